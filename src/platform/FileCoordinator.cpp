@@ -1,0 +1,424 @@
+#include "platform/FileCoordinator.h"
+
+#include "platform/Logging.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+MIREFELL_LOG(lcFileCoordination, "FileCoordination")
+
+namespace mirefell {
+
+namespace {
+
+QString osError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// The key under which a path is locked: its absolute form with symbolic links resolved,
+// so two spellings of one file share one lock.
+QString lockKey(const QString& path)
+{
+    QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // Not there yet: resolve the folder, which usually exists.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (!folder.isEmpty())
+        return QDir(folder).filePath(info.fileName());
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+// The file a write should replace: the final target of a symbolic link, or the path itself.
+QString writeTarget(const QString& path)
+{
+    QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString canonical = info.canonicalFilePath();
+        if (!canonical.isEmpty())
+            return canonical;
+        // A dangling link: create the file it points to.
+        return info.symLinkTarget();
+    }
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+QString lockFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    return QDir(base).filePath(QStringLiteral("mirefell-locks"));
+}
+
+bool fsyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A new, empty temporary file beside `target`, hidden so folder scans pass over it.
+QString createSiblingTemporary(const QString& target, int& fd, QString& error)
+{
+    QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Q_UNUSED(attempt)
+        const QString name = QStringLiteral(".%1.mirefell-%2")
+                                 .arg(info.fileName())
+                                 .arg(QString::number(QRandomGenerator::global()->generate64(), 36));
+        const QString candidate = QDir(folder).filePath(name);
+        fd = ::open(QFile::encodeName(candidate).constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return candidate;
+        if (errno != EEXIST) {
+            error = osError(errno);
+            return {};
+        }
+    }
+    error = QStringLiteral("no temporary file name was free");
+    return {};
+}
+
+} // namespace
+
+// ---- per-path exclusion ---------------------------------------------------------------
+
+struct FileCoordinator::State {
+    struct Entry {
+        std::thread::id owner;
+        int depth = 0;
+        int waiters = 0;
+        std::unique_ptr<QLockFile> processLock;
+    };
+    std::mutex mutex;
+    std::condition_variable released;
+    std::map<QString, Entry> entries;
+    int lockTimeout = 10000;
+    bool renameRefused = false;
+};
+
+class FileCoordinator::Lock {
+public:
+    Lock(State& state, const QString& path) : m_state(state), m_key(lockKey(path))
+    {
+        std::unique_lock guard(m_state.mutex);
+        auto& entry = m_state.entries[m_key];
+        const auto self = std::this_thread::get_id();
+        if (entry.depth > 0 && entry.owner == self) {
+            ++entry.depth;
+            m_acquired = true;
+            return;
+        }
+        ++entry.waiters;
+        m_state.released.wait(guard, [&] { return entry.depth == 0; });
+        --entry.waiters;
+        entry.owner = self;
+        entry.depth = 1;
+        m_outermost = true;
+
+        // Other processes: an advisory lock file keyed by the path, outside the user's folders.
+        QDir().mkpath(lockFolder());
+        const QByteArray hash = QCryptographicHash::hash(m_key.toUtf8(), QCryptographicHash::Sha256).toHex();
+        auto processLock = std::make_unique<QLockFile>(
+            QDir(lockFolder()).filePath(QString::fromLatin1(hash.left(40)) + QStringLiteral(".lock")));
+        processLock->setStaleLockTime(0); // stale only when its process is gone
+        const int timeout = m_state.lockTimeout;
+        guard.unlock();
+        const bool locked = processLock->tryLock(timeout);
+        guard.lock();
+        if (locked || processLock->error() == QLockFile::PermissionError) {
+            // A lock folder we cannot write must not stop the author from saving.
+            if (locked)
+                entry.processLock = std::move(processLock);
+            m_acquired = true;
+        } else {
+            releaseLocked();
+        }
+    }
+
+    ~Lock()
+    {
+        std::lock_guard guard(m_state.mutex);
+        if (m_acquired)
+            releaseLocked();
+    }
+
+    bool acquired() const { return m_acquired; }
+
+private:
+    void releaseLocked()
+    {
+        auto it = m_state.entries.find(m_key);
+        if (it == m_state.entries.end())
+            return;
+        auto& entry = it->second;
+        if (--entry.depth > 0)
+            return;
+        entry.processLock.reset();
+        entry.owner = {};
+        m_acquired = false;
+        if (entry.waiters == 0)
+            m_state.entries.erase(it);
+        m_state.released.notify_all();
+    }
+
+    State& m_state;
+    QString m_key;
+    bool m_acquired = false;
+    bool m_outermost = false;
+};
+
+// ---- public operations -----------------------------------------------------------------
+
+FileCoordinator& FileCoordinator::shared()
+{
+    static FileCoordinator instance;
+    return instance;
+}
+
+FileCoordinator::FileCoordinator() : d(std::make_unique<State>()) {}
+FileCoordinator::~FileCoordinator() = default;
+
+void FileCoordinator::setLockTimeout(int milliseconds)
+{
+    std::lock_guard guard(d->mutex);
+    d->lockTimeout = milliseconds;
+}
+
+void FileCoordinator::setRenameRefusedForTesting(bool refused)
+{
+    std::lock_guard guard(d->mutex);
+    d->renameRefused = refused;
+}
+
+static Unexpected<FileError> busy(const QString& path)
+{
+    return Unexpected(FileError{FileError::Kind::Busy, path,
+                                QStringLiteral("the file is in use by another process")});
+}
+
+Expected<void, FileError> FileCoordinator::coordinate(const QString& path,
+                                                      const std::function<void()>& body)
+{
+    Lock lock(*d, path);
+    if (!lock.acquired())
+        return busy(path);
+    body();
+    return {};
+}
+
+Expected<QByteArray, FileError> FileCoordinator::read(const QString& path)
+{
+    Lock lock(*d, path);
+    if (!lock.acquired())
+        return busy(path);
+    QFile file(path);
+    if (!file.exists())
+        return Unexpected(FileError{FileError::Kind::NotFound, path, QStringLiteral("no such file")});
+    if (!file.open(QIODevice::ReadOnly))
+        return Unexpected(FileError{FileError::Kind::ReadFailed, path, file.errorString()});
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Unexpected(FileError{FileError::Kind::ReadFailed, path, file.errorString()});
+    return bytes;
+}
+
+Expected<void, FileError> FileCoordinator::write(const QString& path, const QByteArray& data)
+{
+    return write(path, [&data](QIODevice& device, QString& error) {
+        if (device.write(data) != data.size()) {
+            error = device.errorString();
+            return false;
+        }
+        return true;
+    });
+}
+
+Expected<void, FileError> FileCoordinator::write(const QString& path, const Writer& writer)
+{
+    Lock lock(*d, path);
+    if (!lock.acquired())
+        return busy(path);
+    return writeLocked(writeTarget(path), writer);
+}
+
+Expected<void, FileError> FileCoordinator::remove(const QString& path)
+{
+    Lock lock(*d, path);
+    if (!lock.acquired())
+        return busy(path);
+    QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return Unexpected(FileError{FileError::Kind::NotFound, path, QStringLiteral("no such file")});
+    if (::unlink(QFile::encodeName(path).constData()) != 0)
+        return Unexpected(FileError{FileError::Kind::RemoveFailed, path, osError(errno)});
+    fsyncFolder(info.absolutePath());
+    return {};
+}
+
+// ---- the atomic replacement ----------------------------------------------------------
+
+namespace {
+
+bool writeAllFd(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool readWholeFile(const QString& path, QByteArray& out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    out = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+// Replaces `target`'s bytes in place with `temporary`'s, for folders that refuse renames.
+// The old bytes are kept in memory and written back when anything goes wrong.
+bool replaceByVerifiedCopy(const QString& temporary, const QString& target, QString& error)
+{
+    QByteArray fresh;
+    if (!readWholeFile(temporary, fresh)) {
+        error = QStringLiteral("the new contents could not be read back");
+        return false;
+    }
+    QByteArray previous;
+    const bool hadPrevious = QFileInfo::exists(target) && readWholeFile(target, previous);
+
+    auto writeBytes = [&target](const QByteArray& bytes) {
+        const int fd = ::open(QFile::encodeName(target).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        const bool ok = writeAllFd(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+        return ::close(fd) == 0 && ok;
+    };
+
+    QByteArray check;
+    if (writeBytes(fresh) && readWholeFile(target, check) && check == fresh)
+        return true;
+
+    error = QStringLiteral("the file could not be replaced");
+    if (!hadPrevious)
+        ::unlink(QFile::encodeName(target).constData());
+    else if (!writeBytes(previous))
+        error += QStringLiteral("; restoring the previous contents failed too");
+    return false;
+}
+
+} // namespace
+
+Expected<void, FileError> FileCoordinator::writeLocked(const QString& target, const Writer& writer)
+{
+    auto failure = [&target](const QString& message) {
+        qCWarning(lcFileCoordination) << "write failed:" << message;
+        return Unexpected(FileError{FileError::Kind::WriteFailed, target, message});
+    };
+
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return failure(QStringLiteral("the folder does not exist"));
+
+    int fd = -1;
+    QString error;
+    const QString temporary = createSiblingTemporary(target, fd, error);
+    if (temporary.isEmpty())
+        return failure(error);
+
+    auto discard = [&] { ::unlink(QFile::encodeName(temporary).constData()); };
+
+    {
+        QFile device;
+        if (!device.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            ::close(fd);
+            discard();
+            return failure(device.errorString());
+        }
+        const bool written = writer(device, error);
+        const bool flushed = written && device.flush();
+        if (!flushed && error.isEmpty())
+            error = device.errorString();
+        device.close();
+        if (!written || !flushed) {
+            ::close(fd);
+            discard();
+            return failure(error.isEmpty() ? QStringLiteral("the contents could not be written") : error);
+        }
+    }
+
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat existing {};
+    if (::stat(QFile::encodeName(target).constData(), &existing) == 0)
+        ::fchmod(fd, existing.st_mode & 07777);
+
+    if (::fsync(fd) != 0) {
+        error = osError(errno);
+        ::close(fd);
+        discard();
+        return failure(error);
+    }
+    ::close(fd);
+
+    bool renameRefused;
+    {
+        std::lock_guard guard(d->mutex);
+        renameRefused = d->renameRefused;
+    }
+    int renameErrno = 0;
+    if (!renameRefused
+        && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0) {
+        fsyncFolder(folder);
+        return {};
+    }
+    renameErrno = renameRefused ? EPERM : errno;
+
+    // Disk full and similar stop here; only a refused rename takes the copy path.
+    if (renameErrno != EPERM && renameErrno != EACCES && renameErrno != EXDEV
+        && renameErrno != EBUSY && renameErrno != ENOTSUP) {
+        discard();
+        return failure(osError(renameErrno));
+    }
+    qCInfo(lcFileCoordination) << "rename refused, replacing by verified copy:" << osError(renameErrno);
+    const bool copied = replaceByVerifiedCopy(temporary, target, error);
+    discard();
+    if (!copied)
+        return failure(error);
+    return {};
+}
+
+} // namespace mirefell

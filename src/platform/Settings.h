@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+#include <type_traits>
+
+namespace mirefell {
+
+// The application's preferences: typed values under verbatim keys ("autoSaveEnabled",
+// "tts.speechRate", ...), kept in one JSON file in the XDG config folder.
+//
+// Every value keeps the type it was written with (bool, integer, double, string, data, date,
+// arrays and dictionaries of those), because some rules depend on what type a stored value
+// has, not only on what it converts to. Writes are atomic (temporary file, then rename) and
+// are coalesced: several changes in one turn of the event loop make one write. sync() writes
+// at once; the file is also written when the object is destroyed or the application quits.
+//
+// Thread safety: reads and writes may come from any thread; valueChanged is emitted on the
+// thread that made the change.
+class Settings : public QObject {
+    Q_OBJECT
+public:
+    // The application's settings: <XDG config>/com.korvath.Lorvane/settings.json.
+    static Settings& standard();
+    // A separately stored named suite: <XDG config>/com.korvath.Lorvane/<name>.json.
+    static std::unique_ptr<Settings> suite(const QString& name);
+    // Settings that are never written anywhere (tests, previews).
+    static std::unique_ptr<Settings> inMemory();
+
+    // An empty path keeps the values in memory only.
+    explicit Settings(QString filePath, QObject* parent = nullptr);
+    ~Settings() override;
+
+    QString filePath() const { return m_filePath; }
+
+    bool contains(const QString& key) const;
+    // The stored value with its own type, or an invalid QVariant when the key is absent.
+    QVariant object(const QString& key) const;
+    QStringList keys() const;
+
+    // The stored value when it is a T (numbers convert among integer and double types);
+    // otherwise the caller's default.
+    template <class T>
+    T value(const QString& key, const T& defaultValue) const
+    {
+        const QVariant stored = object(key);
+        if (!stored.isValid())
+            return defaultValue;
+        if constexpr (std::is_same_v<T, bool>) {
+            if (stored.typeId() == QMetaType::Bool)
+                return stored.toBool();
+            return defaultValue;
+        } else if constexpr (std::is_arithmetic_v<T>) {
+            // A double read as an integer truncates toward zero, as the number itself would.
+            switch (stored.typeId()) {
+            case QMetaType::LongLong:
+                return static_cast<T>(stored.toLongLong());
+            case QMetaType::Double:
+                return static_cast<T>(stored.toDouble());
+            default:
+                return defaultValue;
+            }
+        } else {
+            if (stored.metaType() == QMetaType::fromType<T>())
+                return stored.value<T>();
+            return defaultValue;
+        }
+    }
+    QString string(const QString& key, const QString& defaultValue = QString()) const
+    {
+        return value<QString>(key, defaultValue);
+    }
+
+    // Stores `value` with its type. Integers of any width are stored as 64-bit integers,
+    // floats as doubles, QStringList as an array of strings, dates in UTC.
+    // An invalid QVariant removes the key. Unsupported types are refused (returns false).
+    bool setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+
+    // Writes pending changes now. False (with lastError()) when the file could not be written.
+    bool sync();
+    QString lastError() const;
+
+signals:
+    void valueChanged(const QString& key);
+
+private:
+    void load();
+    void scheduleWrite();
+    bool writeLocked();
+
+    QString m_filePath;
+    mutable QMutex m_mutex;
+    QVariantMap m_values;
+    QString m_lastError;
+    bool m_dirty = false;
+    bool m_writeScheduled = false;
+};
+
+} // namespace mirefell

@@ -1,0 +1,186 @@
+#include "platform/FileCoordinator.h"
+#include "support/TestFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using mirefell::FileCoordinator;
+using mirefell::FileError;
+using mirefell::test::readFile;
+using mirefell::test::writeFile;
+
+namespace {
+QStringList visibleAndHiddenEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+} // namespace
+
+TEST(FileCoordinator, WritesReadsAndRemoves)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    FileCoordinator coordinator;
+    const QString path = folder.filePath(QStringLiteral("doc.rtf"));
+
+    auto missing = coordinator.read(path);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, FileError::Kind::NotFound);
+
+    ASSERT_TRUE(coordinator.write(path, QByteArray("first")));
+    ASSERT_TRUE(coordinator.write(path, QByteArray("second, longer")));
+    auto read = coordinator.read(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, QByteArray("second, longer"));
+    // No temporary file is left beside the document.
+    EXPECT_EQ(visibleAndHiddenEntries(folder.path()), QStringList{QStringLiteral("doc.rtf")});
+
+    ASSERT_TRUE(coordinator.remove(path));
+    EXPECT_FALSE(QFile::exists(path));
+    auto again = coordinator.remove(path);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().kind, FileError::Kind::NotFound);
+
+    auto noFolder = coordinator.write(folder.filePath(QStringLiteral("absent/doc.rtf")), QByteArray("x"));
+    ASSERT_FALSE(noFolder);
+    EXPECT_EQ(noFolder.error().kind, FileError::Kind::WriteFailed);
+}
+
+// A writer that gives up leaves the earlier file exactly as it was and no debris.
+TEST(FileCoordinator, AbandonedWriteKeepsThePreviousFile)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    FileCoordinator coordinator;
+    const QString path = folder.filePath(QStringLiteral("doc.md"));
+    ASSERT_TRUE(writeFile(path, "the author's words"));
+
+    auto result = coordinator.write(path, [](QIODevice& device, QString& error) {
+        device.write("half of the new");
+        error = QStringLiteral("encoder failed");
+        return false;
+    });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, QStringLiteral("encoder failed"));
+    EXPECT_EQ(readFile(path), QByteArray("the author's words"));
+    EXPECT_EQ(visibleAndHiddenEntries(folder.path()).size(), 1);
+}
+
+// Writing through a symbolic link replaces the target's contents and keeps the link and
+// the target's permissions.
+TEST(FileCoordinator, WriteThroughSymlinkKeepsLinkAndPermissions)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    FileCoordinator coordinator;
+    const QString target = folder.filePath(QStringLiteral("real.txt"));
+    const QString link = folder.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(writeFile(target, "old"));
+    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(target, permissions));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    ASSERT_TRUE(coordinator.write(link, QByteArray("new")));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(target), QByteArray("new"));
+    const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
+    EXPECT_EQ(QFile::permissions(target) & ownerGroupOther, permissions & ownerGroupOther);
+}
+
+// A folder that refuses renames still gets the new bytes, by a verified copy.
+TEST(FileCoordinator, RefusedRenameFallsBackToVerifiedCopy)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    FileCoordinator coordinator;
+    coordinator.setRenameRefusedForTesting(true);
+    const QString path = folder.filePath(QStringLiteral("synced.rtf"));
+    ASSERT_TRUE(writeFile(path, "old"));
+    ASSERT_TRUE(coordinator.write(path, QByteArray("replacement")));
+    EXPECT_EQ(readFile(path), QByteArray("replacement"));
+    EXPECT_EQ(visibleAndHiddenEntries(folder.path()), QStringList{QStringLiteral("synced.rtf")});
+}
+
+// Two threads writing one path never interleave: each writer runs alone, and the file ends
+// up holding one complete version.
+TEST(FileCoordinator, ConcurrentWritersToOnePathNeverInterleave)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    FileCoordinator coordinator;
+    const QString path = folder.filePath(QStringLiteral("shared.txt"));
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+
+    auto worker = [&](char fill) {
+        for (int round = 0; round < 20; ++round) {
+            auto result = coordinator.write(path, [&](QIODevice& device, QString&) {
+                if (inside.fetch_add(1) != 0)
+                    overlapped = true;
+                for (int i = 0; i < 8; ++i) {
+                    device.write(QByteArray(512, fill));
+                    std::this_thread::yield();
+                }
+                inside.fetch_sub(1);
+                return true;
+            });
+            EXPECT_TRUE(result);
+        }
+    };
+    std::thread a(worker, 'a');
+    std::thread b(worker, 'b');
+    a.join();
+    b.join();
+
+    EXPECT_FALSE(overlapped);
+    const QByteArray bytes = readFile(path);
+    ASSERT_EQ(bytes.size(), 8 * 512);
+    EXPECT_TRUE(bytes == QByteArray(bytes.size(), 'a') || bytes == QByteArray(bytes.size(), 'b'));
+}
+
+// Operations nest on a path the thread already holds, so read-modify-write is one section.
+TEST(FileCoordinator, CoordinateNestsReadAndWrite)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    FileCoordinator coordinator;
+    const QString path = folder.filePath(QStringLiteral("counter.txt"));
+    ASSERT_TRUE(writeFile(path, "1"));
+    auto result = coordinator.coordinate(path, [&] {
+        auto current = coordinator.read(path);
+        ASSERT_TRUE(current);
+        ASSERT_TRUE(coordinator.write(path, QByteArray::number(current->toInt() + 1)));
+    });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(readFile(path), QByteArray("2"));
+}
+
+// A writer process killed in the middle of its write leaves the previous bytes whole.
+TEST(FileCoordinator, KilledWriterLeavesThePreviousBytesIntact)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    const QString path = folder.filePath(QStringLiteral("novel.rtf"));
+    const QByteArray previous(100 * 1024, 'o');
+    ASSERT_TRUE(writeFile(path, previous));
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QProcess child;
+        child.start(QStringLiteral(MIREFELL_SLOW_WRITER), {path, QStringLiteral("n")});
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(child.waitForReadyRead(10000));
+        EXPECT_TRUE(child.readAll().startsWith("started"));
+        QThread::msleep(20 * attempt);
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished());
+        EXPECT_EQ(readFile(path), previous) << "attempt " << attempt;
+    }
+
+    // The lock of the killed process does not block the next writer.
+    FileCoordinator coordinator;
+    coordinator.setLockTimeout(2000);
+    ASSERT_TRUE(coordinator.write(path, QByteArray("after")));
+    EXPECT_EQ(readFile(path), QByteArray("after"));
+}
