@@ -1,0 +1,152 @@
+#include "theme/AIChatTextSize.h"
+
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace mirefell {
+
+namespace {
+constexpr const char* sizeProperty = "mirefell.aiChatTextSize";
+constexpr const char* dynamicTypeProperty = "mirefell.dynamicTypeScale";
+
+QVariant inheritedProperty(const QWidget* widget, const char* name)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(name);
+        if (value.isValid())
+            return value;
+    }
+    return {};
+}
+} // namespace
+
+double scale(DynamicTypeSize size)
+{
+    // Ratios of the body size at these type sizes to the default body size.
+    switch (size) {
+    case DynamicTypeSize::small: return 15.0 / 17.0;
+    case DynamicTypeSize::xLarge: return 19.0 / 17.0;
+    case DynamicTypeSize::xxLarge: return 21.0 / 17.0;
+    }
+    return 1.0;
+}
+
+QString toRaw(AIChatTextSize size)
+{
+    switch (size) {
+    case AIChatTextSize::small: return QStringLiteral("small");
+    case AIChatTextSize::standard: return QStringLiteral("standard");
+    case AIChatTextSize::large: return QStringLiteral("large");
+    case AIChatTextSize::extraLarge: return QStringLiteral("extraLarge");
+    }
+    return QStringLiteral("standard");
+}
+
+template <>
+std::optional<AIChatTextSize> fromRaw<AIChatTextSize>(QStringView raw)
+{
+    for (AIChatTextSize size : allAIChatTextSizes) {
+        if (raw == toRaw(size))
+            return size;
+    }
+    return std::nullopt;
+}
+
+QString displayName(AIChatTextSize size)
+{
+    switch (size) {
+    case AIChatTextSize::small: return QCoreApplication::translate("AIChatTextSize", "Small");
+    case AIChatTextSize::standard: return QCoreApplication::translate("AIChatTextSize", "Default");
+    case AIChatTextSize::large: return QCoreApplication::translate("AIChatTextSize", "Large");
+    case AIChatTextSize::extraLarge: return QCoreApplication::translate("AIChatTextSize", "Extra Large");
+    }
+    return {};
+}
+
+double scale(AIChatTextSize size)
+{
+    switch (size) {
+    case AIChatTextSize::small: return 0.9;
+    case AIChatTextSize::standard: return 1.0;
+    case AIChatTextSize::large: return 1.16;
+    case AIChatTextSize::extraLarge: return 1.32;
+    }
+    return 1.0;
+}
+
+std::optional<DynamicTypeSize> dynamicTypeSize(AIChatTextSize size)
+{
+    switch (size) {
+    case AIChatTextSize::small: return DynamicTypeSize::small;
+    case AIChatTextSize::standard: return std::nullopt;
+    case AIChatTextSize::large: return DynamicTypeSize::xLarge;
+    case AIChatTextSize::extraLarge: return DynamicTypeSize::xxLarge;
+    }
+    return std::nullopt;
+}
+
+QFont font(AIChatTextSize textSize, double size, QFont::Weight weight, FontDesign design)
+{
+    QFont f = design == FontDesign::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                                               : QGuiApplication::font();
+    // A length in logical pixels, kept fractional by setting it in points.
+    const double pixels = size * scale(textSize);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    f.setPointSizeF(pixels * 72.0 / dpi);
+    f.setWeight(weight);
+    return f;
+}
+
+AIChatFonts AIChatFonts::forSize(AIChatTextSize size)
+{
+    return AIChatFonts{
+        font(size, 22, QFont::Bold),
+        font(size, 17, QFont::DemiBold),
+        font(size, 17, QFont::Normal),
+        font(size, 15, QFont::Normal),
+        font(size, 15, QFont::DemiBold),
+        font(size, 12, QFont::Normal),
+        font(size, 12, QFont::DemiBold),
+        font(size, 11, QFont::Normal),
+        font(size, 11, QFont::DemiBold),
+        font(size, 17, QFont::Normal, FontDesign::monospaced),
+    };
+}
+
+AIChatTextSize storedAIChatTextSize()
+{
+    const QString stored =
+        Settings::standard().value<QString>(QString::fromLatin1(aiChatTextSizeSettingsKey), QStringLiteral("standard"));
+    return fromRaw<AIChatTextSize>(stored).value_or(AIChatTextSize::standard);
+}
+
+void applyAIChatTextSize(QWidget* widget, AIChatTextSize size)
+{
+    if (!widget)
+        return;
+    // `standard` drops a scale this widget set itself, so the one it inherits applies again.
+    const std::optional<DynamicTypeSize> dynamic = dynamicTypeSize(size);
+    widget->setProperty(dynamicTypeProperty, dynamic ? QVariant(scale(*dynamic)) : QVariant());
+    widget->setProperty(sizeProperty, toRaw(size));
+    widget->update();
+}
+
+AIChatTextSize aiChatTextSize(const QWidget* widget)
+{
+    const QVariant value = inheritedProperty(widget, sizeProperty);
+    return fromRaw<AIChatTextSize>(value.toString()).value_or(AIChatTextSize::standard);
+}
+
+double dynamicTypeScale(const QWidget* widget)
+{
+    const QVariant value = inheritedProperty(widget, dynamicTypeProperty);
+    return value.isValid() ? value.toDouble() : 1.0;
+}
+
+} // namespace mirefell

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "theme/AppearanceMode.h"
+
+#include <QFont>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class QWidget;
+
+namespace mirefell {
+
+// The desktop counterpart of a dynamic type size: how much the standard text styles grow or
+// shrink inside a view tree.
+enum class DynamicTypeSize { small, xLarge, xxLarge };
+double scale(DynamicTypeSize size);
+
+enum class FontDesign { standard, monospaced };
+
+// The author's text size for the AI conversation views. Stored under "aiChatTextSize" as the
+// raw value; an unrecognised stored value reads as `standard`.
+enum class AIChatTextSize { small, standard, large, extraLarge };
+
+inline constexpr std::array<AIChatTextSize, 4> allAIChatTextSizes{AIChatTextSize::small, AIChatTextSize::standard,
+                                                                  AIChatTextSize::large, AIChatTextSize::extraLarge};
+inline constexpr const char* aiChatTextSizeSettingsKey = "aiChatTextSize";
+
+QString toRaw(AIChatTextSize size);
+template <>
+std::optional<AIChatTextSize> fromRaw<AIChatTextSize>(QStringView raw);
+inline QString id(AIChatTextSize size) { return toRaw(size); }
+QString displayName(AIChatTextSize size);
+double scale(AIChatTextSize size);
+std::optional<DynamicTypeSize> dynamicTypeSize(AIChatTextSize size);
+
+// The system font of `size` × the scale (sizes in logical pixels, as every length).
+QFont font(AIChatTextSize textSize, double size, QFont::Weight weight = QFont::Normal,
+           FontDesign design = FontDesign::standard);
+
+// The chat views' fonts at one text size.
+struct AIChatFonts {
+    QFont displaySmall;
+    QFont headlineSemibold;
+    QFont body;
+    QFont bodySmall;
+    QFont bodySmallSemibold;
+    QFont caption;
+    QFont captionSemibold;
+    QFont captionSmall;
+    QFont captionSmallSemibold;
+    QFont monoBody;
+
+    static AIChatFonts forSize(AIChatTextSize size);
+};
+
+// The stored preference ("aiChatTextSize" in Settings::standard()), `standard` when absent
+// or unrecognised.
+AIChatTextSize storedAIChatTextSize();
+
+// Puts a chat text size into effect for a widget and its descendants: the size becomes the
+// one that aiChatTextSize() reports below it, and every size but `standard` also replaces the
+// dynamic type scale that the standard text styles inside use (standard keeps what the widget
+// inherits).
+void applyAIChatTextSize(QWidget* widget, AIChatTextSize size);
+// The size in effect for a widget: the nearest one set on it or an ancestor, else standard.
+AIChatTextSize aiChatTextSize(const QWidget* widget);
+// The dynamic type scale in effect for a widget (1 where none was set).
+double dynamicTypeScale(const QWidget* widget);
+
+} // namespace mirefell

@@ -1,0 +1,98 @@
+#include "theme/AppStyles.h"
+
+#include "theme/NativeChrome.h"
+#include "theme/NativeSurface.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLayout>
+#include <QWidget>
+
+namespace mirefell {
+
+namespace {
+template <class Wrapper>
+Wrapper* wrap(Wrapper* wrapper, QWidget* content)
+{
+    if (content) {
+        if (QWidget* parent = content->parentWidget())
+            wrapper->setParent(parent);
+        wrapper->setContent(content);
+    }
+    return wrapper;
+}
+} // namespace
+
+NativeSurface* cardStyle(QWidget* content, double padding)
+{
+    return wrap(new NativeSurface(padding, 12, AppTheme::Colors::backgroundSecondary), content);
+}
+
+NativeSurface* elevatedCardStyle(QWidget* content, double padding)
+{
+    return wrap(new NativeSurface(padding, 12, AppTheme::Colors::backgroundPrimary), content);
+}
+
+NativeSurface* surfaceCardStyle(QWidget* content, double padding, double radius, ThemeColor background,
+                                const ShadowStyle&)
+{
+    return wrap(new NativeSurface(padding, radius, background), content);
+}
+
+NativeChrome* glassCardStyle(QWidget* content, double padding)
+{
+    return wrap(new NativeChrome(padding, 12), content);
+}
+
+NativeChrome* nativeChrome(QWidget* content)
+{
+    return wrap(new NativeChrome(0, 0), content);
+}
+
+void applyShadow(QWidget* widget, const ShadowStyle& style)
+{
+    if (!widget)
+        return;
+    auto* effect = new QGraphicsDropShadowEffect(widget);
+    effect->setColor(style.color);
+    // A blur radius of r spreads the shadow over about 2r, as the effect measures it.
+    effect->setBlurRadius(style.radius * 2);
+    effect->setOffset(style.x, style.y);
+    widget->setGraphicsEffect(effect);
+}
+
+void applySheetContentPadding(QLayout* layout)
+{
+    if (layout)
+        layout->setContentsMargins(20, 20, 20, 20);
+}
+
+void applyEditorSheetSize(QWidget* sheet)
+{
+    if (!sheet)
+        return;
+    sheet->setMinimumSize(560, 540);
+    sheet->resize(600, 620);
+}
+
+void applySectionHeader(QWidget* label)
+{
+    if (!label)
+        return;
+    label->setFont(AppTheme::Typography::headline());
+    label->setForegroundRole(QPalette::WindowText);
+}
+
+void applyNativeActionSizing(QWidget* control)
+{
+    if (control)
+        control->setAttribute(Qt::WA_MacNormalSize);
+}
+
+void applyAccessibleControlTarget(QWidget* control)
+{
+    if (!control)
+        return;
+    control->setMinimumSize(std::max(24, control->minimumWidth()), std::max(24, control->minimumHeight()));
+}
+
+} // namespace mirefell

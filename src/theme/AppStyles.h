@@ -1,0 +1,44 @@
+#pragma once
+
+#include "theme/AppTheme.h"
+
+class QLayout;
+class QWidget;
+
+namespace mirefell {
+
+class NativeChrome;
+class NativeSurface;
+
+// The shared surface vocabulary. Each function wraps or styles a widget the same way
+// everywhere; the wrappers return a new widget that holds `content` (which may be null, to be
+// filled later through setContent()).
+
+// Control-background card: inset `padding`, radius 12, hairline border.
+NativeSurface* cardStyle(QWidget* content, double padding = 16);
+// Window-background card: inset `padding`, radius 12, hairline border.
+NativeSurface* elevatedCardStyle(QWidget* content, double padding = 16);
+// A card with its own inset, radius and background. Cards never cast shadows: `shadow` is
+// accepted for callers that name one and changes nothing.
+NativeSurface* surfaceCardStyle(QWidget* content, double padding = 16, double radius = 12,
+                                ThemeColor background = AppTheme::Colors::backgroundPrimary,
+                                const ShadowStyle& shadow = AppTheme::Shadow::small());
+// Chrome background, clipped to radius 12, no border.
+NativeChrome* glassCardStyle(QWidget* content, double padding = 16);
+// Chrome background behind `content`.
+NativeChrome* nativeChrome(QWidget* content);
+
+// A drop shadow of the style's colour, blur radius and offset (a graphics effect).
+void applyShadow(QWidget* widget, const ShadowStyle& style);
+// The content margin of sheets: 20 on every edge.
+void applySheetContentPadding(QLayout* layout);
+// The size of editor sheets: at least 560 × 540, 600 × 620 by preference.
+void applyEditorSheetSize(QWidget* sheet);
+// Section headers: headline font in the primary text colour.
+void applySectionHeader(QWidget* label);
+// The regular control size for a control.
+void applyNativeActionSizing(QWidget* control);
+// At least 24 × 24, the whole rectangle clickable.
+void applyAccessibleControlTarget(QWidget* control);
+
+} // namespace mirefell

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "theme/AppTheme.h"
+
+#include <QPushButton>
+
+#include <variant>
+
+class QVariantAnimation;
+
+namespace mirefell {
+
+// The prominent button: filled with the accent colour, or with the error colour when
+// destructive.
+struct PrimaryButtonStyle {
+    bool isDestructive = false;
+    static const PrimaryButtonStyle destructive;
+    friend constexpr bool operator==(const PrimaryButtonStyle&, const PrimaryButtonStyle&) = default;
+};
+inline constexpr PrimaryButtonStyle PrimaryButtonStyle::destructive{true};
+
+// The desktop's ordinary bordered push button.
+struct SecondaryButtonStyle {
+    friend constexpr bool operator==(const SecondaryButtonStyle&, const SecondaryButtonStyle&) = default;
+};
+
+// A borderless (flat) push button.
+struct GhostButtonStyle {
+    friend constexpr bool operator==(const GhostButtonStyle&, const GhostButtonStyle&) = default;
+};
+
+// A selectable capsule: the primary-action pair when selected, otherwise `color` text on the
+// control background. Drawn at 80 % opacity while pressed (animated unless reduce motion).
+struct ChipButtonStyle {
+    bool isSelected = false;
+    ThemeColor color = AppTheme::Colors::accent;
+    friend constexpr bool operator==(const ChipButtonStyle&, const ChipButtonStyle&) = default;
+};
+
+using ButtonStyle = std::variant<PrimaryButtonStyle, SecondaryButtonStyle, GhostButtonStyle, ChipButtonStyle>;
+
+// A push button drawn in one of the shared button styles, at the regular control size.
+class StyledButton : public QPushButton {
+    Q_OBJECT
+    Q_PROPERTY(double pressOpacity READ pressOpacity WRITE setPressOpacity)
+public:
+    explicit StyledButton(const QString& text, ButtonStyle style = SecondaryButtonStyle{}, QWidget* parent = nullptr);
+
+    ButtonStyle buttonStyle() const { return m_style; }
+    void setButtonStyle(ButtonStyle style);
+
+    // The tint of a primary button (accent, or error when destructive), or the fill of a chip.
+    ThemeColor fillColor() const;
+    // The text colour of a primary button or chip.
+    ThemeColor textColor() const;
+
+    double pressOpacity() const { return m_pressOpacity; }
+    void setPressOpacity(double opacity);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void applyStyle();
+    void animatePress(bool pressed);
+
+    ButtonStyle m_style;
+    double m_pressOpacity = 1.0;
+    QVariantAnimation* m_pressAnimation = nullptr;
+};
+
+} // namespace mirefell

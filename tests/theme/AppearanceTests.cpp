@@ -1,0 +1,111 @@
+#include "platform/Settings.h"
+#include "theme/AIChatTextSize.h"
+#include "theme/Appearance.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+TEST(AppearanceMode, RawValuesMatchExactly)
+{
+    struct Case {
+        const char* raw;
+        std::optional<AppearanceMode> mode;
+    };
+    const Case cases[] = {{"system", AppearanceMode::system}, {"light", AppearanceMode::light},
+                          {"dark", AppearanceMode::dark},     {"Light", std::nullopt},
+                          {"", std::nullopt},                 {" dark", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(fromRaw<AppearanceMode>(QString::fromLatin1(c.raw)), c.mode) << c.raw;
+    EXPECT_EQ(displayName(AppearanceMode::system), QStringLiteral("System"));
+    EXPECT_EQ(iconName(AppearanceMode::dark), QStringLiteral("moon.fill"));
+    EXPECT_EQ(colorScheme(AppearanceMode::system), std::nullopt);
+    EXPECT_EQ(colorScheme(AppearanceMode::light), ColorScheme::light);
+    EXPECT_EQ(allAppearanceModes[0], AppearanceMode::system);
+    EXPECT_EQ(allAppearanceModes[2], AppearanceMode::dark);
+}
+
+// The stored setting switches the running application: every widget is redrawn against the
+// new palette, and an unrecognised value ("Light") follows the desktop like "system".
+TEST(Appearance, SettingSwitchesTheRunningApplicationBetweenLightAndDark)
+{
+    auto settings = Settings::inMemory();
+    Appearance appearance(*settings);
+    const QPalette desktop = QGuiApplication::palette();
+    appearance.apply();
+    EXPECT_EQ(appearance.mode(), AppearanceMode::system);
+    EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), desktop.color(QPalette::Window));
+
+    QWidget window;
+    window.resize(120, 80);
+    window.setAutoFillBackground(true);
+    window.show();
+    int changes = 0;
+    QObject::connect(&appearance, &Appearance::appearanceChanged, [&] { ++changes; });
+
+    settings->setValue(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Appearance::isDark());
+    EXPECT_TRUE(isDarkPalette(window.palette()));
+    EXPECT_LT(window.grab().toImage().pixelColor(60, 40).lightnessF(), 0.3);
+
+    settings->setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Appearance::isDark());
+    EXPECT_GT(window.grab().toImage().pixelColor(60, 40).lightnessF(), 0.8);
+
+    appearance.setMode(AppearanceMode::dark);
+    EXPECT_TRUE(Appearance::isDark());
+    settings->setValue(QStringLiteral("appearanceMode"), QStringLiteral("Light"));
+    EXPECT_EQ(appearance.mode(), AppearanceMode::system);
+    EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), desktop.color(QPalette::Window));
+    EXPECT_EQ(changes, 4);
+}
+
+TEST(AIChatTextSize, RawValuesScalesAndFonts)
+{
+    EXPECT_EQ(fromRaw<AIChatTextSize>(u"extraLarge"), AIChatTextSize::extraLarge);
+    EXPECT_EQ(fromRaw<AIChatTextSize>(u"extralarge"), std::nullopt);
+    EXPECT_EQ(fromRaw<AIChatTextSize>(u"Extra Large"), std::nullopt);
+    EXPECT_EQ(displayName(AIChatTextSize::standard), QStringLiteral("Default"));
+    EXPECT_EQ(dynamicTypeSize(AIChatTextSize::standard), std::nullopt);
+    EXPECT_EQ(dynamicTypeSize(AIChatTextSize::large), DynamicTypeSize::xLarge);
+    EXPECT_EQ(dynamicTypeSize(AIChatTextSize::extraLarge), DynamicTypeSize::xxLarge);
+
+    // Sizes are lengths: `font(size: 10)` at large is 11.6 logical pixels, regular weight.
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    const QFont large = font(AIChatTextSize::large, 10);
+    EXPECT_NEAR(large.pointSizeF() * dpi / 72.0, 11.6, 1e-6);
+    EXPECT_EQ(large.weight(), QFont::Normal);
+    const AIChatFonts xl = AIChatFonts::forSize(AIChatTextSize::extraLarge);
+    EXPECT_NEAR(xl.displaySmall.pointSizeF() * dpi / 72.0, 29.04, 1e-6);
+    EXPECT_EQ(xl.displaySmall.weight(), QFont::Bold);
+    EXPECT_NEAR(AIChatFonts::forSize(AIChatTextSize::small).captionSmall.pointSizeF() * dpi / 72.0, 9.9, 1e-6);
+}
+
+// A chat text size set on a view reaches its descendants; `standard` leaves the dynamic type
+// scale the view inherits, every other size replaces it.
+TEST(AIChatTextSize, AppliesToAViewTree)
+{
+    QWidget outer;
+    auto* inner = new QWidget(&outer);
+    auto* leaf = new QLabel(inner);
+    EXPECT_EQ(aiChatTextSize(leaf), AIChatTextSize::standard);
+    EXPECT_DOUBLE_EQ(dynamicTypeScale(leaf), 1.0);
+
+    applyAIChatTextSize(&outer, AIChatTextSize::extraLarge);
+    applyAIChatTextSize(inner, AIChatTextSize::standard);
+    EXPECT_EQ(aiChatTextSize(leaf), AIChatTextSize::standard);
+    EXPECT_DOUBLE_EQ(dynamicTypeScale(leaf), scale(DynamicTypeSize::xxLarge));
+
+    applyAIChatTextSize(inner, AIChatTextSize::small);
+    EXPECT_EQ(aiChatTextSize(leaf), AIChatTextSize::small);
+    EXPECT_DOUBLE_EQ(dynamicTypeScale(leaf), scale(DynamicTypeSize::small));
+    applyAIChatTextSize(inner, AIChatTextSize::standard);
+    EXPECT_DOUBLE_EQ(dynamicTypeScale(leaf), scale(DynamicTypeSize::xxLarge));
+}
