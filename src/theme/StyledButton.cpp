@@ -1,6 +1,7 @@
 #include "theme/StyledButton.h"
 
 #include "theme/AccessibilitySettings.h"
+#include "theme/SymbolIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -38,6 +39,13 @@ void StyledButton::setButtonStyle(ButtonStyle style)
         return;
     m_style = style;
     applyStyle();
+}
+
+void StyledButton::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    updateGeometry();
+    update();
 }
 
 void StyledButton::applyStyle()
@@ -85,7 +93,8 @@ QSize StyledButton::sizeHint() const
     if (!isChip(m_style) && !isPrimary(m_style))
         return QPushButton::sizeHint();
     const QFontMetricsF metrics(font());
-    const double textWidth = metrics.horizontalAdvance(text());
+    const double symbolWidth = m_symbol.isEmpty() ? 0 : metrics.height() + 6;
+    const double textWidth = metrics.horizontalAdvance(text()) + symbolWidth;
     const double textHeight = metrics.height();
     if (isChip(m_style)) {
         const double width = std::max(24.0, textWidth + 2 * chipHorizontalPadding);
@@ -134,7 +143,18 @@ void StyledButton::paintEvent(QPaintEvent* event)
     }
     painter.setPen(ink);
     painter.setFont(font());
-    painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+    const QFontMetricsF metrics(font());
+    if (m_symbol.isEmpty()) {
+        painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+        return;
+    }
+    const double symbolSide = metrics.height();
+    const double contentWidth = symbolSide + 6 + metrics.horizontalAdvance(text());
+    const double left = bounds.center().x() - contentWidth / 2;
+    SymbolIcon::paint(painter, QRectF(left, bounds.center().y() - symbolSide / 2, symbolSide, symbolSide), m_symbol,
+                      ink);
+    painter.drawText(QRectF(left + symbolSide + 6, bounds.top(), contentWidth, bounds.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
 void StyledButton::mousePressEvent(QMouseEvent* event)

@@ -47,6 +47,9 @@ public:
     explicit StyledButton(const QString& text, ButtonStyle style = SecondaryButtonStyle{}, QWidget* parent = nullptr);
 
     ButtonStyle buttonStyle() const { return m_style; }
+    // A symbol drawn before the text, in the text colour.
+    QString symbol() const { return m_symbol; }
+    void setSymbol(const QString& symbol);
     void setButtonStyle(ButtonStyle style);
 
     // The tint of a primary button (accent, or error when destructive), or the fill of a chip.
@@ -70,6 +73,7 @@ private:
     void animatePress(bool pressed);
 
     ButtonStyle m_style;
+    QString m_symbol;
     double m_pressOpacity = 1.0;
     QVariantAnimation* m_pressAnimation = nullptr;
 };

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "theme/ThemeColor.h"
+
+#include <QLabel>
+
+namespace mirefell {
+
+// A plain-text label drawn in a theme colour, resolved each time it paints (so it follows the
+// palette in force), optionally limited to a number of lines with the last one elided.
+class ThemeLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ThemeLabel(const QString& text = QString(), ThemeColor color = ThemeColor::palette(QPalette::WindowText),
+                        const QFont& font = QFont(), QWidget* parent = nullptr);
+
+    ThemeColor color() const { return m_color; }
+    void setColor(ThemeColor color);
+    // 0 means no limit.
+    int maximumLines() const { return m_maximumLines; }
+    void setMaximumLines(int lines);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Lays the text out at `width`; returns the lines' total height (capped at the limit).
+    double layoutHeight(double width) const;
+
+    ThemeColor m_color;
+    int m_maximumLines = 0;
+};
+
+} // namespace mirefell

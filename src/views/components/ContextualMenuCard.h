@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace mirefell {
+
+// A floating menu card: rows stacked without gaps, leading-aligned, on the window background
+// with radius 12 and the floating shadow. The rows bring their own padding.
+class ContextualMenuCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContextualMenuCard(const QList<QWidget*>& rows = {}, QWidget* parent = nullptr);
+
+    void addRow(QWidget* row);
+    QVBoxLayout* rowsLayout() const { return m_layout; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* m_layout;
+};
+
+} // namespace mirefell

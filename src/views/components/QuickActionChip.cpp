@@ -1,0 +1,60 @@
+#include "views/components/QuickActionChip.h"
+
+#include "theme/SymbolIcon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace mirefell {
+
+namespace {
+constexpr double horizontalPadding = 12;
+constexpr double verticalPadding = 6;
+constexpr double iconGap = 4;
+} // namespace
+
+QuickActionChip::QuickActionChip(const QString& title, const QString& icon, std::function<void()> action,
+                                 ThemeColor color, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_icon(icon)
+    , m_color(color)
+{
+    setText(title);
+    setFont(AppTheme::Typography::captionSemibold());
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (action)
+        connect(this, &QAbstractButton::clicked, this, [action] { action(); });
+}
+
+QSize QuickActionChip::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const double width = metrics.height() + iconGap + metrics.horizontalAdvance(text()) + 2 * horizontalPadding;
+    return QSize(int(std::ceil(width)), int(std::ceil(metrics.height() + 2 * verticalPadding)));
+}
+
+void QuickActionChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect());
+    const double radius = std::min(AppTheme::Radius::full, bounds.height() / 2);
+    QPainterPath capsule;
+    capsule.addRoundedRect(bounds, radius, radius);
+    if (isDown())
+        painter.setOpacity(0.7);
+    painter.fillPath(capsule, m_color.withOpacity(0.12).resolve(this));
+    const QColor ink = m_color.resolve(this);
+    const QFontMetricsF metrics(font());
+    const double side = metrics.height();
+    SymbolIcon::paint(painter, QRectF(horizontalPadding, bounds.center().y() - side / 2, side, side), m_icon, ink);
+    painter.setPen(ink);
+    painter.setFont(font());
+    const double x = horizontalPadding + side + iconGap;
+    painter.drawText(QRectF(x, 0, bounds.width() - x, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+} // namespace mirefell
