@@ -1,0 +1,69 @@
+#include "views/components/ProfileAvatar.h"
+
+#include "theme/AppTheme.h"
+#include "views/components/StoryBibleColors.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+
+#include <cmath>
+
+namespace mirefell {
+
+ProfileAvatar::ProfileAvatar(const QString& name, const QString& typeRaw, double size, QWidget* parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_typeRaw(typeRaw)
+    , m_size(size)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString ProfileAvatar::initials(const QString& name)
+{
+    // Only the space character separates words; tabs and line breaks belong to the word.
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString result;
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, words.size()); ++i) {
+        const QString& word = words[i];
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+        const qsizetype end = graphemes.toNextBoundary();
+        result += word.left(end > 0 ? end : 1).toUpper();
+    }
+    return result;
+}
+
+QFont ProfileAvatar::initialsFont() const
+{
+    return AppTheme::Typography::system(m_size * 0.35, QFont::DemiBold);
+}
+
+QSize ProfileAvatar::sizeHint() const
+{
+    const int side = int(std::ceil(m_size));
+    return QSize(side, side);
+}
+
+void ProfileAvatar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    const QRectF circle(centre.x() - m_size / 2, centre.y() - m_size / 2, m_size, m_size);
+    const ThemeColor type = StoryBibleColors::entityType(m_typeRaw);
+    QLinearGradient gradient(circle.topLeft(), circle.bottomRight());
+    gradient.setColorAt(0, type.resolve(this));
+    gradient.setColorAt(1, type.withOpacity(0.7).resolve(this));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(circle);
+    const QString letters = initials();
+    if (letters.isEmpty())
+        return;
+    painter.setPen(Qt::white);
+    painter.setFont(initialsFont());
+    painter.drawText(circle, Qt::AlignCenter, letters);
+}
+
+} // namespace mirefell

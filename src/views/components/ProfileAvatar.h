@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+namespace mirefell {
+
+// A round avatar: a diagonal gradient in the entity type's colour with up to two initials in
+// white.
+class ProfileAvatar : public QWidget {
+    Q_OBJECT
+public:
+    ProfileAvatar(const QString& name, const QString& typeRaw, double size = 44, QWidget* parent = nullptr);
+
+    // The first character of each of the first two space-separated words, upper-cased.
+    static QString initials(const QString& name);
+
+    QString initials() const { return initials(m_name); }
+    double avatarSize() const { return m_size; }
+    QFont initialsFont() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_name;
+    QString m_typeRaw;
+    double m_size;
+};
+
+} // namespace mirefell

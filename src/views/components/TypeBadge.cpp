@@ -1,0 +1,58 @@
+#include "views/components/TypeBadge.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "views/components/StoryBibleColors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace mirefell {
+
+namespace {
+constexpr double iconSize = 10;
+constexpr double spacing = 4;
+constexpr double horizontalPadding = 8;
+constexpr double verticalPadding = 4;
+} // namespace
+
+TypeBadge::TypeBadge(const EntityTypeDisplay& type, QWidget* parent)
+    : QWidget(parent)
+    , m_type(type)
+{
+    setFont(AppTheme::Typography::captionSmall());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(type.displayName);
+}
+
+QSize TypeBadge::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const double width = iconSize + spacing + metrics.horizontalAdvance(m_type.displayName) + 2 * horizontalPadding;
+    const double height = std::max(iconSize, metrics.height()) + 2 * verticalPadding;
+    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+}
+
+void TypeBadge::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect());
+    const ThemeColor color = StoryBibleColors::entityType(m_type.raw);
+    const double radius = std::min(AppTheme::Radius::full, bounds.height() / 2);
+    QPainterPath capsule;
+    capsule.addRoundedRect(bounds, radius, radius);
+    painter.fillPath(capsule, color.withOpacity(0.12).resolve(this));
+    const QColor ink = color.resolve(this);
+    SymbolIcon::paint(painter, QRectF(horizontalPadding, bounds.center().y() - iconSize / 2, iconSize, iconSize),
+                      m_type.icon, ink);
+    painter.setPen(ink);
+    painter.setFont(font());
+    const double x = horizontalPadding + iconSize + spacing;
+    painter.drawText(QRectF(x, 0, bounds.width() - x, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     m_type.displayName);
+}
+
+} // namespace mirefell

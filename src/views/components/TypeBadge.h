@@ -1,0 +1,26 @@
+#pragma once
+
+#include "views/components/StoryBibleCardContent.h"
+
+#include <QWidget>
+
+namespace mirefell {
+
+// A capsule naming an entity type: its symbol and name in the type colour, on that colour at
+// 12 % opacity.
+class TypeBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit TypeBadge(const EntityTypeDisplay& type, QWidget* parent = nullptr);
+
+    const EntityTypeDisplay& type() const { return m_type; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    EntityTypeDisplay m_type;
+};
+
+} // namespace mirefell
