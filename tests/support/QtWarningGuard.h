@@ -24,7 +24,10 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+        // The offscreen platform itself says that it cannot pass size hints to a window
+        // system; that is about the test platform, not about the widget under test.
+        const bool platformNotice = message.startsWith(QLatin1String("This plugin does not support"));
+        if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !platformNotice) {
             QMutexLocker lock(&s_mutex);
             s_warnings << message;
         }

@@ -1,0 +1,203 @@
+#include "views/components/MirefellReferencePicker.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
+#include "theme/ThemeLabel.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+constexpr int idRole = Qt::UserRole + 1;
+
+QString foldForSearch(const QString& text)
+{
+    // Canonically equivalent forms compare equal; case follows the user's locale.
+    return QLocale().toLower(text.normalized(QString::NormalizationForm_C));
+}
+
+bool sameId(const QString& a, const QString& b)
+{
+    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+} // namespace
+
+// --- Picker -------------------------------------------------------------------------------
+
+MirefellReferencePicker::MirefellReferencePicker(const QString& title, const QString& selection,
+                                                 const QList<MirefellReferenceOption>& options, QWidget* parent)
+    : QWidget(parent)
+    , m_title(title)
+    , m_selection(selection)
+    , m_options(options)
+    , m_button(new QPushButton(this))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(new ThemeLabel(title, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), this));
+    m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_button->setAccessibleName(title);
+    m_button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px; padding-right: 24px;"));
+    auto* chevron = new SymbolView(QStringLiteral("chevron.up.chevron.down"),
+                                   QFontMetricsF(AppTheme::Typography::caption()).height(),
+                                   ThemeColor::palette(QPalette::ButtonText), m_button);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* buttonRow = new QHBoxLayout(m_button);
+    buttonRow->setContentsMargins(8, 0, 8, 0);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(chevron, 0, Qt::AlignVCenter);
+    column->addWidget(m_button);
+    connect(m_button, &QPushButton::clicked, this, &MirefellReferencePicker::present);
+    refreshButton();
+}
+
+void MirefellReferencePicker::setSelection(const QString& id)
+{
+    if (id == m_selection)
+        return;
+    m_selection = id;
+    refreshButton();
+    emit selectionChanged(id);
+}
+
+void MirefellReferencePicker::setOptions(const QList<MirefellReferenceOption>& options)
+{
+    m_options = options;
+    refreshButton();
+}
+
+QString MirefellReferencePicker::selectedName() const
+{
+    if (m_selection.isEmpty())
+        return QStringLiteral("None");
+    for (const MirefellReferenceOption& option : m_options) {
+        if (sameId(option.id, m_selection))
+            return option.name;
+    }
+    return QStringLiteral("Unavailable reference");
+}
+
+QList<MirefellReferenceOption> MirefellReferencePicker::matches(const QList<MirefellReferenceOption>& options,
+                                                                const QString& search)
+{
+    if (search.isEmpty())
+        return options;
+    const QString needle = foldForSearch(search);
+    QList<MirefellReferenceOption> result;
+    for (const MirefellReferenceOption& option : options) {
+        if (foldForSearch(option.name).contains(needle))
+            result << option;
+    }
+    return result;
+}
+
+void MirefellReferencePicker::refreshButton()
+{
+    const QString name = selectedName();
+    m_button->setText(name);
+    m_button->setAccessibleDescription(name);
+}
+
+void MirefellReferencePicker::present()
+{
+    if (m_sheet)
+        return;
+    // Every opening starts with an empty search: the sheet is built afresh.
+    m_sheet = new ReferencePickerSheet(m_title, m_selection, m_options, this);
+    connect(m_sheet, &ReferencePickerSheet::chosen, this, &MirefellReferencePicker::setSelection);
+    connect(m_sheet, &QDialog::finished, this, [this] {
+        m_sheet->deleteLater();
+        m_sheet = nullptr;
+    });
+    m_sheet->open();
+}
+
+// --- Sheet --------------------------------------------------------------------------------
+
+ReferencePickerSheet::ReferencePickerSheet(const QString& title, const QString& selection,
+                                           const QList<MirefellReferenceOption>& options, QWidget* parent)
+    : QDialog(parent)
+    , m_selection(selection)
+    , m_options(options)
+    , m_search(new QLineEdit(this))
+    , m_list(new QListWidget(this))
+    , m_cancel(new QPushButton(tr("Cancel"), this))
+{
+    setWindowTitle(title);
+    setWindowModality(Qt::WindowModal);
+    setMinimumSize(400, 360);
+    resize(460, 440);
+    auto* layout = new QVBoxLayout(this);
+    m_search->setPlaceholderText(tr("Search by name"));
+    m_search->setClearButtonEnabled(true);
+    layout->addWidget(m_search);
+    layout->addWidget(m_list, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_search, &QLineEdit::textChanged, this, &ReferencePickerSheet::rebuild);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const QVariant id = item->data(idRole);
+        if (!id.isValid())
+            return;
+        emit chosen(id.toString());
+        accept();
+    });
+    rebuild();
+}
+
+void ReferencePickerSheet::rebuild()
+{
+    m_list->clear();
+    const QIcon checkmark(SymbolIcon::pixmap(u"checkmark", 16, AppTheme::Colors::accent.resolve(this)));
+    const auto addChoice = [&](const QString& name, const QString& id) {
+        auto* item = new QListWidgetItem(name, m_list);
+        item->setData(idRole, id);
+        const bool selected = sameId(id, m_selection);
+        item->setData(Qt::CheckStateRole, QVariant()); // no checkbox of its own
+        item->setData(Qt::AccessibleDescriptionRole, selected ? tr("Selected") : QString());
+        if (selected) {
+            item->setData(Qt::DecorationRole, checkmark);
+            item->setData(Qt::UserRole + 2, true);
+        }
+    };
+    addChoice(QStringLiteral("None"), QString());
+    const QList<MirefellReferenceOption> found = MirefellReferencePicker::matches(m_options, m_search->text());
+    for (const MirefellReferenceOption& option : found)
+        addChoice(option.name, option.id);
+    if (found.isEmpty()) {
+        const QString note = m_search->text().isEmpty() ? tr("No references available in this book or series.")
+                                                        : tr("No matching references.");
+        auto* item = new QListWidgetItem(note, m_list);
+        item->setFlags(Qt::NoItemFlags);
+    }
+}
+
+QStringList ReferencePickerSheet::rowTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < m_list->count(); ++i)
+        texts << m_list->item(i)->text();
+    return texts;
+}
+
+int ReferencePickerSheet::checkedRow() const
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (m_list->item(i)->data(Qt::UserRole + 2).toBool())
+            return i;
+    }
+    return -1;
+}
+
+} // namespace mirefell

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace mirefell {
+
+class ThemeLabel;
+
+// A candidate of the reference picker: the id written to the selection and the name shown.
+struct MirefellReferenceOption {
+    QString id;
+    QString name;
+};
+
+class ReferencePickerSheet;
+
+// Sets one reference from a story-bible record to another: a caption and a button naming the
+// current choice; the button opens a sheet with a searchable list of the options and "None".
+// The empty id means no reference. The picker owns neither the options nor the selection: the
+// caller sets both and hears of a choice through selectionChanged().
+class MirefellReferencePicker : public QWidget {
+    Q_OBJECT
+public:
+    MirefellReferencePicker(const QString& title, const QString& selection, const QList<MirefellReferenceOption>& options,
+                            QWidget* parent = nullptr);
+
+    QString selection() const { return m_selection; }
+    void setSelection(const QString& id);
+    void setOptions(const QList<MirefellReferenceOption>& options);
+    QList<MirefellReferenceOption> options() const { return m_options; }
+
+    // What the button shows: "None", the first matching option's name, or "Unavailable reference".
+    QString selectedName() const;
+    // The options whose names contain `search` (case-insensitive, canonically equivalent
+    // characters equal, diacritics significant), in order.
+    static QList<MirefellReferenceOption> matches(const QList<MirefellReferenceOption>& options, const QString& search);
+
+    QPushButton* button() const { return m_button; }
+    // The open sheet, or null.
+    ReferencePickerSheet* sheet() const { return m_sheet; }
+    // Opens the sheet with an empty search.
+    void present();
+
+signals:
+    void selectionChanged(const QString& id);
+
+private:
+    void refreshButton();
+
+    QString m_title;
+    QString m_selection;
+    QList<MirefellReferenceOption> m_options;
+    QPushButton* m_button;
+    ReferencePickerSheet* m_sheet = nullptr;
+};
+
+// The sheet of the reference picker: "None", the matching options (a checkmark on the selected
+// one) and, when nothing matches, a note; a search field and "Cancel".
+class ReferencePickerSheet : public QDialog {
+    Q_OBJECT
+public:
+    ReferencePickerSheet(const QString& title, const QString& selection, const QList<MirefellReferenceOption>& options,
+                         QWidget* parent);
+
+    QLineEdit* searchField() const { return m_search; }
+    QListWidget* list() const { return m_list; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    // The texts of the rows in order (option rows and the note).
+    QStringList rowTexts() const;
+    // The row carrying the checkmark, or -1.
+    int checkedRow() const;
+
+signals:
+    void chosen(const QString& id);
+
+private:
+    void rebuild();
+
+    QString m_selection;
+    QList<MirefellReferenceOption> m_options;
+    QLineEdit* m_search;
+    QListWidget* m_list;
+    QPushButton* m_cancel;
+};
+
+} // namespace mirefell

@@ -1,0 +1,120 @@
+#include "theme/AccessibilitySettings.h"
+#include "theme/AppStyles.h"
+#include "theme/Appearance.h"
+#include "theme/MirefellTextEditor.h"
+#include "theme/NativeChrome.h"
+#include "theme/NativeSurface.h"
+#include "theme/StyledButton.h"
+#include "support/QtWarningGuard.h"
+#include "support/WidgetRendering.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using mirefell::test::near;
+using mirefell::test::render;
+namespace C = AppTheme::Colors;
+
+// Cards differ only in their background; the border follows increase contrast.
+TEST(SurfaceStyles, CardsDrawTheirBackgroundAndAContrastAwareBorder)
+{
+    test::QtWarningGuard guard;
+    AccessibilitySettings& settings = AccessibilitySettings::shared();
+    std::unique_ptr<NativeSurface> card(cardStyle(new QLabel(QStringLiteral("Chapter notes"))));
+    std::unique_ptr<NativeSurface> elevated(elevatedCardStyle(nullptr));
+    EXPECT_EQ(card->background(), C::backgroundSecondary);
+    EXPECT_EQ(elevated->background(), C::backgroundPrimary);
+    EXPECT_EQ(card->contentLayout()->contentsMargins(), QMargins(16, 16, 16, 16));
+    EXPECT_DOUBLE_EQ(card->radius(), 12);
+    std::unique_ptr<NativeSurface> floating(surfaceCardStyle(nullptr, 16, 12, C::backgroundPrimary, AppTheme::Shadow::floating()));
+    EXPECT_EQ(floating->graphicsEffect(), nullptr) << "cards never cast shadows";
+
+    settings.setIncreaseContrast(false);
+    EXPECT_DOUBLE_EQ(card->borderWidth(), 0.5);
+    EXPECT_EQ(card->borderColor(), C::divider);
+    const QImage image = render(*card, QSize(200, 100));
+    EXPECT_TRUE(near(image.pixelColor(100, 50), C::backgroundSecondary.resolve(card.get())));
+    settings.setIncreaseContrast(true);
+    EXPECT_DOUBLE_EQ(card->borderWidth(), 1.0);
+    EXPECT_EQ(card->borderColor(), C::textSecondary);
+    settings.setIncreaseContrast(false);
+    EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join(u'\n').toStdString();
+}
+
+TEST(SurfaceStyles, ChromeTurnsOpaqueWithReduceTransparencyOrContrast)
+{
+    AccessibilitySettings& settings = AccessibilitySettings::shared();
+    struct Case {
+        bool reduceTransparency;
+        bool increaseContrast;
+        bool opaque;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, true},
+                          Case{false, true, true}}) {
+        settings.setReduceTransparency(c.reduceTransparency);
+        settings.setIncreaseContrast(c.increaseContrast);
+        EXPECT_EQ(NativeChrome::isOpaque(), c.opaque);
+    }
+    settings.setReduceTransparency(true);
+    std::unique_ptr<NativeChrome> glass(glassCardStyle(nullptr));
+    const QImage image = render(*glass, QSize(80, 60));
+    EXPECT_EQ(image.pixelColor(40, 30).alpha(), 255);
+    EXPECT_TRUE(near(image.pixelColor(40, 30), C::backgroundPrimary.resolve(glass.get())));
+    settings.setReduceTransparency(false);
+    settings.setIncreaseContrast(false);
+}
+
+TEST(SurfaceStyles, TextEditorIsInsetAndAtLeastItsMinimumHeight)
+{
+    test::QtWarningGuard guard;
+    MirefellTextEditor editor(QStringLiteral("Synopsis"));
+    render(editor, QSize(300, 10));
+    EXPECT_GE(editor.height(), 140);
+    EXPECT_EQ(editor.editor()->geometry().topLeft(), QPoint(8, 8));
+    EXPECT_EQ(editor.editor()->accessibleName(), QStringLiteral("Synopsis"));
+    MirefellTextEditor tall(QStringLiteral("Notes"), 220);
+    EXPECT_EQ(tall.minimumHeight(), 220);
+    QWidget sheet;
+    applyEditorSheetSize(&sheet);
+    EXPECT_EQ(sheet.minimumSize(), QSize(560, 540));
+    EXPECT_EQ(sheet.size(), QSize(600, 620));
+    EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join(u'\n').toStdString();
+}
+
+// Primary buttons are tinted accent (error when destructive); chips swap to the primary-action
+// pair when selected, dim to 80 % while pressed and click like any button.
+TEST(ButtonStyles, PrimaryAndChipColours)
+{
+    test::QtWarningGuard guard;
+    StyledButton primary(QStringLiteral("Save"), PrimaryButtonStyle{});
+    StyledButton destructive(QStringLiteral("Delete"), PrimaryButtonStyle::destructive);
+    EXPECT_EQ(primary.fillColor(), C::accent);
+    EXPECT_EQ(destructive.fillColor(), C::error);
+    const QImage image = render(destructive);
+    EXPECT_TRUE(near(image.pixelColor(4, image.height() / 2), C::error.resolve(&destructive), 6));
+
+    StyledButton selected(QStringLiteral("Canon"), ChipButtonStyle{true, C::event});
+    StyledButton unselected(QStringLiteral("Canon"), ChipButtonStyle{false, C::event});
+    EXPECT_EQ(selected.fillColor(), C::primaryAction);
+    EXPECT_EQ(selected.textColor(), C::primaryActionForeground);
+    EXPECT_EQ(unselected.fillColor(), C::backgroundSecondary);
+    EXPECT_EQ(unselected.textColor(), C::event);
+    EXPECT_GE(unselected.sizeHint().height(), 24);
+
+    AccessibilitySettings::shared().setReduceMotion(true);
+    render(unselected);
+    QSignalSpy clicks(&unselected, &QAbstractButton::clicked);
+    QTest::mousePress(&unselected, Qt::LeftButton, {}, unselected.rect().center());
+    EXPECT_DOUBLE_EQ(unselected.pressOpacity(), 0.8);
+    QTest::mouseRelease(&unselected, Qt::LeftButton, {}, unselected.rect().center());
+    EXPECT_DOUBLE_EQ(unselected.pressOpacity(), 1.0);
+    EXPECT_EQ(clicks.count(), 1);
+    AccessibilitySettings::shared().setReduceMotion(false);
+    EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join(u'\n').toStdString();
+}
