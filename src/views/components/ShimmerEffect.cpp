@@ -24,6 +24,7 @@ ShimmerEffect::ShimmerEffect(QWidget* content)
         m_phase = value.toDouble();
         update();
     });
+    connect(m_animation, &QAbstractAnimation::currentLoopChanged, this, &ShimmerEffect::captureMask);
     connect(&AccessibilitySettings::shared(), &AccessibilitySettings::changed, this, &ShimmerEffect::restart);
     if (m_content) {
         m_content->installEventFilter(this);
@@ -49,6 +50,7 @@ bool ShimmerEffect::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Resize:
             setGeometry(m_content->rect());
+            m_mask = QImage();
             break;
         case QEvent::Show:
         case QEvent::Hide:
@@ -64,6 +66,7 @@ bool ShimmerEffect::eventFilter(QObject* watched, QEvent* event)
 void ShimmerEffect::restart()
 {
     if (m_content && m_content->isVisible() && !AccessibilitySettings::shared().reduceMotion()) {
+        m_mask = QImage();
         if (!isAnimating())
             m_animation->start();
     } else {
@@ -73,20 +76,31 @@ void ShimmerEffect::restart()
     update();
 }
 
-void ShimmerEffect::paintEvent(QPaintEvent*)
+void ShimmerEffect::captureMask()
 {
-    if (m_capturing || !m_content || overlayOpacity() == 0 || width() <= 0 || height() <= 0)
+    if (!m_content || m_capturing || width() <= 0 || height() <= 0)
         return;
     const qreal dpr = devicePixelRatioF();
-    // The content's own pixels, without this overlay, give the mask.
     QImage mask(size() * dpr, QImage::Format_ARGB32_Premultiplied);
     mask.setDevicePixelRatio(dpr);
     mask.fill(Qt::transparent);
     m_capturing = true;
     m_content->render(&mask, QPoint(), QRegion(), QWidget::DrawChildren);
     m_capturing = false;
+    m_mask = mask;
+}
 
-    QImage band(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+void ShimmerEffect::paintEvent(QPaintEvent*)
+{
+    if (m_capturing || !m_content || overlayOpacity() == 0 || width() <= 0 || height() <= 0)
+        return;
+    if (m_mask.isNull()) {
+        // Capture after this paint, never inside it.
+        QMetaObject::invokeMethod(this, [this] { captureMask(); update(); }, Qt::QueuedConnection);
+        return;
+    }
+    const qreal dpr = m_mask.devicePixelRatio();
+    QImage band(m_mask.size(), QImage::Format_ARGB32_Premultiplied);
     band.setDevicePixelRatio(dpr);
     band.fill(Qt::transparent);
     {
@@ -97,7 +111,7 @@ void ShimmerEffect::paintEvent(QPaintEvent*)
         gradient.setColorAt(1, QColor(255, 255, 255, 0));
         p.fillRect(QRectF(0, 0, width(), height()), gradient);
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.drawImage(QPointF(0, 0), mask);
+        p.drawImage(QPointF(0, 0), m_mask);
     }
     QPainter painter(this);
     painter.setOpacity(overlayOpacity());

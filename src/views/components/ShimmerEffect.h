@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -26,10 +27,14 @@ protected:
 
 private:
     void restart();
+    // Captures the content's own pixels (without this overlay) as the mask of the band. Done
+    // outside painting: on show, resize and once per sweep.
+    void captureMask();
 
     QWidget* m_content;
     double m_phase = 0;
     bool m_capturing = false;
+    QImage m_mask;
     QVariantAnimation* m_animation;
 };
 
