@@ -1,0 +1,133 @@
+#include "views/components/MirefellReferencePicker.h"
+#include "support/QtWarningGuard.h"
+#include "support/WidgetRendering.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+const QList<MirefellReferenceOption> elves = {
+    {QStringLiteral("A"), QStringLiteral("Northern Dwarves")},
+    {QStringLiteral("B"), QStringLiteral("High Elves")},
+    {QStringLiteral("C"), QStringLiteral("Wood Elves")},
+};
+
+QStringList names(const QList<MirefellReferenceOption>& options)
+{
+    QStringList result;
+    for (const auto& option : options)
+        result << option.name;
+    return result;
+}
+} // namespace
+
+TEST(ReferencePicker, SelectedNameAndSearch)
+{
+    struct NameCase {
+        QString selection;
+        QList<MirefellReferenceOption> options;
+        QString shown;
+    };
+    const QList<MirefellReferenceOption> twins = {{QStringLiteral("X"), QStringLiteral("First")},
+                                                  {QStringLiteral("X"), QStringLiteral("Second")}};
+    const NameCase nameCases[] = {
+        {QString(), elves, QStringLiteral("None")},
+        {QStringLiteral("C"), elves, QStringLiteral("Wood Elves")},
+        {QStringLiteral("gone"), elves, QStringLiteral("Unavailable reference")},
+        {QStringLiteral("X"), twins, QStringLiteral("First")},
+        {QStringLiteral("c"), elves, QStringLiteral("Unavailable reference")},
+    };
+    for (const NameCase& c : nameCases)
+        EXPECT_EQ(MirefellReferencePicker(QStringLiteral("Ancestor species"), c.selection, c.options).selectedName(), c.shown);
+
+    struct SearchCase {
+        QString search;
+        QStringList found;
+    };
+    const QList<MirefellReferenceOption> accents = {{QStringLiteral("1"), QStringLiteral("André")},
+                                                    {QStringLiteral("2"), QStringLiteral("Andre Moss")}};
+    EXPECT_EQ(names(MirefellReferencePicker::matches(elves, QStringLiteral("ELVES"))),
+              QStringList({QStringLiteral("High Elves"), QStringLiteral("Wood Elves")}));
+    EXPECT_EQ(names(MirefellReferencePicker::matches(elves, QStringLiteral("elv"))),
+              QStringList({QStringLiteral("High Elves"), QStringLiteral("Wood Elves")}));
+    EXPECT_TRUE(MirefellReferencePicker::matches(elves, QStringLiteral("dwarf")).isEmpty());
+    EXPECT_EQ(MirefellReferencePicker::matches(elves, QString()).size(), 3);
+    EXPECT_EQ(names(MirefellReferencePicker::matches(elves, QStringLiteral(" "))),
+              QStringList({QStringLiteral("Northern Dwarves"), QStringLiteral("High Elves"), QStringLiteral("Wood Elves")}));
+    // Diacritics count; a decomposed é equals the precomposed one.
+    EXPECT_EQ(names(MirefellReferencePicker::matches(accents, QStringLiteral("Andre"))), QStringList({QStringLiteral("Andre Moss")}));
+    EXPECT_EQ(names(MirefellReferencePicker::matches(accents, QStringLiteral("ANDRE\u0301"))), QStringList({QStringLiteral("André")}));
+}
+
+// The sheet lists "None" first, marks the selection, notes an empty or unmatched list, writes
+// the chosen id, and leaves the selection alone on "Cancel"; each opening starts unsearched.
+TEST(ReferencePicker, SheetChoosesCancelsAndStartsWithAnEmptySearch)
+{
+    test::QtWarningGuard guard;
+    QWidget window;
+    auto* picker = new MirefellReferencePicker(QStringLiteral("Primary language"), QString(), elves, &window);
+    test::render(window, QSize(300, 120));
+    QSignalSpy changes(picker, &MirefellReferencePicker::selectionChanged);
+    EXPECT_EQ(picker->button()->text(), QStringLiteral("None"));
+    EXPECT_EQ(picker->button()->accessibleName(), QStringLiteral("Primary language"));
+
+    QTest::mouseClick(picker->button(), Qt::LeftButton);
+    ReferencePickerSheet* sheet = picker->sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Primary language"));
+    EXPECT_EQ(sheet->rowTexts(), QStringList({QStringLiteral("None"), QStringLiteral("Northern Dwarves"),
+                                              QStringLiteral("High Elves"), QStringLiteral("Wood Elves")}));
+    EXPECT_EQ(sheet->checkedRow(), 0);
+    EXPECT_EQ(sheet->searchField()->placeholderText(), QStringLiteral("Search by name"));
+    QTest::keyClicks(sheet->searchField(), QStringLiteral("dwarf"));
+    EXPECT_EQ(sheet->rowTexts(), QStringList({QStringLiteral("None"), QStringLiteral("No matching references.")}));
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(picker->sheet(), nullptr);
+    EXPECT_EQ(changes.count(), 0);
+
+    QTest::mouseClick(picker->button(), Qt::LeftButton);
+    sheet = picker->sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->searchField()->text().isEmpty());
+    EXPECT_EQ(sheet->list()->count(), 4);
+    QListWidgetItem* wood = sheet->list()->item(3);
+    QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, {}, sheet->list()->visualItemRect(wood).center());
+    QApplication::processEvents();
+    EXPECT_EQ(picker->selection(), QStringLiteral("C"));
+    EXPECT_EQ(picker->button()->text(), QStringLiteral("Wood Elves"));
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(picker->sheet(), nullptr);
+
+    // Choosing "None" writes the empty id; an unavailable selection marks no row.
+    picker->setSelection(QStringLiteral("gone"));
+    QTest::mouseClick(picker->button(), Qt::LeftButton);
+    EXPECT_EQ(picker->sheet()->checkedRow(), -1);
+    QListWidget* list = picker->sheet()->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(picker->selection(), QString());
+    EXPECT_EQ(picker->button()->text(), QStringLiteral("None"));
+    EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join(u'\n').toStdString();
+}
+
+TEST(ReferencePicker, EmptyOptionsShowTheNote)
+{
+    QWidget window;
+    auto* picker = new MirefellReferencePicker(QStringLiteral("Primary religion"), QString(), {}, &window);
+    test::render(window, QSize(300, 120));
+    picker->present();
+    ReferencePickerSheet* sheet = picker->sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->rowTexts(),
+              QStringList({QStringLiteral("None"), QStringLiteral("No references available in this book or series.")}));
+    sheet->searchField()->setText(QStringLiteral("x"));
+    EXPECT_EQ(sheet->rowTexts(), QStringList({QStringLiteral("None"), QStringLiteral("No matching references.")}));
+}
