@@ -5,6 +5,7 @@
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -181,6 +182,13 @@ void ReferencePickerSheet::rebuild()
         auto* item = new QListWidgetItem(note, m_list);
         item->setFlags(Qt::NoItemFlags);
     }
+}
+
+void ReferencePickerSheet::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        rebuild();
 }
 
 QStringList ReferencePickerSheet::rowTexts() const

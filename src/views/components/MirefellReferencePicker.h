@@ -79,6 +79,10 @@ public:
 signals:
     void chosen(const QString& id);
 
+protected:
+    // The checkmark is redrawn in the accent colour of a new palette.
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
 
