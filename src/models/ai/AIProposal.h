@@ -1,0 +1,273 @@
+#pragma once
+
+// Story-bible suggestions that a model makes in a reply: plain values held in memory only.
+// Each payload is a plain aggregate; turning an accepted payload into a story-bible record is
+// done by free functions beside those records, so the payloads never depend on the store.
+
+#include "models/RawValueEnum.h"
+#include "models/ai/AnyCodable.h"
+#include "models/story/CharacterRole.h"
+#include "models/story/EntityStatus.h"
+#include "models/story/EntityType.h"
+#include "models/story/RelationshipType.h"
+#include "models/story/StoryEventType.h"
+#include "models/story/StoryMemoryCategory.h"
+#include "models/story/StoryMemoryScope.h"
+#include "platform/JsonCoding.h"
+#include "platform/Uuid.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+
+namespace mirefell {
+
+// ---- enumerations ---------------------------------------------------------------------------
+
+enum class AIProposalType {
+    profile,
+    timelineEvent,
+    relationship,
+    worldbuilding,
+    storyMemory,
+};
+
+template <>
+struct RawValueTable<AIProposalType> {
+    static constexpr std::array<RawValueEntry<AIProposalType>, 5> entries{{
+        {AIProposalType::profile, u"profile"},
+        {AIProposalType::timelineEvent, u"timeline_event"},
+        {AIProposalType::relationship, u"relationship"},
+        {AIProposalType::worldbuilding, u"worldbuilding"},
+        {AIProposalType::storyMemory, u"story_memory"},
+    }};
+};
+
+QString displayName(AIProposalType type);
+QString icon(AIProposalType type);
+
+enum class AIProposalStatus {
+    pending,
+    accepted,
+    rejected,
+    edited,
+};
+
+template <>
+struct RawValueTable<AIProposalStatus> {
+    static constexpr std::array<RawValueEntry<AIProposalStatus>, 4> entries{{
+        {AIProposalStatus::pending, u"pending"},
+        {AIProposalStatus::accepted, u"accepted"},
+        {AIProposalStatus::rejected, u"rejected"},
+        {AIProposalStatus::edited, u"edited"},
+    }};
+};
+
+// How a proposal compares with what the story bible already holds.
+enum class AIProposalReviewState {
+    new_, // nothing matches ("new" is a C++ keyword)
+    additiveUpdate,
+    identicalExisting,
+    conflictingExisting,
+};
+
+template <>
+struct RawValueTable<AIProposalReviewState> {
+    static constexpr std::array<RawValueEntry<AIProposalReviewState>, 4> entries{{
+        {AIProposalReviewState::new_, u"new"},
+        {AIProposalReviewState::additiveUpdate, u"additive_update"},
+        {AIProposalReviewState::identicalExisting, u"identical_existing"},
+        {AIProposalReviewState::conflictingExisting, u"conflicting_existing"},
+    }};
+};
+
+// The short badge shown on a proposal that matches an existing record; none for a new one.
+std::optional<QString> reviewBadgeText(AIProposalReviewState state);
+
+enum class WorldbuildingElementType {
+    magic,
+    culture,
+    religion,
+    faction,
+    geography,
+    era,
+    technology,
+    lore,
+};
+
+template <>
+struct RawValueTable<WorldbuildingElementType> {
+    static constexpr std::array<RawValueEntry<WorldbuildingElementType>, 8> entries{{
+        {WorldbuildingElementType::magic, u"magic"},
+        {WorldbuildingElementType::culture, u"culture"},
+        {WorldbuildingElementType::religion, u"religion"},
+        {WorldbuildingElementType::faction, u"faction"},
+        {WorldbuildingElementType::geography, u"geography"},
+        {WorldbuildingElementType::era, u"era"},
+        {WorldbuildingElementType::technology, u"technology"},
+        {WorldbuildingElementType::lore, u"lore"},
+    }};
+};
+
+QString displayName(WorldbuildingElementType type);
+QString icon(WorldbuildingElementType type);
+
+// ---- payloads -------------------------------------------------------------------------------
+//
+// `id` and `createdAt` are not part of a payload's JSON: a payload read from JSON gets a new id
+// and the current time. Required keys must be present with the right JSON type; optional keys
+// may be missing or null and are written only when present; other keys are ignored. Reading
+// throws json::DecodingError.
+
+struct ProfileProposal {
+    QString id = Uuid::make();
+    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    EntityType entityType = EntityType::character;
+    QString name;
+    std::optional<QStringList> aliases;
+    std::optional<QString> description;
+    std::optional<CharacterRole> role;
+    std::optional<EntityStatus> status;
+    std::optional<QString> sexGender;
+    std::optional<QString> appearance;
+    std::optional<QString> personality;
+    std::optional<QString> background;
+    std::optional<QStringList> motivations;
+    std::optional<QStringList> traits;
+    std::optional<QString> locationType;
+    std::optional<QString> significance;
+    std::optional<QString> sourceText;
+    std::optional<QString> reasoning;
+    std::optional<double> confidence;
+
+    static ProfileProposal fromJson(const json::Json& j);
+    json::OrderedJson toJson() const;
+    friend bool operator==(const ProfileProposal&, const ProfileProposal&) = default;
+};
+
+struct TimelineEventProposal {
+    QString id = Uuid::make();
+    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    QString title;
+    std::optional<QString> description;
+    StoryEventType eventType = StoryEventType::other;
+    std::optional<QString> storyDate;
+    std::optional<QString> duration;
+    bool isFlashback = false;
+    std::optional<QStringList> participantNames;
+    std::optional<QString> locationName;
+    std::optional<QStringList> causes;
+    std::optional<QStringList> consequences;
+    std::optional<QString> sourceText;
+    std::optional<std::int64_t> chapterNumber;
+    std::optional<QString> reasoning;
+    std::optional<double> confidence;
+
+    static TimelineEventProposal fromJson(const json::Json& j);
+    json::OrderedJson toJson() const;
+    friend bool operator==(const TimelineEventProposal&, const TimelineEventProposal&) = default;
+};
+
+struct RelationshipProposal {
+    QString id = Uuid::make();
+    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    QString sourceEntityName;
+    QString targetEntityName;
+    RelationshipType relationshipType = RelationshipType::knows;
+    std::optional<QString> customType;
+    std::optional<QString> description;
+    bool isBidirectional = true;
+    std::optional<QString> sourceText;
+    std::optional<QString> reasoning;
+    std::optional<double> confidence;
+
+    static RelationshipProposal fromJson(const json::Json& j);
+    json::OrderedJson toJson() const;
+    friend bool operator==(const RelationshipProposal&, const RelationshipProposal&) = default;
+};
+
+struct WorldbuildingProposal {
+    QString id = Uuid::make();
+    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    WorldbuildingElementType elementType = WorldbuildingElementType::lore;
+    QString name;
+    std::optional<QString> description;
+    std::optional<std::map<QString, AnyCodable>> data;
+    std::optional<QStringList> connections;
+    std::optional<QString> sourceText;
+    std::optional<QString> reasoning;
+    std::optional<double> confidence;
+
+    static WorldbuildingProposal fromJson(const json::Json& j);
+    json::OrderedJson toJson() const;
+    friend bool operator==(const WorldbuildingProposal&, const WorldbuildingProposal&) = default;
+};
+
+struct StoryMemoryProposal {
+    QString id = Uuid::make();
+    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    std::optional<StoryMemoryScope> scope;
+    StoryMemoryCategory category = StoryMemoryCategory::canon;
+    QString title;
+    QString body;
+    std::optional<QString> rationale;
+    bool isPinned = false;
+    std::optional<double> confidence;
+
+    static StoryMemoryProposal fromJson(const json::Json& j);
+    json::OrderedJson toJson() const;
+    friend bool operator==(const StoryMemoryProposal&, const StoryMemoryProposal&) = default;
+};
+
+// ---- the proposal ---------------------------------------------------------------------------
+
+// One suggestion with its review outcome. Exactly one payload is meant to be filled: the one
+// named by `type`; the display values read only that one.
+struct AIProposal {
+    QString id = Uuid::make();
+    AIProposalType type;
+    AIProposalStatus status = AIProposalStatus::pending;
+    std::optional<ProfileProposal> profileProposal;
+    std::optional<TimelineEventProposal> timelineEventProposal;
+    std::optional<RelationshipProposal> relationshipProposal;
+    std::optional<WorldbuildingProposal> worldbuildingProposal;
+    std::optional<StoryMemoryProposal> storyMemoryProposal;
+    std::optional<QString> aiMessage;
+    bool isProactive = false;
+    AIProposalReviewState reviewState = AIProposalReviewState::new_;
+    std::optional<QString> reviewExistingName;
+    std::optional<QString> reviewMessage;
+    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+
+    explicit AIProposal(AIProposalType type) : type(type) {}
+
+    static AIProposal profile(ProfileProposal payload, std::optional<QString> message,
+                              bool isProactive = false);
+    static AIProposal timelineEvent(TimelineEventProposal payload, std::optional<QString> message,
+                                    bool isProactive = false);
+    static AIProposal relationship(RelationshipProposal payload, std::optional<QString> message,
+                                   bool isProactive = false);
+    static AIProposal worldbuilding(WorldbuildingProposal payload, std::optional<QString> message,
+                                    bool isProactive = false);
+    static AIProposal storyMemory(StoryMemoryProposal payload, std::optional<QString> message,
+                                  bool isProactive = false);
+
+    bool requiresReview() const { return reviewState != AIProposalReviewState::new_; }
+    std::optional<QString> reviewBadgeText() const { return mirefell::reviewBadgeText(reviewState); }
+    std::optional<QString> reviewSummary() const;
+    QString displayTitle() const;
+    QString displaySubtitle() const;
+
+    // JSON object keyed by the field names; `createdAt` is seconds since 2001.
+    static AIProposal fromJson(const json::Json& j);
+    json::OrderedJson toJson() const;
+
+    friend bool operator==(const AIProposal&, const AIProposal&) = default;
+};
+
+} // namespace mirefell

@@ -1,0 +1,137 @@
+#pragma once
+
+// A change to the library (open, create, rename, move or reorder a document or series) that
+// the library assistant proposes at the end of a reply, inside one block:
+//
+//     ...prose...<library_actions>[{"kind":"renameDocument","targetID":"D","title":"Homecoming"}]</library_actions>
+//
+// Nothing is changed until the author has reviewed and applied the action. The block is text
+// that a model wrote: reading it never trusts its size, shape or nesting.
+
+#include "models/RawValueEnum.h"
+#include "platform/Expected.h"
+#include "platform/JsonCoding.h"
+#include "platform/Uuid.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace mirefell {
+
+enum class LibraryActionError {
+    invalidResponse,
+    chooseTarget,
+    chooseSeries,
+    missingTitle,
+    invalidPosition,
+    unavailable,
+    readOnly,
+    staleReview,
+};
+
+// The text shown to the author for the failure.
+QString errorDescription(LibraryActionError error);
+
+struct LibraryAction {
+    enum class Kind {
+        openDocument,
+        openSeries,
+        createDocument,
+        createSeries,
+        renameDocument,
+        renameSeries,
+        moveDocument,
+        reorderDocument,
+    };
+
+    enum class State {
+        pending,
+        applied,
+        dismissed,
+    };
+
+    static constexpr QStringView startMarker = u"<library_actions>";
+    static constexpr QStringView endMarker = u"</library_actions>";
+    // The payload between the markers may hold at most this many UTF-8 bytes.
+    static constexpr qsizetype maximumPayloadBytes = 512000;
+    static constexpr std::size_t maximumActions = 20;
+
+    QString id = Uuid::make();
+    Kind kind = Kind::openDocument;
+    std::optional<QString> targetID;
+    std::optional<QString> targetTitle;
+    std::optional<QString> seriesID;
+    std::optional<QString> seriesTitle;
+    std::optional<QString> title;
+    std::optional<QString> content;
+    std::optional<std::int64_t> position; // one-based final reading position in the series
+    State state = State::pending;
+    std::optional<QString> outcome;
+    std::optional<QString> reviewedFingerprint;
+    QString createdID = Uuid::make();
+    std::int64_t version = 1;
+
+    friend bool operator==(const LibraryAction&, const LibraryAction&) = default;
+
+    struct Parsed {
+        QString visibleText;
+        std::vector<LibraryAction> actions;
+    };
+
+    // Reads the block out of a finished reply. A reply that did not complete normally never
+    // yields actions and never fails. Every problem with the block of a completed reply is
+    // invalidResponse; no partial list is returned.
+    static Expected<Parsed, LibraryActionError> parse(const QString& text, bool normallyCompleted);
+
+    // The reply as the author sees it: the first block removed, or, while a reply streams, the
+    // block (or the start of its marker) and everything after it hidden.
+    static QString visibleText(const QString& text);
+
+    // The stored form of one action: an object keyed by the field names, absent optionals left
+    // out. Reading requires id, kind, state, createdID and version.
+    static LibraryAction fromJson(const json::Json& j);
+    json::OrderedJson toJson() const;
+
+    // The JSON array kept on a message. Reading fails as a whole (nullopt) when any element is
+    // malformed.
+    static std::optional<std::vector<LibraryAction>> decodeList(const QByteArray& bytes);
+    static QByteArray encodeList(const std::vector<LibraryAction>& actions);
+};
+
+template <>
+struct RawValueTable<LibraryAction::Kind> {
+    static constexpr std::array<RawValueEntry<LibraryAction::Kind>, 8> entries{{
+        {LibraryAction::Kind::openDocument, u"openDocument"},
+        {LibraryAction::Kind::openSeries, u"openSeries"},
+        {LibraryAction::Kind::createDocument, u"createDocument"},
+        {LibraryAction::Kind::createSeries, u"createSeries"},
+        {LibraryAction::Kind::renameDocument, u"renameDocument"},
+        {LibraryAction::Kind::renameSeries, u"renameSeries"},
+        {LibraryAction::Kind::moveDocument, u"moveDocument"},
+        {LibraryAction::Kind::reorderDocument, u"reorderDocument"},
+    }};
+};
+
+template <>
+struct RawValueTable<LibraryAction::State> {
+    static constexpr std::array<RawValueEntry<LibraryAction::State>, 3> entries{{
+        {LibraryAction::State::pending, u"pending"},
+        {LibraryAction::State::applied, u"applied"},
+        {LibraryAction::State::dismissed, u"dismissed"},
+    }};
+};
+
+QString label(LibraryAction::Kind kind);
+// The two opening kinds: carried out by opening the target, not by applying a change.
+bool isNavigation(LibraryAction::Kind kind);
+// Kinds whose target is an existing series.
+bool targetsSeries(LibraryAction::Kind kind);
+bool isCreation(LibraryAction::Kind kind);
+
+} // namespace mirefell

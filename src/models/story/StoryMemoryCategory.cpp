@@ -1,0 +1,34 @@
+#include "models/story/StoryMemoryCategory.h"
+
+#include <QCoreApplication>
+
+namespace mirefell {
+
+namespace {
+constexpr const char* displayNames[] = {
+    QT_TRANSLATE_NOOP("StoryMemoryCategory", "Canon"),
+    QT_TRANSLATE_NOOP("StoryMemoryCategory", "Creative Direction"),
+    QT_TRANSLATE_NOOP("StoryMemoryCategory", "Constraint"),
+    QT_TRANSLATE_NOOP("StoryMemoryCategory", "Open Question"),
+    QT_TRANSLATE_NOOP("StoryMemoryCategory", "Discarded Idea"),
+};
+constexpr const char* icons[] = {
+    "checkmark.seal.fill",
+    "sparkles",
+    "exclamationmark.shield.fill",
+    "questionmark.circle.fill",
+    "archivebox.fill",
+};
+} // namespace
+
+QString displayName(StoryMemoryCategory value)
+{
+    return QCoreApplication::translate("StoryMemoryCategory", displayNames[caseIndex(value)]);
+}
+
+QString icon(StoryMemoryCategory value)
+{
+    return QString::fromLatin1(icons[caseIndex(value)]);
+}
+
+} // namespace mirefell

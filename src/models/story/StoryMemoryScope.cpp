@@ -1,0 +1,19 @@
+#include "models/story/StoryMemoryScope.h"
+
+#include <QCoreApplication>
+
+namespace mirefell {
+
+namespace {
+constexpr const char* displayNames[] = {
+    QT_TRANSLATE_NOOP("StoryMemoryScope", "Manuscript"),
+    QT_TRANSLATE_NOOP("StoryMemoryScope", "Series"),
+};
+} // namespace
+
+QString displayName(StoryMemoryScope value)
+{
+    return QCoreApplication::translate("StoryMemoryScope", displayNames[caseIndex(value)]);
+}
+
+} // namespace mirefell
