@@ -18,7 +18,19 @@ function(mirefell_add_test_suite name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE mirefell_test_support ${ARG_LIBS})
+  mirefell_track_sources(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# AUTOMOC does not notice a header that a glob newly added to a target, so a stale moc
+# compilation fails to link. Record the target's source list in a file that changes only
+# when the list changes, and make the target's moc step depend on it.
+function(mirefell_track_sources target)
+  get_target_property(sources ${target} SOURCES)
+  string(REPLACE ";" "\n" listing "${sources}")
+  set(listing_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+  file(CONFIGURE OUTPUT "${listing_file}" CONTENT "${listing}\n")
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS "${listing_file}")
 endfunction()
