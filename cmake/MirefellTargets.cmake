@@ -25,12 +25,18 @@ function(mirefell_add_test_suite name)
 endfunction()
 
 # AUTOMOC does not notice a header that a glob newly added to a target, so a stale moc
-# compilation fails to link. Record the target's source list in a file that changes only
-# when the list changes, and make the target's moc step depend on it.
+# compilation fails to link. Keep the target's source list in a file; when the list changes,
+# drop the moc step's timestamp so the step runs again.
 function(mirefell_track_sources target)
   get_target_property(sources ${target} SOURCES)
   string(REPLACE ";" "\n" listing "${sources}")
   set(listing_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
-  file(CONFIGURE OUTPUT "${listing_file}" CONTENT "${listing}\n")
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS "${listing_file}")
+  set(previous "")
+  if(EXISTS "${listing_file}")
+    file(READ "${listing_file}" previous)
+  endif()
+  if(NOT previous STREQUAL "${listing}\n")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    file(WRITE "${listing_file}" "${listing}\n")
+  endif()
 endfunction()
