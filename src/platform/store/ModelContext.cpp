@@ -55,7 +55,8 @@ ModelContext::ModelContext(Database* database, std::vector<const RecordType*> ty
 
 ModelContext::~ModelContext()
 {
-    // Lists point at other records; clear them before any record goes.
+    for (auto& record : m_owned)
+        record->m_flags |= Record::TearingDown;
     m_types.clear();
     m_owned.clear();
 }

@@ -97,6 +97,24 @@ void ToManyBase::removeRecord(Record* record)
 
 Record::~Record() = default;
 
+void Record::detachLinks()
+{
+    m_adopted.clear(); // records this one created go first, while it is still whole
+    if (m_flags & TearingDown)
+        return;
+    const RecordType& type = recordType();
+    for (int index : type.toOneFields())
+        static_cast<ToOneBase*>(m_fields[std::size_t(index)])->link(nullptr, false);
+    for (int index : type.toManyFields()) {
+        const FieldInfo& info = type.fields()[std::size_t(index)];
+        for (Record* item : static_cast<ToManyBase*>(m_fields[std::size_t(index)])->m_items) {
+            auto* link = static_cast<ToOneBase*>(item->m_fields[std::size_t(info.inverseIndex)]);
+            link->m_target = nullptr;
+            link->m_unresolvedKey = 0;
+        }
+    }
+}
+
 FieldBase* Record::field(const QString& name) const
 {
     const FieldInfo* info = recordType().field(name);

@@ -294,6 +294,7 @@ public:
 private:
     friend class ToOneBase;
     friend class ModelContext;
+    friend class Record;
     const char* m_inverse;
     DeleteRule m_rule;
     TypeFunction m_targetType;
@@ -369,6 +370,10 @@ protected:
 
     // Takes a record that this record's own operation created: it joins this record's context,
     // or, while this record is in none, is kept with it and joins the context it is inserted into.
+    // Takes the record out of the lists it is in and clears the links that point at it, so no
+    // record is left pointing at one that is gone. Called by each record type's destructor.
+    void detachLinks();
+
     template <class T>
     T* adopt(std::unique_ptr<T> record)
     {
@@ -390,6 +395,7 @@ private:
         PendingDelete = 4,
         Deleted = 8,
         Loading = 16,
+        TearingDown = 32, // the whole context goes: links need no unhooking
     };
     void adoptRecord(std::unique_ptr<Record> record);
     void fieldDidChange();
@@ -414,5 +420,6 @@ public:                                                                         
         return ::mirefell::store::RecordType::of<Type>(#Type);                                 \
     }                                                                                          \
     const ::mirefell::store::RecordType& recordType() const override { return staticType(); } \
+    ~Type() override { detachLinks(); }                                                        \
                                                                                                \
 private:
