@@ -15,6 +15,7 @@ RecordType::RecordType(const char* name, std::function<std::unique_ptr<Record>()
     : m_name(QString::fromLatin1(name)), m_factory(std::move(factory))
 {
     const std::unique_ptr<Record> prototype = m_factory();
+    prototype->m_flags |= Record::TearingDown; // holds no links; its type is still being made
     for (FieldBase* f : prototype->fields()) {
         FieldInfo info;
         info.name = QString::fromLatin1(f->name());
@@ -46,6 +47,7 @@ void RecordType::resolveLinks()
     m_linksResolved = true;
     // The prototype's lists carry the target type functions; build one more to read them.
     const std::unique_ptr<Record> prototype = m_factory();
+    prototype->m_flags |= Record::TearingDown;
     for (int index : m_toMany) {
         const auto* list = static_cast<const ToManyBase*>(prototype->fields()[std::size_t(index)]);
         auto& target = const_cast<RecordType&>(list->targetTypeFunction()());
