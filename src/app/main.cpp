@@ -1,10 +1,18 @@
 #include "app/MainWindow.h"
+#include "app/StoreSetup.h"
+#include "models/ModelSchema.h"
 #include "platform/AppIdentity.h"
+#include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
+#include "platform/store/ModelContext.h"
 #include "theme/Appearance.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QStyleFactory>
+#include <QTimer>
+
+MIREFELL_LOG(lcApplication, "Application")
 
 int main(int argc, char* argv[])
 {
@@ -15,7 +23,24 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QString::fromLatin1(mirefell::AppIdentity::organizationDomain));
     mirefell::TerminationSignals::install();
 
+    using mirefell::store::ModelConfiguration;
+    auto storeSetup = mirefell::openModelStore(mirefell::modelSchema(),
+                                               {ModelConfiguration::defaultStore(), ModelConfiguration::memory()});
+    if (!storeSetup.container) {
+        QMessageBox::critical(nullptr, QApplication::translate("mirefell::StoreSetup", "Database Warning"),
+                              mirefell::criticalDatabaseText());
+        return 1;
+    }
+    auto& context = storeSetup.container->mainContext();
+    // Pending changes are written when the application quits, however it was asked to.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &context, [&context] {
+        if (auto saved = context.save(); !saved)
+            qCCritical(lcApplication).noquote() << "saving on quit failed:" << saved.error().description();
+    });
+
     mirefell::MainWindow window;
     window.show();
+    if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())
+        QTimer::singleShot(0, &window, [&window, warning] { mirefell::showDatabaseWarning(&window, warning); });
     return app.exec();
 }

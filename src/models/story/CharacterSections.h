@@ -1,0 +1,52 @@
+#pragma once
+
+// The optional physical, personality and background sections of a character profile, each
+// stored as one JSON object whose keys are the field names; absent fields are left out.
+
+#include "platform/JsonCoding.h"
+
+namespace mirefell {
+
+struct CharacterPhysical {
+    std::optional<QString> appearance;
+    std::optional<QString> height;
+    std::optional<QString> build;
+    std::optional<QString> hairColor;
+    std::optional<QString> eyeColor;
+    std::optional<QString> skinTone;
+    std::optional<QString> age;
+    std::optional<QStringList> distinguishingFeatures;
+
+    static CharacterPhysical fromJson(const json::Json& j);
+    json::Json toJson() const;
+    bool operator==(const CharacterPhysical&) const = default;
+};
+
+struct CharacterPersonality {
+    std::optional<QStringList> traits;
+    std::optional<QStringList> motivations;
+    std::optional<QStringList> fears;
+    std::optional<QStringList> strengths;
+    std::optional<QStringList> weaknesses;
+    std::optional<QStringList> speechPatterns;
+    std::optional<QStringList> habits;
+    std::optional<QStringList> mannerisms;
+
+    static CharacterPersonality fromJson(const json::Json& j);
+    json::Json toJson() const;
+    bool operator==(const CharacterPersonality&) const = default;
+};
+
+struct CharacterBackground {
+    std::optional<QString> birthplace;
+    std::optional<QString> occupation;
+    std::optional<QString> education;
+    std::optional<QStringList> skills;
+    std::optional<QString> backstory;
+
+    static CharacterBackground fromJson(const json::Json& j);
+    json::Json toJson() const;
+    bool operator==(const CharacterBackground&) const = default;
+};
+
+} // namespace mirefell

@@ -1,0 +1,87 @@
+#include "models/writing/Manuscript.h"
+
+#include "models/writing/WritingSeries.h"
+
+namespace mirefell {
+
+ManuscriptSettings ManuscriptSettings::fromJson(const json::Json& j)
+{
+    ManuscriptSettings s;
+    s.autoExtractEntities = json::require<bool>(j, "autoExtractEntities");
+    s.continuityCheckOnSave = json::require<bool>(j, "continuityCheckOnSave");
+    s.showInlineWarnings = json::require<bool>(j, "showInlineWarnings");
+    s.trackWordCountGoals = json::require<bool>(j, "trackWordCountGoals");
+    s.dailyWordGoal = json::optional<qint64>(j, "dailyWordGoal");
+    s.autoDetectChapters = json::require<bool>(j, "autoDetectChapters");
+    s.minWordsBetweenChapters = json::require<qint64>(j, "minWordsBetweenChapters");
+    return s;
+}
+
+json::Json ManuscriptSettings::toJson() const
+{
+    json::Json j = json::Json::object();
+    json::put(j, "autoExtractEntities", autoExtractEntities);
+    json::put(j, "continuityCheckOnSave", continuityCheckOnSave);
+    json::put(j, "showInlineWarnings", showInlineWarnings);
+    json::put(j, "trackWordCountGoals", trackWordCountGoals);
+    json::put(j, "dailyWordGoal", dailyWordGoal);
+    json::put(j, "autoDetectChapters", autoDetectChapters);
+    json::put(j, "minWordsBetweenChapters", minWordsBetweenChapters);
+    return j;
+}
+
+Manuscript::Manuscript(const QString& title, const QString& author)
+{
+    this->title = title;
+    this->author = author;
+    startedAt = QDateTime::currentDateTimeUtc();
+    lastEditedAt = QDateTime::currentDateTimeUtc();
+}
+
+std::vector<Chapter*> Manuscript::allChapters() const
+{
+    auto sortedParts = parts();
+    std::stable_sort(sortedParts.begin(), sortedParts.end(),
+                     [](const ManuscriptPart* a, const ManuscriptPart* b) { return a->order() < b->order(); });
+    // Chapter orders restart in each part, so sorting them across the whole book would
+    // interleave the parts: keep part order first.
+    std::vector<Chapter*> result;
+    for (const ManuscriptPart* part : sortedParts) {
+        const auto chapters = part->sortedChapters();
+        result.insert(result.end(), chapters.begin(), chapters.end());
+    }
+    return result;
+}
+
+double Manuscript::progressPercentage() const
+{
+    const auto target = targetWordCount();
+    if (!target || *target <= 0)
+        return 0.0;
+    return std::min(1.0, double(currentWordCount()) / double(*target));
+}
+
+void Manuscript::recalculateWordCount()
+{
+    qint64 total = 0;
+    for (const Chapter* c : allChapters())
+        total += c->wordCount();
+    currentWordCount = total;
+    lastEditedAt = QDateTime::currentDateTimeUtc();
+}
+
+void Manuscript::touch()
+{
+    lastEditedAt = QDateTime::currentDateTimeUtc();
+}
+
+ManuscriptPart* Manuscript::addPart(const QString& title)
+{
+    const qint64 count = qint64(parts.size());
+    auto* part = adopt(std::make_unique<ManuscriptPart>(title, count));
+    part->manuscript = this;
+    lastEditedAt = QDateTime::currentDateTimeUtc();
+    return part;
+}
+
+} // namespace mirefell

@@ -1,0 +1,101 @@
+#include "app/StoreSetup.h"
+#include "models/ModelSchema.h"
+#include "models/writing/WritingSeries.h"
+#include "support/TestFolders.h"
+#include "support/TestRecords.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace mirefell;
+using store::ModelConfiguration;
+
+namespace {
+const QString inMemoryPrefix = QStringLiteral(
+    "The database could not be opened. Your data will not be saved between sessions. Try restarting the app.\n\nError: ");
+}
+
+// The chain: the local file when it opens; memory with the specified warning when it does not
+// (the file left as it was); nothing at all when memory fails too.
+TEST(StoreSetup, FallsBackStepByStepAndLeavesABadFileAlone)
+{
+    test::TemporaryDataFolder folder;
+    const QString good = folder.filePath("good/default.store");
+    auto local = openModelStore(modelSchema(), {ModelConfiguration::file(good), ModelConfiguration::memory()});
+    EXPECT_EQ(local.attempt, StoreSetupOutcome::Attempt::Local);
+    ASSERT_TRUE(local.container);
+    EXPECT_TRUE(local.warningMessage().isEmpty());
+
+    const QString bad = folder.filePath("bad.store");
+    const QByteArray garbage("this is a manuscript, not a database\n");
+    test::writeFile(bad, garbage);
+    auto memory = openModelStore(modelSchema(), {ModelConfiguration::file(bad), ModelConfiguration::memory()});
+    EXPECT_EQ(memory.attempt, StoreSetupOutcome::Attempt::InMemory);
+    ASSERT_TRUE(memory.container);
+    EXPECT_TRUE(memory.container->configuration().inMemory);
+    EXPECT_EQ(memory.fallbackNotification, QStringLiteral("DatabaseFallbackToInMemory"));
+    EXPECT_TRUE(memory.warningMessage().startsWith(inMemoryPrefix));
+    EXPECT_TRUE(memory.warningMessage().contains(bad));
+    EXPECT_EQ(test::readFile(bad), garbage);
+    // The in-memory store is a full store: fetches work.
+    EXPECT_TRUE(memory.container->mainContext().fetch<Manuscript>());
+
+    // A schema no store can hold fails every attempt.
+    const auto broken = store::Schema::of<test::TestPage>(QStringLiteral("1.0.0"));
+    auto none = openModelStore(broken, {ModelConfiguration::file(good), ModelConfiguration::memory()});
+    EXPECT_EQ(none.attempt, StoreSetupOutcome::Attempt::Unavailable);
+    EXPECT_FALSE(none.container);
+    EXPECT_EQ(criticalDatabaseText(), QStringLiteral("Critical: database is completely unavailable. Please restart the app."));
+}
+
+TEST(StoreSetup, WarningTextNamesTheErrorOrAnUnknownOne)
+{
+    EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToInMemory", "disk on fire"), inMemoryPrefix + "disk on fire");
+    EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToInMemory", QString()), inMemoryPrefix + "Unknown error");
+}
+
+// The program opens its store in the data folder, keeps a damaged one untouched (running on
+// memory instead), and quits cleanly on SIGTERM.
+TEST(StoreSetup, ApplicationOpensItsStoreAndSparesADamagedOne)
+{
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged store" : "fresh store");
+        QTemporaryDir root;
+        const QString home = root.filePath(QStringLiteral("home"));
+        const QString dataHome = home + QStringLiteral("/.local/share");
+        const QString store = dataHome + QStringLiteral("/com.korvath.Lorvane/default.store");
+        QDir().mkpath(dataHome + QStringLiteral("/com.korvath.Lorvane"));
+        const QByteArray garbage(4096, '\x5a');
+        if (damaged)
+            test::writeFile(store, garbage);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(MIREFELL_BINARY), {});
+        ASSERT_TRUE(app.waitForStarted(10000));
+        EXPECT_FALSE(app.waitForFinished(1500)) << app.readAll().toStdString();
+        ::kill(pid_t(app.processId()), SIGTERM);
+        ASSERT_TRUE(app.waitForFinished(15000));
+        const QByteArray output = app.readAll();
+        EXPECT_EQ(app.exitCode(), 0) << output.toStdString();
+        if (damaged) {
+            EXPECT_EQ(test::readFile(store), garbage);
+            EXPECT_TRUE(output.contains("Using in-memory database")) << output.toStdString();
+        } else {
+            auto reopened = store::ModelContainer::open(modelSchema(), ModelConfiguration::file(store));
+            EXPECT_TRUE(reopened);
+        }
+    }
+}
