@@ -16,6 +16,7 @@
 
 #include "platform/JsonCoding.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringView>
 
@@ -35,6 +36,9 @@ struct EnumCase {
 
 template <class E>
 struct EnumTable; // specialised per enumeration
+
+template <class E>
+concept RawEnumeration = requires { EnumTable<E>::cases; };
 
 template <class E>
 const EnumCase<E>& enumCase(E value)
@@ -69,15 +73,34 @@ std::vector<E> allCases()
     return list;
 }
 
+// Position of a case in declaration order, for tables kept beside the enumeration.
+template <class E>
+std::size_t caseIndex(E value)
+{
+    std::size_t index = 0;
+    for (const auto& c : EnumTable<E>::cases) {
+        if (c.value == value)
+            return index;
+        ++index;
+    }
+    return 0;
+}
+
+// Display names are user-visible, so they pass through the translator.
 template <class E>
 QString displayName(E value)
 {
-    return QString::fromUtf8(enumCase(value).display);
+    return QCoreApplication::translate("mirefell::EnumDisplay", enumCase(value).display);
 }
 template <class E>
 QString symbolName(E value)
 {
     return QString::fromUtf8(enumCase(value).symbol);
+}
+template <class E>
+QString icon(E value)
+{
+    return symbolName(value);
 }
 template <class E>
 QString colorName(E value)
@@ -103,5 +126,52 @@ E decodeRaw(const json::Json& j)
         throw json::DecodingError("unknown raw value \"" + raw.toStdString() + "\"");
     return *value;
 }
+
+namespace json {
+
+template <RawEnumeration E>
+E requireRaw(const Json& object, std::string_view key)
+{
+    if (!object.is_object())
+        detail::typeMismatch("an object", object);
+    auto it = object.find(key);
+    if (it == object.end())
+        throw DecodingError(std::string(key) + ": required key is missing");
+    try {
+        return decodeRaw<E>(*it);
+    } catch (const DecodingError& e) {
+        throw DecodingError(std::string(key) + ": " + e.what());
+    }
+}
+
+template <RawEnumeration E>
+std::optional<E> optionalRaw(const Json& object, std::string_view key)
+{
+    if (!object.is_object())
+        detail::typeMismatch("an object", object);
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    try {
+        return decodeRaw<E>(*it);
+    } catch (const DecodingError& e) {
+        throw DecodingError(std::string(key) + ": " + e.what());
+    }
+}
+
+template <RawEnumeration E, class J>
+void putRaw(J& object, std::string_view key, E value)
+{
+    object[std::string(key)] = toStd(toRaw(value));
+}
+
+template <RawEnumeration E, class J>
+void putRaw(J& object, std::string_view key, const std::optional<E>& value)
+{
+    if (value)
+        putRaw(object, key, *value);
+}
+
+} // namespace json
 
 } // namespace mirefell

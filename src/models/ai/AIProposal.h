@@ -4,11 +4,9 @@
 // Each payload is a plain aggregate; turning an accepted payload into a story-bible record is
 // done by free functions beside those records, so the payloads never depend on the store.
 
-#include "models/RawValueEnum.h"
+#include "platform/RawEnum.h"
 #include "models/ai/AnyCodable.h"
-#include "models/story/CharacterRole.h"
-#include "models/story/EntityStatus.h"
-#include "models/story/EntityType.h"
+#include "models/story/EntityKinds.h"
 #include "models/story/RelationshipType.h"
 #include "models/story/StoryEventType.h"
 #include "models/story/StoryMemoryCategory.h"
@@ -38,14 +36,14 @@ enum class AIProposalType {
 };
 
 template <>
-struct RawValueTable<AIProposalType> {
-    static constexpr std::array<RawValueEntry<AIProposalType>, 5> entries{{
-        {AIProposalType::profile, u"profile"},
-        {AIProposalType::timelineEvent, u"timeline_event"},
-        {AIProposalType::relationship, u"relationship"},
-        {AIProposalType::worldbuilding, u"worldbuilding"},
-        {AIProposalType::storyMemory, u"story_memory"},
-    }};
+struct EnumTable<AIProposalType> {
+    static constexpr EnumCase<AIProposalType> cases[] = {
+        {AIProposalType::profile, "profile"},
+        {AIProposalType::timelineEvent, "timeline_event"},
+        {AIProposalType::relationship, "relationship"},
+        {AIProposalType::worldbuilding, "worldbuilding"},
+        {AIProposalType::storyMemory, "story_memory"},
+    };
 };
 
 QString displayName(AIProposalType type);
@@ -59,13 +57,13 @@ enum class AIProposalStatus {
 };
 
 template <>
-struct RawValueTable<AIProposalStatus> {
-    static constexpr std::array<RawValueEntry<AIProposalStatus>, 4> entries{{
-        {AIProposalStatus::pending, u"pending"},
-        {AIProposalStatus::accepted, u"accepted"},
-        {AIProposalStatus::rejected, u"rejected"},
-        {AIProposalStatus::edited, u"edited"},
-    }};
+struct EnumTable<AIProposalStatus> {
+    static constexpr EnumCase<AIProposalStatus> cases[] = {
+        {AIProposalStatus::pending, "pending"},
+        {AIProposalStatus::accepted, "accepted"},
+        {AIProposalStatus::rejected, "rejected"},
+        {AIProposalStatus::edited, "edited"},
+    };
 };
 
 // How a proposal compares with what the story bible already holds.
@@ -77,13 +75,13 @@ enum class AIProposalReviewState {
 };
 
 template <>
-struct RawValueTable<AIProposalReviewState> {
-    static constexpr std::array<RawValueEntry<AIProposalReviewState>, 4> entries{{
-        {AIProposalReviewState::new_, u"new"},
-        {AIProposalReviewState::additiveUpdate, u"additive_update"},
-        {AIProposalReviewState::identicalExisting, u"identical_existing"},
-        {AIProposalReviewState::conflictingExisting, u"conflicting_existing"},
-    }};
+struct EnumTable<AIProposalReviewState> {
+    static constexpr EnumCase<AIProposalReviewState> cases[] = {
+        {AIProposalReviewState::new_, "new"},
+        {AIProposalReviewState::additiveUpdate, "additive_update"},
+        {AIProposalReviewState::identicalExisting, "identical_existing"},
+        {AIProposalReviewState::conflictingExisting, "conflicting_existing"},
+    };
 };
 
 // The short badge shown on a proposal that matches an existing record; none for a new one.
@@ -101,17 +99,17 @@ enum class WorldbuildingElementType {
 };
 
 template <>
-struct RawValueTable<WorldbuildingElementType> {
-    static constexpr std::array<RawValueEntry<WorldbuildingElementType>, 8> entries{{
-        {WorldbuildingElementType::magic, u"magic"},
-        {WorldbuildingElementType::culture, u"culture"},
-        {WorldbuildingElementType::religion, u"religion"},
-        {WorldbuildingElementType::faction, u"faction"},
-        {WorldbuildingElementType::geography, u"geography"},
-        {WorldbuildingElementType::era, u"era"},
-        {WorldbuildingElementType::technology, u"technology"},
-        {WorldbuildingElementType::lore, u"lore"},
-    }};
+struct EnumTable<WorldbuildingElementType> {
+    static constexpr EnumCase<WorldbuildingElementType> cases[] = {
+        {WorldbuildingElementType::magic, "magic"},
+        {WorldbuildingElementType::culture, "culture"},
+        {WorldbuildingElementType::religion, "religion"},
+        {WorldbuildingElementType::faction, "faction"},
+        {WorldbuildingElementType::geography, "geography"},
+        {WorldbuildingElementType::era, "era"},
+        {WorldbuildingElementType::technology, "technology"},
+        {WorldbuildingElementType::lore, "lore"},
+    };
 };
 
 QString displayName(WorldbuildingElementType type);

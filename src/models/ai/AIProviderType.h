@@ -2,7 +2,7 @@
 
 // The configured AI provider, as the settings, chat sessions and messages store it.
 
-#include "models/RawValueEnum.h"
+#include "platform/RawEnum.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,14 +21,14 @@ enum class AIProviderType {
 };
 
 template <>
-struct RawValueTable<AIProviderType> {
-    static constexpr std::array<RawValueEntry<AIProviderType>, 5> entries{{
-        {AIProviderType::ollama, u"ollama"},
-        {AIProviderType::openAICompatibleLocal, u"openai_compatible_local"},
-        {AIProviderType::openAI, u"openai"},
-        {AIProviderType::anthropic, u"anthropic"},
-        {AIProviderType::gemini, u"gemini"},
-    }};
+struct EnumTable<AIProviderType> {
+    static constexpr EnumCase<AIProviderType> cases[] = {
+        {AIProviderType::ollama, "ollama"},
+        {AIProviderType::openAICompatibleLocal, "openai_compatible_local"},
+        {AIProviderType::openAI, "openai"},
+        {AIProviderType::anthropic, "anthropic"},
+        {AIProviderType::gemini, "gemini"},
+    };
 };
 
 // A stored provider field: an unknown value (other letter case, spaces, empty) reads as ollama.
@@ -48,12 +48,12 @@ enum class MessageRole {
 };
 
 template <>
-struct RawValueTable<MessageRole> {
-    static constexpr std::array<RawValueEntry<MessageRole>, 3> entries{{
-        {MessageRole::system, u"system"},
-        {MessageRole::user, u"user"},
-        {MessageRole::assistant, u"assistant"},
-    }};
+struct EnumTable<MessageRole> {
+    static constexpr EnumCase<MessageRole> cases[] = {
+        {MessageRole::system, "system"},
+        {MessageRole::user, "user"},
+        {MessageRole::assistant, "assistant"},
+    };
 };
 
 // A stored role field: an unknown value (the empty one too) reads as user.

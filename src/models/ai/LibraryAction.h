@@ -8,7 +8,7 @@
 // Nothing is changed until the author has reviewed and applied the action. The block is text
 // that a model wrote: reading it never trusts its size, shape or nesting.
 
-#include "models/RawValueEnum.h"
+#include "platform/RawEnum.h"
 #include "platform/Expected.h"
 #include "platform/JsonCoding.h"
 #include "platform/Uuid.h"
@@ -105,26 +105,26 @@ struct LibraryAction {
 };
 
 template <>
-struct RawValueTable<LibraryAction::Kind> {
-    static constexpr std::array<RawValueEntry<LibraryAction::Kind>, 8> entries{{
-        {LibraryAction::Kind::openDocument, u"openDocument"},
-        {LibraryAction::Kind::openSeries, u"openSeries"},
-        {LibraryAction::Kind::createDocument, u"createDocument"},
-        {LibraryAction::Kind::createSeries, u"createSeries"},
-        {LibraryAction::Kind::renameDocument, u"renameDocument"},
-        {LibraryAction::Kind::renameSeries, u"renameSeries"},
-        {LibraryAction::Kind::moveDocument, u"moveDocument"},
-        {LibraryAction::Kind::reorderDocument, u"reorderDocument"},
-    }};
+struct EnumTable<LibraryAction::Kind> {
+    static constexpr EnumCase<LibraryAction::Kind> cases[] = {
+        {LibraryAction::Kind::openDocument, "openDocument"},
+        {LibraryAction::Kind::openSeries, "openSeries"},
+        {LibraryAction::Kind::createDocument, "createDocument"},
+        {LibraryAction::Kind::createSeries, "createSeries"},
+        {LibraryAction::Kind::renameDocument, "renameDocument"},
+        {LibraryAction::Kind::renameSeries, "renameSeries"},
+        {LibraryAction::Kind::moveDocument, "moveDocument"},
+        {LibraryAction::Kind::reorderDocument, "reorderDocument"},
+    };
 };
 
 template <>
-struct RawValueTable<LibraryAction::State> {
-    static constexpr std::array<RawValueEntry<LibraryAction::State>, 3> entries{{
-        {LibraryAction::State::pending, u"pending"},
-        {LibraryAction::State::applied, u"applied"},
-        {LibraryAction::State::dismissed, u"dismissed"},
-    }};
+struct EnumTable<LibraryAction::State> {
+    static constexpr EnumCase<LibraryAction::State> cases[] = {
+        {LibraryAction::State::pending, "pending"},
+        {LibraryAction::State::applied, "applied"},
+        {LibraryAction::State::dismissed, "dismissed"},
+    };
 };
 
 QString label(LibraryAction::Kind kind);

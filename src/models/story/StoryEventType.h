@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/RawValueEnum.h"
+#include "platform/RawEnum.h"
 
 #include <QString>
 
@@ -27,23 +27,23 @@ enum class StoryEventType {
 };
 
 template <>
-struct RawValueTable<StoryEventType> {
-    static constexpr std::array<RawValueEntry<StoryEventType>, 14> entries{{
-        {StoryEventType::battle, u"battle"},
-        {StoryEventType::meeting, u"meeting"},
-        {StoryEventType::discovery, u"discovery"},
-        {StoryEventType::death, u"death"},
-        {StoryEventType::birth, u"birth"},
-        {StoryEventType::wedding, u"wedding"},
-        {StoryEventType::betrayal, u"betrayal"},
-        {StoryEventType::journey, u"journey"},
-        {StoryEventType::ritual, u"ritual"},
-        {StoryEventType::catastrophe, u"catastrophe"},
-        {StoryEventType::founding, u"founding"},
-        {StoryEventType::conflict, u"conflict"},
-        {StoryEventType::resolution, u"resolution"},
-        {StoryEventType::other, u"other"},
-    }};
+struct EnumTable<StoryEventType> {
+    static constexpr EnumCase<StoryEventType> cases[] = {
+        {StoryEventType::battle, "battle"},
+        {StoryEventType::meeting, "meeting"},
+        {StoryEventType::discovery, "discovery"},
+        {StoryEventType::death, "death"},
+        {StoryEventType::birth, "birth"},
+        {StoryEventType::wedding, "wedding"},
+        {StoryEventType::betrayal, "betrayal"},
+        {StoryEventType::journey, "journey"},
+        {StoryEventType::ritual, "ritual"},
+        {StoryEventType::catastrophe, "catastrophe"},
+        {StoryEventType::founding, "founding"},
+        {StoryEventType::conflict, "conflict"},
+        {StoryEventType::resolution, "resolution"},
+        {StoryEventType::other, "other"},
+    };
 };
 
 QString displayName(StoryEventType value);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/RawValueEnum.h"
+#include "platform/RawEnum.h"
 
 #include <QString>
 
@@ -18,14 +18,14 @@ enum class StoryMemoryCategory {
 };
 
 template <>
-struct RawValueTable<StoryMemoryCategory> {
-    static constexpr std::array<RawValueEntry<StoryMemoryCategory>, 5> entries{{
-        {StoryMemoryCategory::canon, u"canon"},
-        {StoryMemoryCategory::creativeDirection, u"creativeDirection"},
-        {StoryMemoryCategory::constraint, u"constraint"},
-        {StoryMemoryCategory::openQuestion, u"openQuestion"},
-        {StoryMemoryCategory::discardedIdea, u"discardedIdea"},
-    }};
+struct EnumTable<StoryMemoryCategory> {
+    static constexpr EnumCase<StoryMemoryCategory> cases[] = {
+        {StoryMemoryCategory::canon, "canon"},
+        {StoryMemoryCategory::creativeDirection, "creativeDirection"},
+        {StoryMemoryCategory::constraint, "constraint"},
+        {StoryMemoryCategory::openQuestion, "openQuestion"},
+        {StoryMemoryCategory::discardedIdea, "discardedIdea"},
+    };
 };
 
 QString displayName(StoryMemoryCategory value);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/RawValueEnum.h"
+#include "platform/RawEnum.h"
 
 #include <QString>
 
@@ -15,11 +15,11 @@ enum class StoryMemoryScope {
 };
 
 template <>
-struct RawValueTable<StoryMemoryScope> {
-    static constexpr std::array<RawValueEntry<StoryMemoryScope>, 2> entries{{
-        {StoryMemoryScope::manuscript, u"manuscript"},
-        {StoryMemoryScope::series, u"series"},
-    }};
+struct EnumTable<StoryMemoryScope> {
+    static constexpr EnumCase<StoryMemoryScope> cases[] = {
+        {StoryMemoryScope::manuscript, "manuscript"},
+        {StoryMemoryScope::series, "series"},
+    };
 };
 
 QString displayName(StoryMemoryScope value);

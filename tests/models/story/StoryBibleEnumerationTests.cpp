@@ -1,6 +1,4 @@
-#include "models/story/CharacterRole.h"
-#include "models/story/EntityStatus.h"
-#include "models/story/EntityType.h"
+#include "models/story/EntityKinds.h"
 #include "models/story/RelationshipType.h"
 #include "models/story/StoryEventType.h"
 #include "models/story/StoryMemoryCategory.h"
