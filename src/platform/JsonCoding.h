@@ -171,9 +171,10 @@ T decodeValue(const Json& j)
     }
 }
 
-// The value of a required key; throws DecodingError when it is missing or has the wrong type.
-template <class T>
-T require(const Json& object, std::string_view key)
+// Decodes the value of a required key with `decode`; a missing key or a decoding failure
+// throws DecodingError with the key's name in front.
+template <class Decode>
+auto requireWith(const Json& object, std::string_view key, Decode decode) -> decltype(decode(object))
 {
     if (!object.is_object())
         detail::typeMismatch("an object", object);
@@ -181,15 +182,16 @@ T require(const Json& object, std::string_view key)
     if (it == object.end())
         throw DecodingError(std::string(key) + ": required key is missing");
     try {
-        return decodeValue<T>(*it);
+        return decode(*it);
     } catch (const DecodingError& e) {
         throw DecodingError(std::string(key) + ": " + e.what());
     }
 }
 
-// The value of an optional key: nullopt when absent or null, DecodingError on a wrong type.
-template <class T>
-std::optional<T> optional(const Json& object, std::string_view key)
+// Like requireWith, but an absent or null key gives nullopt.
+template <class Decode>
+auto optionalWith(const Json& object, std::string_view key, Decode decode)
+    -> std::optional<decltype(decode(object))>
 {
     if (!object.is_object())
         detail::typeMismatch("an object", object);
@@ -197,10 +199,24 @@ std::optional<T> optional(const Json& object, std::string_view key)
     if (it == object.end() || it->is_null())
         return std::nullopt;
     try {
-        return decodeValue<T>(*it);
+        return decode(*it);
     } catch (const DecodingError& e) {
         throw DecodingError(std::string(key) + ": " + e.what());
     }
+}
+
+// The value of a required key; throws DecodingError when it is missing or has the wrong type.
+template <class T>
+T require(const Json& object, std::string_view key)
+{
+    return requireWith(object, key, [](const Json& j) { return decodeValue<T>(j); });
+}
+
+// The value of an optional key: nullopt when absent or null, DecodingError on a wrong type.
+template <class T>
+std::optional<T> optional(const Json& object, std::string_view key)
+{
+    return optionalWith(object, key, [](const Json& j) { return decodeValue<T>(j); });
 }
 
 // An optional key with a fallback for absence (a wrong type still fails).

@@ -132,31 +132,13 @@ namespace json {
 template <RawEnumeration E>
 E requireRaw(const Json& object, std::string_view key)
 {
-    if (!object.is_object())
-        detail::typeMismatch("an object", object);
-    auto it = object.find(key);
-    if (it == object.end())
-        throw DecodingError(std::string(key) + ": required key is missing");
-    try {
-        return decodeRaw<E>(*it);
-    } catch (const DecodingError& e) {
-        throw DecodingError(std::string(key) + ": " + e.what());
-    }
+    return requireWith(object, key, [](const Json& j) { return decodeRaw<E>(j); });
 }
 
 template <RawEnumeration E>
 std::optional<E> optionalRaw(const Json& object, std::string_view key)
 {
-    if (!object.is_object())
-        detail::typeMismatch("an object", object);
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    try {
-        return decodeRaw<E>(*it);
-    } catch (const DecodingError& e) {
-        throw DecodingError(std::string(key) + ": " + e.what());
-    }
+    return optionalWith(object, key, [](const Json& j) { return decodeRaw<E>(j); });
 }
 
 template <RawEnumeration E, class J>
