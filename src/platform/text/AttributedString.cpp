@@ -42,6 +42,30 @@ AttributedString::AttributedString(const QString& text, SharedTextAttributes att
         d->runs.push_back(Run{0, attributes ? std::move(attributes) : emptyAttributes()});
 }
 
+AttributedString AttributedString::fromRuns(const QString& text, std::vector<Run> runs)
+{
+    AttributedString result;
+    result.d->text = text;
+    if (text.isEmpty())
+        return result;
+    auto& out = result.d->runs;
+    out.reserve(runs.size());
+    for (Run& r : runs) {
+        if (r.start >= text.size() || (!out.empty() && r.start <= out.back().start))
+            continue;
+        if (!r.attributes)
+            r.attributes = emptyAttributes();
+        if (!out.empty() && sameAttributes(out.back().attributes, r.attributes))
+            continue;
+        out.push_back(std::move(r));
+    }
+    if (out.empty() || out.front().start != 0)
+        out.insert(out.begin(), Run{0, emptyAttributes()});
+    result.mergeAround(0, out.size());
+    result.checkInvariants();
+    return result;
+}
+
 TextRange AttributedString::clamped(TextRange range) const
 {
     const int len = length();

@@ -50,6 +50,9 @@ public:
     AttributedString();
     explicit AttributedString(const QString& text, const TextAttributes& attributes = {});
     AttributedString(const QString& text, SharedTextAttributes attributes);
+    // Builds a string from runs made elsewhere (readers, the editor bridge). Runs must start at
+    // 0 and ascend; runs starting at or beyond the end are dropped, equal neighbours merged.
+    static AttributedString fromRuns(const QString& text, std::vector<Run> runs);
 
     const QString& string() const { return d->text; }
     int length() const { return int(d->text.size()); }
