@@ -1,5 +1,6 @@
 #include "platform/text/TextAttributeKeys.h"
 #include "platform/text/TextDocumentBridge.h"
+#include "SampleText.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -13,58 +14,10 @@ using namespace mirefell;
 
 namespace {
 
-QByteArray pngBytes()
-{
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 struct Case {
     const char* name;
     std::function<AttributedString()> make;
 };
-
-AttributedString styled()
-{
-    AttributedString s("Chapter One\nIt was a dark night.\f\nNext page, ", TextAttributes{});
-    ParagraphStyle heading;
-    heading.alignment = TextAlignment::center;
-    heading.paragraphSpacingBefore = 24;
-    heading.pageBreakBefore = true;
-    s.setParagraphStyle({0, 12}, heading);
-    s.addAttribute({0, 11}, attributeKeys::chapterHeadingParagraph, true);
-    ParagraphStyle body;
-    body.firstLineHeadIndent = 36.1;
-    body.headIndent = 0.2;
-    body.tailIndent = 300;   // positive: from the leading margin
-    body.lineHeightMultiple = 2;
-    body.lineSpacing = 3;
-    body.paragraphSpacing = 6;
-    s.modifyAttributes({15, 3}, [](TextAttributes& a) {
-        a.font = TextFont{"Liberation Serif", 13.5, true, true};
-        a.foregroundColor = QColor(10, 20, 30);
-        a.backgroundColor = QColor(200, 210, 220);
-        a.underlineStyle = 9;
-        a.strikethroughStyle = 1;
-    });
-    s.modifyAttributes({20, 4}, [](TextAttributes& a) {
-        a.link = QStringLiteral("https://example.com/a?b=c");
-        a.underlineStyle = 0;   // present, meaning none
-    });
-    s.addAttribute({32, 1}, attributeKeys::manualPageBreak, attributeKeys::manualPageBreakValue);
-    s.addAttribute({34, 4}, attributeKeys::frontBackMatterKind, QStringLiteral("dedication"));
-    TextAttributes picture;
-    picture.attachment = TextAttachment{pngBytes(), "png", QSizeF(40, 30)};
-    s.append(QString(QChar::ObjectReplacementCharacter), picture);
-    s.append(QStringLiteral(" end"), TextAttributes{});
-    s.setParagraphStyle({12, s.length() - 12}, body);
-    return s;
-}
 
 } // namespace
 
@@ -80,7 +33,7 @@ TEST(TextDocumentBridge, RoundTripsTextAndAttributesExactly)
         {"empty paragraphs", [] { return AttributedString("\n\n\na\n\n"); }},
         {"trailing terminator", [] { return AttributedString("last\r\n"); }},
         {"surrogates", [] { return AttributedString(QString::fromUtf8("emoji \xF0\x9F\x98\x80 here")); }},
-        {"styled", styled},
+        {"styled", test::richSample},
         {"attributes on terminators only", [] {
              AttributedString s("a\nb");
              s.addAttribute({1, 1}, attributeKeys::sceneBreak, true);
@@ -111,7 +64,7 @@ TEST(TextDocumentBridge, RoundTripsTextAndAttributesExactly)
 
 TEST(TextDocumentBridge, EditorSeesNativeFormatsAndItsEditsComeBack)
 {
-    const AttributedString original = styled();
+    const AttributedString original = test::richSample();
     QTextDocument document;
     textbridge::fill(document, original);
 
@@ -124,7 +77,7 @@ TEST(TextDocumentBridge, EditorSeesNativeFormatsAndItsEditsComeBack)
     QTextCursor cursor(&document);
     cursor.setPosition(16);
     EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
-    cursor.setPosition(document.characterCount() - 5);
+    cursor.setPosition(int(original.string().indexOf(QChar::ObjectReplacementCharacter)) + 1);
     ASSERT_TRUE(cursor.charFormat().isImageFormat());
     const QVariant image = document.resource(QTextDocument::ImageResource,
                                              QUrl(cursor.charFormat().toImageFormat().name()));
