@@ -2,6 +2,7 @@
 
 #include "platform/text/RtfCommon.h"
 #include "platform/text/TextDocumentBridge.h"
+#include "platform/text/TextEncodings.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -252,7 +253,12 @@ private:
             m_out += char(u);
             return;
         }
-        m_out += "\\u" + QByteArray::number(int(qint16(u))) + '?';
+        // The fallback for readers without \u is the code-page byte where there is one. It is
+        // written as \'xx: some readers drop a space after a literal fallback character.
+        static const char hexDigits[] = "0123456789abcdef";
+        const unsigned char fallback = encodings::windows1252Byte(u);
+        m_out += "\\u" + QByteArray::number(int(qint16(u))) + "\\'" + hexDigits[fallback >> 4]
+            + hexDigits[fallback & 0xF];
     }
 
     void appendEscaped(const QString& s)

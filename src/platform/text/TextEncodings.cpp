@@ -46,6 +46,17 @@ QString decodeWindows1252(const QByteArray& bytes)
     return *decode1252(bytes, false);
 }
 
+unsigned char windows1252Byte(char16_t unit)
+{
+    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
+        return static_cast<unsigned char>(unit);
+    for (int i = 0; i < 32; ++i) {
+        if (cp1252High[i] == unit)
+            return static_cast<unsigned char>(0x80 + i);
+    }
+    return '?';
+}
+
 std::optional<QString> decodeUtf8Strict(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -13,6 +13,9 @@ namespace mirefell::encodings {
 std::optional<QString> decodeWindows1252Strict(const QByteArray& bytes);
 QString decodeWindows1252(const QByteArray& bytes);
 
+// The code page 1252 byte of a UTF-16 unit, or '?' when the code page has none.
+unsigned char windows1252Byte(char16_t unit);
+
 // Strict UTF-8 (no replacement characters), strict ASCII (7-bit).
 std::optional<QString> decodeUtf8Strict(const QByteArray& bytes);
 std::optional<QString> decodeAsciiStrict(const QByteArray& bytes);

@@ -3,6 +3,7 @@
 #include "platform/text/TextAttributeKeys.h"
 
 #include "SampleText.h"
+#include "OutsideReaders.h"
 #include "support/TestFolders.h"
 
 #include <QImage>
@@ -138,4 +139,33 @@ TEST(RtfCodec, RefusesInputItCannotReadWhole)
     EXPECT_EQ(readOk("{\\rtf1 a}trailing}").string(), "a");
     EXPECT_EQ(readOk("{\\rtf1\\u-3999?\\uc0\\u20320\\'3f\\'zz{\\*\\unknown x}b}").string(),
               QString::fromUtf16(u"\uF061\u4F60?b"));
+}
+
+// Other programs read what we write with the same text.
+TEST(RtfCodec, WrittenRtfOpensInPandocAndLibreOfficeWithTheSameText)
+{
+    AttributedString text = test::richSample();
+    // pandoc does not join UTF-16 surrogate pairs written as two \u words; LibreOffice does.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const int at = int(text.string().indexOf(emoji));
+    AttributedString forPandoc = text;
+    forPandoc.deleteCharacters({at, 2});
+    // Its plain writer marks struck text with "~~"; that is formatting, not text.
+    forPandoc.modifyAttributes({0, forPandoc.length()}, [](TextAttributes& a) { a.strikethroughStyle.reset(); });
+
+    QTemporaryDir dir;
+    const QString pandocFile = dir.filePath("pandoc.rtf");
+    const QString officeFile = dir.filePath("office.rtf");
+    ASSERT_TRUE(test::writeFile(pandocFile, RtfWriter::write(forPandoc)));
+    ASSERT_TRUE(test::writeFile(officeFile, RtfWriter::write(text)));
+
+    const auto pandoc = test::pandocPlainText(pandocFile, "rtf");
+    ASSERT_TRUE(pandoc) << "pandoc failed";
+    // pandoc shows a picture as "[image]".
+    EXPECT_EQ(test::collapsedWhitespace(*pandoc).toStdString(), test::collapsedWhitespace(
+        QString(forPandoc.string()).replace(QChar::ObjectReplacementCharacter, "[image]")).toStdString());
+
+    const auto office = test::libreOfficeText(officeFile);
+    ASSERT_TRUE(office) << "LibreOffice failed";
+    EXPECT_EQ(test::collapsedWhitespace(*office).toStdString(), test::collapsedWhitespace(text.string()).toStdString());
 }
