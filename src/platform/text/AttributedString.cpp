@@ -326,6 +326,17 @@ void AttributedString::replaceCharacters(TextRange range, const AttributedString
         return;
     // `text` may share data with *this; keep it alive while *this changes.
     const AttributedString inserted = text;
+    if (range.length == 0 && range.location == length()) {
+        // Appending, the common case of readers and builders: no run before the end moves.
+        auto& runs = d->runs;
+        const int offset = length();
+        const size_t before = runs.size();
+        for (const Run& r : inserted.d->runs)
+            runs.push_back(Run{r.start + offset, r.attributes});
+        d->text += inserted.string();
+        mergeAround(before, before);
+        return;
+    }
     splitAt(range.location);
     splitAt(range.end());
     auto& runs = d->runs;
