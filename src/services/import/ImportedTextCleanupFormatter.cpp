@@ -161,7 +161,7 @@ void ImportedTextCleanupFormatter::clean(AttributedString& text, ImportedTextCle
     SceneBreakFormatter::normalizeSceneBreaks(text);
 }
 
-AttributedString ImportedTextCleanupFormatter::clean(const AttributedString& text, ImportedTextCleanupPreset preset)
+AttributedString ImportedTextCleanupFormatter::cleaned(const AttributedString& text, ImportedTextCleanupPreset preset)
 {
     AttributedString copy = text;
     clean(copy, preset);

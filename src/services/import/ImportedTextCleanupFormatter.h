@@ -12,7 +12,7 @@ enum class ImportedTextCleanupPreset { lightPaste, manuscript, plainProse };
 
 class ImportedTextCleanupFormatter {
 public:
-    static AttributedString clean(const AttributedString& text, ImportedTextCleanupPreset preset);
+    static AttributedString cleaned(const AttributedString& text, ImportedTextCleanupPreset preset);
     static void clean(AttributedString& text, ImportedTextCleanupPreset preset);
     // Cleans only `range` (clamped to the text); returns the range the cleaned part now covers.
     static TextRange cleanedRange(AttributedString& text, TextRange range, ImportedTextCleanupPreset preset);

@@ -75,7 +75,7 @@ TEST(RtfCodec, ReadsLibreOfficeOutputWithItsFormatting)
     EXPECT_EQ(s.attributes(find(s, "red")).foregroundColor, QColor(192, 0, 0));
     EXPECT_FALSE(s.attributes(find(s, "Plain")).font->bold);
     EXPECT_EQ(s.attributes(find(s, "link")).link, "https://example.com/page");
-    EXPECT_FALSE(s.attributes(find(s, "Indented")).link);
+    EXPECT_FALSE(s.attributes(find(s, "Indented")).link) << s.attributes(find(s, "Indented")).link->toStdString();
 
     const ParagraphStyle indented = *s.attributes(find(s, "Indented")).paragraphStyle;
     EXPECT_EQ(indented.headIndent, 72);
