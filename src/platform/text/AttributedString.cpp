@@ -205,6 +205,19 @@ std::vector<TextRange> AttributedString::paragraphRanges() const
     return result;
 }
 
+std::optional<ParagraphStyle> AttributedString::paragraphStyle(TextRange paragraph) const
+{
+    paragraph = clamped(paragraph);
+    if (paragraph.length == 0)
+        return std::nullopt;
+    const auto& runs = d->runs;
+    for (size_t i = runIndexAt(paragraph.location); i < runs.size() && runs[i].start < paragraph.end(); ++i) {
+        if (runs[i].attributes->paragraphStyle)
+            return runs[i].attributes->paragraphStyle;
+    }
+    return std::nullopt;
+}
+
 void AttributedString::splitAt(int index)
 {
     if (index <= 0 || index >= length())

@@ -86,6 +86,10 @@ public:
     // Every paragraph of the text in order, terminators included. "" has none; "a\n" has one.
     std::vector<TextRange> paragraphRanges() const;
 
+    // The style a paragraph is shown with: that of its first character that has one. (A form
+    // feed put in front of a heading often has none of its own.)
+    std::optional<ParagraphStyle> paragraphStyle(TextRange paragraph) const;
+
     const std::vector<Run>& runs() const { return d->runs; }
     int runLength(size_t runIndex) const;
 

@@ -73,7 +73,7 @@ private:
 
     void writeParagraph(TextRange p)
     {
-        const std::optional<ParagraphStyle>& style = m_text.attributes(p.location).paragraphStyle;
+        const std::optional<ParagraphStyle> style = m_text.paragraphStyle(p);
         m_out += "\\pard";
         if (style)
             writeParagraphStyle(*style);

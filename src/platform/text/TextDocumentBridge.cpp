@@ -312,7 +312,6 @@ void fill(QTextDocument& document, const AttributedString& text)
             it = formats.emplace(a.get(), charFormat(*a)).first;
         return it->second;
     };
-    std::unordered_map<const TextAttributes*, QTextBlockFormat> blockFormats;
 
     const QString& s = text.string();
     const auto& runs = text.runs();
@@ -320,14 +319,20 @@ void fill(QTextDocument& document, const AttributedString& text)
     size_t run = 0;
     int paragraphStart = 0;
 
+    // Block formats by paragraph style, converted once per distinct style.
+    std::vector<std::pair<ParagraphStyle, QTextBlockFormat>> styleFormats;
     const auto blockFormatFor = [&](int index) {
         if (index >= len)
             return QTextBlockFormat();
-        const SharedTextAttributes a = text.sharedAttributes(index);
-        auto it = blockFormats.find(a.get());
-        if (it == blockFormats.end())
-            it = blockFormats.emplace(a.get(), blockFormat(a->paragraphStyle)).first;
-        return it->second;
+        const std::optional<ParagraphStyle> style = text.paragraphStyle(text.paragraphRange(index));
+        if (!style)
+            return QTextBlockFormat();
+        for (auto it = styleFormats.rbegin(); it != styleFormats.rend(); ++it) {
+            if (it->first == *style)
+                return it->second;
+        }
+        styleFormats.emplace_back(*style, blockFormat(style));
+        return styleFormats.back().second;
     };
     const auto insertSpan = [&](int from, int to) {
         while (from < to) {
