@@ -163,7 +163,7 @@ bool isSkippedDestination(const QByteArray& w)
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& data) : m_data(data), m_p(data.constData()), m_end(m_p + data.size()) {}
+    explicit Reader(const QByteArray& data) : m_p(data.constData()), m_end(m_p + data.size()) {}
 
     Expected<AttributedString, FormatError> run()
     {
@@ -818,7 +818,6 @@ private:
             endFont();
     }
 
-    const QByteArray& m_data;
     const char* m_p;
     const char* m_end;
 
