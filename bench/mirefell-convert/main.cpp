@@ -1,0 +1,73 @@
+// mirefell-convert IN OUT
+// Reads IN through the document import (kind detected from its bytes, content type and
+// extension) and writes OUT in the format its extension names, through the document's own
+// serialisation. Prints one "step seconds" line per step; with input it cannot read it prints
+// the error the author would see and exits with status 1.
+
+#include "models/writing/DocumentFormat.h"
+#include "services/import/DocumentImportService.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+#include <cstdio>
+
+using namespace mirefell;
+
+namespace {
+
+void step(const char* name, QElapsedTimer& timer)
+{
+    std::printf("%s %.3f\n", name, timer.nsecsElapsed() / 1e9);
+    std::fflush(stdout);
+    timer.restart();
+}
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3)
+        return fail(QStringLiteral("usage: mirefell-convert IN OUT"));
+    const QString in = args[1];
+    const QString out = args[2];
+
+    QElapsedTimer timer;
+    timer.start();
+    QFile input(in);
+    if (!input.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Failed to import document: ") + input.errorString());
+    const QByteArray data = input.readAll();
+    step("read", timer);
+
+    auto document = DocumentImportService::importDocument(data, QFileInfo(in).absoluteFilePath());
+    if (!document)
+        return fail(QStringLiteral("Failed to import document: ") + document.error().description());
+    step("import", timer);
+
+    document->originalFormat = documentFormatForFileExtension(QFileInfo(out).suffix());
+    const auto bytes = document->serializeContent();
+    if (!bytes)
+        return fail(QStringLiteral("Failed to write document: ") + bytes.error().description());
+    step("serialize", timer);
+
+    QSaveFile output(out);
+    if (!output.open(QIODevice::WriteOnly) || output.write(*bytes) != bytes->size() || !output.commit())
+        return fail(QStringLiteral("Failed to write document: ") + output.errorString());
+    step("write", timer);
+    std::printf("characters %lld\n", static_cast<long long>(document->content.length()));
+    return 0;
+}

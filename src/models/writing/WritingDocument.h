@@ -1,0 +1,76 @@
+#pragma once
+// WritingDocument: one document's identity, title, modification time and attributed text, the
+// format it came from, and the conversions between it and file bytes. A plain value; two
+// documents are equal when their ids are.
+
+#include "models/writing/DocumentFormat.h"
+#include "platform/Expected.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/FormatError.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QUrl>
+#include <QUuid>
+
+#include <optional>
+
+namespace mirefell {
+
+class WritingDocument {
+public:
+    static constexpr int defaultAIContextPreviewLimit = 50000;
+    static constexpr int aiChatContextTransferLimit = 2000000;
+
+    // What a file read gives: the file's bytes (none when the file has no regular contents)
+    // and its content type (contentTypes:: names; contentTypes::forFileName gives one).
+    struct ReadConfiguration {
+        std::optional<QByteArray> contents;
+        QString contentType;
+    };
+
+    QUuid id = QUuid::createUuid();
+    QString title = QStringLiteral("Untitled");
+    QDateTime lastModified = QDateTime::currentDateTimeUtc();
+    AttributedString content;
+    bool wasImportedFromDocX = false;
+    bool needsInitialSave = false;
+    DocumentFormat originalFormat = DocumentFormat::rtf;
+    std::optional<QByteArray> originalFileBookmark;
+    std::optional<QUrl> originalFileURL;
+
+    // A new empty document titled "Untitled".
+    WritingDocument() = default;
+    WritingDocument(AttributedString content, QString title);
+
+    // Builds a document from a file: each format by its own reader (see the .cpp for the
+    // order). Any reader error is returned unchanged and no document is made.
+    static Expected<WritingDocument, FormatError> read(const ReadConfiguration& configuration);
+    // The content types documents are read from and written as, in order.
+    static QStringList readableContentTypes();
+    static QStringList writableContentTypes() { return readableContentTypes(); }
+
+    // File bytes in the document's `originalFormat` (RTF for .doc; see savedFormat()).
+    Expected<QByteArray, FormatError> serializeContent(const std::optional<AttributedString>& text = {}) const;
+    // The whole file as written; the bytes always follow `originalFormat`.
+    Expected<QByteArray, FormatError> fileContents() const { return serializeContent(); }
+    // The format of those bytes, and so of the file name they are saved under.
+    DocumentFormat savedFormat() const { return mirefell::savedFormat(originalFormat); }
+
+    // The text the AI assistant sees.
+    QString aiContextSourceText() const { return content.string(); }
+    QString aiContextFingerprint() const { return aiContextFingerprint(aiContextSourceText()); }
+    static QString aiContextFingerprint(const QString& text);
+    static QString normalizedAIContextText(const QString& text);
+    QString aiContextPreview(int limit = defaultAIContextPreviewLimit) const;
+    static QString aiContextPreview(const AttributedString& text, int limit = defaultAIContextPreviewLimit);
+    QString aiChatContextTransferText(int limit = aiChatContextTransferLimit) const;
+    static QString aiChatContextTransferText(const AttributedString& text, int limit = aiChatContextTransferLimit);
+
+    bool operator==(const WritingDocument& other) const { return id == other.id; }
+
+    // The error for DOCX bytes until a DOCX reader is part of the build.
+    static FormatError docxUnavailableError();
+};
+
+} // namespace mirefell

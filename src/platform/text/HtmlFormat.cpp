@@ -1,0 +1,99 @@
+#include "platform/text/HtmlFormat.h"
+
+#include "platform/text/PlainTextFormat.h"
+#include "platform/text/TextDocumentBridge.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTextDocument>
+
+namespace mirefell {
+
+namespace {
+
+QString trimSpacesAndLineBreaks(const QString& s)
+{
+    const auto blank = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\t' || c.category() == QChar::Separator_Space || (u >= 0x0A && u <= 0x0D)
+            || u == 0x85 || u == 0x2028 || u == 0x2029;
+    };
+    qsizetype start = 0, end = s.size();
+    while (start < end && blank(s[start]))
+        ++start;
+    while (end > start && blank(s[end - 1]))
+        --end;
+    return s.mid(start, end - start);
+}
+
+// The HTML bytes as text: the encoding the page declares or marks with a byte-order mark, else
+// the plain-text detection.
+std::optional<QString> htmlText(const QByteArray& data)
+{
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(data);
+    if (decoder.isValid()) {
+        QString s = decoder.decode(data);
+        if (!decoder.hasError())
+            return s;
+    }
+    auto plain = PlainTextFormat::decode(data);
+    if (plain)
+        return *plain;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> HtmlFormat::extractTitleElement(const QByteArray& data)
+{
+    const auto text = PlainTextFormat::decode(data);
+    if (!text)
+        return std::nullopt;
+    static const QRegularExpression titleElement(QStringLiteral("(?is)<title[^>]*>(.*?)</title>"));
+    static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const auto match = titleElement.match(*text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString title = match.captured(1);
+    title.remove(tag);
+    title.replace(blanks, QStringLiteral(" "));
+    title = trimSpacesAndLineBreaks(title);
+    if (title.isEmpty())
+        return std::nullopt;
+    return title;
+}
+
+Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray& data)
+{
+    const auto text = htmlText(data);
+    if (!text)
+        return Unexpected(PlainTextFormat::decodingError());
+    QTextDocument document;
+    document.setHtml(*text);
+    ReadResult result;
+    result.content = textbridge::toAttributedString(document);
+    // The reader's document title first; an empty one means no title.
+    const QString reported = document.metaInformation(QTextDocument::DocumentTitle);
+    if (!reported.isNull() && !reported.isEmpty()) {
+        const QString trimmed = trimSpacesAndLineBreaks(reported);
+        if (!trimmed.isEmpty())
+            result.title = trimmed;
+        return result;
+    }
+    if (auto title = extractTitleElement(data)) {
+        const QString trimmed = trimSpacesAndLineBreaks(*title);
+        if (!trimmed.isEmpty())
+            result.title = trimmed;
+    }
+    return result;
+}
+
+Expected<QByteArray, FormatError> HtmlFormat::serialize(const AttributedString& text)
+{
+    QTextDocument document;
+    textbridge::fill(document, text);
+    return PlainTextFormat::encodeUtf8Strict(document.toHtml());
+}
+
+} // namespace mirefell

@@ -1,0 +1,42 @@
+#pragma once
+// Legacy Word (.doc, Word 97-2003) files. This platform has no reader of its own for them:
+// when LibreOffice is installed, the file is converted to RTF by LibreOffice running headless
+// (in a private temporary folder with its own profile, under a time limit) and read with
+// RtfReader, keeping the formatting. Otherwise — or when the conversion fails — the text is
+// recovered: an RTF file saved under a .doc name reads as RTF; a compound document is scanned
+// for runs of text; anything else is decoded as UTF-8 or Windows-1252. When nothing readable
+// is left, the author is told to save the file as .docx.
+//
+// Conversion runs a process and may take seconds; call it off the GUI thread where possible.
+
+#include "platform/Expected.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/FormatError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace mirefell {
+
+class LegacyWordReader {
+public:
+    static constexpr int conversionTimeoutMs = 60000;
+
+    static Expected<AttributedString, FormatError> read(const QByteArray& data);
+
+    // LibreOffice's conversion; none when LibreOffice is missing, fails or runs out of time.
+    static std::optional<AttributedString> convertWithLibreOffice(const QByteArray& data,
+                                                                  int timeoutMs = conversionTimeoutMs);
+    static QString libreOfficeExecutable();
+
+    // The text recovery, without LibreOffice.
+    static Expected<AttributedString, FormatError> recoverText(const QByteArray& data);
+    // Runs of UTF-16 (then single-byte) text behind the 512-byte header of a compound file.
+    static QString extractTextFromOLE2(const QByteArray& data);
+
+    static FormatError unreadableError();
+};
+
+} // namespace mirefell

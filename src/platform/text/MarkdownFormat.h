@@ -1,0 +1,40 @@
+#pragma once
+// Markdown files: reading through QTextDocument's Markdown parser (with front matter, a title
+// from the front matter or a leading heading, and page-break comments turned into form feeds),
+// and writing attribute runs as Markdown emphasis, underline, strikethrough and links.
+
+#include "platform/Expected.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/FormatError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace mirefell {
+
+class MarkdownFormat {
+public:
+    struct ReadResult {
+        AttributedString content;
+        std::optional<QString> title;
+    };
+    struct FrontMatter {
+        std::optional<QString> title;
+        QString body;
+    };
+
+    static Expected<ReadResult, FormatError> read(const QByteArray& data);
+    static Expected<QByteArray, FormatError> serialize(const AttributedString& text);
+
+    // The pieces, public for their own tests and for callers that need one step.
+    static FrontMatter extractFrontMatter(const QString& text);
+    static std::optional<QString> extractLeadingTitle(const QString& text);
+    static std::optional<QString> extractATXHeadingTitle(const QString& line);
+    static bool isSetextHeadingUnderline(const QString& line);
+    static QString toMarkdown(const AttributedString& text);
+    static QString escape(const QString& text);
+};
+
+} // namespace mirefell

@@ -1,0 +1,878 @@
+#include "platform/text/RtfReader.h"
+
+#include "platform/text/RtfCommon.h"
+#include "platform/text/TextDocumentBridge.h"
+#include "platform/text/TextEncodings.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <cstring>
+#include <map>
+
+namespace mirefell {
+
+namespace rtf {
+
+int codePageForCharset(int charset)
+{
+    switch (charset) {
+    case 0: return 1252;
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 130: return 1361;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 255: return 437;
+    default: return 0;
+    }
+}
+
+QString decodeCodePage(const QByteArray& bytes, int codePage)
+{
+    if (codePage == 1252 || codePage <= 0)
+        return encodings::decodeWindows1252(bytes);
+    if (codePage == 65001)
+        return QString::fromUtf8(bytes);
+    QByteArray name;
+    switch (codePage) {
+    case 932: name = "Shift_JIS"; break;
+    case 936: name = "GBK"; break;
+    case 949: name = "windows-949"; break;
+    case 950: name = "Big5"; break;
+    case 10000: name = "macintosh"; break;
+    case 437: name = "IBM437"; break;
+    case 850: name = "IBM850"; break;
+    case 1361: name = "johab"; break;
+    default: name = "windows-" + QByteArray::number(codePage); break;
+    }
+    QStringDecoder decoder(name.constData());
+    if (!decoder.isValid())
+        return encodings::decodeWindows1252(bytes);
+    return decoder.decode(bytes);
+}
+
+} // namespace rtf
+
+namespace {
+
+enum class Dest : quint8 {
+    text,
+    skip,
+    uprSkip,            // the ANSI half of \upr; its \*\ud group is text again
+    fontTable,
+    colorTable,
+    picture,
+    fieldInstruction,
+    characterExtension,
+    paragraphExtension,
+};
+
+struct CharState {
+    int font = -1;
+    int halfPoints = 24;
+    bool fontSet = false;
+    bool bold = false;
+    bool italic = false;
+    int foreground = -1;
+    int background = -1;
+    std::optional<int> underline;
+    std::optional<int> strike;
+    std::optional<QString> link;
+    QVariantMap extension;
+};
+
+struct ParaState {
+    bool touched = false;
+    std::optional<TextAlignment> alignment;
+    int li = 0, fi = 0, ri = 0, sb = 0, sa = 0, sl = 0, slleading = 0;
+    bool slmult = false;
+    bool pagebb = false;
+    QVariantMap extension;
+};
+
+struct Group {
+    Dest dest = Dest::text;
+    int uc = 1;
+    CharState ch;
+    ParaState para;
+};
+
+struct FontDef {
+    QString name;
+    int codePage = 0;
+};
+
+struct Picture {
+    QByteArray kind;   // "png", "jpeg", or empty for kinds we do not keep
+    int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
+    QByteArray hex;
+    QByteArray binary;
+};
+
+struct Field {
+    int depth = 0;
+    QString instruction;
+};
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Words whose group is skipped whole (their content is not part of the document's text).
+bool isSkippedDestination(const QByteArray& w)
+{
+    static const QSet<QByteArray> words = {
+        "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+        "footerr", "footerf", "footnote", "pn", "listtable", "listoverridetable", "revtbl",
+        "rsidtbl", "xmlnstbl", "generator", "themedata", "colorschememapping", "latentstyles",
+        "datastore", "pgdsctbl", "object", "objdata", "nonshppict", "shpinst", "bkmkstart",
+        "bkmkend", "annotation", "atnauthor", "atnid", "atrfstart", "atrfend", "comment",
+        "author", "operator", "title", "subject", "keywords", "doccomm", "buptim", "creatim",
+        "printim", "revtim", "template", "filetbl", "docvar", "xe", "tc", "ftnsep", "ftnsepc",
+        "ftncn", "aftnsep", "aftnsepc", "aftncn", "private", "txe", "userprops", "mmathPr",
+        "wgrffmtfilter", "fchars", "lchars", "defchp", "defpap", "protusertbl", "blipuid",
+        "passwordhash", "sp", "shptxt", "do", "pnseclvl", "listpicture", "pntxta", "pntxtb",
+        "falt", "panose", "fname", "hlinkbase", "company", "category", "manager", "hlinkbase",
+        "ftnalt", "pgp", "mhtmltag", "htmltag", "formfield", "datafield", "ffdeftext",
+    };
+    return words.contains(w);
+}
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& data) : m_p(data.constData()), m_end(m_p + data.size()) {}
+
+    Expected<AttributedString, FormatError> run()
+    {
+        // An optional UTF-8 byte-order mark and blanks may precede the opening brace.
+        if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
+            m_p += 3;
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\r' || *m_p == '\n'))
+            ++m_p;
+        if (m_end - m_p < 5 || std::memcmp(m_p, "{\\rtf", 5) != 0)
+            return Unexpected(RtfReader::notRtfError());
+
+        while (m_p < m_end) {
+            const char c = *m_p;
+            if (c == '{') {
+                ++m_p;
+                flushBytes();
+                m_skipCount = 0;
+                if (int(m_groups.size()) >= RtfReader::maximumGroupDepth)
+                    return Unexpected(RtfReader::tooDeepError());
+                m_groups.push_back(m_groups.empty() ? Group{} : m_groups.back());
+                m_star = false;
+            } else if (c == '}') {
+                ++m_p;
+                flushBytes();
+                m_skipCount = 0;
+                if (m_groups.empty())
+                    break;
+                popGroup();
+                if (m_groups.empty()) {
+                    m_closed = true;
+                    break;   // whatever follows the document's closing brace is not part of it
+                }
+            } else if (c == '\\') {
+                ++m_p;
+                if (!controlWord())
+                    return Unexpected(m_failure);
+            } else if (c == '\r' || c == '\n') {
+                ++m_p;
+            } else {
+                if (m_groups.empty()) {
+                    ++m_p;
+                    continue;
+                }
+                textBytes();
+            }
+        }
+        if (!m_closed)
+            return Unexpected(RtfReader::truncatedError());
+        flushBytes();
+        endParagraph(false);
+        return AttributedString::fromRuns(m_text, std::move(m_runs));
+    }
+
+private:
+    Group& group() { return m_groups.back(); }
+
+    void markDirty() { m_attributesDirty = true; }
+
+    // --- text ------------------------------------------------------------------------------
+    void textBytes()
+    {
+        const char* start = m_p;
+        bool ascii = true;
+        while (m_p < m_end && *m_p != '\\' && *m_p != '{' && *m_p != '}' && *m_p != '\r' && *m_p != '\n') {
+            if (static_cast<unsigned char>(*m_p) >= 0x80)
+                ascii = false;
+            ++m_p;
+        }
+        const char* from = start;
+        // Bytes that stand in for a preceding \uN are dropped.
+        while (m_skipCount > 0 && from < m_p) {
+            ++from;
+            --m_skipCount;
+        }
+        if (from == m_p)
+            return;
+        const Dest dest = group().dest;
+        if (dest == Dest::text) {
+            flushBytes();
+            if (ascii)
+                appendText(QString::fromLatin1(from, m_p - from));
+            else
+                m_pendingBytes.append(from, m_p - from);
+        } else if (dest == Dest::fontTable) {
+            fontTableText(QByteArray(from, m_p - from));
+        } else if (dest == Dest::colorTable) {
+            for (const char* q = from; q < m_p; ++q) {
+                if (*q == ';')
+                    endColor();
+            }
+        } else if (dest == Dest::picture) {
+            m_picture.hex.append(from, m_p - from);
+        } else if (dest == Dest::fieldInstruction) {
+            if (!m_fields.empty())
+                m_fields.back().instruction += QString::fromLatin1(from, m_p - from);
+        } else if (dest == Dest::characterExtension || dest == Dest::paragraphExtension) {
+            m_extensionHex.append(from, m_p - from);
+        }
+    }
+
+    int currentCodePage() const
+    {
+        const CharState& ch = m_groups.back().ch;
+        const int font = ch.font >= 0 ? ch.font : m_defaultFont;
+        auto it = m_fonts.find(font);
+        if (it != m_fonts.end() && it->codePage > 0)
+            return it->codePage;
+        return m_codePage;
+    }
+
+    void flushBytes()
+    {
+        if (m_pendingBytes.isEmpty())
+            return;
+        const QByteArray bytes = std::exchange(m_pendingBytes, QByteArray());
+        if (m_groups.empty())
+            return;
+        const Dest dest = group().dest;
+        if (dest == Dest::text)
+            appendText(rtf::decodeCodePage(bytes, currentCodePage()));
+        else if (dest == Dest::fieldInstruction && !m_fields.empty())
+            m_fields.back().instruction += rtf::decodeCodePage(bytes, currentCodePage());
+    }
+
+    const SharedTextAttributes& currentAttributes()
+    {
+        if (!m_attributesDirty && m_current)
+            return m_current;
+        m_attributesDirty = false;
+        const CharState& ch = group().ch;
+        TextAttributes a;
+        if (ch.fontSet) {
+            TextFont font;
+            auto it = m_fonts.find(ch.font >= 0 ? ch.font : m_defaultFont);
+            if (it != m_fonts.end())
+                font.family = it->name;
+            font.pointSize = ch.halfPoints / 2.0;
+            font.bold = ch.bold;
+            font.italic = ch.italic;
+            a.font = font;
+        }
+        if (ch.foreground > 0 && ch.foreground < int(m_colors.size()) && m_colors[ch.foreground])
+            a.foregroundColor = *m_colors[ch.foreground];
+        if (ch.background > 0 && ch.background < int(m_colors.size()) && m_colors[ch.background])
+            a.backgroundColor = *m_colors[ch.background];
+        a.underlineStyle = ch.underline;
+        a.strikethroughStyle = ch.strike;
+        a.link = ch.link;
+        if (!ch.extension.isEmpty()) {
+            const QVariant custom = ch.extension.value(QStringLiteral("custom"));
+            if (custom.isValid())
+                a.custom = custom.toMap();
+            if (ch.extension.contains(QStringLiteral("underline")))
+                a.underlineStyle = ch.extension.value(QStringLiteral("underline")).toInt();
+            if (ch.extension.contains(QStringLiteral("strikethrough")))
+                a.strikethroughStyle = ch.extension.value(QStringLiteral("strikethrough")).toInt();
+        }
+        if (!m_current || !(*m_current == a))
+            m_current = AttributedString::share(a);
+        return m_current;
+    }
+
+    void appendText(const QString& s, SharedTextAttributes attributes = {})
+    {
+        if (s.isEmpty())
+            return;
+        if (!attributes)
+            attributes = currentAttributes();
+        if (m_paragraphRuns.empty() || !sameAttributes(m_paragraphRuns.back().attributes, attributes))
+            m_paragraphRuns.push_back(AttributedString::Run{int(m_text.size()), attributes});
+        m_text += s;
+    }
+
+    void appendChar(char16_t u)
+    {
+        if (group().dest == Dest::text) {
+            flushBytes();
+            appendText(QString(QChar(u)));
+        } else if (group().dest == Dest::fieldInstruction && !m_fields.empty()) {
+            m_fields.back().instruction += QChar(u);
+        }
+    }
+
+    std::optional<ParagraphStyle> paragraphStyle() const
+    {
+        const ParaState& p = m_groups.empty() ? m_lastPara : m_groups.back().para;
+        if (!p.extension.isEmpty())
+            return textbridge::paragraphStyleFromMap(p.extension);
+        if (!p.touched)
+            return std::nullopt;
+        ParagraphStyle s;
+        s.alignment = p.alignment.value_or(TextAlignment::natural);
+        s.headIndent = p.li / 20.0;
+        s.firstLineHeadIndent = (p.li + p.fi) / 20.0;
+        s.tailIndent = p.ri != 0 ? -p.ri / 20.0 : 0.0;
+        s.paragraphSpacingBefore = p.sb / 20.0;
+        s.paragraphSpacing = p.sa / 20.0;
+        if (p.slmult && p.sl > 0)
+            s.lineHeightMultiple = p.sl / 240.0;
+        else if (p.sl > 0)
+            s.minimumLineHeight = p.sl / 20.0;
+        else if (p.sl < 0)
+            s.minimumLineHeight = s.maximumLineHeight = -p.sl / 20.0;
+        s.lineSpacing = p.slleading / 20.0;
+        s.pageBreakBefore = p.pagebb;
+        return s;
+    }
+
+    // Ends the current paragraph: with a terminator ("\n") for \par and its kin, without one at
+    // the end of the document. The paragraph style in effect now applies to the whole paragraph.
+    void endParagraph(bool withTerminator)
+    {
+        if (withTerminator)
+            appendText(QStringLiteral("\n"));
+        if (m_paragraphRuns.empty())
+            return;
+        const std::optional<ParagraphStyle> style = paragraphStyle();
+        int styleId = -1;
+        if (style) {
+            for (int i = int(m_styles.size()) - 1; i >= 0; --i) {
+                if (m_styles[i] == *style) {
+                    styleId = i;
+                    break;
+                }
+            }
+            if (styleId < 0) {
+                m_styles.push_back(*style);
+                styleId = int(m_styles.size()) - 1;
+            }
+        }
+        for (auto& run : m_paragraphRuns) {
+            SharedTextAttributes combined = run.attributes;
+            if (style) {
+                const auto key = std::make_pair(run.attributes.get(), styleId);
+                auto it = m_combined.find(key);
+                if (it == m_combined.end()) {
+                    TextAttributes a = *run.attributes;
+                    a.paragraphStyle = style;
+                    // Keep the char-only set alive so its address stays a valid key.
+                    m_keepAlive.push_back(run.attributes);
+                    it = m_combined.emplace(key, AttributedString::share(a)).first;
+                }
+                combined = it->second;
+            }
+            if (m_runs.empty() || !sameAttributes(m_runs.back().attributes, combined))
+                m_runs.push_back(AttributedString::Run{run.start, combined});
+        }
+        m_paragraphRuns.clear();
+    }
+
+    // --- groups ----------------------------------------------------------------------------
+    void popGroup()
+    {
+        const Group closing = std::move(m_groups.back());
+        m_groups.pop_back();
+        if (m_groups.empty()) {
+            m_lastPara = closing.para;
+            endParagraph(false);
+            return;
+        }
+        Group& parent = m_groups.back();
+        const int depth = int(m_groups.size());
+        if (closing.dest != parent.dest) {
+            switch (closing.dest) {
+            case Dest::picture:
+                endPicture();
+                break;
+            case Dest::characterExtension:
+                parent.ch.extension = decodeExtension();
+                break;
+            case Dest::paragraphExtension:
+                parent.para.extension = decodeExtension();
+                break;
+            default:
+                break;
+            }
+        }
+        if (closing.dest == Dest::fontTable)
+            endFontIfNamed();
+        while (!m_fields.empty() && m_fields.back().depth > depth)
+            m_fields.pop_back();
+        markDirty();
+    }
+
+    QVariantMap decodeExtension()
+    {
+        const QByteArray json = QByteArray::fromHex(std::exchange(m_extensionHex, QByteArray()));
+        const QJsonDocument doc = QJsonDocument::fromJson(json);
+        return doc.isObject() ? doc.object().toVariantMap() : QVariantMap();
+    }
+
+    // --- tables ----------------------------------------------------------------------------
+    void fontTableText(const QByteArray& bytes)
+    {
+        for (char c : bytes) {
+            if (c == ';')
+                endFont();
+            else
+                m_fontName.append(c);
+        }
+    }
+
+    void endFont()
+    {
+        if (m_fontNumber >= 0) {
+            FontDef def;
+            def.codePage = m_fontCodePage;
+            def.name = rtf::decodeCodePage(m_fontName, m_fontCodePage > 0 ? m_fontCodePage : m_codePage).trimmed();
+            if (!m_fonts.contains(m_fontNumber) || !def.name.isEmpty())
+                m_fonts.insert(m_fontNumber, def);
+        }
+        m_fontNumber = -1;
+        m_fontName.clear();
+        m_fontCodePage = 0;
+    }
+
+    void endColor()
+    {
+        if (m_colorRed < 0 && m_colorGreen < 0 && m_colorBlue < 0)
+            m_colors.push_back(std::nullopt);   // "auto"
+        else
+            m_colors.push_back(QColor::fromRgb(std::clamp(m_colorRed, 0, 255), std::clamp(m_colorGreen, 0, 255),
+                                               std::clamp(m_colorBlue, 0, 255)));
+        m_colorRed = m_colorGreen = m_colorBlue = -1;
+    }
+
+    void endPicture()
+    {
+        Picture pict = std::exchange(m_picture, Picture{});
+        if (pict.kind.isEmpty() || m_groups.empty() || group().dest != Dest::text)
+            return;
+        QByteArray data = pict.binary;
+        if (data.isEmpty()) {
+            QByteArray digits;
+            digits.reserve(pict.hex.size());
+            for (char c : pict.hex) {
+                if (hexValue(c) >= 0)
+                    digits.append(c);
+            }
+            data = QByteArray::fromHex(digits);
+        }
+        if (data.isEmpty())
+            return;
+        QBuffer buffer(&data);
+        QImageReader reader(&buffer);
+        const QSize pixels = reader.size();
+        TextAttachment attachment;
+        attachment.data = data;
+        attachment.fileType = QString::fromLatin1(pict.kind);
+        if (pict.goalw > 0 && pict.goalh > 0)
+            attachment.displaySize = QSizeF(pict.goalw / 20.0 * pict.scalex / 100.0,
+                                            pict.goalh / 20.0 * pict.scaley / 100.0);
+        else if (pixels.isValid())
+            attachment.displaySize = QSizeF(pixels.width() * 0.75 * pict.scalex / 100.0,
+                                            pixels.height() * 0.75 * pict.scaley / 100.0);
+        TextAttributes a = *currentAttributes();
+        a.attachment = attachment;
+        flushBytes();
+        appendText(QString(QChar::ObjectReplacementCharacter), AttributedString::share(a));
+    }
+
+    // --- control words ---------------------------------------------------------------------
+    bool controlWord()
+    {
+        if (m_p >= m_end) {
+            m_failure = RtfReader::truncatedError();
+            return false;
+        }
+        const char c = *m_p;
+        if (!isLetter(c)) {
+            ++m_p;
+            return controlSymbol(c);
+        }
+        const char* start = m_p;
+        while (m_p < m_end && isLetter(*m_p) && m_p - start < 32)
+            ++m_p;
+        const QByteArray word(start, m_p - start);
+        bool hasParam = false;
+        bool negative = false;
+        qint64 param = 0;
+        if (m_p < m_end && *m_p == '-' && m_p + 1 < m_end && isDigit(m_p[1])) {
+            negative = true;
+            ++m_p;
+        }
+        int digits = 0;
+        while (m_p < m_end && isDigit(*m_p)) {
+            if (digits < 10)
+                param = param * 10 + (*m_p - '0');
+            ++digits;
+            ++m_p;
+            hasParam = true;
+        }
+        param = std::clamp<qint64>(negative ? -param : param, -2147483647LL, 2147483647LL);
+        if (m_p < m_end && *m_p == ' ')
+            ++m_p;
+
+        if (word == "bin")
+            return binary(hasParam ? param : 0);
+
+        if (m_skipCount > 0 && word != "u") {
+            --m_skipCount;
+            return true;
+        }
+        const bool star = std::exchange(m_star, false);
+        if (m_groups.empty())
+            return true;
+        flushBytes();
+        handleWord(word, hasParam, int(param), star);
+        return true;
+    }
+
+    bool controlSymbol(char c)
+    {
+        if (c == '\'') {
+            if (m_end - m_p < 2) {
+                m_failure = RtfReader::truncatedError();
+                return false;
+            }
+            const int hi = hexValue(m_p[0]);
+            const int lo = hexValue(m_p[1]);
+            m_p += 2;
+            if (hi < 0 || lo < 0)
+                return true;
+            if (m_skipCount > 0) {
+                --m_skipCount;
+                return true;
+            }
+            if (m_groups.empty())
+                return true;
+            const Dest dest = group().dest;
+            const char byte = char(hi * 16 + lo);
+            if (dest == Dest::text || dest == Dest::fieldInstruction)
+                m_pendingBytes.append(byte);
+            else if (dest == Dest::fontTable)
+                fontTableText(QByteArray(1, byte));
+            return true;
+        }
+        if (c == '*') {
+            m_star = true;
+            return true;
+        }
+        if (m_skipCount > 0) {
+            --m_skipCount;
+            return true;
+        }
+        if (m_groups.empty())
+            return true;
+        switch (c) {
+        case '\\': case '{': case '}':
+            appendChar(char16_t(c));
+            break;
+        case '~': appendChar(0x00A0); break;
+        case '-': appendChar(0x00AD); break;
+        case '_': appendChar(0x2011); break;
+        case '\r': case '\n':
+            if (group().dest == Dest::text) {
+                flushBytes();
+                endParagraph(true);
+            }
+            break;
+        case '\t': appendChar(u'\t'); break;
+        default: break;
+        }
+        return true;
+    }
+
+    bool binary(qint64 count)
+    {
+        if (count < 0 || count > m_end - m_p) {
+            m_failure = RtfReader::truncatedError();
+            return false;
+        }
+        if (!m_groups.empty() && group().dest == Dest::picture)
+            m_picture.binary.append(m_p, qsizetype(count));
+        m_p += count;
+        return true;
+    }
+
+    void handleWord(const QByteArray& w, bool hasParam, int n, bool star)
+    {
+        Group& g = group();
+        const Dest dest = g.dest;
+
+        // Destinations first: they decide what the rest of the group means.
+        if (dest == Dest::skip)
+            return;
+        if (dest == Dest::uprSkip) {
+            if (star && w == "ud")
+                g.dest = Dest::text;
+            return;
+        }
+        if (w == "fonttbl") { g.dest = Dest::fontTable; return; }
+        if (w == "colortbl") { g.dest = Dest::colorTable; m_colorRed = m_colorGreen = m_colorBlue = -1; return; }
+        if (w == "pict") { g.dest = Dest::picture; m_picture = Picture{}; return; }
+        if (w == "fldinst") { g.dest = Dest::fieldInstruction; return; }
+        if (w == "upr") { g.dest = Dest::uprSkip; return; }
+        if (w == rtf::characterExtension) { g.dest = Dest::characterExtension; m_extensionHex.clear(); return; }
+        if (w == rtf::paragraphExtension) { g.dest = Dest::paragraphExtension; m_extensionHex.clear(); return; }
+        if (w == "shppict" || w == "shprslt" || w == "ud" || w == "listtext" || w == "pntext" || w == "result")
+            return;   // their content is shown
+        if (isSkippedDestination(w)) {
+            g.dest = Dest::skip;
+            return;
+        }
+
+        switch (dest) {
+        case Dest::fontTable:
+            if (w == "f") { endFontIfNamed(); m_fontNumber = n; }
+            else if (w == "fcharset") m_fontCodePage = rtf::codePageForCharset(n);
+            else if (w == "cpg") m_fontCodePage = n;
+            return;
+        case Dest::colorTable:
+            if (w == "red") m_colorRed = n;
+            else if (w == "green") m_colorGreen = n;
+            else if (w == "blue") m_colorBlue = n;
+            return;
+        case Dest::picture:
+            if (w == "pngblip") m_picture.kind = "png";
+            else if (w == "jpegblip") m_picture.kind = "jpeg";
+            else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "dibitmap"
+                     || w == "wbitmap" || w == "pmmetafile") m_picture.kind.clear();
+            else if (w == "picw") m_picture.picw = n;
+            else if (w == "pich") m_picture.pich = n;
+            else if (w == "picwgoal") m_picture.goalw = n;
+            else if (w == "pichgoal") m_picture.goalh = n;
+            else if (w == "picscalex") m_picture.scalex = std::clamp(n, 1, 10000);
+            else if (w == "picscaley") m_picture.scaley = std::clamp(n, 1, 10000);
+            return;
+        case Dest::characterExtension:
+        case Dest::paragraphExtension:
+            return;
+        default:
+            break;
+        }
+        if (star) {
+            // An ignorable destination we do not know.
+            g.dest = Dest::skip;
+            return;
+        }
+        if (dest != Dest::text && dest != Dest::fieldInstruction)
+            return;
+
+        CharState& ch = g.ch;
+        ParaState& para = g.para;
+        const auto on = [&] { return !hasParam || n != 0; };
+
+        // Characters.
+        if (w == "par" || w == "cell" || w == "nestcell") { if (dest == Dest::text) endParagraph(true); return; }
+        if (w == "sect") {
+            if (dest == Dest::text && !m_paragraphRuns.empty())
+                endParagraph(true);
+            return;
+        }
+        if (w == "line") { appendChar(0x2028); return; }
+        if (w == "tab") { appendChar(u'\t'); return; }
+        if (w == "page") { appendChar(0x000C); return; }
+        if (w == "u") {
+            appendChar(char16_t(n < 0 ? n + 65536 : n));
+            m_skipCount = g.uc;
+            return;
+        }
+        if (w == "emdash") { appendChar(0x2014); return; }
+        if (w == "endash") { appendChar(0x2013); return; }
+        if (w == "bullet") { appendChar(0x2022); return; }
+        if (w == "lquote") { appendChar(0x2018); return; }
+        if (w == "rquote") { appendChar(0x2019); return; }
+        if (w == "ldblquote") { appendChar(0x201C); return; }
+        if (w == "rdblquote") { appendChar(0x201D); return; }
+        if (w == "emspace") { appendChar(0x2003); return; }
+        if (w == "enspace") { appendChar(0x2002); return; }
+        if (w == "qmspace") { appendChar(0x2005); return; }
+        if (w == "zwj") { appendChar(0x200D); return; }
+        if (w == "zwnj") { appendChar(0x200C); return; }
+
+        // Fields.
+        if (w == "field") {
+            m_fields.push_back(Field{int(m_groups.size()), QString()});
+            return;
+        }
+        if (w == "fldrslt") {
+            if (!m_fields.empty()) {
+                static const QRegularExpression hyperlink(
+                    QStringLiteral("^\\s*HYPERLINK\\s+(?:\\\\[a-z]\\s+\"[^\"]*\"\\s+)*\"([^\"]*)\""),
+                    QRegularExpression::CaseInsensitiveOption);
+                const auto match = hyperlink.match(m_fields.back().instruction);
+                if (match.hasMatch()) {
+                    ch.link = match.captured(1);
+                    markDirty();
+                }
+            }
+            return;
+        }
+
+        // Document.
+        if (w == "ansi") { m_codePage = 1252; return; }
+        if (w == "mac") { m_codePage = 10000; return; }
+        if (w == "pc") { m_codePage = 437; return; }
+        if (w == "pca") { m_codePage = 850; return; }
+        if (w == "ansicpg") { m_codePage = n; return; }
+        if (w == "deff") { m_defaultFont = n; return; }
+        if (w == "uc") { g.uc = std::clamp(n, 0, 16); return; }
+
+        // Character formatting.
+        if (w == "plain") {
+            const std::optional<QString> link = ch.link;
+            ch = CharState{};
+            ch.link = link;
+            markDirty();
+            return;
+        }
+        if (w == "f") { ch.font = n; ch.fontSet = true; markDirty(); return; }
+        if (w == "fs") { if (n > 0 && n < 32000) ch.halfPoints = n; ch.fontSet = true; markDirty(); return; }
+        if (w == "b") { ch.bold = on(); ch.fontSet = true; markDirty(); return; }
+        if (w == "i") { ch.italic = on(); ch.fontSet = true; markDirty(); return; }
+        if (w == "cf") { ch.foreground = n; markDirty(); return; }
+        if (w == "cb" || w == "chcbpat" || w == "highlight") { ch.background = n; markDirty(); return; }
+        if (w == "ul" || w == "uld" || w == "uldash" || w == "uldashd" || w == "uldashdd" || w == "ulw"
+            || w == "ulwave" || w == "ulhwave" || w == "ululdbwave" || w == "ulthd" || w == "ulthdash") {
+            if (on()) ch.underline = 1; else ch.underline.reset();
+            markDirty();
+            return;
+        }
+        if (w == "ulth") { ch.underline = 2; markDirty(); return; }
+        if (w == "uldb") { ch.underline = 9; markDirty(); return; }
+        if (w == "ulnone") { ch.underline.reset(); markDirty(); return; }
+        if (w == "strike" || w == "striked") {
+            if (on()) ch.strike = 1; else ch.strike.reset();
+            markDirty();
+            return;
+        }
+
+        // Paragraph formatting.
+        if (w == "pard") { para = ParaState{}; return; }
+        if (w == "ql") { para.alignment = TextAlignment::left; para.touched = true; return; }
+        if (w == "qr") { para.alignment = TextAlignment::right; para.touched = true; return; }
+        if (w == "qc") { para.alignment = TextAlignment::center; para.touched = true; return; }
+        if (w == "qj" || w == "qd") { para.alignment = TextAlignment::justified; para.touched = true; return; }
+        if (w == "li" || w == "lin") { para.li = n; para.touched = true; return; }
+        if (w == "ri" || w == "rin") { para.ri = n; para.touched = true; return; }
+        if (w == "fi") { para.fi = n; para.touched = true; return; }
+        if (w == "sb") { para.sb = n; para.touched = true; return; }
+        if (w == "sa") { para.sa = n; para.touched = true; return; }
+        if (w == "sl") { para.sl = n; para.touched = true; return; }
+        if (w == "slmult") { para.slmult = n != 0; para.touched = true; return; }
+        if (w == "slleading") { para.slleading = n; para.touched = true; return; }
+        if (w == "pagebb") { para.pagebb = on(); para.touched = true; return; }
+    }
+
+    void endFontIfNamed()
+    {
+        if (m_fontNumber >= 0 && !m_fontName.isEmpty())
+            endFont();
+    }
+
+    const char* m_p;
+    const char* m_end;
+
+    std::vector<Group> m_groups;
+    bool m_closed = false;
+    bool m_star = false;
+    int m_skipCount = 0;
+    FormatError m_failure;
+
+    int m_codePage = 1252;
+    int m_defaultFont = 0;
+    QHash<int, FontDef> m_fonts;
+    int m_fontNumber = -1;
+    int m_fontCodePage = 0;
+    QByteArray m_fontName;
+    std::vector<std::optional<QColor>> m_colors;
+    int m_colorRed = -1, m_colorGreen = -1, m_colorBlue = -1;
+    Picture m_picture;
+    std::vector<Field> m_fields;
+    QByteArray m_extensionHex;
+    QByteArray m_pendingBytes;
+    ParaState m_lastPara;
+
+    QString m_text;
+    std::vector<AttributedString::Run> m_runs;
+    std::vector<AttributedString::Run> m_paragraphRuns;
+    bool m_attributesDirty = true;
+    SharedTextAttributes m_current;
+    std::vector<ParagraphStyle> m_styles;
+    std::map<std::pair<const TextAttributes*, int>, SharedTextAttributes> m_combined;
+    std::vector<SharedTextAttributes> m_keepAlive;
+};
+
+} // namespace
+
+FormatError RtfReader::notRtfError()
+{
+    return {QStringLiteral("RTF"), 1, QStringLiteral("The file is not an RTF document.")};
+}
+
+FormatError RtfReader::truncatedError()
+{
+    return {QStringLiteral("RTF"), 2,
+            QStringLiteral("The RTF document is incomplete or damaged: it ends before its last group is closed.")};
+}
+
+FormatError RtfReader::tooDeepError()
+{
+    return {QStringLiteral("RTF"), 3,
+            QStringLiteral("The RTF document is damaged: its groups are nested too deeply to read.")};
+}
+
+Expected<AttributedString, FormatError> RtfReader::read(const QByteArray& data)
+{
+    return Reader(data).run();
+}
+
+} // namespace mirefell

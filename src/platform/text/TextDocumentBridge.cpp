@@ -1,0 +1,444 @@
+#include "platform/text/TextDocumentBridge.h"
+
+#include <QCryptographicHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace mirefell::textbridge {
+
+namespace {
+
+bool isBlockTerminator(char16_t u)
+{
+    // What QTextCursor::insertText would turn into a block break, plus NEL, which the attributed
+    // text counts as a paragraph end.
+    return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0x0085 || u == 0xFDD0 || u == 0xFDD1;
+}
+
+// Picks the stored value when the native one agrees with it (doubles that went through a
+// subtraction may differ in the last bit), the native one otherwise.
+double pick(double native, std::optional<double> stored)
+{
+    if (stored && std::abs(*stored - native) < 1e-6)
+        return *stored;
+    return native;
+}
+
+QString alignmentName(TextAlignment a)
+{
+    switch (a) {
+    case TextAlignment::natural: return QStringLiteral("natural");
+    case TextAlignment::left: return QStringLiteral("left");
+    case TextAlignment::right: return QStringLiteral("right");
+    case TextAlignment::center: return QStringLiteral("center");
+    case TextAlignment::justified: return QStringLiteral("justified");
+    }
+    return QStringLiteral("natural");
+}
+
+TextAlignment alignmentFromName(const QString& s)
+{
+    if (s == u"left") return TextAlignment::left;
+    if (s == u"right") return TextAlignment::right;
+    if (s == u"center") return TextAlignment::center;
+    if (s == u"justified") return TextAlignment::justified;
+    return TextAlignment::natural;
+}
+
+Qt::Alignment qtAlignment(TextAlignment a)
+{
+    switch (a) {
+    case TextAlignment::natural: return Qt::AlignLeading;
+    case TextAlignment::left: return Qt::AlignLeft | Qt::AlignAbsolute;
+    case TextAlignment::right: return Qt::AlignRight | Qt::AlignAbsolute;
+    case TextAlignment::center: return Qt::AlignHCenter;
+    case TextAlignment::justified: return Qt::AlignJustify;
+    }
+    return Qt::AlignLeading;
+}
+
+TextAlignment fromQtAlignment(Qt::Alignment a)
+{
+    if (a & Qt::AlignJustify) return TextAlignment::justified;
+    if (a & Qt::AlignHCenter) return TextAlignment::center;
+    if ((a & Qt::AlignRight) && (a & Qt::AlignAbsolute)) return TextAlignment::right;
+    if (a & Qt::AlignRight) return TextAlignment::right;
+    if ((a & Qt::AlignLeft) && (a & Qt::AlignAbsolute)) return TextAlignment::left;
+    return TextAlignment::natural;
+}
+
+QString attachmentResourceName(const TextAttachment& attachment)
+{
+    const QByteArray hash = QCryptographicHash::hash(attachment.data, QCryptographicHash::Sha1).toHex();
+    return QStringLiteral("mirefell-attachment:") + QString::fromLatin1(hash);
+}
+
+} // namespace
+
+QVariantMap paragraphStyleToMap(const ParagraphStyle& s)
+{
+    return QVariantMap{
+        {QStringLiteral("alignment"), alignmentName(s.alignment)},
+        {QStringLiteral("firstLineHeadIndent"), s.firstLineHeadIndent},
+        {QStringLiteral("headIndent"), s.headIndent},
+        {QStringLiteral("tailIndent"), s.tailIndent},
+        {QStringLiteral("lineSpacing"), s.lineSpacing},
+        {QStringLiteral("lineHeightMultiple"), s.lineHeightMultiple},
+        {QStringLiteral("minimumLineHeight"), s.minimumLineHeight},
+        {QStringLiteral("maximumLineHeight"), s.maximumLineHeight},
+        {QStringLiteral("paragraphSpacing"), s.paragraphSpacing},
+        {QStringLiteral("paragraphSpacingBefore"), s.paragraphSpacingBefore},
+        {QStringLiteral("pageBreakBefore"), s.pageBreakBefore},
+    };
+}
+
+ParagraphStyle paragraphStyleFromMap(const QVariantMap& m)
+{
+    ParagraphStyle s;
+    s.alignment = alignmentFromName(m.value(QStringLiteral("alignment")).toString());
+    s.firstLineHeadIndent = m.value(QStringLiteral("firstLineHeadIndent")).toDouble();
+    s.headIndent = m.value(QStringLiteral("headIndent")).toDouble();
+    s.tailIndent = m.value(QStringLiteral("tailIndent")).toDouble();
+    s.lineSpacing = m.value(QStringLiteral("lineSpacing")).toDouble();
+    s.lineHeightMultiple = m.value(QStringLiteral("lineHeightMultiple")).toDouble();
+    s.minimumLineHeight = m.value(QStringLiteral("minimumLineHeight")).toDouble();
+    s.maximumLineHeight = m.value(QStringLiteral("maximumLineHeight")).toDouble();
+    s.paragraphSpacing = m.value(QStringLiteral("paragraphSpacing")).toDouble();
+    s.paragraphSpacingBefore = m.value(QStringLiteral("paragraphSpacingBefore")).toDouble();
+    s.pageBreakBefore = m.value(QStringLiteral("pageBreakBefore")).toBool();
+    return s;
+}
+
+QTextCharFormat charFormat(const TextAttributes& a)
+{
+    QTextCharFormat f;
+    if (a.attachment) {
+        QTextImageFormat image;
+        image.setName(attachmentResourceName(*a.attachment));
+        if (!a.attachment->displaySize.isEmpty()) {
+            image.setWidth(a.attachment->displaySize.width());
+            image.setHeight(a.attachment->displaySize.height());
+        }
+        image.setProperty(attachmentDataProperty, a.attachment->data);
+        image.setProperty(attachmentTypeProperty, a.attachment->fileType);
+        image.setProperty(attachmentSizeProperty, a.attachment->displaySize);
+        f = image;
+    }
+    if (a.font) {
+        f.setProperty(QTextFormat::FontFamilies, QStringList{a.font->family});
+        f.setFontPointSize(a.font->pointSize);
+        f.setFontWeight(a.font->bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(a.font->italic);
+    }
+    if (a.foregroundColor)
+        f.setForeground(*a.foregroundColor);
+    if (a.backgroundColor)
+        f.setBackground(*a.backgroundColor);
+    if (a.underlineStyle) {
+        f.setUnderlineStyle(*a.underlineStyle == 0 ? QTextCharFormat::NoUnderline
+                                                   : QTextCharFormat::SingleUnderline);
+        if (*a.underlineStyle != 0 && *a.underlineStyle != 1)
+            f.setProperty(underlineValueProperty, *a.underlineStyle);
+    }
+    if (a.strikethroughStyle) {
+        f.setFontStrikeOut(*a.strikethroughStyle != 0);
+        if (*a.strikethroughStyle != 0 && *a.strikethroughStyle != 1)
+            f.setProperty(strikethroughValueProperty, *a.strikethroughStyle);
+    }
+    if (a.link) {
+        f.setAnchor(true);
+        f.setAnchorHref(*a.link);
+    }
+    if (!a.custom.isEmpty())
+        f.setProperty(customAttributesProperty, QVariant(a.custom));
+    return f;
+}
+
+TextAttributes attributes(const QTextCharFormat& f)
+{
+    TextAttributes a;
+    if (f.hasProperty(QTextFormat::FontFamilies) || f.hasProperty(QTextFormat::FontFamily)
+        || f.hasProperty(QTextFormat::FontPointSize) || f.hasProperty(QTextFormat::FontWeight)
+        || f.hasProperty(QTextFormat::FontItalic)) {
+        TextFont font;
+        const QVariant families = f.property(QTextFormat::FontFamilies);
+        if (families.isValid())
+            font.family = families.toStringList().value(0);
+        else
+            font.family = f.property(QTextFormat::FontFamily).toString();
+        if (f.hasProperty(QTextFormat::FontPointSize))
+            font.pointSize = f.fontPointSize();
+        font.bold = f.fontWeight() >= QFont::DemiBold;
+        font.italic = f.fontItalic();
+        a.font = font;
+    }
+    if (f.hasProperty(QTextFormat::ForegroundBrush))
+        a.foregroundColor = f.foreground().color();
+    if (f.hasProperty(QTextFormat::BackgroundBrush))
+        a.backgroundColor = f.background().color();
+    if (f.hasProperty(QTextFormat::TextUnderlineStyle) || f.hasProperty(QTextFormat::FontUnderline)) {
+        const bool on = f.fontUnderline();
+        a.underlineStyle = on ? f.property(underlineValueProperty).toInt() : 0;
+        if (on && *a.underlineStyle == 0)
+            a.underlineStyle = 1;
+    }
+    if (f.hasProperty(QTextFormat::FontStrikeOut)) {
+        const bool on = f.fontStrikeOut();
+        a.strikethroughStyle = on ? f.property(strikethroughValueProperty).toInt() : 0;
+        if (on && *a.strikethroughStyle == 0)
+            a.strikethroughStyle = 1;
+    }
+    if (f.hasProperty(QTextFormat::AnchorHref) && !f.anchorHref().isEmpty())
+        a.link = f.anchorHref();
+    if (f.hasProperty(attachmentDataProperty)) {
+        TextAttachment att;
+        att.data = f.property(attachmentDataProperty).toByteArray();
+        att.fileType = f.property(attachmentTypeProperty).toString();
+        att.displaySize = f.property(attachmentSizeProperty).toSizeF();
+        if (f.isImageFormat()) {
+            const QTextImageFormat image = f.toImageFormat();
+            if (image.hasProperty(QTextFormat::ImageWidth) && image.hasProperty(QTextFormat::ImageHeight))
+                att.displaySize = QSizeF(pick(image.width(), att.displaySize.width()),
+                                         pick(image.height(), att.displaySize.height()));
+        }
+        a.attachment = att;
+    }
+    const QVariant custom = f.property(customAttributesProperty);
+    if (custom.isValid()) {
+        const QVariantMap map = custom.toMap();
+        a.custom = map;
+    }
+    return a;
+}
+
+QTextBlockFormat blockFormat(const std::optional<ParagraphStyle>& style)
+{
+    QTextBlockFormat f;
+    if (!style)
+        return f;
+    const ParagraphStyle& s = *style;
+    f.setProperty(paragraphStyleProperty, paragraphStyleToMap(s));
+    f.setAlignment(qtAlignment(s.alignment));
+    f.setLeftMargin(s.headIndent);
+    f.setTextIndent(s.firstLineHeadIndent - s.headIndent);
+    f.setRightMargin(s.tailIndent <= 0 ? -s.tailIndent : 0);
+    f.setTopMargin(s.paragraphSpacingBefore);
+    f.setBottomMargin(s.paragraphSpacing);
+    if (s.lineHeightMultiple > 0)
+        f.setLineHeight(s.lineHeightMultiple * 100.0, QTextBlockFormat::ProportionalHeight);
+    else if (s.lineSpacing > 0)
+        f.setLineHeight(s.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    else if (s.minimumLineHeight > 0)
+        f.setLineHeight(s.minimumLineHeight, QTextBlockFormat::MinimumHeight);
+    if (s.pageBreakBefore)
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    return f;
+}
+
+std::optional<ParagraphStyle> paragraphStyle(const QTextBlockFormat& f)
+{
+    const bool stored = f.hasProperty(paragraphStyleProperty);
+    const bool native = f.hasProperty(QTextFormat::BlockAlignment)
+        || f.hasProperty(QTextFormat::BlockLeftMargin) || f.hasProperty(QTextFormat::TextIndent)
+        || f.hasProperty(QTextFormat::BlockRightMargin) || f.hasProperty(QTextFormat::BlockTopMargin)
+        || f.hasProperty(QTextFormat::BlockBottomMargin) || f.hasProperty(QTextFormat::LineHeight)
+        || f.hasProperty(QTextFormat::PageBreakPolicy);
+    if (!stored && !native)
+        return std::nullopt;
+    const ParagraphStyle base = stored ? paragraphStyleFromMap(f.property(paragraphStyleProperty).toMap())
+                                       : ParagraphStyle{};
+    ParagraphStyle s = base;
+    // Native values are what the editor shows and edits; they win where they disagree.
+    const TextAlignment nativeAlignment = fromQtAlignment(f.alignment());
+    if (!(stored && f.alignment() == qtAlignment(base.alignment)))
+        s.alignment = f.hasProperty(QTextFormat::BlockAlignment) ? nativeAlignment : TextAlignment::natural;
+    s.headIndent = pick(f.leftMargin(), base.headIndent);
+    s.firstLineHeadIndent = pick(f.leftMargin() + f.textIndent(), base.firstLineHeadIndent);
+    if (!(base.tailIndent > 0 && f.rightMargin() == 0))
+        s.tailIndent = pick(-f.rightMargin(), base.tailIndent);
+    if (s.tailIndent == 0)
+        s.tailIndent = 0;   // no negative zero
+    s.paragraphSpacingBefore = pick(f.topMargin(), base.paragraphSpacingBefore);
+    s.paragraphSpacing = pick(f.bottomMargin(), base.paragraphSpacing);
+    if (f.hasProperty(QTextFormat::LineHeight)) {
+        const double h = f.lineHeight();
+        switch (f.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            s.lineHeightMultiple = pick(h / 100.0, base.lineHeightMultiple);
+            break;
+        case QTextBlockFormat::LineDistanceHeight:
+            s.lineSpacing = pick(h, base.lineSpacing);
+            s.lineHeightMultiple = 0;
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            s.minimumLineHeight = pick(h, base.minimumLineHeight);
+            break;
+        case QTextBlockFormat::FixedHeight:
+            s.minimumLineHeight = s.maximumLineHeight = h;
+            break;
+        default:
+            s.lineHeightMultiple = 0;
+            break;
+        }
+    } else if (stored && (base.lineHeightMultiple > 0 || base.lineSpacing > 0 || base.minimumLineHeight > 0)) {
+        // The editor cleared the line height: back to single spacing.
+        s.lineHeightMultiple = 0;
+        s.lineSpacing = 0;
+        s.minimumLineHeight = 0;
+    }
+    s.pageBreakBefore = f.pageBreakPolicy().testFlag(QTextFormat::PageBreak_AlwaysBefore);
+    return s;
+}
+
+void fill(QTextDocument& document, const AttributedString& text)
+{
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    document.clear();
+
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+
+    // Equal attribute sets share one format object, so convert each set once.
+    std::unordered_map<const TextAttributes*, QTextCharFormat> formats;
+    const auto formatFor = [&](const SharedTextAttributes& a) -> const QTextCharFormat& {
+        auto it = formats.find(a.get());
+        if (it == formats.end())
+            it = formats.emplace(a.get(), charFormat(*a)).first;
+        return it->second;
+    };
+
+    const QString& s = text.string();
+    const auto& runs = text.runs();
+    const int len = text.length();
+    size_t run = 0;
+    int paragraphStart = 0;
+
+    // Block formats by paragraph style, converted once per distinct style.
+    std::vector<std::pair<ParagraphStyle, QTextBlockFormat>> styleFormats;
+    const auto blockFormatFor = [&](int index) {
+        if (index >= len)
+            return QTextBlockFormat();
+        const std::optional<ParagraphStyle> style = text.paragraphStyle(text.paragraphRange(index));
+        if (!style)
+            return QTextBlockFormat();
+        for (auto it = styleFormats.rbegin(); it != styleFormats.rend(); ++it) {
+            if (it->first == *style)
+                return it->second;
+        }
+        styleFormats.emplace_back(*style, blockFormat(style));
+        return styleFormats.back().second;
+    };
+    const auto insertSpan = [&](int from, int to) {
+        while (from < to) {
+            while (run + 1 < runs.size() && runs[run + 1].start <= from)
+                ++run;
+            const int runEnd = run + 1 < runs.size() ? runs[run + 1].start : len;
+            const int end = std::min(to, runEnd);
+            const SharedTextAttributes& a = runs[run].attributes;
+            if (a->attachment) {
+                // One image per attachment character.
+                const QTextCharFormat& f = formatFor(a);
+                const QString name = f.toImageFormat().name();
+                if (!document.resource(QTextDocument::ImageResource, QUrl(name)).isValid())
+                    document.addResource(QTextDocument::ImageResource, QUrl(name), a->attachment->data);
+                for (int i = from; i < end; ++i) {
+                    if (s[i] == QChar::ObjectReplacementCharacter)
+                        cursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
+                    else
+                        cursor.insertText(QString(s[i]), f);
+                }
+            } else {
+                cursor.insertText(s.mid(from, end - from), formatFor(a));
+            }
+            from = end;
+        }
+    };
+
+    // The first block exists already; give it its format.
+    cursor.setBlockFormat(blockFormatFor(0));
+    if (len > 0)
+        cursor.setBlockCharFormat(formatFor(text.sharedAttributes(0)));
+    for (int i = 0; i < len; ++i) {
+        const char16_t u = s[i].unicode();
+        if (!isBlockTerminator(u))
+            continue;
+        insertSpan(paragraphStart, i);
+        int termEnd = i + 1;
+        if (u == u'\r' && i + 1 < len && s[i + 1] == u'\n')
+            termEnd = i + 2;
+        const QString terminator = s.mid(i, termEnd - i);
+        if (terminator != QStringLiteral("\n")) {
+            QTextBlockFormat bf = cursor.blockFormat();
+            bf.setProperty(paragraphTerminatorProperty, terminator);
+            cursor.setBlockFormat(bf);
+        }
+        // The separator carries the terminator's attributes; the next block the style of the
+        // next paragraph.
+        cursor.insertBlock(blockFormatFor(termEnd), formatFor(text.sharedAttributes(i)));
+        paragraphStart = termEnd;
+        i = termEnd - 1;
+    }
+    insertSpan(paragraphStart, len);
+
+    cursor.endEditBlock();
+    document.setUndoRedoEnabled(undo);
+}
+
+AttributedString toAttributedString(const QTextDocument& document)
+{
+    QString text;
+    std::vector<AttributedString::Run> runs;
+    std::unordered_map<int, std::optional<ParagraphStyle>> blockCache;
+    // Formats are shared by index inside the document; convert each (char, block) pair once.
+    std::unordered_map<quint64, SharedTextAttributes> combined;
+
+    const auto append = [&](const QString& piece, const SharedTextAttributes& a) {
+        if (piece.isEmpty())
+            return;
+        if (runs.empty() || !sameAttributes(runs.back().attributes, a))
+            runs.push_back(AttributedString::Run{int(text.size()), a});
+        text += piece;
+    };
+    const auto lookup = [&](int formatIndex, const QTextCharFormat& format, int blockFormatIndex,
+                            const std::optional<ParagraphStyle>& style) {
+        const quint64 key = (quint64(quint32(formatIndex)) << 32) | quint32(blockFormatIndex);
+        auto it = combined.find(key);
+        if (it == combined.end()) {
+            TextAttributes a = attributes(format);
+            a.paragraphStyle = style;
+            it = combined.emplace(key, AttributedString::share(a)).first;
+        }
+        return it->second;
+    };
+
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat bf = block.blockFormat();
+        const int bfIndex = block.blockFormatIndex();
+        auto styleIt = blockCache.find(bfIndex);
+        if (styleIt == blockCache.end())
+            styleIt = blockCache.emplace(bfIndex, paragraphStyle(bf)).first;
+        const std::optional<ParagraphStyle>& style = styleIt->second;
+
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid())
+                append(fragment.text(), lookup(fragment.charFormatIndex(), fragment.charFormat(), bfIndex, style));
+        }
+        const QTextBlock next = block.next();
+        if (!next.isValid())
+            break;
+        QString terminator = bf.property(paragraphTerminatorProperty).toString();
+        if (terminator.isEmpty())
+            terminator = QStringLiteral("\n");
+        append(terminator, lookup(next.charFormatIndex(), next.charFormat(), bfIndex, style));
+    }
+    return AttributedString::fromRuns(text, std::move(runs));
+}
+
+} // namespace mirefell::textbridge

@@ -1,0 +1,52 @@
+#pragma once
+// Conversion between AttributedString and QTextDocument, the text the editors show.
+//
+// Paragraphs become blocks; the kind of each paragraph terminator ("\n", "\r\n", "\r", U+2029,
+// U+0085) is kept as a block property, so the text comes back unit for unit. The attributes of
+// a terminator are the character format of the block after it (QTextDocument keeps them on the
+// block separator). Paragraph styles become block formats, and what QTextBlockFormat cannot hold
+// (a positive tail indent, line spacing beside a line-height multiple, line height bounds) rides
+// along as a block user property; values the editor changes natively (alignment, margins, ...)
+// win over that stored copy. Custom keys travel as one QVariantMap user property of the character
+// format (`customAttributesProperty`), underline and strikethrough values other than none/single
+// as user properties, attachments as an image format plus a property with the original bytes.
+//
+// A paragraph style is per paragraph here: the style of a paragraph's first character stands for
+// the whole paragraph. A form feed (U+000C, the manual page break) is an ordinary character.
+//
+// Conversion runs on the calling thread; the document is not shared.
+
+#include "platform/text/AttributedString.h"
+
+#include <QTextFormat>
+
+class QTextDocument;
+
+namespace mirefell::textbridge {
+
+// User-property ids of QTextFormat used by the bridge (Qt reserves ids from UserProperty up).
+enum Property : int {
+    customAttributesProperty = QTextFormat::UserProperty + 0x4D00,   // QVariantMap
+    underlineValueProperty,     // int, when not 0/1
+    strikethroughValueProperty, // int, when not 0/1
+    attachmentDataProperty,     // QByteArray
+    attachmentTypeProperty,     // QString
+    attachmentSizeProperty,     // QSizeF
+    paragraphStyleProperty,     // QVariantMap (the full ParagraphStyle)
+    paragraphTerminatorProperty // QString: the terminator ending this block's paragraph
+};
+
+// Replaces the document's content. Undo history is cleared.
+void fill(QTextDocument& document, const AttributedString& text);
+AttributedString toAttributedString(const QTextDocument& document);
+
+QTextCharFormat charFormat(const TextAttributes& attributes);
+TextAttributes attributes(const QTextCharFormat& format);
+QTextBlockFormat blockFormat(const std::optional<ParagraphStyle>& style);
+std::optional<ParagraphStyle> paragraphStyle(const QTextBlockFormat& format);
+
+// ParagraphStyle as a plain map (also used where a style must be stored as a QVariant).
+QVariantMap paragraphStyleToMap(const ParagraphStyle& style);
+ParagraphStyle paragraphStyleFromMap(const QVariantMap& map);
+
+} // namespace mirefell::textbridge

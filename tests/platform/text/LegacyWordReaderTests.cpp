@@ -1,0 +1,55 @@
+#include "platform/text/LegacyWordReader.h"
+#include "platform/text/RtfWriter.h"
+
+#include "support/TestFolders.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+// A real Word 97-2003 file, written by LibreOffice from RTF of ours.
+QByteArray makeDocFile(const AttributedString& text)
+{
+    QTemporaryDir dir;
+    const QString rtf = dir.filePath("source.rtf");
+    test::writeFile(rtf, RtfWriter::write(text));
+    QProcess process;
+    process.start("soffice", {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                              "--headless", "--convert-to", "doc:MS Word 97", "--outdir", dir.path(), rtf});
+    process.waitForFinished(120000);
+    return test::readFile(QDir(dir.path()).filePath("source.doc"));
+}
+
+} // namespace
+
+TEST(LegacyWordReader, ConvertsWithLibreOfficeAndRecoversTextWithoutIt)
+{
+    AttributedString text("The first paragraph of an old manuscript.\nA second paragraph with enough words.");
+    text.modifyAttributes({4, 5}, [](TextAttributes& a) { a.font = TextFont{"Liberation Serif", 12, true, false}; });
+    const QByteArray doc = makeDocFile(text);
+    ASSERT_TRUE(doc.startsWith("\xD0\xCF\x11\xE0")) << "LibreOffice did not write a .doc file";
+
+    const auto converted = LegacyWordReader::read(doc);
+    ASSERT_TRUE(converted.hasValue()) << converted.error().message.toStdString();
+    EXPECT_TRUE(converted->string().startsWith(text.string()));
+    EXPECT_TRUE(converted->attributes(5).font->bold);
+
+    // Without LibreOffice: the text runs of the compound file.
+    const auto recovered = LegacyWordReader::recoverText(doc);
+    ASSERT_TRUE(recovered.hasValue());
+    EXPECT_TRUE(recovered->string().contains("The first paragraph of an old manuscript."));
+
+    // RTF under a .doc name reads as RTF; nothing readable is refused with the advice.
+    EXPECT_EQ(LegacyWordReader::read(RtfWriter::write(text))->string(), text.string());
+    const auto nothing = LegacyWordReader::recoverText(QByteArray());
+    ASSERT_FALSE(nothing.hasValue());
+    EXPECT_EQ(nothing.error(), LegacyWordReader::unreadableError());
+    EXPECT_TRUE(nothing.error().message.contains("convert it to .docx"));
+}

@@ -1,0 +1,84 @@
+#include "services/import/DocumentImportService.h"
+#include "platform/text/RtfWriter.h"
+#include "services/editor/PageBreakFormatter.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using Detected = DocumentImportService::DetectedFileFormat;
+
+TEST(DocumentImportService, DetectsTheKindOfFile)
+{
+    const QByteArray htmlLate = QByteArray(600, 'x') + "<html>";
+    // A multi-byte character cut at byte 512 skips the HTML sniffing.
+    const QByteArray cutUtf8 = QByteArray(511, 'a') + "\xC3\xA9<html>";
+    struct Case {
+        const char* name;
+        QByteArray data;
+        const char* path;
+        Detected expected;
+    };
+    const std::vector<Case> cases = {
+        {"zip", "PK\x03\x04rest", "/x/book.epub", Detected::docx},
+        {"three bytes of PK", "PK\x03", "/x/a.txt", Detected::plainText},
+        {"compound file", "\xD0\xCF\x11\xE0more", "/x/sheet.xls", Detected::doc},
+        {"rtf", "{\\rtf1 x}", "/x/a.txt", Detected::rtf},
+        {"html mention", "Notes about <HTML> tags", "/x/notes.md", Detected::html},
+        {"doctype", "<!DOCTYPE html><p>x", "/x/file", Detected::html},
+        {"html after 512 bytes", htmlLate, "/x/notes.txt", Detected::plainText},
+        {"cut multi-byte prefix", cutUtf8, "/x/notes.md", Detected::markdown},
+        {"markdown extension", "# x", "/x/a.markdown", Detected::markdown},
+        {"mkd extension", "# x", "/x/a.mkd", Detected::markdown},
+        {"text extension", "x", "/x/a.TXT", Detected::plainText},
+        {"source code is text", "int x;", "/x/a.cpp", Detected::plainText},
+        {"rtf name, not rtf bytes", "hello", "/x/a.rtf", Detected::plainText},
+        {"unknown", "x", "/x/a.rst_unknown_kind", Detected::unrecognized},
+        {"empty file", QByteArray(), "/x/empty.txt", Detected::plainText},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DocumentImportService::detectFileFormat(c.data, c.path), c.expected) << c.name;
+}
+
+TEST(DocumentImportService, ImportsWithTitlesFormatsAndPageBreaks)
+{
+    struct Case {
+        const char* name;
+        QByteArray data;
+        const char* path;
+        const char* title;
+        DocumentFormat format;
+    };
+    const std::vector<Case> cases = {
+        {"markdown title", "# The Title\n\nText\n<!-- mirefell: page-break -->\nMore", "/a/notes.final.md",
+         "The Title", DocumentFormat::markdown},
+        {"blank html title", "<html><head><title>  </title></head><body>x\fy</body></html>", "/a/Page.html", "Page",
+         DocumentFormat::html},
+        {"rtf", RtfWriter::write(AttributedString("one\ftwo")), "/a/Chapter 3.rtf", "Chapter 3", DocumentFormat::rtf},
+        {"plain", "one\ftwo", "/a/README", "README", DocumentFormat::plainText},
+        {"empty", QByteArray(), "/a/empty.txt", "empty", DocumentFormat::plainText},
+        {"unrecognized text", "plain words", "/a/x.unknownkind", "x", DocumentFormat::rtf},
+    };
+    for (const Case& c : cases) {
+        const auto document = DocumentImportService::importDocument(c.data, c.path);
+        ASSERT_TRUE(document.hasValue()) << c.name << ": " << document.error().message.toStdString();
+        EXPECT_EQ(document->title, c.title) << c.name;
+        EXPECT_EQ(document->originalFormat, c.format) << c.name;
+        EXPECT_FALSE(document->wasImportedFromDocX) << c.name;
+        EXPECT_FALSE(document->needsInitialSave) << c.name;
+        EXPECT_FALSE(document->originalFileBookmark || document->originalFileURL) << c.name;
+        // Every form feed arrives as a tagged manual page break.
+        for (const TextRange& r : PageBreakFormatter::markerRanges(document->content))
+            EXPECT_EQ(document->content.attributes(r.location).value(PageBreakFormatter::markerAttributeKey),
+                      QVariant(PageBreakFormatter::markerAttributeValue)) << c.name;
+    }
+    const auto markdown = DocumentImportService::importDocument("# T\n\na\n<!-- mirefell: page-break -->\nb", "/a/x.md");
+    EXPECT_EQ(PageBreakFormatter::markerRanges(markdown->content).size(), 1u);
+
+    // Reader errors pass through unchanged.
+    const auto broken = DocumentImportService::importDocument("{\\rtf1 {never closed", "/a/x.rtf");
+    ASSERT_FALSE(broken.hasValue());
+    EXPECT_EQ(broken.error().domain, "RTF");
+    const auto undecodable = DocumentImportService::importDocument("\x81\xFF\x81", "/a/x.md");
+    ASSERT_FALSE(undecodable.hasValue());
+    EXPECT_EQ(undecodable.error().message, "Could not decode the text file using a supported text encoding.");
+}

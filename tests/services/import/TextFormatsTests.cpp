@@ -1,0 +1,138 @@
+#include "services/import/DocumentImportService.h"
+#include "services/editor/PageBreakFormatter.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using namespace std::string_literals;
+
+namespace {
+
+QByteArray utf16le(const QString& s)
+{
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+} // namespace
+
+TEST(PlainTextDecoding, DetectsEncodingsStrictly)
+{
+    struct Case {
+        const char* name;
+        QByteArray data;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty", QByteArray(), QString()},
+        {"utf-8 with crlf, lone cr stays", "one\r\ntwo\rthree", "one\ntwo\rthree"},
+        {"utf-16le without mark", utf16le("Hello there"), "Hello there"},
+        {"utf-16le with mark", QByteArray("\xFF\xFE") + utf16le("Hi"), "Hi"},
+        {"utf-16be with mark", QByteArray("\xFE\xFF\x00H\x00i", 6), "Hi"},
+        {"windows-1252 curly quotes", "\x93quoted\x94 caf\xE9", QString::fromUtf8("“quoted” café")},
+        // Two bytes cannot reach two zero bytes at odd offsets: no UTF-16 guess, UTF-8 reads it.
+        {"two bytes", QByteArray("A\x00", 2), QString(QChar(u'A')) + QChar(0)},
+    };
+    for (const Case& c : cases) {
+        const auto text = DocumentImportService::decodePlainText(c.data);
+        ASSERT_TRUE(text.hasValue()) << c.name;
+        EXPECT_EQ(*text, c.expected) << c.name;
+    }
+    // 0x81 is undefined in Windows-1252 and invalid UTF-8 and not ASCII.
+    const auto bad = DocumentImportService::decodePlainText("abc\x81\xFF");
+    ASSERT_FALSE(bad.hasValue());
+    EXPECT_EQ(bad.error().message, "Could not decode the text file using a supported text encoding.");
+}
+
+TEST(MarkdownFormat, ReadsTitlesFrontMatterAndPageBreaks)
+{
+    struct Case {
+        const char* name;
+        const char* markdown;
+        std::optional<QString> title;
+    };
+    const std::vector<Case> cases = {
+        {"front matter, quoted", "---\ntitle: 'My Book'\n---\nBody text", "My Book"},
+        {"front matter any case", "---\nTITLE: Loud\n---\n# Heading", "Loud"},
+        {"first title line empty", "---\ntitle:\ntitle: Later\n---\n# From Heading", "From Heading"},
+        {"unclosed front matter", "---\ntitle: Nope\n", std::nullopt},
+        {"atx closed", "\n\n## Part One ##\ntext", "Part One"},
+        {"atx without space", "#hashtag\n", "hashtag"},
+        {"lone number sign", "#\n# Later", std::nullopt},
+        {"setext equals", "The Title\n=====\nbody", "The Title"},
+        {"setext single hyphen", "The Title\n-\n", "The Title"},
+        {"setext after blank", "The Title\n\n=====\n", std::nullopt},
+        {"one double quote", "---\ntitle: \"\n---\n", "\""},
+    };
+    for (const Case& c : cases) {
+        const auto result = DocumentImportService::readMarkdown(QByteArray(c.markdown));
+        ASSERT_TRUE(result.hasValue()) << c.name;
+        EXPECT_EQ(result->title, c.title) << c.name;
+    }
+
+    const auto broken = DocumentImportService::readMarkdown(
+        "# Title\n\nOne *it*\n<!-- mirefell: page-break -->\nTwo <!-- mirefell: page-break --> three "
+        "<!--  mirefell: page-break -->");
+    ASSERT_TRUE(broken.hasValue());
+    const QString text = broken->content.string();
+    EXPECT_EQ(text.count(QChar(0x0C)), 2) << text.toStdString();
+    EXPECT_FALSE(text.contains("*"));
+    EXPECT_TRUE(broken->content.attributes(int(text.indexOf(" it") + 1)).font->italic);
+}
+
+TEST(MarkdownFormat, WritesRunsAndPageBreakLines)
+{
+    AttributedString s("a*b plain #tag! -+> x\fy");
+    s.modifyAttributes({0, 3}, [](TextAttributes& a) {
+        a.font = TextFont{"Serif", 12, true, false};
+        a.underlineStyle = 1;
+        a.link = "T";
+    });
+    s.modifyAttributes({4, 5}, [](TextAttributes& a) { a.font = TextFont{"Serif", 12, true, true}; });
+    s.modifyAttributes({20, 1}, [](TextAttributes& a) {
+        a.underlineStyle = 0;   // a present "none" is still written
+        a.strikethroughStyle = 1;
+    });
+    const auto bytes = DocumentImportService::serializeMarkdown(s);
+    ASSERT_TRUE(bytes.hasValue());
+    EXPECT_EQ(QString::fromUtf8(*bytes).toStdString(),
+              "[<u>**a\\*b**</u>](T) ***plain*** \\#tag\\! -+> ~~<u>x</u>~~\n<!-- mirefell: page-break -->\ny"s);
+
+    const auto plain = DocumentImportService::serializePlainText(AttributedString("a\fb\f"));
+    ASSERT_TRUE(plain.hasValue());
+    EXPECT_EQ(*plain, "a\n<!-- mirefell: page-break -->\nb\n<!-- mirefell: page-break -->\n");
+
+    // A lone surrogate cannot be UTF-8.
+    const auto unencodable = DocumentImportService::serializePlainText(AttributedString(QString(QChar(0xD800))));
+    ASSERT_FALSE(unencodable.hasValue());
+    EXPECT_EQ(unencodable.error().code, FormatError::fileWriteInapplicableStringEncodingCode);
+}
+
+TEST(HtmlFormat, ReadsTitleAndTextAndWritesWhatItReads)
+{
+    struct Case {
+        const char* name;
+        const char* html;
+        std::optional<QString> title;
+    };
+    const std::vector<Case> cases = {
+        {"title element", "<html><head><title>\n  The Book </title></head><body><p>x</p></body></html>", "The Book"},
+        {"blank title", "<html><head><title>   </title></head><body>x</body></html>", std::nullopt},
+        {"markup-only title", "<html><head><title><b></b></title></head><body>x</body></html>", std::nullopt},
+        {"no title", "<html><body><p>x</p></body></html>", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto result = DocumentImportService::readHTML(QByteArray(c.html));
+        ASSERT_TRUE(result.hasValue()) << c.name;
+        EXPECT_EQ(result->title, c.title) << c.name;
+    }
+
+    AttributedString s("Heading\nSome bold text.");
+    s.modifyAttributes({13, 4}, [](TextAttributes& a) { a.font = TextFont{"Serif", 12, true, false}; });
+    const auto html = DocumentImportService::serializeHTML(s);
+    ASSERT_TRUE(html.hasValue());
+    const auto back = DocumentImportService::readHTML(*html);
+    ASSERT_TRUE(back.hasValue());
+    EXPECT_EQ(back->content.string(), s.string());
+    EXPECT_TRUE(back->content.attributes(14).font->bold);
+    EXPECT_FALSE(back->content.attributes(9).font && back->content.attributes(9).font->bold);
+}
