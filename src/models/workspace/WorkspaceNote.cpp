@@ -34,6 +34,13 @@ WorkspaceNoteError WorkspaceNote::unwritable(const QString& detail)
                               detail, std::nullopt};
 }
 
+WorkspaceNoteError WorkspaceNote::unreadable(const QString& detail)
+{
+    return WorkspaceNoteError{WorkspaceNoteError::Code::RichTextUnreadable,
+                              QCoreApplication::translate("WorkspaceNote", "The note's text could not be read."),
+                              detail, std::nullopt};
+}
+
 QString WorkspaceNote::normalizedTitle(const QString& title)
 {
     const QString trimmed = title.trimmed();

@@ -12,6 +12,7 @@ namespace mirefell {
 struct WorkspaceNoteError {
     enum class Code {
         RichTextUnwritable, // the text could not be written as RTF; the note keeps its text
+    RichTextUnreadable, // the stored RTF could not be read
         Store,              // fetching or saving failed (storeError holds the store's error)
     };
     Code code = Code::RichTextUnwritable;
@@ -61,6 +62,11 @@ public:
         return attributedString(richTextData(), codec);
     }
 
+    // The same, but telling an unreadable text apart from an empty one, so an editor can refuse
+    // to open (and then overwrite) a note whose stored text it cannot read.
+    template <class Text>
+    Expected<Text, WorkspaceNoteError> readContent(const NoteTextCodec<Text>& codec) const;
+
     // Sets the title (when one is given), the RTF, the preview and updatedAt. When the text
     // cannot be written as RTF, nothing changes and the error is returned. Does not save.
     template <class Text>
@@ -91,6 +97,7 @@ public:
 private:
     void applyContent(const QByteArray& rtf, const QString& plainText, const std::optional<QString>& title);
     static WorkspaceNoteError unwritable(const QString& detail);
+    static WorkspaceNoteError unreadable(const QString& detail);
     // Sort order for a new note of the document: largest existing + 1, or 0.
     static Expected<double, store::StoreError> nextSortOrder(store::ModelContext& context, const QString& documentId);
     static Expected<WorkspaceNote*, WorkspaceNoteError> insertAndSave(store::ModelContext& context,
@@ -120,6 +127,17 @@ Text WorkspaceNote::attributedString(const QByteArray& rtf, const NoteTextCodec<
         return Text{};
     auto text = codec.readRtf(rtf);
     return text ? std::move(text.value()) : Text{};
+}
+
+template <class Text>
+Expected<Text, WorkspaceNoteError> WorkspaceNote::readContent(const NoteTextCodec<Text>& codec) const
+{
+    if (richTextData().isEmpty())
+        return Text{};
+    auto text = codec.readRtf(richTextData());
+    if (!text)
+        return Unexpected(unreadable(text.error()));
+    return std::move(text.value());
 }
 
 template <class Text>

@@ -93,8 +93,13 @@ TEST(WorkspaceNotes, TitleContentAndPreview)
     EXPECT_EQ(note.plainTextPreview(), QStringLiteral("The tide turns."));
     EXPECT_EQ(note.content(codec), text(QStringLiteral("The tide\nturns.")));
 
+    EXPECT_EQ(note.readContent(codec).value(), text(QStringLiteral("The tide\nturns.")));
+
     note.richTextData = QByteArray("plain words, not rich text");
     EXPECT_EQ(note.content(codec), text(QString()));
+    const auto unreadable = note.readContent(codec);
+    ASSERT_FALSE(unreadable);
+    EXPECT_EQ(unreadable.error().code, WorkspaceNoteError::Code::RichTextUnreadable);
     EXPECT_EQ(note.richTextData(), QByteArray("plain words, not rich text"));
 }
 
