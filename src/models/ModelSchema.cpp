@@ -1,5 +1,10 @@
 #include "models/ModelSchema.h"
 
+#include "models/story/StoryMemoryEntry.h"
+#include "models/story/StoryMemorySuggestion.h"
+#include "models/story/StoryStructurePlan.h"
+#include "models/workspace/WorkspaceAsset.h"
+#include "models/workspace/WorkspaceNote.h"
 #include "models/writing/WritingSeries.h"
 
 namespace mirefell {
@@ -11,7 +16,11 @@ store::Schema modelSchema()
     // WorkspaceNote, StoryStructurePlan, WorkspaceAsset, StoryMemoryEntry, StoryMemorySuggestion,
     // the worldbuilding records and the writing-history records after ContinuityIssue.
     return store::Schema::of<WritingSeries, Manuscript, ManuscriptPart, Chapter, ManuscriptScene, EntityProfile,
-                             EntityRelationship, ContinuityIssue>(QStringLiteral("1.0.0"));
+                             EntityRelationship,
+                             TimelineEvent,
+                             ContinuityIssue,
+                             WorkspaceNote, StoryStructurePlan, WorkspaceAsset, StoryMemoryEntry, StoryMemorySuggestion
+                             >(QStringLiteral("1.0.0"));
 }
 
 } // namespace mirefell

@@ -2,6 +2,7 @@
 
 #include "models/story/EntityProfile.h"
 #include "models/story/EntityRelationship.h"
+#include "models/story/TimelineEvent.h"
 #include "models/writing/Manuscript.h"
 
 namespace mirefell {
@@ -32,6 +33,7 @@ public:
     store::ToMany<EntityProfile> sharedProfiles{this, "sharedProfiles", "series", store::DeleteRule::Nullify};
     store::ToMany<EntityRelationship> sharedEntityRelationships{this, "sharedEntityRelationships", "series",
                                                                 store::DeleteRule::Nullify};
+    store::ToMany<TimelineEvent> sharedTimelineEvents{this, "sharedTimelineEvents", "series", store::DeleteRule::Nullify};
 
     qint64 bookCount() const { return qint64(manuscripts.size()); }
     qint64 totalWordCount() const;

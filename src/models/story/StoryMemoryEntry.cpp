@@ -1,0 +1,49 @@
+#include "models/story/StoryMemoryEntry.h"
+
+namespace mirefell {
+
+StoryMemoryEntry::StoryMemoryEntry(StoryMemoryScope scope, const std::optional<QString>& documentId,
+                                   const std::optional<QString>& seriesId, StoryMemoryCategory category,
+                                   const QString& title, const QString& body, StoryMemorySource source, bool isPinned)
+{
+    id = Uuid::make();
+    scopeRaw = toRaw(scope);
+    this->documentId = documentId;
+    this->seriesId = seriesId;
+    categoryRaw = toRaw(category);
+    this->title = normalizedTitle(title);
+    this->body = body.trimmed();
+    sourceRaw = toRaw(source);
+    this->isPinned = isPinned;
+    createdAt = QDateTime::currentDateTimeUtc();
+    updatedAt = QDateTime::currentDateTimeUtc();
+}
+
+void StoryMemoryEntry::update(StoryMemoryScope scope, const std::optional<QString>& documentId,
+                              const std::optional<QString>& seriesId, StoryMemoryCategory category,
+                              const QString& title, const QString& body, bool isPinned)
+{
+    scopeRaw = toRaw(scope);
+    this->documentId = documentId;
+    this->seriesId = seriesId;
+    categoryRaw = toRaw(category);
+    this->title = normalizedTitle(title);
+    this->body = body.trimmed();
+    this->isPinned = isPinned;
+    updatedAt = QDateTime::currentDateTimeUtc();
+}
+
+void StoryMemoryEntry::archive()
+{
+    archivedAt = QDateTime::currentDateTimeUtc();
+    updatedAt = QDateTime::currentDateTimeUtc();
+}
+
+QString StoryMemoryEntry::normalizedTitle(const QString& title)
+{
+    // QString::trimmed() removes exactly the Unicode white-space and newline characters.
+    const QString trimmed = title.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("Untitled Memory") : trimmed;
+}
+
+} // namespace mirefell
