@@ -1,5 +1,9 @@
 #include "models/ModelSchema.h"
 
+#include "models/ai/AISettings.h"
+#include "models/ai/ChatSession.h"
+#include "models/editor/DailyWritingHistory.h"
+#include "models/editor/EditorScoreHistory.h"
 #include "models/writing/WritingSeries.h"
 
 namespace mirefell {
@@ -10,8 +14,10 @@ store::Schema modelSchema()
     // ChatSession and ChatMessage before WritingSeries; TimelineEvent after EntityRelationship;
     // WorkspaceNote, StoryStructurePlan, WorkspaceAsset, StoryMemoryEntry, StoryMemorySuggestion,
     // the worldbuilding records and the writing-history records after ContinuityIssue.
-    return store::Schema::of<WritingSeries, Manuscript, ManuscriptPart, Chapter, ManuscriptScene, EntityProfile,
-                             EntityRelationship, ContinuityIssue>(QStringLiteral("1.0.0"));
+    return store::Schema::of<AISettings, ChatSession, ChatMessage,
+                             WritingSeries, Manuscript, ManuscriptPart, Chapter, ManuscriptScene, EntityProfile,
+                             EntityRelationship, ContinuityIssue,
+                             DailyWritingHistory, EditorScoreHistory>(QStringLiteral("1.0.0"));
 }
 
 } // namespace mirefell
