@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/StoreSetup.h"
 #include "models/ModelSchema.h"
+#include "models/ai/AISettings.h"
 #include "platform/AppIdentity.h"
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     auto& context = storeSetup.container->mainContext();
+    mirefell::AISettings::consolidate(context); // one settings record from here on; failures are logged
     // Pending changes are written when the application quits, however it was asked to.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &context, [&context] {
         if (auto saved = context.save(); !saved)

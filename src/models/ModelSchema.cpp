@@ -1,5 +1,9 @@
 #include "models/ModelSchema.h"
 
+#include "models/ai/AISettings.h"
+#include "models/ai/ChatSession.h"
+#include "models/editor/DailyWritingHistory.h"
+#include "models/editor/EditorScoreHistory.h"
 #include "models/story/StoryMemoryEntry.h"
 #include "models/story/StoryMemorySuggestion.h"
 #include "models/story/StoryStructurePlan.h"
@@ -11,16 +15,15 @@ namespace mirefell {
 
 store::Schema modelSchema()
 {
-    // In the application's order of record types. Still to join, each in its place: AISettings,
-    // ChatSession and ChatMessage before WritingSeries; TimelineEvent after EntityRelationship;
-    // WorkspaceNote, StoryStructurePlan, WorkspaceAsset, StoryMemoryEntry, StoryMemorySuggestion,
-    // the worldbuilding records and the writing-history records after ContinuityIssue.
-    return store::Schema::of<WritingSeries, Manuscript, ManuscriptPart, Chapter, ManuscriptScene, EntityProfile,
+    // In the application's order of record types. The worldbuilding records join after
+    // StoryMemorySuggestion.
+    return store::Schema::of<AISettings, ChatSession, ChatMessage,
+                             WritingSeries, Manuscript, ManuscriptPart, Chapter, ManuscriptScene, EntityProfile,
                              EntityRelationship,
                              TimelineEvent,
                              ContinuityIssue,
-                             WorkspaceNote, StoryStructurePlan, WorkspaceAsset, StoryMemoryEntry, StoryMemorySuggestion
-                             >(QStringLiteral("1.0.0"));
+                             WorkspaceNote, StoryStructurePlan, WorkspaceAsset, StoryMemoryEntry, StoryMemorySuggestion,
+                             DailyWritingHistory, EditorScoreHistory>(QStringLiteral("1.0.0"));
 }
 
 } // namespace mirefell
