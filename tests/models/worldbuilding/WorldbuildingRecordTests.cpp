@@ -115,6 +115,7 @@ TEST(WorldbuildingRecords, KeepEveryFieldAndOnlyLoseTheirSeriesWhenItIsDeleted)
             context.remove(recordWithId<T>(context, s.doomed));
             EXPECT_EQ(list->size(), 1u);
         });
+        EXPECT_EQ(series->sharedWorldCount(), 1);
         context.remove(series);
         ASSERT_TRUE(context.save());
     }
@@ -136,6 +137,12 @@ TEST(WorldbuildingRecords, KeepEveryFieldAndOnlyLoseTheirSeriesWhenItIsDeleted)
 // (created first), no scope yet, and every JSON field absent.
 TEST(WorldbuildingRecords, StartWithAFreshIdDatesAndNoData)
 {
+    // Every stored field of each record, `id` and the series link included.
+    const std::map<QString, std::size_t> fieldCounts{
+        {"WorldSetting", 21}, {"MagicSystem", 23}, {"Culture", 29}, {"Religion", 29},
+        {"Faction", 31},      {"GeographicRegion", 32}, {"HistoricalEra", 30}, {"Technology", 30},
+        {"WorldLore", 33},    {"Language", 28},     {"Species", 34},  {"WorldbuildingConnection", 16},
+    };
     static const QRegularExpression canonical(
         QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     test::forEachWorldbuildingType([&]<class T>() {
@@ -143,6 +150,7 @@ TEST(WorldbuildingRecords, StartWithAFreshIdDatesAndNoData)
         const QDateTime before = QDateTime::currentDateTimeUtc();
         T first;
         T second;
+        EXPECT_EQ(first.fields().size(), fieldCounts.at(T::staticType().name()));
         EXPECT_TRUE(canonical.match(first.id()).hasMatch()) << first.id().toStdString();
         EXPECT_NE(first.id(), second.id());
         EXPECT_LE(before, first.createdAt());
