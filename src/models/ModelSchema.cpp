@@ -15,14 +15,13 @@ namespace mirefell {
 
 store::Schema modelSchema()
 {
-    // In the application's order of record types. The worldbuilding records join after
-    // StoryMemorySuggestion.
+    // In the application's order of record types.
     return store::Schema::of<AISettings, ChatSession, ChatMessage,
                              WritingSeries, Manuscript, ManuscriptPart, Chapter, ManuscriptScene, EntityProfile,
-                             EntityRelationship,
-                             TimelineEvent,
-                             ContinuityIssue,
+                             EntityRelationship, TimelineEvent, ContinuityIssue,
                              WorkspaceNote, StoryStructurePlan, WorkspaceAsset, StoryMemoryEntry, StoryMemorySuggestion,
+                             WorldSetting, MagicSystem, Culture, Religion, Faction, GeographicRegion, HistoricalEra,
+                             Technology, WorldLore, Language, Species, WorldbuildingConnection,
                              DailyWritingHistory, EditorScoreHistory>(QStringLiteral("1.0.0"));
 }
 

@@ -3,6 +3,18 @@
 #include "models/story/EntityProfile.h"
 #include "models/story/EntityRelationship.h"
 #include "models/story/TimelineEvent.h"
+#include "models/worldbuilding/Culture.h"
+#include "models/worldbuilding/Faction.h"
+#include "models/worldbuilding/GeographicRegion.h"
+#include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/Language.h"
+#include "models/worldbuilding/MagicSystem.h"
+#include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/Species.h"
+#include "models/worldbuilding/Technology.h"
+#include "models/worldbuilding/WorldLore.h"
+#include "models/worldbuilding/WorldSetting.h"
+#include "models/worldbuilding/WorldbuildingConnection.h"
 #include "models/writing/Manuscript.h"
 
 namespace mirefell {
@@ -31,6 +43,19 @@ public:
     store::Field<QDateTime> updatedAt{this, "updatedAt", QDateTime::currentDateTimeUtc()};
     store::ToMany<Manuscript> manuscripts{this, "manuscripts", "series", store::DeleteRule::Nullify};
     store::ToMany<EntityProfile> sharedProfiles{this, "sharedProfiles", "series", store::DeleteRule::Nullify};
+    store::ToMany<WorldSetting> sharedWorldSettings{this, "sharedWorldSettings", "series", store::DeleteRule::Nullify};
+    store::ToMany<MagicSystem> sharedMagicSystems{this, "sharedMagicSystems", "series", store::DeleteRule::Nullify};
+    store::ToMany<Culture> sharedCultures{this, "sharedCultures", "series", store::DeleteRule::Nullify};
+    store::ToMany<Religion> sharedReligions{this, "sharedReligions", "series", store::DeleteRule::Nullify};
+    store::ToMany<Faction> sharedFactions{this, "sharedFactions", "series", store::DeleteRule::Nullify};
+    store::ToMany<GeographicRegion> sharedRegions{this, "sharedRegions", "series", store::DeleteRule::Nullify};
+    store::ToMany<HistoricalEra> sharedHistoricalEras{this, "sharedHistoricalEras", "series", store::DeleteRule::Nullify};
+    store::ToMany<Technology> sharedTechnology{this, "sharedTechnology", "series", store::DeleteRule::Nullify};
+    store::ToMany<WorldLore> sharedLoreEntries{this, "sharedLoreEntries", "series", store::DeleteRule::Nullify};
+    store::ToMany<Language> sharedLanguages{this, "sharedLanguages", "series", store::DeleteRule::Nullify};
+    store::ToMany<Species> sharedSpecies{this, "sharedSpecies", "series", store::DeleteRule::Nullify};
+    store::ToMany<WorldbuildingConnection> sharedConnections{this, "sharedConnections", "series",
+                                                             store::DeleteRule::Nullify};
     store::ToMany<EntityRelationship> sharedEntityRelationships{this, "sharedEntityRelationships", "series",
                                                                 store::DeleteRule::Nullify};
     store::ToMany<TimelineEvent> sharedTimelineEvents{this, "sharedTimelineEvents", "series", store::DeleteRule::Nullify};
@@ -43,8 +68,7 @@ public:
     // The bible's character profiles by name (case-insensitive, current locale; stable).
     std::vector<EntityProfile*> sharedCharacterProfiles() const;
     qint64 sharedCharacterCount() const { return qint64(sharedCharacterProfiles().size()); }
-    // World settings are not a record kind of this store yet: none can be linked.
-    qint64 sharedWorldCount() const { return 0; }
+    qint64 sharedWorldCount() const { return qint64(sharedWorldSettings.size()); }
     void touch();
 };
 

@@ -1,0 +1,12 @@
+#include "models/worldbuilding/Culture.h"
+
+namespace mirefell {
+
+Culture::Culture(const QString& name, GovernmentType governmentType, const std::optional<QString>& documentId)
+{
+    this->name = name;
+    this->governmentType = governmentType;
+    this->documentId = documentId;
+}
+
+} // namespace mirefell

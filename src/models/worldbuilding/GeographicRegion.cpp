@@ -1,0 +1,12 @@
+#include "models/worldbuilding/GeographicRegion.h"
+
+namespace mirefell {
+
+GeographicRegion::GeographicRegion(const QString& name, RegionType regionType, const std::optional<QString>& documentId)
+{
+    this->name = name;
+    this->regionType = regionType;
+    this->documentId = documentId;
+}
+
+} // namespace mirefell

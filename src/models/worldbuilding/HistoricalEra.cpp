@@ -1,0 +1,12 @@
+#include "models/worldbuilding/HistoricalEra.h"
+
+namespace mirefell {
+
+HistoricalEra::HistoricalEra(const QString& name, EraType eraType, const std::optional<QString>& documentId)
+{
+    this->name = name;
+    this->eraType = eraType;
+    this->documentId = documentId;
+}
+
+} // namespace mirefell

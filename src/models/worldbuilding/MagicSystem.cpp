@@ -1,0 +1,12 @@
+#include "models/worldbuilding/MagicSystem.h"
+
+namespace mirefell {
+
+MagicSystem::MagicSystem(const QString& name, MagicSourceType sourceType, const std::optional<QString>& documentId)
+{
+    this->name = name;
+    this->sourceType = sourceType;
+    this->documentId = documentId;
+}
+
+} // namespace mirefell

@@ -1,0 +1,12 @@
+#include "models/worldbuilding/Religion.h"
+
+namespace mirefell {
+
+Religion::Religion(const QString& name, ReligionType religionType, const std::optional<QString>& documentId)
+{
+    this->name = name;
+    this->religionType = religionType;
+    this->documentId = documentId;
+}
+
+} // namespace mirefell

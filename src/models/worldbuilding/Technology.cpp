@@ -1,0 +1,14 @@
+#include "models/worldbuilding/Technology.h"
+
+namespace mirefell {
+
+Technology::Technology(const QString& name, TechnologyLevel level, TechnologyCategory category,
+                       const std::optional<QString>& documentId)
+{
+    this->name = name;
+    this->level = level;
+    this->category = category;
+    this->documentId = documentId;
+}
+
+} // namespace mirefell

@@ -1,0 +1,12 @@
+#include "models/worldbuilding/WorldLore.h"
+
+namespace mirefell {
+
+WorldLore::WorldLore(const QString& title, LoreType loreType, const std::optional<QString>& documentId)
+{
+    this->title = title;
+    this->loreType = loreType;
+    this->documentId = documentId;
+}
+
+} // namespace mirefell

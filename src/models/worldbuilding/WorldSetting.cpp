@@ -1,0 +1,12 @@
+#include "models/worldbuilding/WorldSetting.h"
+
+namespace mirefell {
+
+WorldSetting::WorldSetting(const QString& name, WorldGenre genre, const std::optional<QString>& documentId)
+{
+    this->name = name;
+    this->genre = genre;
+    this->documentId = documentId;
+}
+
+} // namespace mirefell
