@@ -222,9 +222,9 @@ json::OrderedJson PageConfiguration::toJson() const
     return j;
 }
 
-QByteArray PageConfiguration::encoded() const
+std::optional<QByteArray> PageConfiguration::encoded() const
 {
-    return json::dump(toJson());
+    return store::encoded(*this);
 }
 
 Expected<PageConfiguration, json::DecodingError> PageConfiguration::decode(const QByteArray& bytes)

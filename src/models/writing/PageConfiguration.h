@@ -11,6 +11,7 @@
 #include "platform/Expected.h"
 #include "platform/JsonCoding.h"
 #include "platform/RawEnum.h"
+#include "platform/store/TypedViews.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -246,8 +247,9 @@ struct PageConfiguration {
 
     static PageConfiguration fromJson(const json::Json& j);
     json::OrderedJson toJson() const;
-    // The keyed form as bytes, keys in field order.
-    QByteArray encoded() const;
+    // The keyed form as bytes, keys in field order; absent when a length is not a finite number,
+    // which JSON cannot hold.
+    std::optional<QByteArray> encoded() const;
     static Expected<PageConfiguration, json::DecodingError> decode(const QByteArray& bytes);
 
     bool operator==(const PageConfiguration&) const = default;

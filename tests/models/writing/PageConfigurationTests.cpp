@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace mirefell;
 
 namespace {
@@ -153,7 +155,7 @@ TEST(PageConfiguration, KeyedFormIsExactAndStrict)
     config.headerContent.rightText = QStringLiteral("Smith / {page}");
     config.footerContent = FooterContent::pageNumberOnly();
 
-    const QByteArray bytes = config.encoded();
+    const QByteArray bytes = config.encoded().value();
     EXPECT_EQ(bytes,
               QByteArray(R"({"pageSize":"A4","orientation":"Landscape",)"
                          R"("margins":{"top":10.5,"bottom":20.0,"left":30.0,"right":40.0},)"
@@ -184,6 +186,10 @@ TEST(PageConfiguration, KeyedFormIsExactAndStrict)
         EXPECT_FALSE(PageConfiguration::decode(QByteArray::fromStdString(broken.dump()))) << "breakage " << i;
     }
     EXPECT_FALSE(PageConfiguration::decode("not json"));
+
+    // JSON cannot hold a length that is not a number: encoding fails instead of writing null.
+    config.margins.top = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(config.encoded(), std::nullopt);
 }
 
 TEST(PageMetrics, StacksAndFindsPages)
