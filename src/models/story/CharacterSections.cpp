@@ -12,9 +12,9 @@ namespace mirefell {
         FIELDS(MIREFELL_SECTION_READ)                          \
         return s;                                              \
     }                                                          \
-    json::Json Type::toJson() const                            \
+    json::OrderedJson Type::toJson() const                     \
     {                                                          \
-        json::Json j = json::Json::object();                   \
+        json::OrderedJson j = json::OrderedJson::object();     \
         FIELDS(MIREFELL_SECTION_WRITE)                         \
         return j;                                              \
     }

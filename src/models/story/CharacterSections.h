@@ -18,7 +18,7 @@ struct CharacterPhysical {
     std::optional<QStringList> distinguishingFeatures;
 
     static CharacterPhysical fromJson(const json::Json& j);
-    json::Json toJson() const;
+    json::OrderedJson toJson() const;
     bool operator==(const CharacterPhysical&) const = default;
 };
 
@@ -33,7 +33,7 @@ struct CharacterPersonality {
     std::optional<QStringList> mannerisms;
 
     static CharacterPersonality fromJson(const json::Json& j);
-    json::Json toJson() const;
+    json::OrderedJson toJson() const;
     bool operator==(const CharacterPersonality&) const = default;
 };
 
@@ -45,7 +45,7 @@ struct CharacterBackground {
     std::optional<QString> backstory;
 
     static CharacterBackground fromJson(const json::Json& j);
-    json::Json toJson() const;
+    json::OrderedJson toJson() const;
     bool operator==(const CharacterBackground&) const = default;
 };
 

@@ -27,9 +27,9 @@ SourceReference SourceReference::fromJson(const json::Json& j)
     return r;
 }
 
-json::Json SourceReference::toJson() const
+json::OrderedJson SourceReference::toJson() const
 {
-    json::Json j = json::Json::object();
+    json::OrderedJson j = json::OrderedJson::object();
     json::put(j, "fileId", fileId);
     json::put(j, "fileName", fileName);
     json::put(j, "chapterNumber", chapterNumber);

@@ -62,7 +62,7 @@ struct SourceReference {
                     std::optional<QString> chapterTitle, qint64 lineNumber, std::optional<qint64> characterOffset,
                     QString textSnippet);
     static SourceReference fromJson(const json::Json& j);
-    json::Json toJson() const;
+    json::OrderedJson toJson() const;
     bool operator==(const SourceReference&) const = default;
 };
 

@@ -19,9 +19,9 @@ EntityRelationshipData EntityRelationshipData::fromJson(const json::Json& j)
     return d;
 }
 
-json::Json EntityRelationshipData::toJson() const
+json::OrderedJson EntityRelationshipData::toJson() const
 {
-    json::Json j = json::Json::object();
+    json::OrderedJson j = json::OrderedJson::object();
     json::put(j, "id", id);
     json::put(j, "targetEntityId", targetEntityId);
     json::put(j, "relationshipType", relationshipType);

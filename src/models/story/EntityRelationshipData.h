@@ -21,7 +21,7 @@ struct EntityRelationshipData {
     QDateTime createdAt = QDateTime::currentDateTimeUtc();
 
     static EntityRelationshipData fromJson(const json::Json& j);
-    json::Json toJson() const;
+    json::OrderedJson toJson() const;
     bool operator==(const EntityRelationshipData&) const = default;
 };
 

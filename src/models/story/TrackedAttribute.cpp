@@ -20,9 +20,9 @@ TrackedAttribute TrackedAttribute::fromJson(const json::Json& j)
     return a;
 }
 
-json::Json TrackedAttribute::toJson() const
+json::OrderedJson TrackedAttribute::toJson() const
 {
-    json::Json j = json::Json::object();
+    json::OrderedJson j = json::OrderedJson::object();
     json::put(j, "id", id);
     json::put(j, "key", key);
     json::put(j, "displayName", displayName);

@@ -21,7 +21,7 @@ struct TrackedAttribute {
     QDateTime updatedAt = QDateTime::currentDateTimeUtc();
 
     static TrackedAttribute fromJson(const json::Json& j);
-    json::Json toJson() const;
+    json::OrderedJson toJson() const;
     bool operator==(const TrackedAttribute&) const = default;
 };
 

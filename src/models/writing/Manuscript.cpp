@@ -17,9 +17,9 @@ ManuscriptSettings ManuscriptSettings::fromJson(const json::Json& j)
     return s;
 }
 
-json::Json ManuscriptSettings::toJson() const
+json::OrderedJson ManuscriptSettings::toJson() const
 {
-    json::Json j = json::Json::object();
+    json::OrderedJson j = json::OrderedJson::object();
     json::put(j, "autoExtractEntities", autoExtractEntities);
     json::put(j, "continuityCheckOnSave", continuityCheckOnSave);
     json::put(j, "showInlineWarnings", showInlineWarnings);

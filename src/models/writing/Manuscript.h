@@ -35,7 +35,7 @@ struct ManuscriptSettings {
 
     static ManuscriptSettings defaults() { return {}; }
     static ManuscriptSettings fromJson(const json::Json& j);
-    json::Json toJson() const;
+    json::OrderedJson toJson() const;
     bool operator==(const ManuscriptSettings&) const = default;
 };
 

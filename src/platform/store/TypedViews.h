@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cmath>
 #include <optional>
 
 namespace mirefell::store {
@@ -37,12 +38,32 @@ V decodedOr(const std::optional<QByteArray>& bytes, V fallback)
     return value ? std::move(*value) : std::move(fallback);
 }
 
-// The JSON bytes of a value, or absent when it cannot be encoded.
+namespace detail {
+// JSON has no form for NaN or infinity (a writer would put null there, which no longer reads as
+// a number), so a value holding one cannot be encoded.
+template <class J>
+bool holdsNonFiniteNumber(const J& j)
+{
+    if (j.is_number_float())
+        return !std::isfinite(j.template get<double>());
+    if (j.is_structured())
+        for (const auto& element : j)
+            if (holdsNonFiniteNumber(element))
+                return true;
+    return false;
+}
+} // namespace detail
+
+// The JSON bytes of a value, keys in the order the value writes them, or absent when it cannot
+// be encoded.
 template <class V>
 std::optional<QByteArray> encoded(const V& value)
 {
     try {
-        return QByteArray::fromStdString(json::encodeValue<V, json::Json>(value).dump());
+        const auto j = json::encodeValue<V, json::OrderedJson>(value);
+        if (detail::holdsNonFiniteNumber(j))
+            return std::nullopt;
+        return QByteArray::fromStdString(j.dump());
     } catch (const std::exception&) {
         return std::nullopt;
     }
