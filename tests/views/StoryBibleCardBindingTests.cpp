@@ -1,11 +1,13 @@
 #include "models/ModelSchema.h"
 #include "models/story/ContinuityIssue.h"
 #include "models/story/EntityProfile.h"
+#include "models/story/TimelineEvent.h"
 #include "platform/store/ModelContext.h"
 #include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/ContinuityIssueCard.h"
 #include "views/components/EnhancedProfileCard.h"
+#include "views/components/EnhancedTimelineNode.h"
 #include "views/components/StoryBibleCardBinding.h"
 #include "views/components/TypeBadge.h"
 #include "support/QtWarningGuard.h"
@@ -111,4 +113,38 @@ TEST(StoryBibleCardBinding, CardsShowTheStoredRecords)
     EXPECT_EQ(vagueCard.chapterLabel(), nullptr);
     EXPECT_EQ(vagueCard.suggestionPanel(), nullptr);
     EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join(u'\n').toStdString();
+}
+
+// A timeline node built from a stored event shows its kind (an unknown stored kind as "other")
+// and counts its participants.
+TEST(StoryBibleCardBinding, TimelineNodeShowsTheStoredEvent)
+{
+    test::QtWarningGuard guard;
+    test::TemporaryDataFolder folder;
+    const QString path = folder.filePath("timeline.store");
+    {
+        auto store = openStore(path);
+        auto& context = store->mainContext();
+        auto* battle = context.create<TimelineEvent>(QStringLiteral("Siege of the Mire"), StoryEventType::battle);
+        battle->storyDate = QStringLiteral("Spring, year 12");
+        battle->setParticipantIds({Uuid::make(), Uuid::make(), Uuid::make()});
+        auto* odd = context.create<TimelineEvent>(QStringLiteral("Zeal"));
+        odd->typeRaw = QStringLiteral("festival");
+        ASSERT_TRUE(context.save());
+    }
+    auto store = openStore(path);
+    auto events = store->mainContext().fetch<TimelineEvent>({}, {store::sortBy(&TimelineEvent::title)});
+    ASSERT_TRUE(events);
+    ASSERT_EQ(events->size(), 2u);
+
+    const TimelineEventContent siege = timelineEventContent(*events->at(0));
+    EXPECT_EQ(siege.title, QStringLiteral("Siege of the Mire"));
+    EXPECT_EQ(siege.type.raw, QStringLiteral("battle"));
+    EXPECT_EQ(siege.type.displayName, displayName(StoryEventType::battle));
+    EXPECT_EQ(siege.storyDate, QStringLiteral("Spring, year 12"));
+    EXPECT_EQ(siege.participantCount, 3);
+    EnhancedTimelineNode node(siege, true, true, false);
+    render(node, QSize(360, 120));
+
+    EXPECT_EQ(timelineEventContent(*events->at(1)).type.raw, QStringLiteral("other"));
 }

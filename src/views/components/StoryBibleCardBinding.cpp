@@ -2,6 +2,7 @@
 
 #include "models/story/ContinuityIssue.h"
 #include "models/story/EntityProfile.h"
+#include "models/story/TimelineEvent.h"
 
 namespace mirefell {
 
@@ -15,6 +16,19 @@ ProfileCardContent profileCardContent(const EntityProfile& profile)
     if (const auto role = profile.role())
         content.roleDisplayName = displayName(*role);
     content.manualDescription = profile.manualDescription();
+    return content;
+}
+
+TimelineEventContent timelineEventContent(const TimelineEvent& event)
+{
+    const StoryEventType type = event.type();
+    TimelineEventContent content;
+    content.title = event.title();
+    content.type = {toRaw(type), displayName(type), icon(type), colorName(type)};
+    content.eventDescription = event.eventDescription();
+    content.storyDate = event.storyDate();
+    content.locationId = event.locationId();
+    content.participantCount = int(event.participantIds().size());
     return content;
 }
 

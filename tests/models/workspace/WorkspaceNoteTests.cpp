@@ -1,3 +1,4 @@
+#include "models/workspace/RtfNoteTextCodec.h"
 #include "models/workspace/WorkspaceNote.h"
 #include "models/StoreFile.h"
 #include "support/TestFolders.h"
@@ -204,4 +205,26 @@ TEST(WorkspaceNotes, FailedSaveLeavesNoNewNote)
     ASSERT_TRUE(context.save());
     auto reopened = test::openModelStore(path);
     EXPECT_EQ(reopened->mainContext().count<WorkspaceNote>().value(), 1);
+}
+
+// With the application's RTF codec a note keeps its formatting through the stored bytes.
+TEST(WorkspaceNotes, RichTextSurvivesTheRtfCodec)
+{
+    const auto& codec = RtfNoteTextCodec::shared();
+    AttributedString rich(QStringLiteral("Ash falls on Mirefell.\nSecond line"));
+    rich.modifyAttributes({0, 3}, [](TextAttributes& a) { a.font = TextFont{QString(), 12.0, true, false}; });
+    auto made = WorkspaceNote::make(QStringLiteral("DOC"), QStringLiteral("Ash"), rich, 0.0, codec);
+    ASSERT_TRUE(made);
+    auto& note = **made;
+    EXPECT_TRUE(note.richTextData().startsWith("{\\rtf1"));
+    EXPECT_EQ(note.plainTextPreview(), QStringLiteral("Ash falls on Mirefell. Second line"));
+    const auto back = note.readContent(codec);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->string(), rich.string());
+    ASSERT_TRUE(back->attributes(0).font);
+    EXPECT_TRUE(back->attributes(0).font->bold);
+    EXPECT_FALSE(back->attributes(5).font && back->attributes(5).font->bold);
+
+    note.richTextData = QByteArray("{\\rtf1 cut off");
+    EXPECT_FALSE(note.readContent(codec));
 }
