@@ -89,7 +89,6 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
     ensureDocumentsDirectoryExists();
     loadDocumentCatalog();
     loadRecentDocuments();
-    connect(this, &DocumentManager::currentDocumentChanged, this, &DocumentManager::updateDocumentStats);
 }
 
 DocumentManager::~DocumentManager()
@@ -131,6 +130,8 @@ void DocumentManager::setCurrentDocument(std::optional<WritingDocument> document
 {
     m_currentDocument = std::move(document);
     emit currentDocumentChanged();
+    // Counting a long manuscript is not keystroke work: edits recount on the debounced flush.
+    updateDocumentStats();
 }
 
 void DocumentManager::setSaveStatus(SaveStatus status)
