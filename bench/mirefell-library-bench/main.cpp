@@ -1,0 +1,97 @@
+// mirefell-library-bench DIR: builds a library of 500 documents (one of 200,000 words) in DIR
+// when DIR is empty, then prints one "name seconds" line per figure: catalog-load, open-large,
+// save-large and keystroke (the bookkeeping of one keystroke, averaged).
+#include "platform/Settings.h"
+#include "services/library/DocumentManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+
+using namespace mirefell;
+
+namespace {
+void figure(const char* name, qint64 nanoseconds)
+{
+    std::printf("%s %.6f\n", name, double(nanoseconds) / 1e9);
+}
+
+std::unique_ptr<DocumentManager> open(const QString& dir, Settings& settings)
+{
+    DocumentManager::Options options;
+    options.userDefaults = &settings;
+    options.iCloudStorageEnabled = false;
+    options.localDocumentsDirectoryOverride = QDir(dir).filePath(QStringLiteral("documents"));
+    return std::make_unique<DocumentManager>(std::move(options));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: mirefell-library-bench DIR\n");
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(dir);
+    Settings settings(QDir(dir).filePath(QStringLiteral("settings.json")));
+    QString largeTitle = QStringLiteral("The Long Book");
+
+    if (QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size() <= 1) {
+        auto library = open(dir, settings);
+        library->setAutoSaveEnabled(false);
+        const QString paragraph = QStringLiteral("The wind moved over the fell and the author wrote on. ").repeated(20) + u'\n';
+        for (int i = 0; i < 500; ++i) {
+            library->createDocument(i == 0 ? largeTitle : QStringLiteral("Draft %1").arg(i), true);
+            const QString text = i == 0 ? paragraph.repeated(1000) /* 200,000 words */ : paragraph.repeated(3);
+            library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+            library->markDocumentModified();
+            if (!QCoro::waitFor(library->saveCurrentDocument(false))) {
+                std::fprintf(stderr, "could not build the library\n");
+                return 1;
+            }
+        }
+        library->flushPendingStores();
+        settings.sync();
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    auto library = open(dir, settings);
+    figure("catalog-load", timer.nsecsElapsed());
+    library->setAutoSaveEnabled(false);
+
+    std::optional<WritingDocument> large;
+    for (const auto& d : library->documentCatalog())
+        if (d.title == largeTitle)
+            large = d;
+    if (!large)
+        return 1;
+    // Open: the library reads the file again, as opening an unloaded document does.
+    timer.restart();
+    auto reopened = library->loadDocumentFromDisk(large->id, DocumentCatalogMetadata::from(*large), false);
+    library->openDocument(*reopened);
+    figure("open-large", timer.nsecsElapsed());
+
+    library->editCurrentDocument([](WritingDocument& d) { d.content.replaceCharacters({0, 0}, QStringLiteral("A")); });
+    library->markDocumentModified();
+    timer.restart();
+    const bool saved = QCoro::waitFor(library->saveCurrentDocument(false));
+    figure("save-large", timer.nsecsElapsed());
+    if (!saved)
+        return 1;
+
+    library->setAutoSaveEnabled(true);
+    constexpr int keystrokes = 1000;
+    timer.restart();
+    for (int i = 0; i < keystrokes; ++i)
+        library->markDocumentModified();
+    figure("keystroke", timer.nsecsElapsed() / keystrokes);
+    library->cancelPendingSave();
+    return 0;
+}

@@ -1,0 +1,317 @@
+#pragma once
+// DocumentManager: the document library. It owns the catalog of documents, the recent
+// documents, the open document with its save state, and every file access to the library's
+// storage (a local documents folder, and the optional synced "cloud folder" with a metadata
+// folder beside it).
+//
+// Safety rules the whole class keeps:
+//  - every write of a document file is atomic (FileCoordinator) and the writes of one document
+//    take turns, first come first served;
+//  - a save that writes nothing reports failure; edits made while a save is in flight are never
+//    marked as saved;
+//  - an empty save over a file that still holds text, a file changed elsewhere since it was
+//    loaded, and a document deleted here or on another device are never silently overwritten.
+//
+// Confined to the GUI thread. Encoding for saves runs on the thread pool on a copy of the text;
+// its result is applied back here and the state is checked again after every wait.
+
+#include "models/writing/WritingDocument.h"
+#include "platform/Expected.h"
+#include "services/library/LibraryClock.h"
+#include "services/library/LibraryRecords.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mirefell {
+
+class Settings;
+namespace store {
+class ModelContext;
+}
+
+class DocumentManager : public QObject {
+    Q_OBJECT
+public:
+    using SaveResult = Expected<WritingDocument, LibraryError>;
+    using VoidResult = Expected<void, LibraryError>;
+    using PersistenceOverride = std::function<QCoro::Task<SaveResult>(WritingDocument)>;
+
+    // The answer to "Unsaved Changes" when autosave is off.
+    enum class UnsavedChangesAnswer { save, dontSave, cancel };
+
+    struct Options {
+        bool iCloudStorageEnabled = true;
+        PersistenceOverride persistenceOverride;
+        Settings* userDefaults = nullptr; // none: Settings::standard()
+        std::optional<QString> localDocumentsDirectoryOverride;
+        std::optional<QString> iCloudContainerURLOverride;
+        std::function<QCoro::Task<void>()> editorSyncSettle;
+        LibraryClock* clock = nullptr; // none: the system clock
+        // Asks the open editor of `scopeID` to hand over its pending edit (when `flush`); true
+        // when it still holds one. Without it no editor is open.
+        std::function<bool(const QString& scopeID, bool flush)> pendingEditorContentQuery;
+        // The modal "Unsaved Changes" question. Without one the answer is Cancel: nothing is
+        // given up that the author did not choose to give up.
+        std::function<UnsavedChangesAnswer()> unsavedChangesPrompt;
+        // How long list stores wait for more changes before they are written.
+        int listStoreDelayMilliseconds = 400;
+    };
+
+    static DocumentManager& shared();
+
+    explicit DocumentManager(Options options, QObject* parent = nullptr);
+    ~DocumentManager() override;
+
+    // Hands over the application's model store (the records deleted with a document).
+    void configure(store::ModelContext* context);
+    static QString currentDeviceName();
+
+    // ---- published state ---------------------------------------------------------------
+    const std::optional<WritingDocument>& currentDocument() const { return m_currentDocument; }
+    const std::vector<WritingDocument>& documentCatalog() const { return m_documentCatalog; }
+    const std::vector<WritingDocument>& recentDocuments() const { return m_recentDocuments; }
+    SaveStatus saveStatus() const { return m_saveStatus; }
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    bool isRestoringRevision() const { return m_isRestoringRevision; }
+    const DocumentSyncState& documentSyncState() const { return m_documentSyncState; }
+    const QString& errorMessage() const { return m_errorMessage; }
+    bool showError() const { return m_showError; }
+    void setShowError(bool shown);
+    qint64 currentWordCount() const { return m_currentWordCount; }
+    qint64 currentCharacterCount() const { return m_currentCharacterCount; }
+    std::optional<int> actualPageCount() const { return m_actualPageCount; }
+    void setActualPageCount(std::optional<int> count) { m_actualPageCount = count; }
+    double currentZoomLevel() const { return m_currentZoomLevel; }
+    void setCurrentZoomLevel(double zoom) { m_currentZoomLevel = zoom; }
+    std::optional<QString> pendingSeriesAttachmentID;
+    bool showDocumentPicker = false;
+    bool showExportSheet = false;
+
+    bool autoSaveEnabled() const;
+    void setAutoSaveEnabled(bool enabled);
+    double autoSaveInterval() const;
+    void setAutoSaveInterval(double seconds);
+
+    quint64 editRevision() const { return m_editRevision; }
+    const QSet<QUuid>& deletedDocumentIDs() const { return m_deletedDocumentIDs; }
+    const QSet<QUuid>& cloudDeletedDocumentIDs() const { return m_cloudDeletedDocumentIDs; }
+    const QSet<QUuid>& newDocumentIDsAwaitingFirstSave() const { return m_newDocumentIDsAwaitingFirstSave; }
+    const QSet<QUuid>& unavailableDocumentIDs() const { return m_unavailableDocumentIDs; }
+    const QSet<QUuid>& preparingRestoreIDs() const { return m_preparingRestoreIDs; }
+    const QSet<QUuid>& restoringDocumentIDs() const { return m_restoringDocumentIDs; }
+    std::optional<QString> loadedContentHash(const QUuid& id) const;
+    int activeWriteCount(const QUuid& id) const { return m_activeWrites.value(id, 0); }
+    QString pendingEditorSyncScopeID() const;
+    QString editorSyncFallbackScopeID() const { return m_editorSyncFallbackScopeID; }
+
+    // ---- storage roots and files -------------------------------------------------------
+    QString localDocumentsDirectory() const;
+    std::optional<QString> iCloudContainerRoot() const;
+    std::optional<QString> iCloudDocumentsDirectory() const;
+    std::optional<QString> iCloudMetadataDirectory() const;
+    QString documentsDirectory() const; // where document files are written now
+
+    QString documentFileURL(const WritingDocument& document) const;
+    std::optional<QString> syncedMetadataURL(const QUuid& id) const;
+    // A stored file of the document; in each folder the preferred format's own extension is
+    // tried before the others, so a stray file of another format never hides it.
+    std::optional<QString> findDocumentFile(const QUuid& id,
+                                            std::optional<DocumentFormat> preferred = std::nullopt) const;
+    bool isICloudURL(const QString& path) const;
+    bool documentFileExists(const WritingDocument& document) const;
+    Expected<QByteArray, LibraryError> coordinatedReadData(const QString& path) const;
+    VoidResult coordinatedWriteData(const QByteArray& data, const QString& path,
+                                    const std::optional<QString>& expectedHash = std::nullopt) const;
+    VoidResult coordinatedRemoveItem(const QString& path) const;
+    static QString contentHash(const QByteArray& data);
+
+    // ---- loading -----------------------------------------------------------------------
+    std::optional<WritingDocument> loadDocumentFromDisk(const QUuid& id, const DocumentCatalogMetadata& metadata,
+                                                        bool allowPlaceholder);
+    static Expected<AttributedString, FormatError> loadContent(const QByteArray& data, DocumentFormat format);
+    static DocumentFormat documentFormat(const QString& path);
+    static QString storageFallbackTitle(const QUuid& id, const std::optional<QString>& filePath);
+    static bool isStorageIdentifierTitle(const QString& title, const QUuid& id);
+    static std::optional<QString> normalizedPreferredTitle(const std::optional<QString>& title, const QUuid& id);
+    static bool isGeneratedStorageFallbackTitle(const QString& title, const QUuid& id);
+    static inline const QString generatedFallbackTitle = QStringLiteral("Untitled Draft");
+
+    // ---- cloud bookkeeping -------------------------------------------------------------
+    bool isDeletedInCloud(const QUuid& id) const;
+    VoidResult recordCloudDeletion(const QUuid& id);
+    VoidResult writeSyncedMetadata(const WritingDocument& document, const std::optional<QString>& contentHash);
+    bool rememberCloudDeletions(const QSet<QUuid>& ids);
+
+    // ---- catalog and recents -----------------------------------------------------------
+    void addRecentDocument(const WritingDocument& document);
+    void upsertDocumentCatalog(const WritingDocument& document, bool includeSyncedMetadata);
+    void refreshTrackedDocumentSnapshots(const WritingDocument& document, bool includeSyncedMetadata);
+    void saveDocumentCatalogMetadata();
+    void saveRecentDocumentsMetadata();
+    // Writes the debounced list stores now (also done on destruction).
+    void flushPendingStores();
+    void removeDocumentFromCatalog(const QUuid& id);
+    void deleteDocumentFile(const WritingDocument& document);
+    std::vector<DocumentCatalogMetadata> loadPersistedCatalogMetadata() const;
+    std::vector<DocumentCatalogMetadata> mergeCatalogMetadata(const std::vector<DocumentCatalogMetadata>& persisted) const;
+    static DocumentCatalogMetadata mergeCatalogMetadata(const std::optional<DocumentCatalogMetadata>& existing,
+                                                        DocumentCatalogMetadata scanned);
+    std::vector<DocumentCatalogMetadata> scanSyncedDocumentMetadata() const;
+    std::vector<DocumentCatalogMetadata> scanDocumentsDirectoryMetadata() const;
+    static void sortCatalog(std::vector<WritingDocument>& documents);
+    static void sortCatalog(std::vector<DocumentCatalogMetadata>& records);
+    void loadDocumentCatalog();
+    void loadDocumentCatalog(const std::vector<DocumentCatalogMetadata>& persisted,
+                             const std::optional<std::vector<DocumentCatalogMetadata>>& merged);
+    void loadRecentDocuments();
+    bool documentExists(const QString& documentId) const;
+
+    // ---- changes and saving ------------------------------------------------------------
+    // Changes the open document's text or fields (the editor's edits), without bookkeeping.
+    void editCurrentDocument(const std::function<void(WritingDocument&)>& edit);
+    void markDocumentModified();
+    void manualSave();
+    QCoro::Task<bool> saveCurrentDocument(bool forRestore, CancelToken token = {});
+    void cancelPendingSave();
+    QCoro::Task<SaveResult> persistDocumentSnapshot(WritingDocument document,
+                                                    std::optional<QByteArray> restoreData = std::nullopt,
+                                                    CancelToken token = {});
+    QCoro::Task<std::optional<WritingDocument>> persistDocument(WritingDocument document);
+    void persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& contentHash);
+    void applyPersistenceMetadata(const WritingDocument& persisted, const WritingDocument& snapshot);
+    QCoro::Task<void> drainSaves(QUuid id);
+    static QString conflictCopyTitle(const QString& title, const QDateTime& now);
+    // The autosave delay for a document of `contentLength` UTF-16 units.
+    static std::chrono::milliseconds autosaveDelay(int contentLength, double interval);
+
+    // ---- documents ---------------------------------------------------------------------
+    WritingDocument createDocument(const QString& title, bool makeCurrent);
+    WritingDocument createNewDocument(const QString& title) { return createDocument(title, true); }
+    std::optional<WritingDocument> document(const QString& documentId, const std::optional<QString>& preferredTitle = {});
+    std::optional<WritingDocument> documentForWorkspaceOpening(const QString& documentId,
+                                                               const std::optional<QString>& preferredTitle = {});
+    static std::optional<WritingDocument> documentWithPreferredTitleIfNeeded(std::optional<WritingDocument> document,
+                                                                             const std::optional<QString>& preferredTitle);
+    void openDocument(const WritingDocument& document);
+    bool openDocument(const QString& documentId, const std::optional<QString>& preferredTitle);
+    QCoro::Task<bool> openWorkspaceDocument(QString documentId, std::optional<QString> preferredTitle);
+    QCoro::Task<bool> prepareForDocumentTransition();
+    QCoro::Task<bool> flushAutosaveBeforeClosingActiveDocument();
+    QCoro::Task<bool> confirmCloseIfNeeded();
+    void closeDocument();
+    Expected<WritingDocument, LibraryError> storeImportedDocument(const WritingDocument& document,
+                                                                  const QByteArray& sourceData);
+    void renameDocument(const WritingDocument& document, const QString& title);
+
+    // Deleting, untracking, duplicating.
+    bool removeRecentDocument(const WritingDocument& document);
+    bool removeRecentDocument(const WritingDocument& document, store::ModelContext& context);
+    VoidResult deleteAssociatedEntities(const QString& documentId, store::ModelContext& context);
+    QCoro::Task<bool> stopTrackingDocument(WritingDocument document);
+    void discardDeletedDocument(const QUuid& id);
+    void clearRecentDocuments();
+    // Writes the copy's file first and lists it only once the file is on disk; none when the
+    // file could not be written (the reason is shown).
+    QCoro::Task<std::optional<WritingDocument>> duplicateDocument(WritingDocument source,
+                                                                  std::optional<QString> newTitle = std::nullopt);
+
+    void showErrorMessage(const QString& message);
+
+signals:
+    void currentDocumentChanged();
+    void documentCatalogChanged();
+    void recentDocumentsChanged();
+    void saveStatusChanged();
+    void hasUnsavedChangesChanged();
+    void documentSyncStateChanged();
+    void errorChanged();
+    void statsChanged();
+    // "documentRenamed": the document id as upper-case UUID text and the new title.
+    void documentRenamed(const QString& documentID, const QString& title);
+
+private:
+    struct SaveTask {
+        CancelToken token;
+    };
+
+    void setCurrentDocument(std::optional<WritingDocument> document);
+    void setSaveStatus(SaveStatus status);
+    void setHasUnsavedChanges(bool value);
+    void setDocumentSyncState(DocumentSyncState state);
+    void updateDocumentStats();
+    void ensureDocumentsDirectoryExists();
+    CancelToken startSaveTask(std::optional<std::chrono::milliseconds> delay);
+    QCoro::Task<void> runSaveTask(std::optional<std::chrono::milliseconds> delay, CancelToken token);
+    QCoro::Task<void> closeWithSave(CancelToken token);
+    QCoro::Task<bool> takeWriteTurn(QUuid id);
+    void releaseWriteTurn(const QUuid& id);
+    void endWrite(const QUuid& id);
+    std::optional<LibraryError> turnChecks(const QUuid& id, const CancelToken& token) const;
+    QCoro::Task<SaveResult> writeDocument(WritingDocument working, std::optional<QByteArray> restoreData,
+                                          CancelToken token);
+    Expected<std::optional<QString>, LibraryError> preserveSavedContentBeforeClearing(
+        const WritingDocument& document, const QString& path, const QByteArray& newData, bool isRestore);
+    Expected<std::optional<WritingDocument>, LibraryError> resolveConflictDocumentIfNeeded(
+        const WritingDocument& document, const QByteArray& pendingSaveData);
+    std::optional<WritingDocument> reloadForOpening(const WritingDocument& document);
+    void scheduleListStores();
+    void flushTrackedRefresh();
+    WritingDocument* catalogEntry(const QUuid& id);
+
+    Options m_options;
+    Settings* m_userDefaults;
+    LibraryClock* m_clock;
+
+    std::optional<WritingDocument> m_currentDocument;
+    std::vector<WritingDocument> m_documentCatalog;
+    std::vector<WritingDocument> m_recentDocuments;
+    SaveStatus m_saveStatus = SaveStatus::idle;
+    bool m_hasUnsavedChanges = false;
+    bool m_isRestoringRevision = false;
+    DocumentSyncState m_documentSyncState;
+    QString m_errorMessage;
+    bool m_showError = false;
+    qint64 m_currentWordCount = 0;
+    qint64 m_currentCharacterCount = 0;
+    std::optional<int> m_actualPageCount;
+    double m_currentZoomLevel = 1.0;
+
+    std::optional<SaveTask> m_saveTask;
+    QSet<QUuid> m_restoringDocumentIDs;
+    QSet<QUuid> m_preparingRestoreIDs;
+    QHash<QUuid, int> m_activeWrites;
+    QHash<QUuid, std::deque<std::shared_ptr<WriteTurnGate>>> m_persistenceWaiters;
+    QSet<QUuid> m_newDocumentIDsAwaitingFirstSave;
+    QSet<QUuid> m_unavailableDocumentIDs;
+    QSet<QUuid> m_deletedDocumentIDs;
+    QSet<QUuid> m_cloudDeletedDocumentIDs;
+    bool m_isOpeningWorkspaceDocument = false;
+    QString m_editorSyncFallbackScopeID;
+    quint64 m_editRevision = 0;
+    quint64 m_lastPersistedRevision = 0;
+    bool m_hasPersistedRevision = false;
+    std::vector<CatalogMetadataSignature> m_lastCatalogMetadataSignature;
+    static constexpr int maxRecentDocuments = 10;
+    QHash<QUuid, QString> m_loadedContentHashes;
+    store::ModelContext* m_modelContext = nullptr;
+
+    QTimer m_listStoreTimer;
+    bool m_catalogStorePending = false;
+    bool m_recentStorePending = false;
+    bool m_trackedRefreshPending = false;
+};
+
+} // namespace mirefell

@@ -1,0 +1,424 @@
+// The catalog and the recent documents: their order, their stored forms (written debounced,
+// read entry by entry), the folder scans and the catalog build at start-up.
+#include "services/library/DocumentManager.h"
+
+#include "platform/Logging.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <map>
+
+namespace mirefell {
+
+Q_DECLARE_LOGGING_CATEGORY(lcLargeManuscriptPerformance)
+Q_DECLARE_LOGGING_CATEGORY(lcDocumentLibrary)
+
+namespace {
+const QString kDocumentCatalog = QStringLiteral("documentCatalog");
+const QString kRecentDocuments = QStringLiteral("recentDocuments");
+
+template <class T>
+void sortInCatalogOrder(std::vector<T>& items)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(items.begin(), items.end(), [&collator](const T& a, const T& b) {
+        if (a.lastModified != b.lastModified)
+            return a.lastModified > b.lastModified;
+        return collator.compare(a.title, b.title) < 0;
+    });
+}
+
+template <class List>
+void removeId(List& list, const QUuid& id)
+{
+    list.erase(std::remove_if(list.begin(), list.end(), [&id](const auto& d) { return d.id == id; }), list.end());
+}
+
+QFileInfoList visibleFiles(const QString& folder)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return {};
+    return dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+}
+} // namespace
+
+void DocumentManager::sortCatalog(std::vector<WritingDocument>& documents)
+{
+    sortInCatalogOrder(documents);
+}
+
+void DocumentManager::sortCatalog(std::vector<DocumentCatalogMetadata>& records)
+{
+    sortInCatalogOrder(records);
+}
+
+WritingDocument* DocumentManager::catalogEntry(const QUuid& id)
+{
+    for (auto& document : m_documentCatalog)
+        if (document.id == id)
+            return &document;
+    return nullptr;
+}
+
+// ---- the two lists -------------------------------------------------------------------------
+
+void DocumentManager::addRecentDocument(const WritingDocument& document)
+{
+    if (m_deletedDocumentIDs.contains(document.id) || isDeletedInCloud(document.id))
+        return;
+    upsertDocumentCatalog(document, false);
+    removeId(m_recentDocuments, document.id);
+    m_recentDocuments.insert(m_recentDocuments.begin(), document);
+    if (m_recentDocuments.size() > size_t(maxRecentDocuments))
+        m_recentDocuments.resize(maxRecentDocuments);
+    emit recentDocumentsChanged();
+    saveRecentDocumentsMetadata();
+}
+
+void DocumentManager::upsertDocumentCatalog(const WritingDocument& document, bool includeSyncedMetadata)
+{
+    if (m_deletedDocumentIDs.contains(document.id) || m_cloudDeletedDocumentIDs.contains(document.id))
+        return;
+    if (WritingDocument* entry = catalogEntry(document.id))
+        *entry = document;
+    else
+        m_documentCatalog.push_back(document);
+    sortCatalog(m_documentCatalog);
+    emit documentCatalogChanged();
+    saveDocumentCatalogMetadata();
+    if (includeSyncedMetadata && !m_newDocumentIDsAwaitingFirstSave.contains(document.id)) {
+        auto written = writeSyncedMetadata(document, std::nullopt);
+        if (!written)
+            setDocumentSyncState(DocumentSyncState::error(written.error().description()));
+    }
+}
+
+void DocumentManager::refreshTrackedDocumentSnapshots(const WritingDocument& document, bool includeSyncedMetadata)
+{
+    for (auto& recent : m_recentDocuments) {
+        if (recent.id == document.id) {
+            recent = document;
+            emit recentDocumentsChanged();
+            break;
+        }
+    }
+    upsertDocumentCatalog(document, includeSyncedMetadata);
+    saveRecentDocumentsMetadata();
+}
+
+// Both lists are rewritten whole; the writes wait for a pause so a burst of changes (typing,
+// a batch of renames) costs one encode and one write.
+void DocumentManager::saveDocumentCatalogMetadata()
+{
+    m_catalogStorePending = true;
+    scheduleListStores();
+}
+
+void DocumentManager::saveRecentDocumentsMetadata()
+{
+    m_recentStorePending = true;
+    scheduleListStores();
+}
+
+void DocumentManager::scheduleListStores()
+{
+    if (!m_listStoreTimer.isActive())
+        m_listStoreTimer.start();
+}
+
+void DocumentManager::flushTrackedRefresh()
+{
+    if (!m_trackedRefreshPending)
+        return;
+    m_trackedRefreshPending = false;
+    if (m_currentDocument) {
+        const WritingDocument current = *m_currentDocument;
+        refreshTrackedDocumentSnapshots(current, false);
+    }
+    updateDocumentStats();
+}
+
+void DocumentManager::flushPendingStores()
+{
+    m_listStoreTimer.stop();
+    flushTrackedRefresh();
+    if (m_catalogStorePending) {
+        m_catalogStorePending = false;
+        std::vector<DocumentCatalogMetadata> records;
+        records.reserve(m_documentCatalog.size());
+        for (const auto& document : m_documentCatalog)
+            records.push_back(DocumentCatalogMetadata::from(document));
+        m_userDefaults->setValue(kDocumentCatalog, encodeCatalogRecords(records));
+    }
+    if (m_recentStorePending) {
+        m_recentStorePending = false;
+        std::vector<RecentDocumentMetadata> records;
+        for (const auto& document : m_recentDocuments)
+            records.push_back(RecentDocumentMetadata::from(document));
+        m_userDefaults->setValue(kRecentDocuments, encodeRecentRecords(records));
+    }
+}
+
+void DocumentManager::removeDocumentFromCatalog(const QUuid& id)
+{
+    // The revision history goes with the catalog entry once the history store is attached.
+    removeId(m_documentCatalog, id);
+    emit documentCatalogChanged();
+    saveDocumentCatalogMetadata();
+}
+
+void DocumentManager::deleteDocumentFile(const WritingDocument& document)
+{
+    if (auto removed = coordinatedRemoveItem(documentFileURL(document)); !removed)
+        qCWarning(lcDocumentLibrary) << "document file left behind:" << removed.error().description();
+    if (const auto url = syncedMetadataURL(document.id))
+        (void)coordinatedRemoveItem(*url);
+}
+
+// ---- stored catalog, scans and merging -----------------------------------------------------
+
+std::vector<DocumentCatalogMetadata> DocumentManager::loadPersistedCatalogMetadata() const
+{
+    return decodeCatalogRecords(m_userDefaults->value<QByteArray>(kDocumentCatalog, {})).records;
+}
+
+DocumentCatalogMetadata DocumentManager::mergeCatalogMetadata(const std::optional<DocumentCatalogMetadata>& existing,
+                                                              DocumentCatalogMetadata scanned)
+{
+    const bool idTitle = isStorageIdentifierTitle(scanned.title, scanned.id);
+    if (idTitle)
+        scanned.title = generatedFallbackTitle;
+    if (!existing)
+        return scanned;
+    DocumentCatalogMetadata result = *existing;
+    const bool newer = scanned.lastModified >= existing->lastModified;
+    if (newer) {
+        if (!idTitle && !scanned.titleIsGeneratedStorageFallback)
+            result.title = scanned.title;
+        result.originalFormat = scanned.originalFormat;
+    }
+    if (result.previewText.isEmpty() || newer)
+        result.previewText = scanned.previewText;
+    result.lastModified = std::max(existing->lastModified, scanned.lastModified);
+    return result;
+}
+
+std::vector<DocumentCatalogMetadata> DocumentManager::scanSyncedDocumentMetadata() const
+{
+    std::vector<DocumentCatalogMetadata> result;
+    const auto folder = iCloudMetadataDirectory();
+    if (!folder)
+        return result;
+    for (const QFileInfo& entry : visibleFiles(*folder)) {
+        if (entry.suffix().toLower() != QLatin1String("json"))
+            continue;
+        auto bytes = coordinatedReadData(entry.absoluteFilePath());
+        if (!bytes)
+            continue;
+        auto record = json::decode<SyncedDocumentMetadata>(*bytes);
+        if (!record) {
+            qCWarning(lcDocumentLibrary) << "skipping an unreadable metadata file" << entry.fileName();
+            continue;
+        }
+        result.push_back(record->catalogRecord());
+    }
+    return result;
+}
+
+std::vector<DocumentCatalogMetadata> DocumentManager::scanDocumentsDirectoryMetadata() const
+{
+    std::vector<DocumentCatalogMetadata> result;
+    for (const QFileInfo& entry : visibleFiles(documentsDirectory())) {
+        const QString name = entry.fileName();
+        const int dot = name.lastIndexOf(u'.');
+        const QString stem = dot > 0 ? name.left(dot) : name;
+        const auto id = Uuid::parse(stem);
+        if (!id)
+            continue;
+        DocumentCatalogMetadata record;
+        record.id = *id;
+        const QDateTime modified = entry.lastModified();
+        record.lastModified = modified.isValid() ? modified.toUTC() : QDateTime::currentDateTimeUtc();
+        record.originalFormat = documentFormat(entry.absoluteFilePath());
+        record.title = stem;
+        if (isStorageIdentifierTitle(stem, *id)) {
+            record.title = generatedFallbackTitle;
+            record.titleIsGeneratedStorageFallback = true;
+        }
+        result.push_back(record);
+    }
+    return result;
+}
+
+std::vector<DocumentCatalogMetadata> DocumentManager::mergeCatalogMetadata(
+    const std::vector<DocumentCatalogMetadata>& persisted) const
+{
+    std::map<QUuid, DocumentCatalogMetadata> index;
+    for (const auto& record : persisted)
+        index.insert_or_assign(record.id, record); // a repeated id keeps its last entry
+    const auto lookup = [&index](const QUuid& id) -> std::optional<DocumentCatalogMetadata> {
+        const auto it = index.find(id);
+        if (it == index.end())
+            return std::nullopt;
+        return it->second;
+    };
+    for (const auto& scanned : scanSyncedDocumentMetadata())
+        index.insert_or_assign(scanned.id, mergeCatalogMetadata(lookup(scanned.id), scanned));
+    for (const auto& scanned : scanDocumentsDirectoryMetadata())
+        index.insert_or_assign(scanned.id, mergeCatalogMetadata(lookup(scanned.id), scanned));
+    std::vector<DocumentCatalogMetadata> result;
+    // Start from the stored order so equal entries keep it.
+    QSet<QUuid> placed;
+    for (const auto& record : persisted) {
+        if (placed.contains(record.id))
+            continue;
+        placed.insert(record.id);
+        result.push_back(index.at(record.id));
+    }
+    for (const auto& [id, record] : index)
+        if (!placed.contains(id))
+            result.push_back(record);
+    sortCatalog(result);
+    return result;
+}
+
+// ---- start-up load -------------------------------------------------------------------------
+
+void DocumentManager::loadDocumentCatalog()
+{
+    if (const auto folder = iCloudMetadataDirectory()) {
+        QSet<QUuid> markers;
+        for (const QFileInfo& entry : visibleFiles(*folder)) {
+            if (entry.suffix() != QLatin1String("deleted"))
+                continue;
+            if (const auto id = Uuid::parse(entry.completeBaseName()))
+                markers.insert(*id);
+        }
+        if (!markers.isEmpty())
+            rememberCloudDeletions(markers);
+    }
+    const QByteArray stored = m_userDefaults->value<QByteArray>(kDocumentCatalog, {});
+    const auto decoded = decodeCatalogRecords(stored);
+    loadDocumentCatalog(decoded.records, std::nullopt);
+}
+
+void DocumentManager::loadDocumentCatalog(const std::vector<DocumentCatalogMetadata>& persisted,
+                                          const std::optional<std::vector<DocumentCatalogMetadata>>& mergedGiven)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const std::vector<DocumentCatalogMetadata> merged = mergedGiven ? *mergedGiven : mergeCatalogMetadata(persisted);
+
+    QHash<QUuid, CatalogMetadataSignature> previous;
+    for (const auto& signature : m_lastCatalogMetadataSignature)
+        previous.insert(signature.id, signature);
+    QHash<QUuid, WritingDocument> loaded;
+    for (const auto& document : m_documentCatalog)
+        loaded.insert(document.id, document);
+    std::vector<WritingDocument> pending;
+    for (const auto& document : m_documentCatalog)
+        if (m_newDocumentIDsAwaitingFirstSave.contains(document.id) && !m_cloudDeletedDocumentIDs.contains(document.id))
+            pending.push_back(document);
+    m_lastCatalogMetadataSignature.clear();
+    for (const auto& record : merged)
+        m_lastCatalogMetadataSignature.push_back(CatalogMetadataSignature::of(record));
+
+    qCInfo(lcLargeManuscriptPerformance).noquote()
+        << QStringLiteral("catalog-load start persisted=%1 merged=%2").arg(persisted.size()).arg(merged.size());
+    std::vector<WritingDocument> kept;
+    int reloaded = 0;
+    for (const auto& record : merged) {
+        if (m_deletedDocumentIDs.contains(record.id) || m_cloudDeletedDocumentIDs.contains(record.id)
+            || m_newDocumentIDsAwaitingFirstSave.contains(record.id))
+            continue;
+        const auto it = loaded.constFind(record.id);
+        const auto prev = previous.constFind(record.id);
+        if (it != loaded.constEnd() && !m_unavailableDocumentIDs.contains(record.id) && prev != previous.constEnd()
+            && *prev == CatalogMetadataSignature::of(record)) {
+            kept.push_back(*it);
+            continue;
+        }
+        ++reloaded;
+        // A file that cannot be read now (an unmounted drive, a folder not synced yet) keeps
+        // its entry as a placeholder, so its record is never dropped for good.
+        if (auto document = loadDocumentFromDisk(record.id, record, true))
+            kept.push_back(std::move(*document));
+    }
+    for (auto& document : pending)
+        kept.push_back(std::move(document));
+    sortCatalog(kept);
+    m_documentCatalog = std::move(kept);
+    emit documentCatalogChanged();
+    qCInfo(lcLargeManuscriptPerformance).noquote()
+        << QStringLiteral("catalog-load finish documents=%1 reloaded=%2 elapsed=%3s")
+               .arg(m_documentCatalog.size())
+               .arg(reloaded)
+               .arg(QString::number(double(timer.nsecsElapsed()) / 1e9, 'f', 3));
+
+    bool store = false;
+    for (const auto& record : persisted)
+        store = store || m_cloudDeletedDocumentIDs.contains(record.id);
+    if (!store) {
+        for (const auto& record : merged) {
+            if (!record.originalFileBookmark)
+                continue;
+            for (const auto& document : m_documentCatalog)
+                if (document.id == record.id && !document.originalFileBookmark)
+                    store = true;
+        }
+    }
+    if (store)
+        saveDocumentCatalogMetadata();
+}
+
+void DocumentManager::loadRecentDocuments()
+{
+    const auto decoded = decodeRecentRecords(m_userDefaults->value<QByteArray>(kRecentDocuments, {}));
+    if (decoded.records.empty() && decoded.skipped == 0)
+        return;
+    std::vector<WritingDocument> documents;
+    bool store = false; // skipped entries alone do not rewrite the stored list
+    for (const auto& record : decoded.records) {
+        if (m_cloudDeletedDocumentIDs.contains(record.id))
+            store = true;
+        if (m_deletedDocumentIDs.contains(record.id) || m_cloudDeletedDocumentIDs.contains(record.id))
+            continue;
+        if (WritingDocument* entry = catalogEntry(record.id)) {
+            documents.push_back(*entry);
+            continue;
+        }
+        if (auto document = loadDocumentFromDisk(record.id, record.catalogRecord(), true))
+            documents.push_back(std::move(*document));
+    }
+    m_recentDocuments = std::move(documents);
+    emit recentDocumentsChanged();
+    if (store)
+        saveRecentDocumentsMetadata();
+}
+
+bool DocumentManager::documentExists(const QString& documentId) const
+{
+    const auto id = Uuid::parse(documentId);
+    if (!id)
+        return false;
+    if (m_currentDocument && m_currentDocument->id == *id)
+        return true;
+    for (const auto& d : m_documentCatalog)
+        if (d.id == *id)
+            return true;
+    for (const auto& d : m_recentDocuments)
+        if (d.id == *id)
+            return true;
+    return findDocumentFile(*id).has_value();
+}
+
+} // namespace mirefell

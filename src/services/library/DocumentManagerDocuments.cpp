@@ -1,0 +1,517 @@
+// Creating, finding, opening, closing, importing, renaming, deleting, untracking and
+// duplicating documents.
+#include "services/library/DocumentManager.h"
+
+#include "models/story/EntityProfile.h"
+#include "models/writing/Manuscript.h"
+#include "platform/Logging.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContext.h"
+
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace mirefell {
+
+Q_DECLARE_LOGGING_CATEGORY(lcDocumentLibrary)
+
+using namespace std::chrono_literals;
+
+namespace {
+template <class List>
+bool removeId(List& list, const QUuid& id)
+{
+    const auto before = list.size();
+    list.erase(std::remove_if(list.begin(), list.end(), [&id](const auto& d) { return d.id == id; }), list.end());
+    return list.size() != before;
+}
+} // namespace
+
+WritingDocument DocumentManager::createDocument(const QString& title, bool makeCurrent)
+{
+    WritingDocument document;
+    document.title = title;
+    document.lastModified = m_clock->now();
+    m_newDocumentIDsAwaitingFirstSave.insert(document.id);
+    if (makeCurrent && !m_isRestoringRevision)
+        setCurrentDocument(document);
+    addRecentDocument(document);
+    return document;
+}
+
+std::optional<WritingDocument> DocumentManager::documentWithPreferredTitleIfNeeded(
+    std::optional<WritingDocument> document, const std::optional<QString>& preferredTitle)
+{
+    if (!document || !preferredTitle)
+        return document;
+    const QString trimmed = preferredTitle->trimmed();
+    if (trimmed.isEmpty() || isStorageIdentifierTitle(trimmed, document->id))
+        return document;
+    if (document->title.trimmed() == generatedFallbackTitle)
+        document->title = trimmed;
+    return document;
+}
+
+std::optional<WritingDocument> DocumentManager::document(const QString& documentId,
+                                                         const std::optional<QString>& preferredTitle)
+{
+    const auto id = Uuid::parse(documentId);
+    if (!id || m_deletedDocumentIDs.contains(*id) || isDeletedInCloud(*id))
+        return std::nullopt;
+    if (m_currentDocument && m_currentDocument->id == *id)
+        return documentWithPreferredTitleIfNeeded(m_currentDocument, preferredTitle);
+    for (const auto& d : m_documentCatalog)
+        if (d.id == *id)
+            return documentWithPreferredTitleIfNeeded(d, preferredTitle);
+    for (const auto& d : m_recentDocuments)
+        if (d.id == *id)
+            return documentWithPreferredTitleIfNeeded(d, preferredTitle);
+    const auto file = findDocumentFile(*id);
+    if (!file)
+        return std::nullopt;
+    DocumentCatalogMetadata record;
+    record.id = *id;
+    const QDateTime modified = QFileInfo(*file).lastModified();
+    record.lastModified = modified.isValid() ? modified.toUTC() : m_clock->now();
+    record.title = preferredTitle ? *preferredTitle : QFileInfo(*file).completeBaseName();
+    record.originalFormat = documentFormat(*file);
+    return loadDocumentFromDisk(*id, record, true);
+}
+
+std::optional<WritingDocument> DocumentManager::reloadForOpening(const WritingDocument& document)
+{
+    return loadDocumentFromDisk(document.id, DocumentCatalogMetadata::from(document), false);
+}
+
+std::optional<WritingDocument> DocumentManager::documentForWorkspaceOpening(const QString& documentId,
+                                                                            const std::optional<QString>& preferredTitle)
+{
+    auto found = document(documentId, preferredTitle);
+    if (!found)
+        return std::nullopt;
+    if (m_unavailableDocumentIDs.contains(found->id))
+        return reloadForOpening(*found);
+    if (m_currentDocument && m_currentDocument->id == found->id)
+        return found;
+    if (!found->content.isEmpty())
+        return found;
+    if (found->originalFileBookmark || findDocumentFile(found->id, found->originalFormat))
+        return reloadForOpening(*found);
+    return found;
+}
+
+void DocumentManager::openDocument(const WritingDocument& given)
+{
+    const QUuid id = given.id;
+    if (m_isRestoringRevision || m_preparingRestoreIDs.contains(id) || m_restoringDocumentIDs.contains(id)
+        || m_deletedDocumentIDs.contains(id) || isDeletedInCloud(id))
+        return;
+    WritingDocument document = given;
+    if (m_unavailableDocumentIDs.contains(id)) {
+        auto reloaded = reloadForOpening(given);
+        if (!reloaded)
+            return;
+        document = *reloaded;
+    }
+    setCurrentDocument(document);
+    addRecentDocument(document);
+}
+
+bool DocumentManager::openDocument(const QString& documentId, const std::optional<QString>& preferredTitle)
+{
+    if (m_isRestoringRevision)
+        return false;
+    auto found = documentForWorkspaceOpening(documentId, preferredTitle);
+    if (!found || m_preparingRestoreIDs.contains(found->id) || m_restoringDocumentIDs.contains(found->id))
+        return false;
+    openDocument(*found);
+    // Whether the document is now open: openDocument(_:) may decline (deleted meanwhile).
+    return m_currentDocument && m_currentDocument->id == found->id;
+}
+
+QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std::optional<QString> preferredTitle)
+{
+    QPointer<DocumentManager> self(this);
+    if (m_isOpeningWorkspaceDocument || m_isRestoringRevision)
+        co_return false;
+    const auto id = Uuid::parse(documentId);
+    if (!id || m_preparingRestoreIDs.contains(*id) || m_restoringDocumentIDs.contains(*id))
+        co_return false;
+    if (m_currentDocument && m_currentDocument->id == *id)
+        co_return true;
+    m_isOpeningWorkspaceDocument = true;
+    const QString failure = QStringLiteral("Couldn’t open this draft. Try opening it again when the file is available.");
+    if (!documentForWorkspaceOpening(documentId, preferredTitle)) {
+        m_isOpeningWorkspaceDocument = false;
+        showErrorMessage(failure);
+        co_return false;
+    }
+    const bool settled = co_await prepareForDocumentTransition();
+    if (!self)
+        co_return false;
+    if (!settled || m_isRestoringRevision || m_preparingRestoreIDs.contains(*id) || m_restoringDocumentIDs.contains(*id)) {
+        m_isOpeningWorkspaceDocument = false;
+        co_return false;
+    }
+    auto loaded = documentForWorkspaceOpening(documentId, preferredTitle);
+    if (!loaded) {
+        m_isOpeningWorkspaceDocument = false;
+        showErrorMessage(failure);
+        co_return false;
+    }
+    openDocument(*loaded);
+    m_isOpeningWorkspaceDocument = false;
+    co_return m_currentDocument && m_currentDocument->id == *id;
+}
+
+QCoro::Task<bool> DocumentManager::prepareForDocumentTransition()
+{
+    QPointer<DocumentManager> self(this);
+    if (m_isRestoringRevision)
+        co_return false;
+    if (m_options.pendingEditorContentQuery) {
+        bool pending = false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            pending = m_options.pendingEditorContentQuery(pendingEditorSyncScopeID(), true);
+            if (!pending)
+                break;
+            setSaveStatus(SaveStatus::saving);
+            if (m_options.editorSyncSettle)
+                co_await m_options.editorSyncSettle();
+            else
+                co_await m_clock->sleep(850ms);
+            if (!self)
+                co_return false;
+        }
+        if (pending)
+            pending = m_options.pendingEditorContentQuery(pendingEditorSyncScopeID(), false);
+        if (pending) {
+            setSaveStatus(SaveStatus::unsaved);
+            co_return false;
+        }
+    }
+    flushTrackedRefresh();
+    if (!m_currentDocument || !m_hasUnsavedChanges) {
+        cancelPendingSave();
+        co_return true;
+    }
+    if (autoSaveEnabled())
+        co_return co_await flushAutosaveBeforeClosingActiveDocument();
+    co_return co_await confirmCloseIfNeeded();
+}
+
+QCoro::Task<bool> DocumentManager::flushAutosaveBeforeClosingActiveDocument()
+{
+    QPointer<DocumentManager> self(this);
+    cancelPendingSave();
+    if (!autoSaveEnabled() || !m_hasUnsavedChanges || !m_currentDocument)
+        co_return true;
+    setSaveStatus(SaveStatus::saving);
+    auto token = std::make_shared<CancelFlag>();
+    const bool saved = co_await saveCurrentDocument(false, token);
+    if (!self)
+        co_return false;
+    if (!saved && !token->cancelled) {
+        setHasUnsavedChanges(true);
+        setSaveStatus(SaveStatus::unsaved);
+    }
+    co_return saved;
+}
+
+QCoro::Task<bool> DocumentManager::confirmCloseIfNeeded()
+{
+    QPointer<DocumentManager> self(this);
+    if (autoSaveEnabled() || !m_hasUnsavedChanges)
+        co_return true;
+    const UnsavedChangesAnswer answer =
+        m_options.unsavedChangesPrompt ? m_options.unsavedChangesPrompt() : UnsavedChangesAnswer::cancel;
+    switch (answer) {
+    case UnsavedChangesAnswer::dontSave:
+        setHasUnsavedChanges(false);
+        co_return true;
+    case UnsavedChangesAnswer::save: {
+        setSaveStatus(SaveStatus::saving);
+        const bool saved = co_await saveCurrentDocument(false);
+        if (!self)
+            co_return false;
+        setHasUnsavedChanges(!saved);
+        setSaveStatus(saved ? SaveStatus::saved : SaveStatus::unsaved);
+        co_return saved;
+    }
+    case UnsavedChangesAnswer::cancel:
+        break;
+    }
+    co_return false;
+}
+
+void DocumentManager::closeDocument()
+{
+    if (m_isRestoringRevision)
+        return;
+    closeWithSave(std::make_shared<CancelFlag>());
+}
+
+QCoro::Task<void> DocumentManager::closeWithSave(CancelToken token)
+{
+    QPointer<DocumentManager> self(this);
+    const bool mayClose = co_await confirmCloseIfNeeded();
+    if (!self || !mayClose)
+        co_return;
+    cancelPendingSave();
+    if (!m_currentDocument) {
+        setHasUnsavedChanges(false);
+        setSaveStatus(SaveStatus::idle);
+        co_return;
+    }
+    flushTrackedRefresh();
+    if (!m_hasUnsavedChanges) {
+        setCurrentDocument(std::nullopt);
+        setSaveStatus(SaveStatus::idle);
+        co_return;
+    }
+    setSaveStatus(SaveStatus::saving);
+    const bool saved = co_await saveCurrentDocument(false, token);
+    if (!self)
+        co_return;
+    if (saved) {
+        setCurrentDocument(std::nullopt);
+        setSaveStatus(SaveStatus::idle);
+    } else if (!token->cancelled) {
+        setHasUnsavedChanges(true);
+        setSaveStatus(SaveStatus::unsaved);
+    }
+}
+
+Expected<WritingDocument, LibraryError> DocumentManager::storeImportedDocument(const WritingDocument& given,
+                                                                               const QByteArray& sourceData)
+{
+    if (m_deletedDocumentIDs.contains(given.id))
+        return Unexpected(LibraryError::cancelled());
+    if (isDeletedInCloud(given.id))
+        return Unexpected(LibraryError::cloudDocumentDeleted());
+    WritingDocument document = given;
+    document.originalFileBookmark.reset();
+    document.originalFileURL.reset();
+    const QString target = documentFileURL(document);
+    if (QFileInfo::exists(target))
+        return Unexpected(LibraryError::other(
+            QStringLiteral("The file “%1” couldn’t be saved because a file with the same name already exists.")
+                .arg(QFileInfo(target).fileName())));
+    if (auto written = coordinatedWriteData(sourceData, target); !written)
+        return Unexpected(written.error());
+    const QString hash = contentHash(sourceData);
+    if (auto metadata = writeSyncedMetadata(document, hash); !metadata) {
+        (void)coordinatedRemoveItem(target);
+        return Unexpected(metadata.error());
+    }
+    m_unavailableDocumentIDs.remove(document.id);
+    persistSuccessfulSave(document, hash);
+    return document;
+}
+
+void DocumentManager::renameDocument(const WritingDocument& given, const QString& title)
+{
+    const QUuid id = given.id;
+    if (m_preparingRestoreIDs.contains(id) || m_restoringDocumentIDs.contains(id))
+        return;
+    const QDateTime now = m_clock->now();
+    WritingDocument document = given;
+    document.title = title;
+    document.lastModified = now;
+    for (auto& recent : m_recentDocuments) {
+        if (recent.id == id) {
+            recent.title = title;
+            recent.lastModified = now;
+            emit recentDocumentsChanged();
+            break;
+        }
+    }
+    if (m_currentDocument && m_currentDocument->id == id) {
+        m_currentDocument->title = title;
+        m_currentDocument->lastModified = now;
+        emit currentDocumentChanged();
+    }
+    upsertDocumentCatalog(document, true);
+    saveRecentDocumentsMetadata();
+    emit documentRenamed(Uuid::canonical(id), title);
+}
+
+// ---- deleting, untracking, duplicating -----------------------------------------------------
+
+void DocumentManager::discardDeletedDocument(const QUuid& id)
+{
+    m_deletedDocumentIDs.insert(id);
+    m_loadedContentHashes.remove(id);
+    m_newDocumentIDsAwaitingFirstSave.remove(id);
+    m_unavailableDocumentIDs.remove(id);
+    if (m_currentDocument && m_currentDocument->id == id) {
+        cancelPendingSave();
+        m_trackedRefreshPending = false;
+        setCurrentDocument(std::nullopt);
+        setHasUnsavedChanges(false);
+        setSaveStatus(SaveStatus::idle);
+        ++m_editRevision;
+        m_lastPersistedRevision = 0;
+        m_hasPersistedRevision = false;
+        m_actualPageCount.reset();
+        m_currentZoomLevel = 1.0;
+        updateDocumentStats();
+    }
+}
+
+bool DocumentManager::removeRecentDocument(const WritingDocument& document)
+{
+    const QUuid id = document.id;
+    if (m_preparingRestoreIDs.contains(id) || m_restoringDocumentIDs.contains(id))
+        return false;
+    if (auto recorded = recordCloudDeletion(id); !recorded) {
+        showErrorMessage(QStringLiteral("Could not delete this document from iCloud. ") + recorded.error().description());
+        return false;
+    }
+    // The file name follows the stored record, whose format may differ from the value given.
+    WritingDocument stored = document;
+    for (const auto& d : m_documentCatalog)
+        if (d.id == id)
+            stored = d;
+    discardDeletedDocument(id);
+    removeDocumentFromCatalog(id);
+    if (removeId(m_recentDocuments, id))
+        emit recentDocumentsChanged();
+    deleteDocumentFile(stored);
+    if (stored.originalFormat != document.originalFormat)
+        deleteDocumentFile(document);
+    saveRecentDocumentsMetadata();
+    return true;
+}
+
+bool DocumentManager::removeRecentDocument(const WritingDocument& document, store::ModelContext& context)
+{
+    if (!removeRecentDocument(document))
+        return false;
+    if (auto deleted = deleteAssociatedEntities(Uuid::canonical(document.id), context); !deleted) {
+        showErrorMessage(QStringLiteral("The document was deleted, but its book records could not be removed: ")
+                         + deleted.error().description());
+    }
+    return true;
+}
+
+// Every record that belongs to the book goes in one store transaction: all of them or none.
+DocumentManager::VoidResult DocumentManager::deleteAssociatedEntities(const QString& documentId,
+                                                                      store::ModelContext& context)
+{
+    std::vector<store::Record*> doomed;
+    const auto collect = [&](auto fetched) -> bool {
+        if (!fetched)
+            return false;
+        for (auto* record : *fetched)
+            doomed.push_back(record);
+        return true;
+    };
+    const bool fetchedAll =
+        collect(context.fetch<EntityProfile>([&](const EntityProfile& p) { return p.documentId() == documentId; }))
+        && collect(context.fetch<Manuscript>([&](const Manuscript& m) { return m.documentId() == documentId; }));
+    if (!fetchedAll)
+        return Unexpected(LibraryError::other(QStringLiteral("The book’s records could not be read.")));
+    if (context.hasChanges()) {
+        // Unrelated pending edits would ride along in the same transaction; write them first so
+        // the deletion commits or fails on its own.
+        if (auto saved = context.save(); !saved)
+            return Unexpected(LibraryError::other(saved.error().description()));
+    }
+    for (auto* record : doomed)
+        if (!record->isDeleted())
+            context.remove(record);
+    if (auto saved = context.save(); !saved)
+        return Unexpected(LibraryError::other(saved.error().description()));
+    return {};
+}
+
+QCoro::Task<bool> DocumentManager::stopTrackingDocument(WritingDocument document)
+{
+    QPointer<DocumentManager> self(this);
+    const QUuid id = document.id;
+    if (m_preparingRestoreIDs.contains(id) || m_restoringDocumentIDs.contains(id))
+        co_return false;
+    // The open document's unsaved edits are written before the library lets go of it.
+    if (m_currentDocument && m_currentDocument->id == id) {
+        flushTrackedRefresh();
+        if (m_hasUnsavedChanges) {
+            if (m_options.pendingEditorContentQuery)
+                m_options.pendingEditorContentQuery(pendingEditorSyncScopeID(), true);
+            cancelPendingSave();
+            setSaveStatus(SaveStatus::saving);
+            const bool saved = co_await saveCurrentDocument(false);
+            if (!self)
+                co_return false;
+            if (!saved) {
+                setHasUnsavedChanges(true);
+                setSaveStatus(SaveStatus::unsaved);
+                co_return false;
+            }
+        }
+        if (!m_currentDocument || m_preparingRestoreIDs.contains(id) || m_restoringDocumentIDs.contains(id))
+            co_return false;
+    }
+    const QUuid trackedId = id;
+    m_newDocumentIDsAwaitingFirstSave.remove(trackedId);
+    removeDocumentFromCatalog(trackedId);
+    if (removeId(m_recentDocuments, trackedId))
+        emit recentDocumentsChanged();
+    if (m_currentDocument && m_currentDocument->id == trackedId) {
+        cancelPendingSave();
+        setCurrentDocument(std::nullopt);
+        setSaveStatus(SaveStatus::idle);
+    }
+    saveRecentDocumentsMetadata();
+    co_return true;
+}
+
+void DocumentManager::clearRecentDocuments()
+{
+    if (!m_restoringDocumentIDs.isEmpty() || !m_preparingRestoreIDs.isEmpty())
+        return;
+    // Only the list is cleared: the documents, their files and histories stay in the library.
+    m_recentDocuments.clear();
+    emit recentDocumentsChanged();
+    saveRecentDocumentsMetadata();
+}
+
+QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(WritingDocument source,
+                                                                               std::optional<QString> newTitle)
+{
+    QPointer<DocumentManager> self(this);
+    WritingDocument duplicate;
+    duplicate.title = newTitle ? *newTitle : source.title + QStringLiteral(" Copy");
+    duplicate.lastModified = m_clock->now();
+    duplicate.content = source.content;
+    duplicate.originalFormat = savedFormat(source.originalFormat);
+
+    const WritingDocument encoder = duplicate;
+    const AttributedString text = duplicate.content;
+    QFuture<Expected<QByteArray, FormatError>> future =
+        QtConcurrent::run([encoder, text] { return encoder.serializeContent(text); });
+    auto encoded = co_await future;
+    if (!self)
+        co_return std::nullopt;
+    const QString failure = QStringLiteral("Could not duplicate “%1”: ").arg(source.title);
+    if (!encoded) {
+        showErrorMessage(failure + encoded.error().description());
+        co_return std::nullopt;
+    }
+    if (m_deletedDocumentIDs.contains(duplicate.id) || isDeletedInCloud(duplicate.id))
+        co_return std::nullopt;
+    if (auto written = coordinatedWriteData(*encoded, documentFileURL(duplicate)); !written) {
+        showErrorMessage(failure + written.error().description());
+        co_return std::nullopt;
+    }
+    const QString hash = contentHash(*encoded);
+    m_loadedContentHashes.insert(duplicate.id, hash);
+    if (auto metadata = writeSyncedMetadata(duplicate, hash); !metadata)
+        setDocumentSyncState(DocumentSyncState::error(metadata.error().description()));
+    addRecentDocument(duplicate);
+    co_return duplicate;
+}
+
+} // namespace mirefell

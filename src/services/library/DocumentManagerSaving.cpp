@@ -1,0 +1,477 @@
+// Change tracking, autosave, manual save, the per-document write turn and the write itself,
+// with the two guards that keep saved text: preserving content before an empty save, and
+// conflict copies when the file changed elsewhere.
+#include "services/library/DocumentManager.h"
+
+#include "platform/Logging.h"
+#include "platform/Uuid.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+
+#include <cmath>
+
+namespace mirefell {
+
+Q_DECLARE_LOGGING_CATEGORY(lcDocumentLibrary)
+
+using namespace std::chrono_literals;
+
+// ---- change tracking -----------------------------------------------------------------------
+
+void DocumentManager::editCurrentDocument(const std::function<void(WritingDocument&)>& edit)
+{
+    if (!m_currentDocument)
+        return;
+    edit(*m_currentDocument);
+    emit currentDocumentChanged();
+}
+
+std::chrono::milliseconds DocumentManager::autosaveDelay(int length, double interval)
+{
+    double minimum = 0.5;
+    if (length >= 150000)
+        minimum = 5.0;
+    else if (length >= 50000)
+        minimum = 3.0;
+    else if (length >= 10000)
+        minimum = 1.5;
+    double delay;
+    if (std::isnan(interval) || interval >= 60.0)
+        delay = 60.0;
+    else
+        delay = std::max(minimum, std::max(interval, 1.0));
+    return std::chrono::milliseconds(qint64(std::llround(delay * 1000.0)));
+}
+
+// Called for every keystroke: constant work. The catalog, recents and counts catch up on the
+// debounced list store, not here.
+void DocumentManager::markDocumentModified()
+{
+    if (!m_currentDocument)
+        return;
+    ++m_editRevision;
+    m_currentDocument->lastModified = m_clock->now();
+    emit currentDocumentChanged();
+    m_trackedRefreshPending = true;
+    scheduleListStores();
+    setHasUnsavedChanges(true);
+    setSaveStatus(SaveStatus::unsaved);
+    if (!autoSaveEnabled())
+        return;
+    startSaveTask(autosaveDelay(m_currentDocument->content.length(), autoSaveInterval()));
+}
+
+CancelToken DocumentManager::startSaveTask(std::optional<std::chrono::milliseconds> delay)
+{
+    if (m_saveTask)
+        m_saveTask->token->cancelled = true;
+    auto token = std::make_shared<CancelFlag>();
+    m_saveTask = SaveTask{token};
+    runSaveTask(delay, token); // runs on; its state lives in the coroutine frame
+    return token;
+}
+
+QCoro::Task<void> DocumentManager::runSaveTask(std::optional<std::chrono::milliseconds> delay, CancelToken token)
+{
+    QPointer<DocumentManager> self(this);
+    if (delay) {
+        co_await m_clock->sleep(*delay);
+        if (!self || token->cancelled)
+            co_return;
+    }
+    setSaveStatus(SaveStatus::saving);
+    const bool saved = co_await saveCurrentDocument(false, token);
+    if (!self)
+        co_return;
+    if (saved) {
+        co_await m_clock->sleep(2s);
+        if (!self || token->cancelled)
+            co_return;
+        if (!m_hasUnsavedChanges)
+            setSaveStatus(SaveStatus::idle);
+    } else if (!token->cancelled) {
+        setHasUnsavedChanges(true);
+        setSaveStatus(SaveStatus::unsaved);
+    }
+}
+
+void DocumentManager::manualSave()
+{
+    if (m_isRestoringRevision)
+        return;
+    if (m_options.pendingEditorContentQuery)
+        m_options.pendingEditorContentQuery(pendingEditorSyncScopeID(), true);
+    flushTrackedRefresh();
+    startSaveTask(std::nullopt);
+}
+
+void DocumentManager::cancelPendingSave()
+{
+    if (m_saveTask) {
+        m_saveTask->token->cancelled = true;
+        m_saveTask.reset();
+    }
+    if (m_hasUnsavedChanges)
+        setSaveStatus(SaveStatus::unsaved);
+    else if (m_saveStatus == SaveStatus::saving)
+        setSaveStatus(SaveStatus::idle);
+}
+
+QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelToken token)
+{
+    QPointer<DocumentManager> self(this);
+    if (m_isRestoringRevision && !forRestore)
+        co_return false;
+    while (true) {
+        if (!m_hasUnsavedChanges)
+            co_return true;
+        if (isCancelled(token))
+            co_return false;
+        if (!m_currentDocument)
+            co_return false;
+        const WritingDocument copy = *m_currentDocument;
+        const quint64 revision = m_editRevision;
+        auto persisted = co_await persistDocumentSnapshot(copy, std::nullopt, token);
+        if (!self)
+            co_return false;
+        if (!persisted) {
+            if (m_deletedDocumentIDs.contains(copy.id) || isCancelled(token) || persisted.error().isCancellation())
+                co_return false;
+            if (m_hasPersistedRevision && m_lastPersistedRevision >= revision)
+                co_return !m_hasUnsavedChanges;
+            setHasUnsavedChanges(true);
+            setSaveStatus(SaveStatus::unsaved);
+            showErrorMessage(QStringLiteral("Failed to save document: ") + persisted.error().description());
+            co_return false;
+        }
+        if (m_deletedDocumentIDs.contains(copy.id))
+            co_return false;
+        m_lastPersistedRevision = m_hasPersistedRevision ? std::max(m_lastPersistedRevision, revision) : revision;
+        m_hasPersistedRevision = true;
+        if (isCancelled(token))
+            co_return false;
+        if (m_editRevision == revision && m_currentDocument && m_currentDocument->id == copy.id) {
+            setCurrentDocument(*persisted);
+            setHasUnsavedChanges(false);
+            setSaveStatus(SaveStatus::saved);
+            co_return true;
+        }
+        applyPersistenceMetadata(*persisted, copy);
+        setHasUnsavedChanges(true);
+        setSaveStatus(SaveStatus::unsaved);
+    }
+}
+
+QCoro::Task<std::optional<WritingDocument>> DocumentManager::persistDocument(WritingDocument document)
+{
+    QPointer<DocumentManager> self(this);
+    auto result = co_await persistDocumentSnapshot(std::move(document));
+    if (!self)
+        co_return std::nullopt;
+    if (!result) {
+        if (!result.error().isCancellation())
+            showErrorMessage(QStringLiteral("Failed to save document: ") + result.error().description());
+        co_return std::nullopt;
+    }
+    co_return *result;
+}
+
+void DocumentManager::applyPersistenceMetadata(const WritingDocument& persisted, const WritingDocument& snapshot)
+{
+    if (!m_currentDocument || m_currentDocument->id != snapshot.id)
+        return;
+    if (!m_hasUnsavedChanges && m_editRevision == m_lastPersistedRevision)
+        return;
+    m_currentDocument->id = persisted.id;
+    m_currentDocument->title = persisted.title;
+    m_currentDocument->originalFileBookmark = persisted.originalFileBookmark;
+    m_currentDocument->originalFileURL = persisted.originalFileURL;
+    m_currentDocument->originalFormat = persisted.originalFormat;
+    emit currentDocumentChanged();
+}
+
+// ---- the write turn ------------------------------------------------------------------------
+
+QCoro::Task<bool> DocumentManager::takeWriteTurn(QUuid id)
+{
+    auto it = m_persistenceWaiters.find(id);
+    if (it == m_persistenceWaiters.end()) {
+        m_persistenceWaiters.insert(id, {});
+        co_return true;
+    }
+    auto gate = std::make_shared<WriteTurnGate>();
+    it->push_back(gate);
+    QPointer<DocumentManager> self(this);
+    co_await qCoro(gate.get(), &WriteTurnGate::opened);
+    co_return bool(self);
+}
+
+void DocumentManager::releaseWriteTurn(const QUuid& id)
+{
+    auto it = m_persistenceWaiters.find(id);
+    if (it == m_persistenceWaiters.end())
+        return;
+    if (it->empty()) {
+        m_persistenceWaiters.erase(it);
+        return;
+    }
+    auto gate = it->front();
+    it->pop_front();
+    // Handed on from the event loop, so the releasing write finishes its own exit first.
+    QMetaObject::invokeMethod(gate.get(), [gate] { emit gate->opened(); }, Qt::QueuedConnection);
+}
+
+void DocumentManager::endWrite(const QUuid& id)
+{
+    auto it = m_activeWrites.find(id);
+    if (it == m_activeWrites.end())
+        return;
+    if (*it <= 1)
+        m_activeWrites.erase(it);
+    else
+        --*it;
+}
+
+QCoro::Task<void> DocumentManager::drainSaves(QUuid id)
+{
+    QPointer<DocumentManager> self(this);
+    while (self && m_activeWrites.contains(id))
+        co_await m_clock->sleep(20ms);
+}
+
+std::optional<LibraryError> DocumentManager::turnChecks(const QUuid& id, const CancelToken& token) const
+{
+    if (isCancelled(token) || m_deletedDocumentIDs.contains(id))
+        return LibraryError::cancelled();
+    if (isDeletedInCloud(id))
+        return LibraryError::cloudDocumentDeleted();
+    return std::nullopt;
+}
+
+// ---- persisting ----------------------------------------------------------------------------
+
+QCoro::Task<DocumentManager::SaveResult> DocumentManager::persistDocumentSnapshot(WritingDocument document,
+                                                                                   std::optional<QByteArray> restoreData,
+                                                                                   CancelToken token)
+{
+    const QUuid id = document.id;
+    if (m_deletedDocumentIDs.contains(id))
+        co_return Unexpected(LibraryError::cancelled());
+    if (isDeletedInCloud(id))
+        co_return Unexpected(LibraryError::cloudDocumentDeleted());
+    if (!restoreData && m_restoringDocumentIDs.contains(id))
+        co_return Unexpected(LibraryError::historyChanged());
+    if (m_unavailableDocumentIDs.contains(id))
+        co_return Unexpected(LibraryError::missingFile());
+    if (isCancelled(token))
+        co_return Unexpected(LibraryError::cancelled());
+
+    m_activeWrites[id] += 1;
+    QPointer<DocumentManager> self(this);
+    const bool holding = co_await takeWriteTurn(id);
+    if (!self || !holding)
+        co_return Unexpected(LibraryError::cancelled());
+    auto result = co_await writeDocument(std::move(document), std::move(restoreData), token);
+    if (self) {
+        releaseWriteTurn(id);
+        endWrite(id);
+    }
+    co_return result;
+}
+
+QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingDocument working,
+                                                                        std::optional<QByteArray> restoreData,
+                                                                        CancelToken token)
+{
+    QPointer<DocumentManager> self(this);
+    const QUuid id = working.id;
+    if (auto failure = turnChecks(id, token))
+        co_return Unexpected(*failure);
+
+    if (m_options.persistenceOverride) {
+        auto overridden = co_await m_options.persistenceOverride(working);
+        if (!self)
+            co_return Unexpected(LibraryError::cancelled());
+        if (!overridden)
+            co_return overridden;
+        if (m_deletedDocumentIDs.contains(id))
+            co_return Unexpected(LibraryError::cancelled());
+        if (isDeletedInCloud(id))
+            co_return Unexpected(LibraryError::cloudDocumentDeleted());
+        co_return overridden;
+    }
+
+    // A .doc document is written as RTF, so it lives in the library as an RTF file.
+    working.originalFormat = working.savedFormat();
+    const AttributedString contentCopy = working.content;
+    QByteArray data;
+    if (restoreData) {
+        data = *restoreData;
+    } else {
+        const WritingDocument encoder = working;
+        QFuture<Expected<QByteArray, FormatError>> future =
+            QtConcurrent::run([encoder, contentCopy] { return encoder.serializeContent(contentCopy); });
+        auto encoded = co_await future;
+        if (!self)
+            co_return Unexpected(LibraryError::cancelled());
+        if (!encoded)
+            co_return Unexpected(LibraryError::fromFormat(encoded.error()));
+        data = std::move(*encoded);
+    }
+    if (auto failure = turnChecks(id, token))
+        co_return Unexpected(*failure);
+
+    const auto expectedFor = [&](const std::optional<QString>& preserved) -> std::optional<QString> {
+        return restoreData ? loadedContentHash(id) : preserved;
+    };
+    const auto succeed = [&](const WritingDocument& saved) {
+        persistSuccessfulSave(saved, contentHash(data));
+        // The revision history records `data` here once its store is attached.
+    };
+
+    // A: the author's own file outside the library.
+    if (working.originalFileBookmark) {
+        std::optional<LibraryError> failure;
+        const QString path = QString::fromUtf8(*working.originalFileBookmark);
+        if (path.isEmpty() || !QFileInfo(path).isAbsolute()) {
+            failure = LibraryError::fromFile({FileError::Kind::NotFound, path, {}});
+        } else {
+            auto preserved = preserveSavedContentBeforeClearing(working, path, data, restoreData.has_value());
+            if (!preserved) {
+                failure = preserved.error();
+            } else if (auto again = turnChecks(id, token)) {
+                failure = *again;
+            } else if (auto written = coordinatedWriteData(data, path, expectedFor(*preserved)); !written) {
+                failure = written.error();
+            } else {
+                working.originalFileURL = QUrl::fromLocalFile(path);
+                succeed(working);
+                co_return working;
+            }
+        }
+        const bool fallBack = !restoreData && !contentCopy.isEmpty() && !failure->isCancellation()
+                              && failure->kind != LibraryError::Kind::cloudDocumentDeleted;
+        if (!fallBack)
+            co_return Unexpected(*failure);
+        showErrorMessage(QStringLiteral("Could not access original file location: ") + failure->description()
+                         + QStringLiteral(". Saving to app storage instead."));
+        working.originalFileBookmark.reset();
+        working.originalFileURL.reset();
+    }
+
+    // B: the library's own storage.
+    auto conflict = resolveConflictDocumentIfNeeded(working, data);
+    if (!conflict)
+        co_return Unexpected(conflict.error());
+    if (*conflict) {
+        if (restoreData)
+            co_return Unexpected(LibraryError::historyChanged());
+        working = **conflict;
+    }
+    const QString path = documentFileURL(working);
+    auto preserved = preserveSavedContentBeforeClearing(working, path, data, restoreData.has_value());
+    if (!preserved)
+        co_return Unexpected(preserved.error());
+    if (auto failure = turnChecks(id, token))
+        co_return Unexpected(*failure);
+    if (auto written = coordinatedWriteData(data, path, expectedFor(*preserved)); !written)
+        co_return Unexpected(written.error());
+    // A .doc record saved for the first time as RTF leaves no stale .doc file behind it.
+    succeed(working);
+    co_return working;
+}
+
+void DocumentManager::persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& hash)
+{
+    m_newDocumentIDsAwaitingFirstSave.remove(document.id);
+    if (hash)
+        m_loadedContentHashes.insert(document.id, *hash);
+    refreshTrackedDocumentSnapshots(document, false);
+    if (auto written = writeSyncedMetadata(document, hash); !written)
+        setDocumentSyncState(DocumentSyncState::error(written.error().description()));
+}
+
+// ---- the guards ----------------------------------------------------------------------------
+
+Expected<std::optional<QString>, LibraryError> DocumentManager::preserveSavedContentBeforeClearing(
+    const WritingDocument& document, const QString& path, const QByteArray&, bool isRestore)
+{
+    if (isRestore || !document.content.isEmpty() || !QFileInfo(path).isFile())
+        return std::optional<QString>();
+    auto bytes = coordinatedReadData(path);
+    if (!bytes)
+        return Unexpected(bytes.error());
+    DocumentFormat format = document.originalFormat;
+    if (format == DocumentFormat::doc && bytes->startsWith("{\\rtf"))
+        format = DocumentFormat::rtf;
+    auto decoded = loadContent(*bytes, format);
+    if (!decoded)
+        return Unexpected(LibraryError::fromFormat(decoded.error()));
+    if (decoded->isEmpty())
+        return std::optional<QString>(contentHash(*bytes));
+    // Without a history to keep the old text in, nothing is cleared.
+    return Unexpected(LibraryError::historyUnavailable());
+}
+
+QString DocumentManager::conflictCopyTitle(const QString& title, const QDateTime& now)
+{
+    QString base = title.trimmed();
+    if (base.isEmpty())
+        base = QStringLiteral("Untitled");
+    return base + QStringLiteral(" (Conflict copy - ") + currentDeviceName() + u' '
+           + QLocale::c().toString(now.toLocalTime(), QStringLiteral("yyyy-MM-dd HH.mm")) + u')';
+}
+
+Expected<std::optional<WritingDocument>, LibraryError> DocumentManager::resolveConflictDocumentIfNeeded(
+    const WritingDocument& document, const QByteArray& pendingSaveData)
+{
+    if (!iCloudDocumentsDirectory() || document.originalFileBookmark)
+        return std::optional<WritingDocument>();
+    const auto loaded = loadedContentHash(document.id);
+    const QString path = documentFileURL(document);
+    if (!loaded || !QFileInfo(path).isFile())
+        return std::optional<WritingDocument>();
+    auto bytes = coordinatedReadData(path);
+    if (!bytes)
+        return Unexpected(bytes.error());
+    const QString current = contentHash(*bytes);
+    if (current == *loaded || current == contentHash(pendingSaveData))
+        return std::optional<WritingDocument>();
+
+    std::optional<SyncedDocumentMetadata> metadata;
+    if (const auto url = syncedMetadataURL(document.id)) {
+        if (auto metaBytes = coordinatedReadData(*url)) {
+            if (auto decoded = json::decode<SyncedDocumentMetadata>(*metaBytes))
+                metadata = *decoded;
+        }
+    }
+    WritingDocument theirs = document;
+    theirs.originalFormat = metadata ? metadata->originalFormat : document.originalFormat;
+    auto content = loadContent(*bytes, theirs.originalFormat);
+    if (!content)
+        return Unexpected(LibraryError::fromFormat(content.error()));
+    theirs.content = *content;
+    if (metadata) {
+        theirs.title = metadata->title;
+        theirs.lastModified = metadata->lastModified;
+    } else if (const QDateTime modified = QFileInfo(path).lastModified(); modified.isValid()) {
+        theirs.lastModified = modified.toUTC();
+    }
+    refreshTrackedDocumentSnapshots(theirs, false);
+
+    WritingDocument copy = document;
+    copy.id = QUuid::createUuid();
+    const QDateTime now = m_clock->now();
+    copy.title = conflictCopyTitle(document.title, now);
+    copy.lastModified = now;
+    copy.originalFileBookmark.reset();
+    copy.originalFileURL.reset();
+    return std::optional<WritingDocument>(copy);
+}
+
+} // namespace mirefell

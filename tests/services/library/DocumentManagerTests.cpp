@@ -1,0 +1,607 @@
+#include "models/ModelSchema.h"
+#include "models/story/EntityProfile.h"
+#include "models/writing/Manuscript.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "platform/text/RtfReader.h"
+#include "services/library/DocumentManager.h"
+#include "support/TestFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
+
+#include <csignal>
+
+using namespace mirefell;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A clock the test moves by hand, so autosave countdowns take no real time.
+class ManualClock : public LibraryClock {
+    Q_OBJECT
+public:
+    QCoro::Task<void> sleep(std::chrono::milliseconds duration) override
+    {
+        const auto deadline = m_elapsed + duration;
+        while (m_elapsed < deadline)
+            co_await qCoro(this, &ManualClock::advanced);
+    }
+    QDateTime now() const override { return m_start.addMSecs(m_elapsed.count()); }
+    void advance(std::chrono::milliseconds by)
+    {
+        m_elapsed += by;
+        emit advanced();
+        QCoreApplication::processEvents();
+    }
+signals:
+    void advanced();
+
+private:
+    QDateTime m_start = QDateTime::currentDateTimeUtc();
+    std::chrono::milliseconds m_elapsed{0};
+};
+
+// Waits for a task whose result has no default value.
+template <class T>
+T awaitResult(QCoro::Task<T>&& task)
+{
+    std::optional<T> result;
+    QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
+    return std::move(*result);
+}
+
+template <class Predicate>
+bool pumpUntil(Predicate done, int milliseconds = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class LibraryTest : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    std::unique_ptr<Settings> settings = Settings::inMemory();
+    ManualClock clock;
+    std::function<DocumentManager::UnsavedChangesAnswer()> prompt;
+
+    QString local() const { return root.filePath(QStringLiteral("local")); }
+    QString cloud() const { return root.filePath(QStringLiteral("cloud")); }
+    QString cloudDocuments() const { return cloud() + QStringLiteral("/Documents/LorvaneDocuments"); }
+    QString cloudMetadata() const { return cloud() + QStringLiteral("/Documents/LorvaneMetadata"); }
+
+    std::unique_ptr<DocumentManager> make(bool withCloud = false)
+    {
+        DocumentManager::Options options;
+        options.userDefaults = settings.get();
+        options.iCloudStorageEnabled = false;
+        options.localDocumentsDirectoryOverride = local();
+        if (withCloud)
+            options.iCloudContainerURLOverride = cloud();
+        options.clock = &clock;
+        options.unsavedChangesPrompt = [this] { return prompt ? prompt() : DocumentManager::UnsavedChangesAnswer::cancel; };
+        return std::make_unique<DocumentManager>(std::move(options));
+    }
+
+    static WritingDocument textDocument(const QString& text, DocumentFormat format = DocumentFormat::rtf)
+    {
+        WritingDocument d(AttributedString(text), QStringLiteral("Draft"));
+        d.originalFormat = format;
+        return d;
+    }
+
+    // Creates, fills and saves a document; returns it as saved.
+    WritingDocument savedDocument(DocumentManager& library, const QString& text,
+                                  DocumentFormat format = DocumentFormat::rtf)
+    {
+        library.setAutoSaveEnabled(false);
+        auto created = library.createDocument(QStringLiteral("Draft"), true);
+        library.editCurrentDocument([&](WritingDocument& d) {
+            d.content = AttributedString(text);
+            d.originalFormat = format;
+        });
+        library.markDocumentModified();
+        EXPECT_TRUE(QCoro::waitFor(library.saveCurrentDocument(false)));
+        return *library.currentDocument();
+    }
+
+    static QString fileText(const QString& path)
+    {
+        auto text = RtfReader::read(test::readFile(path));
+        return text ? text->string() : QStringLiteral("<unreadable>");
+    }
+};
+
+TEST_F(LibraryTest, StartUpPreparesLocalOrCloudFoldersAndReadsRememberedDeletions)
+{
+    const QString valid = Uuid::make();
+    settings->setValue(QStringLiteral("iCloudDeletedDocumentIDs"), QStringList{valid, QStringLiteral("not-a-uuid")});
+    auto localOnly = make(false);
+    EXPECT_EQ(localOnly->documentSyncState().kind, DocumentSyncState::Kind::localOnly);
+    EXPECT_TRUE(QDir(local()).exists());
+    EXPECT_FALSE(localOnly->iCloudDocumentsDirectory());
+    EXPECT_EQ(localOnly->cloudDeletedDocumentIDs(), QSet<QUuid>{*Uuid::parse(valid)});
+    EXPECT_TRUE(localOnly->autoSaveEnabled());
+    EXPECT_DOUBLE_EQ(localOnly->autoSaveInterval(), 2.0);
+
+    auto withCloud = make(true);
+    EXPECT_EQ(withCloud->documentSyncState().kind, DocumentSyncState::Kind::ready);
+    EXPECT_TRUE(QDir(cloudDocuments()).exists());
+    EXPECT_TRUE(QDir(cloudMetadata()).exists());
+    EXPECT_TRUE(withCloud->editorSyncFallbackScopeID().startsWith(QStringLiteral("document-manager-")));
+    EXPECT_NE(withCloud->editorSyncFallbackScopeID(), localOnly->editorSyncFallbackScopeID());
+}
+
+TEST_F(LibraryTest, FindsTheRecordsOwnFormatBeforeAStrayFileOfAnotherFormat)
+{
+    auto library = make(true);
+    const QUuid id = QUuid::createUuid();
+    const QString name = Uuid::canonical(id);
+    QDir().mkpath(local());
+    test::writeFile(cloudDocuments() + u'/' + name + QStringLiteral(".docx"), "x");
+    test::writeFile(cloudDocuments() + u'/' + name + QStringLiteral(".rtf"), "{\\rtf1 stray}");
+    test::writeFile(local() + u'/' + name + QStringLiteral(".txt"), "local");
+    EXPECT_TRUE(library->findDocumentFile(id)->endsWith(QStringLiteral(".rtf")));
+    EXPECT_TRUE(library->findDocumentFile(id, DocumentFormat::docx)->endsWith(QStringLiteral(".docx")));
+    // A preferred format that exists only in the local folder loses to the cloud copy.
+    EXPECT_TRUE(library->findDocumentFile(id, DocumentFormat::plainText)->startsWith(cloudDocuments()));
+
+    // The record's own Markdown file loads even with a stray RTF beside it.
+    test::writeFile(cloudDocuments() + u'/' + name + QStringLiteral(".md"), "Chapter text");
+    DocumentCatalogMetadata record{id, QStringLiteral("Book"), QDateTime::currentDateTimeUtc(), {}, DocumentFormat::markdown, {}, false};
+    auto loaded = library->loadDocumentFromDisk(id, record, false);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->content.string().trimmed(), QStringLiteral("Chapter text"));
+}
+
+TEST_F(LibraryTest, HashGuardedWriteReplacesOnlyTheExpectedContent)
+{
+    auto library = make();
+    const QString path = root.filePath(QStringLiteral("sub/folder/file.rtf"));
+    ASSERT_TRUE(library->coordinatedWriteData("old", path)); // creates the folders
+    const QString hash = DocumentManager::contentHash("old");
+    EXPECT_EQ(hash.size(), 64);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(hash).hasMatch());
+
+    auto refused = library->coordinatedWriteData("new", path, DocumentManager::contentHash("other"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, LibraryError::Kind::historyChanged);
+    EXPECT_EQ(test::readFile(path), "old");
+    EXPECT_TRUE(library->coordinatedWriteData("new", path, hash));
+    EXPECT_EQ(test::readFile(path), "new");
+    EXPECT_FALSE(library->coordinatedWriteData("x", root.filePath(QStringLiteral("missing.rtf")), hash));
+    EXPECT_TRUE(library->coordinatedRemoveItem(root.filePath(QStringLiteral("missing.rtf"))));
+}
+
+TEST(LibraryRecordsTest, StoredListsDecodeEntryByEntry)
+{
+    const QUuid id = QUuid::createUuid();
+    const QByteArray stored = QStringLiteral(
+        R"([{"id":"%1","title":"Kept","lastModified":10,"previewText":"p"},
+            {"id":"%2","title":"Bad","lastModified":10,"previewText":"p","originalFormat":"pdf"},
+            {"id":"nope","title":"Bad","lastModified":10,"previewText":"p"}])")
+                                  .arg(Uuid::canonical(id), Uuid::make())
+                                  .toUtf8();
+    const auto decoded = decodeCatalogRecords(stored);
+    ASSERT_EQ(decoded.records.size(), 1u);
+    EXPECT_EQ(decoded.skipped, 2);
+    EXPECT_EQ(decoded.records[0].id, id);
+    EXPECT_EQ(decoded.records[0].originalFormat, DocumentFormat::rtf);
+    EXPECT_FALSE(decoded.records[0].titleIsGeneratedStorageFallback);
+
+    DocumentCatalogMetadata withBookmark = decoded.records[0];
+    withBookmark.originalFileBookmark = QByteArray("\x00\x01/path", 7);
+    const auto again = decodeCatalogRecords(encodeCatalogRecords({decoded.records[0], withBookmark}));
+    EXPECT_EQ(again.records[1].originalFileBookmark, withBookmark.originalFileBookmark);
+    EXPECT_FALSE(encodeCatalogRecords({decoded.records[0]}).contains("originalFileBookmark"));
+    EXPECT_EQ(CatalogMetadataSignature::of(withBookmark),
+              CatalogMetadataSignature::of([&] { auto r = withBookmark; r.originalFileBookmark = "other"; return r; }()));
+    EXPECT_NE(CatalogMetadataSignature::of(withBookmark), CatalogMetadataSignature::of(decoded.records[0]));
+
+    // Previews count user-perceived characters.
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    EXPECT_EQ(libraryPreviewText(family.repeated(201)), family.repeated(200));
+    EXPECT_EQ(libraryPreviewText(QStringLiteral("a").repeated(200)).size(), 200);
+}
+
+TEST_F(LibraryTest, OneDamagedStoredEntryKeepsTheRestOfTheCatalog)
+{
+    QUuid keptId;
+    {
+        auto library = make();
+        keptId = savedDocument(*library, QStringLiteral("Kept text")).id;
+        library->flushPendingStores();
+    }
+    auto stored = json::parse(settings->value<QByteArray>(QStringLiteral("documentCatalog"), {}));
+    ASSERT_TRUE(stored);
+    stored->push_back({{"id", "broken"}});
+    settings->setValue(QStringLiteral("documentCatalog"), json::dump(*stored));
+    auto library = make();
+    ASSERT_EQ(library->documentCatalog().size(), 1u);
+    EXPECT_EQ(library->documentCatalog()[0].id, keptId);
+    EXPECT_EQ(library->documentCatalog()[0].content.string(), QStringLiteral("Kept text"));
+}
+
+TEST_F(LibraryTest, UnreadableFileKeepsAPlaceholderInLocalOnlyMode)
+{
+    WritingDocument saved;
+    {
+        auto library = make();
+        saved = savedDocument(*library, QStringLiteral("On the other drive"));
+        library->flushPendingStores();
+    }
+    const QString file = local() + u'/' + Uuid::canonical(saved.id) + QStringLiteral(".rtf");
+    const QString away = root.filePath(QStringLiteral("away.rtf"));
+    ASSERT_TRUE(QFile::rename(file, away)); // the drive is unmounted
+    {
+        auto library = make();
+        ASSERT_EQ(library->documentCatalog().size(), 1u);
+        EXPECT_TRUE(library->unavailableDocumentIDs().contains(saved.id));
+        library->flushPendingStores();
+        // A placeholder is never saved over the real file.
+        auto write = awaitResult(library->persistDocumentSnapshot(library->documentCatalog()[0]));
+        EXPECT_FALSE(write);
+    }
+    ASSERT_TRUE(QFile::rename(away, file)); // mounted again
+    auto library = make();
+    ASSERT_EQ(library->documentCatalog().size(), 1u);
+    EXPECT_EQ(library->documentCatalog()[0].content.string(), QStringLiteral("On the other drive"));
+    EXPECT_FALSE(library->unavailableDocumentIDs().contains(saved.id));
+}
+
+TEST_F(LibraryTest, CatalogAndRecentsFollowTheirOrderAndLimits)
+{
+    auto library = make();
+    std::vector<WritingDocument> created;
+    for (int i = 0; i < 11; ++i)
+        created.push_back(library->createDocument(QStringLiteral("Doc %1").arg(i), false));
+    ASSERT_EQ(library->recentDocuments().size(), 10u);
+    EXPECT_EQ(library->recentDocuments().front().id, created.back().id);
+    EXPECT_EQ(library->documentCatalog().size(), 11u);
+    library->addRecentDocument(created[5]);
+    EXPECT_EQ(library->recentDocuments().front().id, created[5].id);
+    EXPECT_EQ(library->recentDocuments().size(), 10u);
+    library->flushPendingStores();
+    EXPECT_EQ(decodeRecentRecords(settings->value<QByteArray>(QStringLiteral("recentDocuments"), {})).records.size(), 10u);
+
+    const QDateTime same = QDateTime::currentDateTimeUtc();
+    std::vector<WritingDocument> docs;
+    for (const char* title : {"Banana", "apple", "draft", "Draft"}) {
+        WritingDocument d;
+        d.title = QString::fromLatin1(title);
+        d.lastModified = same;
+        docs.push_back(d);
+    }
+    DocumentManager::sortCatalog(docs);
+    QStringList titles;
+    for (const auto& d : docs)
+        titles << d.title;
+    EXPECT_EQ(titles, (QStringList{"apple", "Banana", "draft", "Draft"}));
+}
+
+TEST_F(LibraryTest, SaveWritesTheFileAndRecordsItsHash)
+{
+    auto library = make(true);
+    const auto saved = savedDocument(*library, QStringLiteral("First words"));
+    const QString path = cloudDocuments() + u'/' + Uuid::canonical(saved.id) + QStringLiteral(".rtf");
+    EXPECT_EQ(fileText(path), QStringLiteral("First words"));
+    EXPECT_EQ(library->loadedContentHash(saved.id), DocumentManager::contentHash(test::readFile(path)));
+    EXPECT_FALSE(library->newDocumentIDsAwaitingFirstSave().contains(saved.id));
+    EXPECT_EQ(library->saveStatus(), SaveStatus::saved);
+    EXPECT_FALSE(library->hasUnsavedChanges());
+    auto metadata = json::decode<SyncedDocumentMetadata>(
+        test::readFile(cloudMetadata() + u'/' + Uuid::canonical(saved.id) + QStringLiteral(".json")));
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->previewText, QStringLiteral("First words"));
+    EXPECT_EQ(metadata->contentHash, library->loadedContentHash(saved.id));
+}
+
+TEST_F(LibraryTest, DocDocumentIsSavedAsAnRtfFile)
+{
+    auto library = make();
+    const auto saved = savedDocument(*library, QStringLiteral("Old Word text"), DocumentFormat::doc);
+    const QString base = local() + u'/' + Uuid::canonical(saved.id);
+    EXPECT_FALSE(QFile::exists(base + QStringLiteral(".doc")));
+    EXPECT_EQ(fileText(base + QStringLiteral(".rtf")), QStringLiteral("Old Word text"));
+    EXPECT_EQ(saved.originalFormat, DocumentFormat::rtf);
+    library->flushPendingStores();
+    EXPECT_EQ(library->documentCatalog()[0].originalFormat, DocumentFormat::rtf);
+}
+
+TEST_F(LibraryTest, FailedSavesAreReportedAndKeepTheSavedText)
+{
+    auto library = make();
+    const auto saved = savedDocument(*library, QStringLiteral("Precious chapter"));
+    const QString path = local() + u'/' + Uuid::canonical(saved.id) + QStringLiteral(".rtf");
+
+    // An empty save over text is refused while no history can keep the text.
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(); });
+    library->markDocumentModified();
+    EXPECT_FALSE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    EXPECT_EQ(fileText(path), QStringLiteral("Precious chapter"));
+    EXPECT_TRUE(library->hasUnsavedChanges());
+    EXPECT_EQ(library->saveStatus(), SaveStatus::unsaved);
+    EXPECT_TRUE(library->showError());
+    EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Failed to save document: ")));
+
+    // A folder that refuses writes: failure, never success.
+    library->setShowError(false);
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("New")); });
+    library->markDocumentModified();
+    QFile::setPermissions(local(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool writable = QFileInfo(local()).isWritable(); // root ignores permissions
+    const bool result = QCoro::waitFor(library->saveCurrentDocument(false));
+    QFile::setPermissions(local(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!writable) {
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(library->showError());
+        EXPECT_EQ(fileText(path), QStringLiteral("Precious chapter"));
+    }
+}
+
+TEST_F(LibraryTest, AutosaveWaitsForAPauseAndShowsSavedForTwoSeconds)
+{
+    EXPECT_EQ(DocumentManager::autosaveDelay(100, 0.2), 1000ms);
+    EXPECT_EQ(DocumentManager::autosaveDelay(100, 30), 30000ms);
+    EXPECT_EQ(DocumentManager::autosaveDelay(100, 90), 60000ms);
+    EXPECT_EQ(DocumentManager::autosaveDelay(60000, 2), 3000ms);
+    EXPECT_EQ(DocumentManager::autosaveDelay(200000, 2), 5000ms);
+
+    auto library = make();
+    library->createDocument(QStringLiteral("Draft"), true);
+    for (int i = 0; i < 4; ++i) {
+        library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(QStringLiteral("typing %1").arg(i)); });
+        library->markDocumentModified();
+        clock.advance(500ms);
+    }
+    EXPECT_EQ(library->saveStatus(), SaveStatus::unsaved); // never a 2 s pause yet
+    const QUuid id = library->currentDocument()->id;
+    clock.advance(1500ms);
+    ASSERT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; }));
+    EXPECT_EQ(fileText(local() + u'/' + Uuid::canonical(id) + QStringLiteral(".rtf")), QStringLiteral("typing 3"));
+    clock.advance(2000ms);
+    EXPECT_EQ(library->saveStatus(), SaveStatus::idle);
+}
+
+TEST_F(LibraryTest, EditsDuringAWriteAreWrittenByASecondPass)
+{
+    auto library = make();
+    savedDocument(*library, QStringLiteral("one"));
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("two")); });
+    library->markDocumentModified();
+    auto task = library->saveCurrentDocument(false);
+    // The write is now encoding off the GUI thread; the author types on.
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("three")); });
+    library->markDocumentModified();
+    EXPECT_TRUE(QCoro::waitFor(std::move(task)));
+    EXPECT_FALSE(library->hasUnsavedChanges());
+    EXPECT_EQ(fileText(library->documentFileURL(*library->currentDocument())), QStringLiteral("three"));
+}
+
+TEST_F(LibraryTest, WritesOfOneDocumentTakeTurnsInOrder)
+{
+    std::vector<QString> order;
+    DocumentManager::Options options;
+    options.userDefaults = settings.get();
+    options.localDocumentsDirectoryOverride = local();
+    options.clock = &clock;
+    options.persistenceOverride = [&](WritingDocument d) -> QCoro::Task<DocumentManager::SaveResult> {
+        order.push_back(d.title + QStringLiteral(" start"));
+        co_await clock.sleep(100ms);
+        order.push_back(d.title + QStringLiteral(" end"));
+        co_return d;
+    };
+    DocumentManager library(std::move(options));
+    WritingDocument first = textDocument(QStringLiteral("x"));
+    first.title = QStringLiteral("A");
+    WritingDocument second = first;
+    second.title = QStringLiteral("B");
+    auto a = library.persistDocumentSnapshot(first);
+    auto b = library.persistDocumentSnapshot(second);
+    EXPECT_EQ(library.activeWriteCount(first.id), 2);
+    clock.advance(100ms);
+    pumpUntil([&] { return order.size() >= 3; });
+    clock.advance(100ms);
+    pumpUntil([&] { return order.size() == 4; });
+    EXPECT_EQ(order, (std::vector<QString>{"A start", "A end", "B start", "B end"}));
+    EXPECT_EQ(library.activeWriteCount(first.id), 0);
+}
+
+TEST_F(LibraryTest, FileChangedOnAnotherComputerBecomesAConflictCopy)
+{
+    auto library = make(true);
+    const auto saved = savedDocument(*library, QStringLiteral("Mine"));
+    const QString path = library->documentFileURL(saved);
+    WritingDocument theirs = saved;
+    theirs.content = AttributedString(QStringLiteral("Theirs"));
+    test::writeFile(path, *theirs.serializeContent());
+
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Mine, edited")); });
+    library->markDocumentModified();
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    EXPECT_EQ(fileText(path), QStringLiteral("Theirs"));
+    const auto& current = *library->currentDocument();
+    EXPECT_NE(current.id, saved.id);
+    EXPECT_TRUE(current.title.startsWith(QStringLiteral("Draft (Conflict copy - ")));
+    EXPECT_EQ(fileText(library->documentFileURL(current)), QStringLiteral("Mine, edited"));
+    bool listedTheirs = false;
+    for (const auto& d : library->documentCatalog())
+        listedTheirs = listedTheirs || (d.id == saved.id && d.content.string() == QStringLiteral("Theirs"));
+    EXPECT_TRUE(listedTheirs);
+}
+
+TEST_F(LibraryTest, DeletingWritesAMarkerAndRemovesFilesAndBookRecords)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+    ASSERT_TRUE(container);
+    auto& context = (*container)->mainContext();
+    auto library = make(true);
+    const auto saved = savedDocument(*library, QStringLiteral("Doomed"));
+    const QString idText = Uuid::canonical(saved.id);
+    auto* manuscript = context.create<Manuscript>(QStringLiteral("Book"));
+    manuscript->documentId.set(idText);
+    auto* other = context.create<Manuscript>(QStringLiteral("Other"));
+    other->documentId.set(Uuid::make());
+    ASSERT_TRUE(context.save());
+
+    ASSERT_TRUE(library->removeRecentDocument(saved, context));
+    EXPECT_FALSE(library->currentDocument());
+    EXPECT_EQ(library->saveStatus(), SaveStatus::idle);
+    EXPECT_TRUE(QFile::exists(cloudMetadata() + u'/' + idText + QStringLiteral(".deleted")));
+    EXPECT_FALSE(QFile::exists(library->documentFileURL(saved)));
+    EXPECT_TRUE(library->documentCatalog().empty());
+    EXPECT_TRUE(manuscript->isDeleted());
+    EXPECT_FALSE(other->isDeleted());
+    EXPECT_FALSE(awaitResult(library->persistDocumentSnapshot(saved))); // refused for the run
+
+    // A marker that cannot be written stops the deletion before anything is removed.
+    auto kept = library->createDocument(QStringLiteral("Kept"), true);
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("k")); });
+    library->markDocumentModified();
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    QDir(cloudMetadata()).removeRecursively();
+    test::writeFile(cloudMetadata(), "a file where the folder was");
+    EXPECT_FALSE(library->removeRecentDocument(*library->currentDocument()));
+    EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Could not delete this document from iCloud. ")));
+    EXPECT_EQ(library->documentCatalog().size(), 1u);
+    EXPECT_TRUE(QFile::exists(library->documentFileURL(*library->currentDocument())));
+}
+
+TEST_F(LibraryTest, DuplicateIsListedOnlyAfterItsFileIsWritten)
+{
+    auto library = make();
+    auto source = textDocument(QStringLiteral("# Notes\n\nbody"), DocumentFormat::markdown);
+    source.title = QStringLiteral("Notes");
+    auto copy = QCoro::waitFor(library->duplicateDocument(source));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->title, QStringLiteral("Notes Copy"));
+    EXPECT_TRUE(QFile::exists(local() + u'/' + Uuid::canonical(copy->id) + QStringLiteral(".md")));
+    EXPECT_EQ(library->recentDocuments().front().id, copy->id);
+
+    // A write that fails lists nothing and says so.
+    library->setShowError(false);
+    test::writeFile(root.filePath(QStringLiteral("blocker")), "x");
+    DocumentManager::Options options;
+    options.userDefaults = settings.get();
+    options.localDocumentsDirectoryOverride = root.filePath(QStringLiteral("blocker/inside"));
+    options.clock = &clock;
+    DocumentManager blocked(std::move(options));
+    const auto before = blocked.documentCatalog().size();
+    EXPECT_FALSE(QCoro::waitFor(blocked.duplicateDocument(source, QStringLiteral(""))));
+    EXPECT_EQ(blocked.documentCatalog().size(), before);
+    EXPECT_TRUE(blocked.showError());
+}
+
+TEST_F(LibraryTest, UntrackingTheOpenDocumentSavesItsEditsFirst)
+{
+    auto library = make();
+    const auto saved = savedDocument(*library, QStringLiteral("before"));
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("after")); });
+    library->markDocumentModified();
+    ASSERT_TRUE(QCoro::waitFor(library->stopTrackingDocument(*library->currentDocument())));
+    EXPECT_FALSE(library->currentDocument());
+    EXPECT_TRUE(library->documentCatalog().empty());
+    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("after"));
+}
+
+TEST_F(LibraryTest, ClearingRecentDocumentsKeepsTheDocuments)
+{
+    auto library = make();
+    const auto saved = savedDocument(*library, QStringLiteral("Keep me"));
+    library->clearRecentDocuments();
+    EXPECT_TRUE(library->recentDocuments().empty());
+    EXPECT_EQ(library->documentCatalog().size(), 1u);
+    EXPECT_TRUE(library->deletedDocumentIDs().isEmpty());
+    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("Keep me"));
+}
+
+TEST_F(LibraryTest, ClosingWithAutosaveOffAsksAndHonoursTheAnswer)
+{
+    auto library = make();
+    savedDocument(*library, QStringLiteral("v1"));
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("v2")); });
+    library->markDocumentModified();
+    prompt = [] { return DocumentManager::UnsavedChangesAnswer::cancel; };
+    EXPECT_FALSE(QCoro::waitFor(library->prepareForDocumentTransition()));
+    EXPECT_TRUE(library->hasUnsavedChanges());
+    prompt = [] { return DocumentManager::UnsavedChangesAnswer::save; };
+    EXPECT_TRUE(QCoro::waitFor(library->prepareForDocumentTransition()));
+    EXPECT_EQ(fileText(library->documentFileURL(*library->currentDocument())), QStringLiteral("v2"));
+}
+
+TEST_F(LibraryTest, OpeningFindsDocumentsAndAppliesThePreferredTitle)
+{
+    auto library = make();
+    const auto saved = savedDocument(*library, QStringLiteral("text"));
+    EXPECT_FALSE(library->openDocument(QStringLiteral("not a uuid"), std::nullopt));
+    EXPECT_FALSE(library->documentExists(QString()));
+    EXPECT_TRUE(library->documentExists(Uuid::canonical(saved.id)));
+
+    WritingDocument fallback;
+    fallback.title = QStringLiteral("Untitled Draft");
+    for (const auto& [preferred, expected] : std::vector<std::pair<QString, QString>>{
+             {QStringLiteral("  Real Title\n"), QStringLiteral("Real Title")},
+             {Uuid::canonical(fallback.id).toLower(), QStringLiteral("Untitled Draft")},
+             {QStringLiteral("   "), QStringLiteral("Untitled Draft")}}) {
+        EXPECT_EQ(DocumentManager::documentWithPreferredTitleIfNeeded(fallback, preferred)->title, expected);
+    }
+    WritingDocument named;
+    named.title = QStringLiteral("Untitled");
+    EXPECT_EQ(DocumentManager::documentWithPreferredTitleIfNeeded(named, QStringLiteral("X"))->title, QStringLiteral("Untitled"));
+}
+
+// Kills a process that saves the document in a loop, many times, at random moments: the file
+// always holds one whole generation of text.
+TEST_F(LibraryTest, KilledMidSaveLeavesTheOldOrTheNewTextWhole)
+{
+    QString idText;
+    {
+        auto library = make();
+        idText = Uuid::canonical(savedDocument(*library, QStringLiteral("g0 end0")).id);
+        library->flushPendingStores();
+    }
+    const QString path = local() + u'/' + idText + QStringLiteral(".rtf");
+    // One generation, whole: "g<N> " 20,000 times and then "end<N>" (or the first text).
+    const auto whole = [](const QString& text) {
+        if (text == QStringLiteral("g0 end0"))
+            return true;
+        const QStringList tokens = text.split(u' ');
+        if (tokens.size() != 20001 || !tokens.last().startsWith(QStringLiteral("end")))
+            return false;
+        const QString expected = QStringLiteral("g") + tokens.last().mid(3);
+        return std::all_of(tokens.begin(), tokens.end() - 1, [&](const QString& t) { return t == expected; });
+    };
+    int lastGeneration = 0;
+    for (int round = 0; round < 25; ++round) {
+        QProcess child;
+        child.start(QStringLiteral(MIREFELL_LIBRARY_SAVER), {local(), idText});
+        ASSERT_TRUE(child.waitForStarted());
+        child.waitForReadyRead(5000);
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 60));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        const QString text = fileText(path);
+        ASSERT_TRUE(whole(text)) << "round " << round << ": " << text.left(80).toStdString();
+        lastGeneration = text.section(QStringLiteral("end"), -1).toInt();
+    }
+    EXPECT_GT(lastGeneration, 0);
+}
+
+} // namespace
+
+#include "DocumentManagerTests.moc"
