@@ -81,62 +81,66 @@ DocXAttachmentPostProcessor::images(const AttributedString& text)
     qint64 total = 0;
     bool failed = false;
     const QString& plain = text.string();
+    const auto collect = [&](const TextAttachment& attachment, int index) {
+        const auto refuse = [&] { failed = true; };
+        if (int(collected.size()) >= maxImages || plain.at(index) != QChar::ObjectReplacementCharacter)
+            return refuse();
+        const QByteArray& bytes = attachment.data;
+        if (bytes.isEmpty() || bytes.size() > maxImageBytes || total + bytes.size() > maxTotalImageBytes)
+            return refuse();
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QByteArray format = reader.format();
+        const QSize pixels = reader.size();
+        if (format.isEmpty() || reader.imageCount() > 1 || !pixels.isValid())
+            return refuse();
+        if (pixels.width() < 1 || pixels.width() > maxPixelSide || pixels.height() < 1
+            || pixels.height() > maxPixelSide || qint64(pixels.width()) * pixels.height() > maxPixelArea)
+            return refuse();
+        Image image;
+        if (format == "png") {
+            image.ext = QStringLiteral("png");
+            image.mime = QStringLiteral("image/png");
+        } else if (format == "jpeg" || format == "jpg") {
+            image.ext = QStringLiteral("jpg");
+            image.mime = QStringLiteral("image/jpeg");
+        } else if (format == "gif") {
+            image.ext = QStringLiteral("gif");
+            image.mime = QStringLiteral("image/gif");
+        } else if (format == "tiff" || format == "tif") {
+            image.ext = QStringLiteral("tiff");
+            image.mime = QStringLiteral("image/tiff");
+        } else {
+            return refuse();
+        }
+        image.name = !attachment.fileName.isEmpty()
+            ? attachment.fileName
+            : QStringLiteral("Image-%1.%2").arg(collected.size() + 1).arg(image.ext);
+        if (!DocXMLParser::isAcceptableFileName(image.name))
+            return refuse();
+        // No size of its own (unknown or zero) means the picture's pixels, taken as points.
+        const QSizeF& own = attachment.displaySize;
+        const bool hasOwnSize = own.isValid() && (own.width() != 0 || own.height() != 0);
+        const QSizeF display = hasOwnSize ? own : QSizeF(pixels);
+        const auto inRange = [](double v) { return std::isfinite(v) && v > 0 && v <= maxDisplayPoints; };
+        if (!inRange(display.width()) || !inRange(display.height()))
+            return refuse();
+        image.width = qint64(std::round(display.width() * 12700));
+        image.height = qint64(std::round(display.height() * 12700));
+        image.bytes = bytes;
+        total += bytes.size();
+        collected.push_back(std::move(image));
+    };
     text.enumerate(
         {0, text.length()}, [](const TextAttributes& a) { return a.attachment; },
         [&](const std::optional<TextAttachment>& attachment, TextRange range) {
-            if (failed || !attachment)
+            if (!attachment)
                 return;
-            const auto refuse = [&] { failed = true; };
-            if (int(collected.size()) >= maxImages || range.length != 1)
-                return refuse();
-            if (plain.at(range.location) != QChar::ObjectReplacementCharacter)
-                return refuse();
-            const QByteArray& bytes = attachment->data;
-            if (bytes.isEmpty() || bytes.size() > maxImageBytes || total + bytes.size() > maxTotalImageBytes)
-                return refuse();
-            QBuffer buffer;
-            buffer.setData(bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            const QByteArray format = reader.format();
-            const QSize pixels = reader.size();
-            if (format.isEmpty() || reader.imageCount() > 1 || !pixels.isValid())
-                return refuse();
-            if (pixels.width() < 1 || pixels.width() > maxPixelSide || pixels.height() < 1
-                || pixels.height() > maxPixelSide || qint64(pixels.width()) * pixels.height() > maxPixelArea)
-                return refuse();
-            Image image;
-            if (format == "png") {
-                image.ext = QStringLiteral("png");
-                image.mime = QStringLiteral("image/png");
-            } else if (format == "jpeg" || format == "jpg") {
-                image.ext = QStringLiteral("jpg");
-                image.mime = QStringLiteral("image/jpeg");
-            } else if (format == "gif") {
-                image.ext = QStringLiteral("gif");
-                image.mime = QStringLiteral("image/gif");
-            } else if (format == "tiff" || format == "tif") {
-                image.ext = QStringLiteral("tiff");
-                image.mime = QStringLiteral("image/tiff");
-            } else {
-                return refuse();
-            }
-            image.name = !attachment->fileName.isEmpty()
-                ? attachment->fileName
-                : QStringLiteral("Image-%1.%2").arg(collected.size() + 1).arg(image.ext);
-            if (!DocXMLParser::isAcceptableFileName(image.name))
-                return refuse();
-            const QSizeF display = (attachment->displaySize.width() != 0 || attachment->displaySize.height() != 0)
-                ? attachment->displaySize
-                : QSizeF(pixels);
-            const auto inRange = [](double v) { return std::isfinite(v) && v > 0 && v <= maxDisplayPoints; };
-            if (!inRange(display.width()) || !inRange(display.height()))
-                return refuse();
-            image.width = qint64(std::round(display.width() * 12700));
-            image.height = qint64(std::round(display.height() * 12700));
-            image.bytes = bytes;
-            total += bytes.size();
-            collected.push_back(std::move(image));
+            // Equal attachments side by side share one run here; each character is one picture.
+            for (int i = range.location; i < range.end() && !failed; ++i)
+                collect(*attachment, i);
         });
     if (failed)
         return Unexpected(error(Failure::unsupported));

@@ -163,7 +163,11 @@ Expected<QString, DocXParagraphSpacingPostProcessor::ParagraphCountMismatch> Doc
     if (appendFinalParagraph && !spacings.empty()) {
         if (lastEnd < 0)
             return Unexpected(ParagraphCountMismatch{int(spacings.size()), 0});
-        out.insert(lastEnd, apply(spacings.back(), QStringLiteral("<w:p/>")));
+        // The empty paragraph after a final line break keeps the last paragraph's spacing but
+        // not its page break, which would otherwise open a blank page at the end.
+        Spacing last = spacings.back();
+        last.pageBreakBefore = false;
+        out.insert(lastEnd, apply(last, QStringLiteral("<w:p/>")));
     }
     return out;
 }
