@@ -205,12 +205,13 @@ TEST(DocXAttachments, EmbedsPicturesAtTheirPlaceholders)
 TEST(DocXAttachments, RewriterSplitsTextElementsAndRefusesWhatItCannotPair)
 {
     const QByteArray part = "<?xml version=\"1.0\"?><w:document xmlns:w=\"w\"><!-- note --><w:p w:rsidRDefault=\"2\" w:rsidR=\"1\">"
-                            "<w:r><w:t>one \xEF\xBF\xBC two &amp; more</w:t></w:r></w:p></w:document>";
+                            "<w:r><w:rPr><w:b/></w:rPr><w:t>one \xEF\xBF\xBC two &amp; more</w:t></w:r></w:p></w:document>";
     const auto rewritten = DocXAttachmentPostProcessor::rewrite(part, {"<w:drawing/>"});
     ASSERT_TRUE(rewritten);
     EXPECT_EQ(QString::fromUtf8(*rewritten),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document xmlns:w=\"w\">"
-              "<w:p w:rsidR=\"1\" w:rsidRDefault=\"2\"><w:r><w:t xml:space=\"preserve\">one </w:t><w:drawing/>"
+              "<w:p w:rsidR=\"1\" w:rsidRDefault=\"2\"><w:r><w:rPr><w:b></w:b></w:rPr><w:t xml:space=\"preserve\">one </w:t></w:r>"
+              "<w:r><w:rPr><w:b></w:b></w:rPr><w:drawing/></w:r><w:r><w:rPr><w:b></w:b></w:rPr>"
               "<w:t xml:space=\"preserve\"> two &amp; more</w:t></w:r></w:p></w:document>");
     using F = DocXAttachmentPostProcessor::Failure;
     EXPECT_EQ(DocXAttachmentPostProcessor::rewrite(part, {}).error().code, int(F::placeholderMismatch));
