@@ -168,13 +168,26 @@ AttributedString ManuscriptSubmissionFormatter::removingGeneratedTitlePage(const
 
 AttributedString ManuscriptSubmissionFormatter::normalizeTabs(const AttributedString& text)
 {
-    AttributedString result = text;
-    const QString& plain = text.string();
-    for (int i = int(plain.size()) - 1; i >= 0; --i) {
-        if (plain.at(i) == u'\t')
-            result.replaceCharacters({i, 1}, QStringLiteral("    "));
+    if (!text.string().contains(u'\t'))
+        return text;
+    // One pass over the runs: every tab becomes four spaces with the tab's attributes.
+    QString out;
+    out.reserve(text.length() + 64);
+    std::vector<AttributedString::Run> runs;
+    const auto& source = text.runs();
+    for (size_t i = 0; i < source.size(); ++i) {
+        runs.push_back({int(out.size()), source[i].attributes});
+        const int start = source[i].start;
+        const int end = start + text.runLength(i);
+        for (int p = start; p < end; ++p) {
+            const QChar c = text.string().at(p);
+            if (c == u'\t')
+                out += QLatin1String("    ");
+            else
+                out += c;
+        }
     }
-    return result;
+    return AttributedString::fromRuns(out, std::move(runs));
 }
 
 bool ManuscriptSubmissionFormatter::shouldPreserveChapterStyle(const std::optional<ParagraphStyle>& existingStyle,
