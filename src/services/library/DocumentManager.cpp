@@ -6,6 +6,7 @@
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/text/PlainTextFormat.h"
+#include "platform/docx/DocXReader.h"
 #include "platform/text/RtfReader.h"
 #include "platform/text/LegacyWordReader.h"
 #include "platform/text/HtmlFormat.h"
@@ -414,7 +415,7 @@ Expected<AttributedString, FormatError> DocumentManager::loadContent(const QByte
 {
     switch (format) {
     case DocumentFormat::docx:
-        return Unexpected(WritingDocument::docxUnavailableError());
+        return DocXReader::read(data);
     case DocumentFormat::doc:
         return LegacyWordReader::read(data);
     case DocumentFormat::rtf:
