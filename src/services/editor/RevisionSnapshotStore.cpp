@@ -9,8 +9,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QThreadPool>
-#include <QtConcurrent>
+#include <QPromise>
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 #include <algorithm>
 #include <limits>
@@ -81,6 +85,58 @@ struct SnapshotFile {
     qint64 size = 0;
 };
 
+// One worker thread that runs tasks strictly one at a time, in the order submitted.
+class SerialQueue {
+public:
+    SerialQueue()
+        : m_thread(QThread::create([this] { run(); }))
+    {
+        // Snapshot files are background work: below the interface's priority.
+        m_thread->start(QThread::LowPriority);
+    }
+    // Runs what was submitted before, then stops.
+    ~SerialQueue()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread->wait();
+    }
+    void submit(std::function<void()> task)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+                if (m_tasks.empty())
+                    return;
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_stopping = false;
+    std::unique_ptr<QThread> m_thread;
+};
+
 struct Reservation {
     QString recoveryID;
     int count = 1;
@@ -104,7 +160,7 @@ struct RevisionSnapshotStore::State {
     QHash<QString, Reservation> reservations;
 
     // The serial queue: one thread, tasks in the order submitted.
-    QThreadPool queue;
+    SerialQueue queue;
 
     int countLimit() const;
     QString folder(const QString& documentID) const
@@ -123,10 +179,24 @@ struct RevisionSnapshotStore::State {
                            const std::optional<EditorPayload>& payload);
     void removeNow(const QString& documentID);
 
+    // Runs `body` on the queue and hands its result to whoever awaits the future. (A thread
+    // pool's future would let a waiting thread steal the task and run it out of order.)
     template <class Fn>
     auto onQueue(Fn body) -> QFuture<decltype(body())>
     {
-        return QtConcurrent::run(&queue, std::move(body));
+        using T = decltype(body());
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> future = promise->future();
+        promise->start();
+        queue.submit([promise, body = std::move(body)]() mutable {
+            if constexpr (std::is_void_v<T>) {
+                body();
+            } else {
+                promise->addResult(body());
+            }
+            promise->finish();
+        });
+        return future;
     }
 };
 
@@ -363,14 +433,10 @@ RevisionSnapshotStore::RevisionSnapshotStore(const QString& directory, int maxim
     d->maximumBytes = std::max<qint64>(maximumBytes, 1);
     d->useDevicePreference = useDevicePreference;
     d->preferenceSuiteName = preferenceSuiteName;
-    d->queue.setMaxThreadCount(1);
-    d->queue.setThreadPriority(QThread::LowPriority);
 }
 
-RevisionSnapshotStore::~RevisionSnapshotStore()
-{
-    d->queue.waitForDone();
-}
+// The queue finishes its work before the state it works on goes.
+RevisionSnapshotStore::~RevisionSnapshotStore() = default;
 
 QString RevisionSnapshotStore::directory() const { return d->directory; }
 int RevisionSnapshotStore::maximumCount() const { return d->countLimit(); }
