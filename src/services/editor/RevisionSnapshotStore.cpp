@@ -444,7 +444,8 @@ qint64 RevisionSnapshotStore::maximumBytes() const { return d->maximumBytes; }
 
 QString RevisionSnapshotStore::folder(const QString& documentID) const
 {
-    return d->folder(canonicalDocumentID(documentID).value_or(QString()));
+    auto id = canonicalDocumentID(documentID);
+    return id ? d->folder(*id) : QString();
 }
 
 void RevisionSnapshotStore::record(const QString& documentID, const QDateTime& modifiedAt, const QString& format,

@@ -181,7 +181,8 @@ public:
     // The count limit as it stands now.
     int maximumCount() const;
     qint64 maximumBytes() const;
-    // The folder of one document's history.
+    // The folder of one document's history; empty for an id that is not a UUID (such an id
+    // never names a folder: every operation on it fails with HistoryError::unavailable).
     QString folder(const QString& documentID) const;
 
     // Queues a snapshot of a saved state and returns. Skips it silently when it is older than
