@@ -72,6 +72,40 @@ QString requiredKeys(const QString& without = {})
     return body;
 }
 
+// A binary property list of `count` arrays, each holding the next (the last one empty), or,
+// with `cycle`, the last holding the first.
+QByteArray binaryChain(int count, bool cycle)
+{
+    auto be32 = [](quint32 v) {
+        QByteArray b(4, 0);
+        for (int i = 3; i >= 0; --i, v >>= 8)
+            b[i] = char(v & 0xFF);
+        return b;
+    };
+    QByteArray data = "bplist00";
+    std::vector<quint32> offsets;
+    for (int i = 0; i < count; ++i) {
+        offsets.push_back(quint32(data.size()));
+        const bool last = i == count - 1;
+        if (last && !cycle) {
+            data += char(0xA0);
+        } else {
+            data += char(0xA1);
+            data += be32(last ? 0 : quint32(i + 1));
+        }
+    }
+    const quint32 table = quint32(data.size());
+    for (quint32 offset : offsets)
+        data += be32(offset);
+    data += QByteArray(6, 0);
+    data += char(4);   // offset size
+    data += char(4);   // reference size
+    data += QByteArray(4, 0) + be32(quint32(count));
+    data += QByteArray(8, 0);   // top object 0
+    data += QByteArray(4, 0) + be32(table);
+    return data;
+}
+
 } // namespace
 
 TEST(RevisionTextChange, ChangedSpanInUtf16Units)
@@ -219,11 +253,15 @@ TEST(RevisionSnapshotCoding, HostileBytesFailCleanly)
         }
     }
 
-    // A deeply nested document and a binary header over garbage.
-    QByteArray nested = "<?xml version=\"1.0\"?><plist><dict><key>a</key>";
-    for (int i = 0; i < 5000; ++i)
-        nested += "<array>";
+    // Nesting deep enough to exhaust the parser's stack, in both forms, and a binary list whose
+    // objects refer to each other in a cycle.
+    const int depth = 200000;
+    QByteArray nested = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>";
+    nested += QByteArray("<!-- </array> --><array>").repeated(depth) + QByteArray("</array>").repeated(depth);
+    nested += "</dict></plist>";
     EXPECT_FALSE(Store::Snapshot::decode(nested));
+    EXPECT_FALSE(Store::Snapshot::decode(binaryChain(depth, false)));
+    EXPECT_FALSE(Store::Snapshot::decode(binaryChain(3, true)));
     EXPECT_FALSE(Store::Snapshot::decode(QByteArray("bplist00") + QByteArray(64, '\xff')));
 }
 
