@@ -117,25 +117,24 @@ plist_t item(plist_t dict, const char* key, plist_type type, bool& mistyped)
     return node;
 }
 
+// The pointer forms: the copying getters of libplist assert (and so abort) on a string that
+// holds a NUL, which a hostile file can contain.
 QString stringValue(plist_t node)
 {
-    char* value = nullptr;
-    plist_get_string_val(node, &value);
-    QString text = value ? QString::fromUtf8(value) : QString();
-    free(value);
-    return text;
+    uint64_t length = 0;
+    const char* value = plist_get_string_ptr(node, &length);
+    if (!value || length > uint64_t(std::numeric_limits<qsizetype>::max()))
+        return QString();
+    return QString::fromUtf8(value, qsizetype(length));
 }
 
 QByteArray dataValue(plist_t node)
 {
-    char* value = nullptr;
     uint64_t length = 0;
-    plist_get_data_val(node, &value, &length);
-    QByteArray bytes;
-    if (value && length <= uint64_t(std::numeric_limits<qsizetype>::max()))
-        bytes = QByteArray(value, qsizetype(length));
-    free(value);
-    return bytes;
+    const char* value = plist_get_data_ptr(node, &length);
+    if (!value || length > uint64_t(std::numeric_limits<qsizetype>::max()))
+        return QByteArray();
+    return QByteArray(value, qsizetype(length));
 }
 
 std::int64_t integerValue(plist_t node)

@@ -253,6 +253,15 @@ TEST(RevisionSnapshotCoding, HostileBytesFailCleanly)
         }
     }
 
+    // A NUL inside a string (libplist's copying getters abort on one).
+    QByteArray withNul = xmlPlist(requiredKeys("text") + "<key>text</key><string>aZb</string>");
+    withNul.replace("aZb", QByteArray("a\0b", 3));
+    auto nul = Store::Snapshot::decode(withNul);
+    ASSERT_TRUE(nul);   // read, not aborted (what libplist makes of the NUL is its own affair)
+    EXPECT_TRUE(nul->text.startsWith("a"));
+    withNul.replace(kDocument.toUtf8(), QByteArray("0A1B2C3D\0", 9));
+    EXPECT_FALSE(Store::Snapshot::decode(withNul));
+
     // Nesting deep enough to exhaust the parser's stack, in both forms, and a binary list whose
     // objects refer to each other in a cycle.
     const int depth = 200000;
