@@ -1,0 +1,237 @@
+#pragma once
+// RevisionSnapshotStore: the local revision history of every document.
+//
+// Every saved state the history keeps is one snapshot: one binary property list in a folder of
+// its own per document, under <root>/<DOCUMENT-ID>/NNNNNNNNNNNNNNNNNNNN.plist (the sequence
+// number zero-padded to 20 digits). The store records a snapshot after each save, keeps each
+// document's history within a count limit and a byte limit, answers the reads of the version
+// history screens, deletes a document's history when the document leaves the library, and
+// carries the restore protocol that never loses the draft being replaced:
+//
+//     prepareRestore(recovery, restored, recordRecovery)   // writes the recovery, reserves
+//     ... the library saves the restored document ...
+//     finishRestore(restored)                              // records it under the reservation
+//     endRestore(documentID)                               // always, once prepare succeeded
+//
+// Threads: every operation that touches the snapshot files or the reservations runs on the
+// store's own serial queue (one worker thread, first in, first out). `record` and `remove`
+// return at once; every other operation returns a QFuture that the caller awaits (co_await with
+// QCoro on the GUI thread, never a blocking wait there). Because the queue is FIFO, a read
+// submitted after a `record` sees the file that record wrote.
+//
+// Files go through FileCoordinator (atomic replace). A file that fails to read or decode, or
+// that belongs to another document, is skipped by every reader and never crashes anything.
+
+#include "models/writing/DocumentFormat.h"
+#include "platform/Expected.h"
+#include "platform/text/FormatError.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFuture>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mirefell {
+
+class AttributedString;
+struct FileError;
+
+class RevisionSnapshotStore final {
+public:
+    // ---- errors -------------------------------------------------------------------------
+
+    // The failures of history and restore whose descriptions are shown to the author. The
+    // numeric value is the error's code (logged as "Error code: N").
+    enum class HistoryError { retention = 0, unavailable = 1, changed = 2 };
+    static QString description(HistoryError error);
+
+    // Any failure of a store operation: a HistoryError, a file error (domain "File", codes as
+    // the platform's file errors: 4 no such file, 256 read, 512 write), a property-list coding
+    // error (domain "PropertyList", 3840 unreadable, 3851 unwritable) or an error passed on
+    // unchanged from a capture. `message` is the text shown to the author.
+    struct Error {
+        QString domain;
+        int code = 0;
+        QString message;
+
+        static inline const QString historyDomain = QStringLiteral("RevisionSnapshotStore.HistoryError");
+        static inline const QString fileDomain = QStringLiteral("File");
+        static inline const QString propertyListDomain = QStringLiteral("PropertyList");
+        static constexpr int fileNotFoundCode = 4;
+        static constexpr int fileReadCode = 256;
+        static constexpr int fileWriteCode = 512;
+        static constexpr int propertyListReadCorruptCode = 3840;
+        static constexpr int propertyListWriteInvalidCode = 3851;
+
+        static Error history(HistoryError error);
+        static Error file(const FileError& error);
+        static Error format(const FormatError& error);
+
+        // The HistoryError this error is, if it is one.
+        std::optional<HistoryError> historyError() const;
+        bool is(HistoryError error) const { return historyError() == error; }
+        QString description() const { return message; }
+        bool operator==(const Error&) const = default;
+    };
+
+    template <class T>
+    using Result = Expected<T, Error>;
+
+    // ---- values -------------------------------------------------------------------------
+
+    // The changed span between two texts, in UTF-16 code units: the common prefix is
+    // `location`; `oldLength` units of the old text were replaced by `newLength` units.
+    struct TextChange {
+        std::int64_t location = 0;
+        std::int64_t oldLength = 0;
+        std::int64_t newLength = 0;
+
+        // None when the two texts are equal unit for unit. Prefix and suffix never overlap.
+        static std::optional<TextChange> from(const QString& oldText, const QString& newText);
+        bool operator==(const TextChange&) const = default;
+    };
+
+    // Rich data that rebuilds the editor's text more faithfully than the file content: the
+    // whole text as RTF, and the canonical rich-text package when the text holds attachments.
+    struct EditorPayload {
+        std::optional<QByteArray> rtf;
+        std::optional<QByteArray> package;
+
+        // Builds the canonical package of a text: none when the text holds no attachment; a
+        // failure is passed on unchanged by `capture`.
+        using PackageEncoder =
+            std::function<Expected<std::optional<QByteArray>, FormatError>(const AttributedString&)>;
+
+        // The payload of `text` saved as `format`: the package first (its error ends the
+        // capture); for doc and rtf only the package (none when there is none); for every other
+        // format the whole text as RTF plus the package when there is one. Safe off the GUI
+        // thread on a copy of the text.
+        static Expected<std::optional<EditorPayload>, FormatError>
+        capture(const AttributedString& text, DocumentFormat format, const PackageEncoder& encodePackage);
+
+        bool operator==(const EditorPayload&) const = default;
+    };
+
+    // One stored revision. UUIDs are canonical upper-case text.
+    struct Snapshot {
+        QString id;
+        std::optional<QString> previousID;
+        QString documentID;
+        QDateTime modifiedAt;
+        QString format;       // a DocumentFormat raw value; never interpreted by the store
+        QByteArray content;   // the document file's bytes in that format
+        QString text;         // the plain text
+        std::optional<TextChange> change;
+        std::optional<EditorPayload> editorPayload;
+
+        // The binary property list of this snapshot.
+        Result<QByteArray> encode() const;
+        // Any property-list form libplist reads. A missing or mistyped required key, a bad
+        // UUID or a malformed file fails with a PropertyList error; unknown keys are ignored.
+        static Result<Snapshot> decode(const QByteArray& data);
+    };
+
+    // What a list of revisions shows.
+    struct Entry {
+        QString id;
+        QDateTime modifiedAt;
+        static Entry from(const Snapshot& snapshot) { return {snapshot.id, snapshot.modifiedAt}; }
+        bool operator==(const Entry&) const = default;
+    };
+
+    // ---- files --------------------------------------------------------------------------
+
+    // "%020llu.plist".
+    static QString fileName(std::uint64_t sequenceNumber);
+    // The sequence number of a snapshot file name: extension exactly "plist" and a name of
+    // ASCII digits (one leading "+" allowed; "-" only before all-zero digits) within uint64.
+    // None for every other name: such files are invisible to the history.
+    static std::optional<std::uint64_t> sequenceNumber(const QString& fileName);
+
+    // <XDG data>/com.korvath.Lorvane/RevisionSnapshots
+    static QString defaultDirectory();
+
+    // ---- store --------------------------------------------------------------------------
+
+    static inline const QString retentionPreferenceKey = QStringLiteral("revisionHistoryMaximumCount");
+    static constexpr std::array<int, 4> retentionChoices{5, 10, 20, 50};
+    static constexpr int defaultMaximumCount = 10;
+    static constexpr qint64 defaultMaximumBytes = 33554432;
+
+    // `maximumCount` is used (raised to 1) without the device preference; with it, the count
+    // limit is read afresh at every use from "revisionHistoryMaximumCount" of the named
+    // settings suite (or the standard settings): 5, 10, 20 or 50, anything else 10.
+    // `maximumBytes` is raised to 1.
+    RevisionSnapshotStore(const QString& directory, int maximumCount = defaultMaximumCount,
+                          qint64 maximumBytes = defaultMaximumBytes, bool useDevicePreference = true,
+                          const std::optional<QString>& preferenceSuiteName = std::nullopt);
+    // Finishes the work already queued, then goes.
+    ~RevisionSnapshotStore();
+    RevisionSnapshotStore(const RevisionSnapshotStore&) = delete;
+    RevisionSnapshotStore& operator=(const RevisionSnapshotStore&) = delete;
+
+    QString directory() const;
+    // The count limit as it stands now.
+    int maximumCount() const;
+    qint64 maximumBytes() const;
+    // The folder of one document's history; empty for an id that is not a UUID (such an id
+    // never names a folder: every operation on it fails with HistoryError::unavailable).
+    QString folder(const QString& documentID) const;
+
+    // Queues a snapshot of a saved state and returns. Skips it silently when it is older than
+    // the newest snapshot, equal to it, or larger than the byte limit; logs every failure
+    // ("Could not record a local revision snapshot. Error code: N"), reports none.
+    void record(const QString& documentID, const QDateTime& modifiedAt, const QString& format,
+                const QByteArray& content, const QString& text,
+                const std::optional<EditorPayload>& editorPayload);
+
+    // Queues the deletion of a document's whole history and returns. While a restore holds the
+    // document, the deletion waits for endRestore.
+    void remove(const QString& documentID);
+
+    // Every readable snapshot, oldest first.
+    QFuture<Result<std::vector<Snapshot>>> snapshots(const QString& documentID);
+    // The entries of every readable snapshot, newest first.
+    QFuture<Result<std::vector<Entry>>> entries(const QString& documentID);
+    // The newest readable snapshot, or none.
+    QFuture<Result<std::optional<Snapshot>>> latestSnapshot(const QString& documentID);
+    // The readable snapshot with that id; HistoryError::unavailable when there is none.
+    QFuture<Result<Snapshot>> snapshot(const QString& id, const QString& documentID);
+    // Bytes the document's history occupies (0 without history).
+    QFuture<Result<qint64>> usage(const QString& documentID);
+
+    // ---- restore protocol ---------------------------------------------------------------
+
+    // Before an emptied draft is written over a non-empty saved file: makes sure the saved
+    // content is the newest snapshot and that the history can hold it and the cleared state.
+    // On failure the caller must leave the document file unchanged.
+    QFuture<Result<void>> preserveBeforeClearing(const QString& documentID, const QDateTime& modifiedAt,
+                                                 const QString& format, const QByteArray& content,
+                                                 const QString& text, const QByteArray& clearedContent);
+    // Writes the recovery snapshot (when `recordRecovery`) and reserves the document's history
+    // for the restore. No reservation is taken when it fails.
+    QFuture<Result<void>> prepareRestore(const Snapshot& recovery, const Snapshot& restored,
+                                         bool recordRecovery);
+    // Records the restored snapshot under the reservation (its previousID must be the
+    // reserved recovery id, and the recovery must still be the newest snapshot).
+    QFuture<Result<void>> finishRestore(const Snapshot& restored);
+    // Releases the reservation; a removal asked for during the restore happens now.
+    QFuture<void> endRestore(const QString& documentID);
+
+    // Resolves once everything queued before it has run (for callers that must know a queued
+    // record or remove is done, such as tests and shutdown).
+    QFuture<void> drain();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+} // namespace mirefell

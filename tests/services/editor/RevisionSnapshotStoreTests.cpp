@@ -1,0 +1,309 @@
+#include "services/editor/RevisionSnapshotStore.h"
+
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "support/QtWarningGuard.h"
+#include "support/TestFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using Store = RevisionSnapshotStore;
+
+namespace {
+
+template <class T>
+T wait(QFuture<T> future)
+{
+    future.waitForFinished();
+    return future.result();
+}
+
+QDateTime at(int minutes)
+{
+    return QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC).addSecs(minutes * 60);
+}
+
+// The names of the files in a folder, sorted as text, as one readable string.
+std::string fileNames(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    std::sort(names.begin(), names.end());
+    return names.join(' ').toStdString();
+}
+
+std::string names(QStringList list)
+{
+    std::sort(list.begin(), list.end());
+    return list.join(' ').toStdString();
+}
+
+int fileCount(const QString& folder) { return int(QDir(folder).entryList(QDir::Files | QDir::Hidden).size()); }
+
+Store::Snapshot snapshotOf(const QString& documentID, const QString& text, int minute,
+                           std::optional<QString> previousID = std::nullopt)
+{
+    Store::Snapshot s;
+    s.id = Uuid::make();
+    s.previousID = previousID;
+    s.documentID = documentID;
+    s.modifiedAt = at(minute);
+    s.format = QStringLiteral("plainText");
+    s.content = text.toUtf8();
+    s.text = text;
+    return s;
+}
+
+void writeSnapshotFile(const QString& folder, std::uint64_t number, const Store::Snapshot& snapshot)
+{
+    QDir().mkpath(folder);
+    ASSERT_TRUE(test::writeFile(QDir(folder).filePath(Store::fileName(number)), *snapshot.encode()));
+}
+
+class RevisionStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QString document = Uuid::make();
+
+    std::unique_ptr<Store> makeStore(int count = 10, qint64 bytes = Store::defaultMaximumBytes)
+    {
+        return std::make_unique<Store>(root.filePath("RevisionSnapshots"), count, bytes, false);
+    }
+    QString folder() const { return root.filePath("RevisionSnapshots/" + document); }
+
+    void record(Store& store, const QString& text, int minute,
+                const std::optional<Store::EditorPayload>& payload = std::nullopt)
+    {
+        store.record(document, at(minute), "plainText", text.toUtf8(), text, payload);
+        store.drain().waitForFinished();
+    }
+};
+
+} // namespace
+
+TEST_F(RevisionStoreTest, CountLimitFromArgumentOrDevicePreference)
+{
+    EXPECT_EQ(makeStore(0)->maximumCount(), 1);
+    EXPECT_EQ(makeStore(-3)->maximumCount(), 1);
+    EXPECT_EQ(makeStore(7)->maximumCount(), 7);
+    EXPECT_EQ(makeStore(10, 0)->maximumBytes(), 1);
+
+    test::TemporaryDataFolder xdg;   // the suite is a settings file of its own
+    Store preferred(root.filePath("p"), 3, 1000, true, QStringLiteral("revision-tests"));
+    auto suite = Settings::suite(QStringLiteral("revision-tests"));
+    EXPECT_EQ(preferred.maximumCount(), 10);   // absent: the default, not the argument
+    const std::vector<std::pair<QVariant, int>> cases{
+        {0, 10}, {7, 10}, {51, 10}, {-5, 10}, {5, 5}, {20, 20}, {50, 50}, {QStringLiteral("oops"), 10}};
+    for (const auto& [stored, expected] : cases) {
+        suite->setValue(Store::retentionPreferenceKey, stored);
+        ASSERT_TRUE(suite->sync());
+        EXPECT_EQ(preferred.maximumCount(), expected) << stored.toString().toStdString();
+    }
+}
+
+TEST_F(RevisionStoreTest, RecordsChainsAndKeepsTheNewestWithinTheCount)
+{
+    auto store = makeStore(10);
+    for (int i = 1; i <= 12; ++i)
+        record(*store, QStringLiteral("Draft number %1").arg(i), i);
+
+    QStringList expected;
+    for (int i = 3; i <= 12; ++i)
+        expected << Store::fileName(i);
+    EXPECT_EQ(fileNames(folder()), names(expected));
+
+    auto snapshots = wait(store->snapshots(document));
+    ASSERT_TRUE(snapshots);
+    ASSERT_EQ(snapshots->size(), 10u);
+    EXPECT_EQ(snapshots->front().text, "Draft number 3");
+    EXPECT_EQ(snapshots->back().text, "Draft number 12");
+    for (size_t i = 1; i < snapshots->size(); ++i) {
+        EXPECT_EQ((*snapshots)[i].previousID, (*snapshots)[i - 1].id);
+        EXPECT_EQ((*snapshots)[i].documentID, document);
+    }
+    // "Draft number 11" -> "Draft number 12": one unit replaced at 14.
+    EXPECT_EQ(snapshots->back().change, (Store::TextChange{14, 1, 1}));
+
+    auto entries = wait(store->entries(document));
+    ASSERT_TRUE(entries && entries->size() == 10u);
+    EXPECT_EQ(entries->front(), Store::Entry::from(snapshots->back()));   // newest first
+    auto latest = wait(store->latestSnapshot(document));
+    ASSERT_TRUE(latest && latest->has_value());
+    EXPECT_EQ((*latest)->id, snapshots->back().id);
+
+    // A revision that retention deleted is unavailable.
+    record(*store, "Draft number 13", 13);
+    auto gone = wait(store->snapshot(snapshots->front().id, document));
+    ASSERT_FALSE(gone);
+    EXPECT_TRUE(gone.error().is(Store::HistoryError::unavailable));
+    EXPECT_EQ(gone.error().description(), "The selected revision is unavailable.");
+    EXPECT_TRUE(wait(store->snapshot(snapshots->back().id, document)));
+
+    // Count 1: every record leaves only its own file.
+    auto single = std::make_unique<Store>(root.filePath("single"), 0, Store::defaultMaximumBytes, false);
+    single->record(document, at(1), "rtf", "a", "a", std::nullopt);
+    single->record(document, at(2), "rtf", "b", "b", std::nullopt);
+    single->drain().waitForFinished();
+    EXPECT_EQ(fileNames(root.filePath("single/" + document)), names({Store::fileName(2)}));
+}
+
+TEST_F(RevisionStoreTest, RecordSkipsOlderEqualAndOversizedStates)
+{
+    auto store = makeStore();
+    record(*store, "Saved", 10);
+    record(*store, "Older", 9);                 // earlier than the newest: nothing
+    record(*store, "Saved", 20);                // same state, later time: nothing
+    EXPECT_EQ(fileCount(folder()), 1);
+    record(*store, "Saved", 21, Store::EditorPayload{QByteArray("{\\rtf1 Saved}"), std::nullopt});
+    EXPECT_EQ(fileCount(folder()), 2);   // differs in its payload only
+    record(*store, "Saved", 22, Store::EditorPayload{});
+    EXPECT_EQ(fileCount(folder()), 3);   // an empty payload is not an absent one
+
+    // Larger than the byte limit after encoding: never written, the history stays as it was.
+    const std::string before = fileNames(folder());
+    auto small = std::make_unique<Store>(root.filePath("RevisionSnapshots"), 10, 2000, false);
+    small->record(document, at(30), "plainText", QByteArray(3000, 'x'), "big", std::nullopt);
+    small->drain().waitForFinished();
+    EXPECT_EQ(fileNames(folder()), before);
+    EXPECT_EQ(wait(small->snapshots(document))->back().text, "Saved");
+
+    // A byte limit of 1 writes nothing at all.
+    auto none = std::make_unique<Store>(root.filePath("none"), 10, 0, false);
+    none->record(document, at(1), "rtf", "a", "a", std::nullopt);
+    none->drain().waitForFinished();
+    EXPECT_FALSE(QFileInfo::exists(root.filePath("none/" + document)));
+}
+
+TEST_F(RevisionStoreTest, ByteRetentionKeepsOlderSmallerFilesAfterDeletingLargerOnes)
+{
+    // The new snapshot's size N: a first snapshot of this text (no previous, no change).
+    const QString text = QStringLiteral("The new draft");
+    Store::Snapshot probe = snapshotOf(document, text, 50);
+    const qint64 n = probe.encode()->size();
+
+    // Existing files oldest to newest of 3N/4, 5N/4 and N/2 bytes (not snapshots a reader
+    // can decode, so the new one has no previous), limit 5N/2.
+    auto store = makeStore(10, n * 5 / 2);
+    QDir().mkpath(folder());
+    test::writeFile(QDir(folder()).filePath(Store::fileName(1)), QByteArray(n * 3 / 4, 'a'));
+    test::writeFile(QDir(folder()).filePath(Store::fileName(2)), QByteArray(n * 5 / 4, 'b'));
+    test::writeFile(QDir(folder()).filePath(Store::fileName(3)), QByteArray(n / 2, 'c'));
+    record(*store, text, 50);
+
+    EXPECT_EQ(fileNames(folder()), names({Store::fileName(1), Store::fileName(3), Store::fileName(4)}));
+    EXPECT_EQ(test::readFile(QDir(folder()).filePath(Store::fileName(4))).size(), n);
+}
+
+TEST_F(RevisionStoreTest, ReadsSkipBadFilesAndPruneThemOnlyOverTheByteLimit)
+{
+    auto store = makeStore(10, 100000);
+    record(*store, "First", 1);
+    record(*store, "Second", 2);
+
+    // Files the history ignores, files it cannot read, and a snapshot of another document.
+    const QString other = Uuid::make();
+    writeSnapshotFile(folder(), 3, snapshotOf(other, "Not mine", 3));
+    test::writeFile(QDir(folder()).filePath(Store::fileName(4)), QByteArray("bplist00garbage"));
+    test::writeFile(QDir(folder()).filePath("00000000000000000005.PLIST"), "ignored");
+    test::writeFile(QDir(folder()).filePath("notes.txt"), "ignored");
+    QDir(folder()).mkpath("00000000000000000006.plist");
+
+    auto entries = wait(store->entries(document));
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->size(), 2u);
+    EXPECT_EQ(fileCount(folder()), 6);   // within the limit: nothing deleted
+
+    // A new record numbers after the last snapshot file, readable or not.
+    record(*store, "Third", 5);
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder()).filePath(Store::fileName(5))));
+    EXPECT_EQ(wait(store->latestSnapshot(document))->value().text, "Third");
+
+    // Over the limit, the next read prunes: undecodable and foreign files go, the newest stay.
+    test::writeFile(QDir(folder()).filePath(Store::fileName(7)), QByteArray(100000, 'x'));
+    auto usage = wait(store->usage(document));
+    ASSERT_TRUE(usage);
+    EXPECT_EQ(fileNames(folder()), names({"00000000000000000005.PLIST", Store::fileName(1), Store::fileName(2),
+                                          Store::fileName(5), "notes.txt"}));
+    qint64 expected = 0;
+    for (int i : {1, 2, 5})
+        expected += QFileInfo(QDir(folder()).filePath(Store::fileName(i))).size();
+    EXPECT_EQ(*usage, expected);
+    EXPECT_TRUE(QFileInfo(QDir(folder()).filePath("00000000000000000006.plist")).isDir());
+
+    EXPECT_EQ(*wait(store->usage(Uuid::make())), 0);
+}
+
+TEST_F(RevisionStoreTest, RemoveDeletesTheFolderUnlessARestoreHoldsIt)
+{
+    auto store = makeStore();
+    store->remove(Uuid::make());   // never had history: silent
+    record(*store, "Text", 1);
+    store->remove(document);
+    store->drain().waitForFinished();
+    EXPECT_FALSE(QFileInfo::exists(folder()));
+
+    // Removed while a restore runs: the folder stays until the restore ends, then goes.
+    record(*store, "Before restore", 2);
+    auto latest = wait(store->latestSnapshot(document))->value();
+    Store::Snapshot restored = snapshotOf(document, "Restored", 3, latest.id);
+    ASSERT_TRUE(wait(store->prepareRestore(latest, restored, false)));
+    store->remove(document);
+    ASSERT_TRUE(wait(store->finishRestore(restored)));
+    EXPECT_TRUE(QFileInfo::exists(folder()));
+    store->endRestore(document).waitForFinished();
+    EXPECT_FALSE(QFileInfo::exists(folder()));
+
+    // Ending a restore of a document nobody removed keeps its history.
+    record(*store, "Kept", 4);
+    latest = wait(store->latestSnapshot(document))->value();
+    ASSERT_TRUE(wait(store->prepareRestore(latest, snapshotOf(document, "x", 5, latest.id), false)));
+    store->endRestore(document).waitForFinished();
+    EXPECT_TRUE(QFileInfo::exists(folder()));
+}
+
+TEST_F(RevisionStoreTest, BadDocumentIdsAndUnreadableFoldersFailWithoutTouchingAnything)
+{
+    auto store = makeStore();
+    for (const QString& id : {QStringLiteral("../escape"), QStringLiteral(""), QStringLiteral("/tmp")}) {
+        store->record(id, at(1), "rtf", "x", "x", std::nullopt);
+        store->remove(id);
+        auto read = wait(store->entries(id));
+        ASSERT_FALSE(read);
+        EXPECT_TRUE(read.error().is(Store::HistoryError::unavailable));
+    }
+    store->drain().waitForFinished();
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+
+    // The document's folder is a file: reads and restore steps report the failure.
+    QDir().mkpath(root.filePath("RevisionSnapshots"));
+    test::writeFile(folder(), "not a folder");
+    auto entries = wait(store->entries(document));
+    ASSERT_FALSE(entries);
+    EXPECT_EQ(entries.error().domain, Store::Error::fileDomain);
+    auto recovery = snapshotOf(document, "Current", 1);
+    EXPECT_FALSE(wait(store->prepareRestore(recovery, snapshotOf(document, "Old", 2, recovery.id), true)));
+    EXPECT_FALSE(wait(store->finishRestore(snapshotOf(document, "Old", 2, recovery.id))));
+    EXPECT_EQ(test::readFile(folder()), "not a folder");
+}
+
+TEST_F(RevisionStoreTest, RecordFailuresAreLoggedWithTheirCode)
+{
+    test::QtWarningGuard guard;
+    auto store = makeStore();
+    record(*store, "Current", 1);
+    auto latest = wait(store->latestSnapshot(document))->value();
+    ASSERT_TRUE(wait(store->prepareRestore(latest, snapshotOf(document, "Old", 2, latest.id), false)));
+
+    const qsizetype before = guard.warnings().size();
+    record(*store, "Typed during the restore", 3);
+    EXPECT_EQ(fileCount(folder()), 1);
+    const QStringList logged = guard.warnings().mid(before);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.front(), "Could not record a local revision snapshot. Error code: 2");
+    store->endRestore(document).waitForFinished();
+}
