@@ -34,22 +34,37 @@ inline std::optional<QString> pandocPlainText(const QString& path, const QString
                          QStringLiteral("--wrap=none"), path});
 }
 
-// LibreOffice headless conversion to UTF-8 text, with a private profile so parallel runs do
-// not share one.
+// Runs LibreOffice headless with a private profile (so parallel runs do not share one) until
+// `produced` exists. A fresh profile sometimes makes soffice restart itself and exit without
+// converting (exit code 81), so a missing result is tried again a few times.
+inline bool runLibreOffice(const QStringList& arguments, const QString& produced)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QTemporaryDir profileDir;
+        if (!profileDir.isValid())
+            return false;
+        const QString profile = QUrl::fromLocalFile(profileDir.filePath(QStringLiteral("profile"))).toString();
+        runForOutput(QStringLiteral("soffice"),
+                     QStringList{QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless")}
+                         + arguments);
+        if (QFileInfo::exists(produced))
+            return true;
+    }
+    return false;
+}
+
+// LibreOffice headless conversion to UTF-8 text.
 inline std::optional<QString> libreOfficeText(const QString& path)
 {
     QTemporaryDir work;
     if (!work.isValid())
         return std::nullopt;
-    const QString profile = QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
-    const auto out = runForOutput(QStringLiteral("soffice"),
-                                  {QStringLiteral("-env:UserInstallation=") + profile,
-                                   QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                                   QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
-                                   work.path(), path});
-    if (!out)
+    const QString produced = QDir(work.path()).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".txt"));
+    if (!runLibreOffice({QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
+                         QStringLiteral("--outdir"), work.path(), path},
+                        produced))
         return std::nullopt;
-    QFile file(QDir(work.path()).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".txt")));
+    QFile file(produced);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     QString text = QString::fromUtf8(file.readAll());
@@ -62,16 +77,9 @@ inline std::optional<QString> libreOfficeText(const QString& path)
 // the converted file's path.
 inline std::optional<QString> libreOfficeConvert(const QString& path, const QString& format, const QString& outDir)
 {
-    QTemporaryDir work;
-    if (!work.isValid())
-        return std::nullopt;
-    const QString profile = QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
-    if (!runForOutput(QStringLiteral("soffice"),
-                      {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                       QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, path}))
-        return std::nullopt;
     const QString converted = QDir(outDir).filePath(QFileInfo(path).completeBaseName() + u'.' + format);
-    if (!QFileInfo::exists(converted))
+    if (!runLibreOffice({QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, path},
+                        converted))
         return std::nullopt;
     return converted;
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -43,21 +44,28 @@ std::optional<AttributedString> LegacyWordReader::convertWithLibreOffice(const Q
         if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
             return std::nullopt;
     }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, {QStringLiteral("-env:UserInstallation=")
-                                + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
-                            QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                            QStringLiteral("--convert-to"), QStringLiteral("rtf"),
-                            QStringLiteral("--outdir"), work.filePath(QStringLiteral("out")), input});
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return std::nullopt;
+    // A fresh profile can make LibreOffice set itself up, restart and exit (code 81) without
+    // converting; the second run finds the profile ready.
+    const QString outputPath = QDir(work.filePath(QStringLiteral("out"))).filePath(QStringLiteral("document.rtf"));
+    for (int attempt = 0; attempt < 2 && !QFileInfo::exists(outputPath); ++attempt) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, {QStringLiteral("-env:UserInstallation=")
+                                    + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
+                                QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                QStringLiteral("--convert-to"), QStringLiteral("rtf"),
+                                QStringLiteral("--outdir"), work.filePath(QStringLiteral("out")), input});
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished(5000);
+            return std::nullopt;
+        }
+        if (process.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        if (process.exitCode() != 0 && process.exitCode() != 81)
+            return std::nullopt;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    QFile output(QDir(work.filePath(QStringLiteral("out"))).filePath(QStringLiteral("document.rtf")));
+    QFile output(outputPath);
     if (!output.open(QIODevice::ReadOnly))
         return std::nullopt;
     auto text = RtfReader::read(output.readAll());

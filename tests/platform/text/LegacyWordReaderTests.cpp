@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "support/OutsideReaders.h"
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -20,10 +22,8 @@ QByteArray makeDocFile(const AttributedString& text)
     QTemporaryDir dir;
     const QString rtf = dir.filePath("source.rtf");
     test::writeFile(rtf, RtfWriter::write(text));
-    QProcess process;
-    process.start("soffice", {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-                              "--headless", "--convert-to", "doc:MS Word 97", "--outdir", dir.path(), rtf});
-    process.waitForFinished(120000);
+    test::runLibreOffice({"--convert-to", "doc:MS Word 97", "--outdir", dir.path(), rtf},
+                         QDir(dir.path()).filePath("source.doc"));
     return test::readFile(QDir(dir.path()).filePath("source.doc"));
 }
 

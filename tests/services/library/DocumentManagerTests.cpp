@@ -19,6 +19,9 @@
 #include <QThread>
 #include <QTemporaryDir>
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
@@ -384,11 +387,25 @@ TEST_F(LibraryTest, EditsDuringAWriteAreWrittenByASecondPass)
     savedDocument(*library, QStringLiteral("one"));
     library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("two")); });
     library->markDocumentModified();
+    // Hold the encoding off the GUI thread until the author has typed on, however fast the
+    // machine: the pool's only thread is busy until the edit is made.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore busy;
+    QSemaphore started;
+    pool->start([&] {
+        started.release();
+        busy.acquire();
+    });
+    started.acquire();
     auto task = library->saveCurrentDocument(false);
-    // The write is now encoding off the GUI thread; the author types on.
     library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("three")); });
     library->markDocumentModified();
+    busy.release();
     EXPECT_TRUE(QCoro::waitFor(std::move(task)));
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
     EXPECT_FALSE(library->hasUnsavedChanges());
     EXPECT_EQ(fileText(library->documentFileURL(*library->currentDocument())), QStringLiteral("three"));
 }
