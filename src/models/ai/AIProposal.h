@@ -118,9 +118,9 @@ QString icon(WorldbuildingElementType type);
 // ---- payloads -------------------------------------------------------------------------------
 //
 // `id` and `createdAt` are not part of a payload's JSON (they are left out of its field list): a
-// payload read from JSON gets a new id and the current time. Required keys must be present with the right JSON type; optional keys
-// may be missing or null and are written only when present; other keys are ignored. Reading
-// throws json::DecodingError.
+// payload read from JSON gets a new id and the current time. Required keys must be present with
+// the right JSON type; optional keys may be missing or null and are written only when present;
+// other keys are ignored. Reading throws json::DecodingError.
 
 struct ProfileProposal {
     QString id = Uuid::make();
