@@ -7,12 +7,16 @@
 //    value with a DecodingError naming the key path; unknown keys are ignored;
 //  - optionals that are absent (or null) decode as nullopt and are omitted when encoding;
 //  - dates are seconds since 2001-01-01T00:00:00Z as a JSON number;
-//  - binary data is a base64 string; UUIDs are canonical upper-case text.
+//  - binary data is a base64 string; UUIDs are canonical upper-case text;
+//  - keys are written in the value's own order (its fields' declaration order), so what is
+//    stored reads naturally; no reader depends on it. A Json (not OrderedJson) holds its keys
+//    sorted, so write through OrderedJson wherever the bytes are kept.
 //
 // A value type takes part by providing
 //     static T fromJson(const mirefell::json::Json&);   // throws DecodingError
-//     mirefell::json::Json toJson() const;
-// and then works with require/optional/put/decode/encode and inside vectors and maps.
+//     mirefell::json::OrderedJson toJson() const;        // keys in field order
+// and then works with require/optional/put/decode/encode and inside vectors and maps. A value
+// keyed by its field names declares this with MIREFELL_JSON_FIELDS (platform/KeyedJson.h).
 
 #include "platform/Expected.h"
 
@@ -293,10 +297,11 @@ Expected<T, DecodingError> decode(const QByteArray& bytes)
 // Parses bytes into a JSON value; nullopt when they are not valid JSON.
 std::optional<Json> parse(const QByteArray& bytes);
 
+// Compact JSON, keys in the value's order.
 template <class T>
 QByteArray encode(const T& value)
 {
-    return QByteArray::fromStdString(encodeValue<T, Json>(value).dump());
+    return QByteArray::fromStdString(encodeValue<T, OrderedJson>(value).dump());
 }
 
 inline QByteArray dump(const Json& j, int indent = -1)

@@ -5,7 +5,11 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QLayout>
+#include <QPainterPath>
+#include <QRectF>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace mirefell {
 
@@ -93,6 +97,19 @@ void applyAccessibleControlTarget(QWidget* control)
     if (!control)
         return;
     control->setMinimumSize(std::max(24, control->minimumWidth()), std::max(24, control->minimumHeight()));
+}
+
+double capsuleRadius(const QRectF& bounds)
+{
+    return std::min(AppTheme::Radius::full, bounds.height() / 2);
+}
+
+QPainterPath capsulePath(const QRectF& bounds)
+{
+    const double radius = capsuleRadius(bounds);
+    QPainterPath capsule;
+    capsule.addRoundedRect(bounds, radius, radius);
+    return capsule;
 }
 
 } // namespace mirefell

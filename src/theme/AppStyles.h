@@ -3,6 +3,8 @@
 #include "theme/AppTheme.h"
 
 class QLayout;
+class QPainterPath;
+class QRectF;
 class QWidget;
 
 namespace mirefell {
@@ -27,6 +29,11 @@ NativeSurface* surfaceCardStyle(QWidget* content, double padding = 16, double ra
 NativeChrome* glassCardStyle(QWidget* content, double padding = 16);
 // Chrome background behind `content`.
 NativeChrome* nativeChrome(QWidget* content);
+
+// The corner radius of a capsule filling `bounds`: half its height, at most Radius::full.
+double capsuleRadius(const QRectF& bounds);
+// A capsule filling `bounds`, the shape of chips, badges and toasts.
+QPainterPath capsulePath(const QRectF& bounds);
 
 // A drop shadow of the style's colour, blur radius and offset (a graphics effect).
 void applyShadow(QWidget* widget, const ShadowStyle& style);

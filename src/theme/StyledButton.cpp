@@ -1,6 +1,7 @@
 #include "theme/StyledButton.h"
 
 #include "theme/AccessibilitySettings.h"
+#include "theme/AppStyles.h"
 #include "theme/SymbolIcon.h"
 
 #include <QPainter>
@@ -126,7 +127,7 @@ void StyledButton::paintEvent(QPaintEvent* event)
     QColor ink = textColor().resolve(this);
     double radius = 6;
     if (isChip(m_style)) {
-        radius = std::min(AppTheme::Radius::full, bounds.height() / 2);
+        radius = capsuleRadius(bounds);
         painter.setOpacity(m_pressOpacity);
     } else {
         if (isDown())

@@ -5,6 +5,7 @@
 #include "models/ModelSchema.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
+#include "support/StoreFile.h"
 #include "support/TestFolders.h"
 
 #include <sqlite3.h>
@@ -20,16 +21,6 @@ namespace {
 QDateTime referenceDate(double seconds)
 {
     return json::fromReferenceSeconds(seconds);
-}
-
-std::unique_ptr<store::ModelContainer> openStore(const QString& path)
-{
-    auto c = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(path));
-    EXPECT_TRUE(c) << (c ? "" : c.error().description().toStdString());
-    if (!c)
-        return nullptr;
-    (*c)->mainContext().setAutosaveInterval(0);
-    return std::move(*c);
 }
 
 // Reads or writes one column of the file through a connection of its own, as another program
@@ -276,7 +267,7 @@ TEST(StoredJsonForms, UnreadableBytesInTheFileStayAsStored)
     test::TemporaryDataFolder folder;
     const QString path = folder.filePath("forms.store");
     {
-        auto store = openStore(path);
+        auto store = test::openModelStore(path);
         auto& context = store->mainContext();
         auto* book = context.create<Manuscript>(QStringLiteral("Mire"));
         auto* chapter = book->addPart(QStringLiteral("One"))->addChapter(QStringLiteral("Storm"), QStringLiteral("F"));
@@ -310,7 +301,7 @@ TEST(StoredJsonForms, UnreadableBytesInTheFileStayAsStored)
     ASSERT_TRUE(setOutside(path, QStringLiteral("ManuscriptPart"), "order", std::nullopt));
 
     {
-        auto store = openStore(path);
+        auto store = test::openModelStore(path);
         auto& context = store->mainContext();
         auto* profile = context.fetch<EntityProfile>().value().at(0);
         EXPECT_TRUE(profile->attributes().empty());
@@ -348,7 +339,7 @@ TEST(StoredJsonForms, UnreadableBytesInTheFileStayAsStored)
 
     // Writing a view replaces the bytes: an empty list as "[]", an absent section as null.
     {
-        auto store = openStore(path);
+        auto store = test::openModelStore(path);
         auto& context = store->mainContext();
         auto* profile = context.fetch<EntityProfile>().value().at(0);
         EXPECT_EQ(profile->name(), QStringLiteral("Ada Lark"));
@@ -366,7 +357,7 @@ TEST(StoredJsonForms, UnreadableBytesInTheFileStayAsStored)
     EXPECT_EQ(columnOutside(path, QStringLiteral("Chapter"), "featuredCharacterIdsData"), std::optional<QByteArray>("[]"));
     EXPECT_EQ(columnOutside(path, QStringLiteral("ContinuityIssue"), "originalSourceData"),
               std::optional<QByteArray>("null"));
-    auto store = openStore(path);
+    auto store = test::openModelStore(path);
     auto* profile = store->mainContext().fetch<EntityProfile>().value().at(0);
     EXPECT_TRUE(profile->attributes().empty());
     EXPECT_FALSE(profile->physical());

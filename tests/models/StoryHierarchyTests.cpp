@@ -2,6 +2,7 @@
 #include "models/story/ContinuityCheckResult.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
+#include "support/StoreFile.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +10,6 @@
 #include <limits>
 
 using namespace mirefell;
-
-namespace {
-std::unique_ptr<store::ModelContainer> openStore(const QString& path)
-{
-    auto c = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(path));
-    EXPECT_TRUE(c);
-    (*c)->mainContext().setAutosaveInterval(0);
-    return std::move(*c);
-}
-} // namespace
 
 // Chapters come part by part (orders restart in each part), and a part numbers a new chapter
 // above every number it still holds.
@@ -66,7 +57,7 @@ TEST(StoryHierarchy, DeletesOwnedRecordsAndOnlyUnlinksFromASeries)
     test::TemporaryDataFolder folder;
     const QString path = folder.filePath("story.store");
     {
-        auto store = openStore(path);
+        auto store = test::openModelStore(path);
         auto& context = store->mainContext();
         auto* series = context.create<WritingSeries>(QStringLiteral("Saga"));
         for (int i = 0; i < 2; ++i) {
@@ -86,14 +77,14 @@ TEST(StoryHierarchy, DeletesOwnedRecordsAndOnlyUnlinksFromASeries)
         ASSERT_TRUE(context.save());
     }
     {
-        auto store = openStore(path);
+        auto store = test::openModelStore(path);
         auto& context = store->mainContext();
         auto books = context.fetch<Manuscript>().value();
         context.remove(books[0]);
         context.remove(context.fetch<WritingSeries>().value().at(0));
         ASSERT_TRUE(context.save());
     }
-    auto store = openStore(path);
+    auto store = test::openModelStore(path);
     auto& context = store->mainContext();
     auto books = context.fetch<Manuscript>().value();
     ASSERT_EQ(books.size(), 1u);

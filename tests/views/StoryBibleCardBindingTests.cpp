@@ -11,6 +11,7 @@
 #include "views/components/StoryBibleCardBinding.h"
 #include "views/components/TypeBadge.h"
 #include "support/QtWarningGuard.h"
+#include "support/StoreFile.h"
 #include "support/TestFolders.h"
 #include "support/WidgetRendering.h"
 
@@ -18,16 +19,6 @@
 
 using namespace mirefell;
 using mirefell::test::render;
-
-namespace {
-std::unique_ptr<store::ModelContainer> openStore(const QString& path)
-{
-    auto c = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(path));
-    EXPECT_TRUE(c) << (c ? "" : c.error().description().toStdString());
-    (*c)->mainContext().setAutosaveInterval(0);
-    return std::move(*c);
-}
-} // namespace
 
 // Cards built from records read back from a store file show what the records hold, through
 // the records' typed views: unknown stored kinds fall back, an unknown role shows no role.
@@ -37,7 +28,7 @@ TEST(StoryBibleCardBinding, CardsShowTheStoredRecords)
     test::TemporaryDataFolder folder;
     const QString path = folder.filePath("bible.store");
     {
-        auto store = openStore(path);
+        auto store = test::openModelStore(path);
         auto& context = store->mainContext();
         auto* anna = context.create<EntityProfile>(EntityType::location, QStringLiteral("Harbour Town"));
         anna->setRole(CharacterRole::minor);
@@ -58,7 +49,7 @@ TEST(StoryBibleCardBinding, CardsShowTheStoredRecords)
         vague->issueDescription = QStringLiteral("Something is off.");
         ASSERT_TRUE(context.save());
     }
-    auto store = openStore(path);
+    auto store = test::openModelStore(path);
     auto& context = store->mainContext();
     auto profiles = context.fetch<EntityProfile>({}, {store::sortBy(&EntityProfile::name)});
     ASSERT_TRUE(profiles);
@@ -123,7 +114,7 @@ TEST(StoryBibleCardBinding, TimelineNodeShowsTheStoredEvent)
     test::TemporaryDataFolder folder;
     const QString path = folder.filePath("timeline.store");
     {
-        auto store = openStore(path);
+        auto store = test::openModelStore(path);
         auto& context = store->mainContext();
         auto* battle = context.create<TimelineEvent>(QStringLiteral("Siege of the Mire"), StoryEventType::battle);
         battle->storyDate = QStringLiteral("Spring, year 12");
@@ -132,7 +123,7 @@ TEST(StoryBibleCardBinding, TimelineNodeShowsTheStoredEvent)
         odd->typeRaw = QStringLiteral("festival");
         ASSERT_TRUE(context.save());
     }
-    auto store = openStore(path);
+    auto store = test::openModelStore(path);
     auto events = store->mainContext().fetch<TimelineEvent>({}, {store::sortBy(&TimelineEvent::title)});
     ASSERT_TRUE(events);
     ASSERT_EQ(events->size(), 2u);

@@ -11,7 +11,7 @@
 #include "models/story/StoryEventType.h"
 #include "models/story/StoryMemoryCategory.h"
 #include "models/story/StoryMemoryScope.h"
-#include "platform/JsonCoding.h"
+#include "platform/KeyedJson.h"
 #include "platform/Uuid.h"
 
 #include <QDateTime>
@@ -117,10 +117,10 @@ QString icon(WorldbuildingElementType type);
 
 // ---- payloads -------------------------------------------------------------------------------
 //
-// `id` and `createdAt` are not part of a payload's JSON: a payload read from JSON gets a new id
-// and the current time. Required keys must be present with the right JSON type; optional keys
-// may be missing or null and are written only when present; other keys are ignored. Reading
-// throws json::DecodingError.
+// `id` and `createdAt` are not part of a payload's JSON (they are left out of its field list): a
+// payload read from JSON gets a new id and the current time. Required keys must be present with
+// the right JSON type; optional keys may be missing or null and are written only when present;
+// other keys are ignored. Reading throws json::DecodingError.
 
 struct ProfileProposal {
     QString id = Uuid::make();
@@ -143,9 +143,9 @@ struct ProfileProposal {
     std::optional<QString> reasoning;
     std::optional<double> confidence;
 
-    static ProfileProposal fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
-    friend bool operator==(const ProfileProposal&, const ProfileProposal&) = default;
+    MIREFELL_JSON_FIELDS(ProfileProposal, entityType, name, aliases, description, role, status, sexGender, appearance,
+                         personality, background, motivations, traits, locationType, significance, sourceText,
+                         reasoning, confidence)
 };
 
 struct TimelineEventProposal {
@@ -166,9 +166,9 @@ struct TimelineEventProposal {
     std::optional<QString> reasoning;
     std::optional<double> confidence;
 
-    static TimelineEventProposal fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
-    friend bool operator==(const TimelineEventProposal&, const TimelineEventProposal&) = default;
+    MIREFELL_JSON_FIELDS(TimelineEventProposal, title, description, eventType, storyDate, duration, isFlashback,
+                         participantNames, locationName, causes, consequences, sourceText, chapterNumber,
+                         reasoning, confidence)
 };
 
 struct RelationshipProposal {
@@ -184,9 +184,8 @@ struct RelationshipProposal {
     std::optional<QString> reasoning;
     std::optional<double> confidence;
 
-    static RelationshipProposal fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
-    friend bool operator==(const RelationshipProposal&, const RelationshipProposal&) = default;
+    MIREFELL_JSON_FIELDS(RelationshipProposal, sourceEntityName, targetEntityName, relationshipType, customType,
+                         description, isBidirectional, sourceText, reasoning, confidence)
 };
 
 struct WorldbuildingProposal {
@@ -201,9 +200,8 @@ struct WorldbuildingProposal {
     std::optional<QString> reasoning;
     std::optional<double> confidence;
 
-    static WorldbuildingProposal fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
-    friend bool operator==(const WorldbuildingProposal&, const WorldbuildingProposal&) = default;
+    MIREFELL_JSON_FIELDS(WorldbuildingProposal, elementType, name, description, data, connections, sourceText,
+                         reasoning, confidence)
 };
 
 struct StoryMemoryProposal {
@@ -217,9 +215,7 @@ struct StoryMemoryProposal {
     bool isPinned = false;
     std::optional<double> confidence;
 
-    static StoryMemoryProposal fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
-    friend bool operator==(const StoryMemoryProposal&, const StoryMemoryProposal&) = default;
+    MIREFELL_JSON_FIELDS(StoryMemoryProposal, scope, category, title, body, rationale, isPinned, confidence)
 };
 
 // ---- the proposal ---------------------------------------------------------------------------
@@ -261,9 +257,13 @@ struct AIProposal {
     QString displayTitle() const;
     QString displaySubtitle() const;
 
-    // JSON object keyed by the field names; `createdAt` is seconds since 2001.
+    // JSON object keyed by the field names; `createdAt` is seconds since 2001. Reading is written
+    // out because a proposal is made from its type, which is read first.
+    MIREFELL_JSON_FIELD_LIST(AIProposal, id, type, status, profileProposal, timelineEventProposal, relationshipProposal,
+                             worldbuildingProposal, storyMemoryProposal, aiMessage, isProactive, reviewState,
+                             reviewExistingName, reviewMessage, createdAt)
     static AIProposal fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
+    json::OrderedJson toJson() const { return json::encodeFields(*this); }
 
     friend bool operator==(const AIProposal&, const AIProposal&) = default;
 };

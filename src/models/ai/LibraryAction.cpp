@@ -80,25 +80,7 @@ QString errorDescription(LibraryActionError error)
 
 QString label(LibraryAction::Kind kind)
 {
-    switch (kind) {
-    case LibraryAction::Kind::openDocument:
-        return tr("Open Document");
-    case LibraryAction::Kind::openSeries:
-        return tr("Open Series");
-    case LibraryAction::Kind::createDocument:
-        return tr("Create Document");
-    case LibraryAction::Kind::createSeries:
-        return tr("Create Series");
-    case LibraryAction::Kind::renameDocument:
-        return tr("Rename Document");
-    case LibraryAction::Kind::renameSeries:
-        return tr("Rename Series");
-    case LibraryAction::Kind::moveDocument:
-        return tr("Move Document");
-    case LibraryAction::Kind::reorderDocument:
-        return tr("Reorder Book");
-    }
-    return {};
+    return displayName(kind);
 }
 
 bool isNavigation(LibraryAction::Kind kind)
@@ -171,42 +153,12 @@ QString LibraryAction::visibleText(const QString& text)
 
 LibraryAction LibraryAction::fromJson(const json::Json& j)
 {
-    LibraryAction action;
-    action.id = json::require<QString>(j, "id");
-    action.kind = json::requireRaw<Kind>(j, "kind");
-    action.targetID = json::optional<QString>(j, "targetID");
-    action.targetTitle = json::optional<QString>(j, "targetTitle");
-    action.seriesID = json::optional<QString>(j, "seriesID");
-    action.seriesTitle = json::optional<QString>(j, "seriesTitle");
-    action.title = json::optional<QString>(j, "title");
-    action.content = json::optional<QString>(j, "content");
-    action.position = json::optional<std::int64_t>(j, "position");
-    action.state = json::requireRaw<State>(j, "state");
-    action.outcome = json::optional<QString>(j, "outcome");
-    action.reviewedFingerprint = json::optional<QString>(j, "reviewedFingerprint");
-    action.createdID = json::require<QString>(j, "createdID");
-    action.version = json::require<std::int64_t>(j, "version");
-    return action;
+    return json::decodeFields<LibraryAction>(j);
 }
 
 json::OrderedJson LibraryAction::toJson() const
 {
-    json::OrderedJson j = json::OrderedJson::object();
-    json::put(j, "id", id);
-    json::putRaw(j, "kind", kind);
-    json::put(j, "targetID", targetID);
-    json::put(j, "targetTitle", targetTitle);
-    json::put(j, "seriesID", seriesID);
-    json::put(j, "seriesTitle", seriesTitle);
-    json::put(j, "title", title);
-    json::put(j, "content", content);
-    json::put(j, "position", position);
-    json::putRaw(j, "state", state);
-    json::put(j, "outcome", outcome);
-    json::put(j, "reviewedFingerprint", reviewedFingerprint);
-    json::put(j, "createdID", createdID);
-    json::put(j, "version", version);
-    return j;
+    return json::encodeFields(*this);
 }
 
 std::optional<std::vector<LibraryAction>> LibraryAction::decodeList(const QByteArray& bytes)

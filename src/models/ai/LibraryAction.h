@@ -10,7 +10,7 @@
 
 #include "platform/RawEnum.h"
 #include "platform/Expected.h"
-#include "platform/JsonCoding.h"
+#include "platform/KeyedJson.h"
 #include "platform/Uuid.h"
 
 #include <QByteArray>
@@ -94,7 +94,10 @@ struct LibraryAction {
     static QString visibleText(const QString& text);
 
     // The stored form of one action: an object keyed by the field names, absent optionals left
-    // out. Reading requires id, kind, state, createdID and version.
+    // out. Reading requires id, kind, state, createdID and version. (Defined out of line: the
+    // raw tables of Kind and State follow this type.)
+    MIREFELL_JSON_FIELD_LIST(LibraryAction, id, kind, targetID, targetTitle, seriesID, seriesTitle, title, content,
+                             position, state, outcome, reviewedFingerprint, createdID, version)
     static LibraryAction fromJson(const json::Json& j);
     json::OrderedJson toJson() const;
 
@@ -107,14 +110,14 @@ struct LibraryAction {
 template <>
 struct EnumTable<LibraryAction::Kind> {
     static constexpr EnumCase<LibraryAction::Kind> cases[] = {
-        {LibraryAction::Kind::openDocument, "openDocument"},
-        {LibraryAction::Kind::openSeries, "openSeries"},
-        {LibraryAction::Kind::createDocument, "createDocument"},
-        {LibraryAction::Kind::createSeries, "createSeries"},
-        {LibraryAction::Kind::renameDocument, "renameDocument"},
-        {LibraryAction::Kind::renameSeries, "renameSeries"},
-        {LibraryAction::Kind::moveDocument, "moveDocument"},
-        {LibraryAction::Kind::reorderDocument, "reorderDocument"},
+        {LibraryAction::Kind::openDocument, "openDocument", "Open Document"},
+        {LibraryAction::Kind::openSeries, "openSeries", "Open Series"},
+        {LibraryAction::Kind::createDocument, "createDocument", "Create Document"},
+        {LibraryAction::Kind::createSeries, "createSeries", "Create Series"},
+        {LibraryAction::Kind::renameDocument, "renameDocument", "Rename Document"},
+        {LibraryAction::Kind::renameSeries, "renameSeries", "Rename Series"},
+        {LibraryAction::Kind::moveDocument, "moveDocument", "Move Document"},
+        {LibraryAction::Kind::reorderDocument, "reorderDocument", "Reorder Book"},
     };
 };
 
@@ -127,6 +130,7 @@ struct EnumTable<LibraryAction::State> {
     };
 };
 
+// The kind's display name.
 QString label(LibraryAction::Kind kind);
 // The two opening kinds: carried out by opening the target, not by applying a change.
 bool isNavigation(LibraryAction::Kind kind);

@@ -31,39 +31,4 @@ SeriesPassageCitation SeriesPassageCitation::fromJson(const json::Json& j)
     return c;
 }
 
-json::Json SeriesPassageCitation::toJson() const
-{
-    json::Json j = json::Json::object();
-    json::put(j, "id", id);
-    json::put(j, "documentID", documentID);
-    json::put(j, "title", title);
-    json::put(j, "chapter", chapter);
-    json::put(j, "revision", revision);
-    json::put(j, "fingerprint", fingerprint);
-    json::put(j, "location", location);
-    json::put(j, "length", length);
-    json::put(j, "passageDigest", passageDigest);
-    return j;
-}
-
-SeriesAnswerSources SeriesAnswerSources::fromJson(const json::Json& j)
-{
-    SeriesAnswerSources s;
-    s.version = json::require<qint64>(j, "version");
-    s.seriesID = json::require<QString>(j, "seriesID");
-    s.question = json::require<QString>(j, "question");
-    s.citations = json::require<std::vector<SeriesPassageCitation>>(j, "citations");
-    return s;
-}
-
-json::Json SeriesAnswerSources::toJson() const
-{
-    json::Json j = json::Json::object();
-    json::put(j, "version", version);
-    json::put(j, "seriesID", seriesID);
-    json::put(j, "question", question);
-    json::put(j, "citations", citations);
-    return j;
-}
-
 } // namespace mirefell

@@ -4,7 +4,7 @@
 // series and the passages the answer rests on. A citation names its passage by document,
 // revision, saved-file fingerprint, place and a digest of its words, so it can be checked later.
 
-#include "platform/JsonCoding.h"
+#include "platform/KeyedJson.h"
 
 #include <QDateTime>
 #include <QString>
@@ -29,9 +29,11 @@ struct SeriesPassageCitation {
     QString label() const;
 
     // Every key but "chapter" is required; documentID must be a UUID (read in any letter case,
-    // written upper case).
+    // written upper case), which reading checks by hand. Writing follows the field list.
+    MIREFELL_JSON_FIELD_LIST(SeriesPassageCitation, id, documentID, title, chapter, revision, fingerprint, location,
+                             length, passageDigest)
     static SeriesPassageCitation fromJson(const json::Json& j);
-    json::Json toJson() const;
+    json::OrderedJson toJson() const { return json::encodeFields(*this); }
     friend bool operator==(const SeriesPassageCitation&, const SeriesPassageCitation&) = default;
 };
 
@@ -44,9 +46,7 @@ struct SeriesAnswerSources {
     std::vector<SeriesPassageCitation> citations;
 
     // All four keys are required.
-    static SeriesAnswerSources fromJson(const json::Json& j);
-    json::Json toJson() const;
-    friend bool operator==(const SeriesAnswerSources&, const SeriesAnswerSources&) = default;
+    MIREFELL_JSON_FIELDS(SeriesAnswerSources, version, seriesID, question, citations)
 };
 
 } // namespace mirefell

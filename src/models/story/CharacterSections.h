@@ -3,7 +3,7 @@
 // The optional physical, personality and background sections of a character profile, each
 // stored as one JSON object whose keys are the field names; absent fields are left out.
 
-#include "platform/JsonCoding.h"
+#include "platform/KeyedJson.h"
 
 namespace mirefell {
 
@@ -17,9 +17,8 @@ struct CharacterPhysical {
     std::optional<QString> age;
     std::optional<QStringList> distinguishingFeatures;
 
-    static CharacterPhysical fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
-    bool operator==(const CharacterPhysical&) const = default;
+    MIREFELL_JSON_FIELDS(CharacterPhysical, appearance, height, build, hairColor, eyeColor, skinTone, age,
+                         distinguishingFeatures)
 };
 
 struct CharacterPersonality {
@@ -32,9 +31,8 @@ struct CharacterPersonality {
     std::optional<QStringList> habits;
     std::optional<QStringList> mannerisms;
 
-    static CharacterPersonality fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
-    bool operator==(const CharacterPersonality&) const = default;
+    MIREFELL_JSON_FIELDS(CharacterPersonality, traits, motivations, fears, strengths, weaknesses, speechPatterns,
+                         habits, mannerisms)
 };
 
 struct CharacterBackground {
@@ -44,9 +42,7 @@ struct CharacterBackground {
     std::optional<QStringList> skills;
     std::optional<QString> backstory;
 
-    static CharacterBackground fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
-    bool operator==(const CharacterBackground&) const = default;
+    MIREFELL_JSON_FIELDS(CharacterBackground, birthplace, occupation, education, skills, backstory)
 };
 
 } // namespace mirefell

@@ -13,34 +13,6 @@ SourceReference::SourceReference(QString fileId, QString fileName, std::optional
 {
 }
 
-SourceReference SourceReference::fromJson(const json::Json& j)
-{
-    SourceReference r;
-    r.fileId = json::require<QString>(j, "fileId");
-    r.fileName = json::require<QString>(j, "fileName");
-    r.chapterNumber = json::optional<qint64>(j, "chapterNumber");
-    r.chapterTitle = json::optional<QString>(j, "chapterTitle");
-    r.lineNumber = json::require<qint64>(j, "lineNumber");
-    r.characterOffset = json::optional<qint64>(j, "characterOffset");
-    r.textSnippet = json::require<QString>(j, "textSnippet");
-    r.timestamp = json::require<QDateTime>(j, "timestamp");
-    return r;
-}
-
-json::OrderedJson SourceReference::toJson() const
-{
-    json::OrderedJson j = json::OrderedJson::object();
-    json::put(j, "fileId", fileId);
-    json::put(j, "fileName", fileName);
-    json::put(j, "chapterNumber", chapterNumber);
-    json::put(j, "chapterTitle", chapterTitle);
-    json::put(j, "lineNumber", lineNumber);
-    json::put(j, "characterOffset", characterOffset);
-    json::put(j, "textSnippet", textSnippet);
-    json::put(j, "timestamp", timestamp);
-    return j;
-}
-
 ContinuityIssue::ContinuityIssue(ContinuityIssueType type, IssueSeverity severity)
 {
     typeRaw = toRaw(type);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/KeyedJson.h"
 #include "platform/RawEnum.h"
 #include "platform/store/Record.h"
 
@@ -61,9 +62,8 @@ struct SourceReference {
     SourceReference(QString fileId, QString fileName, std::optional<qint64> chapterNumber,
                     std::optional<QString> chapterTitle, qint64 lineNumber, std::optional<qint64> characterOffset,
                     QString textSnippet);
-    static SourceReference fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
-    bool operator==(const SourceReference&) const = default;
+    MIREFELL_JSON_FIELDS(SourceReference, fileId, fileName, chapterNumber, chapterTitle, lineNumber, characterOffset,
+                         textSnippet, timestamp)
 };
 
 // One continuity problem of a book, with the two passages that disagree.

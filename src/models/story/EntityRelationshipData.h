@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonCoding.h"
+#include "platform/KeyedJson.h"
 #include "platform/Uuid.h"
 
 namespace mirefell {
@@ -20,9 +20,8 @@ struct EntityRelationshipData {
     bool isVerified = false;
     QDateTime createdAt = QDateTime::currentDateTimeUtc();
 
-    static EntityRelationshipData fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
-    bool operator==(const EntityRelationshipData&) const = default;
+    MIREFELL_JSON_FIELDS(EntityRelationshipData, id, targetEntityId, relationshipType, customType, description,
+                         bidirectional, startChapter, endChapter, confidence, isVerified, createdAt)
 };
 
 } // namespace mirefell

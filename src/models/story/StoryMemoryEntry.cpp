@@ -7,16 +7,9 @@ StoryMemoryEntry::StoryMemoryEntry(StoryMemoryScope scope, const std::optional<Q
                                    const QString& title, const QString& body, StoryMemorySource source, bool isPinned)
 {
     id = Uuid::make();
-    scopeRaw = toRaw(scope);
-    this->documentId = documentId;
-    this->seriesId = seriesId;
-    categoryRaw = toRaw(category);
-    this->title = normalizedTitle(title);
-    this->body = body.trimmed();
+    update(scope, documentId, seriesId, category, title, body, isPinned);
     sourceRaw = toRaw(source);
-    this->isPinned = isPinned;
-    createdAt = QDateTime::currentDateTimeUtc();
-    updatedAt = QDateTime::currentDateTimeUtc();
+    createdAt = updatedAt(); // created and last updated at the same moment
 }
 
 void StoryMemoryEntry::update(StoryMemoryScope scope, const std::optional<QString>& documentId,

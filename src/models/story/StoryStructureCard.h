@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonCoding.h"
+#include "platform/KeyedJson.h"
 #include "platform/Uuid.h"
 
 #include <QString>
@@ -16,9 +16,7 @@ struct StoryStructureCard {
     QString detail;
     qint64 sortOrder = 0;
 
-    static StoryStructureCard fromJson(const json::Json& j);
-    json::Json toJson() const;
-    friend bool operator==(const StoryStructureCard&, const StoryStructureCard&) = default;
+    MIREFELL_JSON_FIELDS(StoryStructureCard, id, title, detail, sortOrder)
 };
 
 } // namespace mirefell

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonCoding.h"
+#include "platform/KeyedJson.h"
 
 #include <QString>
 #include <QUrl>
@@ -17,9 +17,7 @@ struct StoryStructureTemplateField {
     QString label;
     QString placeholder;
 
-    static StoryStructureTemplateField fromJson(const json::Json& j);
-    json::Json toJson() const;
-    friend bool operator==(const StoryStructureTemplateField&, const StoryStructureTemplateField&) = default;
+    MIREFELL_JSON_FIELDS(StoryStructureTemplateField, id, label, placeholder)
 };
 
 struct StoryStructureTemplateSection {
@@ -28,9 +26,7 @@ struct StoryStructureTemplateSection {
     QString guidance;
     std::vector<StoryStructureTemplateField> fields; // empty for the card section of a card template
 
-    static StoryStructureTemplateSection fromJson(const json::Json& j);
-    json::Json toJson() const;
-    friend bool operator==(const StoryStructureTemplateSection&, const StoryStructureTemplateSection&) = default;
+    MIREFELL_JSON_FIELDS(StoryStructureTemplateSection, id, title, guidance, fields)
 };
 
 // A named planning method: sections of guided fields, or (supportsCards) a board of story cards.
@@ -52,9 +48,8 @@ struct StoryStructureTemplate {
     // Every field of every section, in order.
     std::vector<StoryStructureTemplateField> allFields() const;
 
-    static StoryStructureTemplate fromJson(const json::Json& j);
-    json::Json toJson() const;
-    friend bool operator==(const StoryStructureTemplate&, const StoryStructureTemplate&) = default;
+    MIREFELL_JSON_FIELDS(StoryStructureTemplate, id, version, name, summary, symbol, resourceLabel, resourceURL,
+                         supportsCards, sections)
 };
 
 } // namespace mirefell

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonCoding.h"
+#include "platform/KeyedJson.h"
 #include "platform/Uuid.h"
 
 namespace mirefell {
@@ -20,9 +20,8 @@ struct TrackedAttribute {
     QDateTime createdAt = QDateTime::currentDateTimeUtc();
     QDateTime updatedAt = QDateTime::currentDateTimeUtc();
 
-    static TrackedAttribute fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
-    bool operator==(const TrackedAttribute&) const = default;
+    MIREFELL_JSON_FIELDS(TrackedAttribute, id, key, displayName, value, confidence, sourceText, sourceChapter,
+                         sourceLine, isVerified, isContradicted, createdAt, updatedAt)
 };
 
 } // namespace mirefell

@@ -4,32 +4,6 @@
 
 namespace mirefell {
 
-ManuscriptSettings ManuscriptSettings::fromJson(const json::Json& j)
-{
-    ManuscriptSettings s;
-    s.autoExtractEntities = json::require<bool>(j, "autoExtractEntities");
-    s.continuityCheckOnSave = json::require<bool>(j, "continuityCheckOnSave");
-    s.showInlineWarnings = json::require<bool>(j, "showInlineWarnings");
-    s.trackWordCountGoals = json::require<bool>(j, "trackWordCountGoals");
-    s.dailyWordGoal = json::optional<qint64>(j, "dailyWordGoal");
-    s.autoDetectChapters = json::require<bool>(j, "autoDetectChapters");
-    s.minWordsBetweenChapters = json::require<qint64>(j, "minWordsBetweenChapters");
-    return s;
-}
-
-json::OrderedJson ManuscriptSettings::toJson() const
-{
-    json::OrderedJson j = json::OrderedJson::object();
-    json::put(j, "autoExtractEntities", autoExtractEntities);
-    json::put(j, "continuityCheckOnSave", continuityCheckOnSave);
-    json::put(j, "showInlineWarnings", showInlineWarnings);
-    json::put(j, "trackWordCountGoals", trackWordCountGoals);
-    json::put(j, "dailyWordGoal", dailyWordGoal);
-    json::put(j, "autoDetectChapters", autoDetectChapters);
-    json::put(j, "minWordsBetweenChapters", minWordsBetweenChapters);
-    return j;
-}
-
 Manuscript::Manuscript(const QString& title, const QString& author)
 {
     this->title = title;

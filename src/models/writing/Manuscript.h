@@ -4,6 +4,7 @@
 #include "models/story/EntityProfile.h"
 #include "models/story/TimelineEvent.h"
 #include "models/writing/ManuscriptPart.h"
+#include "platform/KeyedJson.h"
 
 namespace mirefell {
 
@@ -34,9 +35,8 @@ struct ManuscriptSettings {
     qint64 minWordsBetweenChapters = 100;
 
     static ManuscriptSettings defaults() { return {}; }
-    static ManuscriptSettings fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
-    bool operator==(const ManuscriptSettings&) const = default;
+    MIREFELL_JSON_FIELDS(ManuscriptSettings, autoExtractEntities, continuityCheckOnSave, showInlineWarnings,
+                         trackWordCountGoals, dailyWordGoal, autoDetectChapters, minWordsBetweenChapters)
 };
 
 // One book: its descriptive fields, word counts, status, place in a series, and the parts,

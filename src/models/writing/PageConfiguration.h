@@ -9,7 +9,7 @@
 // stored configuration that does not read is reported rather than silently replaced.
 
 #include "platform/Expected.h"
-#include "platform/JsonCoding.h"
+#include "platform/KeyedJson.h"
 #include "platform/RawEnum.h"
 #include "platform/store/TypedViews.h"
 
@@ -111,9 +111,7 @@ struct PageMargins {
     double horizontalTotal() const { return left + right; }
     double verticalTotal() const { return top + bottom; }
 
-    static PageMargins fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
-    bool operator==(const PageMargins&) const = default;
+    MIREFELL_JSON_FIELDS(PageMargins, top, bottom, left, right)
 };
 
 // The margins a preset stands for (`custom` carries the normal margins).
@@ -134,9 +132,7 @@ struct HeaderFooterHeights {
     double totalHeaderSpace() const { return headerHeight > 0 ? headerHeight + headerSpacing : 0; }
     double totalFooterSpace() const { return footerHeight > 0 ? footerHeight + footerSpacing : 0; }
 
-    static HeaderFooterHeights fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
-    bool operator==(const HeaderFooterHeights&) const = default;
+    MIREFELL_JSON_FIELDS(HeaderFooterHeights, headerHeight, footerHeight, headerSpacing, footerSpacing)
 };
 
 // The left, centre and right texts of a band; "{page}" in a text stands for the page number.
@@ -151,25 +147,7 @@ struct BandContent {
     // All three texts empty; the first-page flag plays no part.
     bool isEmpty() const { return leftText.isEmpty() && centerText.isEmpty() && rightText.isEmpty(); }
 
-    static BandContent fromJson(const json::Json& j)
-    {
-        BandContent c;
-        c.leftText = json::require<QString>(j, "leftText");
-        c.centerText = json::require<QString>(j, "centerText");
-        c.rightText = json::require<QString>(j, "rightText");
-        c.showOnFirstPage = json::require<bool>(j, "showOnFirstPage");
-        return c;
-    }
-    json::OrderedJson toJson() const
-    {
-        json::OrderedJson j = json::OrderedJson::object();
-        json::put(j, "leftText", leftText);
-        json::put(j, "centerText", centerText);
-        json::put(j, "rightText", rightText);
-        json::put(j, "showOnFirstPage", showOnFirstPage);
-        return j;
-    }
-    bool operator==(const BandContent&) const = default;
+    MIREFELL_JSON_FIELDS(BandContent, leftText, centerText, rightText, showOnFirstPage)
 };
 
 // Header and footer are two distinct types with the same fields.
@@ -245,14 +223,12 @@ struct PageConfiguration {
     // A copy with the header page number put back on such a submission layout; nothing else.
     PageConfiguration removingGeneratedHeaderPageNumberWhenUsingFooter() const;
 
-    static PageConfiguration fromJson(const json::Json& j);
-    json::OrderedJson toJson() const;
+    MIREFELL_JSON_FIELDS(PageConfiguration, pageSize, orientation, margins, headerFooterHeights, showPageNumbers,
+                         pageNumberFormat, pageNumberPosition, startingPageNumber, headerContent, footerContent)
     // The keyed form as bytes, keys in field order; absent when a length is not a finite number,
     // which JSON cannot hold.
     std::optional<QByteArray> encoded() const;
     static Expected<PageConfiguration, json::DecodingError> decode(const QByteArray& bytes);
-
-    bool operator==(const PageConfiguration&) const = default;
 
 private:
     bool shouldRestoreGeneratedSubmissionHeaderPageNumber() const;

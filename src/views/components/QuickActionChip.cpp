@@ -1,5 +1,6 @@
 #include "views/components/QuickActionChip.h"
 
+#include "theme/AppStyles.h"
 #include "theme/SymbolIcon.h"
 
 #include <QPainter>
@@ -41,9 +42,7 @@ void QuickActionChip::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
-    const double radius = std::min(AppTheme::Radius::full, bounds.height() / 2);
-    QPainterPath capsule;
-    capsule.addRoundedRect(bounds, radius, radius);
+    const QPainterPath capsule = capsulePath(bounds);
     if (isDown())
         painter.setOpacity(0.7);
     painter.fillPath(capsule, m_color.withOpacity(0.12).resolve(this));

@@ -1,5 +1,6 @@
 #include "views/components/StatusBadge.h"
 
+#include "theme/AppStyles.h"
 #include "theme/SymbolIcon.h"
 
 #include <QPainter>
@@ -78,9 +79,8 @@ void StatusBadge::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
-    const double radius = std::min(AppTheme::Radius::full, bounds.height() / 2);
-    QPainterPath capsule;
-    capsule.addRoundedRect(bounds, radius, radius);
+    const double radius = capsuleRadius(bounds);
+    const QPainterPath capsule = capsulePath(bounds);
     painter.fillPath(capsule, backgroundColor(m_style).resolve(this));
     const QColor ink = color(m_style).resolve(this);
     painter.setPen(QPen(ink, 1));

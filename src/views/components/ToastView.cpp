@@ -43,9 +43,7 @@ void ToastView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
-    const double radius = std::min(AppTheme::Radius::full, bounds.height() / 2);
-    QPainterPath capsule;
-    capsule.addRoundedRect(bounds, radius, radius);
+    const QPainterPath capsule = capsulePath(bounds);
     painter.fillPath(capsule, AppTheme::Colors::backgroundPrimary.resolve(this));
 
     const QFontMetricsF metrics(font());

@@ -1,5 +1,6 @@
 #include "views/components/TypeBadge.h"
 
+#include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/components/StoryBibleColors.h"
@@ -41,9 +42,7 @@ void TypeBadge::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
     const ThemeColor color = StoryBibleColors::entityType(m_type.raw);
-    const double radius = std::min(AppTheme::Radius::full, bounds.height() / 2);
-    QPainterPath capsule;
-    capsule.addRoundedRect(bounds, radius, radius);
+    const QPainterPath capsule = capsulePath(bounds);
     painter.fillPath(capsule, color.withOpacity(0.12).resolve(this));
     const QColor ink = color.resolve(this);
     SymbolIcon::paint(painter, QRectF(horizontalPadding, bounds.center().y() - iconSize / 2, iconSize, iconSize),

@@ -2,21 +2,12 @@
 #include "models/ai/AISettings.h"
 #include "platform/Settings.h"
 #include "platform/store/ModelContext.h"
+#include "support/StoreFile.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
 using namespace mirefell;
-
-namespace {
-std::unique_ptr<store::ModelContainer> openStore(const QString& path)
-{
-    auto c = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(path));
-    EXPECT_TRUE(c) << (c ? "" : c.error().description().toStdString());
-    (*c)->mainContext().setAutosaveInterval(0);
-    return std::move(*c);
-}
-} // namespace
 
 TEST(AISettings, NewRecordDefaultsAndProviderView)
 {
@@ -90,7 +81,7 @@ TEST(AISettings, StoredValuesAndUserDefaultOverrides)
     test::TemporaryDataFolder folder;
     const QString path = folder.filePath("ai.store");
     {
-        auto store = openStore(path);
+        auto store = test::openModelStore(path);
         auto* s = store->mainContext().create<AISettings>();
         s->setProvider(AIProviderType::anthropic);
         s->setModel(QStringLiteral("claude-x"), AIProviderType::anthropic);
@@ -100,7 +91,7 @@ TEST(AISettings, StoredValuesAndUserDefaultOverrides)
         s->useAISpelling = false;
         ASSERT_TRUE(store->mainContext().save());
     }
-    auto store = openStore(path);
+    auto store = test::openModelStore(path);
     auto stored = AISettings::stored(store->mainContext());
     ASSERT_TRUE(stored);
     AISettings* s = *stored;
@@ -158,7 +149,7 @@ TEST(AISettings, ExtraRecordsAreFoldedIntoTheOldest)
          0.3},
     };
     for (const Row& row : rows) {
-        auto store = openStore(path);
+        auto store = test::openModelStore(path);
         auto* s = store->mainContext().create<AISettings>();
         s->setProvider(row.provider);
         s->setSelectedModels(row.models);
@@ -166,7 +157,7 @@ TEST(AISettings, ExtraRecordsAreFoldedIntoTheOldest)
         ASSERT_TRUE(store->mainContext().save());
     }
     {
-        auto store = openStore(path);
+        auto store = test::openModelStore(path);
         auto& context = store->mainContext();
         ASSERT_EQ(*context.count<AISettings>(), 3);
         auto oldest = AISettings::stored(context);
@@ -178,7 +169,7 @@ TEST(AISettings, ExtraRecordsAreFoldedIntoTheOldest)
         EXPECT_EQ(*kept, *oldest);
         EXPECT_FALSE(context.hasChanges()) << "the fold is saved";
     }
-    auto store = openStore(path);
+    auto store = test::openModelStore(path);
     auto& context = store->mainContext();
     auto all = context.fetch<AISettings>();
     ASSERT_TRUE(all);

@@ -1,6 +1,7 @@
 #include "models/ModelSchema.h"
 #include "models/ai/ChatSession.h"
 #include "platform/store/ModelContext.h"
+#include "support/StoreFile.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +9,6 @@
 using namespace mirefell;
 
 namespace {
-std::unique_ptr<store::ModelContainer> openStore(const QString& path)
-{
-    auto c = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(path));
-    EXPECT_TRUE(c) << (c ? "" : c.error().description().toStdString());
-    (*c)->mainContext().setAutosaveInterval(0);
-    return std::move(*c);
-}
-
 const QDateTime longAgo = QDateTime(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC);
 
 SeriesAnswerSources sampleSources()
@@ -318,7 +311,7 @@ TEST(ChatRecords, SessionsAndMessagesInTheStore)
     QString keptId;
     QString deletedId;
     {
-        auto store = openStore(path);
+        auto store = test::openModelStore(path);
         auto& context = store->mainContext();
         auto* session = context.create<ChatSession>(QStringLiteral("New Chat"), AIProviderType::openAI,
                                                     QStringLiteral("gpt-x"));
@@ -344,7 +337,7 @@ TEST(ChatRecords, SessionsAndMessagesInTheStore)
         session->isArchived = true;
         ASSERT_TRUE(context.save());
     }
-    auto store = openStore(path);
+    auto store = test::openModelStore(path);
     auto& context = store->mainContext();
     auto sessions = context.fetch<ChatSession>();
     ASSERT_TRUE(sessions);

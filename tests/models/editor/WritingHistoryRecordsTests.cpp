@@ -3,6 +3,7 @@
 #include "models/editor/EditorScoreHistory.h"
 #include "models/editor/WritingAnalysisResult.h"
 #include "platform/store/ModelContext.h"
+#include "support/StoreFile.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,6 @@
 using namespace mirefell;
 
 namespace {
-std::unique_ptr<store::ModelContainer> openStore(const QString& path)
-{
-    auto c = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(path));
-    EXPECT_TRUE(c) << (c ? "" : c.error().description().toStdString());
-    (*c)->mainContext().setAutosaveInterval(0);
-    return std::move(*c);
-}
-
 QDateTime at(int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(2024, 3, day), QTime(hour, minute), Qt::UTC);
@@ -54,7 +47,7 @@ TEST(DailyWritingHistoryRecord, StoredRecordsFoldIntoOneSummaryPerDay)
     test::TemporaryDataFolder folder;
     const QString path = folder.filePath("history.store");
     {
-        auto store = openStore(path);
+        auto store = test::openModelStore(path);
         auto& context = store->mainContext();
         context.insert(std::make_unique<DailyWritingHistory>(at(7, 0), QStringLiteral("2024-03-07"), at(7, 10), 100, 600,
                                                              3, 2, 4, QStringList{QStringLiteral("B"), QStringLiteral("A")}));
@@ -65,7 +58,7 @@ TEST(DailyWritingHistoryRecord, StoredRecordsFoldIntoOneSummaryPerDay)
                                                              1, 1, QStringList{QStringLiteral("Z"), QStringLiteral("Z")}));
         ASSERT_TRUE(context.save());
     }
-    auto store = openStore(path);
+    auto store = test::openModelStore(path);
     auto records = store->mainContext().fetch<DailyWritingHistory>(
         {}, {store::sortByKey<DailyWritingHistory, qint64>([](const DailyWritingHistory& r) { return r.storeKey(); })});
     ASSERT_TRUE(records);
@@ -125,11 +118,11 @@ TEST(EditorScoreHistoryRecord, MadeFromAnAnalysisAndStored)
     test::TemporaryDataFolder folder;
     const QString path = folder.filePath("scores.store");
     {
-        auto store = openStore(path);
+        auto store = test::openModelStore(path);
         store->mainContext().insert(EditorScoreHistory::from(result, record->documentId(), record->documentTitle()));
         ASSERT_TRUE(store->mainContext().save());
     }
-    auto store = openStore(path);
+    auto store = test::openModelStore(path);
     auto stored = store->mainContext().fetch<EditorScoreHistory>();
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->size(), 1u);

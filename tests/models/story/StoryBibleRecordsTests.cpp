@@ -2,6 +2,7 @@
 #include "models/story/ContinuityCheckResult.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
+#include "support/StoreFile.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,6 @@ using namespace mirefell;
 namespace {
 
 const QDateTime longAgo = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-
-std::unique_ptr<store::ModelContainer> openStore(const QString& path)
-{
-    auto c = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(path));
-    EXPECT_TRUE(c);
-    if (!c)
-        return nullptr;
-    (*c)->mainContext().setAutosaveInterval(0);
-    return std::move(*c);
-}
 
 EntityProfile* byName(store::ModelContext& context, const QString& name)
 {
@@ -208,7 +199,7 @@ TEST(EntityRelationshipRecord, FetchesAndDuplicatesAcrossTheStore)
     test::TemporaryDataFolder folder;
     const QString path = folder.filePath("bible.store");
     {
-        auto store = openStore(path);
+        auto store = test::openModelStore(path);
         auto& context = store->mainContext();
         auto* series = context.create<WritingSeries>();
         auto* a = context.create<EntityProfile>(EntityType::character, QStringLiteral("A"), QStringLiteral("D1"));
@@ -229,7 +220,7 @@ TEST(EntityRelationshipRecord, FetchesAndDuplicatesAcrossTheStore)
         make(c, a, RelationshipType::mentor, std::nullopt, 10);
         ASSERT_TRUE(context.save());
     }
-    auto store = openStore(path);
+    auto store = test::openModelStore(path);
     auto& context = store->mainContext();
     auto* a = byName(context, "A");
     auto* b = byName(context, "B");

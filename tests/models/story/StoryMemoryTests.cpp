@@ -1,6 +1,6 @@
 #include "models/story/StoryMemoryEntry.h"
 #include "models/story/StoryMemorySuggestion.h"
-#include "models/StoreFile.h"
+#include "support/StoreFile.h"
 #include "support/TestFolders.h"
 
 #include <QThread>

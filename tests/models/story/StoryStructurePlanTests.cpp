@@ -1,7 +1,7 @@
 #include "models/story/StoryStructurePlan.h"
 #include "models/story/StoryStructurePlanService.h"
 #include "models/story/StoryStructureTemplateCatalog.h"
-#include "models/StoreFile.h"
+#include "support/StoreFile.h"
 #include "support/TestFolders.h"
 
 #include <QSet>

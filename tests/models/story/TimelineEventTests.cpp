@@ -2,7 +2,7 @@
 #include "models/ai/AIProposalConversions.h"
 #include "models/story/TimelineEvent.h"
 #include "models/writing/WritingSeries.h"
-#include "models/StoreFile.h"
+#include "support/StoreFile.h"
 #include "platform/ColorNames.h"
 #include "support/TestFolders.h"
 

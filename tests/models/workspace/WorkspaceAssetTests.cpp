@@ -1,5 +1,5 @@
 #include "models/workspace/WorkspaceAsset.h"
-#include "models/StoreFile.h"
+#include "support/StoreFile.h"
 #include "platform/UniformType.h"
 #include "support/TestFolders.h"
 

@@ -1,6 +1,6 @@
 #include "models/workspace/RtfNoteTextCodec.h"
 #include "models/workspace/WorkspaceNote.h"
-#include "models/StoreFile.h"
+#include "support/StoreFile.h"
 #include "support/TestFolders.h"
 
 #include <QThread>

@@ -78,7 +78,7 @@ TEST(WorldbuildingRecords, KeepEveryFieldAndOnlyLoseTheirSeriesWhenItIsDeleted)
     };
     std::map<QString, Saved> saved;
     {
-        auto store = test::openWorldStore(path);
+        auto store = test::openModelStore(path);
         auto& context = store->mainContext();
         auto* series = context.create<WritingSeries>(QStringLiteral("Saga"));
         test::forEachWorldbuildingType([&]<class T>() {
@@ -95,7 +95,7 @@ TEST(WorldbuildingRecords, KeepEveryFieldAndOnlyLoseTheirSeriesWhenItIsDeleted)
         ASSERT_TRUE(context.save());
     }
     {
-        auto store = test::openWorldStore(path);
+        auto store = test::openModelStore(path);
         auto& context = store->mainContext();
         auto* series = context.fetch<WritingSeries>().value().at(0);
         test::forEachWorldbuildingType([&]<class T>() {
@@ -119,7 +119,7 @@ TEST(WorldbuildingRecords, KeepEveryFieldAndOnlyLoseTheirSeriesWhenItIsDeleted)
         context.remove(series);
         ASSERT_TRUE(context.save());
     }
-    auto store = test::openWorldStore(path);
+    auto store = test::openModelStore(path);
     auto& context = store->mainContext();
     test::forEachWorldbuildingType([&]<class T>() {
         const Saved& s = saved[T::staticType().name()];

@@ -3,22 +3,13 @@
 #include "models/ModelSchema.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
+#include "support/StoreFile.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace mirefell::test {
-
-inline std::unique_ptr<store::ModelContainer> openWorldStore(const QString& path)
-{
-    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(path));
-    EXPECT_TRUE(container) << (container ? "" : container.error().message.toStdString());
-    if (!container)
-        return nullptr;
-    (*container)->mainContext().setAutosaveInterval(0);
-    return std::move(*container);
-}
 
 // Stored JSON bytes as a value, so tests compare shapes rather than spacing or key order.
 inline json::Json storedJson(const std::optional<QByteArray>& bytes)

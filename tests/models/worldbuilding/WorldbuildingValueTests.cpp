@@ -231,7 +231,7 @@ TEST(WorldbuildingValues, AccessorsStoreTheirExactKeysThroughTheFile)
     test::TemporaryDataFolder folder;
     const QString path = folder.filePath("world.store");
     {
-        auto store = test::openWorldStore(path);
+        auto store = test::openModelStore(path);
         auto& context = store->mainContext();
         std::map<const store::RecordType*, store::Record*> records;
         for (const AccessorCase& c : cases) {
@@ -244,7 +244,7 @@ TEST(WorldbuildingValues, AccessorsStoreTheirExactKeysThroughTheFile)
         }
         ASSERT_TRUE(context.save());
     }
-    auto store = test::openWorldStore(path);
+    auto store = test::openModelStore(path);
     auto& context = store->mainContext();
     std::map<const store::RecordType*, store::Record*> records;
     test::forEachWorldbuildingType([&]<class T>() {
