@@ -39,6 +39,11 @@ public:
     DocumentFormat originalFormat = DocumentFormat::rtf;
     std::optional<QByteArray> originalFileBookmark;
     std::optional<QUrl> originalFileURL;
+    // Set while the text has not been read from the document's file yet (the library lists
+    // documents from their stored records and reads a file on first use): `content` is then
+    // empty and this holds the stored preview. A document in this state is never written.
+    std::optional<QString> pendingContentPreview;
+    bool isContentLoaded() const { return !pendingContentPreview.has_value(); }
 
     // A new empty document titled "Untitled".
     WritingDocument() = default;

@@ -87,6 +87,7 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
                 m_cloudDeletedDocumentIDs.insert(*id);
     }
 
+    loadStoredFileSignatures();
     ensureDocumentsDirectoryExists();
     loadDocumentCatalog();
     loadRecentDocuments();
@@ -296,6 +297,8 @@ void DocumentManager::ensureDocumentsDirectoryExists()
             return;
         }
     }
+    migrateLocalDraftsToICloudIfNeeded();
+    setupICloudMetadataQuery();
     setDocumentSyncState(DocumentSyncState::of(DocumentSyncState::Kind::ready));
 }
 
@@ -524,7 +527,7 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
             source = QStringLiteral("bookmark");
             QElapsedTimer step;
             step.start();
-            auto bytes = coordinatedReadData(*path);
+            auto bytes = readDocumentBytes(*path);
             if (!bytes) {
                 result = QStringLiteral("bookmark-error");
             } else {
@@ -533,7 +536,7 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
                         << QStringLiteral("document-load read id=%1 source=bookmark bytes=%2 elapsed=%3s")
                                .arg(idText).arg(bytes->size()).arg(seconds(step.nsecsElapsed()));
                 step.restart();
-                auto content = loadContent(*bytes, metadata.originalFormat);
+                auto content = decodeDocumentBytes(*path, *bytes, metadata.originalFormat);
                 if (!content) {
                     result = QStringLiteral("bookmark-error");
                 } else {
@@ -549,14 +552,18 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
                     const QString hash = contentHash(*bytes);
                     m_loadedContentHashes.insert(id, hash);
                     m_unavailableDocumentIDs.remove(id);
+                    if (!cloudDocuments)
+                        rememberFileSignature(id, *path, hash, *content);
                     if (cloudDocuments) {
                         WritingDocument copy = document;
                         copy.originalFileBookmark.reset();
                         copy.originalFileURL.reset();
                         auto written = coordinatedWriteData(*bytes, documentFileURL(copy));
                         VoidResult metadataWritten = written ? writeSyncedMetadata(copy, hash) : written;
-                        if (written && metadataWritten)
+                        if (written && metadataWritten) {
                             document = copy;
+                            rememberFileSignature(id, documentFileURL(copy), hash, *content);
+                        }
                         else
                             setDocumentSyncState(DocumentSyncState::error(
                                 QStringLiteral("Could not copy ") + metadata.title + QStringLiteral(" to iCloud: ")
@@ -583,7 +590,7 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
     source = QStringLiteral("app-folder");
     QElapsedTimer step;
     step.start();
-    auto bytes = coordinatedReadData(*file);
+    auto bytes = readDocumentBytes(*file);
     if (!bytes) {
         result = QStringLiteral("app-folder-error");
         return finish(std::nullopt);
@@ -593,7 +600,7 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
             << QStringLiteral("document-load read id=%1 source=app-folder bytes=%2 elapsed=%3s")
                    .arg(idText).arg(bytes->size()).arg(seconds(step.nsecsElapsed()));
     step.restart();
-    auto content = loadContent(*bytes, metadata.originalFormat);
+    auto content = decodeDocumentBytes(*file, *bytes, metadata.originalFormat);
     if (!content) {
         result = QStringLiteral("app-folder-error");
         return finish(std::nullopt);
@@ -607,8 +614,10 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
     document.content = *content;
     if (!cloudDocuments)
         document.originalFileBookmark = metadata.originalFileBookmark;
-    m_loadedContentHashes.insert(id, contentHash(*bytes));
+    const QString hash = contentHash(*bytes);
+    m_loadedContentHashes.insert(id, hash);
     m_unavailableDocumentIDs.remove(id);
+    rememberFileSignature(id, *file, hash, *content);
     result = QStringLiteral("success");
     return finish(document);
 }
@@ -653,7 +662,7 @@ DocumentManager::VoidResult DocumentManager::writeSyncedMetadata(const WritingDo
     record.id = document.id;
     record.title = document.title;
     record.lastModified = document.lastModified;
-    record.previewText = libraryPreviewText(document.content.string());
+    record.previewText = libraryPreviewText(document);
     record.originalFormat = document.originalFormat;
     record.contentHash = hash ? hash : loadedContentHash(document.id);
     record.lastSavedDeviceName = currentDeviceName();

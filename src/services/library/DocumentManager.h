@@ -17,9 +17,11 @@
 
 #include "models/writing/WritingDocument.h"
 #include "platform/Expected.h"
+#include "services/library/DocumentLibraryCatalog.h"
 #include "services/library/LibraryClock.h"
 #include "services/library/LibraryRecords.h"
 
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -38,6 +40,8 @@
 namespace mirefell {
 
 class Settings;
+class Manuscript;
+class WritingSeries;
 namespace store {
 class ModelContext;
 }
@@ -230,6 +234,65 @@ public:
 
     void showErrorMessage(const QString& message);
 
+    // Catalog of books and series, cloud migration and refresh
+    // ---- library catalog ---------------------------------------------------------------
+    // The library's documents grouped by series; deleted documents get no placeholder book.
+    DocumentLibraryCatalog buildLibraryCatalog(const std::vector<Manuscript*>& manuscripts,
+                                               const std::vector<WritingSeries*>& series) const;
+    static DocumentLibraryCatalog buildLibraryCatalog(const std::vector<WritingDocument>& documents,
+                                                      const std::vector<Manuscript*>& manuscripts,
+                                                      const std::vector<WritingSeries*>& series,
+                                                      const QSet<QUuid>& excludingDocumentIDs);
+
+    // ---- documents listed before their text is read --------------------------------------
+    // At start-up a document whose file is unchanged since the library last read or wrote it
+    // is listed from its stored record, and its file is read on first use. Gives the document
+    // with its text (reading it now when needed; the catalog and recent entries take it too);
+    // none when the file cannot be read.
+    std::optional<WritingDocument> documentWithContent(const WritingDocument& document);
+
+    // ---- moving local drafts into the cloud folder -----------------------------------------
+    // Copies each draft of the local folder that is not yet in the cloud folder (verified
+    // before it counts; the local file always stays) and writes its metadata file. Returns the
+    // number of copies; the first failure ends the walk and is returned.
+    static Expected<int, LibraryError> migrateLocalDraftsToICloud(const QString& localDocumentsDirectory,
+                                                                  const QString& iCloudDocumentsDirectory,
+                                                                  const QString& iCloudMetadataDirectory,
+                                                                  const std::vector<DocumentCatalogMetadata>& persistedCatalog,
+                                                                  const QSet<QUuid>& excludingDocumentIDs);
+    // Which changed paths the cloud watch reports: those under either folder (a plain prefix
+    // test on the full path, the folders taken exactly as given).
+    struct CatalogMetadataQueryPredicate {
+        QString documentsDirectory;
+        QString metadataDirectory;
+        bool matches(const QString& path) const;
+    };
+    static CatalogMetadataQueryPredicate catalogMetadataQueryPredicate(const QString& documentsDirectory,
+                                                                       const QString& metadataDirectory);
+    // Whether the cloud folders are being watched.
+    bool isWatchingICloudFolders() const { return m_iCloudMetadataQuery != nullptr; }
+
+    // ---- refresh from storage ------------------------------------------------------------
+    struct CatalogRefreshSnapshot {
+        quint64 generation = 0;
+        std::vector<DocumentCatalogMetadata> persistedMetadata;
+        std::vector<DocumentCatalogMetadata> mergedMetadata;
+        std::vector<CatalogMetadataSignature> signature;
+        QSet<QUuid> cloudDeletedDocumentIDs;
+        double elapsed = 0;
+    };
+    // Rebuilds the catalog from storage after a pause that folds a burst of changes into one
+    // scan; the scan runs off the GUI thread and only the newest generation is applied.
+    void scheduleCatalogRefreshFromStorage();
+    // Reads storage only; safe on any thread.
+    static CatalogRefreshSnapshot makeCatalogRefreshSnapshot(quint64 generation,
+                                                             const std::optional<QByteArray>& persistedMetadataData,
+                                                             const QString& documentsDirectory,
+                                                             const std::optional<QString>& iCloudMetadataDirectory,
+                                                             const QSet<QUuid>& indexedDeletions);
+    void applyCatalogRefreshSnapshot(const CatalogRefreshSnapshot& snapshot);
+    quint64 catalogRefreshGeneration() const { return m_catalogRefreshGeneration; }
+
 signals:
     void currentDocumentChanged();
     void documentCatalogChanged();
@@ -241,6 +304,8 @@ signals:
     void statsChanged();
     // "documentRenamed": the document id as upper-case UUID text and the new title.
     void documentRenamed(const QString& documentID, const QString& title);
+    // A refresh from storage ended: applied, found nothing changed, or was overtaken.
+    void catalogRefreshFinished(quint64 generation);
 
 private:
     struct SaveTask {
@@ -312,6 +377,46 @@ private:
     bool m_catalogStorePending = false;
     bool m_recentStorePending = false;
     bool m_trackedRefreshPending = false;
+
+    // Catalog of books and series, cloud migration and refresh
+    struct FileSignature {
+        QString path;
+        qint64 size = -1;
+        qint64 modified = 0; // nanoseconds
+        qint64 changed = 0;  // status change, nanoseconds
+        quint64 inode = 0;
+        QString hash;
+        QString preview; // of the text read from the file
+        bool operator==(const FileSignature&) const = default;
+    };
+    struct PrefetchedFile {
+        Expected<QByteArray, LibraryError> bytes;
+        std::optional<Expected<AttributedString, FormatError>> content; // decoded off the GUI thread
+        DocumentFormat format = DocumentFormat::rtf;
+    };
+    static std::optional<FileSignature> fileSignature(const QString& path);
+    void rememberFileSignature(const QUuid& id, const QString& path, const QString& hash, const AttributedString& text);
+    void loadStoredFileSignatures();
+    void storeFileSignatures();
+    std::optional<QString> fileReadForLoading(const QUuid& id, const DocumentCatalogMetadata& record,
+                                              bool& copiesIntoCloud) const;
+    std::optional<WritingDocument> trustedCatalogDocument(const DocumentCatalogMetadata& record);
+    void prefetchDocumentFiles(const std::vector<DocumentCatalogMetadata>& records);
+    Expected<QByteArray, LibraryError> readDocumentBytes(const QString& path);
+    Expected<AttributedString, FormatError> decodeDocumentBytes(const QString& path, const QByteArray& bytes,
+                                                                DocumentFormat format);
+    void migrateLocalDraftsToICloudIfNeeded();
+    void setupICloudMetadataQuery();
+    QCoro::Task<void> runCatalogRefresh(quint64 generation, std::optional<QByteArray> persisted,
+                                        QString documentsFolder, std::optional<QString> metadataFolder,
+                                        QSet<QUuid> indexedDeletions, CancelToken token);
+
+    QHash<QUuid, FileSignature> m_fileSignatures;
+    bool m_fileSignaturesDirty = false;
+    QHash<QString, PrefetchedFile> m_prefetchedFiles;
+    std::unique_ptr<QFileSystemWatcher> m_iCloudMetadataQuery;
+    quint64 m_catalogRefreshGeneration = 0;
+    CancelToken m_catalogRefreshTask;
 };
 
 } // namespace mirefell

@@ -158,7 +158,10 @@ void DocumentManager::flushPendingStores()
         for (const auto& document : m_documentCatalog)
             records.push_back(DocumentCatalogMetadata::from(document));
         m_userDefaults->setValue(kDocumentCatalog, encodeCatalogRecords(records));
+        m_fileSignaturesDirty = true; // entries of documents no longer listed go with it
     }
+    if (m_fileSignaturesDirty)
+        storeFileSignatures();
     if (m_recentStorePending) {
         m_recentStorePending = false;
         std::vector<RecentDocumentMetadata> records;
@@ -335,6 +338,7 @@ void DocumentManager::loadDocumentCatalog(const std::vector<DocumentCatalogMetad
     qCInfo(lcLargeManuscriptPerformance).noquote()
         << QStringLiteral("catalog-load start persisted=%1 merged=%2").arg(persisted.size()).arg(merged.size());
     std::vector<WritingDocument> kept;
+    std::vector<DocumentCatalogMetadata> toLoad;
     int reloaded = 0;
     for (const auto& record : merged) {
         if (m_deletedDocumentIDs.contains(record.id) || m_cloudDeletedDocumentIDs.contains(record.id)
@@ -348,11 +352,23 @@ void DocumentManager::loadDocumentCatalog(const std::vector<DocumentCatalogMetad
             continue;
         }
         ++reloaded;
+        // A file unchanged since it was last read is listed without reading it again.
+        if (auto trusted = trustedCatalogDocument(record)) {
+            kept.push_back(std::move(*trusted));
+            continue;
+        }
+        toLoad.push_back(record);
+    }
+    prefetchDocumentFiles(toLoad);
+    for (const auto& record : toLoad) {
         // A file that cannot be read now (an unmounted drive, a folder not synced yet) keeps
         // its entry as a placeholder, so its record is never dropped for good.
         if (auto document = loadDocumentFromDisk(record.id, record, true))
             kept.push_back(std::move(*document));
     }
+    m_prefetchedFiles.clear();
+    if (m_fileSignaturesDirty)
+        scheduleListStores();
     for (auto& document : pending)
         kept.push_back(std::move(document));
     sortCatalog(kept);

@@ -62,12 +62,15 @@ std::optional<WritingDocument> DocumentManager::document(const QString& document
         return std::nullopt;
     if (m_currentDocument && m_currentDocument->id == *id)
         return documentWithPreferredTitleIfNeeded(m_currentDocument, preferredTitle);
+    // A listed document comes with its text; one whose file cannot be read now stays as listed
+    // (without its text it is never written).
+    const auto withContent = [this](const WritingDocument& d) { return documentWithContent(d).value_or(d); };
     for (const auto& d : m_documentCatalog)
         if (d.id == *id)
-            return documentWithPreferredTitleIfNeeded(d, preferredTitle);
+            return documentWithPreferredTitleIfNeeded(withContent(d), preferredTitle);
     for (const auto& d : m_recentDocuments)
         if (d.id == *id)
-            return documentWithPreferredTitleIfNeeded(d, preferredTitle);
+            return documentWithPreferredTitleIfNeeded(withContent(d), preferredTitle);
     const auto file = findDocumentFile(*id);
     if (!file)
         return std::nullopt;
@@ -109,7 +112,7 @@ void DocumentManager::openDocument(const WritingDocument& given)
         || m_deletedDocumentIDs.contains(id) || isDeletedInCloud(id))
         return;
     WritingDocument document = given;
-    if (m_unavailableDocumentIDs.contains(id)) {
+    if (m_unavailableDocumentIDs.contains(id) || !given.isContentLoaded()) {
         auto reloaded = reloadForOpening(given);
         if (!reloaded)
             return;
@@ -482,6 +485,15 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
                                                                                std::optional<QString> newTitle)
 {
     QPointer<DocumentManager> self(this);
+    if (!source.isContentLoaded()) {
+        auto loaded = documentWithContent(source);
+        if (!loaded) {
+            showErrorMessage(QStringLiteral("Could not duplicate “%1”: the document’s file could not be read.")
+                                 .arg(source.title));
+            co_return std::nullopt;
+        }
+        source = *loaded;
+    }
     WritingDocument duplicate;
     duplicate.title = newTitle ? *newTitle : source.title + QStringLiteral(" Copy");
     duplicate.lastModified = m_clock->now();

@@ -268,6 +268,9 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::persistDocumentSnapsho
         co_return Unexpected(LibraryError::historyChanged());
     if (m_unavailableDocumentIDs.contains(id))
         co_return Unexpected(LibraryError::missingFile());
+    // A document listed before its file was read carries no text: writing it would empty the file.
+    if (!document.isContentLoaded())
+        co_return Unexpected(LibraryError::other(QStringLiteral("The document’s text has not been read from its file yet.")));
     if (isCancelled(token))
         co_return Unexpected(LibraryError::cancelled());
 

@@ -28,6 +28,13 @@ QString libraryPreviewText(const QString& text)
     return text.left(position);
 }
 
+QString libraryPreviewText(const WritingDocument& document)
+{
+    if (document.pendingContentPreview)
+        return *document.pendingContentPreview;
+    return libraryPreviewText(document.content.string());
+}
+
 namespace {
 
 QUuid requireUuid(const json::Json& object, std::string_view key)
@@ -98,7 +105,7 @@ QByteArray encodeArray(const std::vector<Record>& records)
 
 DocumentCatalogMetadata DocumentCatalogMetadata::from(const WritingDocument& document)
 {
-    return {document.id, document.title, document.lastModified, libraryPreviewText(document.content.string()),
+    return {document.id, document.title, document.lastModified, libraryPreviewText(document),
             document.originalFormat, document.originalFileBookmark, false};
 }
 
@@ -126,7 +133,7 @@ json::Json DocumentCatalogMetadata::toJson() const
 
 RecentDocumentMetadata RecentDocumentMetadata::from(const WritingDocument& document)
 {
-    return {document.id, document.title, document.lastModified, libraryPreviewText(document.content.string()),
+    return {document.id, document.title, document.lastModified, libraryPreviewText(document),
             document.originalFormat, document.originalFileBookmark};
 }
 

@@ -23,6 +23,8 @@ class WritingDocument;
 
 // The first 200 user-perceived characters of a text: the preview stored everywhere.
 QString libraryPreviewText(const QString& text);
+// The preview of a document: of its text, or the stored one while its text is not read yet.
+QString libraryPreviewText(const WritingDocument& document);
 
 struct DocumentCatalogMetadata {
     QUuid id;
