@@ -28,8 +28,10 @@ void StoryMemoryEntry::update(StoryMemoryScope scope, const std::optional<QStrin
 
 void StoryMemoryEntry::archive()
 {
-    archivedAt = QDateTime::currentDateTimeUtc();
-    updatedAt = QDateTime::currentDateTimeUtc();
+    // One reading of the clock: the entry was archived and last changed at the same moment.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    archivedAt = now;
+    updatedAt = now;
 }
 
 QString StoryMemoryEntry::normalizedTitle(const QString& title)
