@@ -1,7 +1,9 @@
 // mirefell-convert IN OUT
 // Reads IN through the document import (kind detected from its bytes, content type and
 // extension) and writes OUT in the format its extension names, through the document's own
-// serialisation. Prints one "step seconds" line per step; with input it cannot read it prints
+// serialisation; an OUT ending in ".submission.docx" is written as a submission manuscript
+// (title page, manuscript layout, running header). compare-with-pandoc.sh times DOCX export
+// and import of a 200,000-word manuscript beside pandoc. Prints one "step seconds" line per step; with input it cannot read it prints
 // the error the author would see and exits with status 1.
 
 #include "models/writing/DocumentFormat.h"
@@ -58,8 +60,9 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("Failed to import document: ") + document.error().description());
     step("import", timer);
 
+    const bool submission = out.endsWith(QLatin1String(".submission.docx"), Qt::CaseInsensitive);
     document->originalFormat = documentFormatForFileExtension(QFileInfo(out).suffix());
-    const auto bytes = document->serializeContent();
+    const auto bytes = submission ? document->exportAsSubmissionDocX() : document->serializeContent();
     if (!bytes)
         return fail(QStringLiteral("Failed to write document: ") + bytes.error().description());
     step("serialize", timer);

@@ -1,6 +1,11 @@
 #include "models/writing/WritingDocument.h"
 
+#include "platform/docx/DocXAttachmentPostProcessor.h"
+#include "platform/docx/DocXParagraphSpacingPostProcessor.h"
+#include "platform/docx/DocXReader.h"
+#include "platform/docx/DocXWriter.h"
 #include "platform/text/ContentType.h"
+#include "platform/text/TextAttributeKeys.h"
 #include "platform/text/HtmlFormat.h"
 #include "platform/text/LegacyWordReader.h"
 #include "platform/text/MarkdownFormat.h"
@@ -9,6 +14,8 @@
 #include "platform/text/RtfWriter.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace mirefell {
@@ -22,11 +29,6 @@ QStringList WritingDocument::readableContentTypes()
 {
     return {contentTypes::rtf, contentTypes::docx, contentTypes::doc, contentTypes::html,
             contentTypes::markdown, contentTypes::plainText, contentTypes::text};
-}
-
-FormatError WritingDocument::docxUnavailableError()
-{
-    return {QStringLiteral("DocXReader"), 1, QStringLiteral("DOCX documents cannot be read in this build.")};
 }
 
 Expected<WritingDocument, FormatError> WritingDocument::read(const ReadConfiguration& configuration)
@@ -48,7 +50,13 @@ Expected<WritingDocument, FormatError> WritingDocument::read(const ReadConfigura
     // Each format is decided by its own type first. RTF is text too, so it is tested before
     // the plain-text step, and read by the RTF reader rather than as plain text.
     if (contentTypes::conforms(type, contentTypes::docx)) {
-        return Unexpected(docxUnavailableError());
+        auto text = DocXReader::read(data);
+        if (!text)
+            return Unexpected(text.error());
+        document.content = *text;
+        document.originalFormat = DocumentFormat::docx;
+        document.wasImportedFromDocX = true;
+        document.needsInitialSave = true;
     } else if (contentTypes::conforms(type, contentTypes::doc)) {
         auto text = LegacyWordReader::read(data);
         if (!text)
@@ -99,9 +107,7 @@ Expected<QByteArray, FormatError> WritingDocument::serializeContent(const std::o
     const AttributedString& text = given ? *given : content;
     switch (originalFormat) {
     case DocumentFormat::docx:
-        // The DOCX export writes these bytes once the DOCX writer is part of the build.
-        return Unexpected(FormatError{QStringLiteral("DocX"), 1,
-                                      QStringLiteral("DOCX documents cannot be written in this build.")});
+        return exportAsDocX(text);
     case DocumentFormat::doc:
     case DocumentFormat::rtf:
         return RtfWriter::write(text);
@@ -113,6 +119,52 @@ Expected<QByteArray, FormatError> WritingDocument::serializeContent(const std::o
         return PlainTextFormat::serialize(text);
     }
     return RtfWriter::write(text);
+}
+
+Expected<QByteArray, FormatError> WritingDocument::exportAsDocX(const std::optional<AttributedString>& given) const
+{
+    const AttributedString& source = given ? *given : content;
+
+    // The writer's file lives under a fresh name in the temporary folder and is removed on
+    // every way out, whatever happens; the author's own files are never touched here.
+    const QString temporaryPath = QDir(QDir::tempPath()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                                                                  + QStringLiteral(".docx"));
+    struct RemoveOnExit {
+        QString path;
+        ~RemoveOnExit() { QFile::remove(path); }
+    } removeOnExit{temporaryPath};
+
+    auto input = DocXAttachmentPostProcessor::writerInput(source);
+    if (!input)
+        return Unexpected(input.error());
+    // Page breaks reach the package only as paragraph flags (set from the source below).
+    AttributedString writerText = *input;
+    for (int i = writerText.length() - 1; i >= 0; --i) {
+        if (writerText.string().at(i) == QChar(0x0C)
+            || writerText.attributes(i).value(attributeKeys::manualPageBreak).toString() == attributeKeys::manualPageBreakValue)
+            writerText.deleteCharacters({i, 1});
+    }
+
+    auto written = DocXWriter::write(writerText);
+    if (!written)
+        return Unexpected(written.error());
+    const auto fileError = [](const QFile& file) {
+        return FormatError{QStringLiteral("File"), int(file.error()), file.errorString()};
+    };
+    QByteArray bytes;
+    {
+        QFile file(temporaryPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(*written) != written->size())
+            return Unexpected(fileError(file));
+        file.close();
+        if (!file.open(QIODevice::ReadOnly))
+            return Unexpected(fileError(file));
+        bytes = file.readAll();
+    }
+    auto spaced = DocXParagraphSpacingPostProcessor::apply(bytes, source);
+    if (!spaced)
+        return Unexpected(spaced.error());
+    return DocXAttachmentPostProcessor::apply(*spaced, source);
 }
 
 QString WritingDocument::normalizedAIContextText(const QString& text)

@@ -4,6 +4,7 @@
 // documents are equal when their ids are.
 
 #include "models/writing/DocumentFormat.h"
+#include "models/writing/ManuscriptSubmissionOptions.h"
 #include "platform/Expected.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/FormatError.h"
@@ -67,10 +68,21 @@ public:
     QString aiChatContextTransferText(int limit = aiChatContextTransferLimit) const;
     static QString aiChatContextTransferText(const AttributedString& text, int limit = aiChatContextTransferLimit);
 
-    bool operator==(const WritingDocument& other) const { return id == other.id; }
+    // The text (the document's own when none is given) as a DOCX package: the images are
+    // checked first, the writer gets the text without attachments and page-break markers, then
+    // paragraph spacing and page breaks are restored and the images embedded from the source.
+    Expected<QByteArray, FormatError> exportAsDocX(const std::optional<AttributedString>& text = {}) const;
+    // The text laid out as a submission manuscript (title page, body style, optional
+    // "THE END"), exported as DOCX with the running header "Last / Title / page". These two are
+    // defined beside the submission formatter (services/editor/WritingDocumentSubmissionExport.cpp).
+    Expected<QByteArray, FormatError> exportAsSubmissionDocX(const std::optional<AttributedString>& text,
+                                                             const ManuscriptSubmissionOptions& options) const;
+    Expected<QByteArray, FormatError> exportAsSubmissionDocX(const std::optional<AttributedString>& text = {},
+                                                             const QString& authorLastName = QStringLiteral("[Last Name]"),
+                                                             bool includeTitlePage = true,
+                                                             bool appendTheEnd = false) const;
 
-    // The error for DOCX bytes until a DOCX reader is part of the build.
-    static FormatError docxUnavailableError();
+    bool operator==(const WritingDocument& other) const { return id == other.id; }
 };
 
 } // namespace mirefell

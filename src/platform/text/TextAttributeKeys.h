@@ -16,6 +16,8 @@ inline const QString blockQuoteParagraph = QStringLiteral("MirefellBlockQuotePar
 inline const QString poetryParagraph = QStringLiteral("MirefellPoetryParagraph");
 inline const QString frontBackMatterHeading = QStringLiteral("MirefellFrontBackMatterHeading");
 inline const QString frontBackMatterKind = QStringLiteral("MirefellFrontBackMatterKind");
+// Baseline offset in points (double): positive raises the text (superscript), negative lowers it.
+inline const QString baselineOffset = QStringLiteral("MirefellBaselineOffset");
 inline const QString chapterBreakSpacer = QStringLiteral("MirefellChapterBreakSpacer");
 
 } // namespace mirefell::attributeKeys

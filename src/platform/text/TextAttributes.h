@@ -51,15 +51,18 @@ struct ParagraphStyle {
 };
 
 // An embedded picture. `data` holds the encoded file (PNG or JPEG); `fileType` is its
-// lower-case type ("png", "jpeg"); `displaySize` in points, empty when unknown.
+// lower-case type ("png", "jpeg"); `displaySize` in points, empty when unknown; `fileName` the
+// picture's preferred file name, empty when it has none.
 struct TextAttachment {
     QByteArray data;
     QString fileType;
     QSizeF displaySize;
+    QString fileName;
 
     bool operator==(const TextAttachment& o) const
     {
-        return fileType == o.fileType && displaySize == o.displaySize && data == o.data;
+        return fileType == o.fileType && displaySize == o.displaySize && fileName == o.fileName
+            && data == o.data;
     }
 };
 

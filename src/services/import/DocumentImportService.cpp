@@ -1,5 +1,6 @@
 #include "services/import/DocumentImportService.h"
 
+#include "platform/docx/DocXReader.h"
 #include "platform/text/ContentType.h"
 #include "platform/text/LegacyWordReader.h"
 #include "platform/text/RtfReader.h"
@@ -73,8 +74,15 @@ Expected<WritingDocument, FormatError> DocumentImportService::importDocument(con
     };
 
     switch (detectFileFormat(data, sourcePath)) {
-    case DetectedFileFormat::docx:
-        return Unexpected(WritingDocument::docxUnavailableError());
+    case DetectedFileFormat::docx: {
+        auto text = DocXReader::read(data);
+        if (auto error = take(text))
+            return Unexpected(*error);
+        document.content = *text;
+        document.originalFormat = DocumentFormat::docx;
+        document.wasImportedFromDocX = true;
+        break;
+    }
     case DetectedFileFormat::doc: {
         auto text = LegacyWordReader::read(data);
         if (auto error = take(text))

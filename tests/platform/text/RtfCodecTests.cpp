@@ -3,7 +3,7 @@
 #include "platform/text/TextAttributeKeys.h"
 
 #include "SampleText.h"
-#include "OutsideReaders.h"
+#include "support/OutsideReaders.h"
 #include "support/TestFolders.h"
 
 #include <QImage>

@@ -45,7 +45,7 @@ inline AttributedString richSample()
     s.addAttribute({32, 1}, attributeKeys::manualPageBreak, attributeKeys::manualPageBreakValue);
     s.addAttribute({34, 4}, attributeKeys::frontBackMatterKind, QStringLiteral("dedication"));
     TextAttributes picture;
-    picture.attachment = TextAttachment{pngBytes(), "png", QSizeF(40, 30)};
+    picture.attachment = TextAttachment{pngBytes(), "png", QSizeF(40, 30), {}};
     s.append(QString(QChar::ObjectReplacementCharacter), picture);
     s.append(QString::fromUtf8(" end — café 日本 \xF0\x9F\x98\x80 {braces} back\\slash\ttab"), TextAttributes{});
     ParagraphStyle body;

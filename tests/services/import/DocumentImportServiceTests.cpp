@@ -2,6 +2,8 @@
 #include "platform/text/RtfWriter.h"
 #include "services/editor/PageBreakFormatter.h"
 
+#include "support/TestFolders.h"
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -73,6 +75,18 @@ TEST(DocumentImportService, ImportsWithTitlesFormatsAndPageBreaks)
     }
     const auto markdown = DocumentImportService::importDocument("# T\n\na\n<!-- mirefell: page-break -->\nb", "/a/x.md");
     EXPECT_EQ(PageBreakFormatter::markerRanges(markdown->content).size(), 1u);
+
+    // A DOCX package through the DOCX reader; its errors reach the author as the reader words them.
+    const auto docx = DocumentImportService::importDocument(
+        test::readFile(QStringLiteral(MIREFELL_FIXTURES_DIR "/docx/lists-links.docx")), "/a/Harbour Notes.docx");
+    ASSERT_TRUE(docx.hasValue()) << docx.error().message.toStdString();
+    EXPECT_EQ(docx->title, "Harbour Notes");
+    EXPECT_EQ(docx->originalFormat, DocumentFormat::docx);
+    EXPECT_TRUE(docx->wasImportedFromDocX);
+    EXPECT_FALSE(docx->needsInitialSave);
+    EXPECT_TRUE(docx->content.string().startsWith("Chapter One\n"));
+    EXPECT_EQ(DocumentImportService::importDocument("PK\x03\x04 damaged", "/a/x.docx").error().message,
+              "The file is not a valid DOCX document.");
 
     // Reader errors pass through unchanged.
     const auto broken = DocumentImportService::importDocument("{\\rtf1 {never closed", "/a/x.rtf");

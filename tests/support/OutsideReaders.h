@@ -58,6 +58,32 @@ inline std::optional<QString> libreOfficeText(const QString& path)
     return text;
 }
 
+// LibreOffice headless conversion of `path` to `format` ("pdf", "docx", ...) into `outDir`;
+// the converted file's path.
+inline std::optional<QString> libreOfficeConvert(const QString& path, const QString& format, const QString& outDir)
+{
+    QTemporaryDir work;
+    if (!work.isValid())
+        return std::nullopt;
+    const QString profile = QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
+    if (!runForOutput(QStringLiteral("soffice"),
+                      {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                       QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, path}))
+        return std::nullopt;
+    const QString converted = QDir(outDir).filePath(QFileInfo(path).completeBaseName() + u'.' + format);
+    if (!QFileInfo::exists(converted))
+        return std::nullopt;
+    return converted;
+}
+
+// The text of one page of a PDF (pdftotext, layout kept), pages counted from 1.
+inline std::optional<QString> pdfPageText(const QString& pdf, int page)
+{
+    return runForOutput(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                         QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
 // Blanks and line breaks collapsed, for comparing text across programs that lay it out apart.
 inline QString collapsedWhitespace(QString text)
 {

@@ -1,0 +1,124 @@
+#pragma once
+// Reads the main document part of a DOCX package ("word/document.xml") as a stream of XML
+// events, collects paragraphs with their runs, links and inline pictures, and builds the
+// attributed text the editors show.
+//
+// Names are compared as written (no namespace processing): the conventional prefixes w:, wp:,
+// a: and r: are understood. Every element not named here is ignored, but the paragraphs and runs
+// inside it are still read (tables come out as their cell paragraphs). Pictures are accepted
+// only as inline pictures embedded in the package; any other drawing fails the whole read.
+
+#include "platform/Expected.h"
+#include "platform/docx/DocXError.h"
+#include "platform/text/AttributedString.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QSizeF>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+class QXmlStreamAttributes;
+
+namespace mirefell {
+
+class DocXMLParser {
+public:
+    enum class Alignment { left, right, center, justified };
+
+    struct TextRun {
+        std::vector<std::pair<int, TextAttachment>> attachments;
+        QString text;
+        bool isBold = false;
+        bool isItalic = false;
+        bool isUnderline = false;
+        bool isStrikethrough = false;
+        bool isSuperscript = false;
+        bool isSubscript = false;
+        double fontSize = 12;
+        std::optional<QString> fontName;
+        std::optional<QColor> textColor;
+        std::optional<QColor> highlightColor;
+        std::optional<QString> linkURL;
+    };
+
+    struct Paragraph {
+        std::vector<TextRun> runs;
+        bool isHeading = false;
+        int headingLevel = 0;
+        double indentLeft = 0;
+        double indentFirstLine = 0;
+        Alignment alignment = Alignment::left;
+        double paragraphSpacingBefore = 0;
+        double paragraphSpacingAfter = 0;
+        double lineHeightMultiple = 0;
+        double minimumLineHeight = 0;
+        double maximumLineHeight = 0;
+        bool hasPageBreakBefore = false;
+        bool isListItem = false;
+        int listLevel = 0;
+        bool isOrderedList = false;
+        int numId = 0;
+        bool defaultBold = false;
+        bool defaultItalic = false;
+        double defaultFontSize = 12;
+        std::optional<QString> defaultFontName;
+    };
+
+    using NumberingFormats = std::map<int, std::map<int, QString>>;
+
+    DocXMLParser(QByteArray data, QHash<QString, QString> relationships, NumberingFormats numberingFormats,
+                 std::map<QString, DocXEmbeddedImage> images);
+
+    // The attributed text, or unsupportedImage / parsingFailed.
+    Expected<AttributedString, FormatError> parse();
+
+    // Paragraphs as collected (after parse()).
+    const std::vector<Paragraph>& paragraphs() const { return m_paragraphs; }
+
+    static std::optional<QColor> highlightColor(const QString& name);
+    static std::optional<QColor> color(QStringView hex);
+    // True for a picture name that may stand as a file name (1 to 255 UTF-8 bytes, not "." or
+    // "..", no "/", "\" or ":", no control or format character).
+    static bool isAcceptableFileName(const QString& name);
+
+    static constexpr int maximumDrawings = 127;
+
+private:
+    void startElement(QStringView name, const QXmlStreamAttributes& attributes);
+    void endElement(QStringView name);
+    bool refusePicture();
+    void buildAttributedString();
+
+    QByteArray m_data;
+    QHash<QString, QString> m_relationships;
+    NumberingFormats m_numberingFormats;
+    std::map<QString, DocXEmbeddedImage> m_images;
+
+    std::optional<QString> m_drawingID;
+    std::optional<QSizeF> m_drawingSize;
+    std::optional<QString> m_drawingName;
+    bool m_inDrawing = false;
+    bool m_imageFailure = false;
+    int m_imageCount = 0;
+
+    AttributedString m_result;
+    std::vector<Paragraph> m_paragraphs;
+    Paragraph m_currentParagraph;
+    TextRun m_currentRun;
+    QString m_currentText;
+
+    bool m_inRun = false;
+    bool m_inText = false;
+    bool m_inParagraphProperties = false;
+    bool m_inRunProperties = false;
+    bool m_inNumberingProperties = false;
+    bool m_inHyperlink = false;
+    std::optional<QString> m_currentHyperlinkURL;
+    bool m_abort = false;
+};
+
+} // namespace mirefell
