@@ -5,6 +5,7 @@
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
+#include "platform/docx/DocXReader.h"
 #include "platform/text/PlainTextFormat.h"
 #include "platform/text/RtfReader.h"
 #include "platform/text/LegacyWordReader.h"
@@ -414,7 +415,7 @@ Expected<AttributedString, FormatError> DocumentManager::loadContent(const QByte
 {
     switch (format) {
     case DocumentFormat::docx:
-        return Unexpected(WritingDocument::docxUnavailableError());
+        return DocXReader::read(data);
     case DocumentFormat::doc:
         return LegacyWordReader::read(data);
     case DocumentFormat::rtf:
