@@ -32,6 +32,17 @@ const QString kTitlePlaceholder = QStringLiteral("[Manuscript Title]");
 
 using Encoder = std::function<Expected<QByteArray, FormatError>(const WritingDocument&, const AttributedString&)>;
 
+// The system temporary folder. Qt answers nothing when the folder named by TMPDIR is missing;
+// the path is kept then, so a write fails there instead of landing in the working folder.
+QString temporaryFolder()
+{
+    const QString folder = QDir::tempPath();
+    if (!folder.isEmpty())
+        return folder;
+    const QString named = qEnvironmentVariable("TMPDIR");
+    return QDir::isAbsolutePath(named) ? QDir::cleanPath(named) : QStringLiteral("/tmp");
+}
+
 // Runs off the GUI thread on copies: encodes, then writes through the coordinator, which puts
 // the bytes in a sibling temporary file and renames it into place, so a failed export leaves no
 // file and no temporary behind.
@@ -92,7 +103,7 @@ QString lastPathComponent(const QString& path)
 
 QString DocumentManager::temporaryExportURL(const QString& filename, const QString& fileExtension)
 {
-    return QDir(QDir::tempPath()).filePath(filename + u'-' + Uuid::make() + u'.' + fileExtension);
+    return QDir(temporaryFolder()).filePath(filename + u'-' + Uuid::make() + u'.' + fileExtension);
 }
 
 Expected<QString, LibraryError> DocumentManager::createTemporaryDocumentShareFile(const QByteArray& data,
@@ -103,7 +114,7 @@ Expected<QString, LibraryError> DocumentManager::createTemporaryDocumentShareFil
     if (name.isEmpty())
         name = QStringLiteral("Untitled");
     const QString extension = cleanedShareName(pathExtension);
-    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("Mirefell_DocumentShare_") + Uuid::make());
+    const QString folder = QDir(temporaryFolder()).filePath(QStringLiteral("Mirefell_DocumentShare_") + Uuid::make());
     const QString file = QDir(folder).filePath(extension.isEmpty() ? name : name + u'.' + extension);
     const auto fail = [&](const FileError& error) -> Expected<QString, LibraryError> {
         QDir(folder).removeRecursively();
