@@ -4,6 +4,8 @@
 #include "support/TestFolders.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     mirefell::test::TemporaryDataFolder isolation;
+    // Each test process gets a temporary folder of its own too, so a test that looks at what
+    // was left in the temporary folder never sees another test's files.
+    QTemporaryDir processTemp;
+    if (processTemp.isValid())
+        qputenv("TMPDIR", QFile::encodeName(processTemp.path()));
     mirefell::AppIdentity::apply();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,6 +5,7 @@
 #include "platform/text/TextEncodings.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QJsonDocument>
@@ -82,6 +83,7 @@ enum class Dest : quint8 {
     fieldInstruction,
     characterExtension,
     paragraphExtension,
+    attachmentReference, // \NeXTGraphic: the name of an attachment file beside the RTF
 };
 
 struct CharState {
@@ -109,6 +111,7 @@ struct ParaState {
 
 struct Group {
     Dest dest = Dest::text;
+    bool dropsNextCharacter = false; // the stand-in character after an attachment reference
     int uc = 1;
     CharState ch;
     ParaState para;
@@ -124,6 +127,11 @@ struct Picture {
     int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
     QByteArray hex;
     QByteArray binary;
+};
+
+struct AttachmentReference {
+    QByteArray name;
+    int width = 0, height = 0; // twips
 };
 
 struct Field {
@@ -163,7 +171,8 @@ bool isSkippedDestination(const QByteArray& w)
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& data) : m_p(data.constData()), m_end(m_p + data.size()) {}
+    Reader(const QByteArray& data, const RtfReader::AttachmentFileResolver& resolver)
+        : m_p(data.constData()), m_end(m_p + data.size()), m_resolver(resolver) {}
 
     Expected<AttributedString, FormatError> run()
     {
@@ -256,6 +265,9 @@ private:
             }
         } else if (dest == Dest::picture) {
             m_picture.hex.append(from, m_p - from);
+        } else if (dest == Dest::attachmentReference) {
+            if (m_reference.name.size() < 4096)
+                m_reference.name.append(from, m_p - from);
         } else if (dest == Dest::fieldInstruction) {
             if (!m_fields.empty())
                 m_fields.back().instruction += QString::fromLatin1(from, m_p - from);
@@ -326,8 +338,12 @@ private:
         return m_current;
     }
 
-    void appendText(const QString& s, SharedTextAttributes attributes = {})
+    void appendText(QString s, SharedTextAttributes attributes = {})
     {
+        if (!attributes && !m_groups.empty() && group().dropsNextCharacter && !s.isEmpty()) {
+            group().dropsNextCharacter = false;
+            s.remove(0, s.at(0).isHighSurrogate() && s.size() > 1 ? 2 : 1);
+        }
         if (s.isEmpty())
             return;
         if (!attributes)
@@ -376,6 +392,8 @@ private:
     // the end of the document. The paragraph style in effect now applies to the whole paragraph.
     void endParagraph(bool withTerminator)
     {
+        if (!m_groups.empty())
+            group().dropsNextCharacter = false;
         if (withTerminator)
             appendText(QStringLiteral("\n"));
         if (m_paragraphRuns.empty())
@@ -430,6 +448,9 @@ private:
             switch (closing.dest) {
             case Dest::picture:
                 endPicture();
+                break;
+            case Dest::attachmentReference:
+                endAttachmentReference();
                 break;
             case Dest::characterExtension:
                 parent.ch.extension = decodeExtension();
@@ -519,6 +540,35 @@ private:
         else if (pixels.isValid())
             attachment.displaySize = QSizeF(pixels.width() * 0.75 * pict.scalex / 100.0,
                                             pixels.height() * 0.75 * pict.scaley / 100.0);
+        TextAttributes a = *currentAttributes();
+        a.attachment = attachment;
+        flushBytes();
+        appendText(QString(QChar::ObjectReplacementCharacter), AttributedString::share(a));
+    }
+
+    void endAttachmentReference()
+    {
+        const AttachmentReference reference = std::exchange(m_reference, AttachmentReference{});
+        if (m_groups.empty() || group().dest != Dest::text)
+            return;
+        group().dropsNextCharacter = true;
+        if (!m_resolver)
+            return;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString name = utf8.decode(reference.name);
+        if (utf8.hasError())
+            name = rtf::decodeCodePage(reference.name, 1252);
+        name = name.trimmed();
+        const std::optional<QByteArray> data = m_resolver(name);
+        if (!data)
+            return;
+        TextAttachment attachment;
+        attachment.data = *data;
+        attachment.fileName = name;
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        attachment.fileType = suffix == QLatin1String("jpg") ? QStringLiteral("jpeg") : suffix;
+        if (reference.width > 0 && reference.height > 0)
+            attachment.displaySize = QSizeF(reference.width / 20.0, reference.height / 20.0);
         TextAttributes a = *currentAttributes();
         a.attachment = attachment;
         flushBytes();
@@ -658,6 +708,7 @@ private:
         if (w == "fonttbl") { g.dest = Dest::fontTable; return; }
         if (w == "colortbl") { g.dest = Dest::colorTable; m_colorRed = m_colorGreen = m_colorBlue = -1; return; }
         if (w == "pict") { g.dest = Dest::picture; m_picture = Picture{}; return; }
+        if (w == "NeXTGraphic") { g.dest = Dest::attachmentReference; m_reference = AttachmentReference{}; return; }
         if (w == "fldinst") { g.dest = Dest::fieldInstruction; return; }
         if (w == "upr") { g.dest = Dest::uprSkip; return; }
         if (w == rtf::characterExtension) { g.dest = Dest::characterExtension; m_extensionHex.clear(); return; }
@@ -691,6 +742,10 @@ private:
             else if (w == "pichgoal") m_picture.goalh = n;
             else if (w == "picscalex") m_picture.scalex = std::clamp(n, 1, 10000);
             else if (w == "picscaley") m_picture.scaley = std::clamp(n, 1, 10000);
+            return;
+        case Dest::attachmentReference:
+            if (w == "width") m_reference.width = std::clamp(n, 0, 20000000);
+            else if (w == "height") m_reference.height = std::clamp(n, 0, 20000000);
             return;
         case Dest::characterExtension:
         case Dest::paragraphExtension:
@@ -836,6 +891,8 @@ private:
     std::vector<std::optional<QColor>> m_colors;
     int m_colorRed = -1, m_colorGreen = -1, m_colorBlue = -1;
     Picture m_picture;
+    AttachmentReference m_reference;
+    RtfReader::AttachmentFileResolver m_resolver;
     std::vector<Field> m_fields;
     QByteArray m_extensionHex;
     QByteArray m_pendingBytes;
@@ -872,7 +929,13 @@ FormatError RtfReader::tooDeepError()
 
 Expected<AttributedString, FormatError> RtfReader::read(const QByteArray& data)
 {
-    return Reader(data).run();
+    return Reader(data, {}).run();
+}
+
+Expected<AttributedString, FormatError> RtfReader::read(const QByteArray& data,
+                                                        const AttachmentFileResolver& attachmentFile)
+{
+    return Reader(data, attachmentFile).run();
 }
 
 } // namespace mirefell

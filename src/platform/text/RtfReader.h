@@ -16,6 +16,9 @@
 
 #include <QByteArray>
 
+#include <functional>
+#include <optional>
+
 namespace mirefell {
 
 class RtfReader {
@@ -23,6 +26,15 @@ public:
     static constexpr int maximumGroupDepth = 4096;
 
     static Expected<AttributedString, FormatError> read(const QByteArray& data);
+
+    // The rich-text-directory form: a `{\NeXTGraphic name \width W \height H}` group refers to
+    // an attachment file beside the RTF, and the one character after it in the enclosing group
+    // stands in for the attachment. With the file's bytes from `attachmentFile(name)` (the name
+    // trimmed of white space) that character becomes U+FFFC carrying the attachment; without
+    // them it is dropped. A plain read() drops such references the same way.
+    using AttachmentFileResolver = std::function<std::optional<QByteArray>(const QString& name)>;
+    static Expected<AttributedString, FormatError> read(const QByteArray& data,
+                                                        const AttachmentFileResolver& attachmentFile);
 
     // The errors it reports, domain "RTF".
     static FormatError notRtfError();

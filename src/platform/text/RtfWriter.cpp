@@ -21,7 +21,8 @@ int twips(double points) { return int(std::lround(points * 20.0)); }
 
 class Writer {
 public:
-    explicit Writer(const AttributedString& text) : m_text(text) {}
+    Writer(const AttributedString& text, const RtfWriter::AttachmentFileNamer& namer)
+        : m_text(text), m_namer(namer) {}
 
     QByteArray run()
     {
@@ -176,7 +177,10 @@ private:
         for (int i = r.location; i < r.end(); ++i) {
             const char16_t u = s[i].unicode();
             if (a.attachment && u == 0xFFFC) {
-                writePicture(*a.attachment);
+                if (m_namer)
+                    writeAttachmentReference(i, *a.attachment);
+                else
+                    writePicture(*a.attachment);
                 continue;
             }
             if (u == u'\r' && i + 1 < r.end() && s[i + 1] == u'\n')
@@ -226,6 +230,20 @@ private:
         m_out += '}';
     }
 
+    void writeAttachmentReference(int offset, const TextAttachment& attachment)
+    {
+        QSizeF points = attachment.displaySize;
+        if (points.isEmpty()) {
+            const QImage image = QImage::fromData(attachment.data);
+            if (!image.isNull())
+                points = QSizeF(image.width() * 0.75, image.height() * 0.75);
+        }
+        m_out += "{{\\NeXTGraphic ";
+        m_out += m_namer(offset, attachment).toUtf8();
+        m_out += " \\width" + QByteArray::number(twips(std::max(0.0, points.width()))) + " \\height"
+            + QByteArray::number(twips(std::max(0.0, points.height()))) + "\n}\\'ac}";
+    }
+
     // A space ends a control word; after a group's closing brace it would be text.
     void endControlWords()
     {
@@ -268,6 +286,7 @@ private:
     }
 
     const AttributedString& m_text;
+    const RtfWriter::AttachmentFileNamer& m_namer;
     QByteArray m_out;
     QStringList m_fonts;
     QList<QColor> m_colors;
@@ -278,7 +297,12 @@ private:
 
 QByteArray RtfWriter::write(const AttributedString& text)
 {
-    return Writer(text).run();
+    return Writer(text, {}).run();
+}
+
+QByteArray RtfWriter::write(const AttributedString& text, const AttachmentFileNamer& fileNameFor)
+{
+    return Writer(text, fileNameFor).run();
 }
 
 } // namespace mirefell

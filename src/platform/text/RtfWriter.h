@@ -13,11 +13,19 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace mirefell {
 
 class RtfWriter {
 public:
     static QByteArray write(const AttributedString& text);
+
+    // The rich-text-directory form: each attachment is not embedded but referred to as a file
+    // beside the RTF, `{{\NeXTGraphic name \width W \height H}\'ac}` (W, H in twips), the
+    // name given by `fileNameFor(offset, attachment)`. Names must not hold "\", "{" or "}".
+    using AttachmentFileNamer = std::function<QString(int offset, const TextAttachment& attachment)>;
+    static QByteArray write(const AttributedString& text, const AttachmentFileNamer& fileNameFor);
 };
 
 } // namespace mirefell

@@ -5,6 +5,7 @@
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
+#include "platform/docx/DocXReader.h"
 #include "platform/text/PlainTextFormat.h"
 #include "platform/docx/DocXReader.h"
 #include "platform/text/RtfReader.h"

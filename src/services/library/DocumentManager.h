@@ -15,11 +15,15 @@
 // Confined to the GUI thread. Encoding for saves runs on the thread pool on a copy of the text;
 // its result is applied back here and the state is checked again after every wait.
 
+#include "models/writing/ManuscriptSubmissionOptions.h"
+#include "models/writing/PageConfiguration.h"
 #include "models/writing/WritingDocument.h"
 #include "platform/Expected.h"
 #include "services/library/DocumentLibraryCatalog.h"
+#include "services/library/IndexedManuscript.h"
 #include "services/library/LibraryClock.h"
 #include "services/library/LibraryRecords.h"
+#include "services/library/SeriesCitationResolution.h"
 
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -232,6 +236,96 @@ public:
     QCoro::Task<std::optional<WritingDocument>> duplicateDocument(WritingDocument source,
                                                                   std::optional<QString> newTitle = std::nullopt);
 
+    // Save As, exports, series data, canonical package and home summary
+    // ---- Save As -----------------------------------------------------------------------
+    // What the save panel shows: one format only, the "Switch to new file" toggle when asked.
+    struct SaveAsPanelRequest {
+        QString title = QStringLiteral("Save As");
+        QString suggestedName;      // the title, a dot and the extension of the saved format
+        QString contentType;        // the one type offered (contentTypes:: names)
+        QString fileExtension;
+        bool canCreateDirectories = true;
+        bool showsSwitchToggle = false;
+    };
+    struct SaveAsPanelChoice {
+        QString path;               // the chosen file, absolute
+        bool switchToNewFile = true; // the toggle as the author left it
+    };
+    // Shows the panel and answers the author's choice, or none when the author cancels. The
+    // window layer supplies it; without one Save As ends as a cancelled panel does.
+    using SaveAsPanel = std::function<QCoro::Task<std::optional<SaveAsPanelChoice>>(SaveAsPanelRequest)>;
+    using SaveAsCompletion = std::function<void(SaveResult)>;
+    void setSaveAsPanel(SaveAsPanel panel) { m_saveAsPanel = std::move(panel); }
+    // A .doc document is saved as RTF, so its panel offers ".rtf".
+    static SaveAsPanelRequest saveAsPanelRequest(const WritingDocument& document, bool showsSwitchToggle);
+    // Opens the panel for `document` and returns at once; `completion` runs once with the
+    // outcome, on this thread, and never when the author cancels.
+    void saveDocumentAs(const WritingDocument& document, SaveAsCompletion completion);
+    // What follows the panel's confirmation: writes `document` in its saved format to `path`
+    // (atomically) and, with `switchToNewFile`, makes that file the document's home.
+    QCoro::Task<SaveResult> saveDocumentToChosenFile(WritingDocument document, QString path, bool switchToNewFile);
+    // Save As of the open document.
+    void saveAs();
+
+    // ---- exports -------------------------------------------------------------------------
+    // Each export writes one new file (coordinated and atomic) into the system temporary folder
+    // and answers its path; the library's lists and the open document stay as they are.
+    using ExportResult = Expected<QString, LibraryError>;
+    struct PdfExportRequest {
+        QString title;
+        QString author;
+        bool includePageNumbers = true;
+        bool includeHeaders = true;
+        bool includeFooters = true;
+        double compressionQuality = 0.8;
+        PageConfiguration configuration;
+    };
+    // Lays `text` out and writes the PDF to `destination`; answers the written path or the
+    // failure's text. No PDF exporter is part of the build yet: without one the export fails
+    // with pdfExportUnavailableMessage.
+    using PdfExporter = std::function<Expected<QString, QString>(const AttributedString& text,
+                                                                  const PdfExportRequest& request,
+                                                                  const QString& destination)>;
+    static inline const QString pdfExportUnavailableMessage =
+        QStringLiteral("PDF export is not available in this version of Mirefell.");
+    void setPdfExporter(PdfExporter exporter) { m_pdfExporter = std::move(exporter); }
+
+    QCoro::Task<ExportResult> exportAsDocX();
+    QCoro::Task<ExportResult> exportAsSubmissionDocX(std::optional<ManuscriptSubmissionOptions> options = std::nullopt);
+    QCoro::Task<ExportResult> exportAsSubmissionDocX(std::optional<QString> authorLastName, bool includeTitlePage,
+                                                     bool appendTheEnd);
+    QCoro::Task<ExportResult> exportAsSubmissionDocX(WritingDocument document,
+                                                     std::optional<ManuscriptSubmissionOptions> options);
+    QCoro::Task<ExportResult> exportAsRTF();
+    QCoro::Task<ExportResult> exportAsPDF();
+    PdfExportRequest pdfExportRequest(const WritingDocument& document) const;
+    // Writes `data` alone in a new folder "Mirefell_DocumentShare_<UUID>" of the temporary folder.
+    static Expected<QString, LibraryError> createTemporaryDocumentShareFile(const QByteArray& data, const QString& title,
+                                                                           const QString& pathExtension);
+    static QString temporaryExportURL(const QString& filename, const QString& fileExtension);
+    ManuscriptSubmissionOptions resolvedSubmissionOptions(const std::optional<ManuscriptSubmissionOptions>& preferred,
+                                                          const QString& documentTitle) const;
+    QString resolvedSubmissionField(const std::optional<QString>& preferred, const QString& defaultsKey,
+                                    const QString& placeholder) const;
+    QString resolvedSubmissionAuthorLastName(const std::optional<QString>& preferred) const;
+    QString resolvedExportAuthorName() const;
+
+    // ---- saved manuscript data for series features ---------------------------------------
+    struct SavedManuscriptBytes {
+        QByteArray data;
+        QString contentHash;
+    };
+    using SavedBytesResult = Expected<std::optional<SavedManuscriptBytes>, LibraryError>;
+    // The saved state of a document, freshly loaded; the open document itself when it is that
+    // document and has nothing unsaved; none otherwise.
+    std::optional<WritingDocument> committedManuscript(const QUuid& id);
+    QCoro::Task<Expected<std::optional<qint64>, LibraryError>> savedManuscriptWordCount(QUuid id, CancelToken token = {});
+    QCoro::Task<SavedBytesResult> savedManuscriptBytes(WritingDocument document, CancelToken token = {});
+    QCoro::Task<bool> matchesSeriesSource(IndexedManuscript manuscript, CancelToken token = {});
+    QCoro::Task<SeriesCitationResolution> resolveSeriesCitation(SeriesPassageCitation citation, CancelToken token = {});
+    // Words of a saved text: maximal runs of characters that are not white space.
+    static qint64 savedTextWordCount(const QString& text);
+
     void showErrorMessage(const QString& message);
 
     // Catalog of books and series, cloud migration and refresh
@@ -417,6 +511,18 @@ private:
     std::unique_ptr<QFileSystemWatcher> m_iCloudMetadataQuery;
     quint64 m_catalogRefreshGeneration = 0;
     CancelToken m_catalogRefreshTask;
+
+    // Save As, exports, series data, canonical package and home summary
+    std::optional<WritingDocument> savedManuscriptEntry(const QUuid& id, bool includeRecents) const;
+    bool savedStateUnavailable(const QUuid& id) const;
+    QCoro::Task<ExportResult> exportCurrentDocument(QString fileExtension,
+                                                    std::function<Expected<QByteArray, FormatError>(
+                                                        const WritingDocument&, const AttributedString&)> encode);
+    QCoro::Task<void> resetSaveStatusAfterSaveAs();
+    QCoro::Task<void> runSaveAsPanel(WritingDocument document, SaveAsCompletion completion);
+    bool isInsideLibraryStorage(const QString& path) const;
+    SaveAsPanel m_saveAsPanel;
+    PdfExporter m_pdfExporter;
 };
 
 } // namespace mirefell

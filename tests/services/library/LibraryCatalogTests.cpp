@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "platform/docx/DocXReader.h"
+
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
@@ -433,6 +435,22 @@ TEST_F(LibraryStorage, UnchangedFilesAreListedWithoutReadingAndReadOnFirstUse)
     auto copy = QCoro::waitFor(library->duplicateDocument(unread));
     ASSERT_TRUE(copy);
     EXPECT_EQ(fileText(library->documentFileURL(*copy)), QStringLiteral("Kept as it was"));
+    ASSERT_FALSE(unread.isContentLoaded());
+    const QString outside = root.filePath(QStringLiteral("outside-copy.rtf"));
+    std::optional<DocumentManager::SaveResult> savedAs;
+    QCoro::waitFor([&]() -> QCoro::Task<void> {
+        savedAs.emplace(co_await library->saveDocumentToChosenFile(unread, outside, false));
+    }());
+    ASSERT_TRUE(savedAs && *savedAs);
+    EXPECT_EQ(fileText(outside), QStringLiteral("Kept as it was"));
+    std::optional<DocumentManager::ExportResult> exported;
+    QCoro::waitFor([&]() -> QCoro::Task<void> {
+        exported.emplace(co_await library->exportAsSubmissionDocX(unread, std::nullopt));
+    }());
+    ASSERT_TRUE(exported && *exported);
+    const auto submission = DocXReader::read(test::readFile(**exported));
+    ASSERT_TRUE(submission);
+    EXPECT_TRUE(submission->string().contains(QStringLiteral("Kept as it was")));
     library->openDocument(*listed(*library, unread.id));
     ASSERT_TRUE(library->currentDocument());
     EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("Kept as it was"));

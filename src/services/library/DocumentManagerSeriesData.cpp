@@ -1,0 +1,206 @@
+// The saved state of manuscripts for series chat, the paragraph index and citations: never an
+// editor's unsaved text. Files are read off the GUI thread; the library's state is checked
+// again after every wait, since a save, an edit or a restore may begin meanwhile.
+#include "services/library/DocumentManager.h"
+
+#include "platform/FileCoordinator.h"
+#include "platform/Uuid.h"
+
+#include <QDir>
+#include <QTextBoundaryFinder>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace mirefell {
+
+namespace {
+
+using BytesResult = DocumentManager::SavedBytesResult;
+
+// The format the saved bytes are read in: a .doc entry whose file holds RTF is read as RTF.
+DocumentFormat savedBytesFormat(DocumentFormat format, const QByteArray& bytes)
+{
+    if (format == DocumentFormat::doc && bytes.startsWith("{\\rtf"))
+        return DocumentFormat::rtf;
+    return format;
+}
+
+BytesResult readSavedBytes(const std::optional<QByteArray>& bookmark, const std::optional<QString>& libraryFile)
+{
+    QString path;
+    if (bookmark) {
+        // Bookmarks are plain absolute paths here; one that is not resolves to nothing.
+        path = QString::fromUtf8(*bookmark);
+        if (path.isEmpty() || !QDir::isAbsolutePath(path))
+            return Unexpected(LibraryError::fromFile({FileError::Kind::NotFound, path, {}}));
+    } else if (libraryFile) {
+        path = *libraryFile;
+    } else {
+        return std::optional<DocumentManager::SavedManuscriptBytes>();
+    }
+    // A plain synced folder has no items waiting to be downloaded: the file is read as it is.
+    auto bytes = FileCoordinator::shared().read(path);
+    if (!bytes)
+        return Unexpected(LibraryError::fromFile(bytes.error()));
+    return std::optional<DocumentManager::SavedManuscriptBytes>(
+        DocumentManager::SavedManuscriptBytes{*bytes, DocumentManager::contentHash(*bytes)});
+}
+
+} // namespace
+
+qint64 DocumentManager::savedTextWordCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qint64 words = 0;
+    qsizetype start = 0;
+    bool inWord = false;
+    while (true) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            break;
+        bool blank = true;
+        for (qsizetype i = start; i < next; ++i) {
+            const QChar c = text.at(i);
+            if (!(c.isSpace() || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85))) {
+                blank = false;
+                break;
+            }
+        }
+        if (!blank && !inWord)
+            ++words;
+        inWord = !blank;
+        start = next;
+    }
+    return words;
+}
+
+std::optional<WritingDocument> DocumentManager::savedManuscriptEntry(const QUuid& id, bool includeRecents) const
+{
+    if (m_currentDocument && m_currentDocument->id == id)
+        return m_currentDocument;
+    for (const auto& d : m_documentCatalog)
+        if (d.id == id)
+            return d;
+    if (includeRecents)
+        for (const auto& d : m_recentDocuments)
+            if (d.id == id)
+                return d;
+    return std::nullopt;
+}
+
+bool DocumentManager::savedStateUnavailable(const QUuid& id) const
+{
+    if (m_isRestoringRevision)
+        return true;
+    return m_currentDocument && m_currentDocument->id == id && m_hasUnsavedChanges;
+}
+
+std::optional<WritingDocument> DocumentManager::committedManuscript(const QUuid& id)
+{
+    if (m_currentDocument && m_currentDocument->id == id) {
+        if (m_hasUnsavedChanges)
+            return std::nullopt;
+        return m_currentDocument;
+    }
+    const auto entry = savedManuscriptEntry(id, true);
+    if (!entry)
+        return std::nullopt;
+    return loadDocumentFromDisk(id, DocumentCatalogMetadata::from(*entry), false);
+}
+
+QCoro::Task<BytesResult> DocumentManager::savedManuscriptBytes(WritingDocument document, CancelToken token)
+{
+    if (isCancelled(token))
+        co_return Unexpected(LibraryError::cancelled());
+    const std::optional<QByteArray> bookmark = document.originalFileBookmark;
+    const std::optional<QString> file = findDocumentFile(document.id, document.originalFormat);
+    QFuture<BytesResult> future = QtConcurrent::run([bookmark, file] { return readSavedBytes(bookmark, file); });
+    auto result = co_await future;
+    if (isCancelled(token))
+        co_return Unexpected(LibraryError::cancelled());
+    co_return result;
+}
+
+QCoro::Task<Expected<std::optional<qint64>, LibraryError>> DocumentManager::savedManuscriptWordCount(QUuid id,
+                                                                                                    CancelToken token)
+{
+    using Result = Expected<std::optional<qint64>, LibraryError>;
+    QPointer<DocumentManager> self(this);
+    if (m_isRestoringRevision)
+        co_return std::optional<qint64>();
+    const auto entry = savedManuscriptEntry(id, true);
+    if (!entry)
+        co_return std::optional<qint64>();
+    auto bytes = co_await savedManuscriptBytes(*entry, token);
+    if (!self)
+        co_return Unexpected(LibraryError::cancelled());
+    if (!bytes)
+        co_return Unexpected(bytes.error());
+    if (!*bytes)
+        co_return std::optional<qint64>();
+    if (isCancelled(token))
+        co_return Unexpected(LibraryError::cancelled());
+    if (m_isRestoringRevision)
+        co_return std::optional<qint64>();
+    const QByteArray data = (*bytes)->data;
+    const DocumentFormat format = savedBytesFormat(entry->originalFormat, data);
+    QFuture<Result> counted = QtConcurrent::run([data, format]() -> Result {
+        auto text = loadContent(data, format);
+        if (!text)
+            return Unexpected(LibraryError::fromFormat(text.error()));
+        return std::optional<qint64>(savedTextWordCount(text->string()));
+    });
+    co_return co_await counted;
+}
+
+QCoro::Task<bool> DocumentManager::matchesSeriesSource(IndexedManuscript manuscript, CancelToken token)
+{
+    QPointer<DocumentManager> self(this);
+    if (savedStateUnavailable(manuscript.id))
+        co_return false;
+    const auto entry = savedManuscriptEntry(manuscript.id, true);
+    // A changed date needs no file read.
+    if (!entry || entry->lastModified != manuscript.revision)
+        co_return false;
+    auto bytes = co_await savedManuscriptBytes(*entry, token);
+    if (!self || !bytes || !*bytes)
+        co_return false;
+    if (savedStateUnavailable(manuscript.id))
+        co_return false;
+    co_return (*bytes)->contentHash == manuscript.fingerprint;
+}
+
+QCoro::Task<SeriesCitationResolution> DocumentManager::resolveSeriesCitation(SeriesPassageCitation citation,
+                                                                              CancelToken token)
+{
+    QPointer<DocumentManager> self(this);
+    const auto id = Uuid::parse(citation.documentID);
+    if (!id || savedStateUnavailable(*id))
+        co_return SeriesCitationResolution::unavailable();
+    // Only the open document and the catalog: a book known only as a recent document is not
+    // a series source.
+    const auto entry = savedManuscriptEntry(*id, false);
+    if (!entry)
+        co_return SeriesCitationResolution::unavailable();
+    auto bytes = co_await savedManuscriptBytes(*entry, token);
+    if (!self || !bytes || !*bytes || isCancelled(token) || savedStateUnavailable(*id))
+        co_return SeriesCitationResolution::unavailable();
+    if ((*bytes)->contentHash != citation.fingerprint)
+        co_return SeriesCitationResolution::stale();
+    const QByteArray data = (*bytes)->data;
+    const DocumentFormat format = savedBytesFormat(entry->originalFormat, data);
+    QFuture<Expected<AttributedString, FormatError>> decoded =
+        QtConcurrent::run([data, format] { return loadContent(data, format); });
+    auto text = co_await decoded;
+    if (!self || !text)
+        co_return SeriesCitationResolution::unavailable();
+    WritingDocument saved = *entry;
+    saved.content = std::move(*text);
+    auto passage = citedPassage(citation, saved);
+    if (!passage)
+        co_return SeriesCitationResolution::stale();
+    co_return SeriesCitationResolution::current(std::move(*passage));
+}
+
+} // namespace mirefell

@@ -1,0 +1,27 @@
+#pragma once
+// HomeDocumentSummary: what a home card shows of a draft — its word count and its opening
+// lines. Built from the document's plain text; a plain value compared field by field.
+
+#include <QString>
+
+namespace mirefell {
+
+struct HomeDocumentSummary {
+    static constexpr int previewLength = 140; // user-perceived characters
+    static inline const QString emptyPreview = QStringLiteral("Empty draft ready for the next scene.");
+
+    qint64 wordCount = 0;
+    QString preview;
+
+    HomeDocumentSummary() = default;
+    // Words are maximal runs of scalars that are not white space (category Zs, tab, LF to CR,
+    // NEL, LS, PS); the preview is the first 140 characters of the trimmed text, cut without a
+    // mark, or the empty-draft message when nothing but white space is left.
+    explicit HomeDocumentSummary(const QString& text);
+
+    static bool isWhiteSpace(char32_t scalar);
+
+    bool operator==(const HomeDocumentSummary&) const = default;
+};
+
+} // namespace mirefell

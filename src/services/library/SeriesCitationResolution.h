@@ -1,0 +1,52 @@
+#pragma once
+// SeriesCitationResolution: what became of a passage cited in a series-chat answer, checked
+// against the saved manuscript — still `current` (with the passage), `stale` (the text or its
+// file changed since), or `unavailable` (no saved file, unreadable, or not checkable now).
+
+#include "models/ai/SeriesAnswerSources.h"
+#include "platform/text/AttributedString.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace mirefell {
+
+class WritingDocument;
+
+struct ManuscriptParagraph {
+    TextRange range;
+    QString text;
+    bool operator==(const ManuscriptParagraph&) const = default;
+};
+
+// A passage of an indexed manuscript.
+struct ManuscriptPassage {
+    QUuid documentID;
+    QDateTime revision;
+    QString title;
+    std::optional<QString> chapter;
+    ManuscriptParagraph paragraph;
+    std::optional<QString> fingerprint;
+    bool operator==(const ManuscriptPassage&) const = default;
+};
+
+struct SeriesCitationResolution {
+    enum class Kind { current, stale, unavailable };
+    Kind kind = Kind::unavailable;
+    std::optional<ManuscriptPassage> passage; // with `current` only
+
+    static SeriesCitationResolution current(ManuscriptPassage passage) { return {Kind::current, std::move(passage)}; }
+    static SeriesCitationResolution stale() { return {Kind::stale, std::nullopt}; }
+    static SeriesCitationResolution unavailable() { return {Kind::unavailable, std::nullopt}; }
+    bool operator==(const SeriesCitationResolution&) const = default;
+};
+
+// The cited passage in `document`: only when the document is the cited one at the cited
+// revision, the range lies inside its text and the SHA-256 of the range's UTF-8 bytes (lower-case
+// hexadecimal) equals the citation's passage digest.
+std::optional<ManuscriptPassage> citedPassage(const SeriesPassageCitation& citation, const WritingDocument& document);
+
+} // namespace mirefell

@@ -1,0 +1,588 @@
+#include "platform/SanitizedFileName.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/text/RtfReader.h"
+#include "services/library/DocumentManager.h"
+#include "support/OutsideReaders.h"
+#include "support/TestFolders.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
+
+using namespace mirefell;
+using namespace std::chrono_literals;
+
+namespace {
+
+class StepClock : public LibraryClock {
+    Q_OBJECT
+public:
+    QCoro::Task<void> sleep(std::chrono::milliseconds duration) override
+    {
+        const auto deadline = m_elapsed + duration;
+        while (m_elapsed < deadline)
+            co_await qCoro(this, &StepClock::advanced);
+    }
+    QDateTime now() const override { return m_start.addMSecs(m_elapsed.count()); }
+    void advance(std::chrono::milliseconds by)
+    {
+        m_elapsed += by;
+        emit advanced();
+        QCoreApplication::processEvents();
+    }
+signals:
+    void advanced();
+
+private:
+    QDateTime m_start = QDateTime::currentDateTimeUtc();
+    std::chrono::milliseconds m_elapsed{0};
+};
+
+template <class T>
+T awaitResult(QCoro::Task<T>&& task)
+{
+    std::optional<T> result;
+    QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
+    return std::move(*result);
+}
+
+template <class Predicate>
+bool pumpUntil(Predicate done, int milliseconds = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Points the system temporary folder at a folder of the test while it lives.
+class TemporaryFolderOverride {
+public:
+    explicit TemporaryFolderOverride(const QString& path) : m_saved(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(path));
+    }
+    ~TemporaryFolderOverride()
+    {
+        if (m_saved.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_saved);
+    }
+
+private:
+    QByteArray m_saved;
+};
+
+class LibraryFeatureTest : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    std::unique_ptr<Settings> settings = Settings::inMemory();
+    StepClock clock;
+
+    QString local() const { return root.filePath(QStringLiteral("local")); }
+    QString exports() const { return root.filePath(QStringLiteral("tmp")); }
+    QString outside(const QString& name) const { return root.filePath(QStringLiteral("outside/") + name); }
+
+    std::unique_ptr<DocumentManager> make(bool withCloud = false)
+    {
+        DocumentManager::Options options;
+        options.userDefaults = settings.get();
+        options.iCloudStorageEnabled = false;
+        options.localDocumentsDirectoryOverride = local();
+        if (withCloud)
+            options.iCloudContainerURLOverride = root.filePath(QStringLiteral("cloud"));
+        options.clock = &clock;
+        QDir().mkpath(exports());
+        QDir().mkpath(root.filePath(QStringLiteral("outside")));
+        return std::make_unique<DocumentManager>(std::move(options));
+    }
+
+    static WritingDocument savedDocument(DocumentManager& library, const QString& text, const QString& title,
+                                         DocumentFormat format = DocumentFormat::rtf)
+    {
+        library.setAutoSaveEnabled(false);
+        library.createDocument(title, true);
+        library.editCurrentDocument([&](WritingDocument& d) {
+            d.content = AttributedString(text);
+            d.originalFormat = format;
+        });
+        library.markDocumentModified();
+        EXPECT_TRUE(QCoro::waitFor(library.saveCurrentDocument(false)));
+        return *library.currentDocument();
+    }
+
+    QStringList exportFiles() const { return QDir(exports()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+};
+
+QString sha256(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// ---- exports -------------------------------------------------------------------------------
+
+TEST(SanitizedFileNameTest, ReplacesEachForbiddenCharacterByOneUnderscore)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("Act 1: Dawn/Dusk?"), QStringLiteral("Act 1_ Dawn_Dusk_")},
+        {QStringLiteral("a%%b"), QStringLiteral("a__b")},
+        {QStringLiteral(":/\\?%*|\"<>"), QString(10, u'_')},
+        {QStringLiteral(" Ünïcode. names "), QStringLiteral(" Ünïcode. names ")},
+        {QString(), QString()},
+    };
+    for (const auto& [title, expected] : cases)
+        EXPECT_EQ(sanitizedFileName(title), expected) << title.toStdString();
+}
+
+TEST_F(LibraryFeatureTest, EveryExportNeedsAnOpenDocumentAndWritesNothingWithout)
+{
+    auto library = make();
+    TemporaryFolderOverride tmp(exports());
+    const std::vector<DocumentManager::ExportResult> results = {
+        awaitResult(library->exportAsDocX()),
+        awaitResult(library->exportAsSubmissionDocX()),
+        awaitResult(library->exportAsSubmissionDocX(std::nullopt, true, false)),
+        awaitResult(library->exportAsRTF()),
+        awaitResult(library->exportAsPDF()),
+    };
+    for (const auto& result : results) {
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().description(), QStringLiteral("No document is currently open."));
+    }
+    EXPECT_TRUE(exportFiles().isEmpty());
+}
+
+TEST_F(LibraryFeatureTest, ExportsWriteNewFilesNamedByTheTitleThatOtherProgramsRead)
+{
+    auto library = make();
+    TemporaryFolderOverride tmp(exports());
+    savedDocument(*library, QStringLiteral("The tide turned at dawn."), QStringLiteral("Act 1: Dawn"));
+    const QRegularExpression uuid(QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"));
+
+    auto rtf = awaitResult(library->exportAsRTF());
+    // Typing after an export has started does not reach it.
+    auto pendingDocx = library->exportAsDocX();
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Changed.")); });
+    auto docx = awaitResult(std::move(pendingDocx));
+    auto second = awaitResult(library->exportAsDocX());
+    ASSERT_TRUE(rtf && docx && second);
+
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Act 1_ Dawn-") + uuid.pattern() + QStringLiteral("\\.rtf$"))
+                    .match(QFileInfo(*rtf).fileName()).hasMatch()) << rtf->toStdString();
+    EXPECT_EQ(QFileInfo(*docx).absolutePath(), QFileInfo(exports()).absoluteFilePath());
+    EXPECT_NE(*docx, *second);
+    EXPECT_EQ(exportFiles().size(), 3); // no temporary files beside them
+    EXPECT_EQ(RtfReader::read(test::readFile(*rtf))->string().trimmed(), QStringLiteral("The tide turned at dawn."));
+    const auto seen = test::pandocPlainText(*docx, QStringLiteral("docx"));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->trimmed(), QStringLiteral("The tide turned at dawn."));
+    EXPECT_EQ(test::pandocPlainText(*second, QStringLiteral("docx"))->trimmed(), QStringLiteral("Changed."));
+}
+
+TEST_F(LibraryFeatureTest, SubmissionExportFillsTheManuscriptFromSettings)
+{
+    auto library = make();
+    TemporaryFolderOverride tmp(exports());
+    settings->setValue(QStringLiteral("authorLastName"), QStringLiteral("  Varga "));
+    settings->setValue(QStringLiteral("submissionAuthorName"), QStringLiteral("Ilka Varga"));
+    settings->setValue(QStringLiteral("submissionEmailAddress"), QStringLiteral("ilka@example.org"));
+    savedDocument(*library, QStringLiteral("It began with a storm."), QStringLiteral("Harbor/Lights"));
+
+    auto path = awaitResult(library->exportAsSubmissionDocX(std::nullopt, true, false));
+    ASSERT_TRUE(path) << path.error().description().toStdString();
+    EXPECT_TRUE(QFileInfo(*path).fileName().startsWith(QStringLiteral("Harbor_Lights-submission-")));
+    const auto seen = test::pandocPlainText(*path, QStringLiteral("docx"));
+    ASSERT_TRUE(seen);
+    for (const char* expected : {"Ilka Varga", "ilka@example.org", "[Street Address]", "It began with a storm."})
+        EXPECT_TRUE(seen->contains(QLatin1String(expected))) << expected << "\n" << seen->toStdString();
+
+    // A file that cannot be written fails whole: no file, no temporary file.
+    QDir(exports()).removeRecursively();
+    auto failed = awaitResult(library->exportAsSubmissionDocX());
+    ASSERT_FALSE(failed);
+    EXPECT_FALSE(QDir(exports()).exists());
+    EXPECT_TRUE(QDir::current().entryList({QStringLiteral("Harbor_Lights-submission-*")}).isEmpty());
+}
+
+TEST_F(LibraryFeatureTest, SubmissionOptionsResolveFromTheCallerThenSettingsThenPlaceholders)
+{
+    auto library = make();
+    ManuscriptSubmissionOptions preferred;
+    preferred.authorName = QStringLiteral("  [Your Name]  ");
+    preferred.manuscriptTitle = QStringLiteral("   ");
+    preferred.includeTitlePage = false;
+    preferred.wordCountMode = ManuscriptSubmissionWordCountMode::exact;
+    preferred.phoneNumber = QStringLiteral(" 555 0100 ");
+
+    auto resolved = library->resolvedSubmissionOptions(preferred, QStringLiteral("Harbor Lights"));
+    EXPECT_EQ(resolved.authorName, QStringLiteral("[Your Name]"));
+    EXPECT_EQ(resolved.authorLastName, QStringLiteral("[Last Name]"));
+    EXPECT_EQ(resolved.phoneNumber, QStringLiteral("555 0100"));
+    EXPECT_EQ(resolved.manuscriptTitle, QStringLiteral("Harbor Lights"));
+    EXPECT_FALSE(resolved.includeTitlePage);
+    EXPECT_EQ(resolved.wordCountMode, ManuscriptSubmissionWordCountMode::exact);
+    EXPECT_EQ(library->resolvedSubmissionOptions(preferred, QString()).manuscriptTitle,
+              QStringLiteral("[Manuscript Title]"));
+
+    settings->setValue(QStringLiteral("submissionAuthorName"), QStringLiteral("[Your Name]"));
+    settings->setValue(QStringLiteral("submissionStreetAddress"), QStringLiteral("   "));
+    settings->setValue(QStringLiteral("submissionIncludeTitlePage"), QStringLiteral("yes")); // not a Boolean
+    settings->setValue(QStringLiteral("submissionAppendTheEnd"), true);
+    settings->setValue(QStringLiteral("submissionWordCountMode"), QStringLiteral("Exact"));
+    preferred.authorName = QStringLiteral("[Your Name]");
+    EXPECT_EQ(library->resolvedSubmissionOptions(preferred, {}).authorName, QStringLiteral("[Your Name]"));
+    EXPECT_FALSE(library->resolvedSubmissionOptions(preferred, {}).appendTheEnd); // given options win
+
+    const auto fromSettings = library->resolvedSubmissionOptions(std::nullopt, QStringLiteral("Tide"));
+    EXPECT_EQ(fromSettings.streetAddress, QStringLiteral("[Street Address]"));
+    EXPECT_TRUE(fromSettings.includeTitlePage);
+    EXPECT_TRUE(fromSettings.appendTheEnd);
+    EXPECT_EQ(fromSettings.wordCountMode, ManuscriptSubmissionWordCountMode::approximate);
+    EXPECT_EQ(fromSettings.manuscriptTitle, QStringLiteral("Tide"));
+}
+
+TEST_F(LibraryFeatureTest, PdfExportFillsItsOptionsAndReportsAMissingExporter)
+{
+    auto library = make();
+    TemporaryFolderOverride tmp(exports());
+    settings->setValue(QStringLiteral("authorLastName"), QStringLiteral("   "));
+    savedDocument(*library, QStringLiteral("Text."), QString());
+
+    auto unavailable = awaitResult(library->exportAsPDF());
+    ASSERT_FALSE(unavailable);
+    EXPECT_EQ(unavailable.error().description(), DocumentManager::pdfExportUnavailableMessage);
+    EXPECT_TRUE(exportFiles().isEmpty());
+
+    std::optional<DocumentManager::PdfExportRequest> seen;
+    QString destination;
+    library->setPdfExporter([&](const AttributedString& text, const DocumentManager::PdfExportRequest& request,
+                                const QString& path) -> Expected<QString, QString> {
+        seen = request;
+        destination = path;
+        if (text.isEmpty())
+            return Unexpected(QStringLiteral("No content to export"));
+        return path;
+    });
+    auto written = awaitResult(library->exportAsPDF());
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->title, QStringLiteral("Untitled"));
+    EXPECT_TRUE(seen->author.isEmpty());
+    EXPECT_TRUE(seen->includePageNumbers && seen->includeHeaders && seen->includeFooters);
+    EXPECT_DOUBLE_EQ(seen->compressionQuality, 0.8);
+    EXPECT_TRUE(QFileInfo(destination).fileName().startsWith(u'-'));
+    EXPECT_TRUE(destination.endsWith(QStringLiteral(".pdf")));
+}
+
+TEST_F(LibraryFeatureTest, ShareFilesLieAloneInAFolderOfTheirOwn)
+{
+    TemporaryFolderOverride tmp(exports());
+    QDir().mkpath(exports());
+    struct Case {
+        QString title, extension, expected;
+    };
+    for (const Case& c : std::vector<Case>{{QStringLiteral("Notes/Chapter:1."), QStringLiteral(".md"), QStringLiteral("Chapter_1.md")},
+                                           {QStringLiteral("..."), QStringLiteral("md"), QStringLiteral("Untitled.md")},
+                                           {QStringLiteral("Tab\there"), QString(), QStringLiteral("Tab_here")}}) {
+        auto path = DocumentManager::createTemporaryDocumentShareFile("bytes", c.title, c.extension);
+        ASSERT_TRUE(path);
+        EXPECT_EQ(QFileInfo(*path).fileName(), c.expected);
+        EXPECT_TRUE(QFileInfo(*path).absolutePath().section(u'/', -1).startsWith(QStringLiteral("Mirefell_DocumentShare_")));
+        EXPECT_EQ(QDir(QFileInfo(*path).absolutePath()).entryList(QDir::Files).size(), 1);
+        EXPECT_EQ(test::readFile(*path), "bytes");
+    }
+    // A temporary folder that cannot hold the share folder: an error, and nothing left.
+    QDir(exports()).removeRecursively();
+    test::writeFile(exports(), "a file where the folder should be");
+    auto failed = DocumentManager::createTemporaryDocumentShareFile("bytes", QStringLiteral("x"), QStringLiteral("txt"));
+    EXPECT_FALSE(failed);
+}
+
+// ---- Save As -------------------------------------------------------------------------------
+
+struct PanelScript {
+    std::optional<DocumentManager::SaveAsPanelChoice> choice;
+    std::vector<DocumentManager::SaveAsPanelRequest> requests;
+    std::function<void()> whileOpen;
+};
+
+void installPanel(DocumentManager& library, PanelScript& script)
+{
+    library.setSaveAsPanel([&script](DocumentManager::SaveAsPanelRequest request)
+                               -> QCoro::Task<std::optional<DocumentManager::SaveAsPanelChoice>> {
+        script.requests.push_back(request);
+        if (script.whileOpen)
+            script.whileOpen();
+        co_return script.choice;
+    });
+}
+
+std::optional<DocumentManager::SaveResult> runSaveAs(DocumentManager& library, const WritingDocument& document,
+                                                     bool expectCompletion = true)
+{
+    std::optional<DocumentManager::SaveResult> outcome;
+    library.saveDocumentAs(document, [&](DocumentManager::SaveResult result) { outcome = std::move(result); });
+    pumpUntil([&] { return outcome.has_value(); }, expectCompletion ? 10000 : 300);
+    return outcome;
+}
+
+TEST_F(LibraryFeatureTest, SavePanelOffersTheSavedFormatOnly)
+{
+    struct Case {
+        DocumentFormat format;
+        QString extension;
+    };
+    for (const Case& c : std::vector<Case>{{DocumentFormat::markdown, QStringLiteral("md")},
+                                           {DocumentFormat::plainText, QStringLiteral("txt")},
+                                           {DocumentFormat::docx, QStringLiteral("docx")},
+                                           {DocumentFormat::doc, QStringLiteral("rtf")}}) {
+        WritingDocument document(AttributedString(QStringLiteral("x")), QStringLiteral("Harbor Lights"));
+        document.originalFormat = c.format;
+        const auto request = DocumentManager::saveAsPanelRequest(document, true);
+        EXPECT_EQ(request.title, QStringLiteral("Save As"));
+        EXPECT_EQ(request.suggestedName, QStringLiteral("Harbor Lights.") + c.extension);
+        EXPECT_EQ(request.fileExtension, c.extension);
+        EXPECT_TRUE(request.canCreateDirectories);
+    }
+}
+
+TEST_F(LibraryFeatureTest, SaveAsWithTheToggleMovesTheDocumentToTheNewFile)
+{
+    auto library = make();
+    PanelScript panel;
+    installPanel(*library, panel);
+    const WritingDocument saved = savedDocument(*library, QStringLiteral("Chapter one."), QStringLiteral("My Book"));
+    const QString libraryFile = library->documentFileURL(saved);
+    const QByteArray libraryBytes = test::readFile(libraryFile);
+
+    // Cancelled: nothing written, no completion.
+    EXPECT_FALSE(runSaveAs(*library, saved, false));
+    ASSERT_EQ(panel.requests.size(), 1u);
+    EXPECT_TRUE(panel.requests[0].showsSwitchToggle);
+
+    const QString chosen = outside(QStringLiteral("My Book.final.rtf"));
+    panel.choice = DocumentManager::SaveAsPanelChoice{chosen, true};
+    auto result = runSaveAs(*library, saved);
+    ASSERT_TRUE(result && *result) << (result ? result->error().description().toStdString() : "no completion");
+    const WritingDocument& switched = **result;
+    EXPECT_EQ(switched.title, QStringLiteral("My Book.final"));
+    EXPECT_EQ(switched.originalFileBookmark, QDir::cleanPath(chosen).toUtf8());
+    EXPECT_EQ(switched.originalFileURL, QUrl::fromLocalFile(QDir::cleanPath(chosen)));
+    EXPECT_EQ(RtfReader::read(test::readFile(chosen))->string().trimmed(), QStringLiteral("Chapter one."));
+    EXPECT_EQ(library->loadedContentHash(saved.id), sha256(test::readFile(chosen)));
+    EXPECT_EQ(library->recentDocuments().front().title, QStringLiteral("My Book.final"));
+    EXPECT_EQ(library->documentCatalog().front().title, QStringLiteral("My Book.final"));
+    EXPECT_EQ(test::readFile(libraryFile), libraryBytes); // the library's copy is left as it was
+    // The handler never changes the open document; the caller decides.
+    EXPECT_EQ(library->currentDocument()->title, QStringLiteral("My Book"));
+}
+
+TEST_F(LibraryFeatureTest, SaveAsWritesACopyWithoutSwitchingWhenItMustNot)
+{
+    auto library = make(true);
+    PanelScript panel;
+    installPanel(*library, panel);
+
+    // The toggle switched off by the author.
+    const WritingDocument kept = savedDocument(*library, QStringLiteral("Kept."), QStringLiteral("Kept"));
+    panel.choice = DocumentManager::SaveAsPanelChoice{outside(QStringLiteral("copy.rtf")), false};
+    auto copy = runSaveAs(*library, kept);
+    ASSERT_TRUE(copy && *copy);
+    EXPECT_EQ((*copy)->title, QStringLiteral("Kept"));
+    EXPECT_FALSE((*copy)->originalFileBookmark);
+    EXPECT_TRUE(QFileInfo::exists(outside(QStringLiteral("copy.rtf"))));
+
+    // Deleted on another device: no toggle is offered and the record is never switched.
+    const WritingDocument gone = savedDocument(*library, QStringLiteral("Gone."), QStringLiteral("Gone"));
+    library->rememberCloudDeletions({gone.id});
+    panel.choice = DocumentManager::SaveAsPanelChoice{outside(QStringLiteral("gone.rtf")), true};
+    auto rescued = runSaveAs(*library, gone);
+    ASSERT_TRUE(rescued && *rescued);
+    EXPECT_FALSE(panel.requests.back().showsSwitchToggle);
+    EXPECT_FALSE((*rescued)->originalFileBookmark);
+    EXPECT_EQ(RtfReader::read(test::readFile(outside(QStringLiteral("gone.rtf"))))->string().trimmed(), QStringLiteral("Gone."));
+
+    // Deleted here since: written, and no record takes the new file.
+    const WritingDocument deleted = savedDocument(*library, QStringLiteral("Deleted."), QStringLiteral("Deleted"));
+    library->discardDeletedDocument(deleted.id);
+    auto late = awaitResult(library->saveDocumentToChosenFile(deleted, outside(QStringLiteral("late.rtf")), true));
+    ASSERT_TRUE(late);
+    EXPECT_FALSE(late->originalFileBookmark);
+    EXPECT_TRUE(QFileInfo::exists(outside(QStringLiteral("late.rtf"))));
+    for (const auto& d : library->documentCatalog())
+        EXPECT_FALSE(d.originalFileBookmark) << d.title.toStdString();
+}
+
+TEST_F(LibraryFeatureTest, SaveAsOfADocDocumentWritesRtfAndNeverOverwritesLibraryFiles)
+{
+    auto library = make();
+    const WritingDocument first = savedDocument(*library, QStringLiteral("First book."), QStringLiteral("First"));
+    const QByteArray firstBytes = test::readFile(library->documentFileURL(first));
+
+    WritingDocument legacy = library->createDocument(QStringLiteral("Legacy"), false);
+    legacy.content = AttributedString(QStringLiteral("Old words."));
+    legacy.originalFormat = DocumentFormat::doc;
+    auto written = awaitResult(library->saveDocumentToChosenFile(legacy, outside(QStringLiteral("Legacy.rtf")), true));
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(test::readFile(outside(QStringLiteral("Legacy.rtf"))).startsWith("{\\rtf"));
+    EXPECT_EQ(written->originalFormat, DocumentFormat::rtf);
+    EXPECT_FALSE(library->newDocumentIDsAwaitingFirstSave().contains(legacy.id));
+
+    // A copy aimed at another document's file in the library's own folder is refused.
+    auto refused = awaitResult(library->saveDocumentToChosenFile(legacy, library->documentFileURL(first), false));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(test::readFile(library->documentFileURL(first)), firstBytes);
+}
+
+TEST_F(LibraryFeatureTest, SaveAsOfTheOpenDocumentKeepsTypingDoneWhileThePanelWasOpen)
+{
+    auto library = make();
+    PanelScript panel;
+    installPanel(*library, panel);
+    savedDocument(*library, QStringLiteral("Draft."), QStringLiteral("Draft"));
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Draft two.")); });
+    library->markDocumentModified();
+
+    panel.choice = DocumentManager::SaveAsPanelChoice{outside(QStringLiteral("Renamed.rtf")), true};
+    library->saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; }));
+    EXPECT_EQ(library->currentDocument()->title, QStringLiteral("Renamed"));
+    EXPECT_FALSE(library->hasUnsavedChanges());
+    clock.advance(2s);
+    EXPECT_EQ(library->saveStatus(), SaveStatus::idle);
+
+    // Typing while the panel is open.
+    panel.choice = DocumentManager::SaveAsPanelChoice{outside(QStringLiteral("Third.rtf")), true};
+    panel.whileOpen = [&] {
+        library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Typed meanwhile.")); });
+        library->markDocumentModified();
+    };
+    library->saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->title == QLatin1String("Third"); }));
+    EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("Typed meanwhile."));
+    EXPECT_EQ(library->currentDocument()->originalFileBookmark, QDir::cleanPath(outside(QStringLiteral("Third.rtf"))).toUtf8());
+    EXPECT_TRUE(library->hasUnsavedChanges());
+    EXPECT_EQ(library->saveStatus(), SaveStatus::unsaved);
+
+    // A failure is shown.
+    panel.whileOpen = nullptr;
+    panel.choice = DocumentManager::SaveAsPanelChoice{library->documentFileURL(*library->currentDocument()), true};
+    library->saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return library->showError(); }));
+    EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Failed to save document: ")));
+}
+
+// ---- saved manuscript data -----------------------------------------------------------------
+
+TEST(SavedTextWordCountTest, CountsRunsOfCharactersThatAreNotWhiteSpace)
+{
+    const std::vector<std::pair<QString, qint64>> cases = {
+        {QString(), 0},
+        {QStringLiteral("  one \n\n two   three  "), 3},
+        {QStringLiteral("don't stop"), 2},
+        {QStringLiteral("before - after"), 3},
+        {QStringLiteral(" \n\t\r\n "), 0},
+    };
+    for (const auto& [text, words] : cases)
+        EXPECT_EQ(DocumentManager::savedTextWordCount(text), words) << text.toStdString();
+}
+
+TEST_F(LibraryFeatureTest, SeriesFeaturesReadOnlyWhatWasSaved)
+{
+    auto library = make();
+    const WritingDocument book = savedDocument(*library, QStringLiteral("Saved words here."), QStringLiteral("Book"));
+    const QString fingerprint = *library->loadedContentHash(book.id);
+    const IndexedManuscript indexed{book.id, fingerprint, book.lastModified, book.title};
+
+    SeriesPassageCitation citation;
+    citation.documentID = Uuid::canonical(book.id);
+    citation.revision = book.lastModified;
+    citation.fingerprint = fingerprint;
+    citation.location = 6;
+    citation.length = 5;
+    citation.passageDigest = sha256("words");
+
+    EXPECT_EQ(*awaitResult(library->savedManuscriptWordCount(book.id)), std::optional<qint64>(3));
+    EXPECT_TRUE(awaitResult(library->matchesSeriesSource(indexed)));
+    auto resolved = awaitResult(library->resolveSeriesCitation(citation));
+    ASSERT_EQ(resolved.kind, SeriesCitationResolution::Kind::current);
+    EXPECT_EQ(resolved.passage->paragraph.text, QStringLiteral("words"));
+    EXPECT_EQ(library->committedManuscript(book.id)->content.string(), QStringLiteral("Saved words here."));
+
+    // Unsaved edits: only the word count still reads the saved file.
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Unsaved")); });
+    library->markDocumentModified();
+    EXPECT_FALSE(library->committedManuscript(book.id));
+    EXPECT_FALSE(awaitResult(library->matchesSeriesSource(indexed)));
+    EXPECT_EQ(awaitResult(library->resolveSeriesCitation(citation)).kind, SeriesCitationResolution::Kind::unavailable);
+    EXPECT_EQ(*awaitResult(library->savedManuscriptWordCount(book.id)), std::optional<qint64>(3));
+
+    // Saved with other text since: the citation is stale, and so is a changed date.
+    EXPECT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    EXPECT_EQ(awaitResult(library->resolveSeriesCitation(citation)).kind, SeriesCitationResolution::Kind::stale);
+    SeriesPassageCitation redated = citation;
+    redated.fingerprint = *library->loadedContentHash(book.id);
+    redated.revision = book.lastModified.addSecs(-60);
+    EXPECT_EQ(awaitResult(library->resolveSeriesCitation(redated)).kind, SeriesCitationResolution::Kind::stale);
+
+    // Known only among the recent documents: no citation, though freshness still finds it.
+    library->closeDocument();
+    ASSERT_TRUE(pumpUntil([&] { return !library->currentDocument(); }));
+    const WritingDocument current = library->recentDocuments().front();
+    library->removeDocumentFromCatalog(book.id);
+    SeriesPassageCitation recentOnly = citation;
+    recentOnly.fingerprint = *library->loadedContentHash(book.id);
+    recentOnly.revision = current.lastModified;
+    EXPECT_EQ(awaitResult(library->resolveSeriesCitation(recentOnly)).kind, SeriesCitationResolution::Kind::unavailable);
+    EXPECT_TRUE(awaitResult(library->matchesSeriesSource({book.id, recentOnly.fingerprint, current.lastModified, {}})));
+}
+
+TEST_F(LibraryFeatureTest, SavedBytesComeFromTheOutsideFileOrNowhere)
+{
+    auto library = make();
+    // A document opened from an outside file reads that file, not a library copy.
+    const QString path = outside(QStringLiteral("outside.rtf"));
+    test::writeFile(path, "{\\rtf1\\ansi Outside text.}");
+    WritingDocument linked(AttributedString(QStringLiteral("x")), QStringLiteral("Linked"));
+    linked.originalFileBookmark = path.toUtf8();
+    auto bytes = awaitResult(library->savedManuscriptBytes(linked));
+    ASSERT_TRUE(bytes && *bytes);
+    EXPECT_EQ((*bytes)->data, test::readFile(path));
+    EXPECT_EQ((*bytes)->contentHash, sha256(test::readFile(path)));
+
+    // Neither bookmark nor file.
+    const WritingDocument fileless = library->createDocument(QStringLiteral("Fileless"), false);
+    EXPECT_FALSE(*awaitResult(library->savedManuscriptBytes(fileless)));
+    EXPECT_FALSE(*awaitResult(library->savedManuscriptWordCount(fileless.id)));
+    EXPECT_FALSE(awaitResult(library->matchesSeriesSource({fileless.id, {}, fileless.lastModified, {}})));
+    SeriesPassageCitation citation;
+    citation.documentID = Uuid::canonical(fileless.id);
+    EXPECT_EQ(awaitResult(library->resolveSeriesCitation(citation)).kind, SeriesCitationResolution::Kind::unavailable);
+
+    // A .doc entry whose file holds RTF is read as RTF.
+    WritingDocument legacy = library->createDocument(QStringLiteral("Legacy"), false);
+    legacy.originalFormat = DocumentFormat::doc;
+    legacy.originalFileBookmark = path.toUtf8();
+    library->upsertDocumentCatalog(legacy, false);
+    EXPECT_EQ(*awaitResult(library->savedManuscriptWordCount(legacy.id)), std::optional<qint64>(2));
+
+    // A cancelled read answers with the cancellation.
+    auto token = std::make_shared<CancelFlag>();
+    token->cancelled = true;
+    auto cancelled = awaitResult(library->savedManuscriptBytes(linked, token));
+    ASSERT_FALSE(cancelled);
+    EXPECT_TRUE(cancelled.error().isCancellation());
+}
+
+} // namespace
+
+#include "DocumentManagerExportsTests.moc"
