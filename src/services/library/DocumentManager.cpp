@@ -11,6 +11,7 @@
 #include "platform/text/LegacyWordReader.h"
 #include "platform/text/HtmlFormat.h"
 #include "platform/text/MarkdownFormat.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -71,7 +72,7 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
       m_userDefaults(m_options.userDefaults ? m_options.userDefaults : &Settings::standard()),
       m_clock(m_options.clock ? m_options.clock : &LibraryClock::system())
 {
-    m_editorSyncFallbackScopeID = QStringLiteral("document-manager-") + Uuid::make();
+    m_editorSyncFallbackScopeID = ActiveDocumentEditorScopeStore::makeDocumentManagerScopeID();
     m_listStoreTimer.setSingleShot(true);
     m_listStoreTimer.setInterval(m_options.listStoreDelayMilliseconds);
     connect(&m_listStoreTimer, &QTimer::timeout, this, &DocumentManager::flushPendingStores);
@@ -225,7 +226,7 @@ std::optional<QString> DocumentManager::loadedContentHash(const QUuid& id) const
 QString DocumentManager::pendingEditorSyncScopeID() const
 {
     if (m_currentDocument)
-        return QStringLiteral("main-document-editor-") + Uuid::canonical(m_currentDocument->id);
+        return ActiveDocumentEditorScopeStore::mainEditorScopeID(Uuid::canonical(m_currentDocument->id));
     return m_editorSyncFallbackScopeID;
 }
 
