@@ -173,8 +173,10 @@ QCoro::Task<bool> DocumentManager::prepareForDocumentTransition()
     if (m_isRestoringRevision)
         co_return false;
     // The open editor hands over what it still holds before the document is settled.
-    const bool handedOver = co_await EditorContentSyncBarrier::waitForPendingSync(
-        pendingEditorSyncScopeID(), [this] { setSaveStatus(SaveStatus::saving); }, editorSettle(), &commandCenter());
+    const QString scopeID = pendingEditorSyncScopeID();
+    const std::function<void()> onPending = [this] { setSaveStatus(SaveStatus::saving); };
+    const auto settle = editorSettle();
+    const bool handedOver = co_await EditorContentSyncBarrier::waitForPendingSync(scopeID, onPending, settle, &commandCenter());
     if (!self)
         co_return false;
     if (!handedOver) {

@@ -112,8 +112,12 @@ QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentMa
         if (m_currentDocument && m_currentDocument->id == documentID
             && (m_hasUnsavedChanges || m_currentDocument->lastModified != manuscript.revision))
             co_return Unexpected(LibraryError::cancelled());
-        auto updated = co_await database.update(
-            manuscript, ManuscriptParagraphIndex::Source{documentID, entry->lastModified, entry->title, *text});
+        ManuscriptParagraphIndex::Source source;
+        source.id = documentID;
+        source.revision = entry->lastModified;
+        source.title = entry->title;
+        source.content = *text;
+        auto updated = co_await database.update(manuscript, source);
         if (!self)
             co_return Unexpected(LibraryError::cancelled());
         if (!updated)

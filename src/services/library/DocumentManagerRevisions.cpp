@@ -135,7 +135,8 @@ DocumentManager::revisionHistoryEntries(QUuid documentID)
     RevisionSnapshotStore* store = revisionSnapshots();
     if (!store)
         co_return unavailable();
-    auto entries = co_await store->entries(Uuid::canonical(documentID));
+    const QString idText = Uuid::canonical(documentID);
+    auto entries = co_await store->entries(idText);
     if (!entries)
         co_return Unexpected(historyError(entries.error()));
     co_return *entries;
@@ -146,7 +147,8 @@ QCoro::Task<Expected<std::vector<DocumentManager::Snapshot>, LibraryError>> Docu
     RevisionSnapshotStore* store = revisionSnapshots();
     if (!store)
         co_return unavailable();
-    auto snapshots = co_await store->snapshots(Uuid::canonical(documentID));
+    const QString idText = Uuid::canonical(documentID);
+    auto snapshots = co_await store->snapshots(idText);
     if (!snapshots)
         co_return Unexpected(historyError(snapshots.error()));
     co_return *snapshots;
@@ -157,7 +159,8 @@ QCoro::Task<Expected<QString, LibraryError>> DocumentManager::revisionText(QStri
     RevisionSnapshotStore* store = revisionSnapshots();
     if (!store)
         co_return unavailable();
-    auto snapshot = co_await store->snapshot(revisionID, Uuid::canonical(documentID));
+    const QString idText = Uuid::canonical(documentID);
+    auto snapshot = co_await store->snapshot(revisionID, idText);
     if (!snapshot)
         co_return Unexpected(historyError(snapshot.error()));
     co_return snapshot->text;
@@ -170,7 +173,8 @@ QCoro::Task<Expected<AttributedString, LibraryError>> DocumentManager::previewRe
     if (!store)
         co_return unavailable();
     QPointer<DocumentManager> self(this);
-    auto snapshot = co_await store->snapshot(revisionID, Uuid::canonical(documentID));
+    const QString idText = Uuid::canonical(documentID);
+    auto snapshot = co_await store->snapshot(revisionID, idText);
     if (!self)
         co_return Unexpected(LibraryError::cancelled());
     if (!snapshot)
@@ -183,7 +187,8 @@ QCoro::Task<Expected<qint64, LibraryError>> DocumentManager::revisionHistoryUsag
     RevisionSnapshotStore* store = revisionSnapshots();
     if (!store)
         co_return unavailable();
-    auto usage = co_await store->usage(Uuid::canonical(documentID));
+    const QString idText = Uuid::canonical(documentID);
+    auto usage = co_await store->usage(idText);
     if (!usage)
         co_return Unexpected(historyError(usage.error()));
     co_return *usage;
@@ -213,7 +218,8 @@ QCoro::Task<Expected<DocumentManager::Snapshot, LibraryError>> DocumentManager::
         co_return unavailable();
     }
     QPointer<DocumentManager> self(this);
-    auto snapshot = co_await store->snapshot(revisionID, Uuid::canonical(documentID));
+    const QString idText = Uuid::canonical(documentID);
+    auto snapshot = co_await store->snapshot(revisionID, idText);
     if (!self)
         co_return Unexpected(LibraryError::cancelled());
     if (!snapshot) {
@@ -337,7 +343,8 @@ QCoro::Task<Expected<DocumentManager::RestoreResult, LibraryError>> DocumentMana
         co_await store->endRestore(idText);
         co_return changed();
     }
-    auto saved = co_await persistDocumentSnapshot(restored, encoded->restoredBytes, token);
+    const std::optional<QByteArray> restoreData = encoded->restoredBytes;
+    auto saved = co_await persistDocumentSnapshot(restored, restoreData, token);
     if (!self)
         co_return Unexpected(LibraryError::cancelled());
     if (!saved) {
@@ -400,8 +407,11 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::res
 
     // The editor hands over what it still holds, no write is left running, and the draft on
     // screen is saved: the restore then replaces exactly what is on disk.
-    const bool handedOver = co_await EditorContentSyncBarrier::waitForPendingSync(pendingEditorSyncScopeID(), {},
-                                                                                 editorSettle(), &commandCenter());
+    const QString scopeID = pendingEditorSyncScopeID();
+    const auto settle = editorSettle();
+    const std::function<void()> noPendingNotice;
+    const bool handedOver =
+        co_await EditorContentSyncBarrier::waitForPendingSync(scopeID, noPendingNotice, settle, &commandCenter());
     if (!self)
         co_return Unexpected(LibraryError::cancelled());
     if (!handedOver)
@@ -419,9 +429,11 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::res
     if (!saved || !m_currentDocument || m_currentDocument->id != documentID)
         co_return fail(LibraryError::historyChanged());
 
-    auto restored = co_await restoreRevision(*selected, *m_currentDocument, [this, documentID] {
+    const std::function<bool()> isCurrent = [this, documentID] {
         return m_currentDocument && m_currentDocument->id == documentID && !m_hasUnsavedChanges;
-    });
+    };
+    const WritingDocument replacing = *m_currentDocument;
+    auto restored = co_await restoreRevision(*selected, replacing, isCurrent);
     if (!self)
         co_return Unexpected(LibraryError::cancelled());
     if (!restored)
@@ -457,8 +469,11 @@ QCoro::Task<bool> DocumentManager::saveBeforeQuitting()
     QPointer<DocumentManager> self(this);
     bool safe = true;
     if (!m_isRestoringRevision) {
-        const bool handedOver = co_await EditorContentSyncBarrier::waitForPendingSync(
-            pendingEditorSyncScopeID(), {}, editorSettle(), &commandCenter());
+        const QString scopeID = pendingEditorSyncScopeID();
+        const auto settle = editorSettle();
+        const std::function<void()> noPendingNotice;
+        const bool handedOver =
+            co_await EditorContentSyncBarrier::waitForPendingSync(scopeID, noPendingNotice, settle, &commandCenter());
         if (!self)
             co_return false;
         cancelPendingSave();

@@ -434,9 +434,11 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::pre
     if (!store)
         co_return Unexpected(LibraryError::historyUnavailable());
     QPointer<DocumentManager> self(this);
-    auto preserved = co_await store->preserveBeforeClearing(Uuid::canonical(document.id), document.lastModified,
-                                                           toRaw(document.originalFormat), *bytes,
-                                                           decoded->string(), newData);
+    const QString idText = Uuid::canonical(document.id);
+    const QString formatText = toRaw(document.originalFormat);
+    const QString text = decoded->string();
+    auto preserved = co_await store->preserveBeforeClearing(idText, document.lastModified, formatText, *bytes, text,
+                                                           newData);
     if (!self)
         co_return Unexpected(LibraryError::cancelled());
     if (!preserved)

@@ -15,7 +15,9 @@
 #include "support/StoreFile.h"
 #include "support/TestFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -34,6 +36,16 @@ T awaitResult(QCoro::Task<T>&& task)
     std::optional<T> result;
     QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
     return std::move(*result);
+}
+
+template <class Predicate>
+bool pumpUntil(Predicate done, int milliseconds = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
 }
 
 QString fileText(const QString& path)
@@ -385,6 +397,222 @@ TEST_F(RevisionLibraryTest, RestoringIsRefusedWhileAnythingElseHoldsTheDocument)
     EXPECT_EQ(awaitResult(bare->selectRestoreRevision(first, saved.id)).error().kind,
               LibraryError::Kind::historyUnavailable);
     EXPECT_FALSE(bare->isRestoreInProgress(saved.id));
+}
+
+TEST_F(RevisionLibraryTest, RevisionsDecodeFromTheirPayloadOrTheirStoredBytes)
+{
+    auto library = make([](DocumentManager::Options& o) {
+        o.decodePackage = [](const QByteArray& package, const QString& text) -> Expected<AttributedString, FormatError> {
+            return AttributedString(QString::fromUtf8(package) + u'|' + text);
+        };
+    });
+    const auto snapshotOf = [](const char* format, QByteArray content, std::optional<RevisionSnapshotStore::EditorPayload> payload) {
+        Snapshot s;
+        s.id = Uuid::make();
+        s.documentID = Uuid::make();
+        s.format = QString::fromLatin1(format);
+        s.content = std::move(content);
+        s.text = QStringLiteral("plain");
+        s.editorPayload = std::move(payload);
+        return s;
+    };
+    const QByteArray rtf = RtfWriter::write(AttributedString(QStringLiteral("From RTF")));
+    struct Case {
+        const char* name;
+        Snapshot snapshot;
+        std::optional<QString> text; // none: unavailable
+    };
+    const std::vector<Case> cases{
+        {"legacy Word is stored as RTF", snapshotOf("doc", rtf, std::nullopt), QStringLiteral("From RTF")},
+        {"markdown bytes", snapshotOf("markdown", "Some *words*", std::nullopt), QStringLiteral("Some words")},
+        {"payload RTF before the bytes",
+         snapshotOf("plainText", "bytes", RevisionSnapshotStore::EditorPayload{rtf, std::nullopt}), QStringLiteral("From RTF")},
+        {"package with the stored content",
+         snapshotOf("rtf", rtf, RevisionSnapshotStore::EditorPayload{std::nullopt, QByteArray("PKG")}), QStringLiteral("PKG|plain")},
+        {"unknown format", snapshotOf("pages", rtf, std::nullopt), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoded = library->decodeRevision(c.snapshot);
+        if (!c.text) {
+            ASSERT_FALSE(decoded);
+            EXPECT_EQ(decoded.error().kind, LibraryError::Kind::historyUnavailable);
+            continue;
+        }
+        ASSERT_TRUE(decoded) << decoded.error().description().toStdString();
+        EXPECT_EQ(decoded->string().trimmed(), *c.text);
+    }
+    // Without a package decoder a revision whose package holds its pictures is not guessed at.
+    auto plainLibrary = make();
+    EXPECT_FALSE(plainLibrary->decodeRevision(cases[3].snapshot));
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+TEST_F(RevisionLibraryTest, EditorQueriesAndRenameNoticesGoThroughTheCommandCenter)
+{
+    auto library = make();
+    const auto saved = savedDocument(*library, QStringLiteral("Saved"));
+    std::vector<CommandNotification> renames;
+    commands.observe(CommandNames::documentRenamed, library.get(),
+                     [&](const CommandNotification& n) { renames.push_back(n); });
+
+    // Manual save: the editor publishes what it holds, and that is what gets written.
+    editor.held = QStringLiteral("Typed just now");
+    library->manualSave();
+    ASSERT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; }));
+    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("Typed just now"));
+
+    library->renameDocument(*library->currentDocument(), QStringLiteral("New Title"));
+    ASSERT_EQ(renames.size(), 1u);
+    EXPECT_FALSE(renames[0].object.isValid());
+    EXPECT_EQ(renames[0].value(QStringLiteral("documentID")).toString(), Uuid::canonical(saved.id));
+    EXPECT_EQ(renames[0].value(QStringLiteral("title")).toString(), QStringLiteral("New Title"));
+
+    // Leaving the document: an editor that keeps its text makes the library stay.
+    editor.held = QStringLiteral("Still typing");
+    editor.publishes = FakeEditor::Publish::never;
+    settles = 0;
+    EXPECT_FALSE(QCoro::waitFor(library->prepareForDocumentTransition()));
+    EXPECT_EQ(settles, 3);
+    EXPECT_EQ(library->saveStatus(), SaveStatus::unsaved);
+    editor.publishes = FakeEditor::Publish::onSettle;
+    library->setAutoSaveEnabled(true); // what the editor hands over is then saved on the way out
+    EXPECT_TRUE(QCoro::waitFor(library->prepareForDocumentTransition()));
+    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("Still typing"));
+
+    // Quitting writes what the editor holds even with autosave off.
+    library->setAutoSaveEnabled(false);
+    editor.held = QStringLiteral("Last words");
+    editor.publishes = FakeEditor::Publish::onFlush;
+    EXPECT_TRUE(QCoro::waitFor(library->saveBeforeQuitting()));
+    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("Last words"));
+    EXPECT_EQ(texts(snapshots(*library, saved.id)).last(), QStringLiteral("Last words"));
+}
+
+// ---- deleting a book's records -------------------------------------------------------------
+
+// A store that refuses the deletion's save (another program's trigger) keeps every record of
+// the book, and the author is told.
+TEST_F(RevisionLibraryTest, ARefusedRecordDeletionIsReportedAndCommitsNothing)
+{
+    const QString path = root.filePath(QStringLiteral("books.store"));
+    auto container = test::openModelStore(path);
+    ASSERT_TRUE(container);
+    auto& context = container->mainContext();
+    auto library = make();
+    const auto saved = savedDocument(*library, QStringLiteral("Book text"));
+    const QString idText = Uuid::canonical(saved.id);
+    auto* profile = context.create<EntityProfile>(EntityType::character, QStringLiteral("Mira"));
+    profile->documentId.set(idText);
+    auto* manuscript = context.create<Manuscript>(QStringLiteral("Book"));
+    manuscript->documentId.set(idText);
+    ASSERT_TRUE(context.save());
+    ASSERT_TRUE(test::execOnStoreFile(path, "CREATE TRIGGER refuse BEFORE DELETE ON Manuscript "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+    EXPECT_TRUE(library->removeRecentDocument(saved, context));
+    EXPECT_TRUE(library->showError());
+    EXPECT_TRUE(library->errorMessage().contains(QStringLiteral("refused")));
+    auto reopened = test::openModelStore(path);
+    EXPECT_EQ(test::fetchAll<EntityProfile>(reopened->mainContext()).size(), 1u);
+    EXPECT_EQ(test::fetchAll<Manuscript>(reopened->mainContext()).size(), 1u);
+}
+
+// ---- paragraph-index source ----------------------------------------------------------------
+
+// An index in memory that counts its writes.
+class MemoryIndex : public ParagraphIndexDatabase {
+public:
+    std::map<QUuid, QString> fingerprints;
+    std::map<QUuid, QString> texts;
+    int updates = 0;
+    std::function<void()> duringUpdate;
+
+    QCoro::Task<Expected<bool, Error>> contains(IndexedManuscript manuscript) override
+    {
+        const auto it = fingerprints.find(manuscript.id);
+        co_return it != fingerprints.end() && it->second == manuscript.fingerprint;
+    }
+    QCoro::Task<Expected<bool, Error>> update(IndexedManuscript manuscript, ManuscriptParagraphIndex::Source content) override
+    {
+        ++updates;
+        if (duringUpdate)
+            duringUpdate();
+        fingerprints[manuscript.id] = manuscript.fingerprint;
+        texts[manuscript.id] = content.content.string();
+        co_return true;
+    }
+};
+
+TEST_F(RevisionLibraryTest, TheIndexSeesSavedTextOnly)
+{
+    auto library = make();
+    MemoryIndex index;
+    const auto saved = savedDocument(*library, QStringLiteral("Chapter one"));
+    const auto source = [&] { return awaitResult(library->paragraphIndexSource(saved.id, index)); };
+
+    auto first = source();
+    ASSERT_TRUE(first && *first);
+    EXPECT_EQ((*first)->fingerprint, DocumentManager::contentHash(test::readFile(library->documentFileURL(saved))));
+    EXPECT_EQ((*first)->revision, library->currentDocument()->lastModified);
+    EXPECT_EQ(index.texts[saved.id], QStringLiteral("Chapter one"));
+    ASSERT_TRUE(source() && index.updates == 1); // current already: nothing rewritten
+
+    // Unsaved edits: no entry and the index keeps the saved text; after the save, the new text.
+    setText(*library, QStringLiteral("Chapter two"));
+    auto unsaved = source();
+    ASSERT_TRUE(unsaved);
+    EXPECT_FALSE(*unsaved);
+    EXPECT_EQ(index.texts[saved.id], QStringLiteral("Chapter one"));
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    auto second = source();
+    ASSERT_TRUE(second && *second);
+    EXPECT_NE((*second)->fingerprint, (*first)->fingerprint);
+    EXPECT_EQ(index.texts[saved.id], QStringLiteral("Chapter two"));
+
+    // An edit made while the index is written: the index is current, the answer withheld.
+    setText(*library, QStringLiteral("Chapter three"));
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    index.duringUpdate = [&] { setText(*library, QStringLiteral("typed meanwhile")); };
+    auto overtaken = source();
+    ASSERT_TRUE(overtaken);
+    EXPECT_FALSE(*overtaken);
+    EXPECT_EQ(index.texts[saved.id], QStringLiteral("Chapter three"));
+
+    EXPECT_FALSE(awaitResult(library->paragraphIndexSource(QUuid::createUuid(), index)).value());
+}
+
+TEST_F(RevisionLibraryTest, APassageMatchesOnlyTheDocumentAndFileItWasIndexedFrom)
+{
+    auto library = make();
+    const auto saved = savedDocument(*library, QStringLiteral("First paragraph\nSecond paragraph"));
+    const WritingDocument shown = *library->currentDocument();
+    const QString text = shown.content.string();
+    const qsizetype at = text.indexOf(QStringLiteral("Second"));
+    ManuscriptParagraphIndex::Passage passage;
+    passage.documentID = saved.id;
+    passage.revision = shown.lastModified;
+    passage.title = shown.title;
+    passage.paragraph = {at, text.size() - at, text.mid(at)};
+    passage.fingerprint = library->loadedContentHash(saved.id);
+    const auto matches = [&](ManuscriptParagraphIndex::Passage p) { return QCoro::waitFor(library->matchesIndexedPassage(p, shown)); };
+
+    EXPECT_TRUE(matches(passage));
+    auto later = passage;
+    later.revision = later.revision.addSecs(1);
+    auto noFingerprint = passage;
+    noFingerprint.fingerprint.reset();
+    auto beyond = passage;
+    beyond.paragraph.length += 1;
+    auto otherText = passage;
+    otherText.paragraph.text = QStringLiteral("Second paragraph!");
+    for (const auto& stale : {later, noFingerprint, beyond, otherText})
+        EXPECT_FALSE(matches(stale));
+
+    // The file changed on another computer since it was loaded.
+    test::writeFile(library->documentFileURL(saved), RtfWriter::write(AttributedString(QStringLiteral("Elsewhere"))));
+    EXPECT_FALSE(matches(passage));
 }
 
 } // namespace
