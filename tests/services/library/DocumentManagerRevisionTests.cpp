@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
 
 using namespace mirefell;
 
@@ -350,6 +351,41 @@ TEST_F(RevisionLibraryTest, RestoreProtocolRecordsRecoveryAndHonoursEveryCheck)
     ASSERT_TRUE(warned) << warned.error().description().toStdString();
     EXPECT_EQ(warned->warning, DocumentManager::restoredHistoryWarning);
     EXPECT_EQ(fileText(file), QStringLiteral("Current draft"));
+}
+
+// A write in progress holds a restore off; draining waits for it, or ends when cancelled.
+TEST_F(RevisionLibraryTest, ARunningWriteHoldsOffTheRestoreUntilItEnds)
+{
+    WriteTurnGate release;
+    auto library = make([&](DocumentManager::Options& o) {
+        o.persistenceOverride = [&release](WritingDocument d) -> QCoro::Task<DocumentManager::SaveResult> {
+            co_await qCoro(&release, &WriteTurnGate::opened);
+            co_return d;
+        };
+    });
+    WritingDocument document(AttributedString(QStringLiteral("Held")), QStringLiteral("Draft"));
+    Snapshot snapshot;
+    snapshot.id = Uuid::make();
+    snapshot.documentID = Uuid::canonical(document.id);
+    snapshot.format = QStringLiteral("plainText");
+    snapshot.content = "Old";
+    snapshot.text = QStringLiteral("Old");
+
+    auto write = library->persistDocumentSnapshot(document);
+    ASSERT_EQ(library->activeWriteCount(document.id), 1);
+    auto refused = awaitResult(library->restoreRevision(snapshot, document, [] { return true; }));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, LibraryError::Kind::historyChanged);
+    EXPECT_TRUE(library->restoringDocumentIDs().isEmpty());
+
+    auto cancelled = std::make_shared<CancelFlag>();
+    cancelled->cancelled = true;
+    QCoro::waitFor(library->drainSaves(document.id, cancelled));
+    EXPECT_EQ(library->activeWriteCount(document.id), 1);
+    emit release.opened();
+    QCoro::waitFor(library->drainSaves(document.id));
+    EXPECT_EQ(library->activeWriteCount(document.id), 0);
+    EXPECT_TRUE(awaitResult(std::move(write)));
 }
 
 TEST_F(RevisionLibraryTest, RestoringIsRefusedWhileAnythingElseHoldsTheDocument)
