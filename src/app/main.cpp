@@ -6,12 +6,15 @@
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
 #include "platform/store/ModelContext.h"
+#include "services/library/DocumentManager.h"
 #include "theme/Appearance.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QStyleFactory>
 #include <QTimer>
+
+#include <qcoro/qcorotask.h>
 
 MIREFELL_LOG(lcApplication, "Application")
 
@@ -34,8 +37,14 @@ int main(int argc, char* argv[])
     }
     auto& context = storeSetup.container->mainContext();
     mirefell::AISettings::consolidate(context); // one settings record from here on; failures are logged
-    // Pending changes are written when the application quits, however it was asked to.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &context, [&context] {
+    // The document library opens its catalog and recent documents now.
+    auto& library = mirefell::DocumentManager::shared();
+    library.configure(&context);
+    // Pending changes are written when the application quits, however it was asked to: the open
+    // document and the library's lists first, then the records.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &context, [&context, &library] {
+        if (!QCoro::waitFor(library.saveBeforeQuitting()))
+            qCCritical(lcApplication).noquote() << "the open document could not be saved on quit";
         if (auto saved = context.save(); !saved)
             qCCritical(lcApplication).noquote() << "saving on quit failed:" << saved.error().description();
     });

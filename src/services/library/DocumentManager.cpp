@@ -1,6 +1,8 @@
 // Construction, storage roots, coordinated file access, loading and the cloud bookkeeping files.
 #include "services/library/DocumentManager.h"
 
+#include "services/library/CanonicalDocumentContent.h"
+
 #include "platform/FileCoordinator.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
@@ -12,6 +14,7 @@
 #include "platform/text/LegacyWordReader.h"
 #include "platform/text/HtmlFormat.h"
 #include "platform/text/MarkdownFormat.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -61,9 +64,18 @@ DocumentManager& DocumentManager::shared()
     static DocumentManager* manager = [] {
         Options options;
         options.userDefaults = &Settings::standard();
+        useCanonicalPackage(options);
         return new DocumentManager(std::move(options));
     }();
     return *manager;
+}
+
+void DocumentManager::useCanonicalPackage(Options& options)
+{
+    options.encodePackage = [](const AttributedString& text) { return CanonicalDocumentContent::encodePackage(text); };
+    options.decodePackage = [](const QByteArray& package, const QString& plainText) {
+        return CanonicalDocumentContent::decode(QByteArray(), plainText, package);
+    };
 }
 
 DocumentManager::DocumentManager(Options options, QObject* parent)
@@ -72,7 +84,7 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
       m_userDefaults(m_options.userDefaults ? m_options.userDefaults : &Settings::standard()),
       m_clock(m_options.clock ? m_options.clock : &LibraryClock::system())
 {
-    m_editorSyncFallbackScopeID = QStringLiteral("document-manager-") + Uuid::make();
+    m_editorSyncFallbackScopeID = ActiveDocumentEditorScopeStore::makeDocumentManagerScopeID();
     m_listStoreTimer.setSingleShot(true);
     m_listStoreTimer.setInterval(m_options.listStoreDelayMilliseconds);
     connect(&m_listStoreTimer, &QTimer::timeout, this, &DocumentManager::flushPendingStores);
@@ -227,7 +239,7 @@ std::optional<QString> DocumentManager::loadedContentHash(const QUuid& id) const
 QString DocumentManager::pendingEditorSyncScopeID() const
 {
     if (m_currentDocument)
-        return QStringLiteral("main-document-editor-") + Uuid::canonical(m_currentDocument->id);
+        return ActiveDocumentEditorScopeStore::mainEditorScopeID(Uuid::canonical(m_currentDocument->id));
     return m_editorSyncFallbackScopeID;
 }
 

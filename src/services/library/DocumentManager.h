@@ -19,8 +19,10 @@
 #include "models/writing/PageConfiguration.h"
 #include "models/writing/WritingDocument.h"
 #include "platform/Expected.h"
+#include "services/editor/IndexedManuscript.h"
+#include "services/editor/ManuscriptParagraphIndex.h"
+#include "services/editor/RevisionSnapshotStore.h"
 #include "services/library/DocumentLibraryCatalog.h"
-#include "services/library/IndexedManuscript.h"
 #include "services/library/LibraryClock.h"
 #include "services/library/LibraryRecords.h"
 #include "services/library/SeriesCitationResolution.h"
@@ -43,6 +45,8 @@
 
 namespace mirefell {
 
+class CommandCenter;
+class ParagraphIndexDatabase;
 class Settings;
 class Manuscript;
 class WritingSeries;
@@ -56,6 +60,8 @@ public:
     using SaveResult = Expected<WritingDocument, LibraryError>;
     using VoidResult = Expected<void, LibraryError>;
     using PersistenceOverride = std::function<QCoro::Task<SaveResult>(WritingDocument)>;
+    using PackageDecoder =
+        std::function<Expected<AttributedString, FormatError>(const QByteArray& package, const QString& plainText)>;
 
     // The answer to "Unsaved Changes" when autosave is off.
     enum class UnsavedChangesAnswer { save, dontSave, cancel };
@@ -68,17 +74,32 @@ public:
         std::optional<QString> iCloudContainerURLOverride;
         std::function<QCoro::Task<void>()> editorSyncSettle;
         LibraryClock* clock = nullptr; // none: the system clock
-        // Asks the open editor of `scopeID` to hand over its pending edit (when `flush`); true
-        // when it still holds one. Without it no editor is open.
-        std::function<bool(const QString& scopeID, bool flush)> pendingEditorContentQuery;
         // The modal "Unsaved Changes" question. Without one the answer is Cancel: nothing is
         // given up that the author did not choose to give up.
         std::function<UnsavedChangesAnswer()> unsavedChangesPrompt;
         // How long list stores wait for more changes before they are written.
         int listStoreDelayMilliseconds = 400;
+
+        // Revision history, restore, commands and paragraph-index source
+        // A revision store in this folder (10 revisions, 32 MiB per document, no device
+        // preference). Without it a library with its own documents folder keeps no history and
+        // every other library keeps it in the application's data folder.
+        std::optional<QString> revisionSnapshotsDirectory;
+        // Builds the canonical package of a text with attachments; none: no package.
+        RevisionSnapshotStore::EditorPayload::PackageEncoder encodePackage;
+        // Rebuilds rich text from a canonical package and the plain text; none: a revision that
+        // carries a package is unavailable.
+        PackageDecoder decodePackage;
+        // Where editor queries and library notifications go; none: CommandCenter::shared().
+        CommandCenter* commandCenter = nullptr;
+        // Whether a pop-out window edits the document (such a document restores in its window).
+        std::function<bool(const QUuid&)> hasOpenPopOutSession;
     };
 
     static DocumentManager& shared();
+    // Sets the options' package encoder and decoder to the canonical rich-text package, so
+    // revisions keep pictures and formatting that RTF alone would lose.
+    static void useCanonicalPackage(Options& options);
 
     explicit DocumentManager(Options options, QObject* parent = nullptr);
     ~DocumentManager() override;
@@ -200,7 +221,8 @@ public:
     QCoro::Task<std::optional<WritingDocument>> persistDocument(WritingDocument document);
     void persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& contentHash);
     void applyPersistenceMetadata(const WritingDocument& persisted, const WritingDocument& snapshot);
-    QCoro::Task<void> drainSaves(QUuid id);
+    // Returns once no write of the document runs, or once `token` is cancelled.
+    QCoro::Task<void> drainSaves(QUuid id, CancelToken token = {});
     static QString conflictCopyTitle(const QString& title, const QDateTime& now);
     // The autosave delay for a document of `contentLength` UTF-16 units.
     static std::chrono::milliseconds autosaveDelay(int contentLength, double interval);
@@ -387,6 +409,64 @@ public:
     void applyCatalogRefreshSnapshot(const CatalogRefreshSnapshot& snapshot);
     quint64 catalogRefreshGeneration() const { return m_catalogRefreshGeneration; }
 
+    // Revision history, restore, commands and paragraph-index source
+    using Snapshot = RevisionSnapshotStore::Snapshot;
+    struct RestoreResult {
+        WritingDocument document;
+        std::optional<QString> warning;
+    };
+    static inline const QString restoredHistoryWarning = QStringLiteral(
+        "The restored draft was saved, but its history entry could not be written. History needs repair.");
+
+    // The revision store, decided on first use and kept (also when there is none).
+    RevisionSnapshotStore* revisionSnapshots();
+    // Queues a snapshot of a saved state; nothing without a store, failures are the store's to log.
+    void recordRevision(const WritingDocument& document, const QByteArray& data,
+                        const std::optional<RevisionSnapshotStore::EditorPayload>& editorPayload);
+    // The payload a revision of `text` in `format` carries; a capture that fails is logged and
+    // the revision goes without one (a payload is never a reason not to save).
+    static std::optional<RevisionSnapshotStore::EditorPayload> capturePayload(
+        const AttributedString& text, DocumentFormat format,
+        const RevisionSnapshotStore::EditorPayload::PackageEncoder& encodePackage);
+    static LibraryError historyError(const RevisionSnapshotStore::Error& error);
+
+    // Restore protocol: select, (caller flushes, drains and saves), restore, end preparation.
+    QCoro::Task<Expected<Snapshot, LibraryError>> selectRestoreRevision(QString revisionID, QUuid documentID);
+    void endRestorePreparation(const QUuid& documentID);
+    bool isRestoreInProgress(const QUuid& documentID) const;
+    QCoro::Task<Expected<RestoreResult, LibraryError>> restoreRevision(Snapshot snapshot, WritingDocument replacing,
+                                                                       std::function<bool()> isCurrent,
+                                                                       CancelToken token = {});
+    // The whole restore of a revision into the document open here; the warning when the
+    // restored draft was saved but its history entry was not.
+    QCoro::Task<Expected<std::optional<QString>, LibraryError>> restoreActiveRevision(QString revisionID,
+                                                                                      QUuid documentID);
+    Expected<AttributedString, LibraryError> decodeRevision(const Snapshot& snapshot) const;
+
+    // History queries.
+    QCoro::Task<Expected<std::vector<RevisionSnapshotStore::Entry>, LibraryError>> revisionHistoryEntries(QUuid documentID);
+    QCoro::Task<Expected<std::vector<Snapshot>, LibraryError>> revisionHistory(QUuid documentID);
+    QCoro::Task<Expected<QString, LibraryError>> revisionText(QString revisionID, QUuid documentID);
+    QCoro::Task<Expected<AttributedString, LibraryError>> previewRevision(QString revisionID, QUuid documentID);
+    QCoro::Task<Expected<qint64, LibraryError>> revisionHistoryUsage(QUuid documentID);
+
+    const std::function<QCoro::Task<void>()>& editorSyncSettleForSessions() const { return m_options.editorSyncSettle; }
+    Settings& sessionUserDefaults() const { return *m_userDefaults; }
+    CommandCenter& commandCenter() const;
+    // "documentRenamed" with the document's id and title.
+    void postDocumentRenamedNotification(const WritingDocument& document);
+    // Before the application quits: the open editor hands over its text, the open document is
+    // saved, the list stores and the queued revisions are written.
+    QCoro::Task<bool> saveBeforeQuitting();
+
+    // Paragraph-index source: saved text only, never unsaved edits or a draft under restore.
+    QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> paragraphIndexSource(QUuid documentID);
+    QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> paragraphIndexSource(
+        QUuid documentID, ParagraphIndexDatabase& database);
+    QCoro::Task<bool> matchesIndexedPassage(ManuscriptParagraphIndex::Passage passage, WritingDocument document);
+    // The document as last saved: the open one, else its catalog entry, else its recent entry.
+    std::optional<WritingDocument> libraryEntry(const QUuid& id) const;
+
 signals:
     void currentDocumentChanged();
     void documentCatalogChanged();
@@ -396,10 +476,9 @@ signals:
     void documentSyncStateChanged();
     void errorChanged();
     void statsChanged();
-    // "documentRenamed": the document id as upper-case UUID text and the new title.
-    void documentRenamed(const QString& documentID, const QString& title);
     // A refresh from storage ended: applied, found nothing changed, or was overtaken.
     void catalogRefreshFinished(quint64 generation);
+    void isRestoringRevisionChanged();
 
 private:
     struct SaveTask {
@@ -421,8 +500,8 @@ private:
     std::optional<LibraryError> turnChecks(const QUuid& id, const CancelToken& token) const;
     QCoro::Task<SaveResult> writeDocument(WritingDocument working, std::optional<QByteArray> restoreData,
                                           CancelToken token);
-    Expected<std::optional<QString>, LibraryError> preserveSavedContentBeforeClearing(
-        const WritingDocument& document, const QString& path, const QByteArray& newData, bool isRestore);
+    QCoro::Task<Expected<std::optional<QString>, LibraryError>> preserveSavedContentBeforeClearing(
+        WritingDocument document, QString path, QByteArray newData, bool isRestore);
     Expected<std::optional<WritingDocument>, LibraryError> resolveConflictDocumentIfNeeded(
         const WritingDocument& document, const QByteArray& pendingSaveData);
     std::optional<WritingDocument> reloadForOpening(const WritingDocument& document);
@@ -466,6 +545,13 @@ private:
     static constexpr int maxRecentDocuments = 10;
     QHash<QUuid, QString> m_loadedContentHashes;
     store::ModelContext* m_modelContext = nullptr;
+
+    // Revision history, restore, commands and paragraph-index source
+    // The wait between editor queries: the settle hook when given, else 0.85 s on the clock.
+    std::function<QCoro::Task<void>()> editorSettle();
+    void setRestoringRevision(bool restoring);
+    std::unique_ptr<RevisionSnapshotStore> m_revisionSnapshots;
+    bool m_revisionSnapshotsDecided = false;
 
     QTimer m_listStoreTimer;
     bool m_catalogStorePending = false;

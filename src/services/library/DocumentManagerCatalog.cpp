@@ -173,7 +173,9 @@ void DocumentManager::flushPendingStores()
 
 void DocumentManager::removeDocumentFromCatalog(const QUuid& id)
 {
-    // The revision history goes with the catalog entry once the history store is attached.
+    // The history goes with the entry; a restore running on it keeps it until the restore ends.
+    if (RevisionSnapshotStore* store = revisionSnapshots())
+        store->remove(Uuid::canonical(id));
     removeId(m_documentCatalog, id);
     emit documentCatalogChanged();
     saveDocumentCatalogMetadata();

@@ -7,6 +7,7 @@
 #include "platform/Logging.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
+#include "services/editor/EditorContentSyncBarrier.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -174,26 +175,16 @@ QCoro::Task<bool> DocumentManager::prepareForDocumentTransition()
     QPointer<DocumentManager> self(this);
     if (m_isRestoringRevision)
         co_return false;
-    if (m_options.pendingEditorContentQuery) {
-        bool pending = false;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            pending = m_options.pendingEditorContentQuery(pendingEditorSyncScopeID(), true);
-            if (!pending)
-                break;
-            setSaveStatus(SaveStatus::saving);
-            if (m_options.editorSyncSettle)
-                co_await m_options.editorSyncSettle();
-            else
-                co_await m_clock->sleep(850ms);
-            if (!self)
-                co_return false;
-        }
-        if (pending)
-            pending = m_options.pendingEditorContentQuery(pendingEditorSyncScopeID(), false);
-        if (pending) {
-            setSaveStatus(SaveStatus::unsaved);
-            co_return false;
-        }
+    // The open editor hands over what it still holds before the document is settled.
+    const QString scopeID = pendingEditorSyncScopeID();
+    const std::function<void()> onPending = [this] { setSaveStatus(SaveStatus::saving); };
+    const auto settle = editorSettle();
+    const bool handedOver = co_await EditorContentSyncBarrier::waitForPendingSync(scopeID, onPending, settle, &commandCenter());
+    if (!self)
+        co_return false;
+    if (!handedOver) {
+        setSaveStatus(SaveStatus::unsaved);
+        co_return false;
     }
     flushTrackedRefresh();
     if (!m_currentDocument || !m_hasUnsavedChanges) {
@@ -338,7 +329,7 @@ void DocumentManager::renameDocument(const WritingDocument& given, const QString
     }
     upsertDocumentCatalog(document, true);
     saveRecentDocumentsMetadata();
-    emit documentRenamed(Uuid::canonical(id), title);
+    postDocumentRenamedNotification(document);
 }
 
 // ---- deleting, untracking, duplicating -----------------------------------------------------
@@ -441,8 +432,7 @@ QCoro::Task<bool> DocumentManager::stopTrackingDocument(WritingDocument document
     if (m_currentDocument && m_currentDocument->id == id) {
         flushTrackedRefresh();
         if (m_hasUnsavedChanges) {
-            if (m_options.pendingEditorContentQuery)
-                m_options.pendingEditorContentQuery(pendingEditorSyncScopeID(), true);
+            EditorContentSyncBarrier::flushPendingSync(pendingEditorSyncScopeID(), &commandCenter());
             cancelPendingSave();
             setSaveStatus(SaveStatus::saving);
             const bool saved = co_await saveCurrentDocument(false);

@@ -5,6 +5,7 @@
 
 #include "platform/Logging.h"
 #include "platform/Uuid.h"
+#include "services/editor/EditorContentSyncBarrier.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -104,8 +105,7 @@ void DocumentManager::manualSave()
 {
     if (m_isRestoringRevision)
         return;
-    if (m_options.pendingEditorContentQuery)
-        m_options.pendingEditorContentQuery(pendingEditorSyncScopeID(), true);
+    EditorContentSyncBarrier::flushPendingSync(pendingEditorSyncScopeID(), &commandCenter());
     flushTrackedRefresh();
     startSaveTask(std::nullopt);
 }
@@ -237,10 +237,10 @@ void DocumentManager::endWrite(const QUuid& id)
         --*it;
 }
 
-QCoro::Task<void> DocumentManager::drainSaves(QUuid id)
+QCoro::Task<void> DocumentManager::drainSaves(QUuid id, CancelToken token)
 {
     QPointer<DocumentManager> self(this);
-    while (self && m_activeWrites.contains(id))
+    while (self && m_activeWrites.contains(id) && !isCancelled(token))
         co_await m_clock->sleep(20ms);
 }
 
@@ -313,18 +313,26 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
     working.originalFormat = working.savedFormat();
     const AttributedString contentCopy = working.content;
     QByteArray data;
+    std::optional<RevisionSnapshotStore::EditorPayload> payload;
     if (restoreData) {
         data = *restoreData;
     } else {
         const WritingDocument encoder = working;
-        QFuture<Expected<QByteArray, FormatError>> future =
-            QtConcurrent::run([encoder, contentCopy] { return encoder.serializeContent(contentCopy); });
+        QFuture<std::pair<Expected<QByteArray, FormatError>, std::optional<RevisionSnapshotStore::EditorPayload>>> future =
+            QtConcurrent::run([encoder, contentCopy, encodePackage = m_options.encodePackage] {
+                auto bytes = encoder.serializeContent(contentCopy);
+                std::optional<RevisionSnapshotStore::EditorPayload> captured;
+                if (bytes)
+                    captured = capturePayload(contentCopy, encoder.originalFormat, encodePackage);
+                return std::make_pair(std::move(bytes), std::move(captured));
+            });
         auto encoded = co_await future;
         if (!self)
             co_return Unexpected(LibraryError::cancelled());
-        if (!encoded)
-            co_return Unexpected(LibraryError::fromFormat(encoded.error()));
-        data = std::move(*encoded);
+        if (!encoded.first)
+            co_return Unexpected(LibraryError::fromFormat(encoded.first.error()));
+        data = std::move(*encoded.first);
+        payload = std::move(encoded.second);
     }
     if (auto failure = turnChecks(id, token))
         co_return Unexpected(*failure);
@@ -334,7 +342,9 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
     };
     const auto succeed = [&](const WritingDocument& saved) {
         persistSuccessfulSave(saved, contentHash(data));
-        // The revision history records `data` here once its store is attached.
+        // A restored draft's history is written by the restore itself.
+        if (!restoreData)
+            recordRevision(saved, data, payload);
     };
 
     // A: the author's own file outside the library.
@@ -344,7 +354,9 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
         if (path.isEmpty() || !QFileInfo(path).isAbsolute()) {
             failure = LibraryError::fromFile({FileError::Kind::NotFound, path, {}});
         } else {
-            auto preserved = preserveSavedContentBeforeClearing(working, path, data, restoreData.has_value());
+            auto preserved = co_await preserveSavedContentBeforeClearing(working, path, data, restoreData.has_value());
+            if (!self)
+                co_return Unexpected(LibraryError::cancelled());
             if (!preserved) {
                 failure = preserved.error();
             } else if (auto again = turnChecks(id, token)) {
@@ -377,7 +389,9 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
         working = **conflict;
     }
     const QString path = documentFileURL(working);
-    auto preserved = preserveSavedContentBeforeClearing(working, path, data, restoreData.has_value());
+    auto preserved = co_await preserveSavedContentBeforeClearing(working, path, data, restoreData.has_value());
+    if (!self)
+        co_return Unexpected(LibraryError::cancelled());
     if (!preserved)
         co_return Unexpected(preserved.error());
     if (auto failure = turnChecks(id, token))
@@ -401,24 +415,39 @@ void DocumentManager::persistSuccessfulSave(const WritingDocument& document, con
 
 // ---- the guards ----------------------------------------------------------------------------
 
-Expected<std::optional<QString>, LibraryError> DocumentManager::preserveSavedContentBeforeClearing(
-    const WritingDocument& document, const QString& path, const QByteArray&, bool isRestore)
+QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::preserveSavedContentBeforeClearing(
+    WritingDocument document, QString path, QByteArray newData, bool isRestore)
 {
     if (isRestore || !document.content.isEmpty() || !QFileInfo(path).isFile())
-        return std::optional<QString>();
+        co_return std::optional<QString>();
     auto bytes = coordinatedReadData(path);
     if (!bytes)
-        return Unexpected(bytes.error());
+        co_return Unexpected(bytes.error());
     DocumentFormat format = document.originalFormat;
     if (format == DocumentFormat::doc && bytes->startsWith("{\\rtf"))
         format = DocumentFormat::rtf;
     auto decoded = loadContent(*bytes, format);
     if (!decoded)
-        return Unexpected(LibraryError::fromFormat(decoded.error()));
+        co_return Unexpected(LibraryError::fromFormat(decoded.error()));
+    const QString hash = contentHash(*bytes);
     if (decoded->isEmpty())
-        return std::optional<QString>(contentHash(*bytes));
+        co_return std::optional<QString>(hash);
     // Without a history to keep the old text in, nothing is cleared.
-    return Unexpected(LibraryError::historyUnavailable());
+    RevisionSnapshotStore* store = revisionSnapshots();
+    if (!store)
+        co_return Unexpected(LibraryError::historyUnavailable());
+    QPointer<DocumentManager> self(this);
+    const QString idText = Uuid::canonical(document.id);
+    const QString formatText = toRaw(document.originalFormat);
+    const QString text = decoded->string();
+    auto preserved = co_await store->preserveBeforeClearing(idText, document.lastModified, formatText, *bytes, text,
+                                                           newData);
+    if (!self)
+        co_return Unexpected(LibraryError::cancelled());
+    if (!preserved)
+        co_return Unexpected(historyError(preserved.error()));
+    // The write that follows must still find exactly these bytes.
+    co_return std::optional<QString>(hash);
 }
 
 QString DocumentManager::conflictCopyTitle(const QString& title, const QDateTime& now)

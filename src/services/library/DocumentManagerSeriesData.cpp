@@ -7,6 +7,7 @@
 #include "platform/Uuid.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -39,6 +40,9 @@ BytesResult readSavedBytes(const std::optional<QByteArray>& bookmark, const std:
     } else {
         return std::optional<DocumentManager::SavedManuscriptBytes>();
     }
+    // No regular file there means no saved state to read, not a failure.
+    if (!QFileInfo(path).isFile())
+        return std::optional<DocumentManager::SavedManuscriptBytes>();
     // A plain synced folder has no items waiting to be downloaded: the file is read as it is.
     auto bytes = FileCoordinator::shared().read(path);
     if (!bytes)

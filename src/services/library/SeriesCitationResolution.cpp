@@ -26,7 +26,7 @@ std::optional<ManuscriptPassage> citedPassage(const SeriesPassageCitation& citat
     passage.revision = citation.revision;
     passage.title = citation.title;
     passage.chapter = citation.chapter;
-    passage.paragraph = {TextRange{int(citation.location), int(citation.length)}, text};
+    passage.paragraph = {qsizetype(citation.location), qsizetype(citation.length), text};
     passage.fingerprint = citation.fingerprint;
     return passage;
 }

@@ -4,6 +4,7 @@
 // file changed since), or `unavailable` (no saved file, unreadable, or not checkable now).
 
 #include "models/ai/SeriesAnswerSources.h"
+#include "services/editor/ManuscriptParagraphIndex.h"
 #include "platform/text/AttributedString.h"
 
 #include <QDateTime>
@@ -15,12 +16,6 @@
 namespace mirefell {
 
 class WritingDocument;
-
-struct ManuscriptParagraph {
-    TextRange range;
-    QString text;
-    bool operator==(const ManuscriptParagraph&) const = default;
-};
 
 // A passage of an indexed manuscript.
 struct ManuscriptPassage {

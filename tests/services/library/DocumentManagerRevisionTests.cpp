@@ -1,0 +1,685 @@
+// The library's revision history and restore, its command notifications, the deletion of a
+// book's records, and the paragraph-index source, against real files in temporary folders.
+#include "models/ModelSchema.h"
+#include "models/story/EntityProfile.h"
+#include "models/writing/Manuscript.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/text/RtfReader.h"
+#include "platform/text/RtfWriter.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/editor/ParagraphIndexDatabase.h"
+#include "services/editor/PendingEditorContentSyncQuery.h"
+#include "services/library/DocumentManager.h"
+#include "support/StoreFile.h"
+#include "support/TestFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <QBuffer>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
+
+using namespace mirefell;
+
+namespace {
+
+using Snapshot = RevisionSnapshotStore::Snapshot;
+
+template <class T>
+T awaitResult(QCoro::Task<T>&& task)
+{
+    std::optional<T> result;
+    QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
+    return std::move(*result);
+}
+
+template <class Predicate>
+bool pumpUntil(Predicate done, int milliseconds = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+QString fileText(const QString& path)
+{
+    auto text = RtfReader::read(test::readFile(path));
+    return text ? text->string() : QStringLiteral("<unreadable>");
+}
+
+// An editor of the main window as the library sees it: it answers the pending-content query
+// of its own scope, holding typed text back until it is told to publish it.
+struct FakeEditor {
+    DocumentManager* library = nullptr;
+    enum class Publish { onFlush, onSettle, never };
+    std::optional<QString> held; // typed text not yet in the document
+    Publish publishes = Publish::onFlush;
+    int queries = 0;
+
+    void publish()
+    {
+        if (!held)
+            return;
+        const QString text = *held;
+        held.reset();
+        library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+        library->markDocumentModified();
+    }
+    void answer(const CommandNotification& notification)
+    {
+        auto* query = PendingEditorContentSyncQuery::from(notification.object);
+        if (!query || !library->currentDocument()
+            || query->scopeID() != QStringLiteral("main-document-editor-") + Uuid::canonical(library->currentDocument()->id))
+            return;
+        ++queries;
+        if (query->flush() && publishes == Publish::onFlush)
+            publish();
+        if (held)
+            query->reportPendingSync();
+    }
+};
+
+class RevisionLibraryTest : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    std::unique_ptr<Settings> settings = Settings::inMemory();
+    CommandCenter commands;
+    FakeEditor editor;
+    int settles = 0;
+
+    QString local() const { return root.filePath(QStringLiteral("local")); }
+    QString history() const { return root.filePath(QStringLiteral("history")); }
+    QString historyFolder(const QUuid& id) const { return history() + u'/' + Uuid::canonical(id); }
+
+    std::unique_ptr<DocumentManager> make(const std::function<void(DocumentManager::Options&)>& adjust = {})
+    {
+        DocumentManager::Options options;
+        options.userDefaults = settings.get();
+        options.iCloudStorageEnabled = false;
+        options.localDocumentsDirectoryOverride = local();
+        options.revisionSnapshotsDirectory = history();
+        options.commandCenter = &commands;
+        options.editorSyncSettle = [this]() -> QCoro::Task<void> {
+            ++settles;
+            if (editor.publishes == FakeEditor::Publish::onSettle)
+                editor.publish();
+            co_return;
+        };
+        if (adjust)
+            adjust(options);
+        auto library = std::make_unique<DocumentManager>(std::move(options));
+        library->setAutoSaveEnabled(false);
+        editor.library = library.get();
+        commands.observe(CommandNames::queryPendingEditorContentSync, library.get(),
+                         [this](const CommandNotification& n) { editor.answer(n); });
+        return library;
+    }
+
+    static void setText(DocumentManager& library, const QString& text)
+    {
+        library.editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+        library.markDocumentModified();
+    }
+
+    // A new open document saved with `text`, then each of `later` saved in turn.
+    WritingDocument savedDocument(DocumentManager& library, const QString& text, const QStringList& later = {},
+                                  DocumentFormat format = DocumentFormat::rtf)
+    {
+        library.createDocument(QStringLiteral("Draft"), true);
+        library.editCurrentDocument([&](WritingDocument& d) { d.originalFormat = format; });
+        for (const QString& each : QStringList{text} + later) {
+            setText(library, each);
+            EXPECT_TRUE(QCoro::waitFor(library.saveCurrentDocument(false)));
+        }
+        drain(library);
+        return *library.currentDocument();
+    }
+
+    static void drain(DocumentManager& library)
+    {
+        if (auto* store = library.revisionSnapshots())
+            store->drain().waitForFinished();
+    }
+
+    std::vector<Snapshot> snapshots(DocumentManager& library, const QUuid& id)
+    {
+        drain(library);
+        auto all = awaitResult(library.revisionHistory(id));
+        EXPECT_TRUE(all);
+        return all ? *all : std::vector<Snapshot>{};
+    }
+
+    static QStringList texts(const std::vector<Snapshot>& list)
+    {
+        QStringList result;
+        for (const auto& s : list)
+            result << s.text;
+        return result;
+    }
+};
+
+// ---- recording and queries -----------------------------------------------------------------
+
+TEST_F(RevisionLibraryTest, EverySaveIsARevisionAndTheHistoryLeavesWithTheDocument)
+{
+    auto library = make();
+    const auto first = savedDocument(*library, QStringLiteral("First"), {QStringLiteral("Second")});
+    const auto all = snapshots(*library, first.id);
+    ASSERT_EQ(texts(all), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+    EXPECT_EQ(all[1].format, QStringLiteral("rtf"));
+    EXPECT_EQ(all[1].content, test::readFile(library->documentFileURL(first)));
+    EXPECT_EQ(all[1].previousID, all[0].id);
+
+    auto entries = awaitResult(library->revisionHistoryEntries(first.id));
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ(awaitResult(library->revisionText(entries->front().id, first.id)).value(), QStringLiteral("Second"));
+    EXPECT_EQ(awaitResult(library->previewRevision(entries->back().id, first.id))->string(), QStringLiteral("First"));
+    EXPECT_GT(awaitResult(library->revisionHistoryUsage(first.id)).value(), 0);
+    EXPECT_FALSE(awaitResult(library->revisionText(Uuid::make(), first.id)));
+
+    // Untracking and deleting both take the history away; the untracked file stays.
+    ASSERT_TRUE(QCoro::waitFor(library->stopTrackingDocument(*library->currentDocument())));
+    drain(*library);
+    EXPECT_FALSE(QFileInfo::exists(historyFolder(first.id)));
+    EXPECT_TRUE(QFile::exists(library->documentFileURL(first)));
+    const auto second = savedDocument(*library, QStringLiteral("Doomed"));
+    ASSERT_TRUE(QFileInfo::exists(historyFolder(second.id)));
+    ASSERT_TRUE(library->removeRecentDocument(second));
+    drain(*library);
+    EXPECT_FALSE(QFileInfo::exists(historyFolder(second.id)));
+}
+
+// A payload that cannot be built never stops a save: the file is written and the revision is
+// kept without a payload.
+TEST_F(RevisionLibraryTest, APayloadThatCannotBeBuiltStillSavesTheDocument)
+{
+    struct Case {
+        const char* name;
+        RevisionSnapshotStore::EditorPayload::PackageEncoder encoder;
+        bool expectPayload;
+    };
+    const std::vector<Case> cases{
+        {"failing encoder",
+         [](const AttributedString&) -> Expected<std::optional<QByteArray>, FormatError> {
+             return Unexpected(FormatError{QStringLiteral("Package"), 7, QStringLiteral("broken picture")});
+         },
+         false},
+        {"working encoder",
+         [](const AttributedString&) -> Expected<std::optional<QByteArray>, FormatError> {
+             return std::optional<QByteArray>(QByteArray("PKG"));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto library = make([&](DocumentManager::Options& o) { o.encodePackage = c.encoder; });
+        const auto saved = savedDocument(*library, QStringLiteral("# Chapter\n\nWords"), {}, DocumentFormat::markdown);
+        EXPECT_FALSE(library->hasUnsavedChanges());
+        EXPECT_FALSE(library->showError());
+        EXPECT_TRUE(test::readFile(library->documentFileURL(saved)).contains("Words"));
+        const auto all = snapshots(*library, saved.id);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].editorPayload.has_value(), c.expectPayload);
+        if (c.expectPayload) {
+            EXPECT_EQ(all[0].editorPayload->package, QByteArray("PKG"));
+            EXPECT_TRUE(all[0].editorPayload->rtf.has_value());
+        }
+    }
+}
+
+TEST_F(RevisionLibraryTest, AnEmptySaveKeepsTheSavedTextInTheHistoryFirst)
+{
+    auto library = make();
+    const auto saved = savedDocument(*library, QStringLiteral("Precious chapter"));
+    setText(*library, QString());
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    EXPECT_EQ(fileText(library->documentFileURL(saved)), QString());
+    const auto all = snapshots(*library, saved.id);
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[all.size() - 2].text, QStringLiteral("Precious chapter"));
+    EXPECT_EQ(all.back().text, QString());
+
+    // The kept text comes back through a restore.
+    auto restored = awaitResult(library->restoreActiveRevision(all[all.size() - 2].id, saved.id));
+    ASSERT_TRUE(restored) << restored.error().description().toStdString();
+    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("Precious chapter"));
+}
+
+// ---- restoring -----------------------------------------------------------------------------
+
+TEST_F(RevisionLibraryTest, RestoringIntoTheOpenDocumentSavesItsEditsAndKeepsTheReplacedDraft)
+{
+    auto library = make();
+    const auto saved = savedDocument(*library, QStringLiteral("v1"), {QStringLiteral("v2")});
+    // The editor still holds "v3" and hands it over only after one pause.
+    editor.held = QStringLiteral("v3");
+    editor.publishes = FakeEditor::Publish::onSettle;
+    const QString v1 = snapshots(*library, saved.id).front().id;
+    const quint64 editsBefore = library->editRevision();
+
+    auto result = awaitResult(library->restoreActiveRevision(v1, saved.id));
+    ASSERT_TRUE(result) << result.error().description().toStdString();
+    EXPECT_FALSE(*result); // no warning
+    EXPECT_EQ(settles, 1);
+    EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("v1"));
+    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("v1"));
+    EXPECT_EQ(library->saveStatus(), SaveStatus::saved);
+    EXPECT_FALSE(library->hasUnsavedChanges());
+    EXPECT_FALSE(library->isRestoringRevision());
+    EXPECT_FALSE(library->isRestoreInProgress(saved.id));
+    EXPECT_GT(library->editRevision(), editsBefore);
+    EXPECT_EQ(library->loadedContentHash(saved.id),
+              DocumentManager::contentHash(test::readFile(library->documentFileURL(saved))));
+
+    // "v3" was saved before the restore and is itself the draft kept: no extra recovery entry.
+    const auto all = snapshots(*library, saved.id);
+    ASSERT_EQ(texts(all), (QStringList{"v1", "v2", "v3", "v1"}));
+    EXPECT_EQ(all[3].previousID, all[2].id);
+    EXPECT_GT(all[3].modifiedAt, all[2].modifiedAt);
+}
+
+TEST_F(RevisionLibraryTest, RestoreProtocolRecordsRecoveryAndHonoursEveryCheck)
+{
+    auto library = make();
+    const auto saved = savedDocument(*library, QStringLiteral("Current draft"));
+    const QString file = library->documentFileURL(saved);
+    QDir(historyFolder(saved.id)).removeRecursively(); // a document without history
+
+    Snapshot plain;
+    plain.id = Uuid::make();
+    plain.documentID = Uuid::canonical(saved.id);
+    plain.modifiedAt = saved.lastModified.addDays(-1);
+    plain.format = QStringLiteral("plainText");
+    plain.content = "Plain words";
+    plain.text = QStringLiteral("Plain words");
+
+    // Refusals that leave the file alone.
+    Snapshot unknownFormat = plain;
+    unknownFormat.format = QStringLiteral("pages");
+    Snapshot otherDocument = plain;
+    otherDocument.documentID = Uuid::make();
+    for (const auto& [snapshot, kind] : std::vector<std::pair<Snapshot, LibraryError::Kind>>{
+             {unknownFormat, LibraryError::Kind::historyUnavailable},
+             {otherDocument, LibraryError::Kind::historyUnavailable}}) {
+        auto refused = awaitResult(library->restoreRevision(snapshot, saved, [] { return true; }));
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().kind, kind);
+    }
+    // The caller's document changes between the two checks: the reservation is released.
+    int asked = 0;
+    auto overtaken = awaitResult(library->restoreRevision(plain, saved, [&] { return ++asked < 2; }));
+    ASSERT_FALSE(overtaken);
+    EXPECT_EQ(overtaken.error().kind, LibraryError::Kind::historyChanged);
+    EXPECT_EQ(fileText(file), QStringLiteral("Current draft"));
+    EXPECT_TRUE(library->restoringDocumentIDs().isEmpty());
+
+    // A revision in another format, over a draft dated in the future and without history.
+    WritingDocument replacing = saved;
+    replacing.lastModified = QDateTime::currentDateTimeUtc().addDays(1);
+    auto restored = awaitResult(library->restoreRevision(plain, replacing, [] { return true; }));
+    ASSERT_TRUE(restored) << restored.error().description().toStdString();
+    EXPECT_EQ(restored->document.lastModified, replacing.lastModified.addMSecs(1));
+    EXPECT_EQ(fileText(file), QStringLiteral("Plain words"));
+    auto all = snapshots(*library, saved.id);
+    ASSERT_EQ(texts(all), (QStringList{"Current draft", "Plain words"}));
+    EXPECT_FALSE(all[0].previousID);
+    EXPECT_FALSE(all[0].change);
+    EXPECT_EQ(all[1].previousID, all[0].id);
+    EXPECT_EQ(all[1].format, QStringLiteral("rtf"));
+
+    // The restored draft is written but its history entry cannot be: success with the warning.
+    Snapshot again = all[0];
+    asked = 0;
+    auto warned = awaitResult(library->restoreRevision(again, restored->document, [&] {
+        if (++asked < 2)
+            return true;
+        // Another history entry slips in after the reservation was taken.
+        const QString folder = historyFolder(saved.id);
+        const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+        QFile::copy(folder + u'/' + files.first(), folder + QStringLiteral("/00000000000009999999.plist"));
+        return true;
+    }));
+    ASSERT_TRUE(warned) << warned.error().description().toStdString();
+    EXPECT_EQ(warned->warning, DocumentManager::restoredHistoryWarning);
+    EXPECT_EQ(fileText(file), QStringLiteral("Current draft"));
+}
+
+// A write in progress holds a restore off; draining waits for it, or ends when cancelled.
+TEST_F(RevisionLibraryTest, ARunningWriteHoldsOffTheRestoreUntilItEnds)
+{
+    WriteTurnGate release;
+    auto library = make([&](DocumentManager::Options& o) {
+        o.persistenceOverride = [&release](WritingDocument d) -> QCoro::Task<DocumentManager::SaveResult> {
+            co_await qCoro(&release, &WriteTurnGate::opened);
+            co_return d;
+        };
+    });
+    WritingDocument document(AttributedString(QStringLiteral("Held")), QStringLiteral("Draft"));
+    Snapshot snapshot;
+    snapshot.id = Uuid::make();
+    snapshot.documentID = Uuid::canonical(document.id);
+    snapshot.format = QStringLiteral("plainText");
+    snapshot.content = "Old";
+    snapshot.text = QStringLiteral("Old");
+
+    auto write = library->persistDocumentSnapshot(document);
+    ASSERT_EQ(library->activeWriteCount(document.id), 1);
+    auto refused = awaitResult(library->restoreRevision(snapshot, document, [] { return true; }));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, LibraryError::Kind::historyChanged);
+    EXPECT_TRUE(library->restoringDocumentIDs().isEmpty());
+
+    auto cancelled = std::make_shared<CancelFlag>();
+    cancelled->cancelled = true;
+    QCoro::waitFor(library->drainSaves(document.id, cancelled));
+    EXPECT_EQ(library->activeWriteCount(document.id), 1);
+    emit release.opened();
+    QCoro::waitFor(library->drainSaves(document.id));
+    EXPECT_EQ(library->activeWriteCount(document.id), 0);
+    EXPECT_TRUE(awaitResult(std::move(write)));
+}
+
+TEST_F(RevisionLibraryTest, RestoringIsRefusedWhileAnythingElseHoldsTheDocument)
+{
+    bool popOutOpen = false;
+    auto library = make([&](DocumentManager::Options& o) { o.hasOpenPopOutSession = [&](const QUuid&) { return popOutOpen; }; });
+    const auto saved = savedDocument(*library, QStringLiteral("one"), {QStringLiteral("two")});
+    const QString first = snapshots(*library, saved.id).front().id;
+    const auto expectRefused = [&](LibraryError::Kind kind) {
+        auto result = awaitResult(library->restoreActiveRevision(first, saved.id));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, kind);
+        EXPECT_FALSE(library->isRestoringRevision());
+        EXPECT_FALSE(library->isRestoreInProgress(saved.id));
+        EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("two"));
+    };
+
+    popOutOpen = true;
+    expectRefused(LibraryError::Kind::historyChanged);
+    popOutOpen = false;
+
+    // An editor that never hands its text over: three pauses, then the restore gives up.
+    editor.held = QStringLiteral("typed");
+    editor.publishes = FakeEditor::Publish::never;
+    expectRefused(LibraryError::Kind::historyChanged);
+    EXPECT_EQ(settles, 3);
+    EXPECT_EQ(editor.queries, 4); // three flushing queries and a last one that only asks
+    editor.held.reset();
+
+    // A second selection of the same document while the first is prepared.
+    ASSERT_TRUE(awaitResult(library->selectRestoreRevision(first, saved.id)));
+    auto second = awaitResult(library->selectRestoreRevision(first, saved.id));
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().kind, LibraryError::Kind::historyChanged);
+    library->endRestorePreparation(saved.id);
+    EXPECT_FALSE(library->isRestoreInProgress(saved.id));
+
+    // A document that is not the open one.
+    library->createDocument(QStringLiteral("Other"), true);
+    expectRefused(LibraryError::Kind::historyChanged);
+
+    // Without a history store nothing is offered.
+    auto bare = make([](DocumentManager::Options& o) { o.revisionSnapshotsDirectory.reset(); });
+    EXPECT_EQ(awaitResult(bare->revisionHistoryEntries(saved.id)).error().kind, LibraryError::Kind::historyUnavailable);
+    EXPECT_EQ(awaitResult(bare->selectRestoreRevision(first, saved.id)).error().kind,
+              LibraryError::Kind::historyUnavailable);
+    EXPECT_FALSE(bare->isRestoreInProgress(saved.id));
+}
+
+TEST_F(RevisionLibraryTest, RevisionsDecodeFromTheirPayloadOrTheirStoredBytes)
+{
+    auto library = make([](DocumentManager::Options& o) {
+        o.decodePackage = [](const QByteArray& package, const QString& text) -> Expected<AttributedString, FormatError> {
+            return AttributedString(QString::fromUtf8(package) + u'|' + text);
+        };
+    });
+    const auto snapshotOf = [](const char* format, QByteArray content, std::optional<RevisionSnapshotStore::EditorPayload> payload) {
+        Snapshot s;
+        s.id = Uuid::make();
+        s.documentID = Uuid::make();
+        s.format = QString::fromLatin1(format);
+        s.content = std::move(content);
+        s.text = QStringLiteral("plain");
+        s.editorPayload = std::move(payload);
+        return s;
+    };
+    const QByteArray rtf = RtfWriter::write(AttributedString(QStringLiteral("From RTF")));
+    struct Case {
+        const char* name;
+        Snapshot snapshot;
+        std::optional<QString> text; // none: unavailable
+    };
+    const std::vector<Case> cases{
+        {"legacy Word is stored as RTF", snapshotOf("doc", rtf, std::nullopt), QStringLiteral("From RTF")},
+        {"markdown bytes", snapshotOf("markdown", "Some *words*", std::nullopt), QStringLiteral("Some words")},
+        {"payload RTF before the bytes",
+         snapshotOf("plainText", "bytes", RevisionSnapshotStore::EditorPayload{rtf, std::nullopt}), QStringLiteral("From RTF")},
+        {"package with the stored content",
+         snapshotOf("rtf", rtf, RevisionSnapshotStore::EditorPayload{std::nullopt, QByteArray("PKG")}), QStringLiteral("PKG|plain")},
+        {"unknown format", snapshotOf("pages", rtf, std::nullopt), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoded = library->decodeRevision(c.snapshot);
+        if (!c.text) {
+            ASSERT_FALSE(decoded);
+            EXPECT_EQ(decoded.error().kind, LibraryError::Kind::historyUnavailable);
+            continue;
+        }
+        ASSERT_TRUE(decoded) << decoded.error().description().toStdString();
+        EXPECT_EQ(decoded->string().trimmed(), *c.text);
+    }
+    // Without a package decoder a revision whose package holds its pictures is not guessed at.
+    auto plainLibrary = make();
+    EXPECT_FALSE(plainLibrary->decodeRevision(cases[3].snapshot));
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+TEST_F(RevisionLibraryTest, EditorQueriesAndRenameNoticesGoThroughTheCommandCenter)
+{
+    auto library = make();
+    const auto saved = savedDocument(*library, QStringLiteral("Saved"));
+    std::vector<CommandNotification> renames;
+    commands.observe(CommandNames::documentRenamed, library.get(),
+                     [&](const CommandNotification& n) { renames.push_back(n); });
+
+    // Manual save: the editor publishes what it holds, and that is what gets written.
+    editor.held = QStringLiteral("Typed just now");
+    library->manualSave();
+    ASSERT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; }));
+    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("Typed just now"));
+
+    library->renameDocument(*library->currentDocument(), QStringLiteral("New Title"));
+    ASSERT_EQ(renames.size(), 1u);
+    EXPECT_FALSE(renames[0].object.isValid());
+    EXPECT_EQ(renames[0].value(QStringLiteral("documentID")).toString(), Uuid::canonical(saved.id));
+    EXPECT_EQ(renames[0].value(QStringLiteral("title")).toString(), QStringLiteral("New Title"));
+
+    // Leaving the document: an editor that keeps its text makes the library stay.
+    editor.held = QStringLiteral("Still typing");
+    editor.publishes = FakeEditor::Publish::never;
+    settles = 0;
+    EXPECT_FALSE(QCoro::waitFor(library->prepareForDocumentTransition()));
+    EXPECT_EQ(settles, 3);
+    EXPECT_EQ(library->saveStatus(), SaveStatus::unsaved);
+    editor.publishes = FakeEditor::Publish::onSettle;
+    library->setAutoSaveEnabled(true); // what the editor hands over is then saved on the way out
+    EXPECT_TRUE(QCoro::waitFor(library->prepareForDocumentTransition()));
+    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("Still typing"));
+
+    // Quitting writes what the editor holds even with autosave off.
+    library->setAutoSaveEnabled(false);
+    editor.held = QStringLiteral("Last words");
+    editor.publishes = FakeEditor::Publish::onFlush;
+    EXPECT_TRUE(QCoro::waitFor(library->saveBeforeQuitting()));
+    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("Last words"));
+    EXPECT_EQ(texts(snapshots(*library, saved.id)).last(), QStringLiteral("Last words"));
+}
+
+// ---- deleting a book's records -------------------------------------------------------------
+
+// A store that refuses the deletion's save (another program's trigger) keeps every record of
+// the book, and the author is told.
+TEST_F(RevisionLibraryTest, ARefusedRecordDeletionIsReportedAndCommitsNothing)
+{
+    const QString path = root.filePath(QStringLiteral("books.store"));
+    auto container = test::openModelStore(path);
+    ASSERT_TRUE(container);
+    auto& context = container->mainContext();
+    auto library = make();
+    const auto saved = savedDocument(*library, QStringLiteral("Book text"));
+    const QString idText = Uuid::canonical(saved.id);
+    auto* profile = context.create<EntityProfile>(EntityType::character, QStringLiteral("Mira"));
+    profile->documentId.set(idText);
+    auto* manuscript = context.create<Manuscript>(QStringLiteral("Book"));
+    manuscript->documentId.set(idText);
+    ASSERT_TRUE(context.save());
+    ASSERT_TRUE(test::execOnStoreFile(path, "CREATE TRIGGER refuse BEFORE DELETE ON Manuscript "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+    EXPECT_TRUE(library->removeRecentDocument(saved, context));
+    EXPECT_TRUE(library->showError());
+    EXPECT_TRUE(library->errorMessage().contains(QStringLiteral("refused")));
+    auto reopened = test::openModelStore(path);
+    EXPECT_EQ(test::fetchAll<EntityProfile>(reopened->mainContext()).size(), 1u);
+    EXPECT_EQ(test::fetchAll<Manuscript>(reopened->mainContext()).size(), 1u);
+}
+
+// ---- paragraph-index source ----------------------------------------------------------------
+
+// An index in memory that counts its writes.
+class MemoryIndex : public ParagraphIndexDatabase {
+public:
+    std::map<QUuid, QString> fingerprints;
+    std::map<QUuid, QString> texts;
+    int updates = 0;
+    std::function<void()> duringUpdate;
+
+    QCoro::Task<Expected<bool, Error>> contains(IndexedManuscript manuscript) override
+    {
+        const auto it = fingerprints.find(manuscript.id);
+        co_return it != fingerprints.end() && it->second == manuscript.fingerprint;
+    }
+    QCoro::Task<Expected<bool, Error>> update(IndexedManuscript manuscript, ManuscriptParagraphIndex::Source content) override
+    {
+        ++updates;
+        if (duringUpdate)
+            duringUpdate();
+        fingerprints[manuscript.id] = manuscript.fingerprint;
+        texts[manuscript.id] = content.content.string();
+        co_return true;
+    }
+};
+
+TEST_F(RevisionLibraryTest, TheIndexSeesSavedTextOnly)
+{
+    auto library = make();
+    MemoryIndex index;
+    const auto saved = savedDocument(*library, QStringLiteral("Chapter one"));
+    const auto source = [&] { return awaitResult(library->paragraphIndexSource(saved.id, index)); };
+
+    auto first = source();
+    ASSERT_TRUE(first && *first);
+    EXPECT_EQ((*first)->fingerprint, DocumentManager::contentHash(test::readFile(library->documentFileURL(saved))));
+    EXPECT_EQ((*first)->revision, library->currentDocument()->lastModified);
+    EXPECT_EQ(index.texts[saved.id], QStringLiteral("Chapter one"));
+    ASSERT_TRUE(source() && index.updates == 1); // current already: nothing rewritten
+
+    // Unsaved edits: no entry and the index keeps the saved text; after the save, the new text.
+    setText(*library, QStringLiteral("Chapter two"));
+    auto unsaved = source();
+    ASSERT_TRUE(unsaved);
+    EXPECT_FALSE(*unsaved);
+    EXPECT_EQ(index.texts[saved.id], QStringLiteral("Chapter one"));
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    auto second = source();
+    ASSERT_TRUE(second && *second);
+    EXPECT_NE((*second)->fingerprint, (*first)->fingerprint);
+    EXPECT_EQ(index.texts[saved.id], QStringLiteral("Chapter two"));
+
+    // An edit made while the index is written: the index is current, the answer withheld.
+    setText(*library, QStringLiteral("Chapter three"));
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    index.duringUpdate = [&] { setText(*library, QStringLiteral("typed meanwhile")); };
+    auto overtaken = source();
+    ASSERT_TRUE(overtaken);
+    EXPECT_FALSE(*overtaken);
+    EXPECT_EQ(index.texts[saved.id], QStringLiteral("Chapter three"));
+
+    EXPECT_FALSE(awaitResult(library->paragraphIndexSource(QUuid::createUuid(), index)).value());
+}
+
+TEST_F(RevisionLibraryTest, APassageMatchesOnlyTheDocumentAndFileItWasIndexedFrom)
+{
+    auto library = make();
+    const auto saved = savedDocument(*library, QStringLiteral("First paragraph\nSecond paragraph"));
+    const WritingDocument shown = *library->currentDocument();
+    const QString text = shown.content.string();
+    const qsizetype at = text.indexOf(QStringLiteral("Second"));
+    ManuscriptParagraphIndex::Passage passage;
+    passage.documentID = saved.id;
+    passage.revision = shown.lastModified;
+    passage.title = shown.title;
+    passage.paragraph = {at, text.size() - at, text.mid(at)};
+    passage.fingerprint = library->loadedContentHash(saved.id);
+    const auto matches = [&](ManuscriptParagraphIndex::Passage p) { return QCoro::waitFor(library->matchesIndexedPassage(p, shown)); };
+
+    EXPECT_TRUE(matches(passage));
+    auto later = passage;
+    later.revision = later.revision.addSecs(1);
+    auto noFingerprint = passage;
+    noFingerprint.fingerprint.reset();
+    auto beyond = passage;
+    beyond.paragraph.length += 1;
+    auto otherText = passage;
+    otherText.paragraph.text = QStringLiteral("Second paragraph!");
+    for (const auto& stale : {later, noFingerprint, beyond, otherText})
+        EXPECT_FALSE(matches(stale));
+
+    // The file changed on another computer since it was loaded.
+    test::writeFile(library->documentFileURL(saved), RtfWriter::write(AttributedString(QStringLiteral("Elsewhere"))));
+    EXPECT_FALSE(matches(passage));
+}
+
+} // namespace
+
+// With the canonical package, a revision of a text with a picture gives the picture back.
+TEST_F(RevisionLibraryTest, RevisionsKeepPicturesThroughTheCanonicalPackage)
+{
+    auto library = make([](DocumentManager::Options& o) { DocumentManager::useCanonicalPackage(o); });
+    library->createDocument(QStringLiteral("Draft"), true);
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    AttributedString text(QStringLiteral("Night fell."));
+    TextAttributes pictured;
+    pictured.attachment = TextAttachment{png, QStringLiteral("png"), QSizeF(12, 9), {}};
+    text.append(QString(QChar::ObjectReplacementCharacter), pictured);
+    library->editCurrentDocument([&](WritingDocument& d) { d.content = text; });
+    library->markDocumentModified();
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    const auto all = snapshots(*library, library->currentDocument()->id);
+    ASSERT_EQ(all.size(), 1u);
+    ASSERT_TRUE(all[0].editorPayload && all[0].editorPayload->package);
+    const auto decoded = library->decodeRevision(all[0]);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->string(), text.string());
+    const auto& attachment = decoded->attributes(int(text.length()) - 1).attachment;
+    ASSERT_TRUE(attachment);
+    EXPECT_EQ(QImage::fromData(attachment->data).pixelColor(0, 0), QColor(Qt::red));
+}
