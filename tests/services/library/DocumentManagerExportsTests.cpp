@@ -13,55 +13,20 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "support/LibraryTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
 using namespace mirefell;
+using mirefell::test::awaitResult;
+using mirefell::test::pumpUntil;
 using namespace std::chrono_literals;
 
 namespace {
 
-class StepClock : public LibraryClock {
-    Q_OBJECT
-public:
-    QCoro::Task<void> sleep(std::chrono::milliseconds duration) override
-    {
-        const auto deadline = m_elapsed + duration;
-        while (m_elapsed < deadline)
-            co_await qCoro(this, &StepClock::advanced);
-    }
-    QDateTime now() const override { return m_start.addMSecs(m_elapsed.count()); }
-    void advance(std::chrono::milliseconds by)
-    {
-        m_elapsed += by;
-        emit advanced();
-        QCoreApplication::processEvents();
-    }
-signals:
-    void advanced();
 
-private:
-    QDateTime m_start = QDateTime::currentDateTimeUtc();
-    std::chrono::milliseconds m_elapsed{0};
-};
 
-template <class T>
-T awaitResult(QCoro::Task<T>&& task)
-{
-    std::optional<T> result;
-    QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
-    return std::move(*result);
-}
-
-template <class Predicate>
-bool pumpUntil(Predicate done, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Points the system temporary folder at a folder of the test while it lives.
 class TemporaryFolderOverride {
@@ -86,7 +51,7 @@ class LibraryFeatureTest : public ::testing::Test {
 protected:
     QTemporaryDir root;
     std::unique_ptr<Settings> settings = Settings::inMemory();
-    StepClock clock;
+    test::ManualClock clock;
 
     QString local() const { return root.filePath(QStringLiteral("local")); }
     QString exports() const { return root.filePath(QStringLiteral("tmp")); }
@@ -585,4 +550,3 @@ TEST_F(LibraryFeatureTest, SavedBytesComeFromTheOutsideFileOrNowhere)
 
 } // namespace
 
-#include "DocumentManagerExportsTests.moc"

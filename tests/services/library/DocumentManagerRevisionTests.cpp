@@ -24,32 +24,20 @@
 
 #include <QBuffer>
 #include <QImage>
+#include "support/LibraryTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
 using namespace mirefell;
+using mirefell::test::awaitResult;
+using mirefell::test::pumpUntil;
 
 namespace {
 
 using Snapshot = RevisionSnapshotStore::Snapshot;
 
-template <class T>
-T awaitResult(QCoro::Task<T>&& task)
-{
-    std::optional<T> result;
-    QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
-    return std::move(*result);
-}
 
-template <class Predicate>
-bool pumpUntil(Predicate done, int milliseconds = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 QString fileText(const QString& path)
 {

@@ -22,65 +22,28 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include "support/LibraryTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
 #include <csignal>
 
 using namespace mirefell;
+using mirefell::test::awaitResult;
+using mirefell::test::pumpUntil;
 using namespace std::chrono_literals;
 
 namespace {
 
-// A clock the test moves by hand, so autosave countdowns take no real time.
-class ManualClock : public LibraryClock {
-    Q_OBJECT
-public:
-    QCoro::Task<void> sleep(std::chrono::milliseconds duration) override
-    {
-        const auto deadline = m_elapsed + duration;
-        while (m_elapsed < deadline)
-            co_await qCoro(this, &ManualClock::advanced);
-    }
-    QDateTime now() const override { return m_start.addMSecs(m_elapsed.count()); }
-    void advance(std::chrono::milliseconds by)
-    {
-        m_elapsed += by;
-        emit advanced();
-        QCoreApplication::processEvents();
-    }
-signals:
-    void advanced();
 
-private:
-    QDateTime m_start = QDateTime::currentDateTimeUtc();
-    std::chrono::milliseconds m_elapsed{0};
-};
 
-// Waits for a task whose result has no default value.
-template <class T>
-T awaitResult(QCoro::Task<T>&& task)
-{
-    std::optional<T> result;
-    QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
-    return std::move(*result);
-}
-
-template <class Predicate>
-bool pumpUntil(Predicate done, int milliseconds = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 class LibraryTest : public ::testing::Test {
 protected:
     QTemporaryDir root;
     std::unique_ptr<Settings> settings = Settings::inMemory();
-    ManualClock clock;
+    test::ManualClock clock;
     std::function<DocumentManager::UnsavedChangesAnswer()> prompt;
 
     QString local() const { return root.filePath(QStringLiteral("local")); }
@@ -621,4 +584,3 @@ TEST_F(LibraryTest, KilledMidSaveLeavesTheOldOrTheNewTextWhole)
 
 } // namespace
 
-#include "DocumentManagerTests.moc"

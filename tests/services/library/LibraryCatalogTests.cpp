@@ -21,47 +21,19 @@
 
 #include "platform/docx/DocXReader.h"
 
+#include "support/LibraryTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
 using namespace mirefell;
+using mirefell::test::awaitResult;
+using mirefell::test::pumpUntil;
 using namespace std::chrono_literals;
 
 namespace {
 
-class SteppedClock : public LibraryClock {
-    Q_OBJECT
-public:
-    QCoro::Task<void> sleep(std::chrono::milliseconds duration) override
-    {
-        const auto deadline = m_elapsed + duration;
-        while (m_elapsed < deadline)
-            co_await qCoro(this, &SteppedClock::advanced);
-    }
-    QDateTime now() const override { return m_start.addMSecs(m_elapsed.count()); }
-    void advance(std::chrono::milliseconds by)
-    {
-        m_elapsed += by;
-        emit advanced();
-        QCoreApplication::processEvents();
-    }
-signals:
-    void advanced();
 
-private:
-    QDateTime m_start = QDateTime::currentDateTimeUtc();
-    std::chrono::milliseconds m_elapsed{0};
-};
-
-template <class Predicate>
-bool pumpUntil(Predicate done, int milliseconds = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // The timing lines of the library's performance log, as written.
 QStringList capturedLines;
@@ -291,7 +263,7 @@ class LibraryStorage : public ::testing::Test {
 protected:
     QTemporaryDir root;
     std::unique_ptr<Settings> settings = Settings::inMemory();
-    SteppedClock clock;
+    test::ManualClock clock;
 
     void SetUp() override
     {
@@ -749,4 +721,3 @@ TEST_F(LibraryStorage, LibraryFormBuildsFromTheCatalogAndLeavesDeletedDocumentsO
 
 } // namespace
 
-#include "LibraryCatalogTests.moc"

@@ -1,0 +1,66 @@
+#pragma once
+// Helpers the document-library tests share: a clock moved by hand, waiting for a task whose
+// result has no default value, and pumping events until a condition holds.
+
+#include "services/library/LibraryClock.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+namespace mirefell::test {
+
+// A library clock the test moves by hand, so autosave countdowns and pauses take no real time.
+class ManualClock : public LibraryClock {
+    Q_OBJECT
+public:
+    QCoro::Task<void> sleep(std::chrono::milliseconds duration) override
+    {
+        const auto deadline = m_elapsed + duration;
+        while (m_elapsed < deadline)
+            co_await qCoro(this, &ManualClock::advanced);
+    }
+    QDateTime now() const override { return m_start.addMSecs(m_elapsed.count()); }
+    void advance(std::chrono::milliseconds by)
+    {
+        m_elapsed += by;
+        emit advanced();
+        QCoreApplication::processEvents();
+    }
+
+signals:
+    void advanced();
+
+private:
+    QDateTime m_start = QDateTime::currentDateTimeUtc();
+    std::chrono::milliseconds m_elapsed{0};
+};
+
+// Waits for a task whose result has no default value.
+template <class T>
+T awaitResult(QCoro::Task<T>&& task)
+{
+    std::optional<T> result;
+    QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
+    return std::move(*result);
+}
+
+// Processes events until `done` holds or the time runs out; whether it holds.
+template <class Predicate>
+bool pumpUntil(Predicate done, int milliseconds = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+} // namespace mirefell::test
