@@ -2,17 +2,23 @@
 // Helpers the document-library tests share: a clock moved by hand, waiting for a task whose
 // result has no default value, and pumping events until a condition holds.
 
+#include "platform/Settings.h"
+#include "services/library/DocumentManager.h"
 #include "services/library/LibraryClock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTemporaryDir>
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace mirefell::test {
@@ -62,5 +68,31 @@ bool pumpUntil(Predicate done, int milliseconds = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
+
+// A library in a temporary folder of its own: in-memory settings, the manual clock, a local
+// documents folder and, when asked, a cloud folder beside it.
+class LibraryFolderTest : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    std::unique_ptr<Settings> settings = Settings::inMemory();
+    ManualClock clock;
+
+    QString local() const { return root.filePath(QStringLiteral("local")); }
+    QString cloud() const { return root.filePath(QStringLiteral("cloud")); }
+    QString cloudDocuments() const { return cloud() + QStringLiteral("/Documents/LorvaneDocuments"); }
+    QString cloudMetadata() const { return cloud() + QStringLiteral("/Documents/LorvaneMetadata"); }
+
+    DocumentManager::Options libraryOptions(bool withCloud = false)
+    {
+        DocumentManager::Options options;
+        options.userDefaults = settings.get();
+        options.iCloudStorageEnabled = false;
+        options.localDocumentsDirectoryOverride = local();
+        if (withCloud)
+            options.iCloudContainerURLOverride = cloud();
+        options.clock = &clock;
+        return options;
+    }
+};
 
 } // namespace mirefell::test

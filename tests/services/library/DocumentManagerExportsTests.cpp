@@ -47,25 +47,14 @@ private:
     QByteArray m_saved;
 };
 
-class LibraryFeatureTest : public ::testing::Test {
+class LibraryFeatureTest : public test::LibraryFolderTest {
 protected:
-    QTemporaryDir root;
-    std::unique_ptr<Settings> settings = Settings::inMemory();
-    test::ManualClock clock;
-
-    QString local() const { return root.filePath(QStringLiteral("local")); }
     QString exports() const { return root.filePath(QStringLiteral("tmp")); }
     QString outside(const QString& name) const { return root.filePath(QStringLiteral("outside/") + name); }
 
     std::unique_ptr<DocumentManager> make(bool withCloud = false)
     {
-        DocumentManager::Options options;
-        options.userDefaults = settings.get();
-        options.iCloudStorageEnabled = false;
-        options.localDocumentsDirectoryOverride = local();
-        if (withCloud)
-            options.iCloudContainerURLOverride = root.filePath(QStringLiteral("cloud"));
-        options.clock = &clock;
+        DocumentManager::Options options = libraryOptions(withCloud);
         QDir().mkpath(exports());
         QDir().mkpath(root.filePath(QStringLiteral("outside")));
         return std::make_unique<DocumentManager>(std::move(options));

@@ -39,27 +39,13 @@ namespace {
 
 
 
-class LibraryTest : public ::testing::Test {
+class LibraryTest : public test::LibraryFolderTest {
 protected:
-    QTemporaryDir root;
-    std::unique_ptr<Settings> settings = Settings::inMemory();
-    test::ManualClock clock;
     std::function<DocumentManager::UnsavedChangesAnswer()> prompt;
-
-    QString local() const { return root.filePath(QStringLiteral("local")); }
-    QString cloud() const { return root.filePath(QStringLiteral("cloud")); }
-    QString cloudDocuments() const { return cloud() + QStringLiteral("/Documents/LorvaneDocuments"); }
-    QString cloudMetadata() const { return cloud() + QStringLiteral("/Documents/LorvaneMetadata"); }
 
     std::unique_ptr<DocumentManager> make(bool withCloud = false)
     {
-        DocumentManager::Options options;
-        options.userDefaults = settings.get();
-        options.iCloudStorageEnabled = false;
-        options.localDocumentsDirectoryOverride = local();
-        if (withCloud)
-            options.iCloudContainerURLOverride = cloud();
-        options.clock = &clock;
+        DocumentManager::Options options = libraryOptions(withCloud);
         options.unsavedChangesPrompt = [this] { return prompt ? prompt() : DocumentManager::UnsavedChangesAnswer::cancel; };
         return std::make_unique<DocumentManager>(std::move(options));
     }

@@ -259,11 +259,8 @@ TEST_F(LibraryCatalogBuild, SidebarOrdersByTitleWithNumbersByValue)
 
 // ---- the library on disk -------------------------------------------------------------------
 
-class LibraryStorage : public ::testing::Test {
+class LibraryStorage : public test::LibraryFolderTest {
 protected:
-    QTemporaryDir root;
-    std::unique_ptr<Settings> settings = Settings::inMemory();
-    test::ManualClock clock;
 
     void SetUp() override
     {
@@ -272,20 +269,9 @@ protected:
     }
     void TearDown() override { qInstallMessageHandler(previousHandler); }
 
-    QString local() const { return root.filePath(QStringLiteral("local")); }
-    QString cloud() const { return root.filePath(QStringLiteral("cloud")); }
-    QString cloudDocuments() const { return cloud() + QStringLiteral("/Documents/LorvaneDocuments"); }
-    QString cloudMetadata() const { return cloud() + QStringLiteral("/Documents/LorvaneMetadata"); }
-
     std::unique_ptr<DocumentManager> make(bool withCloud = false)
     {
-        DocumentManager::Options options;
-        options.userDefaults = settings.get();
-        options.iCloudStorageEnabled = false;
-        options.localDocumentsDirectoryOverride = local();
-        if (withCloud)
-            options.iCloudContainerURLOverride = cloud();
-        options.clock = &clock;
+        DocumentManager::Options options = libraryOptions(withCloud);
         return std::make_unique<DocumentManager>(std::move(options));
     }
 
