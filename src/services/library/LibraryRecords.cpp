@@ -70,6 +70,18 @@ void putCommon(json::Json& j, const QUuid& id, const QString& title, const QDate
     json::put(j, "originalFormat", toRaw(format));
 }
 
+// The fields the catalog and recent records share, read into either.
+template <class Record>
+void readCommon(const json::Json& j, Record& r)
+{
+    r.id = requireUuid(j, "id");
+    r.title = json::require<QString>(j, "title");
+    r.lastModified = json::require<QDateTime>(j, "lastModified");
+    r.previewText = json::require<QString>(j, "previewText");
+    r.originalFormat = optionalFormat(j);
+    r.originalFileBookmark = json::optional<QByteArray>(j, "originalFileBookmark");
+}
+
 template <class Record>
 DecodedRecords<Record> decodeArray(const QByteArray& bytes, const char* what)
 {
@@ -112,12 +124,7 @@ DocumentCatalogMetadata DocumentCatalogMetadata::from(const WritingDocument& doc
 DocumentCatalogMetadata DocumentCatalogMetadata::fromJson(const json::Json& j)
 {
     DocumentCatalogMetadata r;
-    r.id = requireUuid(j, "id");
-    r.title = json::require<QString>(j, "title");
-    r.lastModified = json::require<QDateTime>(j, "lastModified");
-    r.previewText = json::require<QString>(j, "previewText");
-    r.originalFormat = optionalFormat(j);
-    r.originalFileBookmark = json::optional<QByteArray>(j, "originalFileBookmark");
+    readCommon(j, r);
     r.titleIsGeneratedStorageFallback = json::optional<bool>(j, "titleIsGeneratedStorageFallback").value_or(false);
     return r;
 }
@@ -145,12 +152,7 @@ DocumentCatalogMetadata RecentDocumentMetadata::catalogRecord() const
 RecentDocumentMetadata RecentDocumentMetadata::fromJson(const json::Json& j)
 {
     RecentDocumentMetadata r;
-    r.id = requireUuid(j, "id");
-    r.title = json::require<QString>(j, "title");
-    r.lastModified = json::require<QDateTime>(j, "lastModified");
-    r.previewText = json::require<QString>(j, "previewText");
-    r.originalFormat = optionalFormat(j);
-    r.originalFileBookmark = json::optional<QByteArray>(j, "originalFileBookmark");
+    readCommon(j, r);
     return r;
 }
 
