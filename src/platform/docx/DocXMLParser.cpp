@@ -1,6 +1,7 @@
 #include "platform/docx/DocXMLParser.h"
 
 #include "platform/docx/DocXXml.h"
+#include "platform/text/LinkTargets.h"
 #include "platform/text/TextAttributeKeys.h"
 
 #include <QUrl>
@@ -17,11 +18,6 @@ constexpr double maximumExtentEmu = 12700000000.0;
 
 // The colour links are shown in.
 const QColor linkColor(0x00, 0x68, 0xDA);
-
-bool isOff(QStringView value)
-{
-    return value == u"false" || value == u"0";
-}
 
 TextAlignment textAlignment(DocXMLParser::Alignment alignment)
 {
@@ -154,303 +150,493 @@ Expected<AttributedString, FormatError> DocXMLParser::parse()
     return m_result;
 }
 
-void DocXMLParser::startElement(QStringView name, const QXmlStreamAttributes& attributes)
-{
-    const auto has = [&](const char* key) { return attributes.hasAttribute(QLatin1String(key)); };
-    const auto attr = [&](const char* key) { return attributes.value(QLatin1String(key)); };
-    const QStringView val = attr("w:val");
-    const bool hasVal = has("w:val");
+// An element as a handler sees it: its attributes with the lookups every rule needs.
+namespace {
 
-    // The run properties a rule sets: the run's own, or the paragraph mark's (every run of the
-    // paragraph starts from those).
+struct Element {
+    QStringView name;
+    const QXmlStreamAttributes& attributes;
+
+    bool has(const char* key) const { return attributes.hasAttribute(QLatin1String(key)); }
+    QStringView attr(const char* key) const { return attributes.value(QLatin1String(key)); }
+    bool hasVal() const { return has("w:val"); }
+    QStringView val() const { return attr("w:val"); }
+};
+
+} // namespace
+
+struct DocXMLParser::Handlers {
+    using Start = void (*)(DocXMLParser&, const Element&);
+    using End = void (*)(DocXMLParser&);
+
+    struct StartEntry {
+        Start handler;
+        bool onlyInDrawing; // DrawingML placement and picture elements count only inside w:drawing
+    };
+
+    // Which run properties a rule sets: the run's own, or the paragraph mark's.
     enum class Target { none, run, paragraph };
-    const Target target = (m_inRunProperties && m_inRun) ? Target::run
-                        : m_inParagraphProperties       ? Target::paragraph
-                                                        : Target::none;
+    static Target target(const DocXMLParser& p)
+    {
+        return (p.m_inRunProperties && p.m_inRun) ? Target::run
+             : p.m_inParagraphProperties         ? Target::paragraph
+                                                 : Target::none;
+    }
 
-    if (name == u"w:pict" || name == u"w:object") {
-        refusePicture();
-        return;
+    // --- pictures --------------------------------------------------------------------------
+    static void refuse(DocXMLParser& p, const Element&) { p.refusePicture(); }
+
+    static void drawing(DocXMLParser& p, const Element&)
+    {
+        if (!p.m_inRun || p.m_inDrawing || p.m_imageCount > maximumDrawings - 1) {
+            p.refusePicture();
+            return;
+        }
+        p.m_inDrawing = true;
+        p.m_drawingID.reset();
+        p.m_drawingSize.reset();
+        p.m_drawingName.reset();
+        ++p.m_imageCount;
     }
-    if (name == u"w:drawing") {
-        if (!m_inRun || m_inDrawing || m_imageCount > maximumDrawings - 1) {
-            refusePicture();
-            return;
-        }
-        m_inDrawing = true;
-        m_drawingID.reset();
-        m_drawingSize.reset();
-        m_drawingName.reset();
-        ++m_imageCount;
-        return;
-    }
-    if (m_inDrawing) {
-        if (name == u"wp:anchor") {
-            refusePicture();
-            return;
-        }
-        if (name == u"a:srcRect") {
-            for (const auto& attribute : attributes) {
-                const auto value = docxxml::number(attribute.value());
-                if (!value || *value != 0) {
-                    refusePicture();
-                    return;
-                }
-            }
-            return;
-        }
-        if (name == u"a:xfrm") {
-            if (has("rot")) {
-                const auto rotation = docxxml::number(attr("rot"));
-                if (!rotation || *rotation != 0) {
-                    refusePicture();
-                    return;
-                }
-            }
-            for (const char* flip : {"flipH", "flipV"}) {
-                if (has(flip) && !isOff(attr(flip))) {
-                    refusePicture();
-                    return;
-                }
-            }
-            return;
-        }
-        if (name == u"wp:extent") {
-            const auto cx = has("cx") ? docxxml::number(attr("cx")) : std::nullopt;
-            const auto cy = has("cy") ? docxxml::number(attr("cy")) : std::nullopt;
-            if (!cx || !cy || *cx <= 0 || *cy <= 0 || *cx > maximumExtentEmu || *cy > maximumExtentEmu) {
-                refusePicture();
+
+    static void sourceRectangle(DocXMLParser& p, const Element& e)
+    {
+        // Cropped pictures are refused: every edge must be 0.
+        for (const auto& attribute : e.attributes) {
+            const auto value = docxxml::number(attribute.value());
+            if (!value || *value != 0) {
+                p.refusePicture();
                 return;
             }
-            m_drawingSize = QSizeF(*cx / emuPerPoint, *cy / emuPerPoint);
-            return;
-        }
-        if (name == u"wp:docPr") {
-            if (has("name"))
-                m_drawingName = attr("name").toString();
-            else
-                m_drawingName.reset();
-            return;
-        }
-        if (name == u"a:blip") {
-            if (m_drawingID || has("r:link")) {
-                refusePicture();
-                return;
-            }
-            const QString id = attr("r:embed").toString();
-            if (!has("r:embed") || m_images.find(id) == m_images.end()) {
-                refusePicture();
-                return;
-            }
-            m_drawingID = id;
-            return;
         }
     }
 
-    if (name == u"w:p") {
-        m_currentParagraph = Paragraph();
-    } else if (name == u"w:pPr") {
-        m_inParagraphProperties = true;
-    } else if (name == u"w:r") {
-        m_inRun = true;
-        m_currentRun = TextRun();
-        m_currentRun.isBold = m_currentParagraph.defaultBold;
-        m_currentRun.isItalic = m_currentParagraph.defaultItalic;
-        m_currentRun.fontSize = m_currentParagraph.defaultFontSize;
-        m_currentRun.fontName = m_currentParagraph.defaultFontName;
-        if (m_inHyperlink && m_currentHyperlinkURL)
-            m_currentRun.linkURL = m_currentHyperlinkURL;
-    } else if (name == u"w:rPr") {
-        m_inRunProperties = true;
-    } else if (name == u"w:t") {
-        m_inText = true;
-        m_currentText.clear();
-    } else if (name == u"w:pStyle") {
+    static void transform(DocXMLParser& p, const Element& e)
+    {
+        if (e.has("rot")) {
+            const auto rotation = docxxml::number(e.attr("rot"));
+            if (!rotation || *rotation != 0) {
+                p.refusePicture();
+                return;
+            }
+        }
+        for (const char* flip : {"flipH", "flipV"}) {
+            if (e.has(flip) && e.attr(flip) != u"false" && e.attr(flip) != u"0") {
+                p.refusePicture();
+                return;
+            }
+        }
+    }
+
+    static void extent(DocXMLParser& p, const Element& e)
+    {
+        const auto cx = e.has("cx") ? docxxml::number(e.attr("cx")) : std::nullopt;
+        const auto cy = e.has("cy") ? docxxml::number(e.attr("cy")) : std::nullopt;
+        if (!cx || !cy || *cx <= 0 || *cy <= 0 || *cx > maximumExtentEmu || *cy > maximumExtentEmu) {
+            p.refusePicture();
+            return;
+        }
+        p.m_drawingSize = QSizeF(*cx / emuPerPoint, *cy / emuPerPoint);
+    }
+
+    static void drawingProperties(DocXMLParser& p, const Element& e)
+    {
+        if (e.has("name"))
+            p.m_drawingName = e.attr("name").toString();
+        else
+            p.m_drawingName.reset();
+    }
+
+    static void blip(DocXMLParser& p, const Element& e)
+    {
+        if (p.m_drawingID || e.has("r:link")) {
+            p.refusePicture();
+            return;
+        }
+        const QString id = e.attr("r:embed").toString();
+        if (!e.has("r:embed") || p.m_images.find(id) == p.m_images.end()) {
+            p.refusePicture();
+            return;
+        }
+        p.m_drawingID = id;
+    }
+
+    // --- structure -------------------------------------------------------------------------
+    static void paragraph(DocXMLParser& p, const Element&) { p.m_currentParagraph = Paragraph(); }
+    static void paragraphProperties(DocXMLParser& p, const Element&) { p.m_inParagraphProperties = true; }
+
+    static void run(DocXMLParser& p, const Element&)
+    {
+        p.m_inRun = true;
+        // A run starts from the parser's defaults: the paragraph mark's own formatting is not
+        // the formatting of the paragraph's text.
+        p.m_currentRun = TextRun();
+        if (p.m_inHyperlink && p.m_currentHyperlinkURL)
+            p.m_currentRun.linkURL = p.m_currentHyperlinkURL;
+    }
+
+    static void runProperties(DocXMLParser& p, const Element&) { p.m_inRunProperties = true; }
+
+    static void text(DocXMLParser& p, const Element&)
+    {
+        p.m_inText = true;
+        p.m_currentText.clear();
+    }
+
+    // --- paragraph properties --------------------------------------------------------------
+    static void paragraphStyle(DocXMLParser& p, const Element& e)
+    {
+        const QStringView val = e.val();
         const QString style = val.toString().toLower();
-        if (style.contains(QLatin1String("heading")) || style.startsWith(QLatin1String("title"))) {
-            m_currentParagraph.isHeading = true;
-            QString digits;
-            for (QChar c : val) {
-                if (c.isNumber())
-                    digits += c;
-            }
-            bool ok = false;
-            const int level = digits.toInt(&ok);
-            m_currentParagraph.headingLevel = (ok && level != 0) ? level : 1;
+        if (!style.contains(QLatin1String("heading")) && !style.startsWith(QLatin1String("title")))
+            return;
+        p.m_currentParagraph.isHeading = true;
+        QString digits;
+        for (QChar c : val) {
+            if (c.isNumber())
+                digits += c;
         }
-    } else if (name == u"w:jc") {
-        if (hasVal) {
-            if (val == u"center")
-                m_currentParagraph.alignment = Alignment::center;
-            else if (val == u"right")
-                m_currentParagraph.alignment = Alignment::right;
-            else if (val == u"both" || val == u"distribute")
-                m_currentParagraph.alignment = Alignment::justified;
-            else
-                m_currentParagraph.alignment = Alignment::left;
-        }
-    } else if (name == u"w:ind") {
-        if (auto v = docxxml::number(attr("w:left")))
-            m_currentParagraph.indentLeft = *v / 20;
-        if (auto v = docxxml::number(attr("w:firstLine")))
-            m_currentParagraph.indentFirstLine = *v / 20;
-        if (auto v = docxxml::number(attr("w:hanging")))
-            m_currentParagraph.indentFirstLine = *v / -20;
-    } else if (name == u"w:spacing") {
-        if (auto v = docxxml::number(attr("w:before")))
-            m_currentParagraph.paragraphSpacingBefore = *v / 20;
-        if (auto v = docxxml::number(attr("w:after")))
-            m_currentParagraph.paragraphSpacingAfter = *v / 20;
-        if (auto line = docxxml::number(attr("w:line"))) {
-            const QString rule = attr("w:lineRule").toString().toLower();
-            if (rule == u"exact") {
-                m_currentParagraph.minimumLineHeight = *line / 20;
-                m_currentParagraph.maximumLineHeight = *line / 20;
-            } else if (rule == u"atleast") {
-                m_currentParagraph.minimumLineHeight = *line / 20;
-            } else {
-                m_currentParagraph.lineHeightMultiple = *line / 240;
-            }
-        }
-    } else if (name == u"w:pageBreakBefore") {
-        m_currentParagraph.hasPageBreakBefore = true;
-    } else if (name == u"w:b" || name == u"w:bCs") {
-        const bool on = !isOff(val);
-        if (target == Target::run)
-            m_currentRun.isBold = on;
-        else if (target == Target::paragraph)
-            m_currentParagraph.defaultBold = on;
-    } else if (name == u"w:i" || name == u"w:iCs") {
-        const bool on = !isOff(val);
-        if (target == Target::run)
-            m_currentRun.isItalic = on;
-        else if (target == Target::paragraph)
-            m_currentParagraph.defaultItalic = on;
-    } else if (name == u"w:u") {
-        if (val != u"none")
-            m_currentRun.isUnderline = true;
-    } else if (name == u"w:strike" || name == u"w:dstrike") {
-        if (!isOff(val))
-            m_currentRun.isStrikethrough = true;
-    } else if (name == u"w:sz" || name == u"w:szCs") {
-        const auto size = docxxml::number(val);
-        if (size) {
-            const double points = *size * 0.5;
-            // The complex-script size only stands in when no other size changed the default.
-            const bool fallback = name == u"w:szCs";
-            if (target == Target::run && (!fallback || m_currentRun.fontSize == 12))
-                m_currentRun.fontSize = points;
-            else if (target == Target::paragraph && (!fallback || m_currentParagraph.defaultFontSize == 12))
-                m_currentParagraph.defaultFontSize = points;
-        }
-    } else if (name == u"w:rFonts") {
-        std::optional<QString> font;
-        for (const char* key : {"w:ascii", "w:hAnsi", "w:cs", "w:eastAsia"}) {
-            if (has(key)) {
-                font = attr(key).toString();
-                break;
-            }
-        }
-        if (font) {
-            if (target == Target::run)
-                m_currentRun.fontName = font;
-            else if (target == Target::paragraph)
-                m_currentParagraph.defaultFontName = font;
-        }
-    } else if (name == u"w:color") {
-        if (hasVal && val.compare(u"auto", Qt::CaseInsensitive) != 0)
-            m_currentRun.textColor = color(val);
-    } else if (name == u"w:vertAlign") {
-        if (val == u"superscript")
-            m_currentRun.isSuperscript = true;
-        else if (val == u"subscript")
-            m_currentRun.isSubscript = true;
-    } else if (name == u"w:highlight") {
-        if (hasVal)
-            m_currentRun.highlightColor = highlightColor(val.toString());
-    } else if (name == u"w:shd") {
-        if (m_inRunProperties && has("w:fill")) {
-            const QString fill = attr("w:fill").toString().toLower();
-            if (fill != u"auto" && fill != u"ffffff" && !m_currentRun.highlightColor)
-                m_currentRun.highlightColor = color(fill);
-        }
-    } else if (name == u"w:hyperlink") {
-        m_inHyperlink = true;
-        if (has("r:id")) {
-            auto found = m_relationships.constFind(attr("r:id").toString());
-            if (found != m_relationships.constEnd())
-                m_currentHyperlinkURL = *found;
-        }
-    } else if (name == u"w:numPr") {
-        m_inNumberingProperties = true;
-    } else if (name == u"w:ilvl") {
-        if (m_inNumberingProperties) {
-            if (auto level = docxxml::integer(val))
-                m_currentParagraph.listLevel = *level;
-        }
-    } else if (name == u"w:numId") {
-        if (m_inNumberingProperties) {
-            if (auto id = docxxml::integer(val); id && *id >= 1) {
-                m_currentParagraph.isListItem = true;
-                m_currentParagraph.numId = *id;
-                bool ordered = false;
-                auto levels = m_numberingFormats.find(*id);
-                if (levels != m_numberingFormats.end()) {
-                    auto format = levels->second.find(m_currentParagraph.listLevel);
-                    if (format != levels->second.end())
-                        ordered = format->second != u"bullet";
-                }
-                m_currentParagraph.isOrderedList = ordered;
-            }
-        }
-    } else if (name == u"w:br") {
-        m_currentRun.text += attr("w:type") == u"page" ? QChar(0x0C) : QChar(u'\n');
-    } else if (name == u"w:tab") {
-        m_currentRun.text += QChar(u'\t');
+        bool ok = false;
+        const int level = digits.toInt(&ok);
+        p.m_currentParagraph.headingLevel = (ok && level != 0) ? level : 1;
     }
-}
 
-void DocXMLParser::endElement(QStringView name)
-{
-    if (name == u"w:drawing") {
-        if (!m_inDrawing || !m_drawingID || !m_drawingSize) {
-            refusePicture();
+    static void justification(DocXMLParser& p, const Element& e)
+    {
+        if (!e.hasVal())
+            return;
+        const QStringView val = e.val();
+        if (val == u"center")
+            p.m_currentParagraph.alignment = Alignment::center;
+        else if (val == u"right")
+            p.m_currentParagraph.alignment = Alignment::right;
+        else if (val == u"both" || val == u"distribute")
+            p.m_currentParagraph.alignment = Alignment::justified;
+        else
+            p.m_currentParagraph.alignment = Alignment::left;
+    }
+
+    static void indentation(DocXMLParser& p, const Element& e)
+    {
+        if (auto v = docxxml::number(e.attr("w:left")))
+            p.m_currentParagraph.indentLeft = *v / 20;
+        if (auto v = docxxml::number(e.attr("w:firstLine")))
+            p.m_currentParagraph.indentFirstLine = *v / 20;
+        if (auto v = docxxml::number(e.attr("w:hanging")))
+            p.m_currentParagraph.indentFirstLine = *v / -20;
+    }
+
+    static void spacing(DocXMLParser& p, const Element& e)
+    {
+        Paragraph& para = p.m_currentParagraph;
+        if (auto v = docxxml::number(e.attr("w:before")))
+            para.paragraphSpacingBefore = *v / 20;
+        if (auto v = docxxml::number(e.attr("w:after")))
+            para.paragraphSpacingAfter = *v / 20;
+        if (auto line = docxxml::number(e.attr("w:line"))) {
+            const QString rule = e.attr("w:lineRule").toString().toLower();
+            if (rule == u"exact") {
+                para.minimumLineHeight = *line / 20;
+                para.maximumLineHeight = *line / 20;
+            } else if (rule == u"atleast") {
+                para.minimumLineHeight = *line / 20;
+            } else {
+                para.lineHeightMultiple = *line / 240;
+            }
+        }
+    }
+
+    static void pageBreakBefore(DocXMLParser& p, const Element&) { p.m_currentParagraph.hasPageBreakBefore = true; }
+
+    static void numberingProperties(DocXMLParser& p, const Element&) { p.m_inNumberingProperties = true; }
+
+    static void listLevel(DocXMLParser& p, const Element& e)
+    {
+        if (!p.m_inNumberingProperties)
+            return;
+        if (auto level = docxxml::integer(e.val()))
+            p.m_currentParagraph.listLevel = *level;
+    }
+
+    static void numberingId(DocXMLParser& p, const Element& e)
+    {
+        if (!p.m_inNumberingProperties)
+            return;
+        const auto id = docxxml::integer(e.val());
+        if (!id || *id < 1)
+            return;
+        Paragraph& para = p.m_currentParagraph;
+        para.isListItem = true;
+        para.numId = *id;
+        bool ordered = false;
+        auto levels = p.m_numberingFormats.find(*id);
+        if (levels != p.m_numberingFormats.end()) {
+            auto format = levels->second.find(para.listLevel);
+            if (format != levels->second.end())
+                ordered = format->second != u"bullet";
+        }
+        para.isOrderedList = ordered;
+    }
+
+    // --- run properties --------------------------------------------------------------------
+    // OOXML on/off values: "false", "0" and "off" turn a property off; no value or any other
+    // value turns it on.
+    static bool isOn(const Element& e)
+    {
+        const QStringView val = e.val();
+        return !(val == u"false" || val == u"0" || val == u"off");
+    }
+
+    static void bold(DocXMLParser& p, const Element& e)
+    {
+        switch (target(p)) {
+        case Target::run: p.m_currentRun.isBold = isOn(e); break;
+        case Target::paragraph: p.m_currentParagraph.defaultBold = isOn(e); break;
+        case Target::none: break;
+        }
+    }
+
+    static void italic(DocXMLParser& p, const Element& e)
+    {
+        switch (target(p)) {
+        case Target::run: p.m_currentRun.isItalic = isOn(e); break;
+        case Target::paragraph: p.m_currentParagraph.defaultItalic = isOn(e); break;
+        case Target::none: break;
+        }
+    }
+
+    static void underline(DocXMLParser& p, const Element& e)
+    {
+        if (e.val() != u"none")
+            p.m_currentRun.isUnderline = true;
+    }
+
+    static void strikethrough(DocXMLParser& p, const Element& e)
+    {
+        if (isOn(e))
+            p.m_currentRun.isStrikethrough = true;
+    }
+
+    static void setSize(DocXMLParser& p, const Element& e, bool fallback)
+    {
+        const auto size = docxxml::number(e.val());
+        if (!size)
+            return;
+        const double points = *size * 0.5;
+        // The complex-script size only stands in when no other size changed the default.
+        switch (target(p)) {
+        case Target::run:
+            if (!fallback || p.m_currentRun.fontSize == 12)
+                p.m_currentRun.fontSize = points;
+            break;
+        case Target::paragraph:
+            if (!fallback || p.m_currentParagraph.defaultFontSize == 12)
+                p.m_currentParagraph.defaultFontSize = points;
+            break;
+        case Target::none:
+            break;
+        }
+    }
+    static void size(DocXMLParser& p, const Element& e) { setSize(p, e, false); }
+    static void complexScriptSize(DocXMLParser& p, const Element& e) { setSize(p, e, true); }
+
+    static void fonts(DocXMLParser& p, const Element& e)
+    {
+        for (const char* key : {"w:ascii", "w:hAnsi", "w:cs", "w:eastAsia"}) {
+            if (!e.has(key))
+                continue;
+            const QString font = e.attr(key).toString();
+            if (target(p) == Target::run)
+                p.m_currentRun.fontName = font;
+            else if (target(p) == Target::paragraph)
+                p.m_currentParagraph.defaultFontName = font;
             return;
         }
-        auto image = m_images.find(*m_drawingID);
-        if (image == m_images.end()) {
-            refusePicture();
+    }
+
+    static void textColor(DocXMLParser& p, const Element& e)
+    {
+        if (e.hasVal() && e.val().compare(u"auto", Qt::CaseInsensitive) != 0)
+            p.m_currentRun.textColor = color(e.val());
+    }
+
+    static void verticalAlignment(DocXMLParser& p, const Element& e)
+    {
+        if (e.val() == u"superscript")
+            p.m_currentRun.isSuperscript = true;
+        else if (e.val() == u"subscript")
+            p.m_currentRun.isSubscript = true;
+    }
+
+    static void highlight(DocXMLParser& p, const Element& e)
+    {
+        if (e.hasVal())
+            p.m_currentRun.highlightColor = highlightColor(e.val().toString());
+    }
+
+    static void shading(DocXMLParser& p, const Element& e)
+    {
+        if (!p.m_inRunProperties || !e.has("w:fill"))
+            return;
+        const QString fill = e.attr("w:fill").toString().toLower();
+        if (fill != u"auto" && fill != u"ffffff" && !p.m_currentRun.highlightColor)
+            p.m_currentRun.highlightColor = color(fill);
+    }
+
+    // --- run content -----------------------------------------------------------------------
+    static void hyperlink(DocXMLParser& p, const Element& e)
+    {
+        p.m_inHyperlink = true;
+        if (!e.has("r:id"))
+            return;
+        auto found = p.m_relationships.constFind(e.attr("r:id").toString());
+        if (found != p.m_relationships.constEnd() && isAllowedLinkTarget(*found))
+            p.m_currentHyperlinkURL = *found;
+    }
+
+    static void lineBreak(DocXMLParser& p, const Element& e)
+    {
+        p.m_currentRun.text += e.attr("w:type") == u"page" ? QChar(0x0C) : QChar(u'\n');
+    }
+
+    static void tab(DocXMLParser& p, const Element&) { p.m_currentRun.text += QChar(u'\t'); }
+
+    // --- ends of elements ------------------------------------------------------------------
+    static void endDrawing(DocXMLParser& p)
+    {
+        if (!p.m_inDrawing || !p.m_drawingID || !p.m_drawingSize) {
+            p.refusePicture();
+            return;
+        }
+        auto image = p.m_images.find(*p.m_drawingID);
+        if (image == p.m_images.end()) {
+            p.refusePicture();
             return;
         }
         TextAttachment attachment;
         attachment.data = image->second.bytes;
         attachment.fileType = image->second.fileType;
-        attachment.displaySize = *m_drawingSize;
-        attachment.fileName = (m_drawingName && isAcceptableFileName(*m_drawingName)) ? *m_drawingName
-                                                                                     : image->second.filename;
-        m_currentRun.attachments.emplace_back(int(m_currentRun.text.size()), std::move(attachment));
-        m_currentRun.text += QChar(QChar::ObjectReplacementCharacter);
-        m_inDrawing = false;
-    } else if (name == u"w:p") {
-        m_paragraphs.push_back(m_currentParagraph);
-    } else if (name == u"w:pPr") {
-        m_inParagraphProperties = false;
-    } else if (name == u"w:r") {
-        if (!m_currentRun.text.isEmpty())
-            m_currentParagraph.runs.push_back(m_currentRun);
-        m_inRun = false;
-    } else if (name == u"w:rPr") {
-        m_inRunProperties = false;
-    } else if (name == u"w:t") {
-        m_currentRun.text += m_currentText;
-        m_inText = false;
-        m_currentText.clear();
-    } else if (name == u"w:hyperlink") {
-        m_inHyperlink = false;
-        m_currentHyperlinkURL.reset();
-    } else if (name == u"w:numPr") {
-        m_inNumberingProperties = false;
+        attachment.displaySize = *p.m_drawingSize;
+        attachment.fileName = (p.m_drawingName && isAcceptableFileName(*p.m_drawingName)) ? *p.m_drawingName
+                                                                                         : image->second.filename;
+        p.m_currentRun.attachments.emplace_back(int(p.m_currentRun.text.size()), std::move(attachment));
+        p.m_currentRun.text += QChar(QChar::ObjectReplacementCharacter);
+        p.m_inDrawing = false;
     }
+
+    static void endParagraph(DocXMLParser& p) { p.m_paragraphs.push_back(p.m_currentParagraph); }
+    static void endParagraphProperties(DocXMLParser& p) { p.m_inParagraphProperties = false; }
+
+    static void endRun(DocXMLParser& p)
+    {
+        if (!p.m_currentRun.text.isEmpty())
+            p.m_currentParagraph.runs.push_back(p.m_currentRun);
+        p.m_inRun = false;
+    }
+
+    static void endRunProperties(DocXMLParser& p) { p.m_inRunProperties = false; }
+
+    static void endText(DocXMLParser& p)
+    {
+        p.m_currentRun.text += p.m_currentText;
+        p.m_inText = false;
+        p.m_currentText.clear();
+    }
+
+    static void endHyperlink(DocXMLParser& p)
+    {
+        p.m_inHyperlink = false;
+        p.m_currentHyperlinkURL.reset();
+    }
+
+    static void endNumberingProperties(DocXMLParser& p) { p.m_inNumberingProperties = false; }
+
+    // --- the tables ------------------------------------------------------------------------
+    // Keys point at string literals, so lookups by the reader's QStringView allocate nothing.
+    static const QHash<QStringView, StartEntry>& starts()
+    {
+        static const QHash<QStringView, StartEntry> table = {
+            {u"w:pict", {refuse, false}},          // legacy (VML) pictures
+            {u"w:object", {refuse, false}},        // OLE objects
+            {u"w:drawing", {drawing, false}},
+            {u"wp:anchor", {refuse, true}},        // floating pictures
+            {u"a:srcRect", {sourceRectangle, true}},
+            {u"a:xfrm", {transform, true}},
+            {u"wp:extent", {extent, true}},
+            {u"wp:docPr", {drawingProperties, true}},
+            {u"a:blip", {blip, true}},
+            {u"w:p", {paragraph, false}},
+            {u"w:pPr", {paragraphProperties, false}},
+            {u"w:r", {run, false}},
+            {u"w:rPr", {runProperties, false}},
+            {u"w:t", {text, false}},
+            {u"w:pStyle", {paragraphStyle, false}},
+            {u"w:jc", {justification, false}},
+            {u"w:ind", {indentation, false}},
+            {u"w:spacing", {spacing, false}},
+            {u"w:pageBreakBefore", {pageBreakBefore, false}},
+            {u"w:b", {bold, false}},
+            {u"w:bCs", {bold, false}},
+            {u"w:i", {italic, false}},
+            {u"w:iCs", {italic, false}},
+            {u"w:u", {underline, false}},
+            {u"w:strike", {strikethrough, false}},
+            {u"w:dstrike", {strikethrough, false}},
+            {u"w:sz", {size, false}},
+            {u"w:szCs", {complexScriptSize, false}},
+            {u"w:rFonts", {fonts, false}},
+            {u"w:color", {textColor, false}},
+            {u"w:vertAlign", {verticalAlignment, false}},
+            {u"w:highlight", {highlight, false}},
+            {u"w:shd", {shading, false}},
+            {u"w:hyperlink", {hyperlink, false}},
+            {u"w:numPr", {numberingProperties, false}},
+            {u"w:ilvl", {listLevel, false}},
+            {u"w:numId", {numberingId, false}},
+            {u"w:br", {lineBreak, false}},
+            {u"w:tab", {tab, false}},
+        };
+        return table;
+    }
+
+    static const QHash<QStringView, End>& ends()
+    {
+        static const QHash<QStringView, End> table = {
+            {u"w:drawing", endDrawing},
+            {u"w:p", endParagraph},
+            {u"w:pPr", endParagraphProperties},
+            {u"w:r", endRun},
+            {u"w:rPr", endRunProperties},
+            {u"w:t", endText},
+            {u"w:hyperlink", endHyperlink},
+            {u"w:numPr", endNumberingProperties},
+        };
+        return table;
+    }
+};
+
+bool DocXMLParser::isAllowedLinkTarget(QStringView target)
+{
+    return mirefell::isAllowedLinkTarget(target);
+}
+
+void DocXMLParser::startElement(QStringView name, const QXmlStreamAttributes& attributes)
+{
+    const auto& table = Handlers::starts();
+    const auto found = table.constFind(name);
+    if (found == table.constEnd())
+        return;   // an element the parser does not honour; what is inside it is still read
+    if (found->onlyInDrawing && !m_inDrawing)
+        return;
+    found->handler(*this, Element{name, attributes});
+}
+
+void DocXMLParser::endElement(QStringView name)
+{
+    const auto& table = Handlers::ends();
+    const auto found = table.constFind(name);
+    if (found != table.constEnd())
+        (*found)(*this);
 }
 
 void DocXMLParser::buildAttributedString()

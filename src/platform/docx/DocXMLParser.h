@@ -4,9 +4,14 @@
 // attributed text the editors show.
 //
 // Names are compared as written (no namespace processing): the conventional prefixes w:, wp:,
-// a: and r: are understood. Every element not named here is ignored, but the paragraphs and runs
-// inside it are still read (tables come out as their cell paragraphs). Pictures are accepted
-// only as inline pictures embedded in the package; any other drawing fails the whole read.
+// a: and r: are understood. Each element the parser honours has one handler in a table keyed by
+// its qualified name; every other element is ignored, but the paragraphs and runs inside it are
+// still read (tables come out as their cell paragraphs). Pictures are accepted only as inline
+// pictures embedded in the package; any other drawing fails the whole read.
+//
+// The run properties of a paragraph mark (w:pPr/w:rPr) format the mark only: its list marker
+// and line end, never the runs of the paragraph. Hyperlinks keep only http, https and mailto
+// targets and in-document anchors; any other target imports as plain text.
 
 #include "platform/Expected.h"
 #include "platform/docx/DocXError.h"
@@ -85,9 +90,17 @@ public:
     // "..", no "/", "\" or ":", no control or format character).
     static bool isAcceptableFileName(const QString& name);
 
+    // True for a link target a hyperlink may keep: http, https and mailto URLs and anchors
+    // inside the document ("#name").
+    static bool isAllowedLinkTarget(QStringView target);
+
     static constexpr int maximumDrawings = 127;
 
 private:
+    // The meaning of each element, one handler per name (DocXMLParser.cpp).
+    struct Handlers;
+    friend struct Handlers;
+
     void startElement(QStringView name, const QXmlStreamAttributes& attributes);
     void endElement(QStringView name);
     bool refusePicture();

@@ -11,11 +11,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringDecoder>
 
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 namespace mirefell {
 
@@ -149,25 +150,16 @@ int hexValue(char c)
     return -1;
 }
 
-// Words whose group is skipped whole (their content is not part of the document's text).
-bool isSkippedDestination(const QByteArray& w)
-{
-    static const QSet<QByteArray> words = {
-        "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-        "footerr", "footerf", "footnote", "pn", "listtable", "listoverridetable", "revtbl",
-        "rsidtbl", "xmlnstbl", "generator", "themedata", "colorschememapping", "latentstyles",
-        "datastore", "pgdsctbl", "object", "objdata", "nonshppict", "shpinst", "bkmkstart",
-        "bkmkend", "annotation", "atnauthor", "atnid", "atrfstart", "atrfend", "comment",
-        "author", "operator", "title", "subject", "keywords", "doccomm", "buptim", "creatim",
-        "printim", "revtim", "template", "filetbl", "docvar", "xe", "tc", "ftnsep", "ftnsepc",
-        "ftncn", "aftnsep", "aftnsepc", "aftncn", "private", "txe", "userprops", "mmathPr",
-        "wgrffmtfilter", "fchars", "lchars", "defchp", "defpap", "protusertbl", "blipuid",
-        "passwordhash", "sp", "shptxt", "do", "pnseclvl", "listpicture", "pntxta", "pntxtb",
-        "falt", "panose", "fname", "hlinkbase", "company", "category", "manager", "hlinkbase",
-        "ftnalt", "pgp", "mhtmltag", "htmltag", "formfield", "datafield", "ffdeftext",
-    };
-    return words.contains(w);
-}
+// A control word as the tokenizer read it: its letters, its optional numeric parameter
+// (clamped to the int range) and whether an ignorable-destination mark (\*) came before it.
+struct Word {
+    std::string_view name;
+    bool hasParam = false;
+    int n = 0;
+    bool star = false;
+
+    bool on() const { return !hasParam || n != 0; }
+};
 
 class Reader {
 public:
@@ -590,7 +582,7 @@ private:
         const char* start = m_p;
         while (m_p < m_end && isLetter(*m_p) && m_p - start < 32)
             ++m_p;
-        const QByteArray word(start, m_p - start);
+        const std::string_view word(start, size_t(m_p - start));
         bool hasParam = false;
         bool negative = false;
         qint64 param = 0;
@@ -621,7 +613,7 @@ private:
         if (m_groups.empty())
             return true;
         flushBytes();
-        handleWord(word, hasParam, int(param), star);
+        handleWord(Word{word, hasParam, int(param), star});
         return true;
     }
 
@@ -692,179 +684,294 @@ private:
         return true;
     }
 
-    void handleWord(const QByteArray& w, bool hasParam, int n, bool star)
+    // --- the meaning of control words ---------------------------------------------------------
+    // The tokenizer above knows only the syntax; what each word does lives in the tables below,
+    // one per place a word can appear. A word in no table is ignored, as RTF asks.
+    using Handler = void (*)(Reader&, Group&, const Word&);
+    using WordTable = std::unordered_map<std::string_view, Handler>;
+
+    static Handler lookUp(const WordTable& table, std::string_view name)
+    {
+        const auto found = table.find(name);
+        return found == table.end() ? nullptr : found->second;
+    }
+
+    void handleWord(const Word& w)
     {
         Group& g = group();
         const Dest dest = g.dest;
 
-        // Destinations first: they decide what the rest of the group means.
         if (dest == Dest::skip)
             return;
         if (dest == Dest::uprSkip) {
-            if (star && w == "ud")
+            if (w.star && w.name == "ud")
                 g.dest = Dest::text;
             return;
         }
-        if (w == "fonttbl") { g.dest = Dest::fontTable; return; }
-        if (w == "colortbl") { g.dest = Dest::colorTable; m_colorRed = m_colorGreen = m_colorBlue = -1; return; }
-        if (w == "pict") { g.dest = Dest::picture; m_picture = Picture{}; return; }
-        if (w == "NeXTGraphic") { g.dest = Dest::attachmentReference; m_reference = AttachmentReference{}; return; }
-        if (w == "fldinst") { g.dest = Dest::fieldInstruction; return; }
-        if (w == "upr") { g.dest = Dest::uprSkip; return; }
-        if (w == rtf::characterExtension) { g.dest = Dest::characterExtension; m_extensionHex.clear(); return; }
-        if (w == rtf::paragraphExtension) { g.dest = Dest::paragraphExtension; m_extensionHex.clear(); return; }
-        if (w == "shppict" || w == "shprslt" || w == "ud" || w == "listtext" || w == "pntext" || w == "result")
-            return;   // their content is shown
-        if (isSkippedDestination(w)) {
-            g.dest = Dest::skip;
+        // Destinations first, wherever they appear: they decide what the rest of the group means.
+        if (Handler h = lookUp(destinationWords(), w.name)) {
+            h(*this, g, w);
             return;
         }
-
-        switch (dest) {
-        case Dest::fontTable:
-            if (w == "f") { endFontIfNamed(); m_fontNumber = n; }
-            else if (w == "fcharset") m_fontCodePage = rtf::codePageForCharset(n);
-            else if (w == "cpg") m_fontCodePage = n;
+        // Inside a table or a picture only that destination's own words count.
+        if (const WordTable* table = wordsInside(dest)) {
+            if (Handler h = lookUp(*table, w.name))
+                h(*this, g, w);
             return;
-        case Dest::colorTable:
-            if (w == "red") m_colorRed = n;
-            else if (w == "green") m_colorGreen = n;
-            else if (w == "blue") m_colorBlue = n;
-            return;
-        case Dest::picture:
-            if (w == "pngblip") m_picture.kind = "png";
-            else if (w == "jpegblip") m_picture.kind = "jpeg";
-            else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "dibitmap"
-                     || w == "wbitmap" || w == "pmmetafile") m_picture.kind.clear();
-            else if (w == "picw") m_picture.picw = n;
-            else if (w == "pich") m_picture.pich = n;
-            else if (w == "picwgoal") m_picture.goalw = n;
-            else if (w == "pichgoal") m_picture.goalh = n;
-            else if (w == "picscalex") m_picture.scalex = std::clamp(n, 1, 10000);
-            else if (w == "picscaley") m_picture.scaley = std::clamp(n, 1, 10000);
-            return;
-        case Dest::attachmentReference:
-            if (w == "width") m_reference.width = std::clamp(n, 0, 20000000);
-            else if (w == "height") m_reference.height = std::clamp(n, 0, 20000000);
-            return;
-        case Dest::characterExtension:
-        case Dest::paragraphExtension:
-            return;
-        default:
-            break;
         }
-        if (star) {
+        if (w.star) {
             // An ignorable destination we do not know.
             g.dest = Dest::skip;
             return;
         }
         if (dest != Dest::text && dest != Dest::fieldInstruction)
             return;
+        if (Handler h = lookUp(textWords(), w.name))
+            h(*this, g, w);
+    }
 
-        CharState& ch = g.ch;
-        ParaState& para = g.para;
-        const auto on = [&] { return !hasParam || n != 0; };
-
-        // Characters.
-        if (w == "par" || w == "cell" || w == "nestcell") { if (dest == Dest::text) endParagraph(true); return; }
-        if (w == "sect") {
-            if (dest == Dest::text && !m_paragraphRuns.empty())
-                endParagraph(true);
-            return;
+    static const WordTable* wordsInside(Dest dest)
+    {
+        switch (dest) {
+        case Dest::fontTable: return &fontTableWords();
+        case Dest::colorTable: return &colorTableWords();
+        case Dest::picture: return &pictureWords();
+        case Dest::attachmentReference: return &attachmentReferenceWords();
+        case Dest::characterExtension:
+        case Dest::paragraphExtension: {
+            static const WordTable none;
+            return &none;
         }
-        if (w == "line") { appendChar(0x2028); return; }
-        if (w == "tab") { appendChar(u'\t'); return; }
-        if (w == "page") { appendChar(0x000C); return; }
-        if (w == "u") {
-            appendChar(char16_t(n < 0 ? n + 65536 : n));
-            m_skipCount = g.uc;
-            return;
+        default: return nullptr;
         }
-        if (w == "emdash") { appendChar(0x2014); return; }
-        if (w == "endash") { appendChar(0x2013); return; }
-        if (w == "bullet") { appendChar(0x2022); return; }
-        if (w == "lquote") { appendChar(0x2018); return; }
-        if (w == "rquote") { appendChar(0x2019); return; }
-        if (w == "ldblquote") { appendChar(0x201C); return; }
-        if (w == "rdblquote") { appendChar(0x201D); return; }
-        if (w == "emspace") { appendChar(0x2003); return; }
-        if (w == "enspace") { appendChar(0x2002); return; }
-        if (w == "qmspace") { appendChar(0x2005); return; }
-        if (w == "zwj") { appendChar(0x200D); return; }
-        if (w == "zwnj") { appendChar(0x200C); return; }
+    }
 
-        // Fields.
-        if (w == "field") {
-            m_fields.push_back(Field{int(m_groups.size()), QString()});
+    static const WordTable& destinationWords()
+    {
+        static const WordTable table = [] {
+            WordTable t = {
+                {"fonttbl", [](Reader&, Group& g, const Word&) { g.dest = Dest::fontTable; }},
+                {"colortbl", [](Reader& r, Group& g, const Word&) {
+                     g.dest = Dest::colorTable;
+                     r.m_colorRed = r.m_colorGreen = r.m_colorBlue = -1;
+                 }},
+                {"pict", [](Reader& r, Group& g, const Word&) { g.dest = Dest::picture; r.m_picture = Picture{}; }},
+                {"NeXTGraphic", [](Reader& r, Group& g, const Word&) {
+                     g.dest = Dest::attachmentReference;
+                     r.m_reference = AttachmentReference{};
+                 }},
+                {"fldinst", [](Reader&, Group& g, const Word&) { g.dest = Dest::fieldInstruction; }},
+                {"upr", [](Reader&, Group& g, const Word&) { g.dest = Dest::uprSkip; }},
+                {rtf::characterExtension, [](Reader& r, Group& g, const Word&) {
+                     g.dest = Dest::characterExtension;
+                     r.m_extensionHex.clear();
+                 }},
+                {rtf::paragraphExtension, [](Reader& r, Group& g, const Word&) {
+                     g.dest = Dest::paragraphExtension;
+                     r.m_extensionHex.clear();
+                 }},
+            };
+            // Destinations whose content is shown as text.
+            for (const char* word : {"shppict", "shprslt", "ud", "listtext", "pntext", "result"})
+                t.emplace(word, [](Reader&, Group&, const Word&) {});
+            // Destinations skipped whole: their content is not part of the document's text.
+            for (const char* word : {
+                     "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+                     "footerr", "footerf", "footnote", "pn", "listtable", "listoverridetable", "revtbl",
+                     "rsidtbl", "xmlnstbl", "generator", "themedata", "colorschememapping", "latentstyles",
+                     "datastore", "pgdsctbl", "object", "objdata", "nonshppict", "shpinst", "bkmkstart",
+                     "bkmkend", "annotation", "atnauthor", "atnid", "atrfstart", "atrfend", "comment",
+                     "author", "operator", "title", "subject", "keywords", "doccomm", "buptim", "creatim",
+                     "printim", "revtim", "template", "filetbl", "docvar", "xe", "tc", "ftnsep", "ftnsepc",
+                     "ftncn", "aftnsep", "aftnsepc", "aftncn", "private", "txe", "userprops", "mmathPr",
+                     "wgrffmtfilter", "fchars", "lchars", "defchp", "defpap", "protusertbl", "blipuid",
+                     "passwordhash", "sp", "shptxt", "do", "pnseclvl", "listpicture", "pntxta", "pntxtb",
+                     "falt", "panose", "fname", "hlinkbase", "company", "category", "manager", "ftnalt",
+                     "pgp", "mhtmltag", "htmltag", "formfield", "datafield", "ffdeftext"})
+                t.emplace(word, [](Reader&, Group& g, const Word&) { g.dest = Dest::skip; });
+            return t;
+        }();
+        return table;
+    }
+
+    static const WordTable& fontTableWords()
+    {
+        static const WordTable table = {
+            {"f", [](Reader& r, Group&, const Word& w) { r.endFontIfNamed(); r.m_fontNumber = w.n; }},
+            {"fcharset", [](Reader& r, Group&, const Word& w) { r.m_fontCodePage = rtf::codePageForCharset(w.n); }},
+            {"cpg", [](Reader& r, Group&, const Word& w) { r.m_fontCodePage = w.n; }},
+        };
+        return table;
+    }
+
+    static const WordTable& colorTableWords()
+    {
+        static const WordTable table = {
+            {"red", [](Reader& r, Group&, const Word& w) { r.m_colorRed = w.n; }},
+            {"green", [](Reader& r, Group&, const Word& w) { r.m_colorGreen = w.n; }},
+            {"blue", [](Reader& r, Group&, const Word& w) { r.m_colorBlue = w.n; }},
+        };
+        return table;
+    }
+
+    static const WordTable& pictureWords()
+    {
+        static const WordTable table = [] {
+            WordTable t = {
+                {"pngblip", [](Reader& r, Group&, const Word&) { r.m_picture.kind = "png"; }},
+                {"jpegblip", [](Reader& r, Group&, const Word&) { r.m_picture.kind = "jpeg"; }},
+                {"picw", [](Reader& r, Group&, const Word& w) { r.m_picture.picw = w.n; }},
+                {"pich", [](Reader& r, Group&, const Word& w) { r.m_picture.pich = w.n; }},
+                {"picwgoal", [](Reader& r, Group&, const Word& w) { r.m_picture.goalw = w.n; }},
+                {"pichgoal", [](Reader& r, Group&, const Word& w) { r.m_picture.goalh = w.n; }},
+                {"picscalex", [](Reader& r, Group&, const Word& w) { r.m_picture.scalex = std::clamp(w.n, 1, 10000); }},
+                {"picscaley", [](Reader& r, Group&, const Word& w) { r.m_picture.scaley = std::clamp(w.n, 1, 10000); }},
+            };
+            // Kinds of picture that are not kept.
+            for (const char* word : {"wmetafile", "emfblip", "macpict", "dibitmap", "wbitmap", "pmmetafile"})
+                t.emplace(word, [](Reader& r, Group&, const Word&) { r.m_picture.kind.clear(); });
+            return t;
+        }();
+        return table;
+    }
+
+    static const WordTable& attachmentReferenceWords()
+    {
+        static const WordTable table = {
+            {"width", [](Reader& r, Group&, const Word& w) { r.m_reference.width = std::clamp(w.n, 0, 20000000); }},
+            {"height", [](Reader& r, Group&, const Word& w) { r.m_reference.height = std::clamp(w.n, 0, 20000000); }},
+        };
+        return table;
+    }
+
+    // Words of the document's text (also read inside a field instruction, where characters and
+    // formatting still count).
+    static const WordTable& textWords()
+    {
+        static const WordTable table = [] {
+            WordTable t = {
+                // Breaks.
+                {"par", [](Reader& r, Group& g, const Word&) { if (g.dest == Dest::text) r.endParagraph(true); }},
+                {"sect", [](Reader& r, Group& g, const Word&) {
+                     if (g.dest == Dest::text && !r.m_paragraphRuns.empty())
+                         r.endParagraph(true);
+                 }},
+                {"u", [](Reader& r, Group& g, const Word& w) {
+                     r.appendChar(char16_t(w.n < 0 ? w.n + 65536 : w.n));
+                     r.m_skipCount = g.uc;
+                 }},
+
+                // Fields.
+                {"field", [](Reader& r, Group&, const Word&) { r.m_fields.push_back(Field{int(r.m_groups.size()), QString()}); }},
+                {"fldrslt", [](Reader& r, Group& g, const Word&) { r.fieldResult(g); }},
+
+                // Document.
+                {"ansi", [](Reader& r, Group&, const Word&) { r.m_codePage = 1252; }},
+                {"mac", [](Reader& r, Group&, const Word&) { r.m_codePage = 10000; }},
+                {"pc", [](Reader& r, Group&, const Word&) { r.m_codePage = 437; }},
+                {"pca", [](Reader& r, Group&, const Word&) { r.m_codePage = 850; }},
+                {"ansicpg", [](Reader& r, Group&, const Word& w) { r.m_codePage = w.n; }},
+                {"deff", [](Reader& r, Group&, const Word& w) { r.m_defaultFont = w.n; }},
+                {"uc", [](Reader&, Group& g, const Word& w) { g.uc = std::clamp(w.n, 0, 16); }},
+
+                // Character formatting.
+                {"plain", [](Reader& r, Group& g, const Word&) {
+                     const std::optional<QString> link = g.ch.link;
+                     g.ch = CharState{};
+                     g.ch.link = link;
+                     r.markDirty();
+                 }},
+                {"f", [](Reader& r, Group& g, const Word& w) { g.ch.font = w.n; g.ch.fontSet = true; r.markDirty(); }},
+                {"fs", [](Reader& r, Group& g, const Word& w) {
+                     if (w.n > 0 && w.n < 32000)
+                         g.ch.halfPoints = w.n;
+                     g.ch.fontSet = true;
+                     r.markDirty();
+                 }},
+                {"b", [](Reader& r, Group& g, const Word& w) { g.ch.bold = w.on(); g.ch.fontSet = true; r.markDirty(); }},
+                {"i", [](Reader& r, Group& g, const Word& w) { g.ch.italic = w.on(); g.ch.fontSet = true; r.markDirty(); }},
+                {"cf", [](Reader& r, Group& g, const Word& w) { g.ch.foreground = w.n; r.markDirty(); }},
+                {"ulth", [](Reader& r, Group& g, const Word&) { g.ch.underline = 2; r.markDirty(); }},
+                {"uldb", [](Reader& r, Group& g, const Word&) { g.ch.underline = 9; r.markDirty(); }},
+                {"ulnone", [](Reader& r, Group& g, const Word&) { g.ch.underline.reset(); r.markDirty(); }},
+
+                // Paragraph formatting.
+                {"pard", [](Reader&, Group& g, const Word&) { g.para = ParaState{}; }},
+                {"ql", [](Reader&, Group& g, const Word&) { g.para.alignment = TextAlignment::left; g.para.touched = true; }},
+                {"qr", [](Reader&, Group& g, const Word&) { g.para.alignment = TextAlignment::right; g.para.touched = true; }},
+                {"qc", [](Reader&, Group& g, const Word&) { g.para.alignment = TextAlignment::center; g.para.touched = true; }},
+                {"fi", [](Reader&, Group& g, const Word& w) { g.para.fi = w.n; g.para.touched = true; }},
+                {"sb", [](Reader&, Group& g, const Word& w) { g.para.sb = w.n; g.para.touched = true; }},
+                {"sa", [](Reader&, Group& g, const Word& w) { g.para.sa = w.n; g.para.touched = true; }},
+                {"sl", [](Reader&, Group& g, const Word& w) { g.para.sl = w.n; g.para.touched = true; }},
+                {"slmult", [](Reader&, Group& g, const Word& w) { g.para.slmult = w.n != 0; g.para.touched = true; }},
+                {"slleading", [](Reader&, Group& g, const Word& w) { g.para.slleading = w.n; g.para.touched = true; }},
+                {"pagebb", [](Reader&, Group& g, const Word& w) { g.para.pagebb = w.on(); g.para.touched = true; }},
+            };
+            for (const char* word : {"cell", "nestcell"})
+                t.emplace(word, t.at("par"));
+            for (const char* word : {"cb", "chcbpat", "highlight"})
+                t.emplace(word, [](Reader& r, Group& g, const Word& w) { g.ch.background = w.n; r.markDirty(); });
+            for (const char* word : {"ul", "uld", "uldash", "uldashd", "uldashdd", "ulw", "ulwave", "ulhwave",
+                                     "ululdbwave", "ulthd", "ulthdash"})
+                t.emplace(word, [](Reader& r, Group& g, const Word& w) {
+                    if (w.on())
+                        g.ch.underline = 1;
+                    else
+                        g.ch.underline.reset();
+                    r.markDirty();
+                });
+            for (const char* word : {"strike", "striked"})
+                t.emplace(word, [](Reader& r, Group& g, const Word& w) {
+                    if (w.on())
+                        g.ch.strike = 1;
+                    else
+                        g.ch.strike.reset();
+                    r.markDirty();
+                });
+            t.emplace("qj", [](Reader&, Group& g, const Word&) { g.para.alignment = TextAlignment::justified; g.para.touched = true; });
+            t.emplace("qd", t.at("qj"));
+            t.emplace("li", [](Reader&, Group& g, const Word& w) { g.para.li = w.n; g.para.touched = true; });
+            t.emplace("lin", t.at("li"));
+            t.emplace("ri", [](Reader&, Group& g, const Word& w) { g.para.ri = w.n; g.para.touched = true; });
+            t.emplace("rin", t.at("ri"));
+            // Words that stand for one character.
+#define MIREFELL_RTF_CHARACTER(word, unit) \
+    t.emplace(word, [](Reader& r, Group&, const Word&) { r.appendChar(unit); })
+            MIREFELL_RTF_CHARACTER("line", 0x2028);
+            MIREFELL_RTF_CHARACTER("tab", u'\t');
+            MIREFELL_RTF_CHARACTER("page", 0x000C);
+            MIREFELL_RTF_CHARACTER("emdash", 0x2014);
+            MIREFELL_RTF_CHARACTER("endash", 0x2013);
+            MIREFELL_RTF_CHARACTER("bullet", 0x2022);
+            MIREFELL_RTF_CHARACTER("lquote", 0x2018);
+            MIREFELL_RTF_CHARACTER("rquote", 0x2019);
+            MIREFELL_RTF_CHARACTER("ldblquote", 0x201C);
+            MIREFELL_RTF_CHARACTER("rdblquote", 0x201D);
+            MIREFELL_RTF_CHARACTER("emspace", 0x2003);
+            MIREFELL_RTF_CHARACTER("enspace", 0x2002);
+            MIREFELL_RTF_CHARACTER("qmspace", 0x2005);
+            MIREFELL_RTF_CHARACTER("zwj", 0x200D);
+            MIREFELL_RTF_CHARACTER("zwnj", 0x200C);
+#undef MIREFELL_RTF_CHARACTER
+            return t;
+        }();
+        return table;
+    }
+
+    // The result of a field: a HYPERLINK instruction makes its text a link.
+    void fieldResult(Group& g)
+    {
+        if (m_fields.empty())
             return;
-        }
-        if (w == "fldrslt") {
-            if (!m_fields.empty()) {
-                static const QRegularExpression hyperlink(
-                    QStringLiteral("^\\s*HYPERLINK\\s+(?:\\\\[a-z]\\s+\"[^\"]*\"\\s+)*\"([^\"]*)\""),
-                    QRegularExpression::CaseInsensitiveOption);
-                const auto match = hyperlink.match(m_fields.back().instruction);
-                if (match.hasMatch()) {
-                    ch.link = match.captured(1);
-                    markDirty();
-                }
-            }
-            return;
-        }
-
-        // Document.
-        if (w == "ansi") { m_codePage = 1252; return; }
-        if (w == "mac") { m_codePage = 10000; return; }
-        if (w == "pc") { m_codePage = 437; return; }
-        if (w == "pca") { m_codePage = 850; return; }
-        if (w == "ansicpg") { m_codePage = n; return; }
-        if (w == "deff") { m_defaultFont = n; return; }
-        if (w == "uc") { g.uc = std::clamp(n, 0, 16); return; }
-
-        // Character formatting.
-        if (w == "plain") {
-            const std::optional<QString> link = ch.link;
-            ch = CharState{};
-            ch.link = link;
+        static const QRegularExpression hyperlink(
+            QStringLiteral("^\\s*HYPERLINK\\s+(?:\\\\[a-z]\\s+\"[^\"]*\"\\s+)*\"([^\"]*)\""),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto match = hyperlink.match(m_fields.back().instruction);
+        if (match.hasMatch()) {
+            g.ch.link = match.captured(1);
             markDirty();
-            return;
         }
-        if (w == "f") { ch.font = n; ch.fontSet = true; markDirty(); return; }
-        if (w == "fs") { if (n > 0 && n < 32000) ch.halfPoints = n; ch.fontSet = true; markDirty(); return; }
-        if (w == "b") { ch.bold = on(); ch.fontSet = true; markDirty(); return; }
-        if (w == "i") { ch.italic = on(); ch.fontSet = true; markDirty(); return; }
-        if (w == "cf") { ch.foreground = n; markDirty(); return; }
-        if (w == "cb" || w == "chcbpat" || w == "highlight") { ch.background = n; markDirty(); return; }
-        if (w == "ul" || w == "uld" || w == "uldash" || w == "uldashd" || w == "uldashdd" || w == "ulw"
-            || w == "ulwave" || w == "ulhwave" || w == "ululdbwave" || w == "ulthd" || w == "ulthdash") {
-            if (on()) ch.underline = 1; else ch.underline.reset();
-            markDirty();
-            return;
-        }
-        if (w == "ulth") { ch.underline = 2; markDirty(); return; }
-        if (w == "uldb") { ch.underline = 9; markDirty(); return; }
-        if (w == "ulnone") { ch.underline.reset(); markDirty(); return; }
-        if (w == "strike" || w == "striked") {
-            if (on()) ch.strike = 1; else ch.strike.reset();
-            markDirty();
-            return;
-        }
-
-        // Paragraph formatting.
-        if (w == "pard") { para = ParaState{}; return; }
-        if (w == "ql") { para.alignment = TextAlignment::left; para.touched = true; return; }
-        if (w == "qr") { para.alignment = TextAlignment::right; para.touched = true; return; }
-        if (w == "qc") { para.alignment = TextAlignment::center; para.touched = true; return; }
-        if (w == "qj" || w == "qd") { para.alignment = TextAlignment::justified; para.touched = true; return; }
-        if (w == "li" || w == "lin") { para.li = n; para.touched = true; return; }
-        if (w == "ri" || w == "rin") { para.ri = n; para.touched = true; return; }
-        if (w == "fi") { para.fi = n; para.touched = true; return; }
-        if (w == "sb") { para.sb = n; para.touched = true; return; }
-        if (w == "sa") { para.sa = n; para.touched = true; return; }
-        if (w == "sl") { para.sl = n; para.touched = true; return; }
-        if (w == "slmult") { para.slmult = n != 0; para.touched = true; return; }
-        if (w == "slleading") { para.slleading = n; para.touched = true; return; }
-        if (w == "pagebb") { para.pagebb = on(); para.touched = true; return; }
     }
 
     void endFontIfNamed()

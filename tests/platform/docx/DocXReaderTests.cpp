@@ -220,13 +220,6 @@ TEST(DocXReader, ParsesParagraphAndRunProperties)
         {"", "<w:szCs w:val=\"28\"/>", [](const TextAttributes& a) { EXPECT_EQ(a.font->pointSize, 14); }},
         {"", "<w:sz w:val=\"22\"/><w:szCs w:val=\"28\"/>", [](const TextAttributes& a) { EXPECT_EQ(a.font->pointSize, 11); }},
         {"", "<w:sz w:val=\"24\"/><w:szCs w:val=\"28\"/>", [](const TextAttributes& a) { EXPECT_EQ(a.font->pointSize, 14); }},
-        {"", "<w:b w:val=\"off\"/><w:i w:val=\"0\"/>",
-         [](const TextAttributes& a) {
-             EXPECT_TRUE(a.font->bold);
-             EXPECT_FALSE(a.font->italic);
-         }},
-        {"<w:rPr><w:b/></w:rPr>", "", [](const TextAttributes& a) { EXPECT_TRUE(a.font->bold); }},
-        {"<w:rPr><w:b/></w:rPr>", "<w:b w:val=\"false\"/>", [](const TextAttributes& a) { EXPECT_FALSE(a.font->bold); }},
         {"", "<w:u w:val=\"none\"/>", [](const TextAttributes& a) { EXPECT_FALSE(a.underlineStyle); }},
         {"", "<w:u w:val=\"wave\"/><w:dstrike/>",
          [](const TextAttributes& a) {
@@ -377,4 +370,70 @@ TEST(DocXReader, NumberingAndRelationshipParsersKeepToTheirRules)
                                             + imageRelationship("c", "media/p.png"))));
     EXPECT_EQ(rels.relationships.keys(), QStringList{"b"});
     EXPECT_EQ(rels.images.size(), 1u);
+}
+
+// Fixtures from a hand-made document whose import came out wrong.
+TEST(DocXReader, ParagraphMarkFormattingStaysOnTheMark)
+{
+    // The mark is bold, italic, 36 pt Georgia; its runs are plain 12 pt text, one of them bold.
+    const QString body = QStringLiteral(
+        "<w:p><w:pPr><w:rPr><w:b/><w:i/><w:sz w:val=\"72\"/><w:rFonts w:ascii=\"Georgia\"/></w:rPr></w:pPr>"
+        "<w:r><w:t xml:space=\"preserve\">plain </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>next</w:t></w:r></w:p>");
+    const AttributedString text = readBody(body);
+    ASSERT_EQ(text.string(), "plain bold\nnext");
+    const TextFont plain = *text.attributes(0).font;
+    EXPECT_FALSE(plain.bold);
+    EXPECT_FALSE(plain.italic);
+    EXPECT_EQ(plain.pointSize, 12);
+    EXPECT_TRUE(plain.family.isEmpty());
+    EXPECT_TRUE(text.attributes(6).font->bold);
+    EXPECT_EQ(text.attributes(6).font->pointSize, 12);
+    // The mark's size still sizes the mark: the paragraph's line end.
+    EXPECT_EQ(text.attributes(10).font->pointSize, 36);
+}
+
+TEST(DocXReader, ReadsOnOffValuesAsWordDoes)
+{
+    const struct {
+        const char* properties;
+        bool bold, italic, strike;
+    } cases[] = {
+        {"<w:b/><w:i/><w:strike/>", true, true, true},
+        {"<w:b w:val=\"off\"/><w:i w:val=\"false\"/><w:strike w:val=\"0\"/>", false, false, false},
+        {"<w:b w:val=\"on\"/><w:i w:val=\"true\"/><w:strike w:val=\"1\"/>", true, true, true},
+        {"<w:bCs w:val=\"off\"/><w:iCs w:val=\"off\"/><w:dstrike w:val=\"off\"/>", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.properties);
+        const TextAttributes a = readBody(paragraph(QStringLiteral("w"), {}, QString::fromLatin1(c.properties))).attributes(0);
+        EXPECT_EQ(a.font->bold, c.bold);
+        EXPECT_EQ(a.font->italic, c.italic);
+        EXPECT_EQ(a.strikethroughStyle.has_value(), c.strike);
+    }
+}
+
+TEST(DocXReader, KeepsOnlySafeHyperlinkTargets)
+{
+    const QString body = QStringLiteral("<w:p><w:hyperlink r:id=\"rL\"><w:r><w:t>Reach</w:t></w:r></w:hyperlink></w:p>");
+    const struct {
+        const char* target;
+        bool kept;
+    } cases[] = {
+        {"https://example.org/a", true}, {"http://example.org", true}, {"HTTPS://EXAMPLE.ORG", true},
+        {"mailto:ed@example.org", true}, {"#chapter-2", true},
+        {"javascript:alert(1)", false}, {"JavaScript:alert(1)", false}, {" javascript:alert(1)", false},
+        {"java\tscript:alert(1)", false}, {"vbscript:msgbox", false}, {"data:text/html,x", false},
+        {"file:///etc/passwd", false}, {"page.html", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const QString relationship = QStringLiteral("<Relationship Id=\"rL\" Target=\"%1\" TargetMode=\"External\"/>")
+                                         .arg(QString::fromLatin1(c.target).replace(u'\t', QStringLiteral("&#9;")));
+        const AttributedString text = readBody(body, {{relsPath, relationshipsXml(relationship)}});
+        ASSERT_EQ(text.string(), "Reach");
+        const TextAttributes& a = text.attributes(0);
+        EXPECT_EQ(a.link.has_value(), c.kept);
+        EXPECT_EQ(a.underlineStyle.has_value(), c.kept);   // a plain-text link is not drawn as one
+    }
 }
