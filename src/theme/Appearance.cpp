@@ -2,6 +2,7 @@
 
 #include "platform/Logging.h"
 #include "platform/Settings.h"
+#include "theme/ControlStyle.h"
 
 #include <QApplication>
 
@@ -41,6 +42,8 @@ Appearance::Appearance(Settings& settings, QObject* parent)
 
 void Appearance::apply()
 {
+    // The shared control look comes with the palettes: both are part of the appearance.
+    MirefellStyle::install();
     if (!m_following) {
         m_following = true;
         connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {

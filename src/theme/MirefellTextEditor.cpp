@@ -1,6 +1,9 @@
 #include "theme/MirefellTextEditor.h"
 
 #include "theme/AppTheme.h"
+#include "theme/ControlStyle.h"
+
+#include <QEvent>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,8 +16,6 @@ namespace mirefell {
 
 namespace {
 constexpr double inset = 8;
-constexpr double cornerRadius = 8;
-constexpr ThemeColor borderColor = AppTheme::Colors::textSecondary.withOpacity(0.35);
 } // namespace
 
 MirefellTextEditor::MirefellTextEditor(const QString& label, double minHeight, QWidget* parent)
@@ -34,6 +35,7 @@ MirefellTextEditor::MirefellTextEditor(const QString& label, double minHeight, Q
     setAccessibleName(label);
     setMinimumHeight(int(std::ceil(minHeight)));
     setFocusProxy(m_editor);
+    m_editor->installEventFilter(this);
 }
 
 QString MirefellTextEditor::text() const
@@ -48,16 +50,17 @@ void MirefellTextEditor::setText(const QString& text)
 
 void MirefellTextEditor::paintEvent(QPaintEvent*)
 {
+    // The shared field look (the same as every line edit): control background, hairline edge,
+    // accent ring while the editor has focus.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
-    painter.fillPath(shape, AppTheme::Colors::backgroundPrimary.resolve(this));
-    QPen pen(borderColor.resolve(this), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    painter.setPen(pen);
-    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+    ControlStyle::paintField(painter, QRectF(rect()), this, m_editor->hasFocus(), isEnabled());
+}
+
+bool MirefellTextEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace mirefell

@@ -6,9 +6,9 @@ class QPlainTextEdit;
 
 namespace mirefell {
 
-// The styled multi-line text editor of forms: body text 8 px inside a rounded window-coloured
-// background with a faint 1 px border, at least `minHeight` tall (the inset included), and
-// spoken by assistive technologies as `label`.
+// The styled multi-line text editor of forms: body text 8 px inside the shared field look (the
+// look of every line edit), at least `minHeight` tall (the inset included), and spoken by
+// assistive technologies as `label`.
 class MirefellTextEditor : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +20,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPlainTextEdit* m_editor;

@@ -2,6 +2,7 @@
 
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppStyles.h"
+#include "theme/ControlStyle.h"
 #include "theme/SymbolIcon.h"
 
 #include <QPainter>
@@ -17,9 +18,6 @@ namespace {
 
 constexpr double chipHorizontalPadding = 12;
 constexpr double chipVerticalPadding = 6;
-constexpr double primaryHorizontalPadding = 14;
-constexpr double primaryVerticalPadding = 5;
-constexpr int regularControlHeight = 28;
 
 bool isChip(const ButtonStyle& style) { return std::holds_alternative<ChipButtonStyle>(style); }
 bool isPrimary(const ButtonStyle& style) { return std::holds_alternative<PrimaryButtonStyle>(style); }
@@ -31,6 +29,7 @@ StyledButton::StyledButton(const QString& text, ButtonStyle style, QWidget* pare
     , m_style(style)
 {
     setAttribute(Qt::WA_MacNormalSize);
+    setAttribute(Qt::WA_Hover);
     applyStyle();
 }
 
@@ -55,9 +54,11 @@ void StyledButton::applyStyle()
     if (isChip(m_style)) {
         setFont(AppTheme::Typography::captionSemibold());
         setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     } else {
         setFont(QFont());
         unsetCursor();
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     updateGeometry();
     update();
@@ -69,7 +70,9 @@ ThemeColor StyledButton::fillColor() const
         return primary->isDestructive ? AppTheme::Colors::error : AppTheme::Colors::accent;
     if (const auto* chip = std::get_if<ChipButtonStyle>(&m_style))
         return chip->isSelected ? AppTheme::Colors::primaryAction : AppTheme::Colors::backgroundSecondary;
-    return ThemeColor::palette(QPalette::Button);
+    if (std::holds_alternative<SecondaryButtonStyle>(m_style))
+        return ControlStyle::bezelFill();
+    return ThemeColor::palette(QPalette::Window, 0, 0);
 }
 
 ThemeColor StyledButton::textColor() const
@@ -91,71 +94,102 @@ void StyledButton::setPressOpacity(double opacity)
 
 QSize StyledButton::sizeHint() const
 {
-    if (!isChip(m_style) && !isPrimary(m_style))
-        return QPushButton::sizeHint();
     const QFontMetricsF metrics(font());
-    const double symbolWidth = m_symbol.isEmpty() ? 0 : metrics.height() + 6;
-    const double textWidth = metrics.horizontalAdvance(text()) + symbolWidth;
-    const double textHeight = metrics.height();
+    const double symbolWidth = m_symbol.isEmpty() ? 0 : symbolSide() + AppTheme::Control::symbolGap;
+    const double contentWidth = metrics.horizontalAdvance(text()) + symbolWidth;
     if (isChip(m_style)) {
-        const double width = std::max(24.0, textWidth + 2 * chipHorizontalPadding);
-        const double height = std::max(24.0, textHeight + 2 * chipVerticalPadding);
+        const double width = std::max(24.0, contentWidth + 2 * chipHorizontalPadding);
+        const double height = std::max(24.0, metrics.height() + 2 * chipVerticalPadding);
         return QSize(int(std::ceil(width)), int(std::ceil(height)));
     }
-    const double width = textWidth + 2 * primaryHorizontalPadding;
-    const double height = std::max<double>(regularControlHeight, textHeight + 2 * primaryVerticalPadding);
+    const double width = std::max<double>(AppTheme::Control::height * 2,
+                                          contentWidth + 2 * AppTheme::Control::horizontalPadding);
+    const double height = std::max<double>(AppTheme::Control::height, metrics.height() + 8);
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
 QSize StyledButton::minimumSizeHint() const
 {
-    if (!isChip(m_style) && !isPrimary(m_style))
-        return QPushButton::minimumSizeHint();
-    return sizeHint();
+    // The text may be elided, never the symbol or the padding.
+    const QSize hint = sizeHint();
+    const QFontMetricsF metrics(font());
+    const double symbolWidth = m_symbol.isEmpty() ? 0 : symbolSide() + AppTheme::Control::symbolGap;
+    const double padding = isChip(m_style) ? chipHorizontalPadding : AppTheme::Control::horizontalPadding;
+    const int width = int(std::ceil(std::min<double>(hint.width(), symbolWidth + 2 * padding
+                                                                        + metrics.horizontalAdvance(QStringLiteral("Mm…")))));
+    return QSize(width, hint.height());
 }
 
-void StyledButton::paintEvent(QPaintEvent* event)
+double StyledButton::symbolSide() const
 {
-    if (!isChip(m_style) && !isPrimary(m_style)) {
-        QPushButton::paintEvent(event);
-        return;
-    }
+    return std::round(QFontMetricsF(font()).height() * 0.95);
+}
+
+ControlStyle::State StyledButton::controlState() const
+{
+    if (!isEnabled())
+        return ControlStyle::State::disabled;
+    if (isDown())
+        return ControlStyle::State::pressed;
+    if (underMouse())
+        return ControlStyle::State::hovered;
+    return ControlStyle::State::normal;
+}
+
+void StyledButton::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
-    QColor fill = fillColor().resolve(this);
-    QColor ink = textColor().resolve(this);
-    double radius = 6;
+    const ControlStyle::State state = controlState();
+    const bool focused = hasFocus() && focusPolicy() != Qt::NoFocus;
+    const QColor fill = fillColor().resolve(this);
+    QColor ink;
+    double horizontalPadding = AppTheme::Control::horizontalPadding;
     if (isChip(m_style)) {
-        radius = capsuleRadius(bounds);
         painter.setOpacity(m_pressOpacity);
+        painter.fillPath(capsulePath(bounds), fill);
+        ink = textColor().resolve(this);
+        if (!std::get<ChipButtonStyle>(m_style).isSelected)
+            ink = Contrast::readableOn(ink, fill);
+        horizontalPadding = chipHorizontalPadding;
+    } else if (isPrimary(m_style)) {
+        ControlStyle::paintFilledBezel(painter, bounds, this, fill, state, focused);
+        ink = Contrast::foregroundOn(fill);
+    } else if (std::holds_alternative<SecondaryButtonStyle>(m_style)) {
+        ControlStyle::paintBezel(painter, bounds, this, state, focused);
+        ink = textColor().resolve(this);
     } else {
-        if (isDown())
-            fill = fill.darker(115);
-        if (!isEnabled())
-            painter.setOpacity(0.4);
+        // Ghost: no bezel until the pointer is over it.
+        if (state == ControlStyle::State::hovered || state == ControlStyle::State::pressed) {
+            QPainterPath shape;
+            shape.addRoundedRect(bounds, AppTheme::Control::radius, AppTheme::Control::radius);
+            painter.fillPath(shape, AppTheme::Colors::textPrimary
+                                        .withOpacity(state == ControlStyle::State::pressed ? 0.12 : 0.06)
+                                        .resolve(this));
+        }
+        if (focused)
+            ControlStyle::paintFocusRing(painter, bounds, this, AppTheme::Control::radius);
+        ink = textColor().resolve(this);
     }
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, radius, radius);
-    painter.fillPath(shape, fill);
-    if (hasFocus() && isPrimary(m_style)) {
-        painter.setPen(QPen(AppTheme::Colors::accentBorder.resolve(this), 2));
-        painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    }
+    if (!isEnabled() && !isPrimary(m_style))
+        ink.setAlphaF(ink.alphaF() * 0.5f);
+    painter.setOpacity(isChip(m_style) ? m_pressOpacity : 1.0);
+
+    // Symbol and text, centred together; the text is elided when the button is narrower.
     painter.setPen(ink);
     painter.setFont(font());
     const QFontMetricsF metrics(font());
-    if (m_symbol.isEmpty()) {
-        painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
-        return;
-    }
-    const double symbolSide = metrics.height();
-    const double contentWidth = symbolSide + 6 + metrics.horizontalAdvance(text());
-    const double left = bounds.center().x() - contentWidth / 2;
-    SymbolIcon::paint(painter, QRectF(left, bounds.center().y() - symbolSide / 2, symbolSide, symbolSide), m_symbol,
-                      ink);
-    painter.drawText(QRectF(left + symbolSide + 6, bounds.top(), contentWidth, bounds.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    const double side = m_symbol.isEmpty() ? 0 : symbolSide();
+    const double gap = m_symbol.isEmpty() ? 0 : AppTheme::Control::symbolGap;
+    const double available = std::max(0.0, bounds.width() - 2 * horizontalPadding - side - gap);
+    const QString shown = metrics.elidedText(text(), Qt::ElideRight, available);
+    const double contentWidth = side + gap + metrics.horizontalAdvance(shown);
+    const double left = std::max(horizontalPadding, bounds.center().x() - contentWidth / 2);
+    if (!m_symbol.isEmpty())
+        SymbolIcon::paint(painter, QRectF(left, bounds.center().y() - side / 2, side, side), m_symbol, ink);
+    painter.drawText(QRectF(left + side + gap, bounds.top(), available + 1, bounds.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
 void StyledButton::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theme/AppTheme.h"
+#include "theme/ControlStyle.h"
 
 #include <QPushButton>
 
@@ -19,12 +20,12 @@ struct PrimaryButtonStyle {
 };
 inline constexpr PrimaryButtonStyle PrimaryButtonStyle::destructive{true};
 
-// The desktop's ordinary bordered push button.
+// The ordinary bordered button: the shared control bezel.
 struct SecondaryButtonStyle {
     friend constexpr bool operator==(const SecondaryButtonStyle&, const SecondaryButtonStyle&) = default;
 };
 
-// A borderless (flat) push button.
+// A borderless button: a bezel shows only under the pointer.
 struct GhostButtonStyle {
     friend constexpr bool operator==(const GhostButtonStyle&, const GhostButtonStyle&) = default;
 };
@@ -39,7 +40,9 @@ struct ChipButtonStyle {
 
 using ButtonStyle = std::variant<PrimaryButtonStyle, SecondaryButtonStyle, GhostButtonStyle, ChipButtonStyle>;
 
-// A push button drawn in one of the shared button styles, at the regular control size.
+// A push button drawn in one of the shared button styles. Every style but the chip is the shared
+// control height and radius; every style draws its symbol before the text, in the text colour,
+// and elides the text when the button is narrower than it.
 class StyledButton : public QPushButton {
     Q_OBJECT
     Q_PROPERTY(double pressOpacity READ pressOpacity WRITE setPressOpacity)
@@ -70,6 +73,8 @@ protected:
 
 private:
     void applyStyle();
+    double symbolSide() const;
+    ControlStyle::State controlState() const;
     void animatePress(bool pressed);
 
     ButtonStyle m_style;

@@ -1,8 +1,16 @@
 #include "theme/SymbolIcon.h"
 
+#include "theme/SymbolGlyphs.h"
+
+#include <QCache>
+#include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QIconEngine>
+#include <QMutex>
 #include <QPainter>
-#include <QPainterPath>
+#include <QStandardPaths>
+#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -10,119 +18,398 @@ namespace mirefell {
 
 namespace {
 
-const QHash<QString, QString>& table()
+constexpr QLatin1StringView ownPrefix("mirefell-");
+
+struct Entry {
+    QString icon;
+    QString badge;
+};
+
+// Symbol name -> icon. Breeze names are used where Breeze draws the meaning in one colour;
+// "mirefell-" names are our own glyphs. A "+name" suffix adds that glyph as a badge.
+const QHash<QString, Entry>& table()
 {
-    static const QHash<QString, QString> names = [] {
-        const std::initializer_list<std::pair<const char*, const char*>> entries = {
-            // appearance
-            {"circle.lefthalf.filled", "contrast"},
-            {"sun.max.fill", "brightness-high"},
-            {"moon.fill", "weather-clear-night"},
-            // pickers, rows and chevrons
-            {"chevron.up.chevron.down", "handle-sort"},
+    static const QHash<QString, Entry> entries = [] {
+        const std::initializer_list<std::pair<const char*, const char*>> list = {
+            // interface
             {"chevron.right", "go-next"},
+            {"chevron.up.chevron.down", "mirefell-chevron-updown"},
             {"checkmark", "checkmark"},
-            {"plus.circle.fill", "list-add"},
-            {"pin.fill", "window-pin"},
-            // status
-            {"checkmark.circle.fill", "dialog-ok-apply"},
-            {"checkmark.circle", "dialog-ok-apply"},
-            {"exclamationmark.triangle.fill", "data-warning"},
-            {"exclamationmark.triangle", "data-warning"},
-            {"xmark.circle.fill", "dialog-cancel"},
-            {"info.circle.fill", "help-about"},
-            {"questionmark.circle", "question"},
-            {"circle.fill", "media-record"},
-            {"sparkles", "kstars_stars"},
-            // entity kinds
-            {"person.fill", "user"},
-            {"mappin.circle.fill", "mark-location"},
-            {"cube.fill", "package"},
-            {"building.2.fill", "view-bank"},
-            {"calendar", "view-calendar"},
-            {"hare.fill", "animal"},
-            {"lightbulb.fill", "help-hint"},
-            {"tag.fill", "tag"},
-            // story event kinds
-            {"flame.fill", "hotspot"},
-            {"person.2.fill", "system-users"},
-            {"person.2", "system-users"},
+            {"pin.fill", "mirefell-pin"},
+            {"plus.circle.fill", "mirefell-plus-circle"},
+            {"minus.circle.fill", "mirefell-minus-circle"},
             {"magnifyingglass", "edit-find"},
-            {"star.fill", "draw-star"},
-            {"heart.fill", "love"},
-            {"figure.walk", "go-jump"},
-            {"moon.stars.fill", "weather-few-clouds-night"},
-            {"bolt.fill", "run-build"},
-            {"building.columns.fill", "view-bank"},
-            {"bolt.horizontal.fill", "arrow-right-double"},
-            {"location", "mark-location"},
-            {"book", "documentation"},
-            // continuity issue kinds
-            {"person.crop.circle.badge.exclamationmark", "user-properties"},
-            {"clock.badge.exclamationmark", "clock"},
-            {"person.2.badge.gearshape", "relationship"},
-            {"location.slash", "map-flat"},
-            {"person.crop.circle.badge.questionmark", "emblem-question"},
-            {"textformat.abc.dottedunderline", "tools-check-spelling"},
-            {"calendar.badge.exclamationmark", "view-calendar-day"},
+            {"command", "mirefell-command"},
+            {"list.bullet", "format-list-unordered"},
+            {"pencil", "document-edit"},
+            {"link", "link"},
+            {"paperclip", "mail-attachment"},
+            {"lock.fill", "mirefell-lock"},
+            {"tag.fill", "mirefell-tag"},
+            {"flag.fill", "mirefell-flag"},
+            {"rectangle", "mirefell-page-landscape"},
+            {"rectangle.portrait", "mirefell-page-portrait"},
+            {"rectangle.on.rectangle", "mirefell-two-rects"},
+            {"rectangle.3.group.fill", "mirefell-three-panels"},
+            {"square.on.square", "mirefell-two-squares"},
+            {"square.grid.2x2.fill", "mirefell-grid"},
+            {"square.stack.3d.up", "mirefell-layers"},
+            // appearance
+            {"circle.lefthalf.filled", "mirefell-half-circle"},
+            {"sun.max.fill", "mirefell-sun"},
+            {"moon.fill", "mirefell-moon"},
+            {"moon.stars", "mirefell-moon-stars"},
+            {"moon.stars.fill", "mirefell-moon-stars"},
+            // status
+            {"checkmark.circle", "mirefell-check-circle-outline"},
+            {"checkmark.circle.fill", "mirefell-check-circle"},
+            {"checkmark.seal", "mirefell-seal-outline"},
+            {"checkmark.seal.fill", "mirefell-seal"},
+            {"exclamationmark.triangle", "mirefell-warning-outline"},
+            {"exclamationmark.triangle.fill", "mirefell-warning"},
+            {"exclamationmark.shield.fill", "mirefell-shield+mirefell-warning"},
+            {"xmark.circle.fill", "mirefell-xmark-circle"},
+            {"xmark.shield.fill", "mirefell-shield+mirefell-xmark-circle"},
+            {"info.circle.fill", "mirefell-info-circle"},
+            {"questionmark.circle", "mirefell-question-circle-outline"},
+            {"questionmark.circle.fill", "mirefell-question-circle"},
+            {"circle.fill", "mirefell-disc"},
+            {"circle.slash", "mirefell-circle-slash"},
+            {"archivebox", "mirefell-archive-outline"},
+            {"archivebox.fill", "mirefell-archive"},
+            {"lightbulb", "mirefell-lightbulb"},
+            {"lightbulb.fill", "mirefell-lightbulb-fill"},
+            {"sparkles", "mirefell-sparkles"},
+            {"star.fill", "mirefell-star"},
+            {"wand.and.stars", "mirefell-wand"},
+            // people
+            {"person.fill", "mirefell-person"},
+            {"person.2", "mirefell-person-2-outline"},
+            {"person.2.fill", "mirefell-person-2"},
+            {"person.3.fill", "mirefell-person-3"},
+            {"person.crop.rectangle", "mirefell-id-card"},
+            {"person.crop.circle.badge.exclamationmark", "mirefell-person-circle+mirefell-warning"},
+            {"person.crop.circle.badge.questionmark", "mirefell-person-circle+mirefell-question-circle"},
+            {"person.2.badge.gearshape", "mirefell-person-2+mirefell-gear"},
+            {"person.badge.shield.checkmark.fill", "mirefell-person+mirefell-shield"},
+            {"figure.stand", "mirefell-figure"},
+            {"figure.walk", "mirefell-walk"},
+            {"figure.2.and.child.holdinghands", "mirefell-family"},
+            {"brain.head.profile", "mirefell-head-profile"},
+            {"hand.raised.fill", "mirefell-hand"},
+            {"hands.sparkles.fill", "mirefell-hand+mirefell-sparkles"},
+            // story-bible kinds
+            {"mappin.circle.fill", "mirefell-mappin"},
+            {"location", "mirefell-location-arrow"},
+            {"location.slash", "mirefell-mappin+mirefell-circle-slash"},
+            {"cube.fill", "mirefell-cube"},
+            {"building.2.fill", "mirefell-buildings"},
+            {"building.2.crop.circle.fill", "mirefell-city"},
+            {"building.fill", "mirefell-building"},
+            {"building.columns.fill", "mirefell-temple"},
+            {"calendar", "mirefell-calendar"},
+            {"calendar.circle.fill", "mirefell-calendar-circle"},
+            {"calendar.badge.clock", "mirefell-calendar+mirefell-clock"},
+            {"calendar.badge.plus", "mirefell-calendar+mirefell-plus-circle"},
+            {"calendar.badge.exclamationmark", "mirefell-calendar+mirefell-warning"},
+            {"clock.fill", "mirefell-clock"},
+            {"clock.badge.exclamationmark", "mirefell-clock-outline+mirefell-warning"},
+            {"clock.arrow.circlepath", "mirefell-clock-history"},
+            {"hare.fill", "mirefell-paw"},
+            {"pawprint.fill", "mirefell-paw"},
+            {"tree.fill", "mirefell-tree"},
+            {"leaf.fill", "mirefell-leaf"},
+            {"leaf.arrow.circlepath", "mirefell-leaf-cycle"},
+            {"textformat", "mirefell-textformat"},
+            {"textformat.abc.dottedunderline", "mirefell-abc-underline"},
+            // story events
+            {"flame.fill", "mirefell-flame"},
+            {"heart.fill", "mirefell-heart"},
+            {"bolt.fill", "mirefell-bolt"},
+            {"bolt.horizontal.fill", "mirefell-bolt-horizontal"},
+            {"bolt.trianglebadge.exclamationmark.fill", "mirefell-bolt+mirefell-warning"},
+            {"book", "mirefell-book"},
+            // documents and assets
+            {"book.fill", "mirefell-book-fill"},
+            {"book.closed", "mirefell-book-closed"},
+            {"text.book.closed.fill", "mirefell-book-closed-text"},
+            {"doc.fill", "mirefell-doc"},
+            {"doc.text", "mirefell-doc-text"},
+            {"doc.text.fill", "mirefell-doc-text-fill"},
+            {"doc.text.magnifyingglass", "mirefell-doc-magnifier"},
+            {"film.fill", "mirefell-film"},
+            {"photo", "mirefell-photo"},
+            {"map", "mirefell-map-outline"},
+            {"map.fill", "mirefell-map"},
+            {"scroll.fill", "mirefell-scroll"},
+            {"quote.bubble.fill", "mirefell-quote-bubble"},
+            {"text.bubble.fill", "mirefell-text-bubble"},
+            {"bubble.left.and.bubble.right", "mirefell-two-bubbles"},
+            {"bubble.left.and.bubble.right.fill", "mirefell-two-bubbles-fill"},
+            {"music.note", "mirefell-music-note"},
+            // arrows
+            {"arrow.right", "mirefell-arrow-right"},
+            {"arrow.left", "mirefell-arrow-left"},
+            {"arrow.left.arrow.right", "mirefell-arrow-left-right"},
+            {"arrow.down.to.line", "mirefell-arrow-down-line"},
+            {"arrow.turn.down.right", "mirefell-arrow-turn-down-right"},
+            {"arrow.turn.up.left", "mirefell-arrow-turn-up-left"},
+            {"arrow.triangle.2.circlepath", "mirefell-cycle"},
+            {"arrow.triangle.branch", "mirefell-branch"},
+            {"arrow.triangle.merge", "mirefell-merge"},
+            // worldbuilding
+            {"globe.fill", "mirefell-globe"},
+            {"globe.americas.fill", "mirefell-globe"},
+            {"globe.europe.africa.fill", "mirefell-globe"},
+            {"house.fill", "mirefell-house"},
+            {"house.lodge.fill", "mirefell-lodge"},
+            {"mountain.2.fill", "mirefell-mountain"},
+            {"water.waves", "mirefell-waves"},
+            {"wind", "mirefell-wind"},
+            {"drop.fill", "mirefell-drop"},
+            {"crown.fill", "mirefell-crown"},
+            {"shield.fill", "mirefell-shield"},
+            {"shield.lefthalf.filled", "mirefell-shield-half"},
+            {"eye.fill", "mirefell-eye"},
+            {"eye.slash.fill", "mirefell-eye-slash"},
+            {"bird.fill", "mirefell-bird"},
+            {"fish.fill", "mirefell-fish"},
+            {"lizard.fill", "mirefell-lizard"},
+            {"ant.fill", "mirefell-ant"},
+            {"hexagon.fill", "mirefell-hexagon"},
+            {"circle.hexagongrid.fill", "mirefell-hexagon-grid"},
+            {"infinity", "mirefell-infinity"},
+            {"laurel.leading", "mirefell-laurel"},
+            {"hammer.fill", "mirefell-hammer"},
+            {"wrench.fill", "mirefell-wrench"},
+            {"gearshape.fill", "mirefell-gear"},
+            {"gearshape.2.fill", "mirefell-gears"},
+            {"paintbrush.fill", "mirefell-paintbrush"},
+            {"flask.fill", "mirefell-flask"},
+            {"atom", "mirefell-atom"},
+            {"cpu.fill", "mirefell-chip"},
+            {"cross.fill", "mirefell-medical-cross"},
+            {"car.fill", "mirefell-car"},
+            {"train.side.front.car", "mirefell-train"},
+            {"airplane", "mirefell-airplane"},
+            {"desktopcomputer", "mirefell-desktop"},
+            {"antenna.radiowaves.left.and.right", "mirefell-antenna"},
+            {"graduationcap.fill", "mirefell-graduation"},
+            {"briefcase.fill", "mirefell-briefcase"},
+            {"bag.fill", "mirefell-bag"},
         };
-        QHash<QString, QString> map;
-        for (const auto& [symbol, icon] : entries)
-            map.insert(QString::fromLatin1(symbol), QString::fromLatin1(icon));
+        QHash<QString, Entry> map;
+        for (const auto& [symbol, value] : list) {
+            const QString text = QString::fromLatin1(value);
+            const qsizetype plus = text.indexOf(QLatin1Char('+'));
+            map.insert(QString::fromLatin1(symbol),
+                       plus < 0 ? Entry{text, QString()} : Entry{text.left(plus), text.mid(plus + 1)});
+        }
         return map;
     }();
-    return names;
+    return entries;
 }
 
-void ensureThemeFallback()
+// The Breeze folders whose icons are drawn in one colour (the larger sizes are full colour).
+QStringList breezeRoots()
 {
-    static const bool done = [] {
-        // The desktop's own theme stays first; breeze supplies what it lacks.
-        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
-            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
-        return true;
+    static const QStringList roots = [] {
+        QStringList found;
+        QStringList bases = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons/breeze"),
+                                                      QStandardPaths::LocateDirectory);
+        bases << QStringLiteral("/usr/share/icons/breeze");
+        for (const QString& base : bases) {
+            if (QDir(base).exists() && !found.contains(base))
+                found << base;
+        }
+        return found;
     }();
-    Q_UNUSED(done);
+    return roots;
 }
+
+QString breezeFile(const QString& name, double size)
+{
+    static const char* const contexts[] = {"actions", "status", "places", "categories", "devices", "emblems", "apps"};
+    // Small requests read the 16 px drawing, larger ones the 22 px one; both scale cleanly.
+    const QStringList sizes = size <= 18 ? QStringList{QStringLiteral("16"), QStringLiteral("22")}
+                                         : QStringList{QStringLiteral("22"), QStringLiteral("16")};
+    for (const QString& root : breezeRoots()) {
+        for (const QString& dir : sizes) {
+            for (const char* context : contexts) {
+                const QString path = QStringLiteral("%1/%2/%3/%4.svg").arg(root, QLatin1String(context), dir, name);
+                if (QFile::exists(path))
+                    return path;
+            }
+        }
+    }
+    return {};
+}
+
+QByteArray sourceOf(const QString& iconName, double size, QString* path)
+{
+    if (iconName.startsWith(ownPrefix))
+        return SymbolGlyphs::svg(QStringView(iconName).mid(ownPrefix.size()));
+    const QString file = breezeFile(iconName, size);
+    if (file.isEmpty())
+        return {};
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    if (path)
+        *path = file;
+    return f.readAll();
+}
+
+// Renders an SVG document centred in a square of `side` device pixels, keeping its aspect.
+void renderSvg(QPainter& painter, const QByteArray& source, const QRectF& square)
+{
+    QSvgRenderer renderer(source);
+    if (!renderer.isValid())
+        return;
+    QSizeF natural = renderer.viewBoxF().size();
+    if (natural.isEmpty())
+        natural = QSizeF(renderer.defaultSize());
+    if (natural.isEmpty())
+        natural = QSizeF(1, 1);
+    const QSizeF fitted = natural.scaled(square.size(), Qt::KeepAspectRatio);
+    renderer.render(&painter, QRectF(square.center().x() - fitted.width() / 2,
+                                     square.center().y() - fitted.height() / 2, fitted.width(), fitted.height()));
+}
+
+QString cacheKey(QStringView symbol, int side, const QColor& tint)
+{
+    return symbol.toString() + QLatin1Char('@') + QString::number(side) + QLatin1Char('#')
+        + QString::number(tint.rgba(), 16);
+}
+
+// Draws a symbol's pixmap at whatever size an item view asks for.
+class SymbolIconEngine : public QIconEngine {
+public:
+    SymbolIconEngine(QString symbol, QColor tint)
+        : m_symbol(std::move(symbol))
+        , m_tint(tint)
+    {
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor tint = m_tint;
+        if (mode == QIcon::Disabled)
+            tint.setAlphaF(tint.alphaF() * 0.4f);
+        SymbolIcon::paint(*painter, QRectF(rect), m_symbol, tint);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter painter(&pm);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pm;
+    }
+    QIconEngine* clone() const override { return new SymbolIconEngine(m_symbol, m_tint); }
+
+private:
+    QString m_symbol;
+    QColor m_tint;
+};
 
 } // namespace
 
 QString SymbolIcon::iconName(QStringView symbol)
 {
-    return table().value(symbol.toString());
+    return table().value(symbol.toString()).icon;
 }
 
-QIcon SymbolIcon::icon(QStringView symbol)
+QString SymbolIcon::badgeName(QStringView symbol)
+{
+    return table().value(symbol.toString()).badge;
+}
+
+QStringList SymbolIcon::knownSymbols()
+{
+    QStringList symbols = table().keys();
+    symbols.sort();
+    return symbols;
+}
+
+QByteArray SymbolIcon::iconSource(QStringView symbol, double size, QString* path)
 {
     const QString name = iconName(symbol);
     if (name.isEmpty())
         return {};
-    ensureThemeFallback();
-    return QIcon::fromTheme(name);
+    return sourceOf(name, size, path);
 }
 
-QPixmap SymbolIcon::pixmap(QStringView symbol, double size, const QColor& tint, qreal devicePixelRatio)
+QIcon SymbolIcon::icon(QStringView symbol, const QColor& tint)
+{
+    return QIcon(new SymbolIconEngine(symbol.toString(), tint));
+}
+
+QPixmap SymbolIcon::fallbackPixmap(double size, const QColor& tint, qreal devicePixelRatio)
 {
     const int side = std::max(1, int(std::ceil(size * devicePixelRatio)));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QIcon themed = icon(symbol);
-    if (!themed.isNull()) {
-        themed.paint(&painter, QRect(0, 0, side, side));
-    } else {
-        // Neutral stand-in for a symbol the table or the theme lacks: a small dot.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    const double d = side * 0.4;
+    painter.drawEllipse(QRectF((side - d) / 2, (side - d) / 2, d, d));
+    painter.end();
+    QPixmap result = QPixmap::fromImage(image);
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+QPixmap SymbolIcon::pixmap(QStringView symbol, double size, const QColor& tint, qreal devicePixelRatio)
+{
+    const int side = std::max(1, int(std::ceil(size * devicePixelRatio)));
+    static QCache<QString, QPixmap> cache(400);
+    static QMutex cacheMutex;
+    const QString key = cacheKey(symbol, side, tint);
+    {
+        QMutexLocker lock(&cacheMutex);
+        if (const QPixmap* cached = cache.object(key)) {
+            QPixmap copy = *cached;
+            copy.setDevicePixelRatio(devicePixelRatio);
+            return copy;
+        }
+    }
+
+    const Entry entry = table().value(symbol.toString());
+    const QByteArray source = entry.icon.isEmpty() ? QByteArray() : sourceOf(entry.icon, size, nullptr);
+    if (source.isEmpty())
+        return fallbackPixmap(size, tint, devicePixelRatio);
+
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    renderSvg(painter, source, QRectF(0, 0, side, side));
+    if (!entry.badge.isEmpty()) {
+        // The badge sits in the lower trailing corner, cut free of the icon by a clear ring.
+        const QByteArray badge = sourceOf(entry.badge, size * 0.55, nullptr);
+        const double b = side * 0.55;
+        const QRectF badgeRect(side - b, side - b, b, b);
+        const double ring = std::max(1.0, side * 0.08);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
-        const double d = side * 0.4;
-        painter.drawEllipse(QRectF((side - d) / 2, (side - d) / 2, d, d));
+        painter.drawEllipse(badgeRect.adjusted(-ring, -ring, ring, ring));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        renderSvg(painter, badge, badgeRect);
     }
     // Tint: keep the glyph's shape (its alpha), replace its colours.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), tint);
     painter.end();
+
     QPixmap result = QPixmap::fromImage(image);
+    {
+        QMutexLocker lock(&cacheMutex);
+        cache.insert(key, new QPixmap(result));
+    }
     result.setDevicePixelRatio(devicePixelRatio);
     return result;
 }

@@ -1,31 +1,50 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 class QPainter;
 
 namespace mirefell {
 
-// Symbol names ("person.fill", "checkmark.circle.fill", ...) drawn with the freedesktop icon
-// theme. One table maps each symbol name the screens use to an icon name; an unknown name
-// draws a neutral dot instead of nothing, so a missing entry is visible but harmless.
-// Symbols are drawn as single-colour glyphs tinted with the colour the screen asks for.
+// Symbol names ("person.fill", "checkmark.circle.fill", ...) drawn as single-colour glyphs.
+//
+// One table maps each symbol name the records, enumerations and screens use to an icon: a
+// freedesktop icon name of the Breeze theme when Breeze has a single-colour icon of that
+// meaning, otherwise one of the application's own glyphs ("mirefell-" names, SymbolGlyphs). A
+// symbol may add a small badge glyph in its lower trailing corner ("person" + "?" for
+// "person.crop.circle.badge.questionmark"). Every icon is an SVG drawn at the requested size
+// and tinted with the colour the screen asks for, so it takes the text or accent colour and
+// stays sharp at any size. An unknown name draws a neutral dot, visible but harmless.
 class SymbolIcon {
 public:
-    // The icon-theme name for a symbol, or an empty text when the table does not know it.
+    // The icon name for a symbol (a Breeze name or a "mirefell-" glyph name), or an empty text
+    // when the table does not know it.
     static QString iconName(QStringView symbol);
+    // The badge glyph drawn over the icon, or an empty text.
+    static QString badgeName(QStringView symbol);
     static bool isKnown(QStringView symbol) { return !iconName(symbol).isEmpty(); }
+    // Every symbol the table knows.
+    static QStringList knownSymbols();
 
-    // The theme icon for a symbol (a null icon when the symbol or its theme icon is missing).
-    static QIcon icon(QStringView symbol);
+    // The SVG document the symbol's icon is drawn from at `size` logical pixels (empty when
+    // the symbol is unknown or its icon is missing from the installed theme). For a Breeze
+    // icon, `path` receives the file it was read from.
+    static QByteArray iconSource(QStringView symbol, double size, QString* path = nullptr);
+
+    // The symbol as a QIcon tinted with `tint`, for item views and actions.
+    static QIcon icon(QStringView symbol, const QColor& tint);
 
     // The symbol `size` logical pixels square, tinted with `tint`.
     static QPixmap pixmap(QStringView symbol, double size, const QColor& tint, qreal devicePixelRatio = 1.0);
+    // The neutral stand-in drawn for an unknown symbol.
+    static QPixmap fallbackPixmap(double size, const QColor& tint, qreal devicePixelRatio = 1.0);
 
     // Draws the symbol centred in `rect` at the rect's smaller side.
     static void paint(QPainter& painter, const QRectF& rect, QStringView symbol, const QColor& tint);

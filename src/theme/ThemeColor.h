@@ -86,4 +86,22 @@ private:
 // Whether a palette describes dark surroundings: its window colour is darker than mid-gray.
 bool isDarkPalette(const QPalette& palette);
 
+// Readable colours. Foregrounds are derived from what they are drawn on, so a text or symbol
+// keeps its contrast whatever fill, tint or palette it lands on (WCAG 2: 4.5 : 1 for text,
+// 3 : 1 for large text and symbols).
+namespace Contrast {
+inline constexpr double text = 4.5;
+inline constexpr double largeTextOrSymbol = 3.0;
+
+// The WCAG contrast ratio of two opaque colours (alpha is ignored): 1 ... 21.
+double ratio(const QColor& a, const QColor& b);
+// `over` (with its alpha) laid over the opaque `under`.
+QColor composite(const QColor& over, const QColor& under);
+// Dark text on a light fill, light text on a dark one: whichever of the two reads better.
+QColor foregroundOn(const QColor& fill);
+// `ink` kept in its hue but darkened (on a light background) or lightened (on a dark one)
+// just enough to reach `minimum` against `background`. Opaque result.
+QColor readableOn(const QColor& ink, const QColor& background, double minimum = text);
+} // namespace Contrast
+
 } // namespace mirefell

@@ -1,6 +1,7 @@
 #include "theme/ThemeLabel.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 #include <cmath>
@@ -73,20 +74,41 @@ QSize ThemeLabel::sizeHint() const
 {
     const QFontMetricsF metrics(font());
     const QMargins m = contentsMargins();
-    double width = metrics.horizontalAdvance(text());
+    double natural = metrics.horizontalAdvance(text());
     if (wordWrap())
-        width = std::min(width, std::max(metrics.averageCharWidth() * 40, 1.0));
-    const int w = int(std::ceil(width)) + m.left() + m.right();
-    return QSize(w, wordWrap() ? heightForWidth(w) : int(std::ceil(metrics.height())) + m.top() + m.bottom());
+        natural = std::min(natural, std::max(metrics.averageCharWidth() * 40, 1.0));
+    const int w = int(std::ceil(natural)) + m.left() + m.right();
+    if (!wordWrap())
+        return QSize(w, int(std::ceil(metrics.height())) + m.top() + m.bottom());
+    // Once laid out, wrapped text asks for the height it needs at its real width, so the
+    // containers grow to fit it instead of cutting lines off.
+    return QSize(w, heightForWidth(width() > 0 && testAttribute(Qt::WA_WState_Created) ? width() : w));
+}
+
+void ThemeLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    if (wordWrap() && event->oldSize().width() != event->size().width()) {
+        const int needed = heightForWidth(width());
+        if (needed != m_laidOutHeight) {
+            m_laidOutHeight = needed;
+            updateGeometry();
+        }
+    }
 }
 
 QSize ThemeLabel::minimumSizeHint() const
 {
-    if (wordWrap() || m_maximumLines == 1) {
+    if (wordWrap() && m_laidOutHeight > 0) {
         const QFontMetricsF metrics(font());
-        return QSize(int(std::ceil(metrics.averageCharWidth() * 3)), int(std::ceil(metrics.height())));
+        return QSize(int(std::ceil(metrics.averageCharWidth() * 3)), m_laidOutHeight);
     }
-    return sizeHint();
+    // Any label may be narrowed: a single line ends in an ellipsis, wrapped text takes more lines.
+    const QFontMetricsF metrics(font());
+    const QMargins m = contentsMargins();
+    const double ellipsis = metrics.horizontalAdvance(QStringLiteral("M…"));
+    const double width = std::min(ellipsis, metrics.horizontalAdvance(text()));
+    return QSize(int(std::ceil(width)) + m.left() + m.right(), int(std::ceil(metrics.height())) + m.top() + m.bottom());
 }
 
 void ThemeLabel::paintEvent(QPaintEvent*)
@@ -96,9 +118,8 @@ void ThemeLabel::paintEvent(QPaintEvent*)
     painter.setFont(font());
     const QRectF area = QRectF(contentsRect());
     if (!wordWrap()) {
-        const QString shown = m_maximumLines == 1
-            ? QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, area.width())
-            : text();
+        // A single line that does not fit ends in an ellipsis rather than a cut letter.
+        const QString shown = QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, area.width() + 0.5);
         painter.drawText(area, int(alignment()) | Qt::TextSingleLine, shown);
         return;
     }
@@ -122,7 +143,10 @@ void ThemeLabel::paintEvent(QPaintEvent*)
             break;
     }
     layout.endLayout();
-    const double top = (alignment() & Qt::AlignVCenter) ? area.top() + (area.height() - y) / 2 : area.top();
+    // Centred when there is room; text taller than the label starts at the top, so it is never
+    // cut at both ends.
+    const double top = (alignment() & Qt::AlignVCenter) && y < area.height() ? area.top() + (area.height() - y) / 2
+                                                                              : area.top();
     for (int i = 0; i < laid.size(); ++i) {
         const QTextLine& line = laid[i];
         const bool truncated = i == laid.size() - 1 && line.textStart() + line.textLength() < text().size();

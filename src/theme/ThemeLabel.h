@@ -7,7 +7,8 @@
 namespace mirefell {
 
 // A plain-text label drawn in a theme colour, resolved each time it paints (so it follows the
-// palette in force), optionally limited to a number of lines with the last one elided.
+// palette in force). A single-line label that is narrower than its text ends in "…"; a wrapped
+// one may be limited to a number of lines, the last one elided.
 class ThemeLabel : public QLabel {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Lays the text out at `width`; returns the lines' total height (capped at the limit).
@@ -34,6 +36,7 @@ private:
 
     ThemeColor m_color;
     int m_maximumLines = 0;
+    int m_laidOutHeight = 0; // the height wrapped text needs at its current width
 };
 
 } // namespace mirefell

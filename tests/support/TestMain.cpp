@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
         qputenv("TMPDIR", QFile::encodeName(processTemp.path()));
     mirefell::AppIdentity::apply();
     QApplication app(argc, argv);
+    // Widget tests see the icons the application draws with, not an empty theme.
+    QIcon::setThemeName(QStringLiteral("breeze"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -15,8 +15,31 @@ CapsuleLabel::CapsuleLabel(const QString& text, const QFont& font, ThemeColor te
     , m_fill(fill)
 {
     setFont(font);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(text);
+}
+
+QColor CapsuleLabel::resolvedBackground() const
+{
+    // The capsule's fill over the window colour it sits on.
+    return Contrast::composite(m_fill.resolve(this), palette().color(QPalette::Window));
+}
+
+QColor CapsuleLabel::resolvedTextColor() const
+{
+    const QColor fill = m_fill.resolve(this);
+    // A solid fill takes dark or light text; a tinted one keeps the text colour's hue, made
+    // dark or light enough to read on the tint.
+    if (fill.alphaF() > 0.9)
+        return Contrast::foregroundOn(fill);
+    return Contrast::readableOn(m_textColor.resolve(this), resolvedBackground());
+}
+
+QSize CapsuleLabel::minimumSizeHint() const
+{
+    const QSize hint = sizeHint();
+    return QSize(std::min(hint.width(), int(std::ceil(QFontMetricsF(font()).horizontalAdvance(QStringLiteral("M…")) + 16))),
+                 hint.height());
 }
 
 QSize CapsuleLabel::sizeHint() const
@@ -33,9 +56,10 @@ void CapsuleLabel::paintEvent(QPaintEvent*)
     QPainterPath capsule;
     capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
     painter.fillPath(capsule, m_fill.resolve(this));
-    painter.setPen(m_textColor.resolve(this));
+    painter.setPen(resolvedTextColor());
     painter.setFont(font());
-    painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, m_text);
+    const QString shown = QFontMetricsF(font()).elidedText(m_text, Qt::ElideRight, bounds.width() - 16);
+    painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 
 } // namespace mirefell

@@ -6,7 +6,9 @@
 
 namespace mirefell {
 
-// A short text in a capsule: padding 8 left and right and 4 above and below.
+// A short text in a capsule: padding 8 left and right and 4 above and below. The text colour
+// is derived from the fill so it stays readable (dark on light fills, light on dark ones), and
+// a text too long for the space offered ends in "…".
 class CapsuleLabel : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +19,10 @@ public:
     ThemeColor textColor() const { return m_textColor; }
     ThemeColor fill() const { return m_fill; }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The colours as drawn now.
+    QColor resolvedTextColor() const;
+    QColor resolvedBackground() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

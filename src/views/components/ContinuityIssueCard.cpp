@@ -57,8 +57,7 @@ ContinuityIssueCard::ContinuityIssueCard(const ContinuityIssueContent& issue, st
     const QFont headerFont = T::headlineSemibold();
     header->addWidget(new SymbolView(issue.typeIcon, QFontMetricsF(headerFont).height(), severity, this), 0,
                       Qt::AlignVCenter);
-    header->addWidget(new ThemeLabel(issue.typeDisplayName, C::textPrimary, headerFont, this), 0, Qt::AlignVCenter);
-    header->addStretch(1);
+    header->addWidget(new ThemeLabel(issue.typeDisplayName, C::textPrimary, headerFont, this), 1, Qt::AlignVCenter);
     header->addWidget(new CapsuleLabel(issue.severityDisplayName, T::captionSmall(),
                                        ThemeColor::fixed({1, 1, 1}), severity, this),
                       0, Qt::AlignVCenter);

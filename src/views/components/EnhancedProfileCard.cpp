@@ -1,6 +1,7 @@
 #include "views/components/EnhancedProfileCard.h"
 
 #include "theme/AppTheme.h"
+#include "theme/NativeSurface.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/ProfileAvatar.h"
@@ -33,7 +34,8 @@ EnhancedProfileCard::EnhancedProfileCard(const ProfileCardContent& profile, bool
     column->setSpacing(4);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    nameRow->addWidget(new ThemeLabel(profile.name, C::textPrimary, T::headlineSemibold(), this));
+    auto* name = new ThemeLabel(profile.name, C::textPrimary, T::headlineSemibold(), this);
+    nameRow->addWidget(name, 0, Qt::AlignVCenter);
     if (profile.isPinned) {
         m_pin = new SymbolView(QStringLiteral("pin.fill"), 10, C::warning, this);
         nameRow->addWidget(m_pin, 0, Qt::AlignVCenter);
@@ -61,15 +63,34 @@ EnhancedProfileCard::EnhancedProfileCard(const ProfileCardContent& profile, bool
     row->addWidget(new SymbolView(QStringLiteral("chevron.right"), 14, C::textTertiary, this), 0, Qt::AlignVCenter);
 }
 
+bool EnhancedProfileCard::insideSurface() const
+{
+    return qobject_cast<const NativeSurface*>(parentWidget()) != nullptr;
+}
+
 void EnhancedProfileCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ThemeColor fill =
-        isSelected() ? StoryBibleColors::entityType(m_profile.type.raw).withOpacity(0.08) : C::backgroundPrimary;
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 12, 12);
-    painter.fillPath(shape, fill.resolve(this));
+    const ThemeColor type = StoryBibleColors::entityType(m_profile.type.raw);
+    const ThemeColor fill = isSelected() ? type.withOpacity(0.08) : C::backgroundPrimary;
+    // Inside a card of its own the row leaves the surface to the card (a second rounded fill
+    // there would show at the corners); standing alone it draws its own.
+    if (isSelected() || !insideSurface()) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 12, 12);
+        painter.fillPath(shape, fill.resolve(this));
+    }
+    if (isSelected()) {
+        // The tint alone is too faint to tell a selected card: an outline in the type colour.
+        painter.setPen(QPen(type.resolve(this), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
+    } else if (hasFocus()) {
+        painter.setPen(QPen(C::accent.withOpacity(0.75).resolve(this), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
+    }
 }
 
 } // namespace mirefell

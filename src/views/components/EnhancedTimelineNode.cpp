@@ -23,6 +23,9 @@ constexpr double connectorWidth = 2;
 constexpr double topConnectorHeight = 20;
 constexpr double dotSize = 16;
 constexpr double ringSize = 24;
+constexpr double glyphSize = 10;
+// The row's padding above and below; the rail runs through it so consecutive rows join.
+constexpr int rowPadding = 6;
 
 // The rail: top connector, dot (with a ring when selected), bottom connector to the row's end.
 class TimelineRail : public QWidget {
@@ -36,11 +39,12 @@ public:
         , m_isSelected(isSelected)
     {
         setFixedWidth(int(railWidth));
-        setMinimumHeight(int(top() + dotHeight()));
+        setMinimumHeight(int(top() + dotHeight() + rowPadding));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     }
 
-    double top() const { return m_isFirst ? 0 : topConnectorHeight; }
+    // The dot's top edge: below the row padding and, unless first, the top connector.
+    double top() const { return rowPadding + (m_isFirst ? 0 : topConnectorHeight); }
     double dotHeight() const { return m_isSelected ? ringSize : dotSize; }
 
 protected:
@@ -52,7 +56,7 @@ protected:
         const QColor faint = m_color.withOpacity(0.3).resolve(this);
         const double centreX = railWidth / 2;
         if (!m_isFirst)
-            painter.fillRect(QRectF(centreX - connectorWidth / 2, 0, connectorWidth, topConnectorHeight), faint);
+            painter.fillRect(QRectF(centreX - connectorWidth / 2, 0, connectorWidth, top()), faint);
         const double dotCentreY = top() + dotHeight() / 2;
         if (m_isSelected) {
             painter.setPen(QPen(color, 2));
@@ -62,7 +66,9 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawEllipse(QPointF(centreX, dotCentreY), dotSize / 2, dotSize / 2);
-        SymbolIcon::paint(painter, QRectF(centreX - 4, dotCentreY - 4, 8, 8), m_icon, Qt::white);
+        // The event's symbol, in dark or light ink to suit the dot's colour.
+        SymbolIcon::paint(painter, QRectF(centreX - glyphSize / 2, dotCentreY - glyphSize / 2, glyphSize, glyphSize),
+                          m_icon, Contrast::foregroundOn(color));
         const double bottom = top() + dotHeight();
         if (!m_isLast && height() > bottom)
             painter.fillRect(QRectF(centreX - connectorWidth / 2, bottom, connectorWidth, height() - bottom), faint);
@@ -128,7 +134,7 @@ EnhancedTimelineNode::EnhancedTimelineNode(const TimelineEventContent& event, bo
     setAccessibleName(event.title);
     const ThemeColor color = eventColor();
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 6, 0, 6);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
     m_rail = new TimelineRail(color, event.type.icon, isFirst, isLast, isSelected, this);
     row->addWidget(m_rail);
@@ -138,8 +144,7 @@ EnhancedTimelineNode::EnhancedTimelineNode(const TimelineEventContent& event, bo
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
-    header->addWidget(new ThemeLabel(event.title, C::textPrimary, T::headlineSemibold(), m_card), 0, Qt::AlignVCenter);
-    header->addStretch(1);
+    header->addWidget(new ThemeLabel(event.title, C::textPrimary, T::headlineSemibold(), m_card), 1, Qt::AlignVCenter);
     header->addWidget(new CapsuleLabel(event.type.displayName, T::captionSmall(), color, color.withOpacity(0.12), m_card),
                       0, Qt::AlignVCenter);
     column->addLayout(header);
@@ -162,7 +167,10 @@ EnhancedTimelineNode::EnhancedTimelineNode(const TimelineEventContent& event, bo
         addMetadata(QStringLiteral("person.2"), tr("%1").arg(event.participantCount));
     metadata->addStretch(1);
     column->addLayout(metadata);
-    row->addWidget(m_card, 1, Qt::AlignTop);
+    auto* cardColumn = new QVBoxLayout;
+    cardColumn->setContentsMargins(0, rowPadding, 0, rowPadding);
+    cardColumn->addWidget(m_card);
+    row->addLayout(cardColumn, 1);
 }
 
 ThemeColor EnhancedTimelineNode::eventColor() const

@@ -29,9 +29,10 @@ void IconBadge::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
     const QRectF circle(centre.x() - m_size / 2, centre.y() - m_size / 2, m_size, m_size);
-    const QColor ink = m_color.resolve(this);
+    const QColor fill = AppTheme::Colors::backgroundSecondary.resolve(this);
+    const QColor ink = Contrast::readableOn(m_color.resolve(this), fill, Contrast::largeTextOrSymbol);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppTheme::Colors::backgroundSecondary.resolve(this));
+    painter.setBrush(fill);
     painter.drawEllipse(circle);
     painter.setPen(QPen(ink, 1));
     painter.setBrush(Qt::NoBrush);

@@ -18,8 +18,11 @@ LoadingView::LoadingView(const QString& message, ControlSize size, QWidget* pare
     column->addStretch(1);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     if (!message.isNull()) {
+        // A message is a sentence: it wraps, centred, instead of being cut.
         m_message = new ThemeLabel(message, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), this);
-        column->addWidget(m_message, 0, Qt::AlignHCenter);
+        m_message->setWordWrap(true);
+        m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        column->addWidget(m_message);
     }
     column->addStretch(1);
 }

@@ -1,6 +1,7 @@
 #include "views/components/MirefellReferencePicker.h"
 
 #include "theme/AppTheme.h"
+#include "theme/ControlStyle.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
@@ -10,6 +11,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QPainter>
+
+#include <cmath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,6 +34,61 @@ bool sameId(const QString& a, const QString& b)
 }
 } // namespace
 
+// --- Button -------------------------------------------------------------------------------
+
+ReferencePickerButton::ReferencePickerButton(QWidget* parent)
+    : QPushButton(parent)
+{
+    setAttribute(Qt::WA_Hover);
+}
+
+QSize ReferencePickerButton::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const double width = metrics.horizontalAdvance(text()) + chevronSide() + AppTheme::Control::symbolGap
+        + 2 * AppTheme::Control::horizontalPadding;
+    return QSize(int(std::ceil(width)), std::max(AppTheme::Control::height, int(std::ceil(metrics.height())) + 8));
+}
+
+QSize ReferencePickerButton::minimumSizeHint() const
+{
+    const QSize hint = sizeHint();
+    return QSize(int(std::ceil(chevronSide() + AppTheme::Control::symbolGap + 2 * AppTheme::Control::horizontalPadding
+                               + QFontMetricsF(font()).horizontalAdvance(QStringLiteral("M…")))),
+                 hint.height());
+}
+
+double ReferencePickerButton::chevronSide() const
+{
+    return std::round(QFontMetricsF(AppTheme::Typography::caption()).height());
+}
+
+void ReferencePickerButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect());
+    ControlStyle::State state = ControlStyle::State::normal;
+    if (!isEnabled())
+        state = ControlStyle::State::disabled;
+    else if (isDown())
+        state = ControlStyle::State::pressed;
+    else if (underMouse())
+        state = ControlStyle::State::hovered;
+    ControlStyle::paintBezel(painter, bounds, this, state, hasFocus());
+    const double padding = AppTheme::Control::horizontalPadding;
+    const double side = chevronSide();
+    const QColor ink = ThemeColor::palette(QPalette::ButtonText).resolve(this);
+    SymbolIcon::paint(painter, QRectF(bounds.right() - padding - side, bounds.center().y() - side / 2, side, side),
+                      u"chevron.up.chevron.down", AppTheme::Colors::textSecondary.resolve(this));
+    // The chosen name, at the leading edge, ending in "…" when it does not fit.
+    const double available = std::max(0.0, bounds.width() - 2 * padding - side - AppTheme::Control::symbolGap);
+    painter.setPen(ink);
+    painter.setFont(font());
+    painter.drawText(QRectF(padding, 0, available + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, available));
+}
+
 // --- Picker -------------------------------------------------------------------------------
 
 MirefellReferencePicker::MirefellReferencePicker(const QString& title, const QString& selection,
@@ -38,7 +97,7 @@ MirefellReferencePicker::MirefellReferencePicker(const QString& title, const QSt
     , m_title(title)
     , m_selection(selection)
     , m_options(options)
-    , m_button(new QPushButton(this))
+    , m_button(new ReferencePickerButton(this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -46,15 +105,6 @@ MirefellReferencePicker::MirefellReferencePicker(const QString& title, const QSt
     column->addWidget(new ThemeLabel(title, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), this));
     m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_button->setAccessibleName(title);
-    m_button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px; padding-right: 24px;"));
-    auto* chevron = new SymbolView(QStringLiteral("chevron.up.chevron.down"),
-                                   QFontMetricsF(AppTheme::Typography::caption()).height(),
-                                   ThemeColor::palette(QPalette::ButtonText), m_button);
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* buttonRow = new QHBoxLayout(m_button);
-    buttonRow->setContentsMargins(8, 0, 8, 0);
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(chevron, 0, Qt::AlignVCenter);
     column->addWidget(m_button);
     connect(m_button, &QPushButton::clicked, this, &MirefellReferencePicker::present);
     refreshButton();

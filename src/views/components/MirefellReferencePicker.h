@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QPushButton>
 #include <QList>
 #include <QString>
 
 class QLineEdit;
 class QListWidget;
-class QPushButton;
 
 namespace mirefell {
 
@@ -19,6 +19,22 @@ struct MirefellReferenceOption {
 };
 
 class ReferencePickerSheet;
+
+// The picker's button: the shared control bezel with the chosen name at the leading edge
+// (ending in "…" when it does not fit) and an up-down chevron at the trailing edge.
+class ReferencePickerButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit ReferencePickerButton(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double chevronSide() const;
+};
 
 // Sets one reference from a story-bible record to another: a caption and a button naming the
 // current choice; the button opens a sheet with a searchable list of the options and "None".

@@ -39,6 +39,14 @@ QFont ProfileAvatar::initialsFont() const
     return AppTheme::Typography::system(m_size * 0.35, QFont::DemiBold);
 }
 
+QColor ProfileAvatar::initialsColor() const
+{
+    // Dark or light letters, whichever reads better on the middle of the gradient.
+    const ThemeColor type = StoryBibleColors::entityType(m_typeRaw);
+    const QColor middle = Contrast::composite(type.withOpacity(0.85).resolve(this), palette().color(QPalette::Window));
+    return Contrast::foregroundOn(middle);
+}
+
 QSize ProfileAvatar::sizeHint() const
 {
     const int side = int(std::ceil(m_size));
@@ -61,7 +69,7 @@ void ProfileAvatar::paintEvent(QPaintEvent*)
     const QString letters = initials();
     if (letters.isEmpty())
         return;
-    painter.setPen(Qt::white);
+    painter.setPen(initialsColor());
     painter.setFont(initialsFont());
     painter.drawText(circle, Qt::AlignCenter, letters);
 }

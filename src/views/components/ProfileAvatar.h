@@ -5,7 +5,7 @@
 namespace mirefell {
 
 // A round avatar: a diagonal gradient in the entity type's colour with up to two initials in
-// white.
+// the colour that reads best on it.
 class ProfileAvatar : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +17,8 @@ public:
     QString initials() const { return initials(m_name); }
     double avatarSize() const { return m_size; }
     QFont initialsFont() const;
+    // Derived from the fill: dark letters on light colours, light ones on dark colours.
+    QColor initialsColor() const;
     QSize sizeHint() const override;
 
 protected:

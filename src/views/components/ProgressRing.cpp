@@ -43,9 +43,10 @@ void ProgressRing::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double side = std::min(width(), height());
+    // The strokes are inset by half their width, so the whole ring lies inside the space given
+    // (a stroke centred on the edge would be cut flat where it meets the widget's sides).
+    const double side = std::max(0.0, std::min(width(), height()) - m_lineWidth);
     const QPointF centre = QRectF(rect()).center();
-    // The strokes are centred on the circle's edge.
     const QRectF circle(centre.x() - side / 2, centre.y() - side / 2, side, side);
     painter.setPen(QPen(m_color.withOpacity(0.2).resolve(this), m_lineWidth, Qt::SolidLine, Qt::FlatCap));
     painter.drawEllipse(circle);

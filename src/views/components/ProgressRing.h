@@ -8,7 +8,8 @@ class QVariantAnimation;
 
 namespace mirefell {
 
-// A circular progress ring filling the space it is given: a faint full track and an arc from
+// A circular progress ring filling the space it is given (its strokes inside that space): a
+// faint full track and an arc from
 // twelve o'clock clockwise for the fraction done (capped at 1; nothing below 0). Changes of
 // the progress animate smoothly.
 class ProgressRing : public QWidget {

@@ -45,15 +45,18 @@ void QuickActionChip::paintEvent(QPaintEvent*)
     const QPainterPath capsule = capsulePath(bounds);
     if (isDown())
         painter.setOpacity(0.7);
-    painter.fillPath(capsule, m_color.withOpacity(0.12).resolve(this));
-    const QColor ink = m_color.resolve(this);
+    const QColor fill = m_color.withOpacity(0.12).resolve(this);
+    painter.fillPath(capsule, fill);
+    const QColor ink = Contrast::readableOn(m_color.resolve(this), Contrast::composite(fill, palette().color(QPalette::Window)));
     const QFontMetricsF metrics(font());
     const double side = metrics.height();
     SymbolIcon::paint(painter, QRectF(horizontalPadding, bounds.center().y() - side / 2, side, side), m_icon, ink);
     painter.setPen(ink);
     painter.setFont(font());
     const double x = horizontalPadding + side + iconGap;
-    painter.drawText(QRectF(x, 0, bounds.width() - x, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    const double available = bounds.width() - x - horizontalPadding;
+    painter.drawText(QRectF(x, 0, available + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     metrics.elidedText(text(), Qt::ElideRight, available));
 }
 
 } // namespace mirefell

@@ -23,6 +23,17 @@ QSize SelectableCardButton::minimumSizeHint() const
     return layout() ? layout()->minimumSize() : QAbstractButton::minimumSizeHint();
 }
 
+bool SelectableCardButton::hasHeightForWidth() const
+{
+    return layout() && layout()->hasHeightForWidth();
+}
+
+int SelectableCardButton::heightForWidth(int width) const
+{
+    // Wrapped texts inside make the card taller when it is narrower.
+    return layout() ? layout()->totalHeightForWidth(width) : QAbstractButton::heightForWidth(width);
+}
+
 void SelectableCardButton::childEvent(QChildEvent* event)
 {
     if (event->added()) {

@@ -15,6 +15,8 @@ public:
     bool isSelected() const { return isChecked(); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     // Makes every child of the button leave the mouse to the button.

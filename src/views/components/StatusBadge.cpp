@@ -81,8 +81,9 @@ void StatusBadge::paintEvent(QPaintEvent*)
     const QRectF bounds = QRectF(rect());
     const double radius = capsuleRadius(bounds);
     const QPainterPath capsule = capsulePath(bounds);
-    painter.fillPath(capsule, backgroundColor(m_style).resolve(this));
-    const QColor ink = color(m_style).resolve(this);
+    const QColor fill = backgroundColor(m_style).resolve(this);
+    painter.fillPath(capsule, fill);
+    const QColor ink = Contrast::readableOn(color(m_style).resolve(this), Contrast::composite(fill, palette().color(QPalette::Window)));
     painter.setPen(QPen(ink, 1));
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
 
@@ -92,7 +93,9 @@ void StatusBadge::paintEvent(QPaintEvent*)
         x += iconSize + spacing;
     }
     painter.setFont(font());
-    painter.drawText(QRectF(x, 0, bounds.width() - x, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    const double available = bounds.width() - x - horizontalPadding;
+    painter.drawText(QRectF(x, 0, available + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font()).elidedText(m_text, Qt::ElideRight, available));
 }
 
 } // namespace mirefell

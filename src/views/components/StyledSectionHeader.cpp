@@ -21,8 +21,8 @@ StyledSectionHeader::StyledSectionHeader(const QString& title, const QString& ic
         row->addWidget(m_icon, 0, Qt::AlignVCenter);
     }
     m_title = new ThemeLabel(title, AppTheme::Colors::textPrimary, AppTheme::Typography::headline(), this);
-    row->addWidget(m_title, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    // The title takes the free width and ends in "…" before it could reach the action.
+    row->addWidget(m_title, 1, Qt::AlignVCenter);
     if (action && !actionLabel.isEmpty()) {
         m_action = new PlainTextButton(actionLabel, AppTheme::Typography::caption(), AppTheme::Colors::accent, this);
         connect(m_action, &QAbstractButton::clicked, this, [action] { action(); });

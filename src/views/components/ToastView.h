@@ -4,8 +4,12 @@
 
 namespace mirefell {
 
-// A capsule message floating over a screen, with a medium drop shadow. The style only colours
-// the optional symbol. It has no timer of its own: the screen decides when it shows and goes.
+class ThemeLabel;
+
+// A message floating over a screen on a raised surface with an edge and a medium drop shadow:
+// a capsule while it fits one line, a rounded box when a longer message wraps (it is never
+// wider than 420 px). The style only colours the optional symbol. It has no timer of its own:
+// the screen decides when it shows and goes.
 class ToastView : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +21,10 @@ public:
     StatusBadge::Style style() const { return m_style; }
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    ThemeLabel* messageLabel() const { return m_label; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,6 +33,7 @@ private:
     QString m_message;
     QString m_icon;
     StatusBadge::Style m_style;
+    ThemeLabel* m_label = nullptr;
 };
 
 } // namespace mirefell

@@ -28,6 +28,18 @@ TypeBadge::TypeBadge(const EntityTypeDisplay& type, QWidget* parent)
     setAccessibleName(type.displayName);
 }
 
+QColor TypeBadge::resolvedBackground() const
+{
+    const ThemeColor color = StoryBibleColors::entityType(m_type.raw);
+    return Contrast::composite(color.withOpacity(0.12).resolve(this), palette().color(QPalette::Window));
+}
+
+QColor TypeBadge::resolvedTextColor() const
+{
+    // The type colour, darkened or lightened as far as the tint it sits on needs.
+    return Contrast::readableOn(StoryBibleColors::entityType(m_type.raw).resolve(this), resolvedBackground());
+}
+
 QSize TypeBadge::sizeHint() const
 {
     const QFontMetricsF metrics(font());
@@ -44,7 +56,7 @@ void TypeBadge::paintEvent(QPaintEvent*)
     const ThemeColor color = StoryBibleColors::entityType(m_type.raw);
     const QPainterPath capsule = capsulePath(bounds);
     painter.fillPath(capsule, color.withOpacity(0.12).resolve(this));
-    const QColor ink = color.resolve(this);
+    const QColor ink = resolvedTextColor();
     SymbolIcon::paint(painter, QRectF(horizontalPadding, bounds.center().y() - iconSize / 2, iconSize, iconSize),
                       m_type.icon, ink);
     painter.setPen(ink);

@@ -15,6 +15,9 @@ public:
 
     const EntityTypeDisplay& type() const { return m_type; }
     QSize sizeHint() const override;
+    // The colours as drawn now: the text keeps the type's hue at a readable contrast.
+    QColor resolvedTextColor() const;
+    QColor resolvedBackground() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

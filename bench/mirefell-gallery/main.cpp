@@ -1,0 +1,356 @@
+// The component gallery: every styled component of the theme and views/components laid out
+// with short and long texts, written as screenshots in the light appearance, the dark one and
+// light switched to dark at runtime.
+//
+//     xvfb-run -a build/debug/bench/mirefell-gallery [OUTPUT-FOLDER]
+//
+// writes gallery-{light,dark,switched}.png and symbols-{light,dark,switched}.png (default
+// folder: ./gallery).
+
+#include "support/AppearanceShots.h"
+
+#include "theme/AppStyles.h"
+#include "theme/AppTheme.h"
+#include "theme/MirefellTextEditor.h"
+#include "theme/NativeChrome.h"
+#include "theme/NativeSurface.h"
+#include "theme/StyledButton.h"
+#include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
+#include "theme/ThemeLabel.h"
+#include "views/components/CapsuleLabel.h"
+#include "views/components/ContextualMenuCard.h"
+#include "views/components/ContinuityIssueCard.h"
+#include "views/components/EmptyStateView.h"
+#include "views/components/EnhancedProfileCard.h"
+#include "views/components/EnhancedTimelineNode.h"
+#include "views/components/FeatureGradientBackground.h"
+#include "views/components/FloatingActionButton.h"
+#include "views/components/IconBadge.h"
+#include "views/components/InfoRow.h"
+#include "views/components/LabeledDivider.h"
+#include "views/components/LoadingView.h"
+#include "views/components/MirefellReferencePicker.h"
+#include "views/components/ProfileAvatar.h"
+#include "views/components/ProgressRing.h"
+#include "views/components/PulsingDot.h"
+#include "views/components/QuickActionChip.h"
+#include "views/components/ShimmerEffect.h"
+#include "views/components/StatusBadge.h"
+#include "views/components/StoryBibleColors.h"
+#include "views/components/StyledSectionHeader.h"
+#include "views/components/ToastView.h"
+#include "views/components/TypeBadge.h"
+#include "views/components/TypingIndicator.h"
+
+#include "models/story/ContinuityIssue.h"
+#include "models/story/EntityKinds.h"
+#include "models/story/StoryEventType.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+using namespace mirefell;
+namespace C = AppTheme::Colors;
+namespace T = AppTheme::Typography;
+
+namespace {
+
+const QString longText = QStringLiteral(
+    "An unusually long text that no sensible column can hold on one line, so it must end in an ellipsis");
+
+// A titled column section of the gallery.
+QWidget* section(const QString& title, const QList<QWidget*>& items, int spacing = 10)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    auto* label = new ThemeLabel(title.toUpper(), C::textSecondary, T::captionSemibold());
+    column->addWidget(label);
+    for (QWidget* item : items)
+        column->addWidget(item);
+    return box;
+}
+
+QWidget* row(const QList<QWidget*>& items, int spacing = 8)
+{
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* item : items)
+        layout->addWidget(item, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    return box;
+}
+
+QWidget* buttons()
+{
+    auto* primary = new StyledButton(QStringLiteral("Save"), PrimaryButtonStyle{});
+    auto* withSymbol = new StyledButton(QStringLiteral("Add Character"), PrimaryButtonStyle{});
+    withSymbol->setSymbol(QStringLiteral("plus.circle.fill"));
+    auto* destructive = new StyledButton(QStringLiteral("Delete"), PrimaryButtonStyle::destructive);
+    destructive->setSymbol(QStringLiteral("xmark.circle.fill"));
+    auto* secondary = new StyledButton(QStringLiteral("Cancel"), SecondaryButtonStyle{});
+    auto* secondarySymbol = new StyledButton(QStringLiteral("Export"), SecondaryButtonStyle{});
+    secondarySymbol->setSymbol(QStringLiteral("doc.text"));
+    auto* ghost = new StyledButton(QStringLiteral("Skip"), GhostButtonStyle{});
+    auto* ghostSymbol = new StyledButton(QStringLiteral("Search"), GhostButtonStyle{});
+    ghostSymbol->setSymbol(QStringLiteral("magnifyingglass"));
+    auto* disabled = new StyledButton(QStringLiteral("Disabled"), PrimaryButtonStyle{});
+    disabled->setEnabled(false);
+    auto* disabledSecondary = new StyledButton(QStringLiteral("Disabled"), SecondaryButtonStyle{});
+    disabledSecondary->setEnabled(false);
+    auto* chipOn = new StyledButton(QStringLiteral("Selected"), ChipButtonStyle{true, C::event});
+    auto* chipOff = new StyledButton(QStringLiteral("Events"), ChipButtonStyle{false, C::event});
+    auto* chipSymbol = new StyledButton(QStringLiteral("Pinned"), ChipButtonStyle{false, C::accent});
+    chipSymbol->setSymbol(QStringLiteral("pin.fill"));
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(QStringLiteral("Search by name"));
+    auto* filled = new QLineEdit(QStringLiteral("Elena Marsh"));
+    return section(QStringLiteral("Buttons and fields"),
+                   {row({primary, withSymbol, destructive, disabled}), row({secondary, secondarySymbol, ghost, ghostSymbol,
+                                                                          disabledSecondary}),
+                    row({chipOn, chipOff, chipSymbol}), row({field, filled})});
+}
+
+QWidget* texts()
+{
+    auto* elided = new ThemeLabel(longText, C::textPrimary, T::body());
+    elided->setMaximumLines(1);
+    auto* secondary = new ThemeLabel(QStringLiteral("Secondary text reads clearly in both appearances."),
+                                     C::textSecondary, T::body());
+    auto* headerShort = new StyledSectionHeader(QStringLiteral("Characters"), QStringLiteral("person.2.fill"), [] {},
+                                                QStringLiteral("See All"));
+    auto* headerLong = new StyledSectionHeader(longText, QStringLiteral("book.fill"), [] {}, QStringLiteral("See All"));
+    auto* info = new InfoRow(QStringLiteral("Word count"), QStringLiteral("84,210"), QStringLiteral("doc.text"));
+    auto* infoLong = new InfoRow(longText, longText, QStringLiteral("calendar"));
+    auto* divider = new LabeledDivider(QStringLiteral("or continue with"));
+    return section(QStringLiteral("Text"), {elided, secondary, headerShort, headerLong, info, infoLong, divider});
+}
+
+QWidget* badges()
+{
+    QList<QWidget*> statuses;
+    for (StatusBadge::Style style : {StatusBadge::Style::success, StatusBadge::Style::warning,
+                                     StatusBadge::Style::error, StatusBadge::Style::info, StatusBadge::Style::neutral})
+        statuses << new StatusBadge(QStringLiteral("Status"), style);
+    QList<QWidget*> types;
+    for (EntityType type : allCases<EntityType>())
+        types << new TypeBadge({toRaw(type), displayName(type), symbolName(type)});
+    QList<QWidget*> events1;
+    QList<QWidget*> events2;
+    int i = 0;
+    for (StoryEventType type : allCases<StoryEventType>()) {
+        const ThemeColor color = StoryBibleColors::storyEventType(toRaw(type));
+        (i++ < 7 ? events1 : events2) << new CapsuleLabel(displayName(type), T::captionSmall(), color,
+                                                        color.withOpacity(0.12));
+    }
+    QList<QWidget*> avatars;
+    for (EntityType type : allCases<EntityType>())
+        avatars << new ProfileAvatar(QStringLiteral("Anna Berg"), toRaw(type), 36);
+    QList<QWidget*> chips{new QuickActionChip(QStringLiteral("Summarize"), QStringLiteral("sparkles"), [] {}),
+                          new QuickActionChip(QStringLiteral("Find Plot Holes"), QStringLiteral("magnifyingglass"), [] {},
+                                              C::warning),
+                          new IconBadge(QStringLiteral("person.fill")),
+                          new IconBadge(QStringLiteral("wand.and.stars"), C::organization, 36)};
+    return section(QStringLiteral("Badges, chips, avatars"),
+                   {row(statuses), row(types.mid(0, 4)), row(types.mid(4)), row(events1), row(events2), row(avatars),
+                    row(chips)});
+}
+
+QWidget* surfaces()
+{
+    auto* toastShort = new ToastView(QStringLiteral("Exported"), QStringLiteral("checkmark.circle.fill"));
+    auto* toastLong = new ToastView(QStringLiteral("The manuscript could not be exported because the folder is not "
+                                                   "writable. Choose another folder and try again."),
+                                    QStringLiteral("exclamationmark.triangle.fill"), StatusBadge::Style::warning);
+    auto* menu = new ContextualMenuCard;
+    for (const char* text : {"Rename", "Duplicate", "Move to Series", "Delete"}) {
+        auto* item = new ThemeLabel(QString::fromLatin1(text), C::textPrimary, T::body());
+        item->setContentsMargins(14, 8, 40, 8);
+        menu->addRow(item);
+    }
+    auto* menuSpace = new QWidget;
+    auto* menuMargins = new QVBoxLayout(menuSpace);
+    menuMargins->setContentsMargins(0, 0, 12, 24); // room for the floating shadow
+    menuMargins->addWidget(menu);
+    auto* card = cardStyle(new ThemeLabel(QStringLiteral("Card on the control background"), C::textPrimary, T::body()));
+    auto* elevated = elevatedCardStyle(new ThemeLabel(QStringLiteral("Elevated card"), C::textPrimary, T::body()));
+    auto* glass = glassCardStyle(new ThemeLabel(QStringLiteral("Glass card"), C::textPrimary, T::body()));
+    auto* editor = new MirefellTextEditor(QStringLiteral("Notes"), 80);
+    editor->setText(QStringLiteral("Notes in the styled text editor."));
+    auto* picker = new MirefellReferencePicker(QStringLiteral("Ancestor species"), QStringLiteral("2"),
+                                               {{QStringLiteral("1"), QStringLiteral("Northern Dwarves")},
+                                                {QStringLiteral("2"), QStringLiteral("High Elves of the Silver Coast "
+                                                                                     "and the Seven Drowned Isles")}});
+    auto* pickerNone = new MirefellReferencePicker(QStringLiteral("Primary language"), QString(), {});
+    return section(QStringLiteral("Surfaces"),
+                   {toastShort, toastLong, row({menuSpace, card}), row({elevated, glass}), editor, picker, pickerNone}, 12);
+}
+
+QWidget* indicators()
+{
+    auto* ring1 = new ProgressRing(0.25, 4);
+    ring1->setFixedSize(40, 40);
+    auto* ring2 = new ProgressRing(0.7, 6, C::success);
+    ring2->setFixedSize(40, 40);
+    auto* ring3 = new ProgressRing(1.5, 4, C::event);
+    ring3->setFixedSize(40, 40);
+    auto* fab = new FloatingActionButton(QStringLiteral("plus.circle.fill"), [] {});
+    auto* loading = new LoadingView(QStringLiteral("Checking continuity across every chapter of the manuscript, "
+                                                   "which can take a minute for a long book"));
+    loading->setMinimumHeight(90);
+
+    // Placeholder rows with a translucent fill: the shimmer band must show over them.
+    auto* placeholders = new QWidget;
+    auto* placeholderColumn = new QVBoxLayout(placeholders);
+    placeholderColumn->setContentsMargins(0, 0, 0, 0);
+    for (int width : {260, 200, 230}) {
+        auto* bar = new NativeSurface(0, 6, C::textPrimary.withOpacity(0.12));
+        bar->setFixedSize(width, 14);
+        placeholderColumn->addWidget(bar);
+    }
+    shimmer(placeholders);
+    return section(QStringLiteral("Indicators"),
+                   {row({ring1, ring2, ring3, new PulsingDot(), new TypingIndicator(), fab}), loading, placeholders});
+}
+
+QWidget* storyCards()
+{
+    ProfileCardContent elena{QStringLiteral("Elena Marsh"), {QStringLiteral("character"), QStringLiteral("Character"),
+                                                             QStringLiteral("person.fill")},
+                             true, QStringLiteral("Protagonist"), QStringLiteral("A cartographer who maps drowned "
+                                                                                 "cities and hears the tide speak.")};
+    ProfileCardContent guild{QStringLiteral("The Most Honourable Guild of Lamplighters and Night Wardens of Old "
+                                            "Varrow"),
+                             {QStringLiteral("organization"), QStringLiteral("Organization"),
+                              QStringLiteral("building.2.fill")},
+                             false, std::nullopt, std::nullopt};
+    auto* selected = new EnhancedProfileCard(elena, true);
+    auto* plain = new EnhancedProfileCard(guild, false);
+    auto* inCard = cardStyle(new EnhancedProfileCard(elena, false), 0);
+
+    QList<QWidget*> nodes;
+    const StoryEventType kinds[] = {StoryEventType::battle, StoryEventType::discovery, StoryEventType::journey};
+    for (int i = 0; i < 3; ++i) {
+        TimelineEventContent event;
+        event.title = i == 1 ? longText : QStringLiteral("The Siege of Harrow Gate");
+        event.type = {toRaw(kinds[i]), displayName(kinds[i]), icon(kinds[i]), colorName(kinds[i])};
+        event.eventDescription = QStringLiteral("The northern wall falls after three days; the defenders retreat "
+                                                "into the old town and the harbour burns behind them.");
+        event.storyDate = QStringLiteral("Year 412, late autumn");
+        event.locationId = QStringLiteral("L1");
+        event.participantCount = 3;
+        nodes << new EnhancedTimelineNode(event, i == 0, i == 2, i == 1);
+    }
+    auto* timeline = new QWidget;
+    auto* timelineColumn = new QVBoxLayout(timeline);
+    timelineColumn->setContentsMargins(0, 0, 0, 0);
+    timelineColumn->setSpacing(0);
+    for (QWidget* node : nodes)
+        timelineColumn->addWidget(node);
+
+    QList<QWidget*> issues;
+    for (IssueSeverity severity : allCases<IssueSeverity>()) {
+        ContinuityIssueContent issue;
+        issue.typeDisplayName = displayName(ContinuityIssueType::ageDiscrepancy);
+        issue.typeIcon = symbolName(ContinuityIssueType::ageDiscrepancy);
+        issue.severityRaw = toRaw(severity);
+        issue.severityDisplayName = displayName(severity);
+        issue.issueDescription = QStringLiteral("Elena is 34 in chapter 2 but 29 in chapter 9, four years later.");
+        issue.chapterNumber = 2;
+        issue.suggestedFix = QStringLiteral("Make Elena 38 in chapter 9, or move the events of chapter 9 before the "
+                                            "flood so that her age in both chapters agrees.");
+        issues << new ContinuityIssueCard(issue, [] {});
+    }
+    auto* left = section(QStringLiteral("Story-bible cards"), {selected, plain, inCard, timeline});
+    left->setFixedWidth(560);
+    auto* right = section(QStringLiteral("Continuity issues"), issues);
+    right->setFixedWidth(380);
+    return row({left, right}, 24);
+}
+
+QWidget* gallery()
+{
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    page->setBackgroundRole(QPalette::Window);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(24, 24, 24, 24);
+    grid->setHorizontalSpacing(32);
+    grid->setVerticalSpacing(28);
+    const auto column = [](const QList<QWidget*>& parts) {
+        auto* box = new QWidget;
+        box->setFixedWidth(520);
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(28);
+        for (QWidget* part : parts)
+            layout->addWidget(part);
+        layout->addStretch(1);
+        return box;
+    };
+    grid->addWidget(column({buttons(), texts(), badges()}), 0, 0);
+    grid->addWidget(column({surfaces(), indicators()}), 0, 1);
+    auto* cards = storyCards();
+    grid->addWidget(cards, 0, 2);
+    auto* empty = new EmptyStateView(QStringLiteral("person.2.fill"), QStringLiteral("No Characters Yet"),
+                                     QStringLiteral("Add the people of your story, or let the assistant find them "
+                                                    "in your manuscript."),
+                                     QStringLiteral("Add Character"), [] {});
+    empty->setMinimumHeight(260);
+    auto* gradientBox = new QWidget;
+    auto* stack = new QGridLayout(gradientBox);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(new FeatureGradientBackground, 0, 0);
+    stack->addWidget(empty, 0, 0);
+    grid->addWidget(gradientBox, 1, 0, 1, 3);
+    return page;
+}
+
+// Every symbol of the table at 16 and 36 px, with its name.
+QWidget* symbols()
+{
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    page->setBackgroundRole(QPalette::Window);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(6);
+    const QStringList names = SymbolIcon::knownSymbols();
+    const int columns = 6;
+    for (int i = 0; i < names.size(); ++i) {
+        auto* cell = new QWidget;
+        auto* layout = new QHBoxLayout(cell);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        layout->addWidget(new SymbolView(names[i], 16, C::textPrimary));
+        layout->addWidget(new SymbolView(names[i], 36, C::accent));
+        auto* label = new ThemeLabel(names[i], C::textSecondary, T::caption());
+        label->setMaximumLines(1);
+        label->setFixedWidth(170);
+        layout->addWidget(label);
+        grid->addWidget(cell, i / columns, i % columns);
+    }
+    return page;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
+    const bool ok = test::saveShots(test::shootInAppearances(gallery), folder, QStringLiteral("gallery"))
+        && test::saveShots(test::shootInAppearances(symbols), folder, QStringLiteral("symbols"));
+    QTextStream(stdout) << (ok ? "wrote " : "could not write ") << folder << "\n";
+    return ok ? 0 : 1;
+}

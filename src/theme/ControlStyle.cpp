@@ -1,0 +1,210 @@
+#include "theme/ControlStyle.h"
+
+#include "theme/AppTheme.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace mirefell {
+
+namespace C = AppTheme::Colors;
+namespace K = AppTheme::Control;
+
+namespace ControlStyle {
+
+namespace {
+QPainterPath rounded(const QRectF& rect, double radius)
+{
+    QPainterPath path;
+    const double r = std::min(radius, std::min(rect.width(), rect.height()) / 2);
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+void strokeInside(QPainter& painter, const QRectF& rect, const QColor& color, double width, double radius)
+{
+    const QRectF inner = rect.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    painter.setPen(QPen(color, width));
+    painter.setBrush(Qt::NoBrush);
+    const double r = std::max(0.0, std::min(radius, std::min(rect.width(), rect.height()) / 2) - width / 2);
+    painter.drawRoundedRect(inner, r, r);
+}
+} // namespace
+
+ThemeColor fieldBackground() { return C::backgroundSecondary; }
+ThemeColor fieldBorder() { return C::textPrimary.withOpacity(0.22); }
+ThemeColor bezelFill() { return ThemeColor::palette(QPalette::Button); }
+ThemeColor bezelBorder() { return C::textPrimary.withOpacity(0.2); }
+
+void paintFocusRing(QPainter& painter, const QRectF& rect, const QWidget* widget, double radius)
+{
+    strokeInside(painter, rect, C::accent.withOpacity(0.75).resolve(widget), 2, radius);
+}
+
+void paintField(QPainter& painter, const QRectF& rect, const QWidget* widget, bool focused, bool enabled)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(enabled ? 1.0 : 0.6);
+    painter.fillPath(rounded(rect, K::radius), fieldBackground().resolve(widget));
+    strokeInside(painter, rect, fieldBorder().resolve(widget), 1, K::radius);
+    if (focused)
+        paintFocusRing(painter, rect, widget, K::radius);
+    painter.restore();
+}
+
+void paintBezel(QPainter& painter, const QRectF& rect, const QWidget* widget, State state, bool focused)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = bezelFill().resolve(widget);
+    const bool dark = widget ? isDarkPalette(widget->palette()) : isDarkPalette(QApplication::palette());
+    if (state == State::pressed)
+        fill = dark ? fill.lighter(125) : fill.darker(112);
+    else if (state == State::hovered)
+        fill = dark ? fill.lighter(112) : fill.darker(104);
+    if (state == State::disabled)
+        painter.setOpacity(0.55);
+    painter.fillPath(rounded(rect, K::radius), fill);
+    strokeInside(painter, rect, bezelBorder().resolve(widget), 1, K::radius);
+    if (focused)
+        paintFocusRing(painter, rect, widget, K::radius);
+    painter.restore();
+}
+
+void paintFilledBezel(QPainter& painter, const QRectF& rect, const QWidget* widget, const QColor& fill, State state,
+                      bool focused)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor color = fill;
+    if (state == State::pressed)
+        color = color.darker(115);
+    else if (state == State::hovered)
+        color = color.lighter(106);
+    if (state == State::disabled)
+        painter.setOpacity(0.4);
+    painter.fillPath(rounded(rect, K::radius), color);
+    if (focused) {
+        const QRectF ring = rect.adjusted(1, 1, -1, -1);
+        strokeInside(painter, ring, Contrast::foregroundOn(color).lighter(100), 1, K::radius - 1);
+    }
+    painter.restore();
+}
+
+} // namespace ControlStyle
+
+// --- MirefellStyle ------------------------------------------------------------------------
+
+MirefellStyle::MirefellStyle(QStyle* base)
+    : QProxyStyle(base ? base : QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
+
+void MirefellStyle::install()
+{
+    if (qobject_cast<MirefellStyle*>(QApplication::style()))
+        return;
+    QApplication::setStyle(new MirefellStyle);
+}
+
+void MirefellStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    if (qobject_cast<QPushButton*>(widget) || qobject_cast<QLineEdit*>(widget))
+        widget->setAttribute(Qt::WA_Hover);
+}
+
+void MirefellStyle::unpolish(QWidget* widget)
+{
+    QProxyStyle::unpolish(widget);
+}
+
+void MirefellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const
+{
+    switch (element) {
+    case PE_PanelLineEdit:
+        if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option); frame && frame->lineWidth > 0) {
+            ControlStyle::paintField(*painter, QRectF(option->rect), widget, option->state & State_HasFocus,
+                                     option->state & State_Enabled);
+            return;
+        }
+        break;
+    case PE_FrameLineEdit:
+        return; // the panel draws the border
+    case PE_FrameFocusRect:
+        if (qobject_cast<const QPushButton*>(widget))
+            return; // the bezel draws its own ring
+        break;
+    default:
+        break;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void MirefellStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const
+{
+    if (element == CE_PushButtonBevel) {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            if (button->features & QStyleOptionButton::Flat) {
+                if (option->state & (State_Sunken | State_MouseOver) && option->state & State_Enabled) {
+                    painter->save();
+                    painter->setRenderHint(QPainter::Antialiasing);
+                    QPainterPath path;
+                    path.addRoundedRect(QRectF(option->rect), K::radius, K::radius);
+                    painter->fillPath(path, C::textPrimary.withOpacity(option->state & State_Sunken ? 0.12 : 0.06)
+                                                .resolve(widget));
+                    painter->restore();
+                }
+                if (option->state & State_HasFocus)
+                    ControlStyle::paintFocusRing(*painter, QRectF(option->rect), widget, K::radius);
+                return;
+            }
+            ControlStyle::State state = ControlStyle::State::normal;
+            if (!(option->state & State_Enabled))
+                state = ControlStyle::State::disabled;
+            else if (option->state & (State_Sunken | State_On))
+                state = ControlStyle::State::pressed;
+            else if (option->state & State_MouseOver)
+                state = ControlStyle::State::hovered;
+            ControlStyle::paintBezel(*painter, QRectF(option->rect), widget, state, option->state & State_HasFocus);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+QSize MirefellStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                      const QWidget* widget) const
+{
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_PushButton || type == CT_LineEdit)
+        result.setHeight(std::max(result.height(), K::height));
+    if (type == CT_PushButton)
+        result.setWidth(std::max(result.width(), size.width() + 2 * K::horizontalPadding));
+    return result;
+}
+
+int MirefellStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    switch (metric) {
+    case PM_ButtonMargin:
+        return K::horizontalPadding;
+    case PM_DefaultFrameWidth:
+        if (qobject_cast<const QLineEdit*>(widget))
+            return 4;
+        break;
+    default:
+        break;
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+} // namespace mirefell

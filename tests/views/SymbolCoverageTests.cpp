@@ -1,0 +1,198 @@
+// Every symbol name that a record, an enumeration or a component hands to the icon table has a
+// real icon: known to the table, drawn in one colour, scaled to the size asked for, and unlike
+// the neutral dot drawn for unknown names.
+
+#include "theme/AppearanceMode.h"
+#include "theme/SymbolIcon.h"
+#include "views/components/StatusBadge.h"
+
+#include "models/ai/AIProposal.h"
+#include "models/story/ContinuityIssue.h"
+#include "models/story/EntityKinds.h"
+#include "models/story/RelationshipType.h"
+#include "models/story/StoryEventType.h"
+#include "models/story/StoryMemoryCategory.h"
+#include "models/workspace/WorkspaceAssetKind.h"
+#include "models/worldbuilding/Culture.h"
+#include "models/worldbuilding/Faction.h"
+#include "models/worldbuilding/GeographicRegion.h"
+#include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/Language.h"
+#include "models/worldbuilding/MagicSystem.h"
+#include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/Species.h"
+#include "models/worldbuilding/Technology.h"
+#include "models/worldbuilding/WorldLore.h"
+#include "models/worldbuilding/WorldSetting.h"
+#include "models/worldbuilding/WorldbuildingConnection.h"
+#include "models/writing/Chapter.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/ManuscriptScene.h"
+#include "models/writing/PageConfiguration.h"
+#include "models/writing/SearchableItem.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+struct Use {
+    QString symbol;
+    QString where; // the enumeration case or component that uses it
+};
+
+template <class E>
+void addTable(QList<Use>& uses, const char* enumeration)
+{
+    for (E value : allCases<E>())
+        uses.push_back({symbolName(value), QString::fromLatin1(enumeration) + QLatin1Char('.') + toRaw(value)});
+}
+
+template <class E, class F>
+void addFunction(QList<Use>& uses, const char* enumeration, F symbolOf)
+{
+    for (E value : allCases<E>())
+        uses.push_back({symbolOf(value), QString::fromLatin1(enumeration) + QLatin1Char('.') + toRaw(value)});
+}
+
+// Every symbol in use today, with where it is used.
+QList<Use> symbolsInUse()
+{
+    QList<Use> uses;
+    addTable<EntityType>(uses, "EntityType");
+    addTable<RelationshipCategory>(uses, "RelationshipCategory");
+    addTable<ContinuityIssueType>(uses, "ContinuityIssueType");
+    addTable<IssueSeverity>(uses, "IssueSeverity");
+    addTable<WorkspaceAssetKind>(uses, "WorkspaceAssetKind");
+    addTable<ManuscriptStatus>(uses, "ManuscriptStatus");
+    addTable<ManuscriptSceneType>(uses, "ManuscriptSceneType");
+    addTable<SearchCategory>(uses, "SearchCategory");
+    addTable<ChapterStatus>(uses, "ChapterStatus");
+    addTable<PageOrientation>(uses, "PageOrientation");
+    addTable<GovernmentType>(uses, "GovernmentType");
+    addTable<SpeciesType>(uses, "SpeciesType");
+    addTable<SpeciesOrigin>(uses, "SpeciesOrigin");
+    addTable<ReligionType>(uses, "ReligionType");
+    addTable<WorldGenre>(uses, "WorldGenre");
+    addTable<MagicSourceType>(uses, "MagicSourceType");
+    addTable<ConnectionType>(uses, "ConnectionType");
+    addTable<WorldbuildingNodeType>(uses, "WorldbuildingNodeType");
+    addTable<LanguageFamily>(uses, "LanguageFamily");
+    addTable<TechnologyLevel>(uses, "TechnologyLevel");
+    addTable<TechnologyCategory>(uses, "TechnologyCategory");
+    addTable<FactionType>(uses, "FactionType");
+    addTable<EraType>(uses, "EraType");
+    addTable<LoreType>(uses, "LoreType");
+    addTable<RegionType>(uses, "RegionType");
+    addFunction<StoryEventType>(uses, "StoryEventType", [](StoryEventType v) { return icon(v); });
+    addFunction<StoryMemoryCategory>(uses, "StoryMemoryCategory", [](StoryMemoryCategory v) { return icon(v); });
+    addFunction<AIProposalType>(uses, "AIProposalType", [](AIProposalType v) { return icon(v); });
+    addFunction<WorldbuildingElementType>(uses, "WorldbuildingElementType",
+                                          [](WorldbuildingElementType v) { return icon(v); });
+    for (AppearanceMode mode : allAppearanceModes)
+        uses.push_back({iconName(mode), QStringLiteral("AppearanceMode.") + toRaw(mode)});
+    for (StatusBadge::Style style : {StatusBadge::Style::success, StatusBadge::Style::warning, StatusBadge::Style::error,
+                                     StatusBadge::Style::info, StatusBadge::Style::neutral})
+        uses.push_back({StatusBadge::icon(style), QStringLiteral("StatusBadge.Style")});
+    // Symbols the components and search items name themselves.
+    for (const char* symbol : {"chevron.right", "chevron.up.chevron.down", "checkmark", "pin.fill", "plus.circle.fill",
+                               "calendar", "location", "person.2", "book", "person.fill", "calendar.circle.fill",
+                               "book.fill", "film.fill", "doc.fill"})
+        uses.push_back({QString::fromLatin1(symbol), QStringLiteral("components")});
+    return uses;
+}
+
+// The drawn shape: how many pixels are covered, and the box around them.
+struct Coverage {
+    int covered = 0;
+    QRect box;
+};
+
+Coverage coverageOf(const QImage& image)
+{
+    Coverage result;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(argb.pixel(x, y)) > 96) {
+                ++result.covered;
+                result.box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+// The table test: every case of every enumeration with a symbol, and the components' own
+// symbols, name a symbol the table knows.
+TEST(SymbolCoverage, EverySymbolInUseIsInTheTable)
+{
+    const QList<Use> uses = symbolsInUse();
+    ASSERT_GT(uses.size(), 250);
+    for (const Use& use : uses)
+        EXPECT_TRUE(SymbolIcon::isKnown(use.symbol)) << use.where.toStdString() << " uses \"" << use.symbol.toStdString()
+                                                     << "\", which has no icon";
+}
+
+// Each symbol draws a real icon at 16 and at 48 px: not the fallback dot, filling its square
+// at either size (so a large request is not a small icon drawn in the middle), and not a solid
+// blob (a tinted multi-colour icon loses its inner detail and fills its box).
+TEST(SymbolCoverage, EverySymbolInUseRendersAScaledSingleColourIcon)
+{
+    QSet<QString> symbols;
+    for (const Use& use : symbolsInUse())
+        symbols.insert(use.symbol);
+    for (const QString& symbol : symbols) {
+        SCOPED_TRACE(symbol.toStdString());
+        ASSERT_FALSE(SymbolIcon::iconSource(symbol, 16).isEmpty()) << "no icon source installed";
+        for (int size : {16, 48}) {
+            const QImage drawn = SymbolIcon::pixmap(symbol, size, Qt::black).toImage();
+            const QImage fallback = SymbolIcon::fallbackPixmap(size, Qt::black).toImage();
+            EXPECT_NE(drawn.convertToFormat(QImage::Format_ARGB32), fallback.convertToFormat(QImage::Format_ARGB32))
+                << "draws the fallback at " << size;
+            const Coverage coverage = coverageOf(drawn);
+            ASSERT_GT(coverage.covered, 0) << "draws nothing at " << size;
+            EXPECT_GE(std::max(coverage.box.width(), coverage.box.height()), size * 0.6)
+                << "does not scale to " << size;
+            const double fill = double(coverage.covered) / (coverage.box.width() * coverage.box.height());
+            EXPECT_LT(fill, 0.9) << "draws a solid shape at " << size;
+        }
+    }
+}
+
+// Tinting keeps detail only for single-colour drawings: every source names one colour.
+TEST(SymbolCoverage, EveryIconSourceIsSingleColour)
+{
+    static const QRegularExpression colourClass(QStringLiteral("class=\"(ColorScheme-\\w+)\""));
+    static const QRegularExpression literalColour(QStringLiteral("(?:fill|stroke|stop-color)[:=]\"?\\s*(#[0-9a-fA-F]{3,6})"));
+    for (const QString& symbol : SymbolIcon::knownSymbols()) {
+        {
+            QString path;
+            const QString source = QString::fromUtf8(SymbolIcon::iconSource(symbol, 22, &path));
+            QSet<QString> colours;
+            for (auto it = colourClass.globalMatch(source); it.hasNext();)
+                colours.insert(it.next().captured(1));
+            for (auto it = literalColour.globalMatch(source); it.hasNext();)
+                colours.insert(it.next().captured(1).toLower());
+            EXPECT_LE(colours.size(), 1) << symbol.toStdString() << " (" << path.toStdString() << ") uses "
+                                         << QStringList(colours.values()).join(u", ").toStdString();
+        }
+    }
+}
+
+// Unknown names draw the neutral dot rather than nothing.
+TEST(SymbolCoverage, UnknownSymbolDrawsTheNeutralDot)
+{
+    EXPECT_FALSE(SymbolIcon::isKnown(u"no.such.symbol"));
+    const QImage drawn = SymbolIcon::pixmap(u"no.such.symbol", 20, Qt::red).toImage();
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32),
+              SymbolIcon::fallbackPixmap(20, Qt::red).toImage().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(QColor(drawn.pixel(10, 10)).rgb(), QColor(Qt::red).rgb());
+}
