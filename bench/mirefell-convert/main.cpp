@@ -4,16 +4,21 @@
 // serialisation; an OUT ending in ".submission.docx" is written as a submission manuscript
 // (title page, manuscript layout, running header). compare-with-pandoc.sh times DOCX export
 // and import of a 200,000-word manuscript beside pandoc. Prints one "step seconds" line per step; with input it cannot read it prints
-// the error the author would see and exits with status 1.
+// the error the author would see and exits with status 1. An OUT ending in ".m4a" or ".m4b" is
+// a narration of the text (an audiobook with chapters from its headings for ".m4b").
 
 #include "models/writing/DocumentFormat.h"
+#include "services/audio/AudioNarrationExportService.h"
 #include "services/import/DocumentImportService.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QDir>
 #include <QSaveFile>
+
+#include <qcoro/qcorotask.h>
 
 #include <cstdio>
 
@@ -60,6 +65,25 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("Failed to import document: ") + document.error().description());
     step("import", timer);
 
+    const QString suffix = QFileInfo(out).suffix().toLower();
+    if (suffix == u"m4a" || suffix == u"m4b") {
+        auto& narration = AudioNarrationExportService::shared();
+        const auto format = suffix == u"m4b" ? AudioNarrationFileFormat::audiobook : AudioNarrationFileFormat::narration;
+        const auto audio = QCoro::waitFor(narration.exportContent(
+            document->content, document->title, TextToSpeechService::Configuration(), format,
+            AudiobookExportOptions{document->title, QString(), std::nullopt}));
+        if (!audio)
+            return fail(QStringLiteral("Export failed: ") + audio.error().description());
+        step("narrate", timer);
+        QFile::remove(out);
+        const bool copied = QFile::copy(audio->filePath, out);
+        QDir(QFileInfo(audio->filePath).path()).removeRecursively();
+        if (!copied)
+            return fail(QStringLiteral("Export failed: the file could not be written to ") + out);
+        step("write", timer);
+        std::printf("audio-seconds %.1f\n", narration.lastTimings().audioSeconds);
+        return 0;
+    }
     const bool submission = out.endsWith(QLatin1String(".submission.docx"), Qt::CaseInsensitive);
     document->originalFormat = documentFormatForFileExtension(QFileInfo(out).suffix());
     const auto bytes = submission ? document->exportAsSubmissionDocX() : document->serializeContent();

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/NarrationExportActions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     resize(1200, 800);
 
     auto* fileMenu = menuBar()->addMenu(tr("&File"));
+    addNarrationExportActions(this, fileMenu);
+    fileMenu->addSeparator();
     m_quitAction = fileMenu->addAction(tr("&Quit Mirefell"));
     m_quitAction->setShortcut(QKeySequence::Quit);
     m_quitAction->setMenuRole(QAction::QuitRole);

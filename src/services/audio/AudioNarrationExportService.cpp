@@ -1,0 +1,509 @@
+#include "services/audio/AudioNarrationExportService.h"
+
+#include "models/writing/WritingDocument.h"
+#include "platform/Logging.h"
+#include "platform/Settings.h"
+#include "platform/speech/EspeakEngine.h"
+#include "services/audio/SpeechChunker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QThreadPool>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+MIREFELL_LOG(lcAudioNarration, "AudioNarrationExport")
+
+namespace mirefell {
+
+QString AudioExportError::description() const
+{
+    switch (kind) {
+    case Kind::noContent:
+        return QCoreApplication::translate("AudioNarrationExportService", "No text available for audio export.");
+    case Kind::failedToCreateOutput:
+        return QCoreApplication::translate("AudioNarrationExportService", "Failed to generate audio narration file.");
+    case Kind::failedToEncodeOutput:
+        return QCoreApplication::translate("AudioNarrationExportService", "Failed to encode audio narration as an M4A file.");
+    case Kind::cancelled:
+        return QCoreApplication::translate("AudioNarrationExportService", "The export was cancelled.");
+    case Kind::exportInProgress:
+        return QCoreApplication::translate("AudioNarrationExportService",
+                                           "An audio export is already running. Wait for it to finish or cancel it first.");
+    case Kind::other:
+        return message;
+    }
+    return message;
+}
+
+namespace {
+
+AudioExportError failure(AudioExportError::Kind kind) { return AudioExportError::of(kind); }
+AudioExportError otherFailure(const QString& message) { return {AudioExportError::Kind::other, message}; }
+
+// Speech samples on their way from the synthesis thread to the encoder thread. The queue is
+// bounded, so a slow encoder holds synthesis back instead of letting audio pile up in memory.
+class EncoderStage {
+public:
+    explicit EncoderStage(const std::atomic_bool& cancel) : m_cancel(cancel) {}
+    ~EncoderStage() { close(); }
+
+    // Starts the encoder thread over `writer` (created by the caller).
+    void start(std::unique_ptr<Mp4AacWriter> writer)
+    {
+        m_writer = std::move(writer);
+        m_thread = std::thread([this] { run(); });
+    }
+    bool started() const { return bool(m_writer); }
+
+    // False once the encoder has failed or the export was cancelled.
+    bool push(QByteArray block, double* waitedSeconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_lock lock(m_mutex);
+        m_space.wait(lock, [this] { return m_blocks.size() < 32 || m_failed || m_cancel.load(); });
+        *waitedSeconds += timer.nsecsElapsed() / 1e9;
+        if (m_failed || m_cancel.load())
+            return false;
+        m_blocks.push_back(std::move(block));
+        m_ready.notify_one();
+        return true;
+    }
+
+    // Waits for the encoder to take everything, then finishes the file.
+    bool finish(MediaError* error)
+    {
+        close();
+        if (m_failed) {
+            *error = m_error;
+            return false;
+        }
+        if (!m_writer->finish(error))
+            return false;
+        return true;
+    }
+
+    double encodingSeconds() const { return m_writer ? m_writer->encodingSeconds() : 0; }
+    const MediaError& error() const { return m_error; }
+    bool failed() const { return m_failed; }
+
+private:
+    void close()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closing = true;
+        }
+        m_ready.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void run()
+    {
+        for (;;) {
+            QByteArray block;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [this] { return m_closing || !m_blocks.empty() || m_cancel.load(); });
+                if (m_cancel.load() || m_blocks.empty())
+                    return;
+                block = std::move(m_blocks.front());
+                m_blocks.pop_front();
+                m_space.notify_one();
+            }
+            MediaError error;
+            if (!m_writer->write(reinterpret_cast<const qint16*>(block.constData()), int(block.size() / 2), &error)) {
+                std::lock_guard lock(m_mutex);
+                m_failed = true;
+                m_error = error;
+                m_space.notify_all();
+                return;
+            }
+        }
+    }
+
+    const std::atomic_bool& m_cancel;
+    std::unique_ptr<Mp4AacWriter> m_writer;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_space;
+    std::deque<QByteArray> m_blocks;
+    bool m_closing = false;
+    bool m_failed = false;
+    MediaError m_error;
+};
+
+bool validFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile() && info.size() > 0;
+}
+
+QThreadPool& exportPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+struct AudioNarrationExportService::Job {
+    std::atomic_bool cancel{false};
+    std::atomic<double> progress{0};
+};
+
+struct PipelineOutcome {
+    Expected<AudioExportResult, AudioExportError> result = Unexpected(AudioExportError::of(AudioExportError::Kind::cancelled));
+    std::vector<AudiobookChapterMarker> markers;
+    AudioNarrationTimings timings;
+};
+
+namespace {
+
+// The whole export, on a worker thread. `progress` is called after each spoken chunk.
+PipelineOutcome runPipeline(const AttributedString& content, const QString& base,
+                            const TextToSpeechService::Configuration& configuration, AudioNarrationFileFormat format,
+                            const std::optional<AudiobookExportOptions>& options, const std::atomic_bool& cancel,
+                            const std::function<void(double)>& progress)
+{
+    PipelineOutcome outcome;
+    QElapsedTimer total;
+    total.start();
+    using Kind = AudioExportError::Kind;
+
+    const QString folder = QDir(QDir::tempPath()).filePath(
+        QStringLiteral("Mirefell_AudioExport_") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    if (!QDir().mkpath(folder)) {
+        outcome.result = Unexpected(otherFailure(QCoreApplication::translate(
+            "AudioNarrationExportService", "The temporary folder for the audio export could not be created.")));
+        return outcome;
+    }
+    const QString output = QDir(folder).filePath(base + u'.' + fileExtension(format));
+    bool succeeded = false;
+    // However the export ends without success, nothing of it stays on disk.
+    auto cleanUp = qScopeGuard([&] {
+        if (!succeeded)
+            QDir(folder).removeRecursively();
+    });
+    auto fail = [&](AudioExportError error) {
+        outcome.result = Unexpected(std::move(error));
+        return outcome;
+    };
+
+    const auto sections = AudiobookChapterTrack::sections(content, format);
+    std::vector<std::vector<SpeechChunk>> chunksBySection;
+    size_t totalChunks = 0;
+    for (const auto& section : sections) {
+        chunksBySection.push_back(SpeechChunker::chunks(section.text, 0, AudioNarrationExportService::maxChunkLength));
+        totalChunks += chunksBySection.back().size();
+    }
+
+    EspeakEngine& engine = EspeakEngine::shared();
+    if (!engine.isAvailable())
+        return fail(otherFailure(engine.errorString()));
+    const int sampleRate = engine.sampleRate();
+    std::optional<Mp4Metadata> metadata;
+    if (format == AudioNarrationFileFormat::audiobook && options)
+        metadata = options->metadata();
+
+    EncoderStage encoder(cancel);
+    qint64 samples = 0;
+    double waited = 0;
+    double synthesis = 0;
+    MediaError openError;
+    size_t spoken = 0;
+    std::vector<AudiobookChapterMarker> markers;
+    for (size_t s = 0; s < sections.size(); ++s) {
+        if (const auto& chapter = sections[s].chapter)
+            markers.push_back({chapter->title, chapter->textRange, sampleRate > 0 ? double(samples) / sampleRate : 0.0});
+        for (const auto& chunk : chunksBySection[s]) {
+            if (cancel.load())
+                return fail(failure(Kind::cancelled));
+            QElapsedTimer timer;
+            timer.start();
+            const double waitedBefore = waited;
+            const auto result = engine.synthesize(
+                configuration.utterance(chunk.text),
+                [&](const qint16* pcm, int count, const std::vector<SpeechWordEvent>&) {
+                    if (count <= 0)
+                        return true;
+                    if (!encoder.started()) {
+                        auto writer = Mp4AacWriter::create(output, sampleRate, metadata, &openError);
+                        if (!writer)
+                            return false;
+                        encoder.start(std::move(writer));
+                    }
+                    samples += count;
+                    return encoder.push(QByteArray(reinterpret_cast<const char*>(pcm), qsizetype(count) * 2), &waited);
+                },
+                &cancel);
+            synthesis += timer.nsecsElapsed() / 1e9 - (waited - waitedBefore);
+            if (cancel.load())
+                return fail(failure(Kind::cancelled));
+            if (!openError.message.isEmpty())
+                return fail(otherFailure(openError.message));
+            if (encoder.failed())
+                return fail(otherFailure(encoder.error().message));
+            if (result == EspeakEngine::Result::failed)
+                return fail(failure(Kind::failedToCreateOutput));
+            ++spoken;
+            progress(double(spoken) / double(std::max<size_t>(totalChunks, 1)));
+        }
+    }
+    if (cancel.load())
+        return fail(failure(Kind::cancelled));
+    outcome.markers = markers;
+    outcome.timings.synthesis = synthesis;
+    outcome.timings.audioSeconds = sampleRate > 0 ? double(samples) / sampleRate : 0;
+    if (!encoder.started())
+        return fail(failure(Kind::failedToCreateOutput));
+    MediaError encodeError;
+    if (!encoder.finish(&encodeError)) {
+        if (cancel.load())
+            return fail(failure(Kind::cancelled));
+        return fail(encodeError.message.isEmpty() ? failure(Kind::failedToEncodeOutput) : otherFailure(encodeError.message));
+    }
+    outcome.timings.encoding = encoder.encodingSeconds();
+    if (!validFile(output))
+        return fail(failure(Kind::failedToCreateOutput));
+
+    AudioExportResult done{output, QString()};
+    if (format == AudioNarrationFileFormat::audiobook && !markers.empty()) {
+        QElapsedTimer timer;
+        timer.start();
+        const QFileInfo info(output);
+        const QString chapterCopy = info.dir().filePath(info.completeBaseName() + QStringLiteral("-chapters-")
+                                                        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                                                        + QStringLiteral(".m4b"));
+        auto removeCopy = qScopeGuard([&] { QFile::remove(chapterCopy); });
+        const auto written = AudioNarrationExportService::writeAudiobookChapterTrack(output, chapterCopy, markers,
+                                                                                     options, &cancel);
+        if (!written && written.error().isCancellation())
+            return fail(written.error());
+        if (written && QFileInfo::exists(chapterCopy)) {
+            if (!QFile::remove(output) || !QFile::rename(chapterCopy, output))
+                return fail(otherFailure(QCoreApplication::translate("AudioNarrationExportService",
+                                                                     "The audiobook file could not be replaced.")));
+        } else {
+            // The audiobook is kept without its chapter list rather than lost.
+            done.warning = QCoreApplication::translate(
+                "AudioNarrationExportService", "The chapter list could not be added, so the audiobook was exported without chapters.");
+            if (!written)
+                qCWarning(lcAudioNarration).noquote() << "chapter track failed:" << written.error().description();
+        }
+        outcome.timings.chapters = timer.nsecsElapsed() / 1e9;
+    }
+    if (cancel.load())
+        return fail(failure(Kind::cancelled));
+    if (!validFile(output))
+        return fail(failure(Kind::failedToCreateOutput));
+    succeeded = true;
+    outcome.timings.total = total.nsecsElapsed() / 1e9;
+    outcome.result = done;
+    return outcome;
+}
+
+} // namespace
+
+AudioNarrationExportService& AudioNarrationExportService::shared()
+{
+    static auto* service = new AudioNarrationExportService;
+    return *service;
+}
+
+AudioNarrationExportService::AudioNarrationExportService(QObject* parent) : QObject(parent) {}
+AudioNarrationExportService::~AudioNarrationExportService() = default;
+
+void AudioNarrationExportService::setExporting(bool value)
+{
+    m_isExporting = value;
+    emit isExportingChanged(value);
+}
+
+void AudioNarrationExportService::setProgress(double value)
+{
+    m_exportProgress = value;
+    emit exportProgressChanged(value);
+}
+
+TextToSpeechService::Configuration AudioNarrationExportService::loadTTSConfigurationFromDefaults(const Settings& defaults)
+{
+    auto number = [&defaults](const QString& key, float fallback) {
+        const QVariant v = defaults.object(key);
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            return v.toFloat();
+        default:
+            return fallback;
+        }
+    };
+    const QVariant voice = defaults.object(QStringLiteral("tts.selectedVoiceIdentifier"));
+    return TextToSpeechService::Configuration(
+        defaults.string(QStringLiteral("tts.selectedLanguageCode"), QStringLiteral("en-US")),
+        voice.typeId() == QMetaType::QString ? std::optional<QString>(voice.toString()) : std::nullopt,
+        number(QStringLiteral("tts.speechRate"), SpeechRate::defaultRate),
+        number(QStringLiteral("tts.pitchMultiplier"), 1.0f), number(QStringLiteral("tts.volume"), 1.0f));
+}
+
+QString AudioNarrationExportService::sanitizeFilename(const QString& name)
+{
+    QString result = name.trimmed();
+    if (result.isEmpty())
+        return QStringLiteral("Narration");
+    for (QChar& c : result) {
+        switch (c.unicode()) {
+        case u'\\': case u'/': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
+            c = u'_';
+            break;
+        default:
+            break;
+        }
+    }
+    return result.isEmpty() ? QStringLiteral("Narration") : result;
+}
+
+std::vector<QString> AudioNarrationExportService::buildChunks(const QString& text)
+{
+    std::vector<QString> result;
+    for (auto& chunk : SpeechChunker::chunks(text, 0, maxChunkLength))
+        result.push_back(std::move(chunk.text));
+    return result;
+}
+
+QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::exportDocument(const WritingDocument& document)
+{
+    const AttributedString content(document.content.string());
+    co_return co_await exportContent(content, sanitizeFilename(document.title),
+                                     loadTTSConfigurationFromDefaults(Settings::standard()),
+                                     AudioNarrationFileFormat::narration, std::nullopt);
+}
+
+QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::exportText(
+    const QString& text, const QString& fileName, const TextToSpeechService::Configuration& configuration)
+{
+    const AttributedString content(text);
+    co_return co_await exportContent(content, fileName, configuration, AudioNarrationFileFormat::narration, std::nullopt);
+}
+
+QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::exportAudiobook(
+    const WritingDocument& document, const std::optional<AudiobookExportOptions>& options)
+{
+    const AttributedString content = document.content;
+    co_return co_await exportContent(content, sanitizeFilename(document.title),
+                                     loadTTSConfigurationFromDefaults(Settings::standard()),
+                                     AudioNarrationFileFormat::audiobook, options);
+}
+
+QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::exportContent(
+    const AttributedString& contentRef, const QString& fileNameRef,
+    const TextToSpeechService::Configuration& configurationRef, AudioNarrationFileFormat format,
+    const std::optional<AudiobookExportOptions>& optionsRef)
+{
+    // Copies: the caller's values may be gone by the time the work resumes.
+    const AttributedString content = contentRef;
+    const QString fileName = fileNameRef;
+    const TextToSpeechService::Configuration configuration = configurationRef;
+    const std::optional<AudiobookExportOptions> options = optionsRef;
+
+    if (content.string().trimmed().isEmpty())
+        co_return Unexpected(AudioExportError::of(AudioExportError::Kind::noContent));
+    if (m_job)
+        co_return Unexpected(AudioExportError::of(AudioExportError::Kind::exportInProgress));
+
+    auto job = std::make_shared<Job>();
+    m_job = job;
+    setExporting(true);
+    setProgress(0);
+    m_lastMarkers.clear();
+    const QString base = sanitizeFilename(QFileInfo(fileName).fileName());
+
+    QPointer<AudioNarrationExportService> self(this);
+    auto progress = [self, job](double value) {
+        QMetaObject::invokeMethod(qApp, [self, job, value] {
+            if (self && self->m_job == job && !job->cancel.load())
+                self->setProgress(value);
+        }, Qt::QueuedConnection);
+    };
+    QFuture<PipelineOutcome> future = QtConcurrent::run(&exportPool(), [=] {
+        return runPipeline(content, base, configuration, format, options, job->cancel, progress);
+    });
+    PipelineOutcome outcome = co_await future;
+
+    if (self) {
+        m_lastMarkers = outcome.markers;
+        m_lastTimings = outcome.timings;
+        if (m_job == job)
+            m_job.reset();
+        setExporting(false);
+        setProgress(1.0);
+    }
+    co_return outcome.result;
+}
+
+void AudioNarrationExportService::cancelExport()
+{
+    if (m_job)
+        m_job->cancel = true;
+}
+
+Expected<void, AudioExportError> AudioNarrationExportService::writeAudiobookChapterTrack(
+    const QString& source, const QString& destination, const std::vector<AudiobookChapterMarker>& markers,
+    const std::optional<AudiobookExportOptions>& options, const std::atomic_bool* cancel)
+{
+    using Kind = AudioExportError::Kind;
+    auto cancelled = [cancel] { return cancel && cancel->load(); };
+    if (cancelled())
+        return Unexpected(AudioExportError::of(Kind::cancelled));
+    if (!mp4HasAudio(source))
+        return Unexpected(AudioExportError::of(Kind::failedToEncodeOutput));
+    MediaError error;
+    const auto duration = mp4AudioDuration(source, &error);
+    if (!duration)
+        return Unexpected(otherFailure(error.message));
+    if (cancelled())
+        return Unexpected(AudioExportError::of(Kind::cancelled));
+    int timeScale = 600;
+    const auto chapters = AudiobookChapterTrack::trackChapters(markers, *duration, &timeScale);
+    if (chapters.empty())
+        return {};
+    QFile::remove(destination);
+    std::optional<Mp4Metadata> metadata;
+    if (options)
+        metadata = options->metadata();
+    if (!copyWithChapters(source, destination, chapters, timeScale, metadata, cancel, &error)) {
+        QFile::remove(destination);
+        if (cancelled())
+            return Unexpected(AudioExportError::of(Kind::cancelled));
+        return Unexpected(error.message.isEmpty() ? AudioExportError::of(Kind::failedToEncodeOutput)
+                                                  : otherFailure(error.message));
+    }
+    if (cancelled()) {
+        QFile::remove(destination);
+        return Unexpected(AudioExportError::of(Kind::cancelled));
+    }
+    return {};
+}
+
+} // namespace mirefell
