@@ -11,8 +11,11 @@ endfunction()
 
 # One GoogleTest executable per test area; each test case runs as its own CTest test.
 function(mirefell_add_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;EXCLUDE" ${ARGN})
   mirefell_collect_sources(sources ${ARG_DIRS})
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${excluded}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()
