@@ -11,6 +11,8 @@ find_package(PkgConfig REQUIRED)
 
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# Markdown import: md4c, the CommonMark parser Qt itself wraps, driven directly (libmd4c-dev).
+pkg_check_modules(MD4C REQUIRED IMPORTED_TARGET md4c)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 pkg_check_modules(ESPEAK REQUIRED IMPORTED_TARGET espeak-ng)

@@ -1,5 +1,6 @@
 #include "platform/text/HtmlFormat.h"
 
+#include "platform/text/HtmlInputBounds.h"
 #include "platform/text/PlainTextFormat.h"
 #include "platform/text/TextDocumentBridge.h"
 
@@ -42,6 +43,22 @@ std::optional<QString> htmlText(const QByteArray& data)
     return std::nullopt;
 }
 
+// Text with a lone surrogate cannot be saved as UTF-8; each becomes U+FFFD (one unit for one, so
+// the attribute runs stay where they are).
+void replaceUnpairedSurrogates(AttributedString& text)
+{
+    const QString s = text.string();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            text.replaceCharacters({int(i), 1}, QString(QChar(QChar::ReplacementCharacter)));
+    }
+}
+
 } // namespace
 
 std::optional<QString> HtmlFormat::extractTitleElement(const QByteArray& data)
@@ -70,9 +87,10 @@ Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray&
     if (!text)
         return Unexpected(PlainTextFormat::decodingError());
     QTextDocument document;
-    document.setHtml(*text);
+    document.setHtml(HtmlInputBounds::bound(*text));
     ReadResult result;
-    result.content = textbridge::toAttributedString(document);
+    result.content = textbridge::toAttributedStringWithListMarkers(document);
+    replaceUnpairedSurrogates(result.content);
     // The reader's document title first; an empty one means no title.
     const QString reported = document.metaInformation(QTextDocument::DocumentTitle);
     if (!reported.isNull() && !reported.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,6 +31,44 @@ QString LegacyWordReader::libreOfficeExecutable()
     return {};
 }
 
+QString LegacyWordReader::profileFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty())
+        return {};
+    return QDir(cache).filePath(QStringLiteral("libreoffice-profile"));
+}
+
+namespace {
+
+// Runs one conversion with the given profile; true when LibreOffice wrote `outputPath`.
+bool runConversion(const QString& program, const QString& profile, const QString& input, const QString& outputFolder,
+                   const QString& outputPath, int timeoutMs)
+{
+    // A fresh profile can make LibreOffice set itself up, restart and exit (code 81) without
+    // converting; the second run finds the profile ready.
+    for (int attempt = 0; attempt < 2 && !QFileInfo::exists(outputPath); ++attempt) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                                QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                QStringLiteral("--convert-to"), QStringLiteral("rtf"),
+                                QStringLiteral("--outdir"), outputFolder, input});
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished(5000);
+            return false;
+        }
+        if (process.exitStatus() != QProcess::NormalExit)
+            return false;
+        if (process.exitCode() != 0 && process.exitCode() != 81)
+            return false;
+    }
+    return QFileInfo::exists(outputPath);
+}
+
+} // namespace
+
 std::optional<AttributedString> LegacyWordReader::convertWithLibreOffice(const QByteArray& data, int timeoutMs)
 {
     const QString program = libreOfficeExecutable();
@@ -44,27 +83,33 @@ std::optional<AttributedString> LegacyWordReader::convertWithLibreOffice(const Q
         if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
             return std::nullopt;
     }
-    // A fresh profile can make LibreOffice set itself up, restart and exit (code 81) without
-    // converting; the second run finds the profile ready.
-    const QString outputPath = QDir(work.filePath(QStringLiteral("out"))).filePath(QStringLiteral("document.rtf"));
-    for (int attempt = 0; attempt < 2 && !QFileInfo::exists(outputPath); ++attempt) {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, {QStringLiteral("-env:UserInstallation=")
-                                    + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
-                                QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                                QStringLiteral("--convert-to"), QStringLiteral("rtf"),
-                                QStringLiteral("--outdir"), work.filePath(QStringLiteral("out")), input});
-        if (!process.waitForFinished(timeoutMs)) {
-            process.kill();
-            process.waitForFinished(5000);
-            return std::nullopt;
+    const QString outputFolder = work.filePath(QStringLiteral("out"));
+    const QString outputPath = QDir(outputFolder).filePath(QStringLiteral("document.rtf"));
+
+    // Setting up a profile takes LibreOffice seconds, so one private profile in the cache folder
+    // serves every conversion. Two LibreOffice processes on one profile would hand their work to
+    // each other, so only the holder of the profile's lock uses it; a conversion that finds it
+    // busy (another import, in this process or another) uses a fresh profile of its own instead.
+    bool converted = false;
+    const QString shared = profileFolder();
+    if (!shared.isEmpty() && QDir().mkpath(shared)) {
+        QLockFile lock(shared + QStringLiteral(".lock"));
+        lock.setStaleLockTime(timeoutMs + 30000);
+        if (lock.tryLock(0)) {
+            // A LibreOffice that ended without cleaning up leaves its own lock behind; with our
+            // lock held no LibreOffice of ours is using the profile.
+            QFile::remove(QDir(shared).filePath(QStringLiteral(".lock")));
+            converted = runConversion(program, shared, input, outputFolder, outputPath, timeoutMs);
+            if (!converted)
+                QDir(shared).removeRecursively();   // a damaged profile is set up afresh next time
+            lock.unlock();
         }
-        if (process.exitStatus() != QProcess::NormalExit)
-            return std::nullopt;
-        if (process.exitCode() != 0 && process.exitCode() != 81)
-            return std::nullopt;
     }
+    if (!converted)
+        converted = runConversion(program, work.filePath(QStringLiteral("profile")), input, outputFolder,
+                                  outputPath, timeoutMs);
+    if (!converted)
+        return std::nullopt;
     QFile output(outputPath);
     if (!output.open(QIODevice::ReadOnly))
         return std::nullopt;

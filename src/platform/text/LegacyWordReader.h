@@ -1,7 +1,8 @@
 #pragma once
 // Legacy Word (.doc, Word 97-2003) files. This platform has no reader of its own for them:
 // when LibreOffice is installed, the file is converted to RTF by LibreOffice running headless
-// (in a private temporary folder with its own profile, under a time limit) and read with
+// (in a private temporary folder, with a private profile kept in the cache folder and reused, one
+// conversion at a time, under a time limit) and read with
 // RtfReader, keeping the formatting. Otherwise — or when the conversion fails — the text is
 // recovered: an RTF file saved under a .doc name reads as RTF; a compound document is scanned
 // for runs of text; anything else is decoded as UTF-8 or Windows-1252. When nothing readable
@@ -30,6 +31,9 @@ public:
     static std::optional<AttributedString> convertWithLibreOffice(const QByteArray& data,
                                                                   int timeoutMs = conversionTimeoutMs);
     static QString libreOfficeExecutable();
+    // The LibreOffice profile conversions share (in the application's cache folder); empty when
+    // there is no cache folder.
+    static QString profileFolder();
 
     // The text recovery, without LibreOffice.
     static Expected<AttributedString, FormatError> recoverText(const QByteArray& data);

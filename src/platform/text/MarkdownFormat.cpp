@@ -1,9 +1,7 @@
 #include "platform/text/MarkdownFormat.h"
 
+#include "platform/text/MarkdownReader.h"
 #include "platform/text/PlainTextFormat.h"
-#include "platform/text/TextDocumentBridge.h"
-
-#include <QTextDocument>
 
 namespace mirefell {
 
@@ -33,10 +31,6 @@ QString trimmedBy(const QString& s, Pred pred)
 
 QString trimSpacesAndTabs(const QString& s) { return trimmedBy(s, isSpaceOrTab); }
 QString trimSpacesAndLineBreaks(const QString& s) { return trimmedBy(s, isSpaceOrLineBreak); }
-
-// A character the Markdown parser would not mistake for anything, standing in for form feeds
-// while the body is parsed so that each survives as one character.
-constexpr char16_t formFeedStandIn = 0xFDEF;
 
 } // namespace
 
@@ -127,18 +121,7 @@ Expected<MarkdownFormat::ReadResult, FormatError> MarkdownFormat::read(const QBy
     ReadResult result;
     result.title = matter.title ? matter.title : extractLeadingTitle(matter.body);
 
-    QString body = matter.body;
-    const bool protect = body.contains(QChar(0x0C)) && !body.contains(QChar(formFeedStandIn));
-    if (protect)
-        body.replace(QChar(0x0C), QChar(formFeedStandIn));
-    QTextDocument document;
-    document.setMarkdown(body, QTextDocument::MarkdownDialectGitHub);
-    result.content = textbridge::toAttributedString(document);
-    if (protect) {
-        QString s = result.content.string();
-        for (qsizetype i = s.indexOf(QChar(formFeedStandIn)); i >= 0; i = s.indexOf(QChar(formFeedStandIn), i + 1))
-            result.content.replaceCharacters({int(i), 1}, QStringLiteral("\f"));
-    }
+    result.content = MarkdownReader::read(matter.body);
     return result;
 }
 
@@ -146,11 +129,32 @@ QString MarkdownFormat::escape(const QString& text)
 {
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         switch (c.unicode()) {
         case u'\\': case u'`': case u'*': case u'_': case u'[': case u']': case u'#': case u'!':
+        case u'~':   // strikethrough
             out += u'\\';
             break;
+        case u'<': {
+            // Only where it would start a tag, a comment or an autolink.
+            const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+            if (next.isLetter() || next == u'/' || next == u'!' || next == u'?')
+                out += u'\\';
+            break;
+        }
+        case u'&': {
+            // Only where it would start a character reference.
+            qsizetype j = i + 1;
+            if (j < text.size() && text[j] == u'#')
+                ++j;
+            const qsizetype from = j;
+            while (j < text.size() && j - from < 32 && (text[j].isLetterOrNumber()))
+                ++j;
+            if (j > from && j < text.size() && text[j] == u';')
+                out += u'\\';
+            break;
+        }
         default:
             break;
         }
@@ -159,29 +163,139 @@ QString MarkdownFormat::escape(const QString& text)
     return out;
 }
 
+namespace {
+
+bool isParagraphEnd(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0x85;
+}
+
+bool isInlineBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// Blanks at the start or end of a line, which Markdown would drop (or read as code), as
+// character references.
+QString blanksAsReferences(QStringView blanks)
+{
+    QString out;
+    for (QChar c : blanks)
+        out += c == u'\t' ? QStringLiteral("&#9;") : QStringLiteral("&#32;");
+    return out;
+}
+
+// Escapes what would start a block at the beginning of a line: a list item, a quote, a
+// thematic break or a heading underline.
+QString escapeLineStart(const QString& escaped)
+{
+    if (escaped.isEmpty())
+        return escaped;
+    const QChar first = escaped[0];
+    if (first == u'-' || first == u'+' || first == u'=' || first == u'>')
+        return u'\\' + escaped;
+    qsizetype digits = 0;
+    while (digits < escaped.size() && digits < 10 && escaped[digits].isDigit() && escaped[digits].unicode() < 128)
+        ++digits;
+    if (digits > 0 && digits < escaped.size() && (escaped[digits] == u'.' || escaped[digits] == u')'))
+        return escaped.left(digits) + u'\\' + escaped.mid(digits);
+    return escaped;
+}
+
+QString linkTarget(const QString& target)
+{
+    // A target with blanks or parentheses goes in angle brackets to stay one target.
+    for (QChar c : target) {
+        if (c.isSpace() || c == u'(' || c == u')')
+            return u'<' + target + u'>';
+    }
+    return target;
+}
+
+} // namespace
+
 QString MarkdownFormat::toMarkdown(const AttributedString& text)
 {
     QString out;
     out.reserve(text.length() + text.length() / 8);
     const QString& s = text.string();
-    text.enumerateRuns({0, text.length()}, [&](const TextAttributes& a, TextRange r) {
-        QString piece = escape(s.mid(r.location, r.length));
+
+    // Each paragraph is written on its own, blank lines between them, so that Markdown reads
+    // them as paragraphs again; emphasis never crosses a paragraph end, a page break or the
+    // blanks at either end of its text, where no Markdown reader would close it.
+    bool atLineStart = true;
+    const auto writePiece = [&](QStringView piece, const TextAttributes& a, bool endsLine) {
+        qsizetype from = 0, to = piece.size();
+        while (from < to && isInlineBlank(piece[from]))
+            ++from;
+        while (to > from && isInlineBlank(piece[to - 1]))
+            --to;
+        const QStringView lead = piece.left(from);
+        const QStringView trail = piece.mid(to);
+        const QStringView core = piece.mid(from, to - from);
+        if (core.isEmpty()) {
+            out += (atLineStart || endsLine) ? blanksAsReferences(piece) : piece.toString();
+            if (!piece.isEmpty())
+                atLineStart = false;
+            return;
+        }
+        out += atLineStart ? blanksAsReferences(lead) : lead.toString();
+        QString body = escape(core.toString());
+        if (atLineStart && lead.isEmpty())
+            body = escapeLineStart(body);
         if (a.font) {
             if (a.font->bold && a.font->italic)
-                piece = QStringLiteral("***") + piece + QStringLiteral("***");
+                body = QStringLiteral("***") + body + QStringLiteral("***");
             else if (a.font->bold)
-                piece = QStringLiteral("**") + piece + QStringLiteral("**");
+                body = QStringLiteral("**") + body + QStringLiteral("**");
             else if (a.font->italic)
-                piece = QStringLiteral("*") + piece + QStringLiteral("*");
+                body = QStringLiteral("*") + body + QStringLiteral("*");
         }
         if (a.underlineStyle)
-            piece = QStringLiteral("<u>") + piece + QStringLiteral("</u>");
+            body = QStringLiteral("<u>") + body + QStringLiteral("</u>");
         if (a.strikethroughStyle)
-            piece = QStringLiteral("~~") + piece + QStringLiteral("~~");
+            body = QStringLiteral("~~") + body + QStringLiteral("~~");
         if (a.link)
-            piece = u'[' + piece + QStringLiteral("](") + *a.link + u')';
-        out += piece;
-    });
+            body = u'[' + body + QStringLiteral("](") + linkTarget(*a.link) + u')';
+        out += body;
+        out += endsLine ? blanksAsReferences(trail) : trail.toString();
+        atLineStart = false;
+    };
+
+    const int length = text.length();
+    int start = 0;
+    bool firstParagraph = true;
+    while (start <= length) {
+        int end = start;
+        while (end < length && !isParagraphEnd(s[end]))
+            ++end;
+        if (!firstParagraph)
+            out += QStringLiteral("\n\n");
+        firstParagraph = false;
+        atLineStart = true;
+        if (end > start) {
+            text.enumerateRuns({start, end - start}, [&](const TextAttributes& a, TextRange r) {
+                const QStringView run = QStringView(s).mid(r.location, r.length);
+                qsizetype from = 0;
+                for (qsizetype i = run.indexOf(QChar(0x0C)); i >= 0; i = run.indexOf(QChar(0x0C), from)) {
+                    writePiece(run.mid(from, i - from), a, true);
+                    out += QChar(0x0C);   // becomes the page-break line
+                    atLineStart = true;
+                    from = i + 1;
+                }
+                writePiece(run.mid(from), a, r.end() == end);
+            });
+        }
+        if (end >= length)
+            break;
+        // "\r\n" ends one paragraph.
+        start = end + ((s[end] == u'\r' && end + 1 < length && s[end + 1] == u'\n') ? 2 : 1);
+        if (start == length) {
+            out += QStringLiteral("\n\n");   // a text ending with a paragraph end keeps it
+            break;
+        }
+    }
     return out;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// Markdown files: reading through QTextDocument's Markdown parser (with front matter, a title
-// from the front matter or a leading heading, and page-break comments turned into form feeds),
-// and writing attribute runs as Markdown emphasis, underline, strikethrough and links.
+// Markdown files: reading with MarkdownReader (with front matter, a title from the front matter
+// or a leading heading, and page-break comments turned into form feeds), and writing attribute
+// runs as Markdown emphasis, underline, strikethrough and links. Each paragraph is written as a
+// Markdown paragraph of its own (a blank line between two) and emphasis is closed before every
+// paragraph end and page break, so what is written reads back as the same paragraphs, page
+// breaks and emphasis, here and in other Markdown readers.
 
 #include "platform/Expected.h"
 #include "platform/text/AttributedString.h"

@@ -761,6 +761,9 @@ private:
                      r.m_reference = AttachmentReference{};
                  }},
                 {"fldinst", [](Reader&, Group& g, const Word&) { g.dest = Dest::fieldInstruction; }},
+                // A field's result is its visible text, also when its group is marked ignorable
+                // ({\*\fldrslt ...}, as AbiWord writes it).
+                {"fldrslt", [](Reader& r, Group& g, const Word&) { r.fieldResult(g); }},
                 {"upr", [](Reader&, Group& g, const Word&) { g.dest = Dest::uprSkip; }},
                 {rtf::characterExtension, [](Reader& r, Group& g, const Word&) {
                      g.dest = Dest::characterExtension;
@@ -863,7 +866,6 @@ private:
 
                 // Fields.
                 {"field", [](Reader& r, Group&, const Word&) { r.m_fields.push_back(Field{int(r.m_groups.size()), QString()}); }},
-                {"fldrslt", [](Reader& r, Group& g, const Word&) { r.fieldResult(g); }},
 
                 // Document.
                 {"ansi", [](Reader& r, Group&, const Word&) { r.m_codePage = 1252; }},

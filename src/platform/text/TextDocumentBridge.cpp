@@ -1,5 +1,7 @@
 #include "platform/text/TextDocumentBridge.h"
 
+#include <QTextList>
+
 #include <QCryptographicHash>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -390,13 +392,62 @@ void fill(QTextDocument& document, const AttributedString& text)
     document.setUndoRedoEnabled(undo);
 }
 
-AttributedString toAttributedString(const QTextDocument& document)
+namespace {
+
+QString alphabetic(int number, bool upper)
+{
+    QString out;
+    for (int n = number; n > 0; n = (n - 1) / 26)
+        out.prepend(QChar((upper ? u'A' : u'a') + (n - 1) % 26));
+    return out;
+}
+
+QString roman(int number, bool upper)
+{
+    if (number <= 0 || number >= 5000)
+        return QString::number(number);
+    static const std::pair<int, const char*> digits[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
+        {50, "l"},   {40, "xl"},  {10, "x"},  {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"},
+    };
+    QString out;
+    for (const auto& [value, letters] : digits) {
+        for (; number >= value; number -= value)
+            out += QLatin1String(letters);
+    }
+    return upper ? out.toUpper() : out;
+}
+
+// The marker of the `number`th item (from 1) of a list, with its tab.
+QString listMarker(const QTextListFormat& format, int number)
+{
+    QString label;
+    switch (format.style()) {
+    case QTextListFormat::ListDecimal: label = QString::number(number); break;
+    case QTextListFormat::ListLowerAlpha: label = alphabetic(number, false); break;
+    case QTextListFormat::ListUpperAlpha: label = alphabetic(number, true); break;
+    case QTextListFormat::ListLowerRoman: label = roman(number, false); break;
+    case QTextListFormat::ListUpperRoman: label = roman(number, true); break;
+    default: {
+        // Bullets by nesting level, as the DOCX import draws them.
+        static const char16_t bullets[] = {0x2022, 0x25E6, 0x25AA, 0x25B9};
+        const int level = std::clamp(format.indent() - 1, 0, 3);
+        return QString(QChar(bullets[level])) + u'\t';
+    }
+    }
+    const QString suffix = format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix()
+                                                                           : QStringLiteral(".");
+    return format.numberPrefix() + label + suffix + u'\t';
+}
+
+AttributedString convert(const QTextDocument& document, bool listMarkers)
 {
     QString text;
     std::vector<AttributedString::Run> runs;
     std::unordered_map<int, std::optional<ParagraphStyle>> blockCache;
     // Formats are shared by index inside the document; convert each (char, block) pair once.
     std::unordered_map<quint64, SharedTextAttributes> combined;
+    std::unordered_map<const QTextList*, int> listCounters;
 
     const auto append = [&](const QString& piece, const SharedTextAttributes& a) {
         if (piece.isEmpty())
@@ -425,6 +476,15 @@ AttributedString toAttributedString(const QTextDocument& document)
             styleIt = blockCache.emplace(bfIndex, paragraphStyle(bf)).first;
         const std::optional<ParagraphStyle>& style = styleIt->second;
 
+        if (listMarkers) {
+            if (const QTextList* list = block.textList()) {
+                // Items are numbered in document order; counting here keeps it linear.
+                const int number = ++listCounters[list];
+                append(listMarker(list->format(), number),
+                       lookup(block.charFormatIndex(), block.charFormat(), bfIndex, style));
+            }
+        }
+
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.isValid())
@@ -439,6 +499,18 @@ AttributedString toAttributedString(const QTextDocument& document)
         append(terminator, lookup(next.charFormatIndex(), next.charFormat(), bfIndex, style));
     }
     return AttributedString::fromRuns(text, std::move(runs));
+}
+
+} // namespace
+
+AttributedString toAttributedString(const QTextDocument& document)
+{
+    return convert(document, false);
+}
+
+AttributedString toAttributedStringWithListMarkers(const QTextDocument& document)
+{
+    return convert(document, true);
 }
 
 } // namespace mirefell::textbridge

@@ -39,6 +39,9 @@ enum Property : int {
 // Replaces the document's content. Undo history is cleared.
 void fill(QTextDocument& document, const AttributedString& text);
 AttributedString toAttributedString(const QTextDocument& document);
+// The same, with each list item's marker ("1.", "b.", "iv.", a bullet by nesting level) and a tab
+// put before its text as characters, as readers of outside documents keep them.
+AttributedString toAttributedStringWithListMarkers(const QTextDocument& document);
 
 QTextCharFormat charFormat(const TextAttributes& attributes);
 TextAttributes attributes(const QTextCharFormat& format);

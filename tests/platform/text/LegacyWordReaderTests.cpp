@@ -4,6 +4,8 @@
 #include "support/TestFolders.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -40,6 +42,16 @@ TEST(LegacyWordReader, ConvertsWithLibreOfficeAndRecoversTextWithoutIt)
     ASSERT_TRUE(converted.hasValue()) << converted.error().message.toStdString();
     EXPECT_TRUE(converted->string().startsWith(text.string()));
     EXPECT_TRUE(converted->attributes(5).font->bold);
+
+    // The profile LibreOffice set up is kept for the next conversion; conversions at the same
+    // time do not share it (the second one that finds it busy brings its own).
+    EXPECT_TRUE(QFileInfo::exists(QDir(LegacyWordReader::profileFolder()).filePath("user")));
+    auto first = QtConcurrent::run([&] { return LegacyWordReader::convertWithLibreOffice(doc); });
+    auto second = QtConcurrent::run([&] { return LegacyWordReader::convertWithLibreOffice(doc); });
+    ASSERT_TRUE(first.result().has_value());
+    ASSERT_TRUE(second.result().has_value());
+    EXPECT_EQ(first.result()->string(), converted->string());
+    EXPECT_EQ(second.result()->string(), converted->string());
 
     // Without LibreOffice: the text runs of the compound file.
     const auto recovered = LegacyWordReader::recoverText(doc);

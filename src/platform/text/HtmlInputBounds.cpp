@@ -1,0 +1,486 @@
+#include "platform/text/HtmlInputBounds.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <vector>
+
+namespace mirefell {
+
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+bool isBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\n' || u == '\r' || u == '\f';
+}
+
+const QSet<QString>& voidElements()
+{
+    static const QSet<QString> names = {
+        QStringLiteral("area"), QStringLiteral("base"), QStringLiteral("basefont"), QStringLiteral("br"),
+        QStringLiteral("col"), QStringLiteral("embed"), QStringLiteral("frame"), QStringLiteral("hr"),
+        QStringLiteral("img"), QStringLiteral("input"), QStringLiteral("keygen"), QStringLiteral("link"),
+        QStringLiteral("meta"), QStringLiteral("param"), QStringLiteral("source"), QStringLiteral("track"),
+        QStringLiteral("wbr"),
+    };
+    return names;
+}
+
+// Elements whose content is text up to their own end tag.
+bool isRawText(const QString& name)
+{
+    return name == u"script" || name == u"style" || name == u"textarea" || name == u"title" || name == u"xmp";
+}
+
+// Blocks that close an open paragraph.
+bool closesParagraph(const QString& name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("p"), QStringLiteral("div"), QStringLiteral("ul"), QStringLiteral("ol"),
+        QStringLiteral("dl"), QStringLiteral("table"), QStringLiteral("blockquote"), QStringLiteral("pre"),
+        QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"),
+        QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("section"), QStringLiteral("article"),
+        QStringLiteral("header"), QStringLiteral("footer"), QStringLiteral("nav"), QStringLiteral("aside"),
+        QStringLiteral("li"), QStringLiteral("dt"), QStringLiteral("dd"), QStringLiteral("hr"),
+    };
+    return names.contains(name);
+}
+
+bool isTableStructure(const QString& name)
+{
+    return name == u"table" || name == u"thead" || name == u"tbody" || name == u"tfoot" || name == u"tr"
+        || name == u"td" || name == u"th" || name == u"caption" || name == u"colgroup" || name == u"col";
+}
+
+struct Attribute {
+    qsizetype nameFrom = 0, nameTo = 0;     // in the input
+    qsizetype valueFrom = -1, valueTo = -1; // without quotes; -1 when the attribute has no value
+};
+
+struct Token {
+    enum Kind { text, startTag, endTag, other } kind = text;
+    qsizetype from = 0, to = 0;   // the token's characters in the input
+    QString name;                 // lower-case tag name
+    bool selfClosing = false;
+    int colspan = 1, rowspan = 1;
+    bool hasSpan = false;
+    int table = -1;               // for table structure: the table it belongs to
+    bool dropped = false;
+};
+
+Token token(Token::Kind kind, qsizetype from, qsizetype to)
+{
+    Token t;
+    t.kind = kind;
+    t.from = from;
+    t.to = to;
+    return t;
+}
+
+struct Table {
+    qint64 rows = 0;
+    qint64 columns = 0;           // with spans
+    qint64 plainColumns = 0;      // without spans (cells in the widest row)
+    qint64 spannedRows = 0;       // rows reached by row spans
+    qint64 rowWidth = 0, rowCells = 0;
+    bool inRow = false;
+    enum class Shape { asWritten, withoutSpans, paragraphs } shape = Shape::asWritten;
+
+    void endRow()
+    {
+        if (!inRow)
+            return;
+        columns = std::max(columns, rowWidth);
+        plainColumns = std::max(plainColumns, rowCells);
+        rowWidth = rowCells = 0;
+        inRow = false;
+    }
+    void startRow()
+    {
+        endRow();
+        ++rows;
+        inRow = true;
+    }
+    qint64 cells(bool spans) const
+    {
+        return spans ? std::max(rows, spannedRows) * columns : rows * plainColumns;
+    }
+};
+
+class Bounder {
+public:
+    explicit Bounder(const QString& input) : s(input) {}
+
+    QString run()
+    {
+        tokenize();
+        limitDepthAndMeasureTables();
+        shapeTables();
+        return output();
+    }
+
+private:
+    // --- tokens ----------------------------------------------------------------------------
+    void tokenize()
+    {
+        const qsizetype n = s.size();
+        qsizetype i = 0;
+        while (i < n) {
+            if (s[i] != u'<') {
+                qsizetype j = s.indexOf(u'<', i);
+                if (j < 0)
+                    j = n;
+                tokens.push_back(token(Token::text, i, j));
+                i = j;
+                continue;
+            }
+            if (s.mid(i, 4) == u"<!--") {
+                qsizetype end = s.indexOf(QLatin1String("-->"), i + 4);
+                end = end < 0 ? n : end + 3;
+                tokens.push_back(token(Token::other, i, end));
+                i = end;
+            } else if (i + 1 < n && (s[i + 1] == u'!' || s[i + 1] == u'?')) {
+                qsizetype end = s.indexOf(u'>', i);
+                end = end < 0 ? n : end + 1;
+                tokens.push_back(token(Token::other, i, end));
+                i = end;
+            } else if (i + 2 < n && s[i + 1] == u'/' && isAsciiLetter(s[i + 2])) {
+                Token t = token(Token::endTag, i, i);
+                qsizetype j = i + 2;
+                while (j < n && !isBlank(s[j]) && s[j] != u'>' && s[j] != u'/')
+                    ++j;
+                t.name = s.mid(i + 2, j - i - 2).toLower();
+                qsizetype end = s.indexOf(u'>', j);
+                t.to = end < 0 ? n : end + 1;
+                tokens.push_back(std::move(t));
+                i = tokens.back().to;
+            } else if (i + 1 < n && isAsciiLetter(s[i + 1])) {
+                i = startTag(i);
+            } else {
+                tokens.push_back(token(Token::text, i, i + 1));
+                ++i;
+            }
+        }
+    }
+
+    qsizetype startTag(qsizetype i)
+    {
+        const qsizetype n = s.size();
+        Token t = token(Token::startTag, i, i);
+        qsizetype j = i + 1;
+        while (j < n && !isBlank(s[j]) && s[j] != u'>' && s[j] != u'/')
+            ++j;
+        t.name = s.mid(i + 1, j - i - 1).toLower();
+        // Attributes, quoted values included, up to the closing '>'.
+        while (j < n && s[j] != u'>') {
+            if (isBlank(s[j]) || s[j] == u'/') {
+                if (s[j] == u'/' && j + 1 < n && s[j + 1] == u'>')
+                    t.selfClosing = true;
+                ++j;
+                continue;
+            }
+            Attribute a;
+            a.nameFrom = j;
+            while (j < n && !isBlank(s[j]) && s[j] != u'>' && s[j] != u'=' && s[j] != u'/')
+                ++j;
+            a.nameTo = j;
+            qsizetype k = j;
+            while (k < n && isBlank(s[k]))
+                ++k;
+            if (k < n && s[k] == u'=') {
+                ++k;
+                while (k < n && isBlank(s[k]))
+                    ++k;
+                if (k < n && (s[k] == u'"' || s[k] == u'\'')) {
+                    const QChar quote = s[k];
+                    qsizetype end = s.indexOf(quote, k + 1);
+                    if (end < 0)
+                        end = n;
+                    a.valueFrom = k + 1;
+                    a.valueTo = end;
+                    j = std::min(n, end + 1);
+                } else {
+                    a.valueFrom = k;
+                    while (k < n && !isBlank(s[k]) && s[k] != u'>')
+                        ++k;
+                    a.valueTo = k;
+                    j = k;
+                }
+            }
+            if (a.valueFrom >= 0 && (t.name == u"td" || t.name == u"th")) {
+                const QStringView attrName = QStringView(s).mid(a.nameFrom, a.nameTo - a.nameFrom);
+                const bool col = attrName.compare(QLatin1String("colspan"), Qt::CaseInsensitive) == 0;
+                const bool row = attrName.compare(QLatin1String("rowspan"), Qt::CaseInsensitive) == 0;
+                if (col || row) {
+                    t.hasSpan = true;
+                    const QStringView value = QStringView(s).mid(a.valueFrom, a.valueTo - a.valueFrom).trimmed();
+                    qint64 number = 0;
+                    for (QChar c : value) {
+                        if (c < u'0' || c > u'9')
+                            break;
+                        number = std::min<qint64>(number * 10 + (c.unicode() - '0'), 1000000);
+                    }
+                    if (col)
+                        t.colspan = int(std::clamp<qint64>(number, 1, 1000));
+                    else
+                        t.rowspan = int(std::clamp<qint64>(number, 1, 65534));
+                }
+            }
+        }
+        t.to = j < n ? j + 1 : n;
+        tokens.push_back(std::move(t));
+        qsizetype next = tokens.back().to;
+        // Raw text runs to its own end tag; it holds no tags.
+        const QString& name = tokens.back().name;
+        if (isRawText(name) && !tokens.back().selfClosing) {
+            qsizetype end = next;
+            while (true) {
+                end = s.indexOf(QLatin1String("</"), end);
+                if (end < 0 || QStringView(s).mid(end + 2, name.size()).compare(name, Qt::CaseInsensitive) == 0)
+                    break;
+                end += 2;
+            }
+            if (end < 0)
+                end = n;
+            if (end > next)
+                tokens.push_back(token(Token::other, next, end));
+            next = end;
+        }
+        return next;
+    }
+
+    // --- nesting and tables ----------------------------------------------------------------
+    void pop()
+    {
+        if (stack.back().second >= 0 && tokens[size_t(stack.back().second)].name == u"table") {
+            const int table = tokens[size_t(stack.back().second)].table;
+            if (table >= 0)
+                tables[size_t(table)].endRow();
+            openTables.pop_back();
+        }
+        stack.pop_back();
+    }
+
+    void popIfTop(std::initializer_list<const char16_t*> names)
+    {
+        if (stack.empty())
+            return;
+        for (const char16_t* name : names) {
+            if (stack.back().first == QStringView(name)) {
+                pop();
+                return;
+            }
+        }
+    }
+
+    void limitDepthAndMeasureTables()
+    {
+        QHash<QString, int> droppedOpen;
+        qsizetype droppingAt = -1;   // the depth from which start tags are dropped
+        for (size_t index = 0; index < tokens.size(); ++index) {
+            Token& t = tokens[index];
+            if (t.kind == Token::startTag) {
+                if (voidElements().contains(t.name) || t.selfClosing) {
+                    if (t.name == u"col")
+                        t.table = openTables.empty() ? -1 : openTables.back();
+                    continue;
+                }
+                // Inside an element dropped for depth, everything is dropped (implied closes
+                // included) until an end tag closes one of the elements kept.
+                if (droppingAt >= 0) {
+                    t.dropped = true;
+                    ++droppedOpen[t.name];
+                    continue;
+                }
+                // What HTML closes implicitly, so that siblings do not count as nesting.
+                if (t.name == u"li")
+                    popIfTop({u"p"}), popIfTop({u"li"});
+                else if (t.name == u"td" || t.name == u"th")
+                    popIfTop({u"p"}), popIfTop({u"td", u"th"});
+                else if (t.name == u"tr")
+                    popIfTop({u"p"}), popIfTop({u"td", u"th"}), popIfTop({u"tr"});
+                else if (t.name == u"dt" || t.name == u"dd")
+                    popIfTop({u"p"}), popIfTop({u"dt", u"dd"});
+                else if (t.name == u"option")
+                    popIfTop({u"option"});
+                else if (closesParagraph(t.name))
+                    popIfTop({u"p"});
+
+                // A table needs room for a row and a cell as well, or its text would stand
+                // outside any cell, where it is not shown.
+                const int room = t.name == u"table" ? 2
+                               : (t.name == u"tr" || t.name == u"tbody" || t.name == u"thead" || t.name == u"tfoot") ? 1
+                                                                                                                   : 0;
+                if (int(stack.size()) + room >= HtmlInputBounds::maximumDepth) {
+                    t.dropped = true;
+                    ++droppedOpen[t.name];
+                    droppingAt = qsizetype(stack.size());
+                    continue;
+                }
+                stack.emplace_back(t.name, qsizetype(index));
+                if (t.name == u"table") {
+                    t.table = int(tables.size());
+                    tables.emplace_back();
+                    openTables.push_back(t.table);
+                } else if (isTableStructure(t.name)) {
+                    t.table = openTables.empty() ? -1 : openTables.back();
+                    if (t.table >= 0)
+                        measureCell(t);
+                }
+            } else if (t.kind == Token::endTag) {
+                if (auto it = droppedOpen.find(t.name); it != droppedOpen.end() && *it > 0) {
+                    --*it;
+                    t.dropped = true;
+                    continue;
+                }
+                if (isTableStructure(t.name))
+                    t.table = openTables.empty() ? -1 : openTables.back();
+                qsizetype at = qsizetype(stack.size()) - 1;
+                while (at >= 0 && stack[size_t(at)].first != t.name)
+                    --at;
+                if (at >= 0) {
+                    while (qsizetype(stack.size()) > at)
+                        pop();
+                    if (droppingAt >= 0 && qsizetype(stack.size()) < droppingAt) {
+                        droppingAt = -1;
+                        droppedOpen.clear();   // what was left open inside is closed with it
+                    }
+                }
+                if (t.name == u"tr" && t.table >= 0)
+                    tables[size_t(t.table)].endRow();
+            }
+        }
+        while (!stack.empty())
+            pop();
+    }
+
+    void measureCell(const Token& t)
+    {
+        Table& table = tables[size_t(t.table)];
+        if (t.name == u"tr") {
+            table.startRow();
+        } else if (t.name == u"td" || t.name == u"th") {
+            if (!table.inRow)
+                table.startRow();
+            table.rowWidth += t.colspan;
+            table.rowCells += 1;
+            table.spannedRows = std::max(table.spannedRows, table.rows - 1 + t.rowspan);
+        }
+    }
+
+    void shapeTables()
+    {
+        qint64 budget = HtmlInputBounds::maximumTableCells;
+        for (Table& table : tables) {
+            table.endRow();
+            if (table.cells(true) <= budget) {
+                budget -= table.cells(true);
+            } else if (table.cells(false) <= budget) {
+                table.shape = Table::Shape::withoutSpans;
+                budget -= table.cells(false);
+            } else {
+                table.shape = Table::Shape::paragraphs;
+            }
+        }
+    }
+
+    // --- output ----------------------------------------------------------------------------
+    QString output()
+    {
+        QString out;
+        out.reserve(s.size() + s.size() / 16);
+        for (const Token& t : tokens) {
+            if (t.dropped)
+                continue;
+            const QStringView raw = QStringView(s).mid(t.from, t.to - t.from);
+            const Table::Shape shape = t.table >= 0 ? tables[size_t(t.table)].shape : Table::Shape::asWritten;
+            if (t.kind == Token::startTag && (t.name == u"td" || t.name == u"th") && shape != Table::Shape::asWritten) {
+                if (shape == Table::Shape::paragraphs)
+                    out += u' ';
+                else
+                    out += u'<' + t.name + u'>';
+                continue;
+            }
+            if (t.kind == Token::startTag && t.hasSpan && shape == Table::Shape::asWritten) {
+                out += u'<' + t.name;
+                if (t.colspan > 1)
+                    out += QStringLiteral(" colspan=\"%1\"").arg(t.colspan);
+                if (t.rowspan > 1)
+                    out += QStringLiteral(" rowspan=\"%1\"").arg(t.rowspan);
+                out += u'>';
+                continue;
+            }
+            if (shape == Table::Shape::paragraphs && (t.kind == Token::startTag || t.kind == Token::endTag)
+                && isTableStructure(t.name)) {
+                if (t.name == u"tr")
+                    out += t.kind == Token::startTag ? QStringLiteral("<p>") : QStringLiteral("</p>");
+                continue;
+            }
+            if (t.kind == Token::text || t.kind == Token::startTag)
+                appendWithCheckedReferences(out, raw);
+            else
+                out += raw;
+        }
+        return out;
+    }
+
+    // Copies text, replacing numeric character references that name no character by U+FFFD.
+    static void appendWithCheckedReferences(QString& out, QStringView text)
+    {
+        qsizetype from = 0;
+        for (qsizetype i = text.indexOf(QLatin1String("&#")); i >= 0; i = text.indexOf(QLatin1String("&#"), i + 2)) {
+            qsizetype j = i + 2;
+            const bool hex = j < text.size() && (text[j] == u'x' || text[j] == u'X');
+            if (hex)
+                ++j;
+            const qsizetype digitsFrom = j;
+            qint64 value = 0;
+            while (j < text.size()) {
+                const char16_t c = text[j].unicode();
+                int digit = -1;
+                if (c >= '0' && c <= '9')
+                    digit = c - '0';
+                else if (hex && c >= 'a' && c <= 'f')
+                    digit = c - 'a' + 10;
+                else if (hex && c >= 'A' && c <= 'F')
+                    digit = c - 'A' + 10;
+                if (digit < 0)
+                    break;
+                value = std::min<qint64>(value * (hex ? 16 : 10) + digit, 0x7FFFFFFF);
+                ++j;
+            }
+            if (j == digitsFrom)
+                continue;
+            if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+                out += text.mid(from, i - from);
+                out += QStringLiteral("&#xFFFD;");
+                if (j < text.size() && text[j] == u';')
+                    ++j;
+                from = j;
+            }
+        }
+        out += text.mid(from);
+    }
+
+    const QString& s;
+    std::vector<Token> tokens;
+    std::vector<std::pair<QString, qsizetype>> stack;   // open elements: name, token index
+    std::vector<Table> tables;
+    std::vector<int> openTables;
+};
+
+} // namespace
+
+QString HtmlInputBounds::bound(const QString& html)
+{
+    return Bounder(html).run();
+}
+
+} // namespace mirefell

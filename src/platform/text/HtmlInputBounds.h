@@ -1,0 +1,27 @@
+#pragma once
+// A bounding pass over HTML before Qt's HTML reader sees it, so that no page of outside HTML
+// can make the reader run for minutes or exhaust memory:
+// - elements nested deeper than `maximumDepth` lose their tags (their text stays): Qt's style
+//   selection costs time quadratic in the depth of unclosed elements;
+// - table cell spans are clamped to 1000 columns and 65534 rows, as browsers do, and the cells of
+//   all tables together may span at most `maximumTableCells` grid cells (Qt builds every cell of
+//   the grid): a table over the budget loses its spans, and if it is still too large it is read
+//   as paragraphs, one per row, with the cells' text in them;
+// - numeric character references that name no character (0, lone surrogates, past U+10FFFF)
+//   become U+FFFD, so the document read can always be saved as UTF-8.
+// Structure the pass does not need is copied through unchanged. It runs in time linear in the
+// input.
+
+#include <QString>
+
+namespace mirefell {
+
+class HtmlInputBounds {
+public:
+    static constexpr int maximumDepth = 256;
+    static constexpr qint64 maximumTableCells = 200000;
+
+    static QString bound(const QString& html);
+};
+
+} // namespace mirefell

@@ -1,0 +1,258 @@
+// The HTML, Markdown, RTF and plain-text readers against other programs' documents and hostile
+// input, each case built from its pattern here: no crash, no endless run, no lost text, and
+// Markdown that reads back as it was written (here and in pandoc).
+
+#include "platform/text/HtmlFormat.h"
+#include "platform/text/HtmlInputBounds.h"
+#include "platform/text/MarkdownFormat.h"
+#include "platform/text/PlainTextFormat.h"
+#include "platform/text/RtfReader.h"
+#include "platform/text/TextAttributeKeys.h"
+
+#include "support/OutsideReaders.h"
+#include "support/TestFolders.h"
+
+#include <QRegularExpression>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+QString repeated(const QString& piece, int times)
+{
+    QString out;
+    out.reserve(piece.size() * times);
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+bool isBold(const AttributedString& s, int i)
+{
+    const auto& font = s.attributes(i).font;
+    return font && font->bold;
+}
+
+bool isItalic(const AttributedString& s, int i)
+{
+    const auto& font = s.attributes(i).font;
+    return font && font->italic;
+}
+
+} // namespace
+
+TEST(HostileImport, HtmlThatOnceCrashedOrHungReadsWithItsText)
+{
+    const struct {
+        const char* name;
+        QString html;
+    } cases[] = {
+        {"400 cells spanning 2^31 columns",
+         "<table><tr>" + repeated("<td colspan=2147483647>c</td>", 400) + "</tr></table><p>end x</p>"},
+        {"a wide row and many short rows", "<table><tr>" + repeated("<td colspan=900>c", 300) + "</tr>"
+                                               + repeated("<tr><td>r", 20000) + "</table><p>end x</p>"},
+        {"64,000 unclosed links", repeated("<a href=\"x\">", 64000) + "end x"},
+        {"80,000 unclosed bold", repeated("<b>", 80000) + "end x"},
+        {"20,000 nested lists", repeated("<ol><li>", 20000) + "end x"},
+        {"14,000 nested tables", repeated("<table><tr><td>", 14000) + "end x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = HtmlFormat::read(c.html.toUtf8());
+        ASSERT_TRUE(result.hasValue());
+        EXPECT_TRUE(result->content.string().contains("end x"));
+        EXPECT_LT(result->content.length(), 200000);
+    }
+
+    // Bounding keeps what is within its limits as written, and clamps spans as browsers do.
+    const QString ordinary = QStringLiteral("<p>One <b>two</b></p><table><tr><td colspan=\"2\">a</td></tr></table>");
+    EXPECT_EQ(HtmlInputBounds::bound(ordinary), ordinary);
+    EXPECT_EQ(HtmlInputBounds::bound("<td colspan=99999 rowspan='70000'>x"), "<td colspan=\"1000\" rowspan=\"65534\">x");
+    const QString deep = HtmlInputBounds::bound(repeated("<b>", 1000) + "x" + repeated("</b>", 1000));
+    EXPECT_EQ(deep.count("<b>"), HtmlInputBounds::maximumDepth);
+    EXPECT_EQ(deep.count("</b>"), HtmlInputBounds::maximumDepth);
+    // Siblings that HTML closes implicitly are no nesting.
+    EXPECT_EQ(HtmlInputBounds::bound(repeated("<p>x", 1000)).count("<p>"), 1000);
+    EXPECT_EQ(HtmlInputBounds::bound("<ul>" + repeated("<li>x", 1000)).count("<li>"), 1000);
+}
+
+TEST(HostileImport, MarkdownThatOnceTookQuadraticTimeReadsWithItsText)
+{
+    QString footnotes, references, table = QStringLiteral("| a | b |\n|---|---|\n");
+    for (int i = 0; i < 10000; ++i) {
+        footnotes += QStringLiteral("word[^%1] ").arg(i);
+        references += QStringLiteral("[link %1][r%1] ").arg(i);
+    }
+    references += QStringLiteral("\n");   // definitions cannot interrupt a paragraph
+    for (int i = 0; i < 10000; ++i)
+        references += QStringLiteral("\n[r%1]: https://example.org/%1").arg(i);
+    for (int i = 0; i < 40000; ++i)
+        table += QStringLiteral("| %1 | y |\n").arg(i);
+    const struct {
+        const char* name;
+        QString markdown;
+        QString expected;
+    } cases[] = {
+        {"50,000 tabs", repeated("\t", 50000) + "x", "x"},
+        {"400,000 spaces", repeated(" ", 400000) + "x", "x"},
+        {"10,000 footnote references", footnotes, "word[^9999]"},
+        {"10,000 reference links", references, "link 9999"},
+        {"a table of 40,000 rows", table, "39999\ty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = MarkdownFormat::read(c.markdown.toUtf8());
+        ASSERT_TRUE(result.hasValue());
+        EXPECT_TRUE(result->content.string().contains(c.expected)) << result->content.string().right(40).toStdString();
+    }
+    const auto linked = MarkdownFormat::read(references.toUtf8());
+    const int at = int(linked->content.string().indexOf("link 9999"));
+    EXPECT_EQ(linked->content.attributes(at).link, "https://example.org/9999");
+}
+
+TEST(HostileImport, MarkdownReadsBlocksInlinesAndListMarkers)
+{
+    const struct {
+        const char* markdown;
+        const char* text;
+    } cases[] = {
+        {"1. Sit\n2. Stay\n", "1.\tSit\n2.\tStay"},
+        {"3. Three\n4. Four\n", "3.\tThree\n4.\tFour"},
+        {"- a\n  - b\n    - c\n      - d\n", "\u2022\ta\n\u25E6\tb\n\u25AA\tc\n\u25B9\td"},
+        {"- loose\n\n- items\n", "\u2022\tloose\n\u2022\titems"},
+        {"# Heading\n\nBody *it*\nnext line", "Heading\nBody it next line"},
+        {"***\n\nafter", "* * *\nafter"},
+        {"a  \nb", "a\u2028b"},
+        {"&#xD800; &#1114112; &#0; &amp; &eacute;", "\uFFFD \uFFFD \uFFFD & \u00E9"},
+        {"x\n\n<div>\n<b>block</b> text\n</div>\n\ny", "x\nblock text\ny"},
+        {"```\ncode\n\nmore\n```\n", "code\n\nmore"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markdown);
+        const auto result = MarkdownFormat::read(QByteArray(c.markdown));
+        ASSERT_TRUE(result.hasValue());
+        EXPECT_EQ(result->content.string(), QString::fromUtf8(c.text));
+    }
+    const auto read = MarkdownFormat::read("# Title\n\n**b** *i* ~~s~~ <u>u</u> [l](https://x.org) [j](javascript:alert(1))");
+    const AttributedString& s = read->content;
+    ASSERT_EQ(s.string(), "Title\nb i s u l j");
+    EXPECT_EQ(s.attributes(0).font->pointSize, 28);
+    EXPECT_TRUE(isBold(s, 0));
+    EXPECT_TRUE(isBold(s, 6));
+    EXPECT_TRUE(isItalic(s, 8));
+    EXPECT_TRUE(s.attributes(10).strikethroughStyle);
+    EXPECT_TRUE(s.attributes(12).underlineStyle);
+    EXPECT_EQ(s.attributes(14).link, "https://x.org");
+    EXPECT_FALSE(s.attributes(16).link);
+}
+
+TEST(HostileImport, MarkdownSurvivesItsOwnSaveAndReadsTheSameInPandoc)
+{
+    // Chapters, emphasis that ends at paragraph ends, page breaks, scene breaks, and paragraphs
+    // that begin like Markdown blocks.
+    AttributedString doc(QStringLiteral(
+        "Chapter One\nThe night was *dark* and cold. \n* * *\n#\nShe said: \"It ends here.\"\n"
+        "\fChapter Two\n- Not a list, a line of dialogue.\n1. Not a numbered item.\n> Not a quote.\n"
+        "\tIndented first line.\n===\nx <y> & z &amp; 1 < 2 ~tilde~ a_b_c\f\nLast."));
+    const QString& t = doc.string();
+    const auto bold = [&](const QString& what) {
+        const int at = int(t.indexOf(what));
+        doc.modifyAttributes({at, int(what.size())}, [](TextAttributes& a) { a.font = TextFont{QString(), 12, true, false}; });
+    };
+    bold(QStringLiteral("Chapter One\n"));   // emphasis running over the paragraph end
+    bold(QStringLiteral("Chapter Two"));
+    const int cold = int(t.indexOf("cold. "));
+    doc.modifyAttributes({cold, 6}, [](TextAttributes& a) { a.font = TextFont{QString(), 12, false, true}; });
+    const int ends = int(t.indexOf("It ends here."));
+    doc.modifyAttributes({ends, int(t.indexOf("\n\f") - ends + 2)},
+                         [](TextAttributes& a) { a.font = TextFont{QString(), 12, true, true}; });
+
+    const auto bytes = MarkdownFormat::serialize(doc);
+    ASSERT_TRUE(bytes.hasValue());
+    const QString markdown = QString::fromUtf8(*bytes);
+    EXPECT_TRUE(markdown.startsWith("**Chapter One**\n\n")) << markdown.toStdString();
+
+    const auto back = MarkdownFormat::read(*bytes);
+    ASSERT_TRUE(back.hasValue());
+    const AttributedString& read = back->content;
+    ASSERT_EQ(read.string().toStdString(), t.toStdString()) << markdown.toStdString();
+    for (int i = 0; i < doc.length(); ++i) {
+        if (t[i].isSpace() || t[i] == u'\f')
+            continue;   // blanks at emphasis ends are written outside it
+        EXPECT_EQ(isBold(read, i), isBold(doc, i)) << i << " " << markdown.toStdString();
+        EXPECT_EQ(isItalic(read, i), isItalic(doc, i)) << i;
+    }
+
+    // pandoc reads the same paragraphs and the same emphasis.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.md");
+    test::writeFile(path, *bytes);
+    const auto html = test::runForOutput("pandoc", {"-f", "markdown-smart", "-t", "html", "--wrap=none", path});
+    ASSERT_TRUE(html.has_value());
+    QStringList paragraphs;
+    static const QRegularExpression block(QStringLiteral("<(p|h\\d)[^>]*>(.*?)</\\1>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
+    for (const auto& match : block.globalMatch(*html)) {
+        QString inner = match.captured(2).remove(tag);
+        inner.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+        paragraphs << inner.simplified();
+    }
+    QStringList expected;
+    for (QString line : t.split(u'\n')) {
+        line = line.remove(QChar(0x0C)).simplified();
+        if (!line.isEmpty())
+            expected << line;
+    }
+    EXPECT_EQ(paragraphs, expected) << html->toStdString();
+    EXPECT_TRUE(html->contains("<strong>Chapter One</strong>"));
+    EXPECT_TRUE(html->contains("<strong>Chapter Two</strong>"));
+    EXPECT_TRUE(html->contains("<em>cold.</em>"));
+    EXPECT_TRUE(html->contains("<strong><em>It ends here.") || html->contains("<em><strong>It ends here."));
+}
+
+TEST(HostileImport, HtmlKeepsListMarkersAndSavableText)
+{
+    const struct {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"<ol><li>Sit</li><li>Stay</li></ol>", "1.\tSit\n2.\tStay"},
+        {"<ul><li>Sit</li><ul><li>Deeper</li></ul></ul>", "\u2022\tSit\n\u25E6\tDeeper"},
+        {"<ol type=\"a\"><li>x</li><li>y</li></ol>", "a.\tx\nb.\ty"},
+        {"<p>a&#xD800;b&#xDFFF;c&#x110000;d&#0;e</p>", "a\uFFFDb\uFFFDc\uFFFDd\uFFFDe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        const auto result = HtmlFormat::read(QByteArray(c.html));
+        ASSERT_TRUE(result.hasValue());
+        EXPECT_EQ(result->content.string(), QString::fromUtf8(c.text));
+        EXPECT_TRUE(MarkdownFormat::serialize(result->content).hasValue());
+        EXPECT_TRUE(HtmlFormat::serialize(result->content).hasValue());
+    }
+}
+
+TEST(HostileImport, RtfFieldResultsAndUtf32TextKeepTheirCharacters)
+{
+    // AbiWord marks the field result ignorable; it is still the text shown.
+    const auto rtf = RtfReader::read(
+        "{\\rtf1\\ansi See the {\\field{\\*\\fldinst HYPERLINK \"https://reach.example\"}{\\*\\fldrslt {Reach Gazette}}} now.}");
+    ASSERT_TRUE(rtf.hasValue());
+    EXPECT_EQ(rtf->string(), "See the Reach Gazette now.");
+    EXPECT_EQ(rtf->attributes(8).link, "https://reach.example");
+
+    const QString text = QStringLiteral("Chapter \U0001F4D6 one\nline two");
+    for (auto encoding : {QStringConverter::Utf32LE, QStringConverter::Utf32BE}) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        const QByteArray bytes = encoder.encode(text);
+        const auto decoded = PlainTextFormat::decode(bytes);
+        ASSERT_TRUE(decoded.hasValue());
+        EXPECT_EQ(*decoded, text);
+    }
+    // The UTF-16 little-endian mark alone is still UTF-16.
+    EXPECT_EQ(*PlainTextFormat::decode(QByteArray("\xFF\xFEh\0i\0", 6)), "hi");
+}
