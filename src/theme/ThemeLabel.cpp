@@ -111,6 +111,11 @@ QSize ThemeLabel::minimumSizeHint() const
     return QSize(int(std::ceil(width)) + m.left() + m.right(), int(std::ceil(metrics.height())) + m.top() + m.bottom());
 }
 
+QString ThemeLabel::shownText() const
+{
+    return QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, QRectF(contentsRect()).width() + 0.5);
+}
+
 void ThemeLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -119,7 +124,7 @@ void ThemeLabel::paintEvent(QPaintEvent*)
     const QRectF area = QRectF(contentsRect());
     if (!wordWrap()) {
         // A single line that does not fit ends in an ellipsis rather than a cut letter.
-        const QString shown = QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, area.width() + 0.5);
+        const QString shown = shownText();
         painter.drawText(area, int(alignment()) | Qt::TextSingleLine, shown);
         return;
     }

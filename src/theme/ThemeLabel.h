@@ -21,6 +21,9 @@ public:
     int maximumLines() const { return m_maximumLines; }
     void setMaximumLines(int lines);
 
+    // The text as drawn on one line at the current width (ends in "…" when it does not fit).
+    QString shownText() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;

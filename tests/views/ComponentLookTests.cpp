@@ -1,0 +1,176 @@
+// The shared look of the components: one control height, single lines that end in "…", texts
+// that wrap into growing containers, raised surfaces that stand out in dark, rings inside
+// their space and timeline rails that join from row to row.
+
+#include "theme/AppTheme.h"
+#include "theme/Appearance.h"
+#include "theme/ControlStyle.h"
+#include "theme/StyledButton.h"
+#include "theme/ThemeLabel.h"
+#include "views/components/ContextualMenuCard.h"
+#include "views/components/EnhancedProfileCard.h"
+#include "views/components/EnhancedTimelineNode.h"
+#include "views/components/InfoRow.h"
+#include "views/components/MirefellReferencePicker.h"
+#include "views/components/ProgressRing.h"
+#include "views/components/StyledSectionHeader.h"
+#include "views/components/ToastView.h"
+#include "views/components/PlainTextButton.h"
+#include "support/AppearanceShots.h"
+#include "support/WidgetRendering.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using mirefell::test::near;
+using mirefell::test::render;
+namespace C = AppTheme::Colors;
+
+namespace {
+const QString longTitle = QStringLiteral("An unusually long title that no narrow column can hold on a single line");
+
+class ComponentLook : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::useStandardLook();
+        QApplication::setPalette(Appearance::palette(ColorScheme::light));
+    }
+    void TearDown() override { QApplication::setPalette(Appearance::palette(ColorScheme::light)); }
+};
+} // namespace
+
+TEST_F(ComponentLook, EveryControlIsTheSharedHeight)
+{
+    StyledButton primary(QStringLiteral("Save"), PrimaryButtonStyle{});
+    StyledButton secondary(QStringLiteral("Cancel"), SecondaryButtonStyle{});
+    StyledButton ghost(QStringLiteral("Skip"), GhostButtonStyle{});
+    QLineEdit field;
+    MirefellReferencePicker picker(QStringLiteral("Ancestor species"), QString(), {});
+    for (QWidget* control : std::initializer_list<QWidget*>{&primary, &secondary, &ghost, &field, picker.button()})
+        EXPECT_EQ(control->sizeHint().height(), AppTheme::Control::height) << control->metaObject()->className();
+}
+
+// Every button style draws its symbol: the symbol's pixels appear left of the text.
+TEST_F(ComponentLook, EveryButtonStyleDrawsItsSymbol)
+{
+    for (ButtonStyle style : {ButtonStyle{PrimaryButtonStyle{}}, ButtonStyle{SecondaryButtonStyle{}},
+                              ButtonStyle{GhostButtonStyle{}}, ButtonStyle{ChipButtonStyle{}}}) {
+        StyledButton plain(QStringLiteral("Export"), style);
+        StyledButton withSymbol(QStringLiteral("Export"), style);
+        withSymbol.setSymbol(QStringLiteral("doc.text"));
+        EXPECT_GT(withSymbol.sizeHint().width(), plain.sizeHint().width());
+        const QImage a = render(plain, withSymbol.sizeHint());
+        const QImage b = render(withSymbol, withSymbol.sizeHint());
+        EXPECT_NE(a, b) << "style " << style.index();
+    }
+}
+
+TEST_F(ComponentLook, SingleLinesEndInAnEllipsisBeforeTheAction)
+{
+    StyledSectionHeader header(longTitle, QStringLiteral("book.fill"), [] {}, QStringLiteral("See All"));
+    render(header, QSize(260, header.sizeHint().height()));
+    EXPECT_TRUE(header.titleLabel()->shownText().endsWith(QStringLiteral("…")));
+    EXPECT_LE(header.titleLabel()->geometry().right(), header.actionButton()->geometry().left());
+    EXPECT_TRUE(header.actionButton()->isVisible());
+
+    InfoRow row(longTitle, longTitle, QStringLiteral("calendar"));
+    render(row, QSize(300, row.sizeHint().height()));
+    EXPECT_TRUE(row.labelView()->shownText().endsWith(QStringLiteral("…")));
+    EXPECT_TRUE(row.valueView()->shownText().endsWith(QStringLiteral("…")));
+    EXPECT_LE(row.labelView()->geometry().right(), row.valueView()->geometry().left());
+
+    ThemeLabel shortLabel(QStringLiteral("Short"));
+    render(shortLabel);
+    EXPECT_EQ(shortLabel.shownText(), QStringLiteral("Short"));
+}
+
+TEST_F(ComponentLook, ToastsWrapLongMessagesWithinTheirMaximumWidth)
+{
+    ToastView shortToast(QStringLiteral("Exported"), QStringLiteral("checkmark.circle.fill"));
+    ToastView longToast(longTitle + QStringLiteral(", and then some more words to make it a real sentence."),
+                        QStringLiteral("exclamationmark.triangle.fill"), StatusBadge::Style::warning);
+    EXPECT_LE(longToast.sizeHint().width(), 420);
+    EXPECT_GT(longToast.sizeHint().height(), shortToast.sizeHint().height());
+    render(longToast);
+    EXPECT_GE(longToast.messageLabel()->height(), longToast.messageLabel()->heightForWidth(longToast.messageLabel()->width()));
+}
+
+// In dark surroundings toasts and menu cards have a fill of their own, not the window's.
+TEST_F(ComponentLook, RaisedSurfacesStandOutFromTheDarkWindow)
+{
+    QApplication::setPalette(Appearance::palette(ColorScheme::dark));
+    const QColor window = C::backgroundPrimary.resolve(QApplication::palette());
+    ToastView toast(QStringLiteral("Saved"));
+    const QImage toastImage = render(toast);
+    EXPECT_FALSE(near(toastImage.pixelColor(toastImage.width() / 2, 3), window, 6));
+    ContextualMenuCard menu({new ThemeLabel(QStringLiteral("Rename"))});
+    const QImage menuImage = render(menu, QSize(160, 60));
+    EXPECT_FALSE(near(menuImage.pixelColor(80, 50), window, 6));
+    EXPECT_FALSE(near(menuImage.pixelColor(80, 0), menuImage.pixelColor(80, 30), 4)); // a visible edge
+}
+
+// The picker's button follows a switch to dark while it is shown.
+TEST_F(ComponentLook, PickerButtonFollowsALiveSwitch)
+{
+    MirefellReferencePicker picker(QStringLiteral("Primary language"), QString(), {});
+    render(picker, QSize(300, picker.sizeHint().height()));
+    const QPoint inside(picker.button()->width() / 3, picker.button()->height() / 2);
+    const QColor light = picker.button()->grab().toImage().pixelColor(inside);
+    QApplication::setPalette(Appearance::palette(ColorScheme::dark));
+    QApplication::processEvents();
+    const QColor dark = picker.button()->grab().toImage().pixelColor(inside);
+    EXPECT_GT(light.lightness(), 200);
+    EXPECT_LT(dark.lightness(), 110);
+}
+
+// The ring's strokes lie inside the space given: as thick at twelve o'clock as anywhere.
+TEST_F(ComponentLook, ProgressRingIsNotFlattenedAtItsEdges)
+{
+    ProgressRing ring(1.0, 6, C::success);
+    const QImage image = render(ring, QSize(40, 40));
+    const auto covered = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 128; };
+    EXPECT_TRUE(covered(20, 1));
+    EXPECT_TRUE(covered(20, 4)); // the full line width, not half of it
+    EXPECT_FALSE(covered(20, 8));
+    EXPECT_TRUE(covered(1, 20));
+    EXPECT_TRUE(covered(4, 20));
+}
+
+// Consecutive timeline rows join: the rail is drawn through the rows' padding.
+TEST_F(ComponentLook, TimelineRailJoinsConsecutiveRows)
+{
+    TimelineEventContent event;
+    event.title = QStringLiteral("The Siege");
+    event.type = {QStringLiteral("battle"), QStringLiteral("Battle"), QStringLiteral("flame.fill"), QStringLiteral("red")};
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* first = new EnhancedTimelineNode(event, true, false, false);
+    auto* second = new EnhancedTimelineNode(event, false, true, false);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    const QImage image = render(column, QSize(400, column.sizeHint().height()));
+    const int railX = first->rail()->geometry().center().x();
+    for (int y = first->height() - 8; y < first->height() + 8; ++y)
+        EXPECT_GT(qAlpha(image.pixel(railX, y)), 0) << "gap at y " << y;
+}
+
+TEST_F(ComponentLook, SelectedProfileCardLooksSelected)
+{
+    const ProfileCardContent profile{QStringLiteral("Elena Marsh"),
+                                     {QStringLiteral("character"), QStringLiteral("Character"), QStringLiteral("person.fill")},
+                                     false, std::nullopt, std::nullopt};
+    EnhancedProfileCard selected(profile, true);
+    EnhancedProfileCard plain(profile, false);
+    const QImage a = render(selected, QSize(360, 90));
+    const QImage b = render(plain, QSize(360, 90));
+    // The selected card is outlined in the type colour at its edge.
+    const QColor edge = a.pixelColor(180, 1);
+    EXPECT_TRUE(near(edge, C::character.resolve(&selected), 40)) << edge.name().toStdString();
+    EXPECT_FALSE(near(b.pixelColor(180, 1), edge, 40));
+}
