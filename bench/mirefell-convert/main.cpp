@@ -26,6 +26,15 @@ using namespace mirefell;
 
 namespace {
 
+// Runs a task to its end on the event loop (its result type has no default value).
+template <class T>
+T waitForResult(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
+    return std::move(*result);
+}
+
 void step(const char* name, QElapsedTimer& timer)
 {
     std::printf("%s %.3f\n", name, timer.nsecsElapsed() / 1e9);
@@ -69,7 +78,7 @@ int main(int argc, char** argv)
     if (suffix == u"m4a" || suffix == u"m4b") {
         auto& narration = AudioNarrationExportService::shared();
         const auto format = suffix == u"m4b" ? AudioNarrationFileFormat::audiobook : AudioNarrationFileFormat::narration;
-        const auto audio = QCoro::waitFor(narration.exportContent(
+        const auto audio = waitForResult(narration.exportContent(
             document->content, document->title, TextToSpeechService::Configuration(), format,
             AudiobookExportOptions{document->title, QString(), std::nullopt}));
         if (!audio)

@@ -20,6 +20,15 @@ using namespace mirefell;
 
 namespace {
 
+// Runs a task to its end on the event loop (its result type has no default value).
+template <class T>
+T waitForResult(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
+    return std::move(*result);
+}
+
 QString sampleText(int words)
 {
     static const char* vocabulary[] = {
@@ -80,7 +89,7 @@ int main(int argc, char** argv)
     auto& service = AudioNarrationExportService::shared();
     QElapsedTimer wall;
     wall.start();
-    const auto result = QCoro::waitFor(service.exportContent(content, QStringLiteral("Bench"),
+    const auto result = waitForResult(service.exportContent(content, QStringLiteral("Bench"),
                                                              TextToSpeechService::Configuration(),
                                                              AudioNarrationFileFormat::audiobook,
                                                              AudiobookExportOptions{QStringLiteral("Bench"),

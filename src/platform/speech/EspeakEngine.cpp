@@ -17,6 +17,7 @@ struct ActiveSynthesis {
     const EspeakEngine::Sink* sink = nullptr;
     const std::atomic_bool* stop = nullptr;
     const std::vector<int>* offsets = nullptr; // code point -> UTF-16 offset
+    const QString* text = nullptr;
     bool stopped = false;
     std::vector<SpeechWordEvent> words;
 };
@@ -42,7 +43,12 @@ int synthCallback(short* wav, int count, espeak_EVENT* events)
         const int last = std::clamp(first + e->length, first, points);
         if (last <= first)
             continue;
-        active->words.push_back({offsets[size_t(first)], offsets[size_t(last)] - offsets[size_t(first)], qint64(e->sample)});
+        const int location = offsets[size_t(first)];
+        const int length = offsets[size_t(last)] - location;
+        // The engine sometimes reports the space after an emoji or a symbol as a word.
+        if (QStringView(*active->text).mid(location, length).trimmed().isEmpty())
+            continue;
+        active->words.push_back({location, length, qint64(e->sample)});
     }
     if (count <= 0 && active->words.empty())
         return 0;
@@ -197,6 +203,7 @@ EspeakEngine::Result EspeakEngine::synthesize(const SpeechUtterance& utterance, 
     active.sink = &sink;
     active.stop = stop;
     active.offsets = &offsets;
+    active.text = &utterance.text;
     g_active = &active;
     const espeak_ERROR error = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
                                             espeakCHARS_UTF8, nullptr, nullptr);

@@ -74,7 +74,10 @@ public:
         QElapsedTimer timer;
         timer.start();
         std::unique_lock lock(m_mutex);
-        m_space.wait(lock, [this] { return m_blocks.size() < 32 || m_failed || m_cancel.load(); });
+        // Cancellation is a flag nobody signals: look at it again now and then.
+        while (!m_space.wait_for(lock, std::chrono::milliseconds(20),
+                                 [this] { return m_blocks.size() < 32 || m_failed || m_cancel.load(); })) {
+        }
         *waitedSeconds += timer.nsecsElapsed() / 1e9;
         if (m_failed || m_cancel.load())
             return false;
@@ -118,7 +121,9 @@ private:
             QByteArray block;
             {
                 std::unique_lock lock(m_mutex);
-                m_ready.wait(lock, [this] { return m_closing || !m_blocks.empty() || m_cancel.load(); });
+                while (!m_ready.wait_for(lock, std::chrono::milliseconds(20),
+                                         [this] { return m_closing || !m_blocks.empty() || m_cancel.load(); })) {
+                }
                 if (m_cancel.load() || m_blocks.empty())
                     return;
                 block = std::move(m_blocks.front());
@@ -233,8 +238,17 @@ PipelineOutcome runPipeline(const AttributedString& content, const QString& base
     size_t spoken = 0;
     std::vector<AudiobookChapterMarker> markers;
     for (size_t s = 0; s < sections.size(); ++s) {
-        if (const auto& chapter = sections[s].chapter)
-            markers.push_back({chapter->title, chapter->textRange, sampleRate > 0 ? double(samples) / sampleRate : 0.0});
+        const double startTime = sampleRate > 0 ? double(samples) / sampleRate : 0.0;
+        if (const auto& chapter = sections[s].chapter) {
+            markers.push_back({chapter->title, chapter->textRange, startTime});
+        } else if (format == AudioNarrationFileFormat::audiobook && sections.size() > 1) {
+            // The text before the first heading opens the book. Players start a chapter list at
+            // its first entry, so it gets an entry of its own, named after the book.
+            QString title = options ? options->title.trimmed() : QString();
+            if (title.isEmpty())
+                title = QCoreApplication::translate("AudioNarrationExportService", "Opening");
+            markers.push_back({title, {0, int(sections[s].text.size())}, startTime});
+        }
         for (const auto& chunk : chunksBySection[s]) {
             if (cancel.load())
                 return fail(failure(Kind::cancelled));
