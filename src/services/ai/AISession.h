@@ -71,9 +71,10 @@ public:
 
 private:
     Configuration m_configuration;
-    QNetworkAccessManager m_network;
     QSet<QNetworkReply*> m_running;
     bool m_invalidated = false;
+    // Last, so its transfers go before the record of them.
+    QNetworkAccessManager m_network;
 };
 
 // Fires when any of the signals connected to it fires; lets a coroutine wait for the first of

@@ -29,7 +29,7 @@ QDateTime parseIsoDate(const QString& text)
     QDateTime date = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     if (!date.isValid())
         throw json::DecodingError("fetchedAt: not a valid date");
-    date.setTimeZone(QTimeZone::UTC);
+    date.setTimeSpec(Qt::UTC);
     return date;
 }
 

@@ -225,7 +225,7 @@ TEST_F(ModelCacheTest, EntriesAgeAndSurviveARestart)
     const std::vector<AIModelInfo> models = {AIModelInfo{"m", "M", AIProviderType::openAI}};
     EXPECT_FALSE(cache->getCachedModels(AIProviderType::openAI));
     EXPECT_FALSE(cache->timeUntilExpiration(AIProviderType::openAI));
-    now = QDateTime(QDate(2026, 1, 1), QTime(10, 0, 0, 700), QTimeZone::UTC);
+    now = QDateTime(QDate(2026, 1, 1), QTime(10, 0, 0, 700), Qt::UTC);
     cache->cacheModels(models, AIProviderType::openAI);
     cache->cacheModels({}, AIProviderType::gemini);
 
