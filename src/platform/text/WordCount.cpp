@@ -6,6 +6,9 @@ namespace mirefell::wordcount {
 
 bool isWhiteSpace(char32_t scalar)
 {
+    // Most text is ASCII: answer it without the Unicode tables.
+    if (scalar < 0x80)
+        return scalar == 0x20 || (scalar >= 0x09 && scalar <= 0x0D);
     if (scalar >= 0xD800 && scalar <= 0xDFFF)
         return false;
     return (scalar >= 0x09 && scalar <= 0x0D) || scalar == 0x85 || scalar == 0x2028 || scalar == 0x2029
