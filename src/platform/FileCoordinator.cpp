@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -280,6 +281,21 @@ Expected<void, FileError> FileCoordinator::remove(const QString& path)
     return {};
 }
 
+Expected<void, FileError> FileCoordinator::writeIfUnchanged(const QString& path, const QByteArray& data,
+                                                            const QString& expectedSha256)
+{
+    Lock lock(*d, path);
+    if (!lock.acquired())
+        return busy(path);
+    auto current = read(path);
+    if (!current)
+        return Unexpected(current.error());
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(*current, QCryptographicHash::Sha256).toHex());
+    if (hash != expectedSha256)
+        return Unexpected(FileError{FileError::Kind::Changed, path, QStringLiteral("the file changed since it was read")});
+    return write(path, data);
+}
+
 // ---- the atomic replacement ----------------------------------------------------------
 
 namespace {
@@ -418,6 +434,62 @@ Expected<void, FileError> FileCoordinator::writeLocked(const QString& target, co
     discard();
     if (!copied)
         return failure(error);
+    return {};
+}
+
+Expected<void, FileError> FileCoordinator::writeIfNew(const QString& path, const QByteArray& data,
+                                                      const QDateTime& modified)
+{
+    Lock lock(*d, path);
+    if (!lock.acquired())
+        return busy(path);
+    const auto exists = [&path] {
+        return Unexpected(FileError{FileError::Kind::Exists, path, QStringLiteral("a file with the same name already exists")});
+    };
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return exists();
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    int fd = -1;
+    QString error;
+    const QString temporary = createSiblingTemporary(target, fd, error);
+    if (temporary.isEmpty())
+        return Unexpected(FileError{FileError::Kind::WriteFailed, path, error});
+    const QByteArray from = QFile::encodeName(temporary);
+    const auto fail = [&](const QString& message) {
+        ::unlink(from.constData());
+        qCWarning(lcFileCoordination) << "write failed:" << message;
+        return Unexpected(FileError{FileError::Kind::WriteFailed, path, message});
+    };
+    const bool written = writeAllFd(fd, data.constData(), data.size()) && ::fsync(fd) == 0;
+    error = osError(errno);
+    ::close(fd);
+    if (!written)
+        return fail(error);
+    QByteArray check;
+    if (!readWholeFile(temporary, check) || check != data)
+        return fail(QStringLiteral("the copy does not match the original"));
+    if (modified.isValid()) {
+        QFile file(temporary);
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
+    const QByteArray to = QFile::encodeName(target);
+    int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (renamed != 0 && errno == EEXIST) {
+        ::unlink(from.constData());
+        return exists();
+    }
+    // Folders that cannot refuse a replacement are checked just before the rename instead.
+    if (renamed != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        if (QFileInfo::exists(target)) {
+            ::unlink(from.constData());
+            return exists();
+        }
+        renamed = ::rename(from.constData(), to.constData());
+    }
+    if (renamed != 0)
+        return fail(osError(errno));
+    fsyncFolder(QFileInfo(target).absolutePath());
     return {};
 }
 

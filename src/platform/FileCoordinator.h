@@ -3,6 +3,7 @@
 #include "platform/Expected.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -13,7 +14,8 @@ class QIODevice;
 namespace mirefell {
 
 struct FileError {
-    enum class Kind { NotFound, ReadFailed, WriteFailed, RemoveFailed, Busy };
+    // Exists: writeIfNew found the file there; Changed: writeIfUnchanged found other bytes.
+    enum class Kind { NotFound, ReadFailed, WriteFailed, RemoveFailed, Busy, Exists, Changed };
     Kind kind = Kind::ReadFailed;
     QString path;
     QString message; // the operating system's reason, for logs and error details
@@ -47,6 +49,17 @@ public:
     Expected<QByteArray, FileError> read(const QString& path);
     Expected<void, FileError> write(const QString& path, const QByteArray& data);
     Expected<void, FileError> write(const QString& path, const Writer& writer);
+    // Creates `path` only when nothing is there, never replacing a file that appears meanwhile:
+    // the bytes go to a hidden file beside it, are flushed, read back and compared, take
+    // `modified` as their modification time when given, and are then renamed into place.
+    // Fails with Kind::Exists when the path is taken; nothing is left behind on any failure.
+    Expected<void, FileError> writeIfNew(const QString& path, const QByteArray& data,
+                                         const QDateTime& modified = {});
+    // Replaces `path` only while it still holds the bytes whose SHA-256 (lower-case hex) is
+    // `expectedSha256`; the check and the write happen while the path is held. Fails with
+    // Kind::Changed when the file holds other bytes.
+    Expected<void, FileError> writeIfUnchanged(const QString& path, const QByteArray& data,
+                                               const QString& expectedSha256);
     // Removing a file that does not exist fails with Kind::NotFound.
     Expected<void, FileError> remove(const QString& path);
 

@@ -1,6 +1,8 @@
 #include "platform/FileCoordinator.h"
 #include "support/TestFolders.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -183,4 +185,46 @@ TEST(FileCoordinator, KilledWriterLeavesThePreviousBytesIntact)
     coordinator.setLockTimeout(2000);
     ASSERT_TRUE(coordinator.write(path, QByteArray("after")));
     EXPECT_EQ(readFile(path), QByteArray("after"));
+}
+
+// A new file appears only whole, keeps the given date, and never replaces one already there.
+TEST(FileCoordinator, WriteIfNewNeverReplacesAFile)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    FileCoordinator coordinator;
+    const QString path = folder.filePath(QStringLiteral("copy.rtf"));
+    const QDateTime date = QDateTime::fromSecsSinceEpoch(1'600'000'000);
+    ASSERT_TRUE(coordinator.writeIfNew(path, QByteArray("draft"), date));
+    EXPECT_EQ(readFile(path), QByteArray("draft"));
+    EXPECT_EQ(QFileInfo(path).lastModified(), date);
+
+    auto taken = coordinator.writeIfNew(path, QByteArray("other"));
+    ASSERT_FALSE(taken);
+    EXPECT_EQ(taken.error().kind, FileError::Kind::Exists);
+    EXPECT_EQ(readFile(path), QByteArray("draft"));
+    EXPECT_EQ(visibleAndHiddenEntries(folder.path()), QStringList{QStringLiteral("copy.rtf")});
+
+    auto noFolder = coordinator.writeIfNew(folder.filePath(QStringLiteral("absent/copy.rtf")), QByteArray("x"));
+    ASSERT_FALSE(noFolder);
+    EXPECT_EQ(noFolder.error().kind, FileError::Kind::WriteFailed);
+}
+
+TEST(FileCoordinator, WriteIfUnchangedChecksTheBytesItReplaces)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    FileCoordinator coordinator;
+    const QString path = folder.filePath(QStringLiteral("doc.rtf"));
+    writeFile(path, QByteArray("old"));
+    const auto sha256 = [](const QByteArray& bytes) {
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    };
+    auto refused = coordinator.writeIfUnchanged(path, QByteArray("new"), sha256("other"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, FileError::Kind::Changed);
+    EXPECT_EQ(readFile(path), QByteArray("old"));
+    ASSERT_TRUE(coordinator.writeIfUnchanged(path, QByteArray("new"), sha256("old")));
+    EXPECT_EQ(readFile(path), QByteArray("new"));
+    auto missing = coordinator.writeIfUnchanged(folder.filePath(QStringLiteral("missing.rtf")), "x", sha256("new"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, FileError::Kind::NotFound);
 }

@@ -188,11 +188,6 @@ Expected<AttributedString, FormatError> LegacyWordReader::recoverText(const QByt
 
 Expected<AttributedString, FormatError> LegacyWordReader::read(const QByteArray& data)
 {
-    // An RTF file saved under a .doc name needs no conversion.
-    if (data.startsWith("{\\rtf")) {
-        if (auto rtf = RtfReader::read(data); rtf && !rtf->isEmpty())
-            return *rtf;
-    }
     if (auto converted = convertWithLibreOffice(data))
         return *converted;
     return recoverText(data);

@@ -4,10 +4,11 @@
 // (in a private temporary folder, with a private profile kept in the cache folder and reused, one
 // conversion at a time, under a time limit) and read with
 // RtfReader, keeping the formatting. Otherwise — or when the conversion fails — the text is
-// recovered: an RTF file saved under a .doc name reads as RTF; a compound document is scanned
+// recovered: bytes that read as RTF are taken as RTF; a compound document is scanned
 // for runs of text; anything else is decoded as UTF-8 or Windows-1252. When nothing readable
 // is left, the author is told to save the file as .docx.
 //
+// A .doc file that holds RTF never gets here: the document codec reads it as RTF.
 // Conversion runs a process and may take seconds; call it off the GUI thread where possible.
 
 #include "platform/Expected.h"

@@ -1,6 +1,7 @@
 #include "services/editor/ManuscriptSubmissionFormatter.h"
 
 #include "platform/text/TextAttributeKeys.h"
+#include "platform/text/WordCount.h"
 #include "services/editor/SceneBreakFormatter.h"
 #include "services/editor/WriterParagraphFormatter.h"
 
@@ -98,19 +99,6 @@ QString ManuscriptSubmissionFormatter::formattedWordCount(qint64 count, Manuscri
 QString ManuscriptSubmissionFormatter::titlePageWordCountLine(qint64 count, ManuscriptSubmissionWordCountMode mode)
 {
     return QStringLiteral("Word Count: ") + formattedWordCount(count, mode);
-}
-
-qint64 ManuscriptSubmissionFormatter::wordCount(const QString& text)
-{
-    qint64 count = 0;
-    bool inWord = false;
-    for (QChar c : text) {
-        const bool separator = c.isSpace() || isLineBreak(c);
-        if (!separator && !inWord)
-            ++count;
-        inWord = !separator;
-    }
-    return count;
 }
 
 std::optional<TextRange> ManuscriptSubmissionFormatter::generatedTitlePageRange(const QString& text)
@@ -285,7 +273,7 @@ AttributedString ManuscriptSubmissionFormatter::makeSubmissionAttributedString(c
     body = applyBodyStyle(body);
     AttributedString result;
     if (options.includeTitlePage)
-        result.append(makeTitlePage(options, wordCount(body.string())));
+        result.append(makeTitlePage(options, wordcount::words(body.string())));
     result.append(body);
     if (options.appendTheEnd)
         result.append(makeTheEndMarker());

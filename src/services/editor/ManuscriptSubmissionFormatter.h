@@ -30,7 +30,6 @@ public:
     static QString sanitizedTitlePageField(const QString& value, const QString& placeholder);
     static QString formattedWordCount(qint64 count, ManuscriptSubmissionWordCountMode mode);
     static QString titlePageWordCountLine(qint64 count, ManuscriptSubmissionWordCountMode mode);
-    static qint64 wordCount(const QString& text);
 
     static AttributedString removingGeneratedTitlePage(const AttributedString& text);
     static std::optional<TextRange> generatedTitlePageRange(const QString& text);

@@ -47,7 +47,9 @@ RevisionSnapshotStore::Error RevisionSnapshotStore::Error::file(const FileError&
     case FileError::Kind::ReadFailed:
     case FileError::Kind::Busy: code = fileReadCode; break;
     case FileError::Kind::WriteFailed:
-    case FileError::Kind::RemoveFailed: code = fileWriteCode; break;
+    case FileError::Kind::RemoveFailed:
+    case FileError::Kind::Exists:
+    case FileError::Kind::Changed: code = fileWriteCode; break;
     }
     return {fileDomain, code, error.message};
 }

@@ -1,9 +1,7 @@
 #include "services/import/DocumentImportService.h"
 
-#include "platform/docx/DocXReader.h"
+#include "models/writing/DocumentCodec.h"
 #include "platform/text/ContentType.h"
-#include "platform/text/LegacyWordReader.h"
-#include "platform/text/RtfReader.h"
 #include "platform/text/TextEncodings.h"
 #include "services/editor/PageBreakFormatter.h"
 
@@ -57,9 +55,7 @@ DocumentImportService::DetectedFileFormat DocumentImportService::detectFileForma
 
 QString DocumentImportService::fallbackTitle(const QString& sourcePath)
 {
-    const QString name = QFileInfo(sourcePath).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 ? name.left(dot) : name;
+    return documentcodec::titleFromFileName(sourcePath);
 }
 
 Expected<WritingDocument, FormatError> DocumentImportService::importDocument(const QByteArray& data,
@@ -67,78 +63,36 @@ Expected<WritingDocument, FormatError> DocumentImportService::importDocument(con
 {
     WritingDocument document;
     std::optional<QString> readerTitle;
-    const auto take = [&](auto&& result) -> std::optional<FormatError> {
-        if (!result)
-            return result.error();
-        return std::nullopt;
-    };
-
-    switch (detectFileFormat(data, sourcePath)) {
-    case DetectedFileFormat::docx: {
-        auto text = DocXReader::read(data);
-        if (auto error = take(text))
-            return Unexpected(*error);
-        document.content = *text;
-        document.originalFormat = DocumentFormat::docx;
-        document.wasImportedFromDocX = true;
-        break;
-    }
-    case DetectedFileFormat::doc: {
-        auto text = LegacyWordReader::read(data);
-        if (auto error = take(text))
-            return Unexpected(*error);
-        document.content = *text;
-        document.originalFormat = DocumentFormat::doc;
-        document.wasImportedFromDocX = true;
-        break;
-    }
-    case DetectedFileFormat::rtf: {
-        auto text = RtfReader::read(data);
-        if (auto error = take(text))
-            return Unexpected(*error);
-        document.content = *text;
-        document.originalFormat = DocumentFormat::rtf;
-        break;
-    }
-    case DetectedFileFormat::html: {
-        auto result = readHTML(data);
-        if (auto error = take(result))
-            return Unexpected(*error);
-        document.content = result->content;
-        readerTitle = result->title;
-        document.originalFormat = DocumentFormat::html;
-        break;
-    }
-    case DetectedFileFormat::markdown: {
-        auto result = readMarkdown(data);
-        if (auto error = take(result))
-            return Unexpected(*error);
-        document.content = result->content;
-        readerTitle = result->title;
-        document.originalFormat = DocumentFormat::markdown;
-        break;
-    }
-    case DetectedFileFormat::plainText: {
-        auto text = decodePlainText(data);
-        if (auto error = take(text))
-            return Unexpected(*error);
-        document.content = AttributedString(*text);
-        document.originalFormat = DocumentFormat::plainText;
-        break;
-    }
-    case DetectedFileFormat::unrecognized: {
+    const auto detected = detectFileFormat(data, sourcePath);
+    if (detected == DetectedFileFormat::unrecognized) {
         // Let the data say what it is: RTF if it reads as RTF, else text if it decodes.
-        if (auto rtf = RtfReader::read(data)) {
-            document.content = *rtf;
-        } else {
-            auto text = decodePlainText(data);
-            if (auto error = take(text))
-                return Unexpected(*error);
-            document.content = AttributedString(*text);
-        }
+        auto text = documentcodec::readText(data, DocumentFormat::rtf);
+        if (!text)
+            text = documentcodec::readText(data, DocumentFormat::plainText);
+        if (!text)
+            return Unexpected(text.error());
+        document.content = *text;
         document.originalFormat = DocumentFormat::rtf;
-        break;
-    }
+    } else {
+        const DocumentFormat format = [detected] {
+            switch (detected) {
+            case DetectedFileFormat::docx: return DocumentFormat::docx;
+            case DetectedFileFormat::doc: return DocumentFormat::doc;
+            case DetectedFileFormat::html: return DocumentFormat::html;
+            case DetectedFileFormat::markdown: return DocumentFormat::markdown;
+            case DetectedFileFormat::plainText: return DocumentFormat::plainText;
+            case DetectedFileFormat::rtf:
+            case DetectedFileFormat::unrecognized: break;
+            }
+            return DocumentFormat::rtf;
+        }();
+        auto read = documentcodec::read(data, format);
+        if (!read)
+            return Unexpected(read.error());
+        document.content = std::move(read->content);
+        readerTitle = std::move(read->title);
+        document.originalFormat = format;
+        document.wasImportedFromDocX = format == DocumentFormat::docx || format == DocumentFormat::doc;
     }
 
     PageBreakFormatter::normalizeMarkers(document.content);

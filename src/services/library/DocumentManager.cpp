@@ -7,13 +7,8 @@
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
-#include "platform/docx/DocXReader.h"
-#include "platform/text/PlainTextFormat.h"
-#include "platform/docx/DocXReader.h"
-#include "platform/text/RtfReader.h"
-#include "platform/text/LegacyWordReader.h"
-#include "platform/text/HtmlFormat.h"
-#include "platform/text/MarkdownFormat.h"
+#include "models/writing/DocumentCodec.h"
+#include "platform/text/WordCount.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 
 #include <QCryptographicHash>
@@ -22,7 +17,6 @@
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QStandardPaths>
-#include <QTextBoundaryFinder>
 
 namespace mirefell {
 
@@ -33,11 +27,6 @@ namespace {
 const QString kCloudDeletedIDs = QStringLiteral("iCloudDeletedDocumentIDs");
 const QString kAutoSaveEnabled = QStringLiteral("autoSaveEnabled");
 const QString kAutoSaveInterval = QStringLiteral("autoSaveInterval");
-const QString kContainerSetting = QStringLiteral("iCloudContainerURLOverride");
-
-const QStringList searchExtensions = {QStringLiteral("rtf"), QStringLiteral("docx"), QStringLiteral("doc"),
-                                      QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("md"),
-                                      QStringLiteral("txt"), QStringLiteral("markdown"), QStringLiteral("plainText")};
 
 QString joined(const QString& folder, const QString& name)
 {
@@ -82,7 +71,11 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
     : QObject(parent),
       m_options(std::move(options)),
       m_userDefaults(m_options.userDefaults ? m_options.userDefaults : &Settings::standard()),
-      m_clock(m_options.clock ? m_options.clock : &LibraryClock::system())
+      m_clock(m_options.clock ? m_options.clock : &LibraryClock::system()),
+      m_folders({m_options.iCloudStorageEnabled, m_options.localDocumentsDirectoryOverride,
+                 m_options.iCloudContainerURLOverride},
+                *m_userDefaults),
+      m_files(m_options.fileCoordinator ? *m_options.fileCoordinator : FileCoordinator::shared())
 {
     m_editorSyncFallbackScopeID = ActiveDocumentEditorScopeStore::makeDocumentManagerScopeID();
     m_listStoreTimer.setSingleShot(true);
@@ -175,32 +168,10 @@ void DocumentManager::setDocumentSyncState(DocumentSyncState state)
 
 void DocumentManager::updateDocumentStats()
 {
-    qint64 words = 0;
-    qint64 characters = 0;
-    if (m_currentDocument) {
-        const QString& text = m_currentDocument->content.string();
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-        qsizetype start = 0;
-        bool inWord = false;
-        while (true) {
-            const qsizetype next = finder.toNextBoundary();
-            if (next < 0)
-                break;
-            ++characters;
-            bool blank = true;
-            for (qsizetype i = start; i < next; ++i) {
-                const QChar c = text.at(i);
-                if (!(c.isSpace() || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85))) {
-                    blank = false;
-                    break;
-                }
-            }
-            if (!blank && !inWord)
-                ++words;
-            inWord = !blank;
-            start = next;
-        }
-    }
+    const auto stats = m_currentDocument ? wordcount::textStats(m_currentDocument->content.string())
+                                         : wordcount::TextStats{};
+    const qint64 words = stats.wordCount;
+    const qint64 characters = stats.characterCount;
     if (words == m_currentWordCount && characters == m_currentCharacterCount)
         return;
     m_currentWordCount = words;
@@ -245,50 +216,6 @@ QString DocumentManager::pendingEditorSyncScopeID() const
 
 // ---- storage roots -------------------------------------------------------------------------
 
-QString DocumentManager::localDocumentsDirectory() const
-{
-    if (m_options.localDocumentsDirectoryOverride)
-        return *m_options.localDocumentsDirectoryOverride;
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty())
-        documents = QDir::home().filePath(QStringLiteral("Documents"));
-    return joined(documents, QStringLiteral("LorvaneDocuments"));
-}
-
-std::optional<QString> DocumentManager::iCloudContainerRoot() const
-{
-    if (m_options.iCloudContainerURLOverride)
-        return QDir::cleanPath(*m_options.iCloudContainerURLOverride);
-    if (!m_options.iCloudStorageEnabled)
-        return std::nullopt;
-    // The synced folder the author chose, if any; off by default.
-    const QString chosen = m_userDefaults->string(kContainerSetting);
-    if (chosen.isEmpty() || !QDir::isAbsolutePath(chosen))
-        return std::nullopt;
-    return QDir::cleanPath(chosen);
-}
-
-std::optional<QString> DocumentManager::iCloudDocumentsDirectory() const
-{
-    const auto root = iCloudContainerRoot();
-    if (!root)
-        return std::nullopt;
-    return joined(*root, QStringLiteral("Documents/LorvaneDocuments"));
-}
-
-std::optional<QString> DocumentManager::iCloudMetadataDirectory() const
-{
-    const auto root = iCloudContainerRoot();
-    if (!root)
-        return std::nullopt;
-    return joined(*root, QStringLiteral("Documents/LorvaneMetadata"));
-}
-
-QString DocumentManager::documentsDirectory() const
-{
-    return iCloudDocumentsDirectory().value_or(localDocumentsDirectory());
-}
-
 void DocumentManager::ensureDocumentsDirectoryExists()
 {
     if (!QDir().mkpath(localDocumentsDirectory())) {
@@ -317,180 +244,16 @@ void DocumentManager::ensureDocumentsDirectoryExists()
 
 // ---- files ---------------------------------------------------------------------------------
 
-QString DocumentManager::documentFileURL(const WritingDocument& document) const
-{
-    return joined(documentsDirectory(), Uuid::canonical(document.id) + u'.' + fileExtension(document.originalFormat));
-}
-
-std::optional<QString> DocumentManager::syncedMetadataURL(const QUuid& id) const
-{
-    const auto folder = iCloudMetadataDirectory();
-    if (!folder)
-        return std::nullopt;
-    return joined(*folder, Uuid::canonical(id) + QStringLiteral(".json"));
-}
-
-std::optional<QString> DocumentManager::findDocumentFile(const QUuid& id, std::optional<DocumentFormat> preferred) const
-{
-    QStringList folders{documentsDirectory()};
-    if (QDir::cleanPath(localDocumentsDirectory()) != QDir::cleanPath(folders.first()))
-        folders << localDocumentsDirectory();
-    QStringList extensions = searchExtensions;
-    if (preferred) {
-        const QString own = fileExtension(*preferred);
-        extensions.removeAll(own);
-        extensions.prepend(own);
-    }
-    const QString base = Uuid::canonical(id) + u'.';
-    for (const QString& folder : folders) {
-        for (const QString& extension : extensions) {
-            const QString candidate = joined(folder, base + extension);
-            // A plain synced folder has no "not downloaded yet" items: existence decides.
-            if (QFileInfo(candidate).isFile())
-                return candidate;
-        }
-    }
-    return std::nullopt;
-}
-
-bool DocumentManager::isICloudURL(const QString& path) const
-{
-    const auto root = iCloudContainerRoot();
-    if (!root)
-        return false;
-    return QDir::cleanPath(path).startsWith(*root + u'/');
-}
-
 bool DocumentManager::documentFileExists(const WritingDocument& document) const
 {
     return QFileInfo(documentFileURL(document)).isFile();
 }
 
-Expected<QByteArray, LibraryError> DocumentManager::coordinatedReadData(const QString& path) const
-{
-    auto data = FileCoordinator::shared().read(path);
-    if (!data)
-        return Unexpected(LibraryError::fromFile(data.error()));
-    return *data;
-}
-
-DocumentManager::VoidResult DocumentManager::coordinatedWriteData(const QByteArray& data, const QString& path,
-                                                                  const std::optional<QString>& expectedHash) const
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return Unexpected(LibraryError::fromFile(
-            {FileError::Kind::WriteFailed, path, QStringLiteral("The folder could not be created.")}));
-    auto& coordinator = FileCoordinator::shared();
-    if (!expectedHash) {
-        auto written = coordinator.write(path, data);
-        if (!written)
-            return Unexpected(LibraryError::fromFile(written.error()));
-        return {};
-    }
-    // The check and the write happen while the path is held, so no writer slips in between.
-    std::optional<LibraryError> failure;
-    auto coordinated = coordinator.coordinate(path, [&] {
-        auto current = coordinator.read(path);
-        if (!current) {
-            failure = LibraryError::fromFile(current.error());
-            return;
-        }
-        if (contentHash(*current) != *expectedHash) {
-            failure = LibraryError::historyChanged();
-            return;
-        }
-        auto written = coordinator.write(path, data);
-        if (!written)
-            failure = LibraryError::fromFile(written.error());
-    });
-    if (!coordinated)
-        return Unexpected(LibraryError::fromFile(coordinated.error()));
-    if (failure)
-        return Unexpected(*failure);
-    return {};
-}
-
-DocumentManager::VoidResult DocumentManager::coordinatedRemoveItem(const QString& path) const
-{
-    if (!QFileInfo::exists(path))
-        return {};
-    auto removed = FileCoordinator::shared().remove(path);
-    if (!removed && removed.error().kind != FileError::Kind::NotFound)
-        return Unexpected(LibraryError::fromFile(removed.error()));
-    return {};
-}
-
-QString DocumentManager::contentHash(const QByteArray& data)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
-}
-
 // ---- loading -------------------------------------------------------------------------------
-
-Expected<AttributedString, FormatError> DocumentManager::loadContent(const QByteArray& data, DocumentFormat format)
-{
-    switch (format) {
-    case DocumentFormat::docx:
-        return DocXReader::read(data);
-    case DocumentFormat::doc:
-        return LegacyWordReader::read(data);
-    case DocumentFormat::rtf:
-        return RtfReader::read(data);
-    case DocumentFormat::html: {
-        auto result = HtmlFormat::read(data);
-        if (!result)
-            return Unexpected(result.error());
-        return result->content;
-    }
-    case DocumentFormat::markdown: {
-        auto result = MarkdownFormat::read(data);
-        if (!result)
-            return Unexpected(result.error());
-        return result->content;
-    }
-    case DocumentFormat::plainText: {
-        auto text = PlainTextFormat::decode(data);
-        if (!text)
-            return Unexpected(text.error());
-        return AttributedString(*text);
-    }
-    }
-    return RtfReader::read(data);
-}
 
 DocumentFormat DocumentManager::documentFormat(const QString& path)
 {
     return documentFormatForFileExtension(QFileInfo(path).suffix());
-}
-
-QString DocumentManager::storageFallbackTitle(const QUuid& id, const std::optional<QString>& filePath)
-{
-    if (!filePath)
-        return generatedFallbackTitle;
-    const QString name = QFileInfo(*filePath).completeBaseName();
-    if (isStorageIdentifierTitle(name, id))
-        return generatedFallbackTitle;
-    return name;
-}
-
-bool DocumentManager::isStorageIdentifierTitle(const QString& title, const QUuid& id)
-{
-    return title.trimmed().compare(Uuid::canonical(id), Qt::CaseInsensitive) == 0;
-}
-
-std::optional<QString> DocumentManager::normalizedPreferredTitle(const std::optional<QString>& title, const QUuid& id)
-{
-    if (!title)
-        return std::nullopt;
-    const QString trimmed = title->trimmed();
-    if (trimmed.isEmpty() || isStorageIdentifierTitle(trimmed, id))
-        return std::nullopt;
-    return trimmed;
-}
-
-bool DocumentManager::isGeneratedStorageFallbackTitle(const QString& title, const QUuid&)
-{
-    return title.trimmed() == generatedFallbackTitle;
 }
 
 std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid& id,
@@ -571,7 +334,7 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
                         WritingDocument copy = document;
                         copy.originalFileBookmark.reset();
                         copy.originalFileURL.reset();
-                        auto written = coordinatedWriteData(*bytes, documentFileURL(copy));
+                        auto written = m_files.write(*bytes, documentFileURL(copy));
                         VoidResult metadataWritten = written ? writeSyncedMetadata(copy, hash) : written;
                         if (written && metadataWritten) {
                             document = copy;
@@ -579,7 +342,7 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
                         }
                         else
                             setDocumentSyncState(DocumentSyncState::error(
-                                QStringLiteral("Could not copy ") + metadata.title + QStringLiteral(" to iCloud: ")
+                                QStringLiteral("Could not copy ") + metadata.title + QStringLiteral(" to the Cloud Folder: ")
                                 + (written ? metadataWritten.error() : written.error()).description()));
                     }
                     result = QStringLiteral("success");
@@ -652,7 +415,7 @@ DocumentManager::VoidResult DocumentManager::recordCloudDeletion(const QUuid& id
     const auto folder = iCloudMetadataDirectory();
     if (!folder || m_newDocumentIDsAwaitingFirstSave.contains(id) || isDeletedInCloud(id))
         return {};
-    auto written = coordinatedWriteData(QByteArray(1, '\x01'), joined(*folder, Uuid::canonical(id) + QStringLiteral(".deleted")));
+    auto written = m_files.write(QByteArray(1, '\x01'), joined(*folder, Uuid::canonical(id) + QStringLiteral(".deleted")));
     if (!written)
         return written;
     rememberCloudDeletions({id});
@@ -679,7 +442,7 @@ DocumentManager::VoidResult DocumentManager::writeSyncedMetadata(const WritingDo
     record.originalFormat = document.originalFormat;
     record.contentHash = hash ? hash : loadedContentHash(document.id);
     record.lastSavedDeviceName = currentDeviceName();
-    return coordinatedWriteData(json::dump(record.toJson()), *url);
+    return m_files.write(json::dump(record.toJson()), *url);
 }
 
 bool DocumentManager::rememberCloudDeletions(const QSet<QUuid>& ids)

@@ -24,7 +24,9 @@
 #include "services/editor/RevisionSnapshotStore.h"
 #include "services/library/DocumentLibraryCatalog.h"
 #include "services/library/LibraryClock.h"
+#include "services/library/LibraryFiles.h"
 #include "services/library/LibraryRecords.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "services/library/SeriesCitationResolution.h"
 
 #include <QFileSystemWatcher>
@@ -46,6 +48,7 @@
 namespace mirefell {
 
 class CommandCenter;
+class FileCoordinator;
 class ParagraphIndexDatabase;
 class Settings;
 class Manuscript;
@@ -74,6 +77,7 @@ public:
         std::optional<QString> iCloudContainerURLOverride;
         std::function<QCoro::Task<void>()> editorSyncSettle;
         LibraryClock* clock = nullptr; // none: the system clock
+        FileCoordinator* fileCoordinator = nullptr; // none: FileCoordinator::shared()
         // The modal "Unsaved Changes" question. Without one the answer is Cancel: nothing is
         // given up that the author did not choose to give up.
         std::function<UnsavedChangesAnswer()> unsavedChangesPrompt;
@@ -146,37 +150,28 @@ public:
     QString pendingEditorSyncScopeID() const;
     QString editorSyncFallbackScopeID() const { return m_editorSyncFallbackScopeID; }
 
-    // ---- storage roots and files -------------------------------------------------------
-    QString localDocumentsDirectory() const;
-    std::optional<QString> iCloudContainerRoot() const;
-    std::optional<QString> iCloudDocumentsDirectory() const;
-    std::optional<QString> iCloudMetadataDirectory() const;
-    QString documentsDirectory() const; // where document files are written now
-
-    QString documentFileURL(const WritingDocument& document) const;
-    std::optional<QString> syncedMetadataURL(const QUuid& id) const;
-    // A stored file of the document; in each folder the preferred format's own extension is
-    // tried before the others, so a stray file of another format never hides it.
-    std::optional<QString> findDocumentFile(const QUuid& id,
-                                            std::optional<DocumentFormat> preferred = std::nullopt) const;
-    bool isICloudURL(const QString& path) const;
+    // ---- storage roots and files (LibraryStorageFolders, LibraryFiles) -----------------
+    const LibraryStorageFolders& storageFolders() const { return m_folders; }
+    const LibraryFiles& files() const { return m_files; }
+    QString localDocumentsDirectory() const { return m_folders.localDocumentsDirectory(); }
+    std::optional<QString> iCloudContainerRoot() const { return m_folders.cloudContainerRoot(); }
+    std::optional<QString> iCloudDocumentsDirectory() const { return m_folders.cloudDocumentsDirectory(); }
+    std::optional<QString> iCloudMetadataDirectory() const { return m_folders.cloudMetadataDirectory(); }
+    QString documentsDirectory() const { return m_folders.documentsDirectory(); } // where files are written now
+    QString documentFileURL(const WritingDocument& document) const { return m_folders.documentFile(document); }
+    std::optional<QString> syncedMetadataURL(const QUuid& id) const { return m_folders.syncedMetadataFile(id); }
+    std::optional<QString> findDocumentFile(const QUuid& id, std::optional<DocumentFormat> preferred = std::nullopt) const
+    {
+        return m_folders.findDocumentFile(id, preferred);
+    }
+    bool isICloudURL(const QString& path) const { return m_folders.isInCloudFolder(path); }
     bool documentFileExists(const WritingDocument& document) const;
-    Expected<QByteArray, LibraryError> coordinatedReadData(const QString& path) const;
-    VoidResult coordinatedWriteData(const QByteArray& data, const QString& path,
-                                    const std::optional<QString>& expectedHash = std::nullopt) const;
-    VoidResult coordinatedRemoveItem(const QString& path) const;
-    static QString contentHash(const QByteArray& data);
+    static QString contentHash(const QByteArray& data) { return LibraryFiles::contentHash(data); }
 
     // ---- loading -----------------------------------------------------------------------
     std::optional<WritingDocument> loadDocumentFromDisk(const QUuid& id, const DocumentCatalogMetadata& metadata,
                                                         bool allowPlaceholder);
-    static Expected<AttributedString, FormatError> loadContent(const QByteArray& data, DocumentFormat format);
     static DocumentFormat documentFormat(const QString& path);
-    static QString storageFallbackTitle(const QUuid& id, const std::optional<QString>& filePath);
-    static bool isStorageIdentifierTitle(const QString& title, const QUuid& id);
-    static std::optional<QString> normalizedPreferredTitle(const std::optional<QString>& title, const QUuid& id);
-    static bool isGeneratedStorageFallbackTitle(const QString& title, const QUuid& id);
-    static inline const QString generatedFallbackTitle = QStringLiteral("Untitled Draft");
 
     // ---- cloud bookkeeping -------------------------------------------------------------
     bool isDeletedInCloud(const QUuid& id) const;
@@ -195,16 +190,10 @@ public:
     void removeDocumentFromCatalog(const QUuid& id);
     void deleteDocumentFile(const WritingDocument& document);
     std::vector<DocumentCatalogMetadata> loadPersistedCatalogMetadata() const;
-    std::vector<DocumentCatalogMetadata> mergeCatalogMetadata(const std::vector<DocumentCatalogMetadata>& persisted) const;
-    static DocumentCatalogMetadata mergeCatalogMetadata(const std::optional<DocumentCatalogMetadata>& existing,
-                                                        DocumentCatalogMetadata scanned);
-    std::vector<DocumentCatalogMetadata> scanSyncedDocumentMetadata() const;
-    std::vector<DocumentCatalogMetadata> scanDocumentsDirectoryMetadata() const;
     static void sortCatalog(std::vector<WritingDocument>& documents);
-    static void sortCatalog(std::vector<DocumentCatalogMetadata>& records);
     void loadDocumentCatalog();
     void loadDocumentCatalog(const std::vector<DocumentCatalogMetadata>& persisted,
-                             const std::optional<std::vector<DocumentCatalogMetadata>>& merged);
+                             const std::vector<DocumentCatalogMetadata>& merged);
     void loadRecentDocuments();
     bool documentExists(const QString& documentId) const;
 
@@ -345,8 +334,6 @@ public:
     QCoro::Task<SavedBytesResult> savedManuscriptBytes(WritingDocument document, CancelToken token = {});
     QCoro::Task<bool> matchesSeriesSource(IndexedManuscript manuscript, CancelToken token = {});
     QCoro::Task<SeriesCitationResolution> resolveSeriesCitation(SeriesPassageCitation citation, CancelToken token = {});
-    // Words of a saved text: maximal runs of characters that are not white space.
-    static qint64 savedTextWordCount(const QString& text);
 
     void showErrorMessage(const QString& message);
 
@@ -375,7 +362,8 @@ public:
                                                                   const QString& iCloudDocumentsDirectory,
                                                                   const QString& iCloudMetadataDirectory,
                                                                   const std::vector<DocumentCatalogMetadata>& persistedCatalog,
-                                                                  const QSet<QUuid>& excludingDocumentIDs);
+                                                                  const QSet<QUuid>& excludingDocumentIDs,
+                                                                  FileCoordinator* coordinator = nullptr);
     // Which changed paths the cloud watch reports: those under either folder (a plain prefix
     // test on the full path, the folders taken exactly as given).
     struct CatalogMetadataQueryPredicate {
@@ -400,12 +388,13 @@ public:
     // Rebuilds the catalog from storage after a pause that folds a burst of changes into one
     // scan; the scan runs off the GUI thread and only the newest generation is applied.
     void scheduleCatalogRefreshFromStorage();
-    // Reads storage only; safe on any thread.
+    // Reads storage only; safe on any thread. Without a coordinator, the shared one.
     static CatalogRefreshSnapshot makeCatalogRefreshSnapshot(quint64 generation,
                                                              const std::optional<QByteArray>& persistedMetadataData,
                                                              const QString& documentsDirectory,
                                                              const std::optional<QString>& iCloudMetadataDirectory,
-                                                             const QSet<QUuid>& indexedDeletions);
+                                                             const QSet<QUuid>& indexedDeletions,
+                                                             FileCoordinator* coordinator = nullptr);
     void applyCatalogRefreshSnapshot(const CatalogRefreshSnapshot& snapshot);
     quint64 catalogRefreshGeneration() const { return m_catalogRefreshGeneration; }
 
@@ -512,6 +501,8 @@ private:
     Options m_options;
     Settings* m_userDefaults;
     LibraryClock* m_clock;
+    LibraryStorageFolders m_folders;
+    LibraryFiles m_files;
 
     std::optional<WritingDocument> m_currentDocument;
     std::vector<WritingDocument> m_documentCatalog;

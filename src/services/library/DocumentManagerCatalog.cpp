@@ -2,13 +2,12 @@
 // read entry by entry), the folder scans and the catalog build at start-up.
 #include "services/library/DocumentManager.h"
 
+#include "services/library/LibraryFolderScan.h"
+
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 
-#include <QCollator>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -24,41 +23,16 @@ namespace {
 const QString kDocumentCatalog = QStringLiteral("documentCatalog");
 const QString kRecentDocuments = QStringLiteral("recentDocuments");
 
-template <class T>
-void sortInCatalogOrder(std::vector<T>& items)
-{
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(items.begin(), items.end(), [&collator](const T& a, const T& b) {
-        if (a.lastModified != b.lastModified)
-            return a.lastModified > b.lastModified;
-        return collator.compare(a.title, b.title) < 0;
-    });
-}
-
 template <class List>
 void removeId(List& list, const QUuid& id)
 {
     list.erase(std::remove_if(list.begin(), list.end(), [&id](const auto& d) { return d.id == id; }), list.end());
-}
-
-QFileInfoList visibleFiles(const QString& folder)
-{
-    QDir dir(folder);
-    if (!dir.exists())
-        return {};
-    return dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
 }
 } // namespace
 
 void DocumentManager::sortCatalog(std::vector<WritingDocument>& documents)
 {
     sortInCatalogOrder(documents);
-}
-
-void DocumentManager::sortCatalog(std::vector<DocumentCatalogMetadata>& records)
-{
-    sortInCatalogOrder(records);
 }
 
 WritingDocument* DocumentManager::catalogEntry(const QUuid& id)
@@ -183,10 +157,10 @@ void DocumentManager::removeDocumentFromCatalog(const QUuid& id)
 
 void DocumentManager::deleteDocumentFile(const WritingDocument& document)
 {
-    if (auto removed = coordinatedRemoveItem(documentFileURL(document)); !removed)
+    if (auto removed = m_files.remove(documentFileURL(document)); !removed)
         qCWarning(lcDocumentLibrary) << "document file left behind:" << removed.error().description();
     if (const auto url = syncedMetadataURL(document.id))
-        (void)coordinatedRemoveItem(*url);
+        (void)m_files.remove(*url);
 }
 
 // ---- stored catalog, scans and merging -----------------------------------------------------
@@ -196,132 +170,22 @@ std::vector<DocumentCatalogMetadata> DocumentManager::loadPersistedCatalogMetada
     return decodeCatalogRecords(m_userDefaults->value<QByteArray>(kDocumentCatalog, {})).records;
 }
 
-DocumentCatalogMetadata DocumentManager::mergeCatalogMetadata(const std::optional<DocumentCatalogMetadata>& existing,
-                                                              DocumentCatalogMetadata scanned)
-{
-    const bool idTitle = isStorageIdentifierTitle(scanned.title, scanned.id);
-    if (idTitle)
-        scanned.title = generatedFallbackTitle;
-    if (!existing)
-        return scanned;
-    DocumentCatalogMetadata result = *existing;
-    const bool newer = scanned.lastModified >= existing->lastModified;
-    if (newer) {
-        if (!idTitle && !scanned.titleIsGeneratedStorageFallback)
-            result.title = scanned.title;
-        result.originalFormat = scanned.originalFormat;
-    }
-    if (result.previewText.isEmpty() || newer)
-        result.previewText = scanned.previewText;
-    result.lastModified = std::max(existing->lastModified, scanned.lastModified);
-    return result;
-}
-
-std::vector<DocumentCatalogMetadata> DocumentManager::scanSyncedDocumentMetadata() const
-{
-    std::vector<DocumentCatalogMetadata> result;
-    const auto folder = iCloudMetadataDirectory();
-    if (!folder)
-        return result;
-    for (const QFileInfo& entry : visibleFiles(*folder)) {
-        if (entry.suffix().toLower() != QLatin1String("json"))
-            continue;
-        auto bytes = coordinatedReadData(entry.absoluteFilePath());
-        if (!bytes)
-            continue;
-        auto record = json::decode<SyncedDocumentMetadata>(*bytes);
-        if (!record) {
-            qCWarning(lcDocumentLibrary) << "skipping an unreadable metadata file" << entry.fileName();
-            continue;
-        }
-        result.push_back(record->catalogRecord());
-    }
-    return result;
-}
-
-std::vector<DocumentCatalogMetadata> DocumentManager::scanDocumentsDirectoryMetadata() const
-{
-    std::vector<DocumentCatalogMetadata> result;
-    for (const QFileInfo& entry : visibleFiles(documentsDirectory())) {
-        const QString name = entry.fileName();
-        const int dot = name.lastIndexOf(u'.');
-        const QString stem = dot > 0 ? name.left(dot) : name;
-        const auto id = Uuid::parse(stem);
-        if (!id)
-            continue;
-        DocumentCatalogMetadata record;
-        record.id = *id;
-        const QDateTime modified = entry.lastModified();
-        record.lastModified = modified.isValid() ? modified.toUTC() : QDateTime::currentDateTimeUtc();
-        record.originalFormat = documentFormat(entry.absoluteFilePath());
-        record.title = stem;
-        if (isStorageIdentifierTitle(stem, *id)) {
-            record.title = generatedFallbackTitle;
-            record.titleIsGeneratedStorageFallback = true;
-        }
-        result.push_back(record);
-    }
-    return result;
-}
-
-std::vector<DocumentCatalogMetadata> DocumentManager::mergeCatalogMetadata(
-    const std::vector<DocumentCatalogMetadata>& persisted) const
-{
-    std::map<QUuid, DocumentCatalogMetadata> index;
-    for (const auto& record : persisted)
-        index.insert_or_assign(record.id, record); // a repeated id keeps its last entry
-    const auto lookup = [&index](const QUuid& id) -> std::optional<DocumentCatalogMetadata> {
-        const auto it = index.find(id);
-        if (it == index.end())
-            return std::nullopt;
-        return it->second;
-    };
-    for (const auto& scanned : scanSyncedDocumentMetadata())
-        index.insert_or_assign(scanned.id, mergeCatalogMetadata(lookup(scanned.id), scanned));
-    for (const auto& scanned : scanDocumentsDirectoryMetadata())
-        index.insert_or_assign(scanned.id, mergeCatalogMetadata(lookup(scanned.id), scanned));
-    std::vector<DocumentCatalogMetadata> result;
-    // Start from the stored order so equal entries keep it.
-    QSet<QUuid> placed;
-    for (const auto& record : persisted) {
-        if (placed.contains(record.id))
-            continue;
-        placed.insert(record.id);
-        result.push_back(index.at(record.id));
-    }
-    for (const auto& [id, record] : index)
-        if (!placed.contains(id))
-            result.push_back(record);
-    sortCatalog(result);
-    return result;
-}
-
 // ---- start-up load -------------------------------------------------------------------------
 
 void DocumentManager::loadDocumentCatalog()
 {
-    if (const auto folder = iCloudMetadataDirectory()) {
-        QSet<QUuid> markers;
-        for (const QFileInfo& entry : visibleFiles(*folder)) {
-            if (entry.suffix() != QLatin1String("deleted"))
-                continue;
-            if (const auto id = Uuid::parse(entry.completeBaseName()))
-                markers.insert(*id);
-        }
-        if (!markers.isEmpty())
-            rememberCloudDeletions(markers);
-    }
-    const QByteArray stored = m_userDefaults->value<QByteArray>(kDocumentCatalog, {});
-    const auto decoded = decodeCatalogRecords(stored);
-    loadDocumentCatalog(decoded.records, std::nullopt);
+    const auto scan = LibraryFolderScan::read(m_files.coordinator(), documentsDirectory(), iCloudMetadataDirectory());
+    if (!scan.deletionMarkers.isEmpty())
+        rememberCloudDeletions(scan.deletionMarkers);
+    const auto persisted = loadPersistedCatalogMetadata();
+    loadDocumentCatalog(persisted, scan.mergedInto(persisted));
 }
 
 void DocumentManager::loadDocumentCatalog(const std::vector<DocumentCatalogMetadata>& persisted,
-                                          const std::optional<std::vector<DocumentCatalogMetadata>>& mergedGiven)
+                                          const std::vector<DocumentCatalogMetadata>& merged)
 {
     QElapsedTimer timer;
     timer.start();
-    const std::vector<DocumentCatalogMetadata> merged = mergedGiven ? *mergedGiven : mergeCatalogMetadata(persisted);
 
     QHash<QUuid, CatalogMetadataSignature> previous;
     for (const auto& signature : m_lastCatalogMetadataSignature)

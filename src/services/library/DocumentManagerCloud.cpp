@@ -3,16 +3,16 @@
 // generation applied back here).
 #include "services/library/DocumentManager.h"
 
+#include "services/library/LibraryFolderScan.h"
+
+#include "platform/FileCoordinator.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -20,12 +20,7 @@
 
 #include <map>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace mirefell {
 
@@ -57,71 +52,6 @@ LibraryError fileFailure(FileError::Kind kind, const QString& path, const QStrin
     return LibraryError::fromFile(FileError{kind, path, reason});
 }
 
-Expected<QByteArray, LibraryError> readWhole(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Unexpected(fileFailure(FileError::Kind::ReadFailed, path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Unexpected(fileFailure(FileError::Kind::ReadFailed, path, file.errorString()));
-    return bytes;
-}
-
-// Copies `source` to `destination` so that the destination only ever appears whole and
-// verified: the bytes go to a hidden file beside it, are flushed, read back and compared, keep
-// the source's modification time, and are then renamed into place. A destination that appeared
-// meanwhile is never replaced. On any failure the partial copy is removed; the source is only
-// ever read.
-Expected<void, LibraryError> copyVerified(const QString& source, const QString& destination)
-{
-    auto bytes = readWhole(source);
-    if (!bytes)
-        return Unexpected(bytes.error());
-    const QFileInfo target(destination);
-    const QString temporary = target.absoluteDir().filePath(
-        QStringLiteral(".%1.mirefell-copy-%2")
-            .arg(target.fileName(), QString::number(QRandomGenerator::global()->generate64(), 36)));
-    const auto fail = [&](const QString& reason) -> Expected<void, LibraryError> {
-        QFile::remove(temporary);
-        return Unexpected(fileFailure(FileError::Kind::WriteFailed, destination, reason));
-    };
-    {
-        QFile out(temporary);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return fail(out.errorString());
-        if (out.write(*bytes) != bytes->size() || !out.flush() || ::fsync(out.handle()) != 0)
-            return fail(out.errorString());
-        out.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
-    }
-    auto check = readWhole(temporary);
-    if (!check || *check != *bytes)
-        return fail(QStringLiteral("the copy does not match the original"));
-    if (QFileInfo::exists(destination))
-        return fail(QStringLiteral("a file with the same name already exists"));
-    const QByteArray from = QFile::encodeName(temporary);
-    const QByteArray to = QFile::encodeName(destination);
-    // Never over a file that appeared meanwhile; folders that cannot refuse a replacement are
-    // checked just before the rename instead.
-    int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (renamed != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-        if (QFileInfo::exists(destination))
-            return fail(QStringLiteral("a file with the same name already exists"));
-        renamed = ::rename(from.constData(), to.constData());
-    }
-    if (renamed != 0)
-        return fail(QString::fromLocal8Bit(strerror(errno)));
-    return {};
-}
-
-Expected<void, LibraryError> writeAtomically(const QByteArray& bytes, const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return Unexpected(fileFailure(FileError::Kind::WriteFailed, path, file.errorString()));
-    return {};
-}
-
 QSet<QUuid> storedIdSet(Settings& settings, const QString& key)
 {
     QSet<QUuid> ids;
@@ -142,8 +72,9 @@ QSet<QUuid> storedIdSet(Settings& settings, const QString& key)
 Expected<int, LibraryError> DocumentManager::migrateLocalDraftsToICloud(
     const QString& localDocumentsDirectory, const QString& iCloudDocumentsDirectory,
     const QString& iCloudMetadataDirectory, const std::vector<DocumentCatalogMetadata>& persistedCatalog,
-    const QSet<QUuid>& excludingDocumentIDs)
+    const QSet<QUuid>& excludingDocumentIDs, FileCoordinator* coordinator)
 {
+    const LibraryFiles files(coordinator ? *coordinator : FileCoordinator::shared());
     for (const QString& folder : {iCloudDocumentsDirectory, iCloudMetadataDirectory}) {
         if (!QDir().mkpath(folder))
             return Unexpected(fileFailure(FileError::Kind::WriteFailed, folder,
@@ -175,11 +106,17 @@ Expected<int, LibraryError> DocumentManager::migrateLocalDraftsToICloud(
         if (documentPresent && metadataPresent)
             continue;
         if (!documentPresent) {
-            if (auto copied = copyVerified(entry.absoluteFilePath(), destination); !copied)
-                return Unexpected(copied.error());
+            // The copy appears only whole and verified, keeps the draft's date, and never
+            // replaces a file that arrived meanwhile; the local draft is only ever read.
+            auto source = files.read(entry.absoluteFilePath());
+            if (!source)
+                return Unexpected(source.error());
+            auto copied = files.coordinator().writeIfNew(destination, *source, entry.lastModified());
+            if (!copied)
+                return Unexpected(LibraryError::fromFile(copied.error()));
             ++copies;
         }
-        auto bytes = readWhole(destination);
+        auto bytes = files.read(destination);
         if (!bytes)
             return Unexpected(bytes.error());
         QDateTime fileDate = QFileInfo(destination).lastModified();
@@ -201,7 +138,7 @@ Expected<int, LibraryError> DocumentManager::migrateLocalDraftsToICloud(
         record.contentHash = contentHash(*bytes);
         record.lastSavedDeviceName = currentDeviceName();
         record.schemaVersion = SyncedDocumentMetadata::currentSchemaVersion;
-        if (auto written = writeAtomically(json::dump(record.toJson()), metadataPath); !written)
+        if (auto written = files.write(json::dump(record.toJson()), metadataPath); !written)
             return Unexpected(written.error());
     }
     return copies;
@@ -217,7 +154,7 @@ void DocumentManager::migrateLocalDraftsToICloudIfNeeded()
     QSet<QUuid> excluded = migrated;
     excluded.unite(m_cloudDeletedDocumentIDs);
     auto copied = migrateLocalDraftsToICloud(localDocumentsDirectory(), *documents, *metadata,
-                                             loadPersistedCatalogMetadata(), excluded);
+                                             loadPersistedCatalogMetadata(), excluded, &m_files.coordinator());
     if (!copied) {
         // Nothing is recorded, so the next start tries again; drafts already copied are then
         // found in the cloud folder. Every local file stays where it was.
@@ -303,8 +240,10 @@ QCoro::Task<void> DocumentManager::runCatalogRefresh(quint64 generation, std::op
     co_await m_clock->sleep(500ms);
     if (!self || isCancelled(token))
         co_return;
+    FileCoordinator* coordinator = &m_files.coordinator();
     QFuture<CatalogRefreshSnapshot> scan = QtConcurrent::run([=] {
-        return makeCatalogRefreshSnapshot(generation, persisted, documentsFolder, metadataFolder, indexedDeletions);
+        return makeCatalogRefreshSnapshot(generation, persisted, documentsFolder, metadataFolder, indexedDeletions,
+                                          coordinator);
     });
     CatalogRefreshSnapshot snapshot = co_await scan;
     if (!self || isCancelled(token))
@@ -314,7 +253,8 @@ QCoro::Task<void> DocumentManager::runCatalogRefresh(quint64 generation, std::op
 
 DocumentManager::CatalogRefreshSnapshot DocumentManager::makeCatalogRefreshSnapshot(
     quint64 generation, const std::optional<QByteArray>& persistedMetadataData, const QString& documentsDirectory,
-    const std::optional<QString>& iCloudMetadataDirectory, const QSet<QUuid>& indexedDeletions)
+    const std::optional<QString>& iCloudMetadataDirectory, const QSet<QUuid>& indexedDeletions,
+    FileCoordinator* coordinator)
 {
     QElapsedTimer timer;
     timer.start();
@@ -323,65 +263,11 @@ DocumentManager::CatalogRefreshSnapshot DocumentManager::makeCatalogRefreshSnaps
     if (persistedMetadataData)
         snapshot.persistedMetadata = decodeCatalogRecords(*persistedMetadataData).records;
 
-    // The working map keeps the persisted order; records found only in storage follow.
-    std::vector<DocumentCatalogMetadata> records;
-    QHash<QUuid, qsizetype> slot;
-    const auto merge = [&](const DocumentCatalogMetadata& scanned) {
-        const auto it = slot.constFind(scanned.id);
-        if (it == slot.constEnd()) {
-            slot.insert(scanned.id, qsizetype(records.size()));
-            records.push_back(mergeCatalogMetadata(std::nullopt, scanned));
-            return;
-        }
-        records[*it] = mergeCatalogMetadata(records[*it], scanned);
-    };
-    for (const auto& record : snapshot.persistedMetadata) {
-        if (const auto it = slot.constFind(record.id); it != slot.constEnd()) {
-            records[*it] = record; // a repeated id: the later record
-            continue;
-        }
-        slot.insert(record.id, qsizetype(records.size()));
-        records.push_back(record);
-    }
-
+    const auto scan = LibraryFolderScan::read(coordinator ? *coordinator : FileCoordinator::shared(), documentsDirectory,
+                                              iCloudMetadataDirectory);
     snapshot.cloudDeletedDocumentIDs = indexedDeletions;
-    if (iCloudMetadataDirectory) {
-        bool listed = false;
-        for (const QFileInfo& entry : visibleFiles(*iCloudMetadataDirectory, listed)) {
-            if (entry.suffix() == QLatin1String("deleted")) {
-                if (const auto id = idOfFile(entry))
-                    snapshot.cloudDeletedDocumentIDs.insert(*id);
-                continue;
-            }
-            if (entry.suffix().toLower() != QLatin1String("json"))
-                continue;
-            // Metadata files are replaced whole, so a plain read never sees half of one.
-            auto bytes = readWhole(entry.absoluteFilePath());
-            if (!bytes)
-                continue;
-            auto decoded = json::decode<SyncedDocumentMetadata>(*bytes);
-            if (!decoded)
-                continue;
-            merge(decoded->catalogRecord());
-        }
-    }
-
-    bool listed = false;
-    for (const QFileInfo& entry : visibleFiles(documentsDirectory, listed)) {
-        const auto id = idOfFile(entry);
-        if (!id)
-            continue;
-        DocumentCatalogMetadata scanned;
-        scanned.id = *id;
-        scanned.title = generatedFallbackTitle;
-        scanned.titleIsGeneratedStorageFallback = true;
-        const QDateTime modified = entry.lastModified();
-        scanned.lastModified = modified.isValid() ? modified.toUTC() : QDateTime::currentDateTimeUtc();
-        scanned.originalFormat = documentFormat(entry.absoluteFilePath());
-        merge(scanned);
-    }
-
-    sortCatalog(records);
+    snapshot.cloudDeletedDocumentIDs.unite(scan.deletionMarkers);
+    auto records = scan.mergedInto(snapshot.persistedMetadata);
     snapshot.mergedMetadata = std::move(records);
     for (const auto& record : snapshot.mergedMetadata)
         snapshot.signature.push_back(CatalogMetadataSignature::of(record));

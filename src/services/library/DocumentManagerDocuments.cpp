@@ -2,6 +2,9 @@
 // duplicating documents.
 #include "services/library/DocumentManager.h"
 
+#include "models/writing/DocumentCodec.h"
+#include "services/library/LibraryFolderScan.h"
+
 #include "models/story/EntityProfile.h"
 #include "models/writing/Manuscript.h"
 #include "platform/Logging.h"
@@ -50,7 +53,7 @@ std::optional<WritingDocument> DocumentManager::documentWithPreferredTitleIfNeed
     const QString trimmed = preferredTitle->trimmed();
     if (trimmed.isEmpty() || isStorageIdentifierTitle(trimmed, document->id))
         return document;
-    if (document->title.trimmed() == generatedFallbackTitle)
+    if (document->title.trimmed() == generatedStorageFallbackTitle)
         document->title = trimmed;
     return document;
 }
@@ -79,7 +82,7 @@ std::optional<WritingDocument> DocumentManager::document(const QString& document
     record.id = *id;
     const QDateTime modified = QFileInfo(*file).lastModified();
     record.lastModified = modified.isValid() ? modified.toUTC() : m_clock->now();
-    record.title = preferredTitle ? *preferredTitle : QFileInfo(*file).completeBaseName();
+    record.title = preferredTitle ? *preferredTitle : documentcodec::titleFromFileName(*file);
     record.originalFormat = documentFormat(*file);
     return loadDocumentFromDisk(*id, record, true);
 }
@@ -293,11 +296,11 @@ Expected<WritingDocument, LibraryError> DocumentManager::storeImportedDocument(c
         return Unexpected(LibraryError::other(
             QStringLiteral("The file “%1” couldn’t be saved because a file with the same name already exists.")
                 .arg(QFileInfo(target).fileName())));
-    if (auto written = coordinatedWriteData(sourceData, target); !written)
+    if (auto written = m_files.write(sourceData, target); !written)
         return Unexpected(written.error());
     const QString hash = contentHash(sourceData);
     if (auto metadata = writeSyncedMetadata(document, hash); !metadata) {
-        (void)coordinatedRemoveItem(target);
+        (void)m_files.remove(target);
         return Unexpected(metadata.error());
     }
     m_unavailableDocumentIDs.remove(document.id);
@@ -361,7 +364,7 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document)
     if (m_preparingRestoreIDs.contains(id) || m_restoringDocumentIDs.contains(id))
         return false;
     if (auto recorded = recordCloudDeletion(id); !recorded) {
-        showErrorMessage(QStringLiteral("Could not delete this document from iCloud. ") + recorded.error().description());
+        showErrorMessage(QStringLiteral("Could not delete this document from the Cloud Folder. ") + recorded.error().description());
         return false;
     }
     // The file name follows the stored record, whose format may differ from the value given.
@@ -504,7 +507,7 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
     }
     if (m_deletedDocumentIDs.contains(duplicate.id) || isDeletedInCloud(duplicate.id))
         co_return std::nullopt;
-    if (auto written = coordinatedWriteData(*encoded, documentFileURL(duplicate)); !written) {
+    if (auto written = m_files.write(*encoded, documentFileURL(duplicate)); !written) {
         showErrorMessage(failure + written.error().description());
         co_return std::nullopt;
     }

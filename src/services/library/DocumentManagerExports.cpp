@@ -46,15 +46,15 @@ QString temporaryFolder()
 // Runs off the GUI thread on copies: encodes, then writes through the coordinator, which puts
 // the bytes in a sibling temporary file and renames it into place, so a failed export leaves no
 // file and no temporary behind.
-DocumentManager::ExportResult encodeAndWrite(const WritingDocument& document, const AttributedString& text,
-                                             const QString& path, const Encoder& encode)
+DocumentManager::ExportResult encodeAndWrite(const LibraryFiles& files, const WritingDocument& document,
+                                             const AttributedString& text, const QString& path, const Encoder& encode)
 {
     auto bytes = encode(document, text);
     if (!bytes)
         return Unexpected(LibraryError::fromFormat(bytes.error()));
-    auto written = FileCoordinator::shared().write(path, *bytes);
+    auto written = files.write(*bytes, path);
     if (!written)
-        return Unexpected(LibraryError::fromFile(written.error()));
+        return Unexpected(written.error());
     return path;
 }
 
@@ -210,7 +210,7 @@ QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportCurrentDocumen
     const AttributedString text = document.content;
     const QString path = temporaryExportURL(sanitizedFileName(document.title), fileExtension);
     QFuture<ExportResult> future = QtConcurrent::run(
-        [document, text, path, encode] { return encodeAndWrite(document, text, path, encode); });
+        [files = m_files, document, text, path, encode] { return encodeAndWrite(files, document, text, path, encode); });
     co_return co_await future;
 }
 
@@ -268,7 +268,7 @@ QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsSubmissionDo
         return d.exportAsSubmissionDocX(t, resolved);
     };
     QFuture<ExportResult> future = QtConcurrent::run(
-        [document, text, path, encode] { return encodeAndWrite(document, text, path, encode); });
+        [files = m_files, document, text, path, encode] { return encodeAndWrite(files, document, text, path, encode); });
     co_return co_await future;
 }
 

@@ -5,6 +5,8 @@
 // read, and where the format allows decoded, on the thread pool, all at once.
 #include "services/library/DocumentManager.h"
 
+#include "models/writing/DocumentCodec.h"
+
 #include "platform/FileCoordinator.h"
 #include "platform/JsonCoding.h"
 #include "platform/Logging.h"
@@ -199,14 +201,15 @@ void DocumentManager::prefetchDocumentFiles(const std::vector<DocumentCatalogMet
     }
     if (jobs.size() < 2)
         return; // one file is read where it is needed
-    QtConcurrent::blockingMap(jobs, [](Job& job) {
-        auto bytes = FileCoordinator::shared().read(job.path);
+    FileCoordinator& coordinator = m_files.coordinator();
+    QtConcurrent::blockingMap(jobs, [&coordinator](Job& job) {
+        auto bytes = coordinator.read(job.path);
         if (!bytes) {
             job.result.bytes = Unexpected(LibraryError::fromFile(bytes.error()));
             return;
         }
         if (decodesOffTheGuiThread(job.format))
-            job.result.content = loadContent(*bytes, job.format);
+            job.result.content = documentcodec::readText(*bytes, job.format);
         job.result.bytes = std::move(*bytes);
     });
     for (auto& job : jobs) {
@@ -220,7 +223,7 @@ Expected<QByteArray, LibraryError> DocumentManager::readDocumentBytes(const QStr
     const auto it = m_prefetchedFiles.find(QDir::cleanPath(path));
     if (it != m_prefetchedFiles.end())
         return it->bytes;
-    return coordinatedReadData(path);
+    return m_files.read(path);
 }
 
 Expected<AttributedString, FormatError> DocumentManager::decodeDocumentBytes(const QString& path,
@@ -230,7 +233,7 @@ Expected<AttributedString, FormatError> DocumentManager::decodeDocumentBytes(con
     const auto it = m_prefetchedFiles.find(QDir::cleanPath(path));
     if (it != m_prefetchedFiles.end() && it->content && it->format == format && it->bytes && *it->bytes == bytes)
         return *it->content;
-    return loadContent(bytes, format);
+    return documentcodec::readText(bytes, format);
 }
 
 std::optional<WritingDocument> DocumentManager::documentWithContent(const WritingDocument& given)

@@ -3,6 +3,8 @@
 // index only ever sees saved text: never unsaved edits, never a draft under restore.
 #include "services/library/DocumentManager.h"
 
+#include "models/writing/DocumentCodec.h"
+
 #include "platform/FileCoordinator.h"
 #include "services/editor/ParagraphIndexDatabase.h"
 
@@ -63,10 +65,7 @@ QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentMa
     if (!current)
         co_return Unexpected(indexError(current.error()));
     if (!*current) {
-        DocumentFormat format = entry->originalFormat;
-        if (format == DocumentFormat::doc && (*saved)->data.startsWith("{\\rtf"))
-            format = DocumentFormat::rtf;
-        auto text = loadContent((*saved)->data, format);
+        auto text = documentcodec::readText((*saved)->data, entry->originalFormat);
         if (!text)
             co_return Unexpected(LibraryError::fromFormat(text.error()));
         // The open manuscript changed while its file was read: what was read may be stale.

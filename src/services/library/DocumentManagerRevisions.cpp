@@ -4,6 +4,8 @@
 // before the application quits.
 #include "services/library/DocumentManager.h"
 
+#include "models/writing/DocumentCodec.h"
+
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
@@ -120,8 +122,8 @@ Expected<AttributedString, LibraryError> DocumentManager::decodeRevision(const S
             return Unexpected(LibraryError::fromFormat(decoded.error()));
         return *decoded;
     }
-    // A legacy Word revision is stored as RTF.
-    auto decoded = loadContent(snapshot.content, *format == DocumentFormat::doc ? DocumentFormat::rtf : *format);
+    // A revision holds the saved bytes, so a legacy Word revision is RTF.
+    auto decoded = documentcodec::readText(snapshot.content, savedFormat(*format));
     if (!decoded)
         return Unexpected(LibraryError::fromFormat(decoded.error()));
     return *decoded;

@@ -2,6 +2,8 @@
 // switch of the document to that file, and Save As of the open document.
 #include "services/library/DocumentManager.h"
 
+#include "models/writing/DocumentCodec.h"
+
 #include "platform/Logging.h"
 
 #include <QDir>
@@ -15,16 +17,6 @@ namespace mirefell {
 Q_DECLARE_LOGGING_CATEGORY(lcDocumentLibrary)
 
 using namespace std::chrono_literals;
-
-namespace {
-// The chosen file's name without its last extension ("My Book.final.docx" gives "My Book.final").
-QString titleFromFileName(const QString& path)
-{
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 ? name.left(dot) : name;
-}
-} // namespace
 
 DocumentManager::SaveAsPanelRequest DocumentManager::saveAsPanelRequest(const WritingDocument& document,
                                                                         bool showsSwitchToggle)
@@ -125,7 +117,7 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::saveDocumentToChosenFi
     // A restore may have begun while the bytes were made; nothing is written then.
     if (underRestore())
         co_return Unexpected(LibraryError::historyChanged());
-    if (auto written = coordinatedWriteData(*encoded, path); !written)
+    if (auto written = m_files.write(*encoded, path); !written)
         co_return Unexpected(written.error());
 
     if (!switchToNewFile || m_deletedDocumentIDs.contains(id) || isDeletedInCloud(id))
@@ -136,7 +128,7 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::saveDocumentToChosenFi
     WritingDocument switched = document;
     switched.originalFileBookmark = absolute.toUtf8();
     switched.originalFileURL = QUrl::fromLocalFile(absolute);
-    switched.title = titleFromFileName(absolute);
+    switched.title = documentcodec::titleFromFileName(absolute);
     // The file holds the saved format's bytes (RTF for a .doc document), and is read back so.
     switched.originalFormat = encoder.originalFormat;
 

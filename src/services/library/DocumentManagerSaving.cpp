@@ -3,6 +3,8 @@
 // conflict copies when the file changed elsewhere.
 #include "services/library/DocumentManager.h"
 
+#include "models/writing/DocumentCodec.h"
+
 #include "platform/Logging.h"
 #include "platform/Uuid.h"
 #include "services/editor/EditorContentSyncBarrier.h"
@@ -361,7 +363,7 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
                 failure = preserved.error();
             } else if (auto again = turnChecks(id, token)) {
                 failure = *again;
-            } else if (auto written = coordinatedWriteData(data, path, expectedFor(*preserved)); !written) {
+            } else if (auto written = m_files.write(data, path, expectedFor(*preserved)); !written) {
                 failure = written.error();
             } else {
                 working.originalFileURL = QUrl::fromLocalFile(path);
@@ -396,7 +398,7 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
         co_return Unexpected(preserved.error());
     if (auto failure = turnChecks(id, token))
         co_return Unexpected(*failure);
-    if (auto written = coordinatedWriteData(data, path, expectedFor(*preserved)); !written)
+    if (auto written = m_files.write(data, path, expectedFor(*preserved)); !written)
         co_return Unexpected(written.error());
     // A .doc record saved for the first time as RTF leaves no stale .doc file behind it.
     succeed(working);
@@ -420,13 +422,10 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::pre
 {
     if (isRestore || !document.content.isEmpty() || !QFileInfo(path).isFile())
         co_return std::optional<QString>();
-    auto bytes = coordinatedReadData(path);
+    auto bytes = m_files.read(path);
     if (!bytes)
         co_return Unexpected(bytes.error());
-    DocumentFormat format = document.originalFormat;
-    if (format == DocumentFormat::doc && bytes->startsWith("{\\rtf"))
-        format = DocumentFormat::rtf;
-    auto decoded = loadContent(*bytes, format);
+    auto decoded = documentcodec::readText(*bytes, document.originalFormat);
     if (!decoded)
         co_return Unexpected(LibraryError::fromFormat(decoded.error()));
     const QString hash = contentHash(*bytes);
@@ -468,7 +467,7 @@ Expected<std::optional<WritingDocument>, LibraryError> DocumentManager::resolveC
     const QString path = documentFileURL(document);
     if (!loaded || !QFileInfo(path).isFile())
         return std::optional<WritingDocument>();
-    auto bytes = coordinatedReadData(path);
+    auto bytes = m_files.read(path);
     if (!bytes)
         return Unexpected(bytes.error());
     const QString current = contentHash(*bytes);
@@ -477,14 +476,14 @@ Expected<std::optional<WritingDocument>, LibraryError> DocumentManager::resolveC
 
     std::optional<SyncedDocumentMetadata> metadata;
     if (const auto url = syncedMetadataURL(document.id)) {
-        if (auto metaBytes = coordinatedReadData(*url)) {
+        if (auto metaBytes = m_files.read(*url)) {
             if (auto decoded = json::decode<SyncedDocumentMetadata>(*metaBytes))
                 metadata = *decoded;
         }
     }
     WritingDocument theirs = document;
     theirs.originalFormat = metadata ? metadata->originalFormat : document.originalFormat;
-    auto content = loadContent(*bytes, theirs.originalFormat);
+    auto content = documentcodec::readText(*bytes, theirs.originalFormat);
     if (!content)
         return Unexpected(LibraryError::fromFormat(content.error()));
     theirs.content = *content;

@@ -3,12 +3,14 @@
 // again after every wait, since a save, an edit or a restore may begin meanwhile.
 #include "services/library/DocumentManager.h"
 
+#include "models/writing/DocumentCodec.h"
+
 #include "platform/FileCoordinator.h"
 #include "platform/Uuid.h"
+#include "platform/text/WordCount.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -19,15 +21,8 @@ namespace {
 
 using BytesResult = DocumentManager::SavedBytesResult;
 
-// The format the saved bytes are read in: a .doc entry whose file holds RTF is read as RTF.
-DocumentFormat savedBytesFormat(DocumentFormat format, const QByteArray& bytes)
-{
-    if (format == DocumentFormat::doc && bytes.startsWith("{\\rtf"))
-        return DocumentFormat::rtf;
-    return format;
-}
-
-BytesResult readSavedBytes(const std::optional<QByteArray>& bookmark, const std::optional<QString>& libraryFile)
+BytesResult readSavedBytes(const LibraryFiles& files, const std::optional<QByteArray>& bookmark,
+                           const std::optional<QString>& libraryFile)
 {
     QString path;
     if (bookmark) {
@@ -44,40 +39,14 @@ BytesResult readSavedBytes(const std::optional<QByteArray>& bookmark, const std:
     if (!QFileInfo(path).isFile())
         return std::optional<DocumentManager::SavedManuscriptBytes>();
     // A plain synced folder has no items waiting to be downloaded: the file is read as it is.
-    auto bytes = FileCoordinator::shared().read(path);
+    auto bytes = files.read(path);
     if (!bytes)
-        return Unexpected(LibraryError::fromFile(bytes.error()));
+        return Unexpected(bytes.error());
     return std::optional<DocumentManager::SavedManuscriptBytes>(
         DocumentManager::SavedManuscriptBytes{*bytes, DocumentManager::contentHash(*bytes)});
 }
 
 } // namespace
-
-qint64 DocumentManager::savedTextWordCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qint64 words = 0;
-    qsizetype start = 0;
-    bool inWord = false;
-    while (true) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        bool blank = true;
-        for (qsizetype i = start; i < next; ++i) {
-            const QChar c = text.at(i);
-            if (!(c.isSpace() || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85))) {
-                blank = false;
-                break;
-            }
-        }
-        if (!blank && !inWord)
-            ++words;
-        inWord = !blank;
-        start = next;
-    }
-    return words;
-}
 
 std::optional<WritingDocument> DocumentManager::savedManuscriptEntry(const QUuid& id, bool includeRecents) const
 {
@@ -119,7 +88,7 @@ QCoro::Task<BytesResult> DocumentManager::savedManuscriptBytes(WritingDocument d
         co_return Unexpected(LibraryError::cancelled());
     const std::optional<QByteArray> bookmark = document.originalFileBookmark;
     const std::optional<QString> file = findDocumentFile(document.id, document.originalFormat);
-    QFuture<BytesResult> future = QtConcurrent::run([bookmark, file] { return readSavedBytes(bookmark, file); });
+    QFuture<BytesResult> future = QtConcurrent::run([files = m_files, bookmark, file] { return readSavedBytes(files, bookmark, file); });
     auto result = co_await future;
     if (isCancelled(token))
         co_return Unexpected(LibraryError::cancelled());
@@ -148,12 +117,12 @@ QCoro::Task<Expected<std::optional<qint64>, LibraryError>> DocumentManager::save
     if (m_isRestoringRevision)
         co_return std::optional<qint64>();
     const QByteArray data = (*bytes)->data;
-    const DocumentFormat format = savedBytesFormat(entry->originalFormat, data);
+    const DocumentFormat format = entry->originalFormat;
     QFuture<Result> counted = QtConcurrent::run([data, format]() -> Result {
-        auto text = loadContent(data, format);
+        auto text = documentcodec::readText(data, format);
         if (!text)
             return Unexpected(LibraryError::fromFormat(text.error()));
-        return std::optional<qint64>(savedTextWordCount(text->string()));
+        return std::optional<qint64>(wordcount::words(text->string()));
     });
     co_return co_await counted;
 }
@@ -193,9 +162,9 @@ QCoro::Task<SeriesCitationResolution> DocumentManager::resolveSeriesCitation(Ser
     if ((*bytes)->contentHash != citation.fingerprint)
         co_return SeriesCitationResolution::stale();
     const QByteArray data = (*bytes)->data;
-    const DocumentFormat format = savedBytesFormat(entry->originalFormat, data);
+    const DocumentFormat format = entry->originalFormat;
     QFuture<Expected<AttributedString, FormatError>> decoded =
-        QtConcurrent::run([data, format] { return loadContent(data, format); });
+        QtConcurrent::run([data, format] { return documentcodec::readText(data, format); });
     auto text = co_await decoded;
     if (!self || !text)
         co_return SeriesCitationResolution::unavailable();

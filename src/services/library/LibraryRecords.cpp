@@ -253,6 +253,11 @@ LibraryError LibraryError::fromFile(const FileError& error)
     case FileError::Kind::Busy:
         text = QStringLiteral("The file “%1” is in use by another copy of the application.");
         break;
+    case FileError::Kind::Exists:
+        text = QStringLiteral("The file “%1” couldn’t be saved because a file with that name already exists.");
+        break;
+    case FileError::Kind::Changed:
+        return historyChanged();
     }
     QString name = error.path.section(u'/', -1);
     QString message = text.arg(name);

@@ -58,8 +58,7 @@ TEST(LegacyWordReader, ConvertsWithLibreOfficeAndRecoversTextWithoutIt)
     ASSERT_TRUE(recovered.hasValue());
     EXPECT_TRUE(recovered->string().contains("The first paragraph of an old manuscript."));
 
-    // RTF under a .doc name reads as RTF; nothing readable is refused with the advice.
-    EXPECT_EQ(LegacyWordReader::read(RtfWriter::write(text))->string(), text.string());
+    // Nothing readable is refused with the advice.
     const auto nothing = LegacyWordReader::recoverText(QByteArray());
     ASSERT_FALSE(nothing.hasValue());
     EXPECT_EQ(nothing.error(), LegacyWordReader::unreadableError());

@@ -24,7 +24,6 @@ TEST(ManuscriptSubmissionFormatter, CountsWordsForTheTitlePage)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Formatter::formattedWordCount(c.count, c.mode), c.text) << c.count;
-    EXPECT_EQ(Formatter::wordCount(QStringLiteral("  one\ttwo\n\nthree\u2028four ")), 4);
     EXPECT_EQ(Formatter::sanitizedTitlePageField("   ", "[Your Name]"), "[Your Name]");
     EXPECT_EQ(Formatter::sanitizedTitlePageField("  Ada Lane \n", "[Your Name]"), "Ada Lane");
 }

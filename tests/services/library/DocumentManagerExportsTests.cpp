@@ -437,19 +437,6 @@ TEST_F(LibraryFeatureTest, SaveAsOfTheOpenDocumentKeepsTypingDoneWhileThePanelWa
 
 // ---- saved manuscript data -----------------------------------------------------------------
 
-TEST(SavedTextWordCountTest, CountsRunsOfCharactersThatAreNotWhiteSpace)
-{
-    const std::vector<std::pair<QString, qint64>> cases = {
-        {QString(), 0},
-        {QStringLiteral("  one \n\n two   three  "), 3},
-        {QStringLiteral("don't stop"), 2},
-        {QStringLiteral("before - after"), 3},
-        {QStringLiteral(" \n\t\r\n "), 0},
-    };
-    for (const auto& [text, words] : cases)
-        EXPECT_EQ(DocumentManager::savedTextWordCount(text), words) << text.toStdString();
-}
-
 TEST_F(LibraryFeatureTest, SeriesFeaturesReadOnlyWhatWasSaved)
 {
     auto library = make();

@@ -121,25 +121,6 @@ TEST_F(LibraryTest, FindsTheRecordsOwnFormatBeforeAStrayFileOfAnotherFormat)
     EXPECT_EQ(loaded->content.string().trimmed(), QStringLiteral("Chapter text"));
 }
 
-TEST_F(LibraryTest, HashGuardedWriteReplacesOnlyTheExpectedContent)
-{
-    auto library = make();
-    const QString path = root.filePath(QStringLiteral("sub/folder/file.rtf"));
-    ASSERT_TRUE(library->coordinatedWriteData("old", path)); // creates the folders
-    const QString hash = DocumentManager::contentHash("old");
-    EXPECT_EQ(hash.size(), 64);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(hash).hasMatch());
-
-    auto refused = library->coordinatedWriteData("new", path, DocumentManager::contentHash("other"));
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().kind, LibraryError::Kind::historyChanged);
-    EXPECT_EQ(test::readFile(path), "old");
-    EXPECT_TRUE(library->coordinatedWriteData("new", path, hash));
-    EXPECT_EQ(test::readFile(path), "new");
-    EXPECT_FALSE(library->coordinatedWriteData("x", root.filePath(QStringLiteral("missing.rtf")), hash));
-    EXPECT_TRUE(library->coordinatedRemoveItem(root.filePath(QStringLiteral("missing.rtf"))));
-}
-
 TEST(LibraryRecordsTest, StoredListsDecodeEntryByEntry)
 {
     const QUuid id = QUuid::createUuid();
@@ -443,7 +424,7 @@ TEST_F(LibraryTest, DeletingWritesAMarkerAndRemovesFilesAndBookRecords)
     QDir(cloudMetadata()).removeRecursively();
     test::writeFile(cloudMetadata(), "a file where the folder was");
     EXPECT_FALSE(library->removeRecentDocument(*library->currentDocument()));
-    EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Could not delete this document from iCloud. ")));
+    EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Could not delete this document from the Cloud Folder. ")));
     EXPECT_EQ(library->documentCatalog().size(), 1u);
     EXPECT_TRUE(QFile::exists(library->documentFileURL(*library->currentDocument())));
 }

@@ -1,0 +1,124 @@
+#include "models/writing/DocumentCodec.h"
+
+#include "platform/docx/DocXAttachmentPostProcessor.h"
+#include "platform/docx/DocXParagraphSpacingPostProcessor.h"
+#include "platform/docx/DocXReader.h"
+#include "platform/docx/DocXWriter.h"
+#include "platform/text/HtmlFormat.h"
+#include "platform/text/LegacyWordReader.h"
+#include "platform/text/MarkdownFormat.h"
+#include "platform/text/PlainTextFormat.h"
+#include "platform/text/RtfReader.h"
+#include "platform/text/RtfWriter.h"
+#include "platform/text/TextAttributeKeys.h"
+
+#include <QFileInfo>
+
+namespace mirefell::documentcodec {
+
+bool holdsRtf(const QByteArray& bytes)
+{
+    return bytes.startsWith("{\\rtf");
+}
+
+DocumentFormat readingFormat(DocumentFormat stored, const QByteArray& bytes)
+{
+    return stored == DocumentFormat::doc && holdsRtf(bytes) ? DocumentFormat::rtf : stored;
+}
+
+namespace {
+template <class Result>
+Expected<ReadContent, FormatError> titled(Expected<Result, FormatError> result)
+{
+    if (!result)
+        return Unexpected(result.error());
+    return ReadContent{std::move(result->content), std::move(result->title)};
+}
+
+Expected<ReadContent, FormatError> untitled(Expected<AttributedString, FormatError> text)
+{
+    if (!text)
+        return Unexpected(text.error());
+    return ReadContent{std::move(*text), std::nullopt};
+}
+} // namespace
+
+Expected<ReadContent, FormatError> read(const QByteArray& bytes, DocumentFormat format)
+{
+    switch (readingFormat(format, bytes)) {
+    case DocumentFormat::docx:
+        return untitled(DocXReader::read(bytes));
+    case DocumentFormat::doc:
+        return untitled(LegacyWordReader::read(bytes));
+    case DocumentFormat::rtf:
+        return untitled(RtfReader::read(bytes));
+    case DocumentFormat::html:
+        return titled(HtmlFormat::read(bytes));
+    case DocumentFormat::markdown:
+        return titled(MarkdownFormat::read(bytes));
+    case DocumentFormat::plainText: {
+        auto text = PlainTextFormat::decode(bytes);
+        if (!text)
+            return Unexpected(text.error());
+        return ReadContent{AttributedString(*text), std::nullopt};
+    }
+    }
+    return untitled(RtfReader::read(bytes));
+}
+
+Expected<AttributedString, FormatError> readText(const QByteArray& bytes, DocumentFormat format)
+{
+    auto result = read(bytes, format);
+    if (!result)
+        return Unexpected(result.error());
+    return std::move(result->content);
+}
+
+Expected<QByteArray, FormatError> write(const AttributedString& text, DocumentFormat format)
+{
+    switch (savedFormat(format)) {
+    case DocumentFormat::docx:
+        return writeDocX(text);
+    case DocumentFormat::doc:
+    case DocumentFormat::rtf:
+        return RtfWriter::write(text);
+    case DocumentFormat::html:
+        return HtmlFormat::serialize(text);
+    case DocumentFormat::markdown:
+        return MarkdownFormat::serialize(text);
+    case DocumentFormat::plainText:
+        return PlainTextFormat::serialize(text);
+    }
+    return RtfWriter::write(text);
+}
+
+Expected<QByteArray, FormatError> writeDocX(const AttributedString& source)
+{
+    auto input = DocXAttachmentPostProcessor::writerInput(source);
+    if (!input)
+        return Unexpected(input.error());
+    // Page breaks reach the package only as paragraph flags (set from the source below).
+    AttributedString writerText = *input;
+    for (int i = writerText.length() - 1; i >= 0; --i) {
+        if (writerText.string().at(i) == QChar(0x0C)
+            || writerText.attributes(i).value(attributeKeys::manualPageBreak).toString()
+                   == attributeKeys::manualPageBreakValue)
+            writerText.deleteCharacters({i, 1});
+    }
+    auto written = DocXWriter::write(writerText);
+    if (!written)
+        return Unexpected(written.error());
+    auto spaced = DocXParagraphSpacingPostProcessor::apply(*written, source);
+    if (!spaced)
+        return Unexpected(spaced.error());
+    return DocXAttachmentPostProcessor::apply(*spaced, source);
+}
+
+QString titleFromFileName(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+} // namespace mirefell::documentcodec

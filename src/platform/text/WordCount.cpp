@@ -1,0 +1,67 @@
+#include "platform/text/WordCount.h"
+
+#include <QTextBoundaryFinder>
+
+namespace mirefell::wordcount {
+
+bool isWhiteSpace(char32_t scalar)
+{
+    // Most text is ASCII: answer it without the Unicode tables.
+    if (scalar < 0x80)
+        return scalar == 0x20 || (scalar >= 0x09 && scalar <= 0x0D);
+    if (scalar >= 0xD800 && scalar <= 0xDFFF)
+        return false;
+    return (scalar >= 0x09 && scalar <= 0x0D) || scalar == 0x85 || scalar == 0x2028 || scalar == 0x2029
+        || QChar::category(scalar) == QChar::Separator_Space;
+}
+
+namespace {
+// White space lies wholly in the Basic Multilingual Plane, so a surrogate is never white space
+// and code units can be tested one by one.
+bool isBlank(QStringView units)
+{
+    for (QChar c : units)
+        if (!isWhiteSpace(c.unicode()))
+            return false;
+    return true;
+}
+} // namespace
+
+TextStats textStats(const QString& text)
+{
+    TextStats stats;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    bool inWord = false;
+    for (qsizetype next = finder.toNextBoundary(); next >= 0; next = finder.toNextBoundary()) {
+        if (next == start)
+            continue;
+        ++stats.characterCount;
+        const bool blank = isBlank(QStringView(text).sliced(start, next - start));
+        if (!blank && !inWord)
+            ++stats.wordCount;
+        inWord = !blank;
+        start = next;
+    }
+    return stats;
+}
+
+qint64 words(const QString& text)
+{
+    return textStats(text).wordCount;
+}
+
+qint64 scalarWords(const QString& text)
+{
+    qint64 count = 0;
+    bool inWord = false;
+    for (QChar c : text) {
+        const bool blank = isWhiteSpace(c.unicode());
+        if (!blank && !inWord && !c.isLowSurrogate())
+            ++count;
+        inWord = !blank;
+    }
+    return count;
+}
+
+} // namespace mirefell::wordcount

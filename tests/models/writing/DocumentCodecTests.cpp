@@ -1,0 +1,45 @@
+#include "models/writing/DocumentCodec.h"
+#include "platform/text/RtfWriter.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+TEST(DocumentCodec, DocFileThatHoldsRtfReadsAsRtf)
+{
+    const QByteArray rtf = RtfWriter::write(AttributedString(QStringLiteral("Under a .doc name")));
+    EXPECT_EQ(documentcodec::readingFormat(DocumentFormat::doc, rtf), DocumentFormat::rtf);
+    EXPECT_EQ(documentcodec::readingFormat(DocumentFormat::doc, QByteArray("\xD0\xCF\x11\xE0", 4)), DocumentFormat::doc);
+    EXPECT_EQ(documentcodec::readingFormat(DocumentFormat::plainText, rtf), DocumentFormat::plainText);
+    EXPECT_EQ(documentcodec::readText(rtf, DocumentFormat::doc)->string(), QStringLiteral("Under a .doc name"));
+    // An RTF file without text is an empty document, not a file to convert.
+    const auto empty = documentcodec::readText(RtfWriter::write(AttributedString()), DocumentFormat::doc);
+    ASSERT_TRUE(empty.hasValue());
+    EXPECT_TRUE(empty->isEmpty());
+}
+
+TEST(DocumentCodec, WritesEachFormatInItsSavedForm)
+{
+    const AttributedString text(QStringLiteral("Round trip"));
+    for (DocumentFormat format : {DocumentFormat::docx, DocumentFormat::doc, DocumentFormat::rtf, DocumentFormat::html,
+                                  DocumentFormat::markdown, DocumentFormat::plainText}) {
+        const auto bytes = documentcodec::write(text, format);
+        ASSERT_TRUE(bytes.hasValue()) << toRaw(format).toStdString();
+        EXPECT_EQ(documentcodec::readText(*bytes, savedFormat(format))->string(), text.string())
+            << toRaw(format).toStdString();
+    }
+    EXPECT_TRUE(documentcodec::holdsRtf(*documentcodec::write(text, DocumentFormat::doc)));
+}
+
+TEST(DocumentCodec, TitleFromFileNameDropsOnlyTheLastExtension)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("/a/My Book.final.docx"), QStringLiteral("My Book.final")},
+        {QStringLiteral("/a/Chapter 3.rtf"), QStringLiteral("Chapter 3")},
+        {QStringLiteral("/a/No extension"), QStringLiteral("No extension")},
+        {QStringLiteral("/a/.notes"), QStringLiteral(".notes")},
+        {QStringLiteral("/a/  padded  .txt"), QStringLiteral("  padded  ")},
+    };
+    for (const auto& [path, title] : cases)
+        EXPECT_EQ(documentcodec::titleFromFileName(path), title) << path.toStdString();
+}
