@@ -29,7 +29,7 @@ TextFont systemFont(std::optional<double> pointSize, bool bold)
     return TextFont{QString(), pointSize.value_or(systemFontPointSize()), bold, false};
 }
 
-TextFont manuscriptFont(double pointSize)
+TextFont manuscriptTextFont(double pointSize)
 {
     static const bool installed = QFontDatabase::hasFamily(QStringLiteral("Times New Roman"));
     if (installed)

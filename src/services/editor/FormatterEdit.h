@@ -26,7 +26,7 @@ double autoIndentFirstLineIndent();
 double systemFontPointSize();
 TextFont systemFont(std::optional<double> pointSize = std::nullopt, bool bold = false);
 // "Times New Roman" at `pointSize` when that face is installed, else the system font at that size.
-TextFont manuscriptFont(double pointSize = 12);
+TextFont manuscriptTextFont(double pointSize = 12);
 bool autoIndentEnabledSetting();
 
 } // namespace mirefell

@@ -85,7 +85,7 @@ AttributedString FrontBackMatterTemplateFormatter::templateFor(FrontBackMatterKi
 {
     const QString raw = FrontBackMatter::toRaw(kind);
     TextAttributes base;
-    base.font = manuscriptFont(12);
+    base.font = manuscriptTextFont(12);
 
     AttributedString result;
     TextAttributes head = base;

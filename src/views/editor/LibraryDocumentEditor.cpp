@@ -1,10 +1,12 @@
 #include "views/editor/LibraryDocumentEditor.h"
 
 #include "platform/Uuid.h"
+#include "platform/spelling/SpellChecker.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "views/editor/EditorSpellHighlighter.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/SaveStatusView.h"
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorotimer.h>
 
@@ -96,6 +99,10 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
 
     m_editor = new RichTextEditor(m_editorPage);
     m_editor->setEditorDarkMode(true);
+    // A finished word is checked right after it is typed: one word, a cached lookup.
+    SpellChecker& speller = SpellChecker::shared();
+    (void)QtConcurrent::run([&speller] { speller.preload(); }); // the dictionary loads off the GUI thread
+    new EditorSpellHighlighter(*m_editor, [&speller](const QString& word) { return speller.checkWord(word); }, this);
     m_findBar = new FindReplaceBar(
         FindReplaceBar::Callbacks{
             [this] {

@@ -465,7 +465,7 @@ void RichTextEditor::toggleNumberedList()
 
 void RichTextEditor::applyStandardManuscriptFormatting(const std::optional<ManuscriptSubmissionOptions>& options)
 {
-    const TextFont font = manuscriptFont(12);
+    const TextFont font = manuscriptTextFont(12);
     ParagraphStyle manuscriptStyle;
     manuscriptStyle.alignment = TextAlignment::left;
     manuscriptStyle.firstLineHeadIndent = 36;
