@@ -1,13 +1,16 @@
 #include "app/MainWindow.h"
 #include "app/NarrationExportActions.h"
 
+#include "views/editor/EditorMenus.h"
+#include "views/editor/LibraryDocumentEditor.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
 
 namespace mirefell {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent, DocumentManager* library) : QMainWindow(parent)
 {
     setWindowTitle(tr("Mirefell"));
     setObjectName(QStringLiteral("MainWindow"));
@@ -20,6 +23,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_quitAction->setShortcut(QKeySequence::Quit);
     m_quitAction->setMenuRole(QAction::QuitRole);
     connect(m_quitAction, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+
+    if (library) {
+        m_documentEditor = new LibraryDocumentEditor(*library, this);
+        setCentralWidget(m_documentEditor);
+        EditorMenus::install(*menuBar(), *m_documentEditor, *library, *this);
+    }
 }
 
 } // namespace mirefell

@@ -6,17 +6,23 @@ class QAction;
 
 namespace mirefell {
 
+class DocumentManager;
+class LibraryDocumentEditor;
+
 // The application's main window. It starts empty; the library, editor and story-bible
 // screens take their places in it as they are built.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // With a library, the window shows the continuous editor on its open document.
+    explicit MainWindow(QWidget* parent = nullptr, DocumentManager* library = nullptr);
 
     QAction* quitAction() const { return m_quitAction; }
+    LibraryDocumentEditor* documentEditor() const { return m_documentEditor; }
 
 private:
     QAction* m_quitAction = nullptr;
+    LibraryDocumentEditor* m_documentEditor = nullptr;
 };
 
 } // namespace mirefell

@@ -49,7 +49,7 @@ int main(int argc, char* argv[])
             qCCritical(lcApplication).noquote() << "saving on quit failed:" << saved.error().description();
     });
 
-    mirefell::MainWindow window;
+    mirefell::MainWindow window(nullptr, &library);
     window.show();
     if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())
         QTimer::singleShot(0, &window, [&window, warning] { mirefell::showDatabaseWarning(&window, warning); });

@@ -2,6 +2,10 @@
 
 #include "platform/text/TextAttributeKeys.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace mirefell {
 
 const QString PageBreakFormatter::token = QStringLiteral("\f");
@@ -57,6 +61,113 @@ AttributedString PageBreakFormatter::removingMarkers(const AttributedString& tex
     for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
         copy.deleteCharacters(*it);
     return copy;
+}
+
+namespace {
+
+AttributedString taggedFormFeed()
+{
+    TextAttributes a;
+    a.custom.insert(attributeKeys::manualPageBreak, attributeKeys::manualPageBreakValue);
+    return AttributedString(QStringLiteral("\f"), a);
+}
+
+bool isBlankBetweenHeadings(QString s)
+{
+    s.remove(QChar(0x200B));
+    return s.trimmed().isEmpty();
+}
+
+} // namespace
+
+std::optional<PageBreakFormatter::Edit> PageBreakFormatter::insertionEdit(const AttributedString& text,
+                                                                          TextRange selected)
+{
+    const int location = std::clamp(selected.location, 0, text.length());
+    if (location == 0)
+        return std::nullopt;
+    if (location < text.length() && isMarker(text, location))
+        return std::nullopt;
+    return Edit{TextRange{location, 0}, taggedFormFeed(), location + 1, std::nullopt};
+}
+
+std::optional<PageBreakFormatter::Edit> PageBreakFormatter::removalEdit(const AttributedString& text,
+                                                                        TextRange selected)
+{
+    const int location = std::clamp(selected.location, 0, text.length());
+    int index = -1;
+    if (isMarker(text, location))
+        index = location;
+    else if (isMarker(text, location - 1))
+        index = location - 1;
+    if (index < 0)
+        return std::nullopt;
+    return Edit{TextRange{index, 1}, AttributedString(), index, std::nullopt};
+}
+
+void PageBreakFormatter::applyDetectedChapterBreaks(AttributedString& text)
+{
+    if (text.isEmpty())
+        return;
+    std::vector<TextRange> spacers;
+    text.enumerateAttribute(ChapterBreakFormatter::spacerAttributeKey, {0, text.length()},
+                            [&](const QVariant& v, TextRange r) {
+                                if (v.isValid())
+                                    spacers.push_back(r);
+                            });
+    for (auto it = spacers.rbegin(); it != spacers.rend(); ++it)
+        text.deleteCharacters(*it);
+    const auto groups = ChapterBreakFormatter::headingGroups(text);
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+        const int location = std::clamp(it->firstHeadingRange().location, 0, text.length());
+        if (location == 0 || isMarker(text, location))
+            continue;
+        text.insert(location, taggedFormFeed());
+    }
+}
+
+const QString ChapterBreakFormatter::headingPattern = QStringLiteral(
+    "(?m)^[ \\t]*(Chapter|CHAPTER)\\s+.{1,50}$|^[ \\t]*(Prologue|PROLOGUE|Epilogue|EPILOGUE|Interlude|INTERLUDE)\\s*$"
+    "|^[ \\t]*(Part|PART|Act|ACT)\\s+.{1,30}$");
+const QString ChapterBreakFormatter::spacerAttributeKey = attributeKeys::chapterBreakSpacer;
+
+std::vector<TextRange> ChapterBreakFormatter::chapterParagraphRanges(const AttributedString& text)
+{
+    std::vector<TextRange> ranges;
+    if (text.isEmpty())
+        return ranges;
+    static const QRegularExpression pattern(headingPattern);
+    if (!pattern.isValid())
+        return ranges;
+    auto it = pattern.globalMatch(text.string());
+    while (it.hasNext()) {
+        const auto match = it.next();
+        const TextRange paragraph =
+            text.paragraphRange(TextRange{int(match.capturedStart()), int(match.capturedLength())});
+        if (std::none_of(ranges.begin(), ranges.end(),
+                         [&](const TextRange& r) { return r.location == paragraph.location; }))
+            ranges.push_back(paragraph);
+    }
+    return ranges;
+}
+
+std::vector<ChapterBreakFormatter::HeadingGroup> ChapterBreakFormatter::headingGroups(const AttributedString& text)
+{
+    std::vector<HeadingGroup> groups;
+    const auto headings = chapterParagraphRanges(text);
+    for (size_t i = 0; i < headings.size(); ++i) {
+        if (i == 0) {
+            groups.push_back(HeadingGroup{{headings[0]}});
+            continue;
+        }
+        const int from = headings[i - 1].end();
+        const int to = headings[i].location;
+        if (to >= from && isBlankBetweenHeadings(text.string().mid(from, to - from)))
+            groups.back().headingRanges.push_back(headings[i]);
+        else
+            groups.push_back(HeadingGroup{{headings[i]}});
+    }
+    return groups;
 }
 
 QString PageBreakFormatter::plainTextMarkerized(const QString& text)

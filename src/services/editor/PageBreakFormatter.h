@@ -4,6 +4,7 @@
 // pagination), removes them, and writes them as a marker line in plain-text forms.
 
 #include "platform/text/AttributedString.h"
+#include "services/editor/FormatterEdit.h"
 
 #include <vector>
 
@@ -15,6 +16,16 @@ public:
     static const QString markerAttributeKey;    // "MirefellManualPageBreak"
     static const QString markerAttributeValue;  // "page-break-before"
     static const QString plainTextMarker;       // "\n<!-- mirefell: page-break -->\n"
+
+    using Edit = FormatterEdit; // no typing attributes
+
+    // A tagged form feed at the caret (never at the very start, never before another marker).
+    static std::optional<Edit> insertionEdit(const AttributedString& text, TextRange selectedRange);
+    // Removes the marker at the caret, else the one just before it.
+    static std::optional<Edit> removalEdit(const AttributedString& text, TextRange selectedRange);
+    // Deletes generated chapter spacers and puts a tagged form feed before every detected
+    // chapter heading group not at the start; running it again adds nothing.
+    static void applyDetectedChapterBreaks(AttributedString& text);
 
     // True when the character at `index` is a form feed or carries the marker attribute with
     // the value "page-break-before"; false outside the text.
@@ -28,6 +39,21 @@ public:
     // The plain string with every form feed written as the marker line.
     static QString plainTextMarkerized(const AttributedString& text);
     static QString plainTextMarkerized(const QString& text);
+};
+
+// Chapter, part, prologue and similar heading lines.
+class ChapterBreakFormatter {
+public:
+    static const QString headingPattern;
+    static const QString spacerAttributeKey; // "MirefellChapterBreakSpacer"
+
+    struct HeadingGroup {
+        std::vector<TextRange> headingRanges;
+        TextRange firstHeadingRange() const { return headingRanges.front(); }
+    };
+
+    static std::vector<TextRange> chapterParagraphRanges(const AttributedString& text);
+    static std::vector<HeadingGroup> headingGroups(const AttributedString& text);
 };
 
 } // namespace mirefell

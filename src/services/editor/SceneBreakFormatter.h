@@ -4,6 +4,7 @@
 // them into that one form. (The editor's typing edits for scene breaks build on these.)
 
 #include "platform/text/AttributedString.h"
+#include "services/editor/FormatterEdit.h"
 
 namespace mirefell {
 
@@ -19,6 +20,21 @@ public:
     static ParagraphStyle sceneBreakParagraphStyle(const std::optional<ParagraphStyle>& base);
     // "***" with the reference attributes, the scene-break style and the scene-break key.
     static AttributedString sceneBreakAttributedString(const TextAttributes& referenceAttributes);
+    using Edit = FormatterEdit;
+
+    // The attributes of the body paragraph after a scene break: no scene-break key, left
+    // aligned with the given first-line indent, no paragraph spacing, line spacing 12 when 0.
+    static TextAttributes bodyTypingAttributes(const TextAttributes& afterSceneBreakFrom, double firstLineIndent);
+    // The insert-scene-break command: "***" on its own line at the selection (replacing it).
+    static std::optional<Edit> insertionEdit(const AttributedString& text, TextRange selectedRange,
+                                             double firstLineIndent);
+    // Return after a typed scene break: the paragraph becomes the canonical break and the caret
+    // lands on the body paragraph after it.
+    static std::optional<Edit> newlineEdit(const AttributedString& text, TextRange selectedRange,
+                                           double firstLineIndent);
+    // After an ordinary Return: restyles a scene break just before the caret in place and
+    // answers where the caret goes, or nothing when nothing changed.
+    static std::optional<int> normalizeSceneBreakBeforeCursor(AttributedString& text, int cursorLocation);
     // Rewrites every scene-break paragraph of the text into the canonical form.
     static void normalizeSceneBreaks(AttributedString& text);
 

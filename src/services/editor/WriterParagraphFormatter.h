@@ -9,6 +9,13 @@
 
 namespace mirefell {
 
+// The paragraph kinds of a manuscript. Never stored.
+enum class WriterParagraphStyleKind { body, chapterHeading, noIndent, blockQuote, poetry };
+
+// The whole paragraphs `range` touches in `text`, terminators included ("\n", "\r", "\r\n",
+// U+2029, U+0085, as AttributedString counts them); the range is clamped to the text first.
+TextRange paragraphRangeOfString(const QString& text, TextRange range);
+
 class WriterParagraphFormatter {
 public:
     static const QString chapterHeadingAttributeKey;  // "MirefellChapterHeadingParagraph"
@@ -41,6 +48,18 @@ public:
                                                    double lineSpacing = manuscriptLineSpacing);
     static ParagraphStyle poetryParagraphStyle(const std::optional<ParagraphStyle>& from, double inset = poetryInset,
                                                double lineSpacing = manuscriptLineSpacing);
+
+    static ParagraphStyle paragraphStyle(WriterParagraphStyleKind kind, const std::optional<ParagraphStyle>& existingStyle);
+    // The marker key of a kind; empty for body.
+    static QString markerKey(WriterParagraphStyleKind kind);
+
+    // The whole paragraphs under the selection, (0, 0) for an empty string.
+    static TextRange paragraphRange(const QString& text, TextRange selectedRange);
+    // Restyles the paragraphs under the selection run by run and re-marks them.
+    static void apply(WriterParagraphStyleKind kind, AttributedString& text, TextRange selectedRange);
+    // Typing attributes that continue `kind`; fonts and other attributes pass through.
+    static TextAttributes typingAttributes(WriterParagraphStyleKind kind, const TextAttributes& basedOn);
+    static bool containsPoetryParagraph(const AttributedString& text, TextRange selectedRange);
 
     // The manuscript style of a paragraph marked as chapter heading, block quote, no-indent or
     // poetry (first mark found, in that order; presence counts), made from its existing style

@@ -1,0 +1,183 @@
+// Timing of the continuous editor on a generated manuscript: opening, keystrokes in the middle
+// of the text (insert, relayout, host binding, paint of the visible area), find, replace-all
+// and an HTML paste. Prints "name seconds" lines; quote figures from the release build.
+//   mirefell-editor-bench            (widgets on the offscreen platform)
+
+#include "platform/text/AttributedString.h"
+#include "platform/text/HtmlFormat.h"
+#include "platform/text/TextAttributeKeys.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace mirefell;
+
+namespace {
+
+AttributedString manuscript(int words)
+{
+    static const char* vocabulary[] = {"the", "night", "was", "cold", "and", "Mara", "walked", "along",
+                                       "harbour", "wall", "where", "lanterns", "swayed", "above", "water",
+                                       "she", "remembered", "letter", "her", "brother", "had", "sent",
+                                       "before", "storm", "café", "naïve", "—", "whispered", "quietly"};
+    QRandomGenerator random(42);
+    ParagraphStyle body;
+    body.firstLineHeadIndent = 36;
+    body.lineHeightMultiple = 2;
+    TextAttributes bodyAttributes;
+    bodyAttributes.font = TextFont{QStringLiteral("Times New Roman"), 12, false, false};
+    bodyAttributes.paragraphStyle = body;
+    TextAttributes italic = bodyAttributes;
+    italic.font->italic = true;
+    TextAttributes heading = bodyAttributes;
+    heading.font = TextFont{QStringLiteral("Times New Roman"), 16, true, false};
+    ParagraphStyle centred;
+    centred.alignment = TextAlignment::center;
+    heading.paragraphStyle = centred;
+    heading.custom[attributeKeys::chapterHeadingParagraph] = true;
+
+    AttributedString text;
+    int written = 0, chapter = 0, inParagraph = 0, paragraphLength = 100;
+    QString paragraph;
+    while (written < words) {
+        if (written % 4000 == 0) {
+            text.append(QStringLiteral("Chapter %1\n").arg(++chapter), heading);
+        }
+        const char* word = vocabulary[random.bounded(int(std::size(vocabulary)))];
+        const bool emphasis = random.bounded(40) == 0;
+        if (emphasis) {
+            text.append(paragraph, bodyAttributes);
+            paragraph.clear();
+            text.append(QString::fromUtf8(word), italic);
+            paragraph += u' ';
+        } else {
+            paragraph += QString::fromUtf8(word) + u' ';
+        }
+        ++written;
+        if (++inParagraph >= paragraphLength) {
+            paragraph.chop(1);
+            paragraph += u'\n';
+            text.append(paragraph, bodyAttributes);
+            paragraph.clear();
+            inParagraph = 0;
+            paragraphLength = 60 + random.bounded(80);
+        }
+    }
+    text.append(paragraph, bodyAttributes);
+    return text;
+}
+
+void print(const char* name, double seconds)
+{
+    std::printf("%s %.6f\n", name, seconds);
+    std::fflush(stdout);
+}
+
+double seconds(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// Keystrokes in the middle of the text, each followed by a paint of the visible area; the
+// host binding runs as the editor schedules it (its pause elapses between bursts of typing,
+// here every 50 keystrokes), and that publication counts in the keystroke that triggers it.
+std::vector<double> keystrokes(RichTextEditor& editor, int count)
+{
+    QTextCursor c(editor.document());
+    c.setPosition(editor.document()->characterCount() / 2);
+    editor.textView()->setTextCursor(c);
+    editor.textView()->ensureCursorVisible();
+    QApplication::processEvents();
+    std::vector<double> times;
+    times.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(editor.textView(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(editor.textView(), &release);
+        if (i % 50 == 49)
+            editor.flushPendingSync();
+        editor.textView()->viewport()->repaint();
+        times.push_back(seconds(t));
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+double percentile(const std::vector<double>& sorted, double p)
+{
+    return sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))];
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const AttributedString big = manuscript(200000);
+    RichTextEditor editor;
+    AttributedString host;
+    QObject::connect(&editor, &RichTextEditor::attributedTextChanged, [&](const AttributedString& t) { host = t; });
+    editor.resize(1000, 800);
+    editor.show();
+    QApplication::processEvents();
+
+    QElapsedTimer t;
+    t.start();
+    editor.setAttributedText(big);
+    editor.textView()->viewport()->repaint();
+    print("open", seconds(t));
+
+    const auto strokes = keystrokes(editor, 500);
+    print("keystroke-median", percentile(strokes, 0.5));
+    print("keystroke-p99", percentile(strokes, 0.99));
+
+    t.restart();
+    editor.flushPendingSync();
+    print("publish", seconds(t));
+
+    editor.setFindQuery({QStringLiteral("the")});
+    t.restart();
+    editor.highlightMatches(false);
+    print("find-all", seconds(t));
+
+    editor.setFindQuery({QStringLiteral("harbour"), QStringLiteral("harbor")});
+    t.restart();
+    editor.replaceAllMatches();
+    editor.textView()->viewport()->repaint();
+    print("replace-all", seconds(t));
+    editor.setFindQuery({});
+    editor.clearHighlights();
+
+    const AttributedString pasteText = manuscript(10000);
+    QMimeData html;
+    html.setHtml(QString::fromUtf8(*HtmlFormat::serialize(pasteText)));
+    t.restart();
+    editor.textView()->pasteFrom(html);
+    editor.textView()->viewport()->repaint();
+    print("paste-html", seconds(t));
+
+    RichTextEditor small;
+    small.resize(1000, 800);
+    small.show();
+    small.setAttributedText(manuscript(20000));
+    QApplication::processEvents();
+    const auto smallStrokes = keystrokes(small, 500);
+    print("keystroke-median-20k", percentile(smallStrokes, 0.5));
+    return 0;
+}

@@ -1,0 +1,40 @@
+#include "services/editor/FormatterEdit.h"
+
+#include "platform/Settings.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+namespace mirefell {
+
+bool autoIndentEnabledSetting()
+{
+    const QVariant stored = Settings::standard().object(QStringLiteral("autoIndentEnabled"));
+    return !(stored.typeId() == QMetaType::Bool && !stored.toBool());
+}
+
+double autoIndentFirstLineIndent()
+{
+    return autoIndentEnabledSetting() ? 36.0 : 0.0;
+}
+
+double systemFontPointSize()
+{
+    const double size = QGuiApplication::font().pointSizeF();
+    return size > 0 ? size : 13.0;
+}
+
+TextFont systemFont(std::optional<double> pointSize, bool bold)
+{
+    return TextFont{QString(), pointSize.value_or(systemFontPointSize()), bold, false};
+}
+
+TextFont manuscriptTextFont(double pointSize)
+{
+    static const bool installed = QFontDatabase::hasFamily(QStringLiteral("Times New Roman"));
+    if (installed)
+        return TextFont{QStringLiteral("Times New Roman"), pointSize, false, false};
+    return systemFont(pointSize);
+}
+
+} // namespace mirefell

@@ -1,0 +1,38 @@
+#pragma once
+// Edits of an editor's QTextDocument in terms of attributed text, so the formatters that work on
+// AttributedString serve the editors too. Document positions are the editor's positions: a block
+// separator counts as one "\n".
+//
+// Every change goes through one QTextCursor edit block, so it is one undo step that gives back
+// exactly the text and attributes before it. Work is bounded by the range edited, never by the
+// document's length.
+
+#include "platform/text/AttributedString.h"
+#include "services/editor/FormatterEdit.h"
+
+class QTextCursor;
+class QTextDocument;
+
+namespace mirefell::TextDocumentEditing {
+
+// The text of [from, to) as attributed text; block separators become "\n" carrying the
+// attributes of the next block's separator format and the paragraph style of their own block.
+AttributedString fragment(const QTextDocument& document, int from, int to);
+
+// Replaces [from, to) by `text` inside the cursor's current edit block (the caller opens it).
+// Paragraph terminators of `text` ("\n", "\r\n", "\r", U+2029, U+0085) become block
+// separators; paragraph styles become block formats the way the bridge maps them.
+void replaceRange(QTextCursor& cursor, int from, int to, const AttributedString& text);
+
+// Like replaceRange, but when `text` has the same characters as [from, to) only the formats
+// change, so selections and marks around it stay put.
+void applyRange(QTextCursor& cursor, int from, int to, const AttributedString& original, const AttributedString& text);
+
+// Applies a formatter's edit as one undo step and moves `caret` where it asks (typing
+// attributes are the caller's). Answers false when the edit does not fit the document.
+bool applyEdit(QTextDocument& document, QTextCursor& caret, const FormatterEdit& edit, int offset = 0);
+
+// The raw text with block separators as "\n": positions equal document positions.
+QString plainText(const QTextDocument& document);
+
+} // namespace mirefell::TextDocumentEditing

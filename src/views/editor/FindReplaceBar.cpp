@@ -1,0 +1,313 @@
+#include "views/editor/FindReplaceBar.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+
+QToolButton* iconButton(const QString& symbol, const QString& help, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(SymbolIcon::icon(symbol));
+    b->setAutoRaise(true);
+    b->setToolTip(help);
+    b->setAccessibleName(help);
+    b->setFixedSize(32, 32);
+    b->setIconSize(QSize(18, 18));
+    return b;
+}
+
+} // namespace
+
+FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* parent)
+    : QWidget(parent), m_callbacks(std::move(callbacks)), m_mode(mode)
+{
+    setObjectName(QStringLiteral("FindReplaceBar"));
+    setAutoFillBackground(false);
+    m_findTimer.setSingleShot(true);
+    m_findTimer.setInterval(debounceMilliseconds);
+    connect(&m_findTimer, &QTimer::timeout, this, [this] {
+        if (m_callbacks.onFind)
+            m_callbacks.onFind();
+    });
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 1);
+    column->setSpacing(0);
+
+    auto* findRow = new QHBoxLayout;
+    findRow->setContentsMargins(16, 8, 16, 8);
+    findRow->setSpacing(8);
+    column->addLayout(findRow);
+
+    m_findField = new QLineEdit(this);
+    m_findField->setPlaceholderText(tr("Find"));
+    m_findField->setAccessibleName(tr("Find Text"));
+    m_findField->setMinimumWidth(165);
+    m_findField->addAction(SymbolIcon::icon(u"magnifyingglass"), QLineEdit::LeadingPosition);
+    m_findField->installEventFilter(this);
+    findRow->addWidget(m_findField, 1);
+    m_clearButton = iconButton(QStringLiteral("xmark.circle.fill"), tr("Clear Find Text"), this);
+    findRow->addWidget(m_clearButton);
+
+    m_summary = new QLabel(this);
+    m_summary->setMinimumWidth(78);
+    m_summary->setAlignment(Qt::AlignCenter);
+    m_summary->setFont(AppTheme::Typography::captionSemibold());
+    findRow->addWidget(m_summary);
+
+    m_caseButton = new QToolButton(this);
+    m_caseButton->setText(QStringLiteral("Aa"));
+    m_caseButton->setCheckable(true);
+    m_caseButton->setAutoRaise(true);
+    m_caseButton->setFixedSize(32, 32);
+    m_caseButton->setToolTip(tr("Match Case"));
+    m_caseButton->setAccessibleName(tr("Match Case"));
+    findRow->addWidget(m_caseButton);
+    m_wordButton = iconButton(QStringLiteral("textformat.abc"), tr("Whole Word"), this);
+    m_wordButton->setCheckable(true);
+    if (m_wordButton->icon().isNull())
+        m_wordButton->setText(QStringLiteral("ab"));
+    findRow->addWidget(m_wordButton);
+    m_previousButton = iconButton(QStringLiteral("arrow.left.circle.fill"), tr("Find Previous"), this);
+    findRow->addWidget(m_previousButton);
+    m_nextButton = iconButton(QStringLiteral("arrow.right.circle.fill"), tr("Find Next"), this);
+    findRow->addWidget(m_nextButton);
+    m_replaceToggle = iconButton(QStringLiteral("arrow.left.arrow.right"), tr("Show Replace Field"), this);
+    findRow->addWidget(m_replaceToggle);
+    m_closeButton = iconButton(QStringLiteral("xmark"), tr("Close Find"), this);
+    findRow->addWidget(m_closeButton);
+
+    m_replaceRow = new QWidget(this);
+    auto* replaceRow = new QHBoxLayout(m_replaceRow);
+    replaceRow->setContentsMargins(16, 0, 16, 8);
+    replaceRow->setSpacing(8);
+    m_replaceField = new QLineEdit(m_replaceRow);
+    m_replaceField->setPlaceholderText(tr("Replace with"));
+    m_replaceField->setAccessibleName(tr("Replacement Text"));
+    m_replaceField->setMinimumWidth(165);
+    m_replaceField->addAction(SymbolIcon::icon(u"arrow.right"), QLineEdit::LeadingPosition);
+    replaceRow->addWidget(m_replaceField, 1);
+    m_replaceButton = new QPushButton(tr("Replace"), m_replaceRow);
+    m_replaceButton->setToolTip(tr("Replace Current Match"));
+    m_replaceButton->setAccessibleName(tr("Replace Current Match"));
+    replaceRow->addWidget(m_replaceButton);
+    m_replaceAllButton = new QPushButton(QStringLiteral("All"), m_replaceRow);
+    m_replaceAllButton->setToolTip(tr("Replace All Matches"));
+    m_replaceAllButton->setAccessibleName(tr("Replace All Matches"));
+    replaceRow->addWidget(m_replaceAllButton);
+    column->addWidget(m_replaceRow);
+
+    connect(m_findField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        emit findTextChanged(text);
+        scheduleFind();
+        refresh();
+    });
+    connect(m_findField, &QLineEdit::returnPressed, this, [this] {
+        if (m_callbacks.onFindNext)
+            m_callbacks.onFindNext();
+    });
+    connect(m_replaceField, &QLineEdit::textChanged, this, [this](const QString& text) { emit replaceTextChanged(text); });
+    connect(m_clearButton, &QToolButton::clicked, this, [this] { m_findField->clear(); });
+    connect(m_caseButton, &QToolButton::toggled, this, [this](bool on) { setMatchCase(on); });
+    connect(m_wordButton, &QToolButton::toggled, this, [this](bool on) { setWholeWord(on); });
+    connect(m_previousButton, &QToolButton::clicked, this, [this] {
+        if (canActOnMatch() && m_callbacks.onFindPrevious)
+            m_callbacks.onFindPrevious();
+    });
+    connect(m_nextButton, &QToolButton::clicked, this, [this] {
+        if (canActOnMatch() && m_callbacks.onFindNext)
+            m_callbacks.onFindNext();
+    });
+    connect(m_replaceToggle, &QToolButton::clicked, this, [this] { setShowReplace(!m_showReplace); });
+    connect(m_closeButton, &QToolButton::clicked, this, [this] {
+        if (m_callbacks.onDismiss)
+            m_callbacks.onDismiss();
+    });
+    connect(m_replaceButton, &QPushButton::clicked, this, [this] {
+        if (canActOnMatch() && m_callbacks.onReplace)
+            m_callbacks.onReplace();
+    });
+    connect(m_replaceAllButton, &QPushButton::clicked, this, [this] {
+        if (canActOnMatch() && m_callbacks.onReplaceAll)
+            m_callbacks.onReplaceAll();
+    });
+    refresh();
+}
+
+QString FindReplaceBar::findText() const
+{
+    return m_findField->text();
+}
+
+void FindReplaceBar::setFindText(const QString& text)
+{
+    m_findField->setText(text);
+}
+
+QString FindReplaceBar::replaceText() const
+{
+    return m_replaceField->text();
+}
+
+void FindReplaceBar::setReplaceText(const QString& text)
+{
+    m_replaceField->setText(text);
+}
+
+void FindReplaceBar::setMatchCase(bool on)
+{
+    if (m_matchCase == on)
+        return;
+    m_matchCase = on;
+    m_caseButton->setChecked(on);
+    emit optionsChanged();
+    scheduleFind();
+    refresh();
+}
+
+void FindReplaceBar::setWholeWord(bool on)
+{
+    if (m_wholeWord == on)
+        return;
+    m_wholeWord = on;
+    m_wordButton->setChecked(on);
+    emit optionsChanged();
+    scheduleFind();
+    refresh();
+}
+
+void FindReplaceBar::setMatchStatus(int matchCount, std::optional<int> currentMatchIndex)
+{
+    m_matchCount = matchCount;
+    m_currentMatchIndex = currentMatchIndex;
+    refresh();
+}
+
+void FindReplaceBar::setFindMode(FindMode mode)
+{
+    m_mode = mode;
+    if (mode == FindMode::findAndReplace)
+        m_showReplace = true;
+    refresh();
+}
+
+void FindReplaceBar::setShowReplace(bool show)
+{
+    m_showReplace = show;
+    refresh();
+}
+
+void FindReplaceBar::present()
+{
+    m_findField->setFocus();
+    m_findField->selectAll();
+    m_showReplace = m_mode == FindMode::findAndReplace;
+    refresh();
+    scheduleFind();
+}
+
+QString FindReplaceBar::matchSummary() const
+{
+    if (findText().isEmpty())
+        return {};
+    if (m_matchCount < 1)
+        return tr("No results");
+    return tr("%1 of %2").arg(m_currentMatchIndex.value_or(0) + 1).arg(m_matchCount);
+}
+
+bool FindReplaceBar::canActOnMatch() const
+{
+    return !findText().isEmpty() && m_matchCount > 0;
+}
+
+void FindReplaceBar::scheduleFind()
+{
+    m_findTimer.start();
+}
+
+void FindReplaceBar::refresh()
+{
+    const bool hasText = !findText().isEmpty();
+    m_clearButton->setVisible(hasText);
+    m_summary->setVisible(hasText);
+    m_summary->setText(matchSummary());
+    m_summary->setAccessibleName(m_matchCount >= 1 ? matchSummary() + tr(" matches") : matchSummary());
+    const QColor fg = m_matchCount > 0 ? AppTheme::Colors::primaryActionForeground.resolve(this)
+                                       : AppTheme::Colors::textSecondary.resolve(this);
+    const QColor bg = m_matchCount > 0 ? AppTheme::Colors::primaryAction.resolve(this)
+                                       : AppTheme::Colors::backgroundTertiary.resolve(this);
+    m_summary->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 4px 8px; }")
+                                 .arg(fg.name(QColor::HexArgb), bg.name(QColor::HexArgb)));
+    const bool can = canActOnMatch();
+    m_previousButton->setEnabled(can);
+    m_nextButton->setEnabled(can);
+    m_replaceButton->setEnabled(can);
+    m_replaceAllButton->setEnabled(can);
+    m_replaceAllButton->setText(m_matchCount < 1 ? QStringLiteral("All") : QStringLiteral("All (%1)").arg(m_matchCount));
+    const bool replaceAllowed = m_mode == FindMode::findAndReplace;
+    m_replaceToggle->setVisible(replaceAllowed);
+    m_replaceRow->setVisible(replaceAllowed && m_showReplace);
+    const QString toggleText = m_showReplace ? tr("Hide Replace Field") : tr("Show Replace Field");
+    m_replaceToggle->setToolTip(toggleText);
+    m_replaceToggle->setAccessibleName(toggleText);
+    m_replaceToggle->setIcon(SymbolIcon::icon(m_showReplace ? u"chevron.up" : u"arrow.left.arrow.right"));
+    m_caseButton->setAccessibleDescription(m_matchCase ? tr("On") : tr("Off"));
+    m_wordButton->setAccessibleDescription(m_wholeWord ? tr("On") : tr("Off"));
+}
+
+bool FindReplaceBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_findField && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ShiftModifier)) {
+            if (canActOnMatch() && m_callbacks.onFindPrevious)
+                m_callbacks.onFindPrevious();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            if (m_callbacks.onDismiss)
+                m_callbacks.onDismiss();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FindReplaceBar::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (m_callbacks.onDismiss)
+            m_callbacks.onDismiss();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FindReplaceBar::hideEvent(QHideEvent* event)
+{
+    // A bar that is gone never searches.
+    m_findTimer.stop();
+    QWidget::hideEvent(event);
+}
+
+void FindReplaceBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), AppTheme::Colors::backgroundSecondary.resolve(this));
+    p.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::Colors::divider.resolve(this));
+}
+
+} // namespace mirefell

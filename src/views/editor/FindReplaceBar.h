@@ -1,0 +1,101 @@
+#pragma once
+// The find strip across the top of an editor: search field with the match position, match case,
+// whole word, previous and next, and (in find-and-replace mode) a replacement row with "Replace"
+// and "All". It searches nothing itself: typing and option changes become one onFind call 0.15 s
+// after the last change; the host searches and passes the count and current match back.
+
+#include <QWidget>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QPushButton;
+
+namespace mirefell {
+
+enum class FindMode { findOnly, findAndReplace };
+
+class FindReplaceBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int debounceMilliseconds = 150;
+
+    struct Callbacks {
+        std::function<void()> onFind;
+        std::function<void()> onFindNext;
+        std::function<void()> onFindPrevious;
+        std::function<void()> onReplace;
+        std::function<void()> onReplaceAll;
+        std::function<void()> onDismiss;
+    };
+
+    explicit FindReplaceBar(Callbacks callbacks, FindMode mode = FindMode::findAndReplace, QWidget* parent = nullptr);
+
+    QString findText() const;
+    void setFindText(const QString& text);
+    QString replaceText() const;
+    void setReplaceText(const QString& text);
+    bool matchCase() const { return m_matchCase; }
+    void setMatchCase(bool on);
+    bool wholeWord() const { return m_wholeWord; }
+    void setWholeWord(bool on);
+    void setMatchStatus(int matchCount, std::optional<int> currentMatchIndex);
+    void setFindMode(FindMode mode);
+    FindMode findMode() const { return m_mode; }
+    bool showReplace() const { return m_showReplace; }
+    void setShowReplace(bool show);
+
+    // Focus in the search field, the replace row from the mode, and a search 0.15 s later.
+    void present();
+
+    // What the bar shows: "" for an empty search, "No results", or "3 of 12".
+    QString matchSummary() const;
+    bool canActOnMatch() const;
+
+    QLineEdit* findField() const { return m_findField; }
+    QLineEdit* replaceField() const { return m_replaceField; }
+
+signals:
+    void findTextChanged(const QString& text);
+    void replaceTextChanged(const QString& text);
+    void optionsChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void scheduleFind();
+    void refresh();
+
+    Callbacks m_callbacks;
+    FindMode m_mode;
+    bool m_showReplace = false;
+    bool m_matchCase = false;
+    bool m_wholeWord = false;
+    int m_matchCount = 0;
+    std::optional<int> m_currentMatchIndex;
+    QTimer m_findTimer;
+
+    QLineEdit* m_findField;
+    QToolButton* m_clearButton;
+    QLabel* m_summary;
+    QToolButton* m_caseButton;
+    QToolButton* m_wordButton;
+    QToolButton* m_previousButton;
+    QToolButton* m_nextButton;
+    QToolButton* m_replaceToggle;
+    QToolButton* m_closeButton;
+    QWidget* m_replaceRow;
+    QLineEdit* m_replaceField;
+    QPushButton* m_replaceButton;
+    QPushButton* m_replaceAllButton;
+};
+
+} // namespace mirefell

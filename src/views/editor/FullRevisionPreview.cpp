@@ -1,0 +1,156 @@
+#include "views/editor/FullRevisionPreview.h"
+
+#include "platform/text/TextDocumentBridge.h"
+#include "theme/Appearance.h"
+#include "theme/AppTheme.h"
+#include "views/components/EmptyStateView.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace mirefell {
+
+void normalizePreviewTextColor(AttributedString& text, const QColor& defaultColor,
+                               const std::function<std::optional<QColor>(const QColor&)>& resolveColor)
+{
+    const AttributedString snapshot = text;
+    snapshot.enumerateRuns({0, snapshot.length()}, [&](const TextAttributes& a, TextRange r) {
+        if (!a.foregroundColor || !a.foregroundColor->isValid()) {
+            text.modifyAttributes(r, [&](TextAttributes& x) { x.foregroundColor = defaultColor; });
+            return;
+        }
+        if (auto replacement = resolveColor(*a.foregroundColor))
+            text.modifyAttributes(r, [&](TextAttributes& x) { x.foregroundColor = *replacement; });
+    });
+}
+
+std::optional<QColor> resolvePreviewColor(const QColor& color, const QColor& defaultColor)
+{
+    const QColor c = color.toRgb();
+    if (!c.isValid())
+        return std::nullopt;
+    const double maxC = std::max({c.redF(), c.greenF(), c.blueF()});
+    const double minC = std::min({c.redF(), c.greenF(), c.blueF()});
+    if (maxC - minC < 0.04 && (maxC < 0.32 || minC > 0.85)) {
+        QColor result = defaultColor;
+        result.setAlphaF(c.alphaF());
+        return result;
+    }
+    return std::nullopt;
+}
+
+FullRevisionPreview::FullRevisionPreview(RevisionSnapshotStore::Entry revision,
+                                         std::function<QCoro::Task<Expected<AttributedString, QString>>(QString)> load,
+                                         QWidget* parent)
+    : QWidget(parent), m_revision(std::move(revision)), m_load(std::move(load))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* title = new QLabel(tr("Saved Draft"), this);
+    title->setFont(AppTheme::Typography::headline());
+    title->setContentsMargins(16, 16, 16, 0);
+    column->addWidget(title);
+    auto* date = new QLabel(QLocale().toString(m_revision.modifiedAt.toLocalTime(), QLocale::LongFormat), this);
+    date->setContentsMargins(16, 0, 16, 16);
+    column->addWidget(date);
+    m_stack = new QStackedLayout;
+    column->addLayout(m_stack, 1);
+
+    m_loading = new QWidget(this);
+    auto* loadingLayout = new QVBoxLayout(m_loading);
+    auto* bar = new QProgressBar(m_loading);
+    bar->setRange(0, 0);
+    bar->setMaximumWidth(160);
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(bar, 0, Qt::AlignHCenter);
+    loadingLayout->addWidget(new QLabel(tr("Opening draft…"), m_loading), 0, Qt::AlignHCenter);
+    loadingLayout->addStretch(1);
+    m_stack->addWidget(m_loading);
+    m_empty = new EmptyStateView(QStringLiteral("doc"), tr("Empty Draft"), QString(), QString(), {},
+                                 AppTheme::Colors::textSecondary, this);
+    m_stack->addWidget(m_empty);
+    m_textView = new QTextEdit(this);
+    m_textView->setReadOnly(true);
+    m_textView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_textView->setAccessibleName(tr("Saved draft text"));
+    m_textView->document()->setDocumentMargin(16);
+    m_stack->addWidget(m_textView);
+    start();
+}
+
+void FullRevisionPreview::retry()
+{
+    ++m_retryCount;
+    start();
+}
+
+void FullRevisionPreview::start()
+{
+    m_content.reset();
+    m_error.reset();
+    refresh();
+    run(++m_generation);
+}
+
+QCoro::Task<void> FullRevisionPreview::run(quint64 generation)
+{
+    QPointer<FullRevisionPreview> self(this);
+    auto loaded = co_await m_load(m_revision.id);
+    if (!self || generation != m_generation)
+        co_return;
+    if (loaded)
+        m_content = *loaded;
+    else
+        m_error = loaded.error();
+    refresh();
+}
+
+void FullRevisionPreview::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange && m_content && !m_content->isEmpty())
+        refresh();
+    QWidget::changeEvent(event);
+}
+
+void FullRevisionPreview::refresh()
+{
+    if (m_failure) {
+        m_stack->removeWidget(m_failure);
+        m_failure->deleteLater();
+        m_failure = nullptr;
+    }
+    if (m_error) {
+        m_failure = new EmptyStateView(QStringLiteral("exclamationmark.triangle"), tr("Couldn’t Open Draft"), *m_error,
+                                       tr("Retry"), [this] { retry(); }, AppTheme::Colors::textSecondary, this);
+        m_stack->addWidget(m_failure);
+        m_stack->setCurrentWidget(m_failure);
+    } else if (m_content && !m_content->isEmpty()) {
+        const bool dark = Appearance::isDark();
+        const QColor defaultColor = dark ? QColor(Qt::white) : QColor(Qt::black);
+        QPalette p = m_textView->palette();
+        p.setColor(QPalette::Base, dark ? QColor::fromRgbF(0.18, 0.18, 0.18) : QColor(Qt::white));
+        m_textView->setPalette(p);
+        AttributedString copy = *m_content;
+        normalizePreviewTextColor(copy, defaultColor,
+                                  [&](const QColor& c) { return resolvePreviewColor(c, defaultColor); });
+        if (textbridge::toAttributedString(*m_textView->document()) != copy)
+            textbridge::fill(*m_textView->document(), copy);
+        m_stack->setCurrentWidget(m_textView);
+    } else if (m_content) {
+        m_stack->setCurrentWidget(m_empty);
+    } else {
+        m_stack->setCurrentWidget(m_loading);
+    }
+    emit stateChanged();
+}
+
+} // namespace mirefell

@@ -1,0 +1,168 @@
+#include "views/editor/RevisionComparisonView.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace mirefell {
+
+RevisionComparisonView::RevisionComparisonView(RevisionSnapshotStore::Entry revision, std::optional<QString> savedText,
+                                               std::function<QCoro::Task<Expected<QString, QString>>(QString)> load,
+                                               QWidget* parent)
+    : QWidget(parent), m_revision(std::move(revision)), m_savedText(std::move(savedText)), m_loadRevisionText(std::move(load))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    auto* heading = new QLabel(tr("Selected Version → Current Saved Draft"), content);
+    heading->setFont(AppTheme::Typography::headline());
+    column->addWidget(heading);
+    auto* date = new QLabel(QLocale().toString(m_revision.modifiedAt.toLocalTime(), QLocale::LongFormat), content);
+    QPalette p = date->palette();
+    p.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(this));
+    date->setPalette(p);
+    column->addWidget(date);
+    m_body = new QVBoxLayout;
+    m_body->setSpacing(8);
+    column->addLayout(m_body);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    restart();
+}
+
+RevisionComparisonView::~RevisionComparisonView()
+{
+    if (m_cancelled)
+        *m_cancelled = true;
+}
+
+void RevisionComparisonView::setSavedText(const std::optional<QString>& savedText)
+{
+    if (savedText == m_savedText)
+        return;
+    m_savedText = savedText;
+    restart();
+}
+
+void RevisionComparisonView::restart()
+{
+    if (m_cancelled)
+        *m_cancelled = true;
+    m_cancelled = std::make_shared<std::atomic_bool>(false);
+    m_changes.reset();
+    m_failed = false;
+    rebuild();
+    run(++m_generation, m_cancelled);
+}
+
+QString RevisionComparisonView::bodyMessage() const
+{
+    if (!m_savedText)
+        return tr("Save the current draft to compare versions.");
+    if (m_failed)
+        return tr("Couldn’t read this version for comparison.");
+    if (!m_changes)
+        return tr("Comparing drafts…");
+    if (m_changes->empty())
+        return tr("The paragraph text is identical. Formatting and page layout may still differ; use Full Draft to "
+                  "review before restoring.");
+    return {};
+}
+
+QCoro::Task<void> RevisionComparisonView::run(quint64 generation, std::shared_ptr<std::atomic_bool> cancelled)
+{
+    QPointer<RevisionComparisonView> self(this);
+    if (!m_savedText)
+        co_return;
+    const QString saved = *m_savedText;
+    auto loaded = co_await m_loadRevisionText(m_revision.id);
+    if (!self || *cancelled || generation != m_generation)
+        co_return;
+    if (!loaded) {
+        m_failed = true;
+        rebuild();
+        co_return;
+    }
+    const QString revisionText = *loaded;
+    auto changes = co_await QtConcurrent::run([revisionText, saved, cancelled] {
+        return RevisionParagraphChange::compare(revisionText, saved, [cancelled] { return cancelled->load(); });
+    });
+    if (!self || *cancelled || generation != m_generation)
+        co_return;
+    m_changes = std::move(changes);
+    rebuild();
+}
+
+void RevisionComparisonView::rebuild()
+{
+    while (QLayoutItem* item = m_body->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QString message = bodyMessage();
+    if (!message.isEmpty()) {
+        auto* label = new QLabel(message, this);
+        label->setWordWrap(true);
+        if (m_changes && m_changes->empty()) {
+            QPalette p = label->palette();
+            p.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(this));
+            label->setPalette(p);
+        }
+        m_body->addWidget(label);
+    } else {
+        for (const RevisionParagraphChange& change : *m_changes) {
+            auto* row = new QWidget(this);
+            row->setObjectName(QStringLiteral("RevisionChangeRow"));
+            QColor fill = AppTheme::Colors::textSecondary.resolve(this);
+            fill.setAlphaF(0.12);
+            row->setStyleSheet(QStringLiteral("#RevisionChangeRow { background: %1; border-radius: 8px; }")
+                                   .arg(fill.name(QColor::HexArgb)));
+            auto* rowLayout = new QVBoxLayout(row);
+            rowLayout->setContentsMargins(12, 12, 12, 12);
+            rowLayout->setSpacing(4);
+            const bool added = change.kind == RevisionParagraphChange::Kind::added;
+            auto* kind = new QLabel(row);
+            const QColor colour = added ? QColor(52, 199, 89) : QColor(255, 59, 48);
+            kind->setText(RevisionParagraphChange::toRaw(change.kind));
+            QFont f = AppTheme::Typography::bodySmall();
+            f.setWeight(QFont::DemiBold);
+            kind->setFont(f);
+            QPalette p = kind->palette();
+            p.setColor(QPalette::WindowText, colour);
+            kind->setPalette(p);
+            auto* header = new QHBoxLayout;
+            auto* icon = new QLabel(row);
+            icon->setPixmap(SymbolIcon::pixmap(added ? u"plus.circle" : u"minus.circle", 14, colour, devicePixelRatioF()));
+            header->addWidget(icon);
+            header->addWidget(kind);
+            header->addStretch(1);
+            rowLayout->addLayout(header);
+            auto* text = new QLabel(change.text.isEmpty() ? QStringLiteral("Blank paragraph") : change.text, row);
+            text->setWordWrap(true);
+            text->setTextFormat(Qt::PlainText);
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            rowLayout->addWidget(text);
+            row->setAccessibleName(kind->text() + QStringLiteral(": ") + text->text());
+            m_body->addWidget(row);
+        }
+    }
+    emit stateChanged();
+}
+
+} // namespace mirefell

@@ -1,0 +1,52 @@
+#pragma once
+// The "Changes" form of a revision's detail: the paragraphs the current saved draft added to or
+// removed from the revision. The comparison runs off the GUI thread; a newer request (another
+// saved text) or the view's end cancels it, and a cancelled result is never shown.
+
+#include "services/editor/RevisionParagraphChange.h"
+#include "views/editor/VersionHistoryOperations.h"
+
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace mirefell {
+
+class RevisionComparisonView : public QWidget {
+    Q_OBJECT
+public:
+    RevisionComparisonView(RevisionSnapshotStore::Entry revision, std::optional<QString> savedText,
+                           std::function<QCoro::Task<Expected<QString, QString>>(QString)> loadRevisionText,
+                           QWidget* parent = nullptr);
+    ~RevisionComparisonView() override;
+
+    void setSavedText(const std::optional<QString>& savedText);
+
+    // What the body shows now (a message, or the rows).
+    const std::optional<std::vector<RevisionParagraphChange>>& changes() const { return m_changes; }
+    bool comparisonFailed() const { return m_failed; }
+    QString bodyMessage() const;
+
+signals:
+    void stateChanged();
+
+private:
+    QCoro::Task<void> run(quint64 generation, std::shared_ptr<std::atomic_bool> cancelled);
+    void restart();
+    void rebuild();
+
+    RevisionSnapshotStore::Entry m_revision;
+    std::optional<QString> m_savedText;
+    std::function<QCoro::Task<Expected<QString, QString>>(QString)> m_loadRevisionText;
+    std::optional<std::vector<RevisionParagraphChange>> m_changes;
+    bool m_failed = false;
+    quint64 m_generation = 0;
+    std::shared_ptr<std::atomic_bool> m_cancelled;
+    QVBoxLayout* m_body = nullptr;
+};
+
+} // namespace mirefell

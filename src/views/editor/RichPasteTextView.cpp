@@ -1,0 +1,271 @@
+#include "views/editor/RichPasteTextView.h"
+
+#include "platform/text/TextDocumentBridge.h"
+#include "services/editor/FormatterEdit.h"
+#include "services/editor/ImportedTextCleanupFormatter.h"
+#include "services/editor/ManuscriptPasteboard.h"
+#include "services/editor/MarkdownTypingShortcutFormatter.h"
+#include "services/editor/SceneBreakFormatter.h"
+#include "services/editor/TextDocumentEditing.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace mirefell {
+
+RichPasteTextView::RichPasteTextView(QWidget* parent) : QTextEdit(parent)
+{
+    setAcceptRichText(true);
+    setUndoRedoEnabled(true);
+    setTabChangesFocus(false);
+    setViewportMargins(12, 0, 12, 0);
+}
+
+TextAttributes RichPasteTextView::typingAttributes() const
+{
+    const QTextCursor c = textCursor();
+    TextAttributes a = textbridge::attributes(c.charFormat());
+    a.paragraphStyle = textbridge::paragraphStyle(c.blockFormat());
+    return a;
+}
+
+void RichPasteTextView::setTypingAttributes(const TextAttributes& attributes)
+{
+    QTextCursor c = textCursor();
+    c.setCharFormat(textbridge::charFormat(attributes));
+    setTextCursor(c);
+    setCurrentCharFormat(textbridge::charFormat(attributes));
+}
+
+void RichPasteTextView::insertAttributed(const AttributedString& text)
+{
+    QTextCursor c = textCursor();
+    const int from = c.selectionStart();
+    const int to = c.selectionEnd();
+    c.beginEditBlock();
+    TextDocumentEditing::replaceRange(c, from, to, text);
+    c.endEditBlock();
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+void RichPasteTextView::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
+    const bool ctrl = (mods & Qt::ControlModifier) && !(mods & (Qt::AltModifier | Qt::MetaModifier));
+    const bool shift = mods & Qt::ShiftModifier;
+    if (ctrl) {
+        switch (event->key()) {
+        case Qt::Key_V:
+            if (shift) {
+                pasteAsPlainText();
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Z:
+            shift ? redo() : undo();
+            event->accept();
+            return;
+        case Qt::Key_Y:
+            redo();
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier
+        && !isReadOnly()) {
+        insertNewline();
+        event->accept();
+        return;
+    }
+    const QTextCursor before = textCursor();
+    const bool navigation = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || event->key() == Qt::Key_Up
+        || event->key() == Qt::Key_Down || event->key() == Qt::Key_Home || event->key() == Qt::Key_End
+        || event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+    if (navigation && !before.hasSelection() && before.position() > 0)
+        emit caretLeaving(before.position());
+    QTextEdit::keyPressEvent(event);
+}
+
+void RichPasteTextView::mousePressEvent(QMouseEvent* event)
+{
+    const QTextCursor before = textCursor();
+    if (!before.hasSelection() && before.position() > 0)
+        emit caretLeaving(before.position());
+    QTextEdit::mousePressEvent(event);
+}
+
+void RichPasteTextView::focusOutEvent(QFocusEvent* event)
+{
+    const QTextCursor before = textCursor();
+    if (!before.hasSelection() && before.position() > 0)
+        emit caretLeaving(before.position());
+    QTextEdit::focusOutEvent(event);
+}
+
+// ---- paste and copy --------------------------------------------------------------------------
+
+bool RichPasteTextView::pasteFrom(const QMimeData& data)
+{
+    if (!ManuscriptPasteboard::hasSupportedType(data))
+        return false;
+    auto content = ManuscriptPasteboard::content(data, typingAttributes());
+    if (!content || content->isEmpty() || isReadOnly())
+        return true;
+    const AttributedString cleaned =
+        ImportedTextCleanupFormatter::cleaned(*content, ImportedTextCleanupPreset::lightPaste);
+    if (!cleaned.isEmpty())
+        insertAttributed(cleaned);
+    return true;
+}
+
+void RichPasteTextView::pasteAsPlainText()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasText() || isReadOnly())
+        return;
+    const QString text = data->text();
+    if (text.isEmpty())
+        return;
+    insertAttributed(AttributedString(text, typingAttributes()));
+}
+
+void RichPasteTextView::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !pasteFrom(*source))
+        QTextEdit::insertFromMimeData(source);
+}
+
+bool RichPasteTextView::canInsertFromMimeData(const QMimeData* source) const
+{
+    return (source && ManuscriptPasteboard::hasSupportedType(*source)) || QTextEdit::canInsertFromMimeData(source);
+}
+
+QMimeData* RichPasteTextView::createMimeDataFromSelection() const
+{
+    const QTextCursor c = textCursor();
+    auto* data = new QMimeData;
+    ManuscriptPasteboard::write(TextDocumentEditing::fragment(*document(), c.selectionStart(), c.selectionEnd()), *data);
+    return data;
+}
+
+// ---- Return ---------------------------------------------------------------------------------
+
+RichPasteTextView::Window RichPasteTextView::windowAround(int position) const
+{
+    const QTextDocument& doc = *document();
+    QTextBlock block = doc.findBlock(position);
+    QTextBlock first = block.previous().isValid() ? block.previous() : block;
+    const int from = first.position();
+    const int to = std::min(block.position() + block.length(), doc.characterCount() - 1);
+    return Window{TextDocumentEditing::fragment(doc, from, to), from};
+}
+
+bool RichPasteTextView::applyNewlineEdit(bool sceneBreak)
+{
+    const QTextCursor c = textCursor();
+    if (c.hasSelection())
+        return false;
+    const Window window = windowAround(c.position());
+    const TextRange selected{c.position() - window.offset, 0};
+    const double indent = autoIndentFirstLineIndent();
+    const auto edit = sceneBreak ? SceneBreakFormatter::newlineEdit(window.text, selected, indent)
+                                 : MarkdownTypingShortcutFormatter::newlineEdit(window.text, selected, indent);
+    if (!edit)
+        return false;
+    QTextCursor caret = textCursor();
+    if (!TextDocumentEditing::applyEdit(*document(), caret, *edit, window.offset))
+        return false;
+    setTextCursor(caret);
+    if (edit->typingAttributes) {
+        // The typing attributes' paragraph style styles the new empty paragraph only.
+        if (caret.block().length() == 1) {
+            QTextCursor b = caret;
+            b.joinPreviousEditBlock();
+            b.setBlockFormat(textbridge::blockFormat(edit->typingAttributes->paragraphStyle));
+            b.endEditBlock();
+        }
+        setCurrentCharFormat(textbridge::charFormat(*edit->typingAttributes));
+    }
+    ensureCursorVisible();
+    return true;
+}
+
+void RichPasteTextView::insertNewline()
+{
+    if (applyNewlineEdit(true) || applyNewlineEdit(false))
+        return;
+    QTextCursor c = textCursor();
+    c.beginEditBlock();
+    c.insertBlock();
+    c.endEditBlock();
+    setTextCursor(c);
+    normalizeAfterNewline();
+    applyAutoIndentTypingAttributes();
+    ensureCursorVisible();
+}
+
+void RichPasteTextView::normalizeAfterNewline()
+{
+    const int caretPosition = textCursor().position();
+    if (caretPosition <= 0)
+        return;
+    // The paragraph just finished and the new one after it.
+    const QTextBlock current = document()->findBlock(caretPosition);
+    const QTextBlock finished = current.previous();
+    if (!finished.isValid())
+        return;
+    const int from = finished.position();
+    const int to = std::min(current.position() + current.length() - 1, document()->characterCount() - 1);
+    const AttributedString original = TextDocumentEditing::fragment(*document(), from, to);
+    AttributedString text = original;
+    const int localCaret = caretPosition - from;
+
+    std::optional<int> newCaret;
+    std::optional<TextAttributes> typing;
+    if (auto location = SceneBreakFormatter::normalizeSceneBreakBeforeCursor(text, localCaret)) {
+        newCaret = *location;
+    } else if (auto edit = MarkdownTypingShortcutFormatter::normalizeShortcutBeforeCursor(text, localCaret,
+                                                                                          autoIndentFirstLineIndent())) {
+        newCaret = edit->cursorLocation;
+        typing = edit->typingAttributes;
+    }
+    if (!newCaret)
+        return;
+    QTextCursor c(document());
+    c.joinPreviousEditBlock();
+    TextDocumentEditing::applyRange(c, from, to, original, text);
+    if (typing && document()->findBlock(from + *newCaret).length() == 1) {
+        c.setPosition(from + *newCaret);
+        c.setBlockFormat(textbridge::blockFormat(typing->paragraphStyle));
+    }
+    c.endEditBlock();
+    QTextCursor caret = textCursor();
+    caret.setPosition(std::clamp(from + *newCaret, 0, document()->characterCount() - 1));
+    setTextCursor(caret);
+    if (typing)
+        setCurrentCharFormat(textbridge::charFormat(*typing));
+}
+
+void RichPasteTextView::applyAutoIndentTypingAttributes()
+{
+    if (!autoIndentEnabledSetting())
+        return;
+    QTextCursor c = textCursor();
+    ParagraphStyle style = textbridge::paragraphStyle(c.blockFormat()).value_or(ParagraphStyle{});
+    if (style.firstLineHeadIndent == firstLineIndentPoints)
+        return;
+    style.firstLineHeadIndent = firstLineIndentPoints;
+    c.joinPreviousEditBlock();
+    c.setBlockFormat(textbridge::blockFormat(style));
+    c.endEditBlock();
+}
+
+} // namespace mirefell

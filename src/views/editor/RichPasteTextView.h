@@ -1,0 +1,58 @@
+#pragma once
+// The text view of the continuous editor: a QTextEdit that pastes the richest manuscript form
+// on the clipboard (cleaned before it enters the text), copies as plain text, HTML and RTF,
+// turns Return after a typed scene break or Markdown-like prefix into that formatting, and
+// keeps new paragraphs indented. Every change it makes is one undo step.
+
+#include "platform/text/AttributedString.h"
+
+#include <QTextEdit>
+
+namespace mirefell {
+
+class RichPasteTextView : public QTextEdit {
+    Q_OBJECT
+public:
+    static constexpr double firstLineIndentPoints = 36;
+
+    explicit RichPasteTextView(QWidget* parent = nullptr);
+
+    // Pastes from `data`; false when it offers none of the supported types (then the caller
+    // may fall back to the default paste). Also true when a supported type read as nothing.
+    bool pasteFrom(const QMimeData& data);
+    void pasteAsPlainText();
+    // The Return key's work (see the class comment).
+    void insertNewline();
+
+    // The attributes new typing gets: the caret's character format and its block's style.
+    TextAttributes typingAttributes() const;
+    void setTypingAttributes(const TextAttributes& attributes);
+
+    // Replaces the selection with `text` as one undo step and puts the caret after it.
+    void insertAttributed(const AttributedString& text);
+
+signals:
+    // The caret is about to leave an empty-selection position (for completed-word checks).
+    void caretLeaving(int oldPosition);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    struct Window {
+        AttributedString text;
+        int offset = 0;
+    };
+    // The paragraph holding `position` and the one before it, with the separator after it.
+    Window windowAround(int position) const;
+    bool applyNewlineEdit(bool sceneBreak);
+    void normalizeAfterNewline();
+    void applyAutoIndentTypingAttributes();
+};
+
+} // namespace mirefell

@@ -1,0 +1,188 @@
+#pragma once
+// The continuous rich-text editor: one scrolling text view over a QTextDocument that shows a
+// document's attributed text.
+//
+// Binding with its host. The host puts a document's text in with setAttributedText(); the text
+// view is refilled only when the plain text differs (under canonical equivalence), which also
+// clears the undo history, since older steps would refer to another text. The author's edits go
+// back coalesced: textEdited() fires at once, attributedTextChanged() after a short pause (and at
+// once when a save, a switch or quitting asks through "queryPendingEditorContentSync"), so a
+// keystroke never pays for converting the whole manuscript.
+//
+// Commands. Every command (menus, shortcuts, the formatting bar, the assistant) reaches the
+// editor through CommandCenter with this editor's scope id and is one undoable edit: Undo after
+// any command gives back exactly the text and attributes before it.
+//
+// Temporary marks (find matches, the highlight of "highlightRange", the word read aloud, the
+// spelling underline) are overlays: never part of the document, never saved, and clearing one
+// leaves the author's own colours alone.
+
+#include "platform/text/AttributedString.h"
+#include "services/editor/DocumentFindNavigator.h"
+#include "services/editor/FrontBackMatterTemplateFormatter.h"
+#include "services/editor/WriterParagraphFormatter.h"
+
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace mirefell {
+
+class CommandCenter;
+class RichPasteTextView;
+struct CommandNotification;
+struct ManuscriptSubmissionOptions;
+
+class RichTextEditor : public QWidget {
+    Q_OBJECT
+public:
+    // How long the editor holds typed text back from its host.
+    static constexpr int publishDelayMilliseconds = 400;
+
+    explicit RichTextEditor(QWidget* parent = nullptr, CommandCenter* commands = nullptr);
+    ~RichTextEditor() override;
+
+    RichPasteTextView* textView() const { return m_textView; }
+    QTextDocument* document() const;
+
+    // ---- binding ------------------------------------------------------------------------------
+    void setAttributedText(const AttributedString& text);
+    // The text as it stands now (converted on demand, kept until the next edit).
+    AttributedString attributedText() const;
+    QString plainText() const;
+    bool hasPendingSync() const { return m_pendingPublish; }
+    // Publishes a held edit now.
+    void flushPendingSync();
+
+    void setNotificationScopeID(const std::optional<QString>& scopeID) { m_scopeID = scopeID; }
+    const std::optional<QString>& notificationScopeID() const { return m_scopeID; }
+    void setEditable(bool editable);
+    // A change re-indents the whole text; the value given first is never applied to the text.
+    void setAutoIndentEnabled(bool enabled);
+    void setEditorDarkMode(bool dark);
+    bool isDarkEditor() const;
+
+    TextRange selectedRange() const;
+    void setSelectedRange(TextRange range);
+
+    // ---- find ---------------------------------------------------------------------------------
+    void setFindQuery(const DocumentFindQuery& query);
+    const DocumentFindQuery& findQuery() const { return m_findQuery; }
+    // A find pass: every match tinted, the current one stronger; scrolls to it when asked.
+    void highlightMatches(bool shouldNavigate = true);
+    void clearHighlights();
+    void findNextMatch();
+    void findPreviousMatch();
+    void replaceCurrentMatch();
+    void replaceAllMatches();
+    DocumentFindStatus findStatus() const;
+    const std::vector<TextRange>& highlightedRanges() const { return m_matches; }
+    int currentMatchIndex() const { return m_currentMatch; }
+
+    // ---- read aloud ---------------------------------------------------------------------------
+    void setTTSHighlightRange(const std::optional<TextRange>& range);
+    std::optional<TextRange> ttsHighlightedRange() const { return m_ttsRange; }
+    void setTTSHideInsertionPoint(bool hidden);
+    void syncTTSCaret(const std::optional<TextRange>& placementRange, int placementToken);
+
+    // ---- commands -----------------------------------------------------------------------------
+    void insertTextAtCursor(const QString& text);
+    void replaceSelectionWithText(const QString& text);
+    void toggleBold();
+    void toggleItalic();
+    void toggleUnderline();
+    void toggleStrikethrough();
+    void applyAlignment(TextAlignment alignment);
+    void applyHeadingStyle();
+    void applyBodyStyle();
+    void applyWriterParagraphStyle(WriterParagraphStyleKind kind);
+    void cleanImportedText();
+    void insertSceneBreak();
+    void insertPageBreak();
+    void removePageBreak();
+    void insertFrontBackMatterSection(FrontBackMatterKind kind);
+    void toggleBulletList();
+    void toggleNumberedList();
+    void increaseIndent();
+    void decreaseIndent();
+    void applyStandardManuscriptFormatting(const std::optional<ManuscriptSubmissionOptions>& options);
+    void applyChapterPageBreaks(double pageTextAreaHeight);
+    void applyFontChange(const QString& fontName, double fontSize);
+    void applyFontSize(double fontSize);
+    void applyLineSpacing(double multiplier);
+    void highlightRange(TextRange range);
+    void clearHighlight();
+    void navigateToRange(TextRange range);
+    void applyAutoIndentation(bool enabled);
+
+    // Overlay of words found misspelled (ranges in document positions).
+    void setMisspelledRanges(std::vector<TextRange> ranges);
+    const std::vector<TextRange>& misspelledRanges() const { return m_misspelled; }
+
+signals:
+    // An edit of the author (or a command), at once.
+    void textEdited();
+    // The text, after the pause or a flush.
+    void attributedTextChanged(const mirefell::AttributedString& text);
+    void selectionChanged(mirefell::TextRange range);
+    void selectedTextChanged(const QString& text);
+    void findStatusChanged(const mirefell::DocumentFindStatus& status);
+    // A document edit at `position`: `removed` characters became `added` ones.
+    void contentsChanged(int position, int removed, int added);
+
+private:
+    struct Overlay {
+        TextRange range;
+        QTextCharFormat format;
+    };
+
+    void registerCommandObservers();
+    void handleCommand(const CommandNotification& notification);
+    void onContentsChange(int position, int removed, int added);
+    void publish();
+    void refreshOverlays();
+    void shiftRanges(std::vector<TextRange>& ranges, int position, int removed, int added) const;
+    void applyAppearance();
+    void reportFindStatus();
+    TextRange selectedParagraphs() const;
+    // Rewrites [from, to) through `change` as one undo step; false when nothing changed.
+    bool transformRange(int from, int to, const std::function<void(AttributedString&)>& change);
+    void toggleTrait(bool bold);
+    void toggleLineAttribute(bool underline);
+    void changeParagraphStyles(const std::function<void(ParagraphStyle&)>& change);
+    void toggleList(bool numbered);
+    void replaceSelection(const AttributedString& text);
+    AttributedString attributedRange(int from, int to) const;
+    static QString withoutCRLF(const QString& s);
+
+    CommandCenter* m_commands;
+    RichPasteTextView* m_textView;
+    std::optional<QString> m_scopeID;
+    std::vector<QMetaObject::Connection> m_observers;
+
+    mutable std::optional<AttributedString> m_cache;
+    bool m_pendingPublish = false;
+    QTimer m_publishTimer;
+    bool m_settingText = false;
+
+    std::optional<bool> m_lastAutoIndentEnabled;
+    bool m_editorDarkMode = false;
+
+    DocumentFindQuery m_findQuery;
+    DocumentFindQuery m_lastFindQuery;
+    std::vector<TextRange> m_matches;
+    int m_currentMatch = 0;
+    QTimer m_refindTimer;
+
+    std::optional<TextRange> m_highlight;
+    std::optional<TextRange> m_ttsRange;
+    bool m_ttsCaretHidden = false;
+    int m_lastTTSCaretPlacementToken = 0;
+    std::vector<TextRange> m_misspelled;
+};
+
+} // namespace mirefell

@@ -1,0 +1,751 @@
+// The editor's commands. Each one is a single edit block of the document, so Undo after it gives
+// back exactly the text and attributes before it.
+
+#include "models/writing/ManuscriptSubmissionOptions.h"
+#include "platform/text/TextDocumentBridge.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/editor/FormatterEdit.h"
+#include "services/editor/ImportedTextCleanupFormatter.h"
+#include "services/editor/ManuscriptSubmissionFormatter.h"
+#include "services/editor/PageBreakFormatter.h"
+#include "services/editor/PendingEditorContentSyncQuery.h"
+#include "services/editor/SceneBreakFormatter.h"
+#include "services/editor/TextDocumentEditing.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+
+#include <QRect>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace mirefell {
+
+using namespace TextDocumentEditing;
+
+namespace {
+
+constexpr double indentStep = 20;
+
+TextAttributes defaultInsertAttributes()
+{
+    TextAttributes a;
+    a.font = systemFont();
+    return a;
+}
+
+bool isSpaceOrTab(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+} // namespace
+
+AttributedString RichTextEditor::attributedRange(int from, int to) const
+{
+    return fragment(*document(), from, to);
+}
+
+bool RichTextEditor::transformRange(int from, int to, const std::function<void(AttributedString&)>& change)
+{
+    const AttributedString original = fragment(*document(), from, to);
+    AttributedString changed = original;
+    change(changed);
+    if (changed == original)
+        return false;
+    const TextRange selection = selectedRange();
+    QTextCursor c(document());
+    c.beginEditBlock();
+    applyRange(c, from, to, original, changed);
+    c.endEditBlock();
+    setSelectedRange(selection);
+    return true;
+}
+
+TextRange RichTextEditor::selectedParagraphs() const
+{
+    const QTextCursor c = m_textView->textCursor();
+    const int start = c.selectionStart();
+    int end = c.selectionEnd();
+    if (end > start && document()->findBlock(end).position() == end)
+        --end; // a selection ending after a line break does not reach into the next paragraph
+    const QTextBlock first = document()->findBlock(start);
+    const QTextBlock last = document()->findBlock(end);
+    const int to = std::min(last.position() + last.length(), document()->characterCount() - 1);
+    return TextRange{first.position(), to - first.position()};
+}
+
+void RichTextEditor::replaceSelection(const AttributedString& text)
+{
+    QTextCursor c = m_textView->textCursor();
+    const int from = c.selectionStart();
+    const int to = c.selectionEnd();
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    replaceRange(edit, from, to, text);
+    edit.endEditBlock();
+    QTextCursor caret(document());
+    caret.setPosition(std::min(from + int(withoutCRLF(text.string()).size()), document()->characterCount() - 1));
+    m_textView->setTextCursor(caret);
+    m_textView->ensureCursorVisible();
+}
+
+QString RichTextEditor::withoutCRLF(const QString& s)
+{
+    return s.contains(QStringLiteral("\r\n")) ? QString(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : s;
+}
+
+// ---- inserting text ---------------------------------------------------------------------------
+
+void RichTextEditor::insertTextAtCursor(const QString& text)
+{
+    const int location = selectedRange().location;
+    TextAttributes attributes = defaultInsertAttributes();
+    if (location > 0)
+        attributes = attributedRange(location - 1, location).attributes(0);
+    QTextCursor c = m_textView->textCursor();
+    c.setPosition(location);
+    m_textView->setTextCursor(c);
+    replaceSelection(AttributedString(text, attributes));
+}
+
+void RichTextEditor::replaceSelectionWithText(const QString& text)
+{
+    const TextRange selection = selectedRange();
+    if (selection.length == 0) {
+        insertTextAtCursor(text);
+        return;
+    }
+    const TextAttributes attributes = attributedRange(selection.location, selection.location + 1).attributes(0);
+    replaceSelection(AttributedString(text, attributes));
+}
+
+// ---- character traits -------------------------------------------------------------------------
+
+void RichTextEditor::toggleTrait(bool bold)
+{
+    const TextRange selection = selectedRange();
+    if (selection.length == 0)
+        return;
+    // Decided once, from the font at the selection's start. Text without a font of its own shows
+    // the default face, so it takes the trait as that face would.
+    const TextFont first = attributedRange(selection.location, selection.location + 1).attributes(0).font.value_or(systemFont());
+    const bool has = bold ? first.bold : first.italic;
+    transformRange(selection.location, selection.end(), [&](AttributedString& text) {
+        text.modifyAttributes({0, text.length()}, [&](TextAttributes& a) {
+            TextFont font = a.font.value_or(systemFont());
+            (bold ? font.bold : font.italic) = !has;
+            a.font = font;
+        });
+    });
+}
+
+void RichTextEditor::toggleBold()
+{
+    toggleTrait(true);
+}
+
+void RichTextEditor::toggleItalic()
+{
+    toggleTrait(false);
+}
+
+void RichTextEditor::toggleLineAttribute(bool underline)
+{
+    const TextRange selection = selectedRange();
+    if (selection.length == 0)
+        return;
+    bool any = false;
+    attributedRange(selection.location, selection.end()).enumerateRuns({0, selection.length}, [&](const TextAttributes& a, TextRange) {
+        const auto& value = underline ? a.underlineStyle : a.strikethroughStyle;
+        any = any || (value && *value != 0);
+    });
+    transformRange(selection.location, selection.end(), [&](AttributedString& text) {
+        text.modifyAttributes({0, text.length()}, [&](TextAttributes& a) {
+            auto& value = underline ? a.underlineStyle : a.strikethroughStyle;
+            if (any)
+                value.reset();
+            else
+                value = 1;
+        });
+    });
+}
+
+void RichTextEditor::toggleUnderline()
+{
+    toggleLineAttribute(true);
+}
+
+void RichTextEditor::toggleStrikethrough()
+{
+    toggleLineAttribute(false);
+}
+
+// ---- paragraph formatting ---------------------------------------------------------------------
+
+void RichTextEditor::changeParagraphStyles(const std::function<void(ParagraphStyle&)>& change)
+{
+    const TextRange paragraphs = selectedParagraphs();
+    QTextCursor c(document());
+    c.beginEditBlock();
+    for (QTextBlock block = document()->findBlock(paragraphs.location);
+         block.isValid() && block.position() <= paragraphs.end(); block = block.next()) {
+        if (block.position() == paragraphs.end() && paragraphs.length > 0)
+            break;
+        ParagraphStyle style = textbridge::paragraphStyle(block.blockFormat()).value_or(ParagraphStyle{});
+        change(style);
+        c.setPosition(block.position());
+        c.setBlockFormat(textbridge::blockFormat(style));
+    }
+    c.endEditBlock();
+}
+
+void RichTextEditor::applyAlignment(TextAlignment alignment)
+{
+    changeParagraphStyles([&](ParagraphStyle& s) { s.alignment = alignment; });
+}
+
+void RichTextEditor::increaseIndent()
+{
+    changeParagraphStyles([](ParagraphStyle& s) {
+        s.headIndent += indentStep;
+        s.firstLineHeadIndent += indentStep;
+    });
+}
+
+void RichTextEditor::decreaseIndent()
+{
+    changeParagraphStyles([](ParagraphStyle& s) {
+        s.headIndent = std::max(0.0, s.headIndent - indentStep);
+        s.firstLineHeadIndent = std::max(0.0, s.firstLineHeadIndent - indentStep);
+    });
+}
+
+void RichTextEditor::applyHeadingStyle()
+{
+    const TextRange p = selectedParagraphs();
+    transformRange(p.location, p.end(), [](AttributedString& text) {
+        text.modifyAttributes({0, text.length()}, [](TextAttributes& a) { a.font = systemFont(24, true); });
+    });
+}
+
+void RichTextEditor::applyBodyStyle()
+{
+    const TextRange p = selectedParagraphs();
+    if (document()->isEmpty()) {
+        applyWriterParagraphStyle(WriterParagraphStyleKind::body);
+        return;
+    }
+    // Font and body style together: one undo step.
+    transformRange(p.location, p.end(), [](AttributedString& text) {
+        text.modifyAttributes({0, text.length()}, [](TextAttributes& a) { a.font = systemFont(); });
+        WriterParagraphFormatter::apply(WriterParagraphStyleKind::body, text, {0, text.length()});
+    });
+    m_textView->setTypingAttributes(
+        WriterParagraphFormatter::typingAttributes(WriterParagraphStyleKind::body, m_textView->typingAttributes()));
+}
+
+void RichTextEditor::applyWriterParagraphStyle(WriterParagraphStyleKind kind)
+{
+    const TextAttributes typing = WriterParagraphFormatter::typingAttributes(kind, m_textView->typingAttributes());
+    if (document()->isEmpty()) {
+        QTextCursor c = m_textView->textCursor();
+        c.setBlockFormat(textbridge::blockFormat(typing.paragraphStyle));
+        m_textView->setTextCursor(c);
+        m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
+        return;
+    }
+    const TextRange p = selectedParagraphs();
+    transformRange(p.location, p.end(), [&](AttributedString& text) {
+        WriterParagraphFormatter::apply(kind, text, {0, text.length()});
+    });
+    m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
+}
+
+void RichTextEditor::applyLineSpacing(double multiplier)
+{
+    const double base = document()->defaultFont().pointSizeF() > 0 ? document()->defaultFont().pointSizeF() : 12;
+    const double spacing = (multiplier - 1) * base;
+    QTextCursor c(document());
+    c.beginEditBlock();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        ParagraphStyle style = textbridge::paragraphStyle(block.blockFormat()).value_or(ParagraphStyle{});
+        style.lineSpacing = spacing;
+        c.setPosition(block.position());
+        c.setBlockFormat(textbridge::blockFormat(style));
+    }
+    c.endEditBlock();
+}
+
+void RichTextEditor::applyAutoIndentation(bool enabled)
+{
+    const double indent = enabled ? RichPasteTextView::firstLineIndentPoints : 0;
+    QTextCursor c(document());
+    c.beginEditBlock();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (enabled) {
+            // Headings, scene breaks, quotes and other marked paragraphs keep their own indents.
+            const TextAttributes first = textbridge::attributes(block.begin().atEnd() ? block.charFormat()
+                                                                                   : block.begin().fragment().charFormat());
+            if (first.has(WriterParagraphFormatter::chapterHeadingAttributeKey)
+                || first.has(WriterParagraphFormatter::noIndentAttributeKey)
+                || first.has(WriterParagraphFormatter::blockQuoteAttributeKey)
+                || first.has(WriterParagraphFormatter::poetryAttributeKey)
+                || first.has(SceneBreakFormatter::sceneBreakAttributeKey)
+                || first.has(FrontBackMatterTemplateFormatter::sectionKindAttributeKey))
+                continue;
+        }
+        ParagraphStyle style = textbridge::paragraphStyle(block.blockFormat()).value_or(ParagraphStyle{});
+        if (style.firstLineHeadIndent == indent)
+            continue;
+        style.firstLineHeadIndent = indent;
+        c.setPosition(block.position());
+        c.setBlockFormat(textbridge::blockFormat(style));
+    }
+    c.endEditBlock();
+    QTextCursor caret = m_textView->textCursor();
+    if (caret.block().length() == 1) {
+        ParagraphStyle style = textbridge::paragraphStyle(caret.blockFormat()).value_or(ParagraphStyle{});
+        style.firstLineHeadIndent = indent;
+        caret.setBlockFormat(textbridge::blockFormat(style));
+    }
+}
+
+// ---- clean-up, breaks and templates -----------------------------------------------------------
+
+void RichTextEditor::cleanImportedText()
+{
+    if (document()->isEmpty())
+        return;
+    const TextRange selection = selectedRange();
+    const int end = document()->characterCount() - 1;
+    const TextRange target = selection.length > 0 ? selection : TextRange{0, end};
+    const AttributedString original = attributedRange(target.location, target.end());
+    const AttributedString cleaned = ImportedTextCleanupFormatter::cleaned(original, ImportedTextCleanupPreset::manuscript);
+    if (cleaned == original)
+        return;
+    QTextCursor c(document());
+    c.beginEditBlock();
+    applyRange(c, target.location, target.end(), original, cleaned);
+    c.endEditBlock();
+    if (selection.length > 0)
+        setSelectedRange({target.location, cleaned.length()});
+    else
+        setSelectedRange({std::min(selection.location, document()->characterCount() - 1), 0});
+}
+
+void RichTextEditor::insertSceneBreak()
+{
+    const TextRange selection = selectedRange();
+    const TextRange p = selectedParagraphs();
+    const AttributedString local = attributedRange(p.location, p.end());
+    const auto edit = SceneBreakFormatter::insertionEdit(
+        local, {selection.location - p.location, selection.length}, autoIndentFirstLineIndent());
+    if (!edit)
+        return;
+    QTextCursor caret = m_textView->textCursor();
+    if (!applyEdit(*document(), caret, *edit, p.location))
+        return;
+    if (edit->typingAttributes && caret.block().length() == 1) {
+        QTextCursor b = caret;
+        b.joinPreviousEditBlock();
+        b.setBlockFormat(textbridge::blockFormat(edit->typingAttributes->paragraphStyle));
+        b.endEditBlock();
+    }
+    m_textView->setTextCursor(caret);
+    if (edit->typingAttributes)
+        m_textView->setCurrentCharFormat(textbridge::charFormat(*edit->typingAttributes));
+}
+
+void RichTextEditor::insertPageBreak()
+{
+    const TextRange selection = selectedRange();
+    const int from = std::max(0, selection.location - 1);
+    const int to = std::min(selection.location + 1, document()->characterCount() - 1);
+    // The formatter only looks at the caret, the character there and the one before.
+    const AttributedString local = attributedRange(from, to);
+    auto edit = PageBreakFormatter::insertionEdit(local, {selection.location - from, 0});
+    if (!edit || selection.location == 0)
+        return;
+    QTextCursor caret = m_textView->textCursor();
+    if (applyEdit(*document(), caret, *edit, from))
+        m_textView->setTextCursor(caret);
+}
+
+void RichTextEditor::removePageBreak()
+{
+    const TextRange selection = selectedRange();
+    const int from = std::max(0, selection.location - 1);
+    const int to = std::min(selection.location + 1, document()->characterCount() - 1);
+    const AttributedString local = attributedRange(from, to);
+    auto edit = PageBreakFormatter::removalEdit(local, {selection.location - from, 0});
+    if (!edit)
+        return;
+    QTextCursor caret = m_textView->textCursor();
+    if (applyEdit(*document(), caret, *edit, from))
+        m_textView->setTextCursor(caret);
+}
+
+void RichTextEditor::insertFrontBackMatterSection(FrontBackMatterKind kind)
+{
+    replaceSelection(FrontBackMatterTemplateFormatter::templateFor(kind));
+}
+
+void RichTextEditor::toggleList(bool numbered)
+{
+    const TextRange p = selectedParagraphs();
+    const AttributedString original = attributedRange(p.location, p.end());
+    if (!original.isEmpty() && WriterParagraphFormatter::containsPoetryParagraph(original, {0, original.length()}))
+        return;
+    AttributedString text = original;
+    const TextAttributes markerAttributes = text.isEmpty() ? TextAttributes{} : text.attributes(0);
+    int position = 0;
+    int counter = 1;
+    while (position <= text.length()) {
+        const QString& s = text.string();
+        int lineEnd = int(s.indexOf(u'\n', position));
+        if (lineEnd < 0)
+            lineEnd = text.length();
+        const QString line = s.mid(position, lineEnd - position);
+        if (!line.isEmpty()) {
+            int lead = 0;
+            while (lead < line.size() && isSpaceOrTab(line[lead]))
+                ++lead;
+            QString trimmed = line.mid(lead);
+            while (!trimmed.isEmpty() && isSpaceOrTab(trimmed.back()))
+                trimmed.chop(1);
+            if (!numbered) {
+                if (trimmed.startsWith(u'\u2022') || trimmed.startsWith(u'-')) {
+                    const int space = int(trimmed.indexOf(u' '));
+                    if (space == 1 || space == 2)
+                        text.deleteCharacters({position + lead, space + 1});
+                } else {
+                    text.insert(position, AttributedString(QStringLiteral("\u2022 "), markerAttributes));
+                }
+            } else {
+                const bool isNumbered = !trimmed.isEmpty() && trimmed[0].isDigit() && trimmed.contains(u'.');
+                if (isNumbered) {
+                    const int space = int(trimmed.indexOf(u' '));
+                    if (space >= 0)
+                        text.deleteCharacters({position + lead, space + 1});
+                } else {
+                    text.insert(position, AttributedString(QString::number(counter) + QStringLiteral(". "), markerAttributes));
+                    ++counter;
+                }
+            }
+        }
+        const int next = int(text.string().indexOf(u'\n', position));
+        if (next < 0)
+            break;
+        position = next + 1;
+    }
+    if (text == original)
+        return;
+    const TextRange selection = selectedRange();
+    QTextCursor c(document());
+    c.beginEditBlock();
+    replaceRange(c, p.location, p.end(), text);
+    c.endEditBlock();
+    setSelectedRange(selection);
+}
+
+void RichTextEditor::toggleBulletList()
+{
+    toggleList(false);
+}
+
+void RichTextEditor::toggleNumberedList()
+{
+    toggleList(true);
+}
+
+// ---- whole-document commands ------------------------------------------------------------------
+
+void RichTextEditor::applyStandardManuscriptFormatting(const std::optional<ManuscriptSubmissionOptions>& options)
+{
+    const TextFont font = manuscriptTextFont(12);
+    ParagraphStyle manuscriptStyle;
+    manuscriptStyle.alignment = TextAlignment::left;
+    manuscriptStyle.firstLineHeadIndent = 36;
+    manuscriptStyle.lineSpacing = 12;
+    const int end = document()->characterCount() - 1;
+    if (options) {
+        const TextRange old = selectedRange();
+        const AttributedString submission =
+            ManuscriptSubmissionFormatter::makeSubmissionAttributedString(attributedText(), *options);
+        QTextCursor c(document());
+        c.beginEditBlock();
+        replaceRange(c, 0, end, submission);
+        c.endEditBlock();
+        const int m = document()->characterCount() - 1;
+        const int location = std::min(m, old.location);
+        setSelectedRange({location, std::min(std::max(m - location, 0), old.length)});
+    } else if (end > 0) {
+        transformRange(0, end, [&](AttributedString& text) {
+            text.modifyAttributes({0, text.length()}, [&](TextAttributes& a) { a.font = font; });
+            for (const TextRange& paragraph : text.paragraphRanges()) {
+                const QString content = text.string().mid(paragraph.location, paragraph.length).trimmed();
+                const TextAttributes first = text.attributes(paragraph.location);
+                std::optional<ParagraphStyle> style;
+                if (SceneBreakFormatter::isSceneBreakText(content)) {
+                    ParagraphStyle s;
+                    s.alignment = TextAlignment::center;
+                    s.lineSpacing = 12;
+                    style = s;
+                } else {
+                    style = WriterParagraphFormatter::preservedManuscriptStyle(first, text.paragraphStyle(paragraph));
+                    if (!style)
+                        style = WriterParagraphFormatter::bodyParagraphStyle(std::nullopt, 36, 12);
+                }
+                text.setParagraphStyle(paragraph, style);
+            }
+        });
+    }
+    TextAttributes typing = m_textView->typingAttributes();
+    typing.font = font;
+    typing.paragraphStyle = manuscriptStyle;
+    m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
+    if (document()->isEmpty()) {
+        QTextCursor c = m_textView->textCursor();
+        c.setBlockFormat(textbridge::blockFormat(manuscriptStyle));
+    }
+}
+
+void RichTextEditor::applyChapterPageBreaks(double)
+{
+    const int end = document()->characterCount() - 1;
+    if (end <= 0)
+        return;
+    transformRange(0, end, [](AttributedString& text) { PageBreakFormatter::applyDetectedChapterBreaks(text); });
+}
+
+void RichTextEditor::applyFontChange(const QString& fontName, double fontSize)
+{
+    TextFont font = fontName == QStringLiteral("System") ? systemFont(fontSize) : TextFont{fontName, fontSize, false, false};
+    const TextRange selection = selectedRange();
+    if (selection.length == 0) {
+        TextAttributes typing = m_textView->typingAttributes();
+        typing.font = font;
+        m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
+        return;
+    }
+    transformRange(selection.location, selection.end(), [&](AttributedString& text) {
+        text.modifyAttributes({0, text.length()}, [&](TextAttributes& a) { a.font = font; });
+    });
+}
+
+void RichTextEditor::applyFontSize(double fontSize)
+{
+    const TextRange selection = selectedRange();
+    if (selection.length == 0) {
+        TextAttributes typing = m_textView->typingAttributes();
+        TextFont font = typing.font.value_or(systemFont(fontSize));
+        font.pointSize = fontSize;
+        typing.font = font;
+        m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
+        return;
+    }
+    transformRange(selection.location, selection.end(), [&](AttributedString& text) {
+        text.modifyAttributes({0, text.length()}, [&](TextAttributes& a) {
+            TextFont font = a.font.value_or(systemFont(fontSize));
+            font.pointSize = fontSize;
+            a.font = font;
+        });
+    });
+}
+
+// ---- marks and navigation ---------------------------------------------------------------------
+
+void RichTextEditor::highlightRange(TextRange range)
+{
+    if (range.location < 0 || range.length < 0 || range.end() > document()->characterCount() - 1)
+        return;
+    m_highlight = range;
+    refreshOverlays();
+    QTextCursor c(document());
+    c.setPosition(range.location);
+    const QRect rect = m_textView->cursorRect(c);
+    if (!m_textView->viewport()->rect().contains(rect))
+        m_textView->verticalScrollBar()->setValue(m_textView->verticalScrollBar()->value() + rect.top()
+                                                  - m_textView->viewport()->height() / 3);
+}
+
+void RichTextEditor::clearHighlight()
+{
+    m_highlight.reset();
+    refreshOverlays();
+}
+
+void RichTextEditor::navigateToRange(TextRange range)
+{
+    if (range.location < 0 || range.length < 0 || range.end() > document()->characterCount() - 1)
+        return;
+    QTextCursor c(document());
+    c.setPosition(range.location);
+    const QRect rect = m_textView->cursorRect(c);
+    if (!m_textView->viewport()->rect().contains(rect))
+        m_textView->verticalScrollBar()->setValue(m_textView->verticalScrollBar()->value() + rect.top()
+                                                  - m_textView->viewport()->height() / 3);
+    refreshOverlays();
+}
+
+// ---- command observers ------------------------------------------------------------------------
+
+void RichTextEditor::registerCommandObservers()
+{
+    static const QLatin1String names[] = {
+        CommandNames::applyFontChange, CommandNames::formatFontSize, CommandNames::insertAIText,
+        CommandNames::replaceSelectionWithAIText, CommandNames::applyLineSpacing,
+        CommandNames::applyStandardManuscriptFormatting, CommandNames::applyChapterPageBreaks,
+        CommandNames::formatBold, CommandNames::formatItalic, CommandNames::formatUnderline,
+        CommandNames::formatAlignLeft, CommandNames::formatAlignCenter, CommandNames::formatAlignRight,
+        CommandNames::formatAlignJustify, CommandNames::formatStrikethrough, CommandNames::formatHeading,
+        CommandNames::formatBody, CommandNames::formatNoIndentParagraph, CommandNames::formatBlockQuote,
+        CommandNames::formatPoetry, CommandNames::cleanImportedText, CommandNames::insertSceneBreak,
+        CommandNames::insertPageBreak, CommandNames::removePageBreak, CommandNames::insertFrontBackMatterSection,
+        CommandNames::formatBulletList, CommandNames::formatNumberedList, CommandNames::formatIncreaseIndent,
+        CommandNames::formatDecreaseIndent, CommandNames::highlightRange, CommandNames::clearHighlight,
+        CommandNames::navigateToRange};
+    for (const QLatin1String& name : names)
+        m_observers.push_back(m_commands->observe(name, this, [this](const CommandNotification& n) { handleCommand(n); }));
+    m_observers.push_back(m_commands->observe(CommandNames::queryPendingEditorContentSync, this,
+                                              [this](const CommandNotification& n) {
+                                                  auto* query = PendingEditorContentSyncQuery::from(n.object);
+                                                  if (!query || !m_scopeID || query->scopeID() != *m_scopeID)
+                                                      return;
+                                                  if (query->flush())
+                                                      flushPendingSync();
+                                                  if (m_pendingPublish)
+                                                      query->reportPendingSync();
+                                              }));
+}
+
+namespace {
+
+std::optional<double> number(const QVariant& v)
+{
+    const int type = v.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int || type == QMetaType::LongLong
+        || type == QMetaType::UInt || type == QMetaType::ULongLong)
+        return v.toDouble();
+    return std::nullopt;
+}
+
+std::optional<TextRange> rangeValue(const QVariant& v)
+{
+    if (v.canConvert<QVariantMap>()) {
+        const QVariantMap m = v.toMap();
+        const auto location = number(m.value(QStringLiteral("location")));
+        const auto length = number(m.value(QStringLiteral("length")));
+        if (location && length)
+            return TextRange{int(*location), int(*length)};
+    }
+    if (v.canConvert<QVariantList>()) {
+        const QVariantList l = v.toList();
+        if (l.size() == 2) {
+            const auto location = number(l[0]);
+            const auto length = number(l[1]);
+            if (location && length)
+                return TextRange{int(*location), int(*length)};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void RichTextEditor::handleCommand(const CommandNotification& n)
+{
+    if (!m_scopeID || !ActiveDocumentEditorScopeStore::matches(n, *m_scopeID))
+        return;
+    const QString& name = n.name;
+    const auto text = [&]() -> std::optional<QString> {
+        const QVariant v = n.value(QStringLiteral("text"));
+        return v.typeId() == QMetaType::QString ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+    if (name == CommandNames::applyFontChange) {
+        const QVariant fontName = n.value(QStringLiteral("fontName"));
+        const auto size = number(n.value(QStringLiteral("fontSize")));
+        if (fontName.typeId() == QMetaType::QString && size)
+            applyFontChange(fontName.toString(), *size);
+    } else if (name == CommandNames::formatFontSize) {
+        if (const auto size = number(n.value(QStringLiteral("fontSize"))))
+            applyFontSize(*size);
+    } else if (name == CommandNames::insertAIText) {
+        if (const auto t = text())
+            insertTextAtCursor(*t);
+    } else if (name == CommandNames::replaceSelectionWithAIText) {
+        if (const auto t = text())
+            replaceSelectionWithText(*t);
+    } else if (name == CommandNames::applyLineSpacing) {
+        if (const auto m = number(n.value(QStringLiteral("multiplier"))))
+            applyLineSpacing(*m);
+    } else if (name == CommandNames::applyStandardManuscriptFormatting) {
+        applyStandardManuscriptFormatting(n.userInfo ? ManuscriptSubmissionOptions::fromNotificationUserInfo(*n.userInfo)
+                                                     : std::nullopt);
+    } else if (name == CommandNames::applyChapterPageBreaks) {
+        applyChapterPageBreaks(number(n.value(QStringLiteral("pageTextAreaHeight"))).value_or(648));
+    } else if (name == CommandNames::formatBold) {
+        toggleBold();
+    } else if (name == CommandNames::formatItalic) {
+        toggleItalic();
+    } else if (name == CommandNames::formatUnderline) {
+        toggleUnderline();
+    } else if (name == CommandNames::formatAlignLeft) {
+        applyAlignment(TextAlignment::left);
+    } else if (name == CommandNames::formatAlignCenter) {
+        applyAlignment(TextAlignment::center);
+    } else if (name == CommandNames::formatAlignRight) {
+        applyAlignment(TextAlignment::right);
+    } else if (name == CommandNames::formatAlignJustify) {
+        applyAlignment(TextAlignment::justified);
+    } else if (name == CommandNames::formatStrikethrough) {
+        toggleStrikethrough();
+    } else if (name == CommandNames::formatHeading) {
+        applyHeadingStyle();
+    } else if (name == CommandNames::formatBody) {
+        applyBodyStyle();
+    } else if (name == CommandNames::formatNoIndentParagraph) {
+        applyWriterParagraphStyle(WriterParagraphStyleKind::noIndent);
+    } else if (name == CommandNames::formatBlockQuote) {
+        applyWriterParagraphStyle(WriterParagraphStyleKind::blockQuote);
+    } else if (name == CommandNames::formatPoetry) {
+        applyWriterParagraphStyle(WriterParagraphStyleKind::poetry);
+    } else if (name == CommandNames::cleanImportedText) {
+        cleanImportedText();
+    } else if (name == CommandNames::insertSceneBreak) {
+        insertSceneBreak();
+    } else if (name == CommandNames::insertPageBreak) {
+        insertPageBreak();
+    } else if (name == CommandNames::removePageBreak) {
+        removePageBreak();
+    } else if (name == CommandNames::insertFrontBackMatterSection) {
+        if (const auto kind = FrontBackMatterTemplateFormatter::kind(n.userInfo))
+            insertFrontBackMatterSection(*kind);
+    } else if (name == CommandNames::formatBulletList) {
+        toggleBulletList();
+    } else if (name == CommandNames::formatNumberedList) {
+        toggleNumberedList();
+    } else if (name == CommandNames::formatIncreaseIndent) {
+        increaseIndent();
+    } else if (name == CommandNames::formatDecreaseIndent) {
+        decreaseIndent();
+    } else if (name == CommandNames::highlightRange) {
+        if (const auto r = rangeValue(n.value(QStringLiteral("range"))))
+            highlightRange(*r);
+    } else if (name == CommandNames::clearHighlight) {
+        clearHighlight();
+    } else if (name == CommandNames::navigateToRange) {
+        if (const auto r = rangeValue(n.value(QStringLiteral("range")))) {
+            if (r->end() <= document()->characterCount() - 1) {
+                setSelectedRange(*r);
+                navigateToRange(*r);
+                m_textView->setFocus();
+            }
+        }
+    }
+}
+
+} // namespace mirefell

@@ -1,0 +1,97 @@
+#pragma once
+// The version history screen: the revisions of one document kept on this device with their
+// storage use, a selected revision's changes or full draft, and "Restore Version" after a
+// confirmation. It reads no file itself; everything goes through the operations its host gives.
+
+#include "views/editor/VersionHistoryOperations.h"
+
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QMessageBox;
+class QPushButton;
+class QStackedLayout;
+class QButtonGroup;
+
+namespace mirefell {
+
+class VersionHistoryView : public QWidget {
+    Q_OBJECT
+public:
+    enum class DisplayMode { changes, fullDraft };
+    static QString displayModeRaw(DisplayMode mode)
+    {
+        return mode == DisplayMode::changes ? QStringLiteral("Changes") : QStringLiteral("Full Draft");
+    }
+    struct RestoreStatus {
+        enum class Kind { warning, failed, saved } kind;
+        QString text;
+    };
+    static constexpr qint64 storageLimitBytes = 33554432;
+    static constexpr int splitLayoutMinimumWidth = 600;
+
+    VersionHistoryView(std::optional<QString> savedText, VersionHistoryOperations operations, QWidget* parent = nullptr);
+
+    // Reloads the list after the draft was saved (or changed to unsaved).
+    void setSavedText(const std::optional<QString>& savedText);
+
+    QCoro::Task<void> reload(bool showLoading);
+    QCoro::Task<void> restoreVersion(QString revisionID);
+    // Asks for confirmation of restoring `entry` (the "Restore Version" button).
+    void requestRestore(const RevisionSnapshotStore::Entry& entry);
+
+    const std::vector<RevisionSnapshotStore::Entry>& revisions() const { return m_revisions; }
+    std::optional<QString> selection() const { return m_selection; }
+    void select(const QString& revisionID);
+    bool isLoading() const { return m_isLoading; }
+    bool isRestoring() const { return m_isRestoring; }
+    const std::optional<QString>& loadError() const { return m_loadError; }
+    const std::optional<RestoreStatus>& status() const { return m_status; }
+    std::optional<qint64> storageUsage() const { return m_storageUsage; }
+    QString storageSummary() const;
+    DisplayMode displayMode() const { return m_displayMode; }
+    void setDisplayMode(DisplayMode mode);
+    QMessageBox* confirmation() const { return m_confirmation; }
+    QWidget* detail() const { return m_detail; }
+
+signals:
+    void stateChanged();
+    void closeRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void rebuildList();
+    void rebuildDetail();
+
+    std::optional<QString> m_savedText;
+    VersionHistoryOperations m_ops;
+    std::vector<RevisionSnapshotStore::Entry> m_revisions;
+    std::optional<qint64> m_storageUsage;
+    DisplayMode m_displayMode = DisplayMode::changes;
+    std::optional<QString> m_selection;
+    bool m_isLoading = true;
+    bool m_isRestoring = false;
+    std::optional<QString> m_loadError;
+    std::optional<RestoreStatus> m_status;
+    quint64 m_loadGeneration = 0;
+
+    QLabel* m_banner = nullptr;
+    QStackedLayout* m_content = nullptr;
+    QWidget* m_loadingPage = nullptr;
+    QWidget* m_errorPage = nullptr;
+    QWidget* m_emptyPage = nullptr;
+    QWidget* m_listPage = nullptr;
+    QListWidget* m_list = nullptr;
+    QWidget* m_detailHost = nullptr;
+    QWidget* m_detail = nullptr;
+    QPushButton* m_restoreButton = nullptr;
+    QButtonGroup* m_modeGroup = nullptr;
+    QLabel* m_footer = nullptr;
+    QMessageBox* m_confirmation = nullptr;
+};
+
+} // namespace mirefell

@@ -1,0 +1,282 @@
+// The formatters the editors share: find rules, writer styles, scene and page breaks, chapter
+// headings, Markdown shortcuts, templates, clean-up, paste reading and the revision comparison.
+
+#include "platform/text/TextAttributeKeys.h"
+#include "services/editor/DocumentFindNavigator.h"
+#include "services/editor/FrontBackMatterTemplateFormatter.h"
+#include "services/editor/ImportedTextCleanupFormatter.h"
+#include "services/editor/ManuscriptPasteboard.h"
+#include "services/editor/MarkdownTypingShortcutFormatter.h"
+#include "services/editor/PageBreakFormatter.h"
+#include "services/editor/RevisionParagraphChange.h"
+#include "services/editor/SceneBreakFormatter.h"
+#include "services/editor/WriterParagraphFormatter.h"
+
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+std::vector<std::pair<int, int>> pairs(const std::vector<TextRange>& ranges)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const auto& r : ranges)
+        out.emplace_back(r.location, r.length);
+    return out;
+}
+
+} // namespace
+
+TEST(DocumentFindNavigator, MatchesFollowCaseAndWholeWordRules)
+{
+    struct Case {
+        QString text;
+        DocumentFindQuery query;
+        std::vector<std::pair<int, int>> expected;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("the other theme, the_end, the."), {QStringLiteral("the"), {}, false, true}, {{0, 3}, {26, 3}}},
+        {QStringLiteral("ana ANA Ana"), {QStringLiteral("Ana")}, {{0, 3}, {4, 3}, {8, 3}}},
+        {QStringLiteral("ana ANA Ana"), {QStringLiteral("Ana"), {}, true}, {{8, 3}}},
+        {QStringLiteral("aaaa"), {QStringLiteral("aa")}, {{0, 2}, {2, 2}}},
+        {QStringLiteral("anything"), {QString()}, {}},
+        // A block separator of the editor's raw text is no word character.
+        {QStringLiteral("end\u2029the"), {QStringLiteral("the"), {}, false, true}, {{4, 3}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pairs(DocumentFindNavigator::matches(c.text, c.query)), c.expected) << c.text.toStdString();
+}
+
+TEST(DocumentFindNavigator, StepsWrapAndSuggestionsAreSingleShortLines)
+{
+    EXPECT_EQ(DocumentFindNavigator::nextIndex(2, 3, DocumentFindDirection::next), 0);
+    EXPECT_EQ(DocumentFindNavigator::nextIndex(0, 3, DocumentFindDirection::previous), 2);
+    EXPECT_EQ(DocumentFindNavigator::nextIndex(0, 0, DocumentFindDirection::next), std::nullopt);
+    EXPECT_EQ(DocumentFindNavigator::suggestedQuery(QStringLiteral("  Chapter One \n")), QStringLiteral("Chapter One"));
+    EXPECT_EQ(DocumentFindNavigator::suggestedQuery(QStringLiteral("two\nlines")), std::nullopt);
+    EXPECT_EQ(DocumentFindNavigator::suggestedQuery(QString(121, u'a')), std::nullopt);
+    EXPECT_EQ(DocumentFindNavigator::suggestedQuery(QString(120, u'a')), QString(120, u'a'));
+    EXPECT_EQ((DocumentFindStatus{5, 0}.currentMatchNumber()), 1);
+    EXPECT_EQ((DocumentFindStatus{0, 0}.currentMatchNumber()), std::nullopt);
+    EXPECT_EQ((DocumentFindStatus{5, std::nullopt}.currentMatchNumber()), std::nullopt);
+}
+
+TEST(DocumentFindNavigator, ReplacementTakesTheAttributesOfTheMatchStart)
+{
+    TextAttributes boldItalic;
+    boldItalic.font = TextFont{QStringLiteral("Serif"), 12, true, true};
+    AttributedString text(QStringLiteral("Xy plain"), boldItalic);
+    text.setAttributes({1, 7}, TextAttributes{});
+    const AttributedString r = DocumentFindNavigator::replacementString({0, 2}, text, QStringLiteral("Zz"));
+    EXPECT_EQ(r.string(), QStringLiteral("Zz"));
+    EXPECT_EQ(r.attributes(1).font, boldItalic.font);
+}
+
+TEST(WriterParagraphFormatter, ApplyRestylesAndMarksWholeParagraphs)
+{
+    AttributedString text(QStringLiteral("One\nTwo\nThree"));
+    WriterParagraphFormatter::apply(WriterParagraphStyleKind::blockQuote, text, {5, 1});
+    EXPECT_FALSE(text.attributes(0).has(WriterParagraphFormatter::blockQuoteAttributeKey));
+    for (int i = 4; i < 8; ++i)
+        EXPECT_TRUE(text.attributes(i).has(WriterParagraphFormatter::blockQuoteAttributeKey)) << i;
+    EXPECT_EQ(text.attributes(4).paragraphStyle->headIndent, 36);
+    EXPECT_EQ(text.attributes(4).paragraphStyle->tailIndent, -36);
+    WriterParagraphFormatter::apply(WriterParagraphStyleKind::body, text, {5, 0});
+    EXPECT_FALSE(text.attributes(5).has(WriterParagraphFormatter::blockQuoteAttributeKey));
+    EXPECT_EQ(text.attributes(5).paragraphStyle->firstLineHeadIndent, 36);
+    EXPECT_TRUE(WriterParagraphFormatter::containsPoetryParagraph(
+        [] {
+            AttributedString t(QStringLiteral("a\nb"));
+            WriterParagraphFormatter::apply(WriterParagraphStyleKind::poetry, t, {2, 0});
+            return t;
+        }(),
+        {0, 3}));
+}
+
+TEST(SceneBreakFormatter, ReturnAfterTypedBreakMakesTheCanonicalBreak)
+{
+    const AttributedString text(QStringLiteral("Before\n* * *\nAfter"));
+    const auto edit = SceneBreakFormatter::newlineEdit(text, {12, 0}, 36);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->range, (TextRange{7, 6}));
+    EXPECT_EQ(edit->replacement.string(), QStringLiteral("***\n"));
+    EXPECT_TRUE(edit->replacement.attributes(0).has(SceneBreakFormatter::sceneBreakAttributeKey));
+    EXPECT_EQ(edit->replacement.attributes(0).paragraphStyle->alignment, TextAlignment::center);
+    EXPECT_EQ(edit->cursorLocation, 11);
+    EXPECT_EQ(edit->typingAttributes->paragraphStyle->firstLineHeadIndent, 36);
+    EXPECT_FALSE(SceneBreakFormatter::newlineEdit(text, {3, 0}, 36));
+    // Inserting mid-paragraph puts the break on its own line.
+    const auto insert = SceneBreakFormatter::insertionEdit(AttributedString(QStringLiteral("ab")), {1, 0}, 0);
+    ASSERT_TRUE(insert);
+    EXPECT_EQ(insert->replacement.string(), QStringLiteral("\n***\n"));
+    EXPECT_EQ(insert->cursorLocation, 6);
+}
+
+TEST(PageBreakFormatter, InsertAndRemoveEditsAndChapterBreaks)
+{
+    const AttributedString text(QStringLiteral("ab\fcd"));
+    EXPECT_FALSE(PageBreakFormatter::insertionEdit(text, {0, 0}));
+    EXPECT_FALSE(PageBreakFormatter::insertionEdit(text, {2, 0}));
+    const auto insert = PageBreakFormatter::insertionEdit(text, {1, 0});
+    ASSERT_TRUE(insert);
+    EXPECT_EQ(insert->replacement.string(), QStringLiteral("\f"));
+    EXPECT_EQ(insert->replacement.attributes(0).value(PageBreakFormatter::markerAttributeKey),
+              PageBreakFormatter::markerAttributeValue);
+    const auto removal = PageBreakFormatter::removalEdit(text, {3, 0});
+    ASSERT_TRUE(removal);
+    EXPECT_EQ(removal->range, (TextRange{2, 1}));
+
+    AttributedString book(QStringLiteral("Chapter One\nText.\nPART II\n\nChapter Two\nMore.\nepilogue\n"));
+    EXPECT_EQ(ChapterBreakFormatter::headingGroups(book).size(), 2u);
+    PageBreakFormatter::applyDetectedChapterBreaks(book);
+    EXPECT_EQ(book.string(), QStringLiteral("Chapter One\nText.\n\fPART II\n\nChapter Two\nMore.\nepilogue\n"));
+    PageBreakFormatter::applyDetectedChapterBreaks(book);
+    EXPECT_EQ(book.string().count(u'\f'), 1);
+}
+
+TEST(MarkdownTypingShortcutFormatter, RecognisesPrefixesOnReturn)
+{
+    struct Case {
+        QString paragraph;
+        std::optional<QString> result;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("# Title"), QStringLiteral("Title\n")},
+        {QStringLiteral("# T"), QStringLiteral("T\n")},
+        {QStringLiteral("# "), std::nullopt},
+        {QStringLiteral("## Title"), std::nullopt},
+        {QStringLiteral("> quoted"), QStringLiteral("quoted\n")},
+        {QStringLiteral("- item"), QStringLiteral("\u2022 item\n")},
+        {QStringLiteral("-item"), std::nullopt},
+        {QStringLiteral("3) word"), QStringLiteral("3. word\n")},
+        {QStringLiteral("007. x"), QStringLiteral("7. x\n")},
+        {QStringLiteral("2024. text"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const AttributedString text(c.paragraph);
+        const auto edit = MarkdownTypingShortcutFormatter::newlineEdit(text, {text.length(), 0}, 36);
+        if (!c.result) {
+            EXPECT_FALSE(edit) << c.paragraph.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(edit) << c.paragraph.toStdString();
+        EXPECT_EQ(edit->replacement.string(), *c.result);
+        EXPECT_EQ(edit->cursorLocation, c.result->size());
+    }
+    const auto heading = MarkdownTypingShortcutFormatter::newlineEdit(AttributedString(QStringLiteral("# Title")), {7, 0}, 36);
+    EXPECT_TRUE(heading->replacement.attributes(0).font->bold);
+    EXPECT_TRUE(heading->replacement.attributes(0).has(WriterParagraphFormatter::chapterHeadingAttributeKey));
+    EXPECT_FALSE(heading->typingAttributes->font->bold);
+    EXPECT_EQ(heading->typingAttributes->paragraphStyle->firstLineHeadIndent, 36);
+}
+
+TEST(FrontBackMatterTemplateFormatter, TemplatesAreTaggedAndKindsDecodeStrictly)
+{
+    const AttributedString copyright = FrontBackMatterTemplateFormatter::templateFor(FrontBackMatterKind::copyrightPage);
+    EXPECT_TRUE(copyright.string().startsWith(QStringLiteral("Copyright\n\n")));
+    for (int i = 0; i < copyright.length(); ++i) {
+        EXPECT_EQ(copyright.attributes(i).value(FrontBackMatterTemplateFormatter::sectionKindAttributeKey),
+                  QStringLiteral("copyrightPage"));
+        EXPECT_EQ(FrontBackMatterTemplateFormatter::isSectionHeading(copyright.attributes(i)), i < 11) << i;
+    }
+    EXPECT_EQ(FrontBackMatterTemplateFormatter::kind(QVariantMap{{QStringLiteral("kind"), QStringLiteral("dedication")}}),
+              FrontBackMatterKind::dedication);
+    EXPECT_EQ(FrontBackMatterTemplateFormatter::kind(QVariantMap{{QStringLiteral("kind"), QStringLiteral("Dedication")}}),
+              std::nullopt);
+    EXPECT_EQ(FrontBackMatterTemplateFormatter::kind(std::nullopt), std::nullopt);
+}
+
+TEST(ImportedTextCleanupFormatter, LightPasteAndManuscriptPresets)
+{
+    ParagraphStyle wild;
+    wild.paragraphSpacing = 24;
+    wild.headIndent = 200;
+    TextAttributes a;
+    a.paragraphStyle = wild;
+    a.backgroundColor = QColor(Qt::yellow);
+    const AttributedString pasted(QStringLiteral("one\r\ntwo\u00A0three\u200B\tend  \n\n\n\nlast\f"), a);
+    const AttributedString light = ImportedTextCleanupFormatter::cleaned(pasted, ImportedTextCleanupPreset::lightPaste);
+    EXPECT_EQ(light.string(), QStringLiteral("one\ntwo three\tend  \n\n\n\nlast\f"));
+    EXPECT_EQ(light.attributes(0).paragraphStyle->paragraphSpacing, 0);
+    EXPECT_EQ(light.attributes(0).paragraphStyle->headIndent, 0);
+    EXPECT_EQ(light.attributes(0).paragraphStyle->firstLineHeadIndent, 36);
+    const AttributedString manuscript = ImportedTextCleanupFormatter::cleaned(pasted, ImportedTextCleanupPreset::manuscript);
+    EXPECT_EQ(manuscript.string(), QStringLiteral("one\ntwo three    end\n\nlast\f"));
+    EXPECT_FALSE(manuscript.attributes(0).backgroundColor);
+}
+
+TEST(ManuscriptPasteboard, ReadsRichestFormAndNeverFetches)
+{
+    QTemporaryDir dir;
+    const QString css = dir.filePath(QStringLiteral("evil.css"));
+    QFile f(css);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("p { color: #ff0000; font-size: 40pt; }");
+    f.close();
+    QMimeData data;
+    const QString html = QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"file://%1\"><style>@import url(file://%1);</style>"
+                                        "</head><body><p>Hello <img src=\"file://%1\">world</p></body></html>")
+                             .arg(css);
+    data.setHtml(html);
+    const auto content = ManuscriptPasteboard::content(data, {});
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->string().trimmed(), QStringLiteral("Hello world"));
+    content->enumerateRuns({0, content->length()}, [](const TextAttributes& a, TextRange) {
+        EXPECT_NE(a.foregroundColor.value_or(QColor()), QColor(Qt::red));
+        EXPECT_FALSE(a.attachment);
+    });
+    const QByteArray safe = ManuscriptPasteboard::withoutResourceReferences(html.toUtf8());
+    EXPECT_FALSE(safe.contains(css.toUtf8()));
+
+    // RTF that cannot be read gives way to the HTML form; plain text takes the typing attributes.
+    QMimeData both;
+    both.setData(QStringLiteral("text/rtf"), "not rtf at all");
+    both.setHtml(QStringLiteral("<p>From HTML</p>"));
+    EXPECT_EQ(ManuscriptPasteboard::content(both, {})->string().trimmed(), QStringLiteral("From HTML"));
+    QMimeData plain;
+    plain.setText(QStringLiteral("plain"));
+    TextAttributes typing;
+    typing.font = TextFont{QStringLiteral("Serif"), 17, false, false};
+    EXPECT_EQ(ManuscriptPasteboard::content(plain, typing)->attributes(0).font, typing.font);
+    QMimeData empty;
+    empty.setText(QString());
+    EXPECT_FALSE(ManuscriptPasteboard::content(empty, typing));
+}
+
+TEST(RichPasteFontSizeNormalizer, ScalesOnlyPlausiblyEnlargedText)
+{
+    TextAttributes twelve;
+    twelve.font = TextFont{QString(), 12, false, false};
+    const AttributedString converted(QStringLiteral("text"), twelve);
+    const AttributedString scaled =
+        RichPasteFontSizeNormalizer::normalizedHTMLImport(converted, "<p style=\"font-size: 12px\">text</p>");
+    EXPECT_DOUBLE_EQ(scaled.attributes(0).font->pointSize, 9);
+    EXPECT_EQ(RichPasteFontSizeNormalizer::normalizedHTMLImport(converted, "<p style=\"font-size:12pt\">x</p>"), converted);
+    EXPECT_EQ(RichPasteFontSizeNormalizer::normalizedRTFImport(converted, "{\\rtf1 \\fs24 x}", std::nullopt), converted);
+    EXPECT_EQ(RichPasteFontSizeNormalizer::normalizedHTMLImport(converted, "<p style=\"font-size:2.4pt\">x</p>"), converted);
+}
+
+TEST(RevisionParagraphChange, ListsRemovalsThenAdditions)
+{
+    using Kind = RevisionParagraphChange::Kind;
+    EXPECT_TRUE(RevisionParagraphChange::compare(QStringLiteral("a\nb"), QStringLiteral("a\nb\n")).empty());
+    EXPECT_TRUE(RevisionParagraphChange::compare(QStringLiteral("caf\u00e9"), QStringLiteral("cafe\u0301")).empty());
+    const auto edited = RevisionParagraphChange::compare(QStringLiteral("a\nb\nc"), QStringLiteral("a\nB\nc"));
+    ASSERT_EQ(edited.size(), 2u);
+    EXPECT_EQ(edited[0], (RevisionParagraphChange{0, Kind::removed, QStringLiteral("b")}));
+    EXPECT_EQ(edited[1], (RevisionParagraphChange{1, Kind::added, QStringLiteral("B")}));
+    const auto blank = RevisionParagraphChange::compare(QStringLiteral("a\nb"), QStringLiteral("a\n\nb"));
+    ASSERT_EQ(blank.size(), 1u);
+    EXPECT_EQ(blank[0].text, QString());
+    const auto removed = RevisionParagraphChange::compare(QStringLiteral("a\nb\nc\nd\ne"), QStringLiteral("a\nc\nX\ne"));
+    std::vector<QString> texts;
+    for (const auto& c : removed)
+        texts.push_back(RevisionParagraphChange::toRaw(c.kind) + c.text);
+    EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("Removedd"), QStringLiteral("Removedb"), QStringLiteral("AddedX")}));
+    // A cancelled comparison answers nothing.
+    EXPECT_TRUE(RevisionParagraphChange::compare(QStringLiteral("a"), QStringLiteral("b"), [] { return true; }).empty());
+}

@@ -1,0 +1,367 @@
+// The continuous editor driven as an author drives it: real key events, real clipboard data,
+// commands through the command center, and Undo after each of them.
+
+#include "platform/Settings.h"
+#include "platform/text/TextAttributeKeys.h"
+#include "platform/text/TextDocumentBridge.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/editor/PendingEditorContentSyncQuery.h"
+#include "services/editor/RevisionParagraphChange.h"
+#include "services/editor/SceneBreakFormatter.h"
+#include "services/editor/WriterParagraphFormatter.h"
+#include "support/LibraryTestSupport.h"
+#include "views/editor/EditorSpellHighlighter.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+const QString scope = QStringLiteral("main-document-editor-TEST");
+
+class RichTextEditorTest : public ::testing::Test {
+protected:
+    CommandCenter commands;
+    RichTextEditor editor{nullptr, &commands};
+
+    void SetUp() override
+    {
+        Settings::standard().remove(QStringLiteral("autoIndentEnabled"));
+        editor.setNotificationScopeID(scope);
+        editor.resize(600, 400);
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        editor.textView()->setFocus();
+    }
+
+    void setText(const AttributedString& text)
+    {
+        editor.setAttributedText(text);
+    }
+
+    void type(const QString& text) { QTest::keyClicks(editor.textView(), text); }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(editor.textView(), k, m); }
+    void post(const QString& name, const std::optional<QVariantMap>& info = std::nullopt)
+    {
+        commands.post(name, scope, info);
+    }
+    AttributedString text() const { return editor.attributedText(); }
+    // The document itself, converted afresh.
+    AttributedString docText() const { return textbridge::toAttributedString(*editor.document()); }
+};
+
+} // namespace
+
+TEST_F(RichTextEditorTest, TypingAndUndoRedoShortcuts)
+{
+    type(QStringLiteral("Hello"));
+    EXPECT_EQ(editor.plainText(), QStringLiteral("Hello"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.plainText(), QString());
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(editor.plainText(), QStringLiteral("Hello"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.plainText(), QStringLiteral("Hello"));
+}
+
+TEST_F(RichTextEditorTest, EveryCommandIsOneUndoStep)
+{
+    struct Case {
+        const char* name;
+        TextRange selection;
+        std::function<void()> run;
+    };
+    const auto cmd = [this](QString name, std::optional<QVariantMap> info = std::nullopt) {
+        return [this, name, info] { post(name, info); };
+    };
+    const std::vector<Case> cases{
+        {"bold", {0, 5}, cmd(CommandNames::formatBold)},
+        {"italic", {2, 6}, cmd(CommandNames::formatItalic)},
+        {"underline", {0, 3}, cmd(CommandNames::formatUnderline)},
+        {"strikethrough", {0, 3}, cmd(CommandNames::formatStrikethrough)},
+        {"center", {0, 0}, cmd(CommandNames::formatAlignCenter)},
+        {"indent", {0, 12}, cmd(CommandNames::formatIncreaseIndent)},
+        {"heading", {0, 0}, cmd(CommandNames::formatHeading)},
+        {"body", {0, 0}, cmd(CommandNames::formatBody)},
+        {"block quote", {13, 0}, cmd(CommandNames::formatBlockQuote)},
+        {"bullets", {0, 20}, cmd(CommandNames::formatBulletList)},
+        {"numbers", {0, 20}, cmd(CommandNames::formatNumberedList)},
+        {"scene break", {5, 0}, cmd(CommandNames::insertSceneBreak)},
+        {"page break", {6, 0}, cmd(CommandNames::insertPageBreak)},
+        {"template", {0, 5}, cmd(CommandNames::insertFrontBackMatterSection, QVariantMap{{QStringLiteral("kind"), QStringLiteral("epigraph")}})},
+        {"clean up", {0, 0}, cmd(CommandNames::cleanImportedText)},
+        {"manuscript", {0, 0}, cmd(CommandNames::applyStandardManuscriptFormatting)},
+        {"chapter breaks", {0, 0}, cmd(CommandNames::applyChapterPageBreaks)},
+        {"font", {0, 5}, cmd(CommandNames::applyFontChange, QVariantMap{{QStringLiteral("fontName"), QStringLiteral("Georgia")}, {QStringLiteral("fontSize"), 20.0}})},
+        {"font size", {0, 5}, cmd(CommandNames::formatFontSize, QVariantMap{{QStringLiteral("fontSize"), 30.0}})},
+        {"line spacing", {0, 0}, cmd(CommandNames::applyLineSpacing, QVariantMap{{QStringLiteral("multiplier"), 2.0}})},
+        {"AI insert", {3, 0}, cmd(CommandNames::insertAIText, QVariantMap{{QStringLiteral("text"), QStringLiteral("new words ")}})},
+        {"AI replace", {0, 4}, cmd(CommandNames::replaceSelectionWithAIText, QVariantMap{{QStringLiteral("text"), QStringLiteral("Other\nlines")}})},
+        {"replace all", {0, 0}, [this] { editor.setFindQuery({QStringLiteral("e"), QStringLiteral("EE")}); editor.highlightMatches(); editor.replaceAllMatches(); }},
+        {"replace one", {0, 0}, [this] { editor.setFindQuery({QStringLiteral("text"), QStringLiteral("T")}); editor.highlightMatches(); editor.replaceCurrentMatch(); }},
+    };
+    TextAttributes body;
+    body.font = TextFont{QStringLiteral("Serif"), 13, false, false};
+    ParagraphStyle style;
+    style.firstLineHeadIndent = 36;
+    body.paragraphStyle = style;
+    AttributedString start(QStringLiteral("Chapter One\nSome text here\tand  there.\n\n\n\nThe end.\nChapter Two\nMore."), body);
+    start.addAttribute({0, 11}, WriterParagraphFormatter::chapterHeadingAttributeKey, true);
+    for (const Case& c : cases) {
+        editor.setFindQuery({});
+        setText(AttributedString());
+        setText(start);
+        const AttributedString before = docText();
+        editor.setSelectedRange(c.selection);
+        c.run();
+        EXPECT_NE(docText(), before) << c.name << " changed nothing";
+        EXPECT_TRUE(editor.document()->isUndoAvailable()) << c.name;
+        editor.textView()->undo();
+        EXPECT_EQ(docText(), before) << c.name << " was not undone in one step";
+        EXPECT_FALSE(editor.document()->isUndoAvailable()) << c.name;
+    }
+}
+
+TEST_F(RichTextEditorTest, TraitTogglesDecideFromTheSelectionStart)
+{
+    setText(AttributedString(QStringLiteral("bold plain")));
+    editor.setSelectedRange({0, 4});
+    post(CommandNames::formatBold);
+    editor.setSelectedRange({0, 10});
+    post(CommandNames::formatBold);
+    text().enumerateRuns({0, 10}, [](const TextAttributes& a, TextRange) { EXPECT_FALSE(a.font && a.font->bold); });
+    editor.setSelectedRange({5, 5});
+    post(CommandNames::formatBold);
+    EXPECT_TRUE(text().attributes(6).font->bold);
+    // An empty selection changes nothing.
+    editor.setSelectedRange({2, 0});
+    const AttributedString before = text();
+    post(CommandNames::formatItalic);
+    post(CommandNames::formatUnderline);
+    EXPECT_EQ(text(), before);
+    // A command for another editor, or without an object, does nothing here.
+    editor.setSelectedRange({0, 4});
+    commands.post(CommandNames::formatBold, QStringLiteral("main-document-editor-OTHER"));
+    commands.post(CommandNames::formatBold);
+    EXPECT_EQ(text(), before);
+}
+
+TEST_F(RichTextEditorTest, ListsToggleAndSkipPoetry)
+{
+    setText(AttributedString(QStringLiteral("one\n1. two\nthree")));
+    editor.setSelectedRange({0, 15});
+    post(CommandNames::formatNumberedList);
+    EXPECT_EQ(editor.plainText(), QStringLiteral("1. one\ntwo\n2. three"));
+    setText(AttributedString(QStringLiteral("a\nb")));
+    editor.setSelectedRange({0, 3});
+    post(CommandNames::formatBulletList);
+    EXPECT_EQ(editor.plainText(), QStringLiteral("\u2022 a\n\u2022 b"));
+    editor.setSelectedRange({0, 7});
+    post(CommandNames::formatBulletList);
+    EXPECT_EQ(editor.plainText(), QStringLiteral("a\nb"));
+    editor.setSelectedRange({0, 0});
+    post(CommandNames::formatPoetry);
+    editor.setSelectedRange({0, 3});
+    post(CommandNames::formatBulletList);
+    EXPECT_EQ(editor.plainText(), QStringLiteral("a\nb"));
+}
+
+TEST_F(RichTextEditorTest, ReturnFinishesSceneBreaksAndShortcuts)
+{
+    type(QStringLiteral("* * *"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("# Title"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("Body"));
+    EXPECT_EQ(editor.plainText(), QStringLiteral("***\nTitle\nBody"));
+    const AttributedString t = text();
+    EXPECT_TRUE(t.attributes(0).has(SceneBreakFormatter::sceneBreakAttributeKey));
+    EXPECT_EQ(t.paragraphStyle(t.paragraphRange(0))->alignment, TextAlignment::center);
+    EXPECT_TRUE(t.attributes(4).has(WriterParagraphFormatter::chapterHeadingAttributeKey));
+    EXPECT_TRUE(t.attributes(4).font->bold);
+    EXPECT_FALSE(t.attributes(10).has(WriterParagraphFormatter::chapterHeadingAttributeKey));
+    EXPECT_EQ(t.paragraphStyle(t.paragraphRange(10))->firstLineHeadIndent, 36);
+    // Undo gives back what was typed before the Return.
+    for (int i = 0; i < 3 && !editor.plainText().endsWith(QStringLiteral("# Title")); ++i)
+        editor.textView()->undo();
+    EXPECT_TRUE(editor.plainText().endsWith(QStringLiteral("# Title")));
+}
+
+TEST_F(RichTextEditorTest, AutoIndentLeavesMarkedParagraphsAlone)
+{
+    editor.setAutoIndentEnabled(true);
+    TextAttributes heading;
+    heading.custom[attributeKeys::chapterHeadingParagraph] = true;
+    AttributedString t(QStringLiteral("Heading\nBody"), heading);
+    t.setAttributes({8, 4}, TextAttributes{});
+    setText(t);
+    editor.setAutoIndentEnabled(false);
+    editor.setAutoIndentEnabled(true);
+    const AttributedString after = text();
+    EXPECT_EQ(after.paragraphStyle(after.paragraphRange(0)).value_or(ParagraphStyle{}).firstLineHeadIndent, 0);
+    EXPECT_EQ(after.paragraphStyle(after.paragraphRange(9))->firstLineHeadIndent, 36);
+    Settings::standard().setValue(QStringLiteral("autoIndentEnabled"), false);
+    setText(AttributedString(QStringLiteral("x")));
+    editor.setSelectedRange({1, 0});
+    key(Qt::Key_Return);
+    EXPECT_EQ(editor.textView()->textCursor().blockFormat().textIndent(), 0);
+    Settings::standard().remove(QStringLiteral("autoIndentEnabled"));
+}
+
+TEST_F(RichTextEditorTest, PasteReadsClipboardFormsAndCleansThem)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    // Plain text with CR LF endings and a form feed.
+    auto* plain = new QMimeData;
+    plain->setText(QStringLiteral("one\r\ntwo\rthree\ffour"));
+    clipboard->setMimeData(plain);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor.plainText(), QStringLiteral("one\ntwo\nthree\ffour"));
+
+    // Rich text with wild spacing lands with safe indents.
+    setText(AttributedString());
+    auto* rtf = new QMimeData;
+    rtf->setData(QStringLiteral("text/rtf"), "{\\rtf1\\ansi {\\fonttbl\\f0 Times;}\\f0\\fs24\\li4000\\sa480 Pasted\\par}");
+    rtf->setText(QStringLiteral("Pasted"));
+    clipboard->setMimeData(rtf);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor.plainText().trimmed(), QStringLiteral("Pasted"));
+    const auto style = text().paragraphStyle({0, 1});
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->headIndent, 0);
+    EXPECT_EQ(style->paragraphSpacing, 0);
+
+    // Ctrl+Shift+V takes the plain form even when rich text is there.
+    setText(AttributedString());
+    auto* html = new QMimeData;
+    html->setHtml(QStringLiteral("<b>Bold</b>"));
+    html->setText(QStringLiteral("Bold"));
+    clipboard->setMimeData(html);
+    key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(text().attributes(0).font && text().attributes(0).font->bold);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(text().attributes(5).font && text().attributes(5).font->bold);
+
+    // Copy puts plain, HTML and RTF on the clipboard.
+    editor.setSelectedRange({0, 4});
+    key(Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = clipboard->mimeData();
+    EXPECT_TRUE(copied->hasText());
+    EXPECT_TRUE(copied->hasHtml());
+    EXPECT_TRUE(copied->hasFormat(QStringLiteral("text/rtf")));
+}
+
+TEST_F(RichTextEditorTest, HtmlPasteLoadsNoResource)
+{
+    QTemporaryDir dir;
+    const QString css = dir.filePath(QStringLiteral("style.css"));
+    QFile f(css);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("body { color: #00ff00; }");
+    f.close();
+    auto* html = new QMimeData;
+    html->setHtml(QStringLiteral("<link rel=stylesheet href='%1'><p style=\"background:url('%1')\">Safe</p>").arg(css));
+    QApplication::clipboard()->setMimeData(html);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor.plainText().trimmed(), QStringLiteral("Safe"));
+    EXPECT_NE(text().attributes(0).foregroundColor.value_or(QColor()), QColor(Qt::green));
+}
+
+TEST_F(RichTextEditorTest, TemporaryMarksAreNeverPartOfTheText)
+{
+    TextAttributes own;
+    own.backgroundColor = QColor(Qt::cyan);
+    AttributedString t(QStringLiteral("find the word"), own);
+    setText(t);
+    const AttributedString shown = docText();
+    editor.setFindQuery({QStringLiteral("the")});
+    editor.highlightMatches();
+    post(CommandNames::highlightRange, QVariantMap{{QStringLiteral("range"), QVariantMap{{QStringLiteral("location"), 0}, {QStringLiteral("length"), 4}}}});
+    editor.setTTSHighlightRange(TextRange{9, 4});
+    EXPECT_FALSE(editor.textView()->extraSelections().isEmpty());
+    EXPECT_EQ(docText(), shown);
+    post(CommandNames::clearHighlight);
+    editor.setTTSHighlightRange(std::nullopt);
+    editor.clearHighlights();
+    EXPECT_TRUE(editor.textView()->extraSelections().isEmpty());
+    EXPECT_EQ(text().attributes(0).backgroundColor, QColor(Qt::cyan));
+}
+
+TEST_F(RichTextEditorTest, FindStepsAndReplaceChecksTheMatchStillHolds)
+{
+    setText(AttributedString(QStringLiteral("cat dog cat bird cat")));
+    QSignalSpy status(&editor, &RichTextEditor::findStatusChanged);
+    editor.setFindQuery({QStringLiteral("cat"), QStringLiteral("cats")});
+    editor.highlightMatches();
+    EXPECT_EQ(editor.findStatus().matchCount, 3);
+    editor.findNextMatch();
+    editor.findNextMatch();
+    EXPECT_EQ(editor.currentMatchIndex(), 2);
+    editor.findNextMatch();
+    EXPECT_EQ(editor.currentMatchIndex(), 0);
+    editor.findPreviousMatch();
+    EXPECT_EQ(editor.currentMatchIndex(), 2);
+    // The text moves under the stale match ranges before the replace.
+    editor.setSelectedRange({0, 0});
+    type(QStringLiteral("XY "));
+    editor.replaceCurrentMatch();
+    EXPECT_EQ(editor.plainText(), QStringLiteral("XY cat dog cat bird cats"));
+    editor.replaceAllMatches();
+    EXPECT_EQ(editor.plainText(), QStringLiteral("XY cats dog cats bird catss"));
+    editor.textView()->undo();
+    EXPECT_EQ(editor.plainText(), QStringLiteral("XY cat dog cat bird cats"));
+    EXPECT_FALSE(status.isEmpty());
+}
+
+TEST_F(RichTextEditorTest, HostReplacementClearsUndoAndEditsArePublishedCoalesced)
+{
+    QSignalSpy published(&editor, &RichTextEditor::attributedTextChanged);
+    type(QStringLiteral("abc"));
+    EXPECT_TRUE(editor.hasPendingSync());
+    EXPECT_EQ(published.count(), 0);
+    // The library's question before a save publishes at once.
+    PendingEditorContentSyncQuery query(scope, true);
+    commands.post(CommandNames::queryPendingEditorContentSync, QVariant::fromValue(static_cast<QObject*>(&query)));
+    EXPECT_FALSE(query.hasPendingSync());
+    ASSERT_EQ(published.count(), 1);
+    EXPECT_EQ(published.last().at(0).value<AttributedString>().string(), QStringLiteral("abc"));
+
+    // Same plain text (composed differently): nothing is replaced, undo stays.
+    editor.setAttributedText(AttributedString(QStringLiteral("abc")));
+    EXPECT_TRUE(editor.document()->isUndoAvailable());
+    editor.setSelectedRange({1, 1});
+    editor.setAttributedText(AttributedString(QStringLiteral("restored text")));
+    EXPECT_EQ(editor.plainText(), QStringLiteral("restored text"));
+    EXPECT_FALSE(editor.document()->isUndoAvailable());
+    EXPECT_EQ(editor.selectedRange(), (TextRange{1, 1}));
+}
+
+TEST_F(RichTextEditorTest, FinishedMisspelledWordsGetAnUnderlineThatIsNeverSaved)
+{
+    EditorSpellHighlighter highlighter(editor, [](const QString& word) { return word != QStringLiteral("teh"); });
+    type(QStringLiteral("teh cat "));
+    ASSERT_TRUE(mirefell::test::pumpUntil([&] { return !editor.misspelledRanges().empty(); }, 2000));
+    EXPECT_EQ(editor.misspelledRanges().front(), (TextRange{0, 3}));
+    text().enumerateRuns({0, text().length()}, [](const TextAttributes& a, TextRange) { EXPECT_FALSE(a.underlineStyle); });
+    // Editing the word takes the mark away; finishing it correctly leaves none.
+    editor.setSelectedRange({3, 0});
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Backspace);
+    type(QStringLiteral("he"));
+    QTest::qWait(150);
+    EXPECT_TRUE(editor.misspelledRanges().empty());
+}

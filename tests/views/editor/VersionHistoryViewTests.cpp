@@ -1,0 +1,145 @@
+// The version history screen with operations the test controls, and the library editor saving
+// through a real library in a temporary folder.
+
+#include "services/library/DocumentManager.h"
+#include "support/LibraryTestSupport.h"
+#include "views/editor/FullRevisionPreview.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RevisionComparisonView.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/editor/VersionHistoryView.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using mirefell::test::pumpUntil;
+
+namespace {
+
+using Entry = RevisionSnapshotStore::Entry;
+
+struct FakeHistory {
+    std::vector<Entry> entries{{QStringLiteral("B"), QDateTime::currentDateTimeUtc()},
+                               {QStringLiteral("A"), QDateTime::currentDateTimeUtc().addSecs(-60)}};
+    std::optional<QString> loadFailure;
+    std::optional<QString> restoreFailure;
+    int loads = 0;
+    QStringList restored;
+
+    VersionHistoryOperations operations()
+    {
+        VersionHistoryOperations ops;
+        ops.load = [this]() -> QCoro::Task<Expected<std::vector<Entry>, QString>> {
+            ++loads;
+            if (loadFailure)
+                co_return Unexpected(*loadFailure);
+            co_return entries;
+        };
+        ops.loadUsage = []() -> QCoro::Task<Expected<qint64, QString>> { co_return Unexpected(QStringLiteral("no")); };
+        ops.restore = [this](QString id) -> QCoro::Task<Expected<std::optional<QString>, QString>> {
+            if (restoreFailure)
+                co_return Unexpected(*restoreFailure);
+            restored << id;
+            co_return std::optional<QString>();
+        };
+        ops.loadRevisionText = [](QString id) -> QCoro::Task<Expected<QString, QString>> {
+            co_return id == QStringLiteral("B") ? QStringLiteral("one\ntwo") : QStringLiteral("one\nTWO");
+        };
+        ops.preview = [](QString) -> QCoro::Task<Expected<AttributedString, QString>> {
+            co_return AttributedString(QStringLiteral("Old draft"));
+        };
+        return ops;
+    }
+};
+
+} // namespace
+
+TEST(VersionHistoryView, LoadsListsComparesAndRestores)
+{
+    FakeHistory fake;
+    VersionHistoryView view(QStringLiteral("one\ntwo"), fake.operations());
+    view.resize(800, 500);
+    view.show();
+    ASSERT_TRUE(pumpUntil([&] { return !view.isLoading(); }));
+    EXPECT_EQ(view.revisions().size(), 2u);
+    EXPECT_EQ(view.selection(), QStringLiteral("B"));
+    EXPECT_EQ(view.storageSummary(), QStringLiteral("Usage unavailable"));
+    auto* comparison = qobject_cast<RevisionComparisonView*>(view.detail());
+    ASSERT_NE(comparison, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return comparison->changes().has_value(); }));
+    EXPECT_TRUE(comparison->changes()->empty());
+    EXPECT_TRUE(comparison->bodyMessage().startsWith(QStringLiteral("The paragraph text is identical.")));
+
+    view.select(QStringLiteral("A"));
+    comparison = qobject_cast<RevisionComparisonView*>(view.detail());
+    ASSERT_TRUE(pumpUntil([&] { return comparison->changes().has_value(); }));
+    EXPECT_EQ(comparison->changes()->size(), 2u);
+
+    view.setDisplayMode(VersionHistoryView::DisplayMode::fullDraft);
+    auto* preview = qobject_cast<FullRevisionPreview*>(view.detail());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return preview->content().has_value(); }));
+
+    QCoro::waitFor(view.restoreVersion(QStringLiteral("A")));
+    EXPECT_EQ(fake.restored, QStringList{QStringLiteral("A")});
+    ASSERT_TRUE(view.status());
+    EXPECT_EQ(view.status()->kind, VersionHistoryView::RestoreStatus::Kind::saved);
+    fake.restoreFailure = QStringLiteral("The selected revision is unavailable.");
+    QCoro::waitFor(view.restoreVersion(QStringLiteral("A")));
+    EXPECT_EQ(view.status()->kind, VersionHistoryView::RestoreStatus::Kind::failed);
+    EXPECT_EQ(view.status()->text, *fake.restoreFailure);
+}
+
+TEST(VersionHistoryView, ErrorRetryEmptyAndUnsavedDraft)
+{
+    FakeHistory fake;
+    fake.loadFailure = QStringLiteral("The selected revision is unavailable.");
+    VersionHistoryView view(std::nullopt, fake.operations());
+    ASSERT_TRUE(pumpUntil([&] { return !view.isLoading(); }));
+    EXPECT_EQ(view.loadError(), fake.loadFailure);
+    fake.loadFailure.reset();
+    fake.entries.clear();
+    QCoro::waitFor(view.reload(true));
+    EXPECT_FALSE(view.loadError());
+    EXPECT_TRUE(view.revisions().empty());
+    EXPECT_EQ(fake.loads, 2);
+
+    RevisionComparisonView unsaved({QStringLiteral("A"), QDateTime::currentDateTimeUtc()}, std::nullopt,
+                                   fake.operations().loadRevisionText);
+    EXPECT_EQ(unsaved.bodyMessage(), QStringLiteral("Save the current draft to compare versions."));
+}
+
+TEST(FullRevisionPreview, NearNeutralColoursFollowTheAppearance)
+{
+    const QColor white(Qt::white), black(Qt::black);
+    EXPECT_EQ(resolvePreviewColor(QColor::fromRgbF(0.2, 0.2, 0.23), black), black);
+    EXPECT_EQ(resolvePreviewColor(QColor::fromRgbF(0.2, 0.2, 0.25), black), std::nullopt);
+    EXPECT_EQ(resolvePreviewColor(QColor::fromRgbF(0.35, 0.35, 0.35), white), std::nullopt);
+    EXPECT_EQ(resolvePreviewColor(QColor::fromRgbF(0.9, 0.9, 0.9), black), black);
+    EXPECT_EQ(resolvePreviewColor(QColor(Qt::red), white), std::nullopt);
+    const auto half = resolvePreviewColor(QColor::fromRgbF(0, 0, 0, 0.5), white);
+    ASSERT_TRUE(half);
+    EXPECT_DOUBLE_EQ(half->alphaF(), 0.5);
+}
+
+class LibraryDocumentEditorTest : public mirefell::test::LibraryFolderTest {};
+
+TEST_F(LibraryDocumentEditorTest, TypedTextIsSavedThroughTheLibrary)
+{
+    settings->setValue(QStringLiteral("autoSaveEnabled"), false);
+    DocumentManager library(libraryOptions());
+    library.createNewDocument(QStringLiteral("Draft"));
+    LibraryDocumentEditor screen(library);
+    screen.resize(800, 600);
+    screen.show();
+    screen.editor()->textView()->setFocus();
+    QTest::keyClicks(screen.editor()->textView(), QStringLiteral("It was a dark night."));
+    screen.save();
+    ASSERT_TRUE(pumpUntil([&] { return !library.hasUnsavedChanges(); }));
+    const auto saved = library.committedManuscript(library.currentDocument()->id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->content.string(), QStringLiteral("It was a dark night."));
+}
