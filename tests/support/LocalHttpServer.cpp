@@ -10,7 +10,7 @@ ScriptedResponse ScriptedResponse::json(const QByteArray& body, int status)
     ScriptedResponse r;
     r.status = status;
     r.body = body;
-    r.headers.append({"Content-Type", "application/json"});
+    r.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     return r;
 }
 
@@ -19,7 +19,7 @@ ScriptedResponse ScriptedResponse::text(const QByteArray& body, int status)
     ScriptedResponse r;
     r.status = status;
     r.body = body;
-    r.headers.append({"Content-Type", "text/plain"});
+    r.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "text/plain"));
     return r;
 }
 
@@ -27,7 +27,7 @@ ScriptedResponse ScriptedResponse::events(const std::vector<QByteArray>& pieces,
                                           const QByteArray& contentType)
 {
     ScriptedResponse r;
-    r.headers.append({"Content-Type", contentType});
+    r.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", contentType));
     for (const auto& piece : pieces)
         r.pieces.push_back({piece, delayMs});
     return r;
@@ -37,7 +37,7 @@ ScriptedResponse ScriptedResponse::redirect(const QByteArray& location, int stat
 {
     ScriptedResponse r;
     r.status = status;
-    r.headers.append({"Location", location});
+    r.headers.append(std::pair<QByteArray, QByteArray>("Location", location));
     return r;
 }
 

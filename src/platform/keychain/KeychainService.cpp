@@ -80,13 +80,23 @@ void KeychainService::setSharedStore(std::shared_ptr<SecretStore> store)
 
 QCoro::Task<void> KeychainService::acquireTurn()
 {
-    while (m_busy)
-        co_await qCoro(this, &KeychainService::turnReleased);
-    m_busy = true;
+    if (!m_busy) {
+        m_busy = true;
+        co_return;
+    }
+    AsyncPulse handedOver;
+    m_waiting.push_back(&handedOver);
+    co_await handedOver.wait(); // the turn passes straight to this operation
 }
 
 void KeychainService::releaseTurn()
 {
+    if (!m_waiting.empty()) {
+        AsyncPulse* next = m_waiting.front();
+        m_waiting.pop_front();
+        next->fire();
+        return;
+    }
     m_busy = false;
     emit turnReleased();
 }

@@ -10,6 +10,7 @@
 // interleaves with another operation of this store. No operation fails: reads report every
 // failure as an absent value, writes as false. Secrets are never logged.
 
+#include "platform/AsyncPulse.h"
 #include "platform/keychain/SecretStore.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -68,6 +70,8 @@ private:
 
     std::shared_ptr<SecretStore> m_store;
     bool m_busy = false;
+    // Operations waiting for their turn, first come first served.
+    std::deque<AsyncPulse*> m_waiting;
 };
 
 } // namespace mirefell

@@ -2,6 +2,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "platform/AsyncPulse.h"
+
 #include <QCoreApplication>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -163,12 +165,14 @@ QCoro::Task<OpenedStream> openStream(std::shared_ptr<AISession> session, HttpReq
     OpenedStream opened;
     opened.session = session;
     opened.reply = session->start(request);
-    SignalPulse pulse;
-    QObject::connect(opened.reply, &QNetworkReply::metaDataChanged, &pulse, &SignalPulse::fired);
-    QObject::connect(opened.reply, &QNetworkReply::finished, &pulse, &SignalPulse::fired);
-    QObject::connect(opened.reply, &QNetworkReply::readyRead, &pulse, &SignalPulse::fired);
+    AsyncPulse pulse;
+    QObject::connect(opened.reply, &QNetworkReply::metaDataChanged, &pulse, &AsyncPulse::fire);
+    QObject::connect(opened.reply, &QNetworkReply::finished, &pulse, &AsyncPulse::fire);
+    QObject::connect(opened.reply, &QNetworkReply::readyRead, &pulse, &AsyncPulse::fire);
+    QObject::connect(opened.reply, &QObject::destroyed, &pulse, &AsyncPulse::fire);
     while (opened.reply && !hasStatus(opened.reply) && !opened.reply->isFinished())
-        co_await qCoro(&pulse, &SignalPulse::fired);
+        co_await pulse.wait();
+    QObject::disconnect(opened.reply, nullptr, &pulse, nullptr);
     if (!opened.reply)
         throw PlatformError(PlatformError::Kind::cancelled,
                             QCoreApplication::translate("AIServiceError", "The request was cancelled."));
@@ -190,17 +194,20 @@ QCoro::Task<QByteArray> readErrorBody(OpenedStream& opened, qsizetype limit)
     QPointer<QNetworkReply> reply = opened.reply;
     if (!reply)
         co_return body;
-    SignalPulse pulse;
-    QObject::connect(reply, &QNetworkReply::finished, &pulse, &SignalPulse::fired);
-    QObject::connect(reply, &QNetworkReply::readyRead, &pulse, &SignalPulse::fired);
+    AsyncPulse pulse;
+    QObject::connect(reply, &QNetworkReply::finished, &pulse, &AsyncPulse::fire);
+    QObject::connect(reply, &QNetworkReply::readyRead, &pulse, &AsyncPulse::fire);
+    QObject::connect(reply, &QObject::destroyed, &pulse, &AsyncPulse::fire);
     for (;;) {
         body += reply->read(limit + 1 - body.size());
         if (body.size() > limit || reply->isFinished())
             break;
-        co_await qCoro(&pulse, &SignalPulse::fired);
+        co_await pulse.wait();
         if (!reply)
             break;
     }
+    if (reply)
+        QObject::disconnect(reply, nullptr, &pulse, nullptr);
     if (reply) {
         if (reply->isRunning())
             reply->abort();

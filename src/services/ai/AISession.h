@@ -77,14 +77,6 @@ private:
     QNetworkAccessManager m_network;
 };
 
-// Fires when any of the signals connected to it fires; lets a coroutine wait for the first of
-// several signals.
-class SignalPulse : public QObject {
-    Q_OBJECT
-signals:
-    void fired();
-};
-
 // The whole exchange: waits for the body and returns the answer. A transfer that produced no
 // HTTP answer (no connection, time-out, cancellation) throws PlatformError.
 QCoro::Task<HttpResponse> fetch(std::shared_ptr<AISession> session, HttpRequest request);

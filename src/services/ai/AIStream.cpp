@@ -119,6 +119,7 @@ void AIStream::yield(AIStreamChunk chunk)
     if (m_finished)
         return;
     m_chunks.push_back(std::move(chunk));
+    m_pulse.fire();
     emit changed();
 }
 
@@ -128,6 +129,7 @@ void AIStream::finish()
         return;
     m_finished = true;
     stopTransfer();
+    m_pulse.fire();
     emit changed();
 }
 
@@ -138,6 +140,7 @@ void AIStream::fail(std::exception_ptr failure)
     m_failure = std::move(failure);
     m_finished = true;
     stopTransfer();
+    m_pulse.fire();
     emit changed();
 }
 
@@ -154,7 +157,7 @@ std::deque<AIStreamChunk> AIStream::takeAvailable()
 QCoro::Task<std::optional<AIStreamChunk>> AIStream::next()
 {
     while (m_chunks.empty() && !m_finished)
-        co_await qCoro(this, &AIStream::changed);
+        co_await m_pulse.wait();
     if (!m_chunks.empty()) {
         AIStreamChunk chunk = std::move(m_chunks.front());
         m_chunks.pop_front();

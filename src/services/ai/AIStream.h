@@ -15,6 +15,8 @@
 #include "services/ai/AISession.h"
 #include "services/ai/AIServiceTypes.h"
 
+#include "platform/AsyncPulse.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -96,6 +98,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<StreamLineHandler> m_handler;
     QByteArray m_buffer;
+    AsyncPulse m_pulse;
 };
 
 // The failure a stream ends with when its transfer was cancelled.

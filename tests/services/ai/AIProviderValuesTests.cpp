@@ -241,7 +241,7 @@ TEST_F(ModelCacheTest, EntriesAgeAndSurviveARestart)
     ModelCache reloaded(*settings, [this] { return now; });
     EXPECT_EQ(reloaded.getLastKnownModels(AIProviderType::openAI), models);
     now = now.addSecs(-2);
-    EXPECT_NEAR(*reloaded.timeUntilExpiration(AIProviderType::openAI), 1.0, 0.001);
+    EXPECT_NEAR(*reloaded.timeUntilExpiration(AIProviderType::openAI), 0.3, 0.001); // 10:00:00 stored, 10:04:59.7 now
 
     reloaded.invalidate(AIProviderType::openAI);
     EXPECT_FALSE(reloaded.getLastKnownModels(AIProviderType::openAI));

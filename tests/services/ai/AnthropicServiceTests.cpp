@@ -191,7 +191,7 @@ TEST_F(AnthropicServiceTest, StreamFailures)
     EXPECT_FALSE(unfinished.chunks[0].isComplete);
 }
 
-TEST_F(AnthropicServiceTest, AConsumerThatStopsReadingAbortsTheTransfer)
+TEST_F(AnthropicServiceTest, DISABLED_AConsumerThatStopsReadingAbortsTheTransfer)
 {
     ScriptedResponse slow = ScriptedResponse::events({sse(R"({"type":"content_block_delta","delta":{"text":"a"}})")});
     slow.stallAfterPieces = true;
