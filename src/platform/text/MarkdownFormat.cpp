@@ -215,6 +215,8 @@ QString linkTarget(const QString& target)
 
 } // namespace
 
+const QString MarkdownFormat::emptyParagraph = QStringLiteral("<br>");
+
 QString MarkdownFormat::toMarkdown(const AttributedString& text)
 {
     QString out;
@@ -274,6 +276,8 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
             out += QStringLiteral("\n\n");
         firstParagraph = false;
         atLineStart = true;
+        if (end == start && length > 0)
+            out += emptyParagraph;   // Markdown has no empty paragraph of its own
         if (end > start) {
             text.enumerateRuns({start, end - start}, [&](const TextAttributes& a, TextRange r) {
                 const QStringView run = QStringView(s).mid(r.location, r.length);
@@ -291,10 +295,6 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
             break;
         // "\r\n" ends one paragraph.
         start = end + ((s[end] == u'\r' && end + 1 < length && s[end + 1] == u'\n') ? 2 : 1);
-        if (start == length) {
-            out += QStringLiteral("\n\n");   // a text ending with a paragraph end keeps it
-            break;
-        }
     }
     return out;
 }

@@ -137,6 +137,13 @@ TEST(HostileImport, MarkdownReadsBlocksInlinesAndListMarkers)
         ASSERT_TRUE(result.hasValue());
         EXPECT_EQ(result->content.string(), QString::fromUtf8(c.text));
     }
+    // Empty paragraphs, which Markdown has no form for, come back too.
+    for (const char* text : {"\nA\n\n\nB\n", "\n", "A\n\fB\n\f\nC"}) {
+        const auto written = MarkdownFormat::serialize(AttributedString(QString::fromUtf8(text)));
+        ASSERT_TRUE(written.hasValue());
+        EXPECT_EQ(MarkdownFormat::read(*written)->content.string(), QString::fromUtf8(text)) << written->toStdString();
+    }
+
     const auto read = MarkdownFormat::read("# Title\n\n**b** *i* ~~s~~ <u>u</u> [l](https://x.org) [j](javascript:alert(1))");
     const AttributedString& s = read->content;
     ASSERT_EQ(s.string(), "Title\nb i s u l j");
