@@ -227,6 +227,12 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
     // them as paragraphs again; emphasis never crosses a paragraph end, a page break or the
     // blanks at either end of its text, where no Markdown reader would close it.
     bool atLineStart = true;
+    // Two pieces with no blank between them, one of them wrapped in delimiters, could run their
+    // delimiters together ("**a*****b***") or put one where Markdown cannot open or close it
+    // ("**Hi.**Next"); an empty comment between them keeps both apart, and every Markdown reader
+    // drops it.
+    bool previousWrapped = false;
+    bool previousTouches = false;   // the last piece ended with its text, no blank after it
     const auto writePiece = [&](QStringView piece, const TextAttributes& a, bool endsLine) {
         qsizetype from = 0, to = piece.size();
         while (from < to && isInlineBlank(piece[from]))
@@ -238,10 +244,18 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
         const QStringView core = piece.mid(from, to - from);
         if (core.isEmpty()) {
             out += (atLineStart || endsLine) ? blanksAsReferences(piece) : piece.toString();
-            if (!piece.isEmpty())
+            if (!piece.isEmpty()) {
                 atLineStart = false;
+                previousTouches = false;
+            }
             return;
         }
+        const bool wrapped = (a.font && (a.font->bold || a.font->italic)) || a.underlineStyle
+                          || a.strikethroughStyle || a.link;
+        if (!atLineStart && lead.isEmpty() && previousTouches && (wrapped || previousWrapped))
+            out += QStringLiteral("<!-- -->");
+        previousWrapped = wrapped;
+        previousTouches = trail.isEmpty();
         out += atLineStart ? blanksAsReferences(lead) : lead.toString();
         QString body = escape(core.toString());
         if (atLineStart && lead.isEmpty())
@@ -276,6 +290,7 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
             out += QStringLiteral("\n\n");
         firstParagraph = false;
         atLineStart = true;
+        previousTouches = false;
         if (end == start && length > 0)
             out += emptyParagraph;   // Markdown has no empty paragraph of its own
         if (end > start) {
@@ -286,6 +301,7 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
                     writePiece(run.mid(from, i - from), a, true);
                     out += QChar(0x0C);   // becomes the page-break line
                     atLineStart = true;
+                    previousTouches = false;
                     from = i + 1;
                 }
                 writePiece(run.mid(from), a, r.end() == end);
