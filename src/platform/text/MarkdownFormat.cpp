@@ -317,8 +317,20 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
 
 Expected<QByteArray, FormatError> MarkdownFormat::serialize(const AttributedString& text)
 {
-    return PlainTextFormat::encodeUtf8Strict(
-        toMarkdown(text).replace(QChar(0x0C), PlainTextFormat::pageBreakLine));
+    // Each page break becomes its comment line. Page breaks in a row share their line ends: a
+    // blank line between two comments would end a paragraph that the text does not end.
+    const QString markdown = toMarkdown(text);
+    QString out;
+    out.reserve(markdown.size() + 64);
+    for (QChar c : markdown) {
+        if (c != QChar(0x0C))
+            out += c;
+        else if (out.endsWith(PlainTextFormat::pageBreakLine))
+            out += PlainTextFormat::pageBreakComment + u'\n';
+        else
+            out += PlainTextFormat::pageBreakLine;
+    }
+    return PlainTextFormat::encodeUtf8Strict(out);
 }
 
 } // namespace mirefell

@@ -138,7 +138,7 @@ TEST(HostileImport, MarkdownReadsBlocksInlinesAndListMarkers)
         EXPECT_EQ(result->content.string(), QString::fromUtf8(c.text));
     }
     // Empty paragraphs, which Markdown has no form for, come back too.
-    for (const char* text : {"\nA\n\n\nB\n", "\n", "A\n\fB\n\f\nC"}) {
+    for (const char* text : {"\nA\n\n\nB\n", "\n", "A\n\fB\n\f\nC", "A\f\f\nB"}) {
         const auto written = MarkdownFormat::serialize(AttributedString(QString::fromUtf8(text)));
         ASSERT_TRUE(written.hasValue());
         EXPECT_EQ(MarkdownFormat::read(*written)->content.string(), QString::fromUtf8(text)) << written->toStdString();
