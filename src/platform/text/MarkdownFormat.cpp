@@ -171,9 +171,10 @@ bool isParagraphEnd(QChar c)
     return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0x85;
 }
 
+// White space as Markdown sees it where emphasis opens and closes (any Unicode white space).
 bool isInlineBlank(QChar c)
 {
-    return c == u' ' || c == u'\t';
+    return c.isSpace();
 }
 
 // Blanks at the start or end of a line, which Markdown would drop (or read as code), as
@@ -182,7 +183,7 @@ QString blanksAsReferences(QStringView blanks)
 {
     QString out;
     for (QChar c : blanks)
-        out += c == u'\t' ? QStringLiteral("&#9;") : QStringLiteral("&#32;");
+        out += QStringLiteral("&#%1;").arg(c.unicode());
     return out;
 }
 
