@@ -171,9 +171,10 @@ bool isParagraphEnd(QChar c)
     return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0x85;
 }
 
+// White space as Markdown sees it where emphasis opens and closes (any Unicode white space).
 bool isInlineBlank(QChar c)
 {
-    return c == u' ' || c == u'\t';
+    return c.isSpace();
 }
 
 // Blanks at the start or end of a line, which Markdown would drop (or read as code), as
@@ -182,7 +183,7 @@ QString blanksAsReferences(QStringView blanks)
 {
     QString out;
     for (QChar c : blanks)
-        out += c == u'\t' ? QStringLiteral("&#9;") : QStringLiteral("&#32;");
+        out += QStringLiteral("&#%1;").arg(c.unicode());
     return out;
 }
 
@@ -215,6 +216,8 @@ QString linkTarget(const QString& target)
 
 } // namespace
 
+const QString MarkdownFormat::emptyParagraph = QStringLiteral("<br>");
+
 QString MarkdownFormat::toMarkdown(const AttributedString& text)
 {
     QString out;
@@ -225,6 +228,12 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
     // them as paragraphs again; emphasis never crosses a paragraph end, a page break or the
     // blanks at either end of its text, where no Markdown reader would close it.
     bool atLineStart = true;
+    // Two pieces with no blank between them, one of them wrapped in delimiters, could run their
+    // delimiters together ("**a*****b***") or put one where Markdown cannot open or close it
+    // ("**Hi.**Next"); an empty comment between them keeps both apart, and every Markdown reader
+    // drops it.
+    bool previousWrapped = false;
+    bool previousTouches = false;   // the last piece ended with its text, no blank after it
     const auto writePiece = [&](QStringView piece, const TextAttributes& a, bool endsLine) {
         qsizetype from = 0, to = piece.size();
         while (from < to && isInlineBlank(piece[from]))
@@ -236,10 +245,18 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
         const QStringView core = piece.mid(from, to - from);
         if (core.isEmpty()) {
             out += (atLineStart || endsLine) ? blanksAsReferences(piece) : piece.toString();
-            if (!piece.isEmpty())
+            if (!piece.isEmpty()) {
                 atLineStart = false;
+                previousTouches = false;
+            }
             return;
         }
+        const bool wrapped = (a.font && (a.font->bold || a.font->italic)) || a.underlineStyle
+                          || a.strikethroughStyle || a.link;
+        if (!atLineStart && lead.isEmpty() && previousTouches && (wrapped || previousWrapped))
+            out += QStringLiteral("<!-- -->");
+        previousWrapped = wrapped;
+        previousTouches = trail.isEmpty();
         out += atLineStart ? blanksAsReferences(lead) : lead.toString();
         QString body = escape(core.toString());
         if (atLineStart && lead.isEmpty())
@@ -274,6 +291,9 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
             out += QStringLiteral("\n\n");
         firstParagraph = false;
         atLineStart = true;
+        previousTouches = false;
+        if (end == start && length > 0)
+            out += emptyParagraph;   // Markdown has no empty paragraph of its own
         if (end > start) {
             text.enumerateRuns({start, end - start}, [&](const TextAttributes& a, TextRange r) {
                 const QStringView run = QStringView(s).mid(r.location, r.length);
@@ -282,6 +302,7 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
                     writePiece(run.mid(from, i - from), a, true);
                     out += QChar(0x0C);   // becomes the page-break line
                     atLineStart = true;
+                    previousTouches = false;
                     from = i + 1;
                 }
                 writePiece(run.mid(from), a, r.end() == end);
@@ -291,18 +312,26 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
             break;
         // "\r\n" ends one paragraph.
         start = end + ((s[end] == u'\r' && end + 1 < length && s[end + 1] == u'\n') ? 2 : 1);
-        if (start == length) {
-            out += QStringLiteral("\n\n");   // a text ending with a paragraph end keeps it
-            break;
-        }
     }
     return out;
 }
 
 Expected<QByteArray, FormatError> MarkdownFormat::serialize(const AttributedString& text)
 {
-    return PlainTextFormat::encodeUtf8Strict(
-        toMarkdown(text).replace(QChar(0x0C), PlainTextFormat::pageBreakLine));
+    // Each page break becomes its comment line. Page breaks in a row share their line ends: a
+    // blank line between two comments would end a paragraph that the text does not end.
+    const QString markdown = toMarkdown(text);
+    QString out;
+    out.reserve(markdown.size() + 64);
+    for (QChar c : markdown) {
+        if (c != QChar(0x0C))
+            out += c;
+        else if (out.endsWith(PlainTextFormat::pageBreakLine))
+            out += PlainTextFormat::pageBreakComment + u'\n';
+        else
+            out += PlainTextFormat::pageBreakLine;
+    }
+    return PlainTextFormat::encodeUtf8Strict(out);
 }
 
 } // namespace mirefell

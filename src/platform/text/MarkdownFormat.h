@@ -28,6 +28,10 @@ public:
         QString body;
     };
 
+    // An empty paragraph as written: a line break alone, which MarkdownReader reads back as an
+    // empty paragraph and other readers show as an empty line.
+    static const QString emptyParagraph;
+
     static Expected<ReadResult, FormatError> read(const QByteArray& data);
     static Expected<QByteArray, FormatError> serialize(const AttributedString& text);
 

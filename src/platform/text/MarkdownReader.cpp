@@ -236,6 +236,16 @@ private:
                                                  QRegularExpression::DotMatchesEverythingOption);
         static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
         QString text = std::exchange(m_html, QString());
+        static const QRegularExpression lineBreakAlone(QStringLiteral("^\\s*<br\\s*/?>\\s*$"),
+                                                       QRegularExpression::CaseInsensitiveOption);
+        if (lineBreakAlone.match(text).hasMatch()) {
+            // An empty paragraph, as the writer marks one.
+            beginParagraph();
+            if (std::exchange(m_needsLineFeed, false))
+                pushRun(QStringLiteral("\n"), plainAttributes());
+            m_paragraphHasContent = true;
+            return;
+        }
         text.remove(comments);
         text.remove(tags);
         text = text.simplified();
@@ -349,6 +359,7 @@ private:
             return;
         if (m_formFeedsStandIn)
             s.replace(QChar(formFeedStandIn), QChar(0x0C));
+        s.replace(QChar(0), QChar(QChar::ReplacementCharacter));   // code text passes NULs through
         if (std::exchange(m_pendingSoftBreak, false)) {
             // A page break stands on a line of its own: the line ends around it are no spaces.
             if (s.front() != QChar(0x0C) && !(!m_text.isEmpty() && m_text.back() == QChar(0x0C)))

@@ -137,6 +137,24 @@ TEST(HostileImport, MarkdownReadsBlocksInlinesAndListMarkers)
         ASSERT_TRUE(result.hasValue());
         EXPECT_EQ(result->content.string(), QString::fromUtf8(c.text));
     }
+    // Empty paragraphs, which Markdown has no form for, come back too.
+    for (const char* text : {"\nA\n\n\nB\n", "\n", "A\n\fB\n\f\nC", "A\f\f\nB"}) {
+        const auto written = MarkdownFormat::serialize(AttributedString(QString::fromUtf8(text)));
+        ASSERT_TRUE(written.hasValue());
+        EXPECT_EQ(MarkdownFormat::read(*written)->content.string(), QString::fromUtf8(text)) << written->toStdString();
+    }
+
+    // Emphasis that meets other emphasis, or a letter, with no blank between still closes.
+    AttributedString adjacent(QStringLiteral("un#bold#italic.Next"));
+    adjacent.modifyAttributes({2, 6}, [](TextAttributes& a) { a.font = TextFont{QString(), 12, true, false}; });
+    adjacent.modifyAttributes({8, 7}, [](TextAttributes& a) { a.font = TextFont{QString(), 12, true, true}; });
+    const auto adjacentBack = MarkdownFormat::read(*MarkdownFormat::serialize(adjacent));
+    ASSERT_EQ(adjacentBack->content.string(), adjacent.string());
+    for (int i = 0; i < adjacent.length(); ++i) {
+        EXPECT_EQ(isBold(adjacentBack->content, i), isBold(adjacent, i)) << i;
+        EXPECT_EQ(isItalic(adjacentBack->content, i), isItalic(adjacent, i)) << i;
+    }
+
     const auto read = MarkdownFormat::read("# Title\n\n**b** *i* ~~s~~ <u>u</u> [l](https://x.org) [j](javascript:alert(1))");
     const AttributedString& s = read->content;
     ASSERT_EQ(s.string(), "Title\nb i s u l j");
