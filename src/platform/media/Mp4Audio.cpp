@@ -203,7 +203,13 @@ std::unique_ptr<Mp4AacWriter> Mp4AacWriter::create(const QString& path, int samp
     p.codec->time_base = {1, sampleRate};
     if (raw->oformat->flags & AVFMT_GLOBALHEADER)
         p.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if ((rc = avcodec_open2(p.codec, aac, nullptr)) < 0) {
+    // Speech needs no exhaustive search for the best quantisation: the fast coder is several
+    // times quicker and sounds the same for a single voice.
+    AVDictionary* codecOptions = nullptr;
+    av_dict_set(&codecOptions, "aac_coder", "fast", 0);
+    rc = avcodec_open2(p.codec, aac, &codecOptions);
+    av_dict_free(&codecOptions);
+    if (rc < 0) {
         setError(error, avError(rc, "Opening the AAC encoder failed"));
         return nullptr;
     }
