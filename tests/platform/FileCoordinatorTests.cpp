@@ -25,6 +25,13 @@ QStringList visibleAndHiddenEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
+
+template <class Result>
+void expectFailure(const Result& result, FileError::Kind kind)
+{
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, kind);
+}
 } // namespace
 
 TEST(FileCoordinator, WritesReadsAndRemoves)
@@ -198,15 +205,12 @@ TEST(FileCoordinator, WriteIfNewNeverReplacesAFile)
     EXPECT_EQ(readFile(path), QByteArray("draft"));
     EXPECT_EQ(QFileInfo(path).lastModified(), date);
 
-    auto taken = coordinator.writeIfNew(path, QByteArray("other"));
-    ASSERT_FALSE(taken);
-    EXPECT_EQ(taken.error().kind, FileError::Kind::Exists);
+    expectFailure(coordinator.writeIfNew(path, QByteArray("other")), FileError::Kind::Exists);
     EXPECT_EQ(readFile(path), QByteArray("draft"));
     EXPECT_EQ(visibleAndHiddenEntries(folder.path()), QStringList{QStringLiteral("copy.rtf")});
 
-    auto noFolder = coordinator.writeIfNew(folder.filePath(QStringLiteral("absent/copy.rtf")), QByteArray("x"));
-    ASSERT_FALSE(noFolder);
-    EXPECT_EQ(noFolder.error().kind, FileError::Kind::WriteFailed);
+    expectFailure(coordinator.writeIfNew(folder.filePath(QStringLiteral("absent/copy.rtf")), QByteArray("x")),
+                  FileError::Kind::WriteFailed);
 }
 
 TEST(FileCoordinator, WriteIfUnchangedChecksTheBytesItReplaces)
@@ -218,13 +222,10 @@ TEST(FileCoordinator, WriteIfUnchangedChecksTheBytesItReplaces)
     const auto sha256 = [](const QByteArray& bytes) {
         return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     };
-    auto refused = coordinator.writeIfUnchanged(path, QByteArray("new"), sha256("other"));
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().kind, FileError::Kind::Changed);
+    expectFailure(coordinator.writeIfUnchanged(path, QByteArray("new"), sha256("other")), FileError::Kind::Changed);
     EXPECT_EQ(readFile(path), QByteArray("old"));
     ASSERT_TRUE(coordinator.writeIfUnchanged(path, QByteArray("new"), sha256("old")));
     EXPECT_EQ(readFile(path), QByteArray("new"));
-    auto missing = coordinator.writeIfUnchanged(folder.filePath(QStringLiteral("missing.rtf")), "x", sha256("new"));
-    ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().kind, FileError::Kind::NotFound);
+    expectFailure(coordinator.writeIfUnchanged(folder.filePath(QStringLiteral("missing.rtf")), "x", sha256("new")),
+                  FileError::Kind::NotFound);
 }

@@ -52,9 +52,10 @@ DocumentManager::ExportResult encodeAndWrite(const LibraryFiles& files, const Wr
     auto bytes = encode(document, text);
     if (!bytes)
         return Unexpected(LibraryError::fromFormat(bytes.error()));
-    auto written = files.write(*bytes, path);
+    // The export folder is never made here: a folder that went away fails the export.
+    auto written = files.coordinator().write(path, *bytes);
     if (!written)
-        return Unexpected(written.error());
+        return Unexpected(LibraryError::fromFile(written.error()));
     return path;
 }
 

@@ -15,8 +15,8 @@ TEST(WordCountTest, WordsAreRunsOfCharactersThatAreNotWhiteSpace)
     };
     const std::vector<Case> cases = {
         {QString(), 0, 0},
-        {QStringLiteral("  one \n\n two   three  "), 3, 23},
-        {QStringLiteral("  one\ttwo\n\nthree\u2028four "), 4, 24},
+        {QStringLiteral("  one \n\n two   three  "), 3, 22},
+        {QStringLiteral("  one\ttwo\n\nthree\u2028four "), 4, 22},
         {QStringLiteral("don't stop"), 2, 10},
         {QStringLiteral("before - after"), 3, 14},
         {QStringLiteral(" \n\t\r\n "), 0, 5}, // CR LF is one character

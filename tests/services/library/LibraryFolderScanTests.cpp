@@ -27,7 +27,7 @@ TEST(LibraryFolderScan, ReadsMetadataMarkersAndDocumentFiles)
     SyncedDocumentMetadata record;
     record.id = described;
     record.title = QStringLiteral("Described");
-    record.lastModified = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::UTC);
+    record.lastModified = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
     record.originalFormat = DocumentFormat::markdown;
     test::writeFile(metadata + u'/' + Uuid::canonical(described) + QStringLiteral(".json"), json::dump(record.toJson()));
     test::writeFile(metadata + u'/' + Uuid::make() + QStringLiteral(".json"), "{not json");
