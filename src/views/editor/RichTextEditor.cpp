@@ -296,6 +296,12 @@ void RichTextEditor::setSelectedRange(TextRange range)
 
 void RichTextEditor::refreshOverlays()
 {
+    // Nothing to show: no layout lookups on the keystroke path.
+    if (m_matches.empty() && m_misspelled.empty() && !m_highlight && !m_ttsRange) {
+        if (!m_textView->extraSelections().isEmpty())
+            m_textView->setExtraSelections({});
+        return;
+    }
     QList<QTextEdit::ExtraSelection> selections;
     const int end = document()->characterCount() - 1;
     const QRect view = m_textView->viewport()->rect();

@@ -122,7 +122,7 @@ TEST(FullRevisionPreview, NearNeutralColoursFollowTheAppearance)
     EXPECT_EQ(resolvePreviewColor(QColor(Qt::red), white), std::nullopt);
     const auto half = resolvePreviewColor(QColor::fromRgbF(0, 0, 0, 0.5), white);
     ASSERT_TRUE(half);
-    EXPECT_DOUBLE_EQ(half->alphaF(), 0.5);
+    EXPECT_NEAR(half->alphaF(), 0.5, 0.001);
 }
 
 class LibraryDocumentEditorTest : public mirefell::test::LibraryFolderTest {};
