@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "app/ProofreadingMenu.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
@@ -17,6 +19,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_quitAction->setShortcut(QKeySequence::Quit);
     m_quitAction->setMenuRole(QAction::QuitRole);
     connect(m_quitAction, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+
+    installProofreadingMenu(*this);
 }
 
 } // namespace mirefell
