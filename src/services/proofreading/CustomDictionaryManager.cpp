@@ -163,9 +163,11 @@ void CustomDictionaryManager::learnWord(const QString& word)
     const QString trimmed = trimmedWord(word);
     if (trimmed.isEmpty() || isWordLearned(trimmed))
         return;
-    m_spellChecker.learnWord(trimmed);
+    // The list is taken before the checker stores the word: the manager follows that stored
+    // value at once, and would otherwise list the word twice.
     QStringList words = m_learnedWords;
     words << trimmed;
+    m_spellChecker.learnWord(trimmed);
     setLearnedWords(words);
     saveLearnedWords();
 }
@@ -212,7 +214,8 @@ void CustomDictionaryManager::unlearnWord(const QString& word)
 
 void CustomDictionaryManager::clearAllWords()
 {
-    for (const QString& w : m_learnedWords)
+    const QStringList words = m_learnedWords; // each forget below updates the list
+    for (const QString& w : words)
         m_spellChecker.unlearnWord(w);
     setLearnedWords({});
     saveLearnedWords();
@@ -269,9 +272,9 @@ Expected<QStringList, DictionaryFileError> CustomDictionaryManager::wordsFromJSO
 
 QCoro::Task<Expected<void, DictionaryFileError>> CustomDictionaryManager::writeFile(QString path, QByteArray bytes)
 {
-    const bool written = co_await QtConcurrent::run([path, bytes] {
-        return bool(FileCoordinator::shared().write(path, bytes));
-    });
+    // Started in a statement of its own, then awaited (see WritingAnalysisService::continueAnalysis).
+    auto writing = QtConcurrent::run([path, bytes] { return bool(FileCoordinator::shared().write(path, bytes)); });
+    const bool written = co_await writing;
     if (!written)
         co_return Unexpected(writeError(path));
     co_return Expected<void, DictionaryFileError>();
@@ -279,41 +282,45 @@ QCoro::Task<Expected<void, DictionaryFileError>> CustomDictionaryManager::writeF
 
 QCoro::Task<Expected<void, DictionaryFileError>> CustomDictionaryManager::exportDictionary(QString path)
 {
-    co_return co_await writeFile(path, textForm(m_learnedWords));
+    auto writing = writeFile(path, textForm(m_learnedWords));
+    co_return co_await std::move(writing);
 }
 
 QCoro::Task<Expected<void, DictionaryFileError>> CustomDictionaryManager::exportDictionaryAsJSON(QString path)
 {
     // Through the file coordinator like the text form, so a failed write never leaves half a file.
-    co_return co_await writeFile(path, jsonForm(m_learnedWords));
+    auto writing = writeFile(path, jsonForm(m_learnedWords));
+    co_return co_await std::move(writing);
 }
 
-QCoro::Task<Expected<QString, DictionaryFileError>> CustomDictionaryManager::createTemporaryTextExport()
+QCoro::Task<DictionaryExportResult> CustomDictionaryManager::createTemporaryTextExport()
 {
     const QString folder =
         QDir(QDir::tempPath()).filePath(QStringLiteral("Mirefell_DictionaryExport_") + Uuid::make());
     const QString file = QDir(folder).filePath(QStringLiteral("CustomDictionary.txt"));
     if (!QDir().mkpath(folder)) {
         QDir(folder).removeRecursively();
-        co_return Unexpected(DictionaryFileError{tr("The folder for the export couldn\u2019t be created.")});
+        co_return DictionaryExportResult{{}, DictionaryFileError{tr("The folder for the export couldn\u2019t be created.")}};
     }
-    const auto written = co_await exportDictionary(file);
+    auto writing = exportDictionary(file);
+    const auto written = co_await std::move(writing);
     if (!written) {
         QDir(folder).removeRecursively();
-        co_return Unexpected(written.error());
+        co_return DictionaryExportResult{{}, written.error()};
     }
-    co_return file;
+    co_return DictionaryExportResult{file, std::nullopt};
 }
 
 QCoro::Task<Expected<void, DictionaryFileError>> CustomDictionaryManager::importDictionary(QString path)
 {
     QPointer<CustomDictionaryManager> self(this);
-    const auto words = co_await QtConcurrent::run([path]() -> Expected<QStringList, DictionaryFileError> {
+    auto reading = QtConcurrent::run([path]() -> Expected<QStringList, DictionaryFileError> {
         const auto bytes = FileCoordinator::shared().read(path);
         if (!bytes)
             return Unexpected(readError(path, bytes.error()));
         return wordsFromText(*bytes, displayName(path));
     });
+    const auto words = co_await reading;
     if (!words)
         co_return Unexpected(words.error());
     if (self)
@@ -324,12 +331,13 @@ QCoro::Task<Expected<void, DictionaryFileError>> CustomDictionaryManager::import
 QCoro::Task<Expected<void, DictionaryFileError>> CustomDictionaryManager::importDictionaryFromJSON(QString path)
 {
     QPointer<CustomDictionaryManager> self(this);
-    const auto words = co_await QtConcurrent::run([path]() -> Expected<QStringList, DictionaryFileError> {
+    auto reading = QtConcurrent::run([path]() -> Expected<QStringList, DictionaryFileError> {
         const auto bytes = FileCoordinator::shared().read(path);
         if (!bytes)
             return Unexpected(readError(path, bytes.error()));
         return wordsFromJSON(*bytes);
     });
+    const auto words = co_await reading;
     if (!words)
         co_return Unexpected(words.error());
     if (self)

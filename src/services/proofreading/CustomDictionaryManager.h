@@ -17,6 +17,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 namespace mirefell {
 
 class Settings;
@@ -24,6 +26,13 @@ class SpellChecker;
 
 struct DictionaryFileError {
     QString message; // shown to the author
+};
+
+// The file a temporary export wrote, or why it could not.
+struct DictionaryExportResult {
+    QString path;
+    std::optional<DictionaryFileError> error;
+    explicit operator bool() const { return !error.has_value(); }
 };
 
 class CustomDictionaryManager : public QObject {
@@ -54,7 +63,7 @@ public:
     static QByteArray jsonForm(const QStringList& words);
 
     QCoro::Task<Expected<void, DictionaryFileError>> exportDictionary(QString path);
-    QCoro::Task<Expected<QString, DictionaryFileError>> createTemporaryTextExport();
+    QCoro::Task<DictionaryExportResult> createTemporaryTextExport();
     QCoro::Task<Expected<void, DictionaryFileError>> importDictionary(QString path);
     QCoro::Task<Expected<void, DictionaryFileError>> exportDictionaryAsJSON(QString path);
     QCoro::Task<Expected<void, DictionaryFileError>> importDictionaryFromJSON(QString path);

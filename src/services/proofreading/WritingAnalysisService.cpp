@@ -204,7 +204,8 @@ QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::spellingPass(QStr
                                                                             CancelFlag cancel, bool limited)
 {
     if (aiSwitch("AISettings.useAISpelling") && m_aiSpelling) {
-        std::vector<WritingIssue> ai = co_await m_aiSpelling(text);
+        auto check = m_aiSpelling(text);
+        std::vector<WritingIssue> ai = co_await std::move(check);
         if (!limited)
             co_return ai;
         std::vector<WritingIssue> shifted;
@@ -218,9 +219,10 @@ QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::spellingPass(QStr
         co_return shifted;
     }
     const SpellChecker* checker = &m_spellChecker;
-    co_return co_await QtConcurrent::run(m_pool, [checker, text, maxCount, offsetAdjustment, cancel] {
+    auto work = QtConcurrent::run(m_pool, [checker, text, maxCount, offsetAdjustment, cancel] {
         return runSpellingPass(*checker, text, maxCount, offsetAdjustment, *cancel);
     });
+    co_return co_await work;
 }
 
 QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::grammarPass(QString text, int maxCount,
@@ -228,7 +230,8 @@ QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::grammarPass(QStri
                                                                            CancelFlag cancel, bool limited)
 {
     if (aiSwitch("AISettings.useAIGrammar") && m_aiGrammar) {
-        std::vector<WritingIssue> ai = co_await m_aiGrammar(text);
+        auto check = m_aiGrammar(text);
+        std::vector<WritingIssue> ai = co_await std::move(check);
         if (!limited)
             co_return ai;
         std::vector<WritingIssue> shifted;
@@ -243,9 +246,10 @@ QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::grammarPass(QStri
     }
     const GrammarChecker* checker = &m_grammarChecker;
     const QString language = m_spellChecker.language();
-    co_return co_await QtConcurrent::run(m_pool, [checker, text, maxCount, offsetAdjustment, language, cancel] {
+    auto work = QtConcurrent::run(m_pool, [checker, text, maxCount, offsetAdjustment, language, cancel] {
         return runGrammarPass(*checker, text, maxCount, offsetAdjustment, language, *cancel);
     });
+    co_return co_await work;
 }
 
 QCoro::Task<WritingAnalysisResult> WritingAnalysisService::analyze(QString text)
@@ -262,21 +266,16 @@ QCoro::Task<WritingAnalysisResult> WritingAnalysisService::analyze(QString text)
     setProgress(0);
     setContinuing(false);
 
-    const auto current = [&] { return self && m_generation == generation; };
-    const auto finish = [&] {
-        if (self && --m_runningAnalyses == 0)
-            emit isAnalyzingChanged(false);
-    };
-
     WritingAnalysisResult result;
-    if (current())
+    if (m_generation == generation)
         setProgress(0.1);
-    const FirstStagePlan plan = co_await QtConcurrent::run(m_pool, [text] {
+    auto planning = QtConcurrent::run(m_pool, [text] {
         FirstStagePlan p;
         p.stats = calculateStatistics(text);
         p.checkedLength = firstStageLength(text, sizeDecisionWordCount(text));
         return p;
     });
+    const FirstStagePlan plan = co_await planning;
     result.documentStats = plan.stats;
     result.isPartialAnalysis = plan.checkedLength < text.size();
     if (!self) {
@@ -285,23 +284,25 @@ QCoro::Task<WritingAnalysisResult> WritingAnalysisService::analyze(QString text)
     }
     const QString checked = result.isPartialAnalysis ? text.left(plan.checkedLength) : text;
 
-    if (current())
+    if (m_generation == generation)
         setProgress(0.3);
-    result.spellingIssues = co_await spellingPass(checked, maxIssues, 0, cancel, false);
+    auto spelling = spellingPass(checked, maxIssues, 0, cancel, false);
+    result.spellingIssues = co_await std::move(spelling);
     if (!self) {
         result.editorScore = editorScore(qint64(result.spellingIssues.size()), 0, plan.stats);
         co_return result;
     }
-    if (current())
+    if (m_generation == generation)
         setProgress(0.6);
-    result.grammarIssues = co_await grammarPass(checked, maxIssues, 0, cancel, false);
+    auto grammar = grammarPass(checked, maxIssues, 0, cancel, false);
+    result.grammarIssues = co_await std::move(grammar);
     result.editorScore = editorScore(qint64(result.spellingIssues.size()), qint64(result.grammarIssues.size()),
                                      plan.stats);
     result.analyzedAt = QDateTime::currentDateTimeUtc();
     if (!self)
         co_return result;
 
-    if (current()) {
+    if (m_generation == generation) {
         setProgress(0.9);
         publish(result, true);
         if (result.isPartialAnalysis) {
@@ -311,7 +312,8 @@ QCoro::Task<WritingAnalysisResult> WritingAnalysisService::analyze(QString text)
             setProgress(1);
         }
     }
-    finish();
+    if (--m_runningAnalyses == 0)
+        emit isAnalyzingChanged(false);
     co_return result;
 }
 
@@ -321,56 +323,63 @@ QCoro::Task<void> WritingAnalysisService::continueAnalysis(QString fullText, int
                                                            WritingStatistics stats, quint64 generation,
                                                            CancelFlag cancel)
 {
+    // Every coroutine call below is made in a statement of its own and then awaited: g++ 12
+    // destroys the by-value arguments of a coroutine called inside a co_await expression twice.
     QPointer<WritingAnalysisService> self(this);
     if (offsetAdjustment >= fullText.size())
         co_return;
-    const auto stopped = [&] { return !self || cancel->load() || m_generation != generation; };
     setContinuing(true);
-    // On every way out: a continuation that is still the newest one ends the progress; one
-    // overtaken by a newer analysis leaves that analysis's state alone.
-    const auto end = [&] {
-        if (self && m_generation == generation) {
-            setContinuing(false);
-            setProgress(1);
-        }
-    };
     const QString remaining = fullText.mid(offsetAdjustment);
-
     std::vector<WritingIssue> newSpelling;
-    if (int(existingSpelling.size()) < maxIssues) {
-        co_await pause(m_spellingPause);
-        if (stopped())
-            co_return end();
-        setProgress(0.92);
-        newSpelling = co_await spellingPass(remaining, maxIssues - int(existingSpelling.size()), offsetAdjustment,
-                                            cancel, true);
-    }
-    if (stopped())
-        co_return end();
-
     std::vector<WritingIssue> newGrammar;
-    if (int(existingGrammar.size()) < maxIssues) {
-        co_await pause(m_grammarPause);
-        if (stopped())
-            co_return end();
-        setProgress(0.95);
-        newGrammar = co_await grammarPass(remaining, maxIssues - int(existingGrammar.size()), offsetAdjustment,
-                                          cancel, true);
-        if (stopped())
-            co_return end();
+    bool completed = false;
+    do {
+        if (int(existingSpelling.size()) < maxIssues) {
+            auto waiting = pause(m_spellingPause);
+            co_await std::move(waiting);
+            if (!self || cancel->load() || m_generation != generation)
+                break;
+            setProgress(0.92);
+            auto spelling = spellingPass(remaining, maxIssues - int(existingSpelling.size()), offsetAdjustment,
+                                         cancel, true);
+            newSpelling = co_await std::move(spelling);
+        }
+        if (!self || cancel->load() || m_generation != generation)
+            break;
+        if (int(existingGrammar.size()) < maxIssues) {
+            auto waiting = pause(m_grammarPause);
+            co_await std::move(waiting);
+            if (!self || cancel->load() || m_generation != generation)
+                break;
+            setProgress(0.95);
+            auto grammar = grammarPass(remaining, maxIssues - int(existingGrammar.size()), offsetAdjustment,
+                                       cancel, true);
+            newGrammar = co_await std::move(grammar);
+            if (!self || cancel->load() || m_generation != generation)
+                break;
+        }
+        completed = true;
+    } while (false);
+    if (!self)
+        co_return;
+    if (completed) {
+        WritingAnalysisResult result;
+        result.spellingIssues = std::move(existingSpelling);
+        result.spellingIssues.insert(result.spellingIssues.end(), newSpelling.begin(), newSpelling.end());
+        result.grammarIssues = std::move(existingGrammar);
+        result.grammarIssues.insert(result.grammarIssues.end(), newGrammar.begin(), newGrammar.end());
+        result.documentStats = stats;
+        result.editorScore =
+            editorScore(qint64(result.spellingIssues.size()), qint64(result.grammarIssues.size()), stats);
+        result.analyzedAt = QDateTime::currentDateTimeUtc();
+        result.isPartialAnalysis = false;
+        publish(std::move(result), false);
     }
-
-    WritingAnalysisResult result;
-    result.spellingIssues = std::move(existingSpelling);
-    result.spellingIssues.insert(result.spellingIssues.end(), newSpelling.begin(), newSpelling.end());
-    result.grammarIssues = std::move(existingGrammar);
-    result.grammarIssues.insert(result.grammarIssues.end(), newGrammar.begin(), newGrammar.end());
-    result.documentStats = stats;
-    result.editorScore = editorScore(qint64(result.spellingIssues.size()), qint64(result.grammarIssues.size()), stats);
-    result.analyzedAt = QDateTime::currentDateTimeUtc();
-    result.isPartialAnalysis = false;
-    publish(std::move(result), false);
-    end();
+    // A continuation overtaken by a newer analysis leaves that analysis's state alone.
+    if (m_generation == generation) {
+        setContinuing(false);
+        setProgress(1);
+    }
 }
 
 void WritingAnalysisService::updateLastAnalysis(WritingAnalysisResult result)

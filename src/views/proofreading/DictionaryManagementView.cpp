@@ -482,8 +482,8 @@ void DictionaryManagementView::importFile(const QString& path)
     const bool json = QFileInfo(path).suffix().toLower() == QStringLiteral("json");
     [](QPointer<DictionaryManagementView> self, CustomDictionaryManager* manager, QString path,
        bool json) -> QCoro::Task<void> {
-        const auto result = json ? co_await manager->importDictionaryFromJSON(path)
-                                 : co_await manager->importDictionary(path);
+        auto importing = json ? manager->importDictionaryFromJSON(path) : manager->importDictionary(path);
+        const auto result = co_await std::move(importing);
         if (!self)
             co_return;
         if (!result) {
@@ -501,7 +501,8 @@ void DictionaryManagementView::importFile(const QString& path)
 void DictionaryManagementView::exportTo(const QString& path)
 {
     [](QPointer<DictionaryManagementView> self, CustomDictionaryManager* manager, QString path) -> QCoro::Task<void> {
-        const auto result = co_await manager->exportDictionary(path);
+        auto exporting = manager->exportDictionary(path);
+        const auto result = co_await std::move(exporting);
         if (!self)
             co_return;
         if (!result) {

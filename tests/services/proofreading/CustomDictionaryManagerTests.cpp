@@ -145,10 +145,10 @@ TEST(CustomDictionaryManager, ExportsTextAndJSONAtomically)
 
     const auto temporary = QCoro::waitFor(d.manager->createTemporaryTextExport());
     ASSERT_TRUE(temporary);
-    EXPECT_TRUE(QFileInfo(*temporary).dir().dirName().startsWith(QStringLiteral("Mirefell_DictionaryExport_")));
-    EXPECT_EQ(QFileInfo(*temporary).fileName(), QStringLiteral("CustomDictionary.txt"));
-    EXPECT_EQ(readFile(*temporary), readFile(text));
-    QFileInfo(*temporary).dir().removeRecursively();
+    EXPECT_TRUE(QFileInfo(temporary.path).dir().dirName().startsWith(QStringLiteral("Mirefell_DictionaryExport_")));
+    EXPECT_EQ(QFileInfo(temporary.path).fileName(), QStringLiteral("CustomDictionary.txt"));
+    EXPECT_EQ(readFile(temporary.path), readFile(text));
+    QFileInfo(temporary.path).dir().removeRecursively();
 
     // A folder that does not exist: an error in words, and the old file elsewhere is untouched.
     const auto failed = QCoro::waitFor(d.manager->exportDictionary(d.folder.filePath(QStringLiteral("missing/x.txt"))));
