@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/NarrationExportActions.h"
+#include "app/ProofreadingMenu.h"
 
 #include "views/editor/EditorMenus.h"
 #include "views/editor/LibraryDocumentEditor.h"
@@ -29,6 +30,7 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library) : QMainWindow(
         setCentralWidget(m_documentEditor);
         EditorMenus::install(*menuBar(), *m_documentEditor, *library, *this);
     }
+    installProofreadingMenu(*this);
 }
 
 } // namespace mirefell

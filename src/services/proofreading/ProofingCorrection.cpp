@@ -1,0 +1,155 @@
+#include "services/proofreading/ProofingCorrection.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace mirefell {
+
+ProofingCorrection::ProofingCorrection(const WritingIssue& issue, QString replacement)
+    : range{int(issue.range.location), int(issue.range.length)}
+    , expectedText(issue.word)
+    , replacement(std::move(replacement))
+{
+}
+
+namespace {
+
+// True when `index` does not fall inside a character made of several code units.
+bool isCharacterBoundary(const QString& text, int index)
+{
+    if (index <= 0 || index >= text.size())
+        return true;
+    const int from = std::max(0, index - 32);
+    const int to = std::min(int(text.size()), index + 32);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, to - from);
+    finder.setPosition(index - from);
+    return finder.isAtBoundary();
+}
+
+std::vector<size_t> orderByLocation(const std::vector<ProofingCorrection>& corrections)
+{
+    std::vector<size_t> order(corrections.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return corrections[a].range.location < corrections[b].range.location;
+    });
+    return order;
+}
+
+} // namespace
+
+ProofingCorrectionApplicationResult ProofingCorrectionApplier::apply(const std::vector<ProofingCorrection>& corrections,
+                                                                     const AttributedString& text)
+{
+    const QString& plain = text.string();
+    const int length = int(plain.size());
+    const std::vector<size_t> order = orderByLocation(corrections);
+
+    int previousEnd = -1;
+    for (size_t index : order) {
+        const ProofingCorrection& c = corrections[index];
+        const TextRange r = c.range;
+        if (r.location < 0 || r.length < 0)
+            return ProofingCorrectionApplicationResult::stale();
+        if (r.location > length || r.length > length - r.location)
+            return ProofingCorrectionApplicationResult::stale();
+        if (!isCharacterBoundary(plain, r.location) || !isCharacterBoundary(plain, r.end()))
+            return ProofingCorrectionApplicationResult::stale();
+        if (QStringView(plain).mid(r.location, r.length).compare(c.expectedText, Qt::CaseInsensitive) != 0)
+            return ProofingCorrectionApplicationResult::stale();
+        if (r.location < previousEnd)
+            return ProofingCorrectionApplicationResult::stale();
+        previousEnd = r.end();
+    }
+
+    AttributedString copy = text;
+    // Last first, so no replacement moves a range still to be replaced; corrections at one
+    // location keep their given order, each inserted before the ones after it.
+    std::vector<size_t> descending = order;
+    std::stable_sort(descending.begin(), descending.end(), [&](size_t a, size_t b) {
+        return corrections[a].range.location > corrections[b].range.location;
+    });
+    for (auto it = descending.begin(); it != descending.end();) {
+        // Within one location, apply in reverse of the given order so the earlier ends up first.
+        auto groupEnd = std::find_if(it, descending.end(), [&](size_t i) {
+            return corrections[i].range.location != corrections[*it].range.location;
+        });
+        for (auto g = groupEnd; g != it;) {
+            --g;
+            const ProofingCorrection& c = corrections[*g];
+            const SharedTextAttributes attributes =
+                c.range.length >= 1 ? copy.sharedAttributes(c.range.location) : AttributedString::emptyAttributes();
+            copy.replaceCharacters(c.range, AttributedString(c.replacement, attributes));
+        }
+        it = groupEnd;
+    }
+    ProofingCorrectionApplicationResult result;
+    result.applied = std::move(copy);
+    return result;
+}
+
+int ProofingSessionRangeUpdater::commonPrefixLength(const QString& a, const QString& b)
+{
+    const int n = int(std::min(a.size(), b.size()));
+    int i = 0;
+    while (i < n && a.at(i) == b.at(i))
+        ++i;
+    return i;
+}
+
+int ProofingSessionRangeUpdater::commonSuffixLength(const QString& a, const QString& b, int prefixLength)
+{
+    const int limit = int(std::min(a.size(), b.size())) - prefixLength;
+    int i = 0;
+    while (i < limit && a.at(a.size() - 1 - i) == b.at(b.size() - 1 - i))
+        ++i;
+    return i;
+}
+
+std::vector<WritingIssue> ProofingSessionRangeUpdater::updating(const std::vector<WritingIssue>& issues,
+                                                                const QString& oldText, const QString& newText)
+{
+    const int prefix = commonPrefixLength(oldText, newText);
+    const int suffix = commonSuffixLength(oldText, newText, prefix);
+    const int oldChanged = int(oldText.size()) - prefix - suffix;
+    const int newChanged = int(newText.size()) - prefix - suffix;
+    if (oldChanged == 0 && newChanged == 0)
+        return issues;
+    const qint64 delta = qint64(newText.size()) - qint64(oldText.size());
+    const qint64 tailStart = qint64(oldText.size()) - suffix;
+    std::vector<WritingIssue> kept;
+    kept.reserve(issues.size());
+    for (const WritingIssue& issue : issues) {
+        const qint64 end = issue.range.location + issue.range.length;
+        if (end <= prefix) {
+            kept.push_back(issue);
+        } else if (issue.range.location < tailStart) {
+            continue;
+        } else {
+            kept.emplace_back(issue.type, WritingIssue::Range{issue.range.location + delta, issue.range.length},
+                              issue.word, issue.suggestions, issue.description, issue.context);
+        }
+    }
+    return kept;
+}
+
+std::optional<TextRange> ProofingSessionRangeUpdater::nearbyRange(const QString& word, int location,
+                                                                  const QString& text)
+{
+    const int textLength = int(text.size());
+    const int windowEnd = std::min(location + int(word.size()) + 10, textLength);
+    const int windowStart = std::max(location - 10, 0);
+    if (windowEnd < windowStart)
+        return std::nullopt;
+    const QStringView window = QStringView(text).mid(windowStart, windowEnd - windowStart);
+    qsizetype at = window.indexOf(word, 0, Qt::CaseSensitive);
+    if (at < 0)
+        at = window.indexOf(word, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return std::nullopt;
+    return TextRange{windowStart + int(at), int(word.size())};
+}
+
+} // namespace mirefell

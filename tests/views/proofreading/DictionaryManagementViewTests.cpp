@@ -1,0 +1,155 @@
+#include "platform/Settings.h"
+#include "platform/spelling/SpellChecker.h"
+#include "services/proofreading/CustomDictionaryManager.h"
+#include "support/TestFolders.h"
+#include "theme/AppAccessibility.h"
+#include "views/proofreading/DictionaryManagementView.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+struct Window {
+    std::unique_ptr<Settings> settings = Settings::inMemory();
+    SpellChecker checker{{QStringLiteral("/usr/share/hunspell")}, settings.get()};
+    CustomDictionaryManager manager{checker, *settings};
+    DictionaryManagementView view{manager};
+
+    Window()
+    {
+        view.show();
+        QTest::qWaitForWindowExposed(&view);
+    }
+    void type(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+    }
+    QStringList rows() const
+    {
+        QStringList words;
+        for (int i = 0; i < view.wordList()->count(); ++i)
+            words << view.wordList()->item(i)->data(Qt::UserRole).toString();
+        return words;
+    }
+};
+
+} // namespace
+
+TEST(DictionaryManagementView, AddsTypedWordsAndRejectsCaseVariants)
+{
+    Window w;
+    EXPECT_EQ(w.view.contentState(), QStringLiteral("empty"));
+    EXPECT_FALSE(w.view.addButton()->isEnabled());
+    EXPECT_FALSE(w.view.exportAction()->isEnabled());
+    EXPECT_FALSE(w.view.clearAllAction()->isEnabled());
+    AppAccessibility::clearAnnouncementLog();
+
+    w.type(w.view.newWordField(), QStringLiteral("  Elowen "));
+    EXPECT_TRUE(w.view.addButton()->isEnabled());
+    QTest::keyClick(w.view.newWordField(), Qt::Key_Return);
+    EXPECT_EQ(w.manager.learnedWords(), QStringList{QStringLiteral("Elowen")});
+    EXPECT_EQ(w.view.successMessage(), QStringLiteral("Added \"Elowen\""));
+    EXPECT_TRUE(w.view.newWordField()->text().isEmpty());
+    EXPECT_EQ(w.view.contentState(), QStringLiteral("list"));
+    EXPECT_TRUE(w.checker.checkWord(QStringLiteral("Elowen"), 0, QStringLiteral("en_US")));
+
+    w.type(w.view.newWordField(), QStringLiteral("ELOWEN"));
+    QTest::mouseClick(w.view.addButton(), Qt::LeftButton);
+    EXPECT_EQ(w.view.errorMessage(), QStringLiteral("\"ELOWEN\" is already in dictionary"));
+    EXPECT_EQ(w.view.newWordField()->text(), QStringLiteral("ELOWEN"));
+    EXPECT_EQ(w.manager.learnedWords().size(), 1);
+    const auto log = AppAccessibility::announcementLog();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.last().message, QStringLiteral("\"ELOWEN\" is already in dictionary"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.view.errorMessage().has_value(); }, 4000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.view.successMessage().has_value(); }, 4000));
+
+    // Only spaces: the button is enabled but nothing happens.
+    w.view.newWordField()->clear();
+    w.type(w.view.newWordField(), QStringLiteral("   "));
+    EXPECT_TRUE(w.view.addButton()->isEnabled());
+    QTest::mouseClick(w.view.addButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.view.successMessage().has_value());
+    EXPECT_FALSE(w.view.errorMessage().has_value());
+}
+
+TEST(DictionaryManagementView, SearchesRemovesAndClears)
+{
+    Window w;
+    for (const char* word : {"Elvish", "shelves", "Zarek", "anvil"})
+        w.manager.learnWord(QString::fromLatin1(word));
+    EXPECT_EQ(w.rows(), (QStringList{"Elvish", "Zarek", "anvil", "shelves"}));
+
+    w.type(w.view.searchField(), QStringLiteral("elv"));
+    EXPECT_EQ(w.rows(), (QStringList{"Elvish", "shelves"}));
+    EXPECT_TRUE(w.view.clearSearchButton()->isVisible());
+    EXPECT_TRUE(w.view.findChildren<QLabel*>().size() > 0);
+    QTest::keyClick(w.view.searchField(), Qt::Key_Space);
+    EXPECT_EQ(w.view.contentState(), QStringLiteral("noResults"));
+    QTest::mouseClick(w.view.clearSearchButton(), Qt::LeftButton);
+    EXPECT_TRUE(w.view.searchText().isEmpty());
+    EXPECT_EQ(w.rows().size(), 4);
+
+    // The trash button of the "Zarek" row.
+    auto* row = w.view.wordList()->itemWidget(w.view.wordList()->item(1));
+    auto* trash = row->findChild<QToolButton*>(QStringLiteral("removeWordButton"));
+    ASSERT_NE(trash, nullptr);
+    EXPECT_EQ(trash->accessibleName(), QStringLiteral("Remove Zarek"));
+    QTest::mouseClick(trash, Qt::LeftButton);
+    EXPECT_EQ(w.rows(), (QStringList{"Elvish", "anvil", "shelves"}));
+    EXPECT_EQ(w.view.successMessage(), QStringLiteral("Removed \"Zarek\""));
+
+    bool asked = false;
+    w.view.confirmClearAll = [&] { asked = true; return false; };
+    w.view.clearAllAction()->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(w.manager.learnedWords().size(), 3);
+    w.view.confirmClearAll = [] { return true; };
+    w.view.clearAllAction()->trigger();
+    EXPECT_TRUE(w.manager.learnedWords().isEmpty());
+    EXPECT_EQ(w.view.successMessage(), QStringLiteral("Dictionary cleared"));
+    EXPECT_EQ(w.view.contentState(), QStringLiteral("empty"));
+}
+
+TEST(DictionaryManagementView, ImportsAndExportsThroughTheMenu)
+{
+    Window w;
+    mirefell::test::TemporaryDataFolder folder;
+    const QString json = folder.filePath(QStringLiteral("WORDS.JSON"));
+    ASSERT_TRUE(mirefell::test::writeFile(json, QByteArray(R"(["Brin", "Ash"])")));
+    const QString notJson = folder.filePath(QStringLiteral("lines.json"));
+    ASSERT_TRUE(mirefell::test::writeFile(notJson, QByteArray("Cael\nDara")));
+
+    w.view.chooseImportFile = [&] { return json; };
+    w.view.importAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.view.successMessage() == QStringLiteral("Dictionary imported"); }, 5000));
+    EXPECT_EQ(w.manager.learnedWords(), (QStringList{"Ash", "Brin"}));
+
+    w.view.chooseImportFile = [&] { return notJson; };
+    w.view.importAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.view.errorMessage().has_value(); }, 5000));
+    EXPECT_TRUE(w.view.errorMessage()->startsWith(QStringLiteral("Import failed: ")));
+    EXPECT_EQ(w.manager.learnedWords().size(), 2);
+
+    const QString exported = folder.filePath(QStringLiteral("CustomDictionary.txt"));
+    w.view.chooseExportFile = [&] { return exported; };
+    w.view.exportAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.view.successMessage() == QStringLiteral("Dictionary exported"); }, 5000));
+    EXPECT_EQ(mirefell::test::readFile(exported), QByteArray("Ash\nBrin"));
+
+    w.view.chooseExportFile = [&] { return folder.filePath(QStringLiteral("no/such/folder.txt")); };
+    w.view.exportAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.view.errorMessage().has_value() &&
+                                             w.view.errorMessage()->startsWith(QStringLiteral("Export failed: ")); }, 5000));
+}
