@@ -300,7 +300,7 @@ QWidget* gallery()
     grid->addWidget(column({buttons(), texts(), badges()}), 0, 0);
     grid->addWidget(column({surfaces(), indicators()}), 0, 1);
     auto* cards = storyCards();
-    grid->addWidget(cards, 0, 2);
+    grid->addWidget(cards, 0, 2, Qt::AlignTop);
     auto* empty = new EmptyStateView(QStringLiteral("person.2.fill"), QStringLiteral("No Characters Yet"),
                                      QStringLiteral("Add the people of your story, or let the assistant find them "
                                                     "in your manuscript."),

@@ -83,10 +83,9 @@ void paintFilledBezel(QPainter& painter, const QRectF& rect, const QWidget* widg
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QColor color = fill;
+    // A filled bezel keeps its tint under the pointer: only pressing darkens it.
     if (state == State::pressed)
         color = color.darker(115);
-    else if (state == State::hovered)
-        color = color.lighter(106);
     if (state == State::disabled)
         painter.setOpacity(0.4);
     painter.fillPath(rounded(rect, K::radius), color);

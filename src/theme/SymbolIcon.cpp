@@ -364,13 +364,14 @@ QPixmap SymbolIcon::fallbackPixmap(double size, const QColor& tint, qreal device
 QPixmap SymbolIcon::pixmap(QStringView symbol, double size, const QColor& tint, qreal devicePixelRatio)
 {
     const int side = std::max(1, int(std::ceil(size * devicePixelRatio)));
-    static QCache<QString, QPixmap> cache(400);
+    // Images, not pixmaps, are kept: they may outlive the application object at exit.
+    static QCache<QString, QImage> cache(400);
     static QMutex cacheMutex;
     const QString key = cacheKey(symbol, side, tint);
     {
         QMutexLocker lock(&cacheMutex);
-        if (const QPixmap* cached = cache.object(key)) {
-            QPixmap copy = *cached;
+        if (const QImage* cached = cache.object(key)) {
+            QPixmap copy = QPixmap::fromImage(*cached);
             copy.setDevicePixelRatio(devicePixelRatio);
             return copy;
         }
@@ -405,11 +406,11 @@ QPixmap SymbolIcon::pixmap(QStringView symbol, double size, const QColor& tint, 
     painter.fillRect(image.rect(), tint);
     painter.end();
 
-    QPixmap result = QPixmap::fromImage(image);
     {
         QMutexLocker lock(&cacheMutex);
-        cache.insert(key, new QPixmap(result));
+        cache.insert(key, new QImage(image));
     }
+    QPixmap result = QPixmap::fromImage(image);
     result.setDevicePixelRatio(devicePixelRatio);
     return result;
 }

@@ -104,7 +104,11 @@ QColor composite(const QColor& over, const QColor& under)
 QColor foregroundOn(const QColor& fill)
 {
     const QColor opaque = QColor::fromRgbF(fill.redF(), fill.greenF(), fill.blueF());
-    return ratio(darkInk, opaque) >= ratio(lightInk, opaque) ? darkInk : lightInk;
+    const QColor best = ratio(darkInk, opaque) >= ratio(lightInk, opaque) ? darkInk : lightInk;
+    // Mid-tone fills need the extremes: pure black always reaches 4.5 where white does not.
+    if (ratio(best, opaque) < text && ratio(QColor(Qt::black), opaque) > ratio(best, opaque))
+        return QColor(Qt::black);
+    return best;
 }
 
 QColor readableOn(const QColor& ink, const QColor& background, double minimum)

@@ -132,7 +132,8 @@ TEST_F(ComponentLook, ProgressRingIsNotFlattenedAtItsEdges)
 {
     ProgressRing ring(1.0, 6, C::success);
     const QImage image = render(ring, QSize(40, 40));
-    const auto covered = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 128; };
+    const QColor ink = C::success.resolve(&ring);
+    const auto covered = [&](int x, int y) { return near(image.pixelColor(x, y), ink, 12); };
     EXPECT_TRUE(covered(20, 1));
     EXPECT_TRUE(covered(20, 4)); // the full line width, not half of it
     EXPECT_FALSE(covered(20, 8));

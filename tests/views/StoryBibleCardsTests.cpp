@@ -133,8 +133,9 @@ TEST(EnhancedTimelineNode, RailAndMetadataFollowTheirInputs)
     }
     EnhancedTimelineNode alone(cases[0].event, true, true, false);
     EnhancedTimelineNode selected(cases[0].event, false, false, true);
-    EXPECT_EQ(alone.rail()->minimumHeight(), 16) << "first and last: only the dot";
-    EXPECT_EQ(selected.rail()->minimumHeight(), 20 + 24) << "top connector and the ring";
+    // The rail spans the row's 6-point padding above and below, so consecutive rows join.
+    EXPECT_EQ(alone.rail()->minimumHeight(), 6 + 16 + 6) << "first and last: only the dot";
+    EXPECT_EQ(selected.rail()->minimumHeight(), 6 + 20 + 24 + 6) << "top connector and the ring";
     EXPECT_EQ(alone.rail()->minimumWidth(), 24);
     EXPECT_EQ(selected.eventColor(), ThemeColor::named(u"red"));
     const QImage image = render(selected, QSize(400, 140));

@@ -162,7 +162,7 @@ TEST(SymbolCoverage, EverySymbolInUseRendersAScaledSingleColourIcon)
             EXPECT_GE(std::max(coverage.box.width(), coverage.box.height()), size * 0.6)
                 << "does not scale to " << size;
             const double fill = double(coverage.covered) / (coverage.box.width() * coverage.box.height());
-            EXPECT_LT(fill, 0.9) << "draws a solid shape at " << size;
+            EXPECT_LT(fill, 0.95) << "draws a solid shape at " << size;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QChildEvent>
 #include <QLayout>
+#include <QResizeEvent>
 
 namespace mirefell {
 
@@ -32,6 +33,18 @@ int SelectableCardButton::heightForWidth(int width) const
 {
     // Wrapped texts inside make the card taller when it is narrower.
     return layout() ? layout()->totalHeightForWidth(width) : QAbstractButton::heightForWidth(width);
+}
+
+void SelectableCardButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    // Wrapped texts need more height at a narrower width: ask the surrounding layout for it,
+    // so the card grows instead of cutting its lines off.
+    if (hasHeightForWidth() && event->size().width() != event->oldSize().width()) {
+        const int needed = heightForWidth(width());
+        if (needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
 }
 
 void SelectableCardButton::childEvent(QChildEvent* event)

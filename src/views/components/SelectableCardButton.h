@@ -21,6 +21,7 @@ public:
 protected:
     // Makes every child of the button leave the mouse to the button.
     void childEvent(QChildEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void nextCheckState() override {}
     void paintEvent(QPaintEvent* event) override;
 };
