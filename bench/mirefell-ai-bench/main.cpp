@@ -122,7 +122,12 @@ QCoro::Task<Timing> measure(std::shared_ptr<AIServiceProtocol> client)
     Timing timing;
     QElapsedTimer timer;
     timer.start();
-    auto stream = co_await client->stream(AIChatRequest({ChatMessageData(MessageRole::user, "Go")}, "bench-model"));
+    // The request is built before the await: g++ 12 cannot keep a braced temporary alive inside
+    // an awaited call.
+    std::vector<ChatMessageData> messages;
+    messages.push_back(ChatMessageData(MessageRole::user, "Go"));
+    const AIChatRequest request(messages, "bench-model");
+    auto stream = co_await client->stream(request);
     bool first = true;
     while (auto chunk = co_await stream->next()) {
         if (first) {

@@ -1,5 +1,8 @@
 #include "theme/SymbolIcon.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include "theme/SymbolGlyphs.h"
 
 #include <QCache>
@@ -292,7 +295,9 @@ public:
     }
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
-        QColor tint = m_tint;
+        // An icon without a tint of its own follows the text colour of the current appearance,
+        // so it stays readable after a switch between light and dark.
+        QColor tint = m_tint.isValid() ? m_tint : QGuiApplication::palette().color(QPalette::ButtonText);
         if (mode == QIcon::Disabled)
             tint.setAlphaF(tint.alphaF() * 0.4f);
         SymbolIcon::paint(*painter, QRectF(rect), m_symbol, tint);
@@ -337,6 +342,11 @@ QByteArray SymbolIcon::iconSource(QStringView symbol, double size, QString* path
     if (name.isEmpty())
         return {};
     return sourceOf(name, size, path);
+}
+
+QIcon SymbolIcon::icon(QStringView symbol)
+{
+    return icon(symbol, QColor());
 }
 
 QIcon SymbolIcon::icon(QStringView symbol, const QColor& tint)

@@ -40,6 +40,8 @@ public:
 
     // The symbol as a QIcon tinted with `tint`, for item views and actions.
     static QIcon icon(QStringView symbol, const QColor& tint);
+    // The symbol as a QIcon in the text colour of the appearance current when it is drawn.
+    static QIcon icon(QStringView symbol);
 
     // The symbol `size` logical pixels square, tinted with `tint`.
     static QPixmap pixmap(QStringView symbol, double size, const QColor& tint, qreal devicePixelRatio = 1.0);
