@@ -2,7 +2,7 @@
 
 #include "platform/text/TextDocumentBridge.h"
 #include "services/editor/FormatterEdit.h"
-#include "services/editor/ImportedTextCleanupFormatter.h"
+#include "services/editor/PasteTextCleanupFormatter.h"
 #include "services/editor/ManuscriptPasteboard.h"
 #include "services/editor/MarkdownTypingShortcutFormatter.h"
 #include "services/editor/SceneBreakFormatter.h"
@@ -120,7 +120,7 @@ bool RichPasteTextView::pasteFrom(const QMimeData& data)
     if (!content || content->isEmpty() || isReadOnly())
         return true;
     const AttributedString cleaned =
-        ImportedTextCleanupFormatter::cleaned(*content, ImportedTextCleanupPreset::lightPaste);
+        PasteTextCleanupFormatter::cleaned(*content, ImportedTextCleanupPreset::lightPaste);
     if (!cleaned.isEmpty())
         insertAttributed(cleaned);
     return true;

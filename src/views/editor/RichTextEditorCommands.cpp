@@ -7,7 +7,7 @@
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/FormatterEdit.h"
-#include "services/editor/ImportedTextCleanupFormatter.h"
+#include "services/editor/PasteTextCleanupFormatter.h"
 #include "services/editor/ManuscriptSubmissionFormatter.h"
 #include "services/editor/PageBreakFormatter.h"
 #include "services/editor/PendingEditorContentSyncQuery.h"
@@ -323,7 +323,7 @@ void RichTextEditor::cleanImportedText()
     const int end = document()->characterCount() - 1;
     const TextRange target = selection.length > 0 ? selection : TextRange{0, end};
     const AttributedString original = attributedRange(target.location, target.end());
-    const AttributedString cleaned = ImportedTextCleanupFormatter::cleaned(original, ImportedTextCleanupPreset::manuscript);
+    const AttributedString cleaned = PasteTextCleanupFormatter::cleaned(original, ImportedTextCleanupPreset::manuscript);
     if (cleaned == original)
         return;
     QTextCursor c(document());

@@ -4,7 +4,7 @@
 #include "platform/text/TextAttributeKeys.h"
 #include "services/editor/DocumentFindNavigator.h"
 #include "services/editor/FrontBackMatterTemplateFormatter.h"
-#include "services/editor/ImportedTextCleanupFormatter.h"
+#include "services/editor/PasteTextCleanupFormatter.h"
 #include "services/editor/ManuscriptPasteboard.h"
 #include "services/editor/MarkdownTypingShortcutFormatter.h"
 #include "services/editor/PageBreakFormatter.h"
@@ -191,7 +191,7 @@ TEST(FrontBackMatterTemplateFormatter, TemplatesAreTaggedAndKindsDecodeStrictly)
     EXPECT_EQ(FrontBackMatterTemplateFormatter::kind(std::nullopt), std::nullopt);
 }
 
-TEST(ImportedTextCleanupFormatter, LightPasteAndManuscriptPresets)
+TEST(PasteTextCleanupFormatter, LightPasteAndManuscriptPresets)
 {
     ParagraphStyle wild;
     wild.paragraphSpacing = 24;
@@ -200,12 +200,12 @@ TEST(ImportedTextCleanupFormatter, LightPasteAndManuscriptPresets)
     a.paragraphStyle = wild;
     a.backgroundColor = QColor(Qt::yellow);
     const AttributedString pasted(QStringLiteral("one\r\ntwo\u00A0three\u200B\tend  \n\n\n\nlast\f"), a);
-    const AttributedString light = ImportedTextCleanupFormatter::cleaned(pasted, ImportedTextCleanupPreset::lightPaste);
+    const AttributedString light = PasteTextCleanupFormatter::cleaned(pasted, ImportedTextCleanupPreset::lightPaste);
     EXPECT_EQ(light.string(), QStringLiteral("one\ntwo three\tend  \n\n\n\nlast\f"));
     EXPECT_EQ(light.attributes(0).paragraphStyle->paragraphSpacing, 0);
     EXPECT_EQ(light.attributes(0).paragraphStyle->headIndent, 0);
     EXPECT_EQ(light.attributes(0).paragraphStyle->firstLineHeadIndent, 36);
-    const AttributedString manuscript = ImportedTextCleanupFormatter::cleaned(pasted, ImportedTextCleanupPreset::manuscript);
+    const AttributedString manuscript = PasteTextCleanupFormatter::cleaned(pasted, ImportedTextCleanupPreset::manuscript);
     EXPECT_EQ(manuscript.string(), QStringLiteral("one\ntwo three    end\n\nlast\f"));
     EXPECT_FALSE(manuscript.attributes(0).backgroundColor);
 }

@@ -21,9 +21,7 @@ ParagraphStyle style(double first, double head, double tail, double before = 0, 
 
 } // namespace
 
-// Off until fixed: since the merge of the editor and library work, form feeds and the manual
-// page-break key survive the clean-up; which change caused it is not yet known.
-TEST(ImportedTextCleanup, DISABLED_PresetsChangeTextAsListed)
+TEST(ImportedTextCleanup, PresetsChangeTextAsListed)
 {
     const QString source = QString::fromUtf16(
         u"a\r\nb\rc\u2028d\u2029e\ff\n"
@@ -43,7 +41,7 @@ TEST(ImportedTextCleanup, DISABLED_PresetsChangeTextAsListed)
             << int(c.preset);
 }
 
-TEST(ImportedTextCleanup, DISABLED_RepairsStylesAndKeepsOrStripsAttributesByPreset)
+TEST(ImportedTextCleanup, RepairsStylesAndKeepsOrStripsAttributesByPreset)
 {
     AttributedString s("Spaced\nWide\nEdge\nNeg\nPlain words\n");
     s.setParagraphStyle({0, 7}, style(0, 0, 0, 12, 6));

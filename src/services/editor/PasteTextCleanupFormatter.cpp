@@ -1,4 +1,4 @@
-#include "services/editor/ImportedTextCleanupFormatter.h"
+#include "services/editor/PasteTextCleanupFormatter.h"
 
 #include "services/editor/SceneBreakFormatter.h"
 
@@ -31,7 +31,7 @@ bool unsafeIndent(const ParagraphStyle& s)
 
 } // namespace
 
-AttributedString ImportedTextCleanupFormatter::cleaned(const AttributedString& input, ImportedTextCleanupPreset preset)
+AttributedString PasteTextCleanupFormatter::cleaned(const AttributedString& input, ImportedTextCleanupPreset preset)
 {
     AttributedString text = input;
     // Line endings: CR LF, CR, line and paragraph separators and NEL become line feeds.
@@ -81,7 +81,7 @@ AttributedString ImportedTextCleanupFormatter::cleaned(const AttributedString& i
     return text;
 }
 
-TextRange ImportedTextCleanupFormatter::cleanedRange(AttributedString& text, TextRange range,
+TextRange PasteTextCleanupFormatter::cleanedRange(AttributedString& text, TextRange range,
                                                      ImportedTextCleanupPreset preset)
 {
     range = text.clamped(range);

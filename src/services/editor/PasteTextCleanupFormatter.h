@@ -4,12 +4,13 @@
 // every preset ends by restyling scene breaks.
 
 #include "platform/text/AttributedString.h"
+#include "services/import/ImportedTextCleanupFormatter.h"
 
 namespace mirefell {
 
-enum class ImportedTextCleanupPreset { lightPaste, manuscript, plainProse };
-
-class ImportedTextCleanupFormatter {
+// The editor's clean-up of pasted and reformatted text; unlike the import clean-up it keeps
+// page breaks, since a paste must not lose them.
+class PasteTextCleanupFormatter {
 public:
     // Cleans `range` (clamped) of `text` in place and answers the cleaned range (same start,
     // the cleaned length). An empty range is returned unchanged.
