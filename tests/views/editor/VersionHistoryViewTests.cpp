@@ -57,8 +57,7 @@ struct FakeHistory {
 
 } // namespace
 
-// Off until fixed: the process aborts with an invalid free while the history loads.
-TEST(VersionHistoryView, DISABLED_LoadsListsComparesAndRestores)
+TEST(VersionHistoryView, LoadsListsComparesAndRestores)
 {
     FakeHistory fake;
     VersionHistoryView view(QStringLiteral("one\ntwo"), fake.operations());
