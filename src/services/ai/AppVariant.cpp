@@ -11,7 +11,7 @@ QString toRaw(AppVariant variant)
 
 QString displayName(AppVariant variant)
 {
-    return variant == AppVariant::mas ? QStringLiteral("Mac App Store") : QStringLiteral("Direct");
+    return variant == AppVariant::mas ? QStringLiteral("Store Edition") : QStringLiteral("Direct");
 }
 
 AppVariant currentAppVariant()

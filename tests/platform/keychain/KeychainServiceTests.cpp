@@ -87,11 +87,10 @@ private:
 };
 
 // The real Secret Service, as scripts/test provides it (a private session bus with an unlocked
-// gnome-keyring). Without a session bus there is no keyring to talk to, and the test is skipped.
+// gnome-keyring); without a session bus the test fails rather than pass unseen.
 TEST(KeychainService, KeysRoundTripThroughTheSystemKeyring)
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "no session bus (run through scripts/test)";
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) << "no session bus: run through scripts/test";
     const QString prefix = QStringLiteral("mirefell-test-%1.").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
     KeychainService keychain(std::make_shared<PrefixedStore>(prefix));
     const QString secret = QStringLiteral("sk-test-é-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -131,8 +131,8 @@ TEST(TextToSpeechService, WithoutASoundDeviceReadingEndsWithAClearError)
     ASSERT_FALSE(service.start(QStringLiteral("Reading aloud needs a sound device."), 0));
     QElapsedTimer timer;
     timer.start();
-    if (!errors.wait(20000))
-        GTEST_SKIP() << "a sound device is available here";
+    // The test machines have no sound device; one that does never reports the error.
+    ASSERT_TRUE(errors.wait(20000)) << "no error reported: is a sound device present?";
     EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_EQ(errors.first().first().toString(), EspeakSpeechSynthesizer::noOutputDeviceMessage());
     QTest::qWait(50);
