@@ -1,6 +1,7 @@
 #include "platform/text/HtmlFormat.h"
 
 #include "platform/text/HtmlInputBounds.h"
+#include "platform/text/LinkTargets.h"
 #include "platform/text/PlainTextFormat.h"
 #include "platform/text/TextDocumentBridge.h"
 
@@ -59,6 +60,19 @@ void replaceUnpairedSurrogates(AttributedString& text)
     }
 }
 
+// A link whose target a reader may not keep becomes plain text.
+void dropDisallowedLinks(AttributedString& text)
+{
+    std::vector<TextRange> refused;
+    text.enumerate(TextRange{0, text.length()}, [](const TextAttributes& a) { return a.link; },
+                   [&](const std::optional<QString>& link, TextRange range) {
+                       if (link && !isAllowedLinkTarget(*link))
+                           refused.push_back(range);
+                   });
+    for (const TextRange& range : refused)
+        text.modifyAttributes(range, [](TextAttributes& a) { a.link.reset(); });
+}
+
 } // namespace
 
 std::optional<QString> HtmlFormat::extractTitleElement(const QByteArray& data)
@@ -91,6 +105,7 @@ Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray&
     ReadResult result;
     result.content = textbridge::toAttributedStringWithListMarkers(document);
     replaceUnpairedSurrogates(result.content);
+    dropDisallowedLinks(result.content);
     // The reader's document title first; an empty one means no title.
     const QString reported = document.metaInformation(QTextDocument::DocumentTitle);
     if (!reported.isNull() && !reported.isEmpty()) {

@@ -305,7 +305,9 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
                     previousTouches = false;
                     from = i + 1;
                 }
-                writePiece(run.mid(from), a, r.end() == end);
+                // A page break in the next run ends this line too: its trailing blanks must
+                // survive as references like those before a paragraph end.
+                writePiece(run.mid(from), a, r.end() == end || s[r.end()] == QChar(0x0C));
             });
         }
         if (end >= length)

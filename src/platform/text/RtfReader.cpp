@@ -1,5 +1,7 @@
 #include "platform/text/RtfReader.h"
 
+#include "platform/text/LinkTargets.h"
+
 #include "platform/text/RtfCommon.h"
 #include "platform/text/TextDocumentBridge.h"
 #include "platform/text/TextEncodings.h"
@@ -970,7 +972,8 @@ private:
             QStringLiteral("^\\s*HYPERLINK\\s+(?:\\\\[a-z]\\s+\"[^\"]*\"\\s+)*\"([^\"]*)\""),
             QRegularExpression::CaseInsensitiveOption);
         const auto match = hyperlink.match(m_fields.back().instruction);
-        if (match.hasMatch()) {
+        // Only targets a reader may keep become links; others stay plain text.
+        if (match.hasMatch() && isAllowedLinkTarget(match.captured(1))) {
             g.ch.link = match.captured(1);
             markDirty();
         }

@@ -155,6 +155,11 @@ TEST(HostileImport, MarkdownReadsBlocksInlinesAndListMarkers)
         EXPECT_EQ(isItalic(adjacentBack->content, i), isItalic(adjacent, i)) << i;
     }
 
+    // A blank that ends a formatted run just before a page break stays in the text.
+    AttributedString beforeBreak(QStringLiteral("Word bold \fNext"));
+    beforeBreak.modifyAttributes({5, 5}, [](TextAttributes& a) { a.font = TextFont{QString(), 12, true, false}; });
+    EXPECT_EQ(MarkdownFormat::read(*MarkdownFormat::serialize(beforeBreak))->content.string(), beforeBreak.string());
+
     const auto read = MarkdownFormat::read("# Title\n\n**b** *i* ~~s~~ <u>u</u> [l](https://x.org) [j](javascript:alert(1))");
     const AttributedString& s = read->content;
     ASSERT_EQ(s.string(), "Title\nb i s u l j");
@@ -273,4 +278,31 @@ TEST(HostileImport, RtfFieldResultsAndUtf32TextKeepTheirCharacters)
     }
     // The UTF-16 little-endian mark alone is still UTF-16.
     EXPECT_EQ(*PlainTextFormat::decode(QByteArray("\xFF\xFEh\0i\0", 6)), "hi");
+}
+
+TEST(HostileImport, RtfAndHtmlKeepOnlyWebMailAndAnchorLinks)
+{
+    const struct {
+        const char* target;
+        bool kept;
+    } cases[] = {
+        {"https://reach.example", true}, {"mailto:ed@reach.example", true}, {"#chapter-2", true},
+        {"javascript:alert(1)", false}, {"file:///etc/passwd", false}, {"data:text/html,x", false},
+        {"notes/other.rtf", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const QByteArray rtf = QByteArray("{\\rtf1\\ansi See {\\field{\\*\\fldinst HYPERLINK \"") + c.target
+            + "\"}{\\fldrslt here}} now.}";
+        const auto fromRtf = RtfReader::read(rtf);
+        ASSERT_TRUE(fromRtf.hasValue());
+        EXPECT_EQ(fromRtf->string(), "See here now.");
+        EXPECT_EQ(fromRtf->attributes(4).link.has_value(), c.kept);
+
+        const QByteArray html = QByteArray("<p>See <a href=\"") + c.target + "\">here</a> now.</p>";
+        const auto fromHtml = HtmlFormat::read(html);
+        ASSERT_TRUE(fromHtml.hasValue());
+        EXPECT_EQ(fromHtml->content.string(), "See here now.");
+        EXPECT_EQ(fromHtml->content.attributes(4).link.has_value(), c.kept);
+    }
 }

@@ -46,8 +46,7 @@ struct Window {
 
 } // namespace
 
-// Off until fixed: fails since the merge with the editor; not yet diagnosed.
-TEST(DictionaryManagementView, DISABLED_AddsTypedWordsAndRejectsCaseVariants)
+TEST(DictionaryManagementView, AddsTypedWordsAndRejectsCaseVariants)
 {
     Window w;
     EXPECT_EQ(w.view.contentState(), QStringLiteral("empty"));
@@ -70,8 +69,9 @@ TEST(DictionaryManagementView, DISABLED_AddsTypedWordsAndRejectsCaseVariants)
     EXPECT_EQ(w.view.errorMessage(), QStringLiteral("\"ELOWEN\" is already in dictionary"));
     EXPECT_EQ(w.view.newWordField()->text(), QStringLiteral("ELOWEN"));
     EXPECT_EQ(w.manager.learnedWords().size(), 1);
+    // Announcements are posted through the event loop, so they may come from any thread.
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppAccessibility::announcementLog().size() >= 2; }, 2000));
     const auto log = AppAccessibility::announcementLog();
-    ASSERT_GE(log.size(), 2);
     EXPECT_EQ(log.last().message, QStringLiteral("\"ELOWEN\" is already in dictionary"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.view.errorMessage().has_value(); }, 4000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.view.successMessage().has_value(); }, 4000));
