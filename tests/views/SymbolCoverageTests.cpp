@@ -31,6 +31,9 @@
 #include "models/writing/PageConfiguration.h"
 #include "models/writing/SearchableItem.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
@@ -195,4 +198,28 @@ TEST(SymbolCoverage, UnknownSymbolDrawsTheNeutralDot)
     EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32),
               SymbolIcon::fallbackPixmap(20, Qt::red).toImage().convertToFormat(QImage::Format_ARGB32));
     EXPECT_EQ(QColor(drawn.pixel(10, 10)).rgb(), QColor(Qt::red).rgb());
+}
+
+// Screens name symbols as literals too: every literal handed straight to the icon table in the
+// application's sources is known to it.
+TEST(SymbolCoverage, EverySymbolLiteralInTheSourcesIsInTheTable)
+{
+    const QDir sources(QStringLiteral(MIREFELL_FIXTURES_DIR "/../../src"));
+    ASSERT_TRUE(sources.exists());
+    static const QRegularExpression literal(QStringLiteral("SymbolIcon::\\w+\\(\\s*(?:u|QStringLiteral\\()?\"([a-z0-9.]+)\""));
+    int found = 0;
+    QDirIterator files(sources.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const auto& match : literal.globalMatch(text)) {
+            ++found;
+            EXPECT_TRUE(SymbolIcon::isKnown(match.captured(1)))
+                << sources.relativeFilePath(file.fileName()).toStdString() << " uses \""
+                << match.captured(1).toStdString() << "\", which has no icon";
+        }
+    }
+    EXPECT_GT(found, 5);
 }
