@@ -3,6 +3,7 @@
 #include "services/export/DocumentExportFormat.h"
 #include "services/export/ExportStatusCenter.h"
 #include "services/library/DocumentManager.h"
+#include "services/story/DocumentRecordsDeletion.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/DocumentActionsManager.h"
 #include "views/export/DocumentActionsHandler.h"
@@ -123,6 +124,7 @@ void installExportMenus(QMainWindow& window, QMenu& fileMenu, DocumentManager& l
     });
 
     auto* manager = new DocumentActionsManager(&library, exportContext(), nullptr, &window);
+    manager->setAssetRoot(defaultWorkspaceAssetRoot());
     new DocumentActionsHandler(window, *manager, exportContext());
     QMenu* documentMenu = fileMenu.addMenu(QObject::tr("Document"));
     documentMenu->setObjectName(QStringLiteral("DocumentActionsMenu"));

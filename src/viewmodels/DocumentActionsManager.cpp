@@ -4,6 +4,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
+#include "services/story/DocumentRecordsDeletion.h"
 
 #include <QCoreApplication>
 
@@ -158,13 +159,17 @@ bool DocumentActionsManager::deleteSelected()
     m_selectedDocument.reset();
     emit stateChanged();
     store::ModelContext* context = m_modelContext ? m_modelContext : m_fallbackContext;
+    if (!library().removeRecentDocument(document))
+        return false;
     if (!context)
-        return library().removeRecentDocument(document);
-    // Removes the file and then every record of the book in one store transaction; a failure
-    // of that transaction is shown by the library.
-    const QString before = library().errorMessage();
-    const bool removed = library().removeRecentDocument(document, *context);
-    return removed && (library().errorMessage() == before || !library().showError());
+        return true;
+    // Every record of the book goes in one store transaction; a failure is shown, never ignored.
+    if (auto deleted = deleteDocumentRecords(*context, Uuid::canonical(document.id), m_assetRoot); !deleted) {
+        library().showErrorMessage(tr("The document was deleted, but its story records could not be removed: ")
+                                   + deleted.error());
+        return false;
+    }
+    return true;
 }
 
 void DocumentActionsManager::openInPopOut(const WritingDocument& document)

@@ -48,6 +48,8 @@ public:
     void setShowStopTrackingConfirmation(bool shown);
     store::ModelContext* modelContext() const { return m_modelContext; }
     void setModelContext(store::ModelContext* context) { m_modelContext = context; }
+    // The folder the workspace assets' files live under.
+    void setAssetRoot(const QString& root) { m_assetRoot = root; }
 
     void rename(const WritingDocument& document);
     void confirmRename(const QString& newTitle);
@@ -74,6 +76,7 @@ private:
     store::ModelContext* m_modelContext = nullptr;
     store::ModelContext* m_fallbackContext = nullptr;
     CommandCenter* m_commands = nullptr;
+    QString m_assetRoot;
 };
 
 } // namespace mirefell

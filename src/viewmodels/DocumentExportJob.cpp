@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
@@ -109,7 +110,9 @@ QCoro::Task<bool> DocumentExportJob::run(DocumentExportRequest request, Services
     // 1. The temporary file.
     QString produced;
     if (format == DocumentExportFormat::pdf) {
-        QCoro::Task<Expected<QString, QString>> task = pdfProducer()(request.document);
+        // The producer outlives its task: a coroutine lambda keeps its captures in the lambda.
+        const PdfProducer producer = pdfProducer();
+        QCoro::Task<Expected<QString, QString>> task = producer(request.document);
         const Expected<QString, QString> pdf = co_await std::move(task);
         if (!pdf) {
             fail(pdf.error(), false);

@@ -158,7 +158,7 @@ QString EPUBPackageWriter::stylesheet()
 {
     struct Rule {
         const char* selector;
-        std::initializer_list<const char*> declarations;
+        std::vector<const char*> declarations;
     };
     const Rule rules[] = {
         {"body", {"font-family: Georgia, \"Times New Roman\", serif;", "font-size: 1em;", "line-height: 1.6;", "margin: 1em;", "padding: 0;"}},

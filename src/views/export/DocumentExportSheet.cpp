@@ -5,6 +5,7 @@
 #include "platform/Settings.h"
 #include "platform/store/ModelContext.h"
 #include "services/audio/AudiobookCoverArtValidator.h"
+#include "services/story/DocumentRecordsDeletion.h"
 #include "theme/AppTheme.h"
 #include "theme/Appearance.h"
 #include "theme/SymbolIcon.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -182,7 +184,7 @@ QWidget* infoRow(const QString& label, const QString& value, QWidget* parent, QL
 
 QString assetRoot()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("WorkspaceAssets"));
+    return defaultWorkspaceAssetRoot();
 }
 
 } // namespace

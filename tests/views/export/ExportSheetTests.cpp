@@ -114,7 +114,7 @@ TEST(DocumentExportSheetTest, CoverAssetsAreFilteredByScopeDocumentAndKind)
                            const QString& title, int minutesAgo) {
         auto* a = context.create<WorkspaceAsset>(scope, documentId, scope == WorkspaceAssetScope::series ? std::optional<QString>(Uuid::make()) : std::nullopt,
                                                  kind, title, QString(), QStringLiteral("x.png"), QStringLiteral("public.png"),
-                                                 QStringLiteral("x.png"), std::nullopt);
+                                                 QStringLiteral("x.png"), std::nullopt, 3, 0);
         a->updatedAt = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
         return a;
     };
@@ -308,6 +308,14 @@ TEST_F(DocumentActionsTest, DeleteTakesTheRecordsEvenWithoutAScreenContextAndPop
     const WritingDocument saved = *library.currentDocument();
     auto* book = context.create<Manuscript>(QStringLiteral("Book"));
     book->documentId.set(Uuid::canonical(saved.id));
+    auto* profile = context.create<EntityProfile>();
+    profile->documentId.set(Uuid::canonical(saved.id));
+    QTemporaryDir assets;
+    test::writeFile(assets.filePath(QStringLiteral("cover.png")), "png");
+    auto* asset = context.create<WorkspaceAsset>(WorkspaceAssetScope::manuscript, std::optional<QString>(Uuid::canonical(saved.id)),
+                                                 std::nullopt, WorkspaceAssetKind::cover, QStringLiteral("Cover"), QString(),
+                                                 QStringLiteral("cover.png"), QStringLiteral("public.png"),
+                                                 QStringLiteral("cover.png"), std::nullopt, 3, 0);
     ASSERT_TRUE(context.save());
 
     CommandCenter commands;
@@ -316,6 +324,7 @@ TEST_F(DocumentActionsTest, DeleteTakesTheRecordsEvenWithoutAScreenContextAndPop
                      [&](const CommandNotification& n) { posted = n.userInfo.value_or(QVariantMap()); });
     // No screen ever handed a context over: the coordinator's own store is used.
     DocumentActionsManager manager(&library, &context, &commands);
+    manager.setAssetRoot(assets.path());
     manager.openInPopOut(saved);
     EXPECT_EQ(posted.keys(), (QStringList{QStringLiteral("documentID"), QStringLiteral("preferredTitle")}));
     EXPECT_EQ(posted.value(QStringLiteral("documentID")).toString(), Uuid::canonical(saved.id));
@@ -341,6 +350,9 @@ TEST_F(DocumentActionsTest, DeleteTakesTheRecordsEvenWithoutAScreenContextAndPop
     EXPECT_EQ(confirm->text(), QStringLiteral("Delete \"A \"quoted\" title\""));
     click(confirm);
     EXPECT_TRUE(test::pumpUntil([&] { return book->isDeleted(); }));
+    EXPECT_TRUE(profile->isDeleted());
+    EXPECT_TRUE(asset->isDeleted());
+    EXPECT_FALSE(QFile::exists(assets.filePath(QStringLiteral("cover.png"))));
     EXPECT_TRUE(library.documentCatalog().empty());
     EXPECT_FALSE(manager.selectedDocument());
     EXPECT_FALSE(manager.showDeleteConfirmation());
@@ -362,10 +374,10 @@ TEST(SeriesDeletionTest, KeepsBooksDeletesTheBibleAndReportsAFailedSave)
     test::writeFile(assets.filePath(QStringLiteral("map.png")), "png");
     auto* asset = context.create<WorkspaceAsset>(WorkspaceAssetScope::series, std::nullopt, std::optional<QString>(series->id()),
                                                  WorkspaceAssetKind::map, QStringLiteral("Map"), QString(), QStringLiteral("map.png"),
-                                                 QStringLiteral("public.png"), QStringLiteral("map.png"), std::nullopt);
+                                                 QStringLiteral("public.png"), QStringLiteral("map.png"), std::nullopt, 3, 0);
     auto* missing = context.create<WorkspaceAsset>(WorkspaceAssetScope::series, std::nullopt, std::optional<QString>(series->id()),
                                                    WorkspaceAssetKind::map, QStringLiteral("Gone"), QString(), QStringLiteral("gone.png"),
-                                                   QStringLiteral("public.png"), QStringLiteral("gone.png"), std::nullopt);
+                                                   QStringLiteral("public.png"), QStringLiteral("gone.png"), std::nullopt, 3, 0);
     ASSERT_TRUE(context.save());
 
     ASSERT_TRUE(deleteSeriesWorkspace(context, *series, assets.path()));
