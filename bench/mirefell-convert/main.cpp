@@ -5,10 +5,13 @@
 // (title page, manuscript layout, running header). compare-with-pandoc.sh times DOCX export
 // and import of a 200,000-word manuscript beside pandoc. Prints one "step seconds" line per step; with input it cannot read it prints
 // the error the author would see and exits with status 1. An OUT ending in ".m4a" or ".m4b" is
-// a narration of the text (an audiobook with chapters from its headings for ".m4b").
+// a narration of the text (an audiobook with chapters from its headings for ".m4b"). An OUT
+// ending in ".epub", ".html", ".md", ".txt", ".rtf" or ".fdx" is written by the export writer of
+// that format.
 
 #include "models/writing/DocumentFormat.h"
 #include "services/audio/AudioNarrationExportService.h"
+#include "services/export/DocumentExportService.h"
 #include "services/import/DocumentImportService.h"
 
 #include <QElapsedTimer>
@@ -91,6 +94,16 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("Export failed: the file could not be written to ") + out);
         step("write", timer);
         std::printf("audio-seconds %.1f\n", narration.lastTimings().audioSeconds);
+        return 0;
+    }
+    if (const auto exportFormat = exportformat::forFileExtension(suffix);
+        exportFormat && !out.endsWith(QLatin1String(".submission.docx"), Qt::CaseInsensitive)
+        && suffix != u"docx" && suffix != u"pdf" && !exportformat::isAudio(*exportFormat)) {
+        if (auto written = DocumentExportService::writeFormat(*document, *exportFormat, QFileInfo(out).absoluteFilePath());
+            !written)
+            return fail(QStringLiteral("Export failed: ") + written.error().description());
+        step("export", timer);
+        std::printf("characters %lld\n", static_cast<long long>(document->content.length()));
         return 0;
     }
     const bool submission = out.endsWith(QLatin1String(".submission.docx"), Qt::CaseInsensitive);

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/ExportMenus.h"
 #include "app/NarrationExportActions.h"
 #include "app/ProofreadingMenu.h"
 
@@ -19,6 +20,8 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library) : QMainWindow(
 
     auto* fileMenu = menuBar()->addMenu(tr("&File"));
     addNarrationExportActions(this, fileMenu);
+    if (library)
+        installExportMenus(*this, *fileMenu, *library);
     fileMenu->addSeparator();
     m_quitAction = fileMenu->addAction(tr("&Quit Mirefell"));
     m_quitAction->setShortcut(QKeySequence::Quit);

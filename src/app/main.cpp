@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/ExportMenus.h"
 #include "app/StoreSetup.h"
 #include "models/ModelSchema.h"
 #include "models/ai/AISettings.h"
@@ -49,6 +50,7 @@ int main(int argc, char* argv[])
             qCCritical(lcApplication).noquote() << "saving on quit failed:" << saved.error().description();
     });
 
+    mirefell::setExportModelContext(&context);
     mirefell::MainWindow window(nullptr, &library);
     window.show();
     if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())

@@ -1,0 +1,303 @@
+#include "services/export/DocumentExportService.h"
+
+#include "models/writing/WritingDocument.h"
+#include "platform/FileCoordinator.h"
+#include "platform/Uuid.h"
+#include "platform/text/LinkTargets.h"
+#include "platform/text/MarkdownFormat.h"
+#include "platform/text/RtfWriter.h"
+#include "services/audio/AudioNarrationExportService.h"
+#include "services/export/EPUBPackageWriter.h"
+#include "services/export/FinalDraftWriter.h"
+#include "services/export/RichTextHTMLConverter.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace mirefell {
+
+namespace {
+
+using Kind = DocumentExportError::Kind;
+
+Expected<void, DocumentExportError> writeBytes(const QString& path, const QByteArray& bytes)
+{
+    if (auto written = FileCoordinator::shared().write(path, bytes); !written)
+        return Unexpected(DocumentExportError::of(Kind::fileSystem, written.error().message.isEmpty()
+                                                                        ? QStringLiteral("Could not write %1").arg(path)
+                                                                        : written.error().message));
+    return {};
+}
+
+// A YAML double-quoted scalar: backslash, quote and control characters escaped.
+QString yamlQuoted(const QString& value)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : value) {
+        switch (c.unicode()) {
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'"': out += QLatin1String("\\\""); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0x85 || c.unicode() == 0x2028
+                || c.unicode() == 0x2029)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out + u'"';
+}
+
+QString headingEscaped(const QString& title)
+{
+    QString out;
+    for (QChar c : title) {
+        if (c == QChar(0x0C))
+            continue;
+        if (c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85)) {
+            out += u' ';
+            continue;
+        }
+        if (QStringView(u"\\`*_[]#!").contains(c))
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+// Link targets a Markdown reader takes as one target, and only the schemes a reader may follow.
+AttributedString markdownSafeLinks(AttributedString text)
+{
+    std::vector<std::pair<TextRange, std::optional<QString>>> changes;
+    text.enumerateRuns({0, text.length()}, [&](const TextAttributes& a, TextRange range) {
+        if (!a.link)
+            return;
+        if (!isAllowedLinkTarget(*a.link)) {
+            changes.push_back({range, std::nullopt});
+            return;
+        }
+        const QByteArray encoded = QUrl::toPercentEncoding(*a.link, "!#$&'*+,/:;=?@[]~%");
+        const QString target = QString::fromLatin1(encoded);
+        if (target != *a.link)
+            changes.push_back({range, target});
+    });
+    for (const auto& [range, target] : changes)
+        text.modifyAttributes(range, [&](TextAttributes& a) { a.link = target; });
+    return text;
+}
+
+} // namespace
+
+DocumentExportService& DocumentExportService::shared()
+{
+    static DocumentExportService* service = new DocumentExportService();
+    return *service;
+}
+
+DocumentExportService::DocumentExportService(QObject* parent) : QObject(parent) {}
+
+void DocumentExportService::setExporting(bool value)
+{
+    if (m_isExporting == value)
+        return;
+    m_isExporting = value;
+    emit isExportingChanged(value);
+}
+
+void DocumentExportService::setProgress(double value)
+{
+    if (m_exportProgress == value)
+        return;
+    m_exportProgress = value;
+    emit exportProgressChanged(value);
+}
+
+void DocumentExportService::cancel()
+{
+    if (m_cancelled)
+        m_cancelled->store(true);
+}
+
+QString DocumentExportService::sanitizeFilename(const QString& title)
+{
+    QString out = title;
+    for (QChar c : QStringView(u"/\\?%*|\"<>:"))
+        out.replace(c, u'_');
+    return out.trimmed();
+}
+
+QString DocumentExportService::exportBaseName(const QString& title)
+{
+    QString base = sanitizeFilename(title);
+    // Control characters make names other programs mishandle.
+    base.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1F\\x7F]")));
+    if (base.isEmpty() || base.startsWith(u'.'))
+        base = QStringLiteral("Untitled") + (base.isEmpty() ? QString() : base);
+    return base;
+}
+
+AttributedString DocumentExportService::exportSnapshot(const AttributedString& content)
+{
+    AttributedString snapshot = content;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return snapshot;
+    const QPalette palette = QGuiApplication::palette();
+    const QColor text = palette.color(QPalette::Text);
+    const QColor windowText = palette.color(QPalette::WindowText);
+    // Only a light "text colour" is the dark appearance's; black text stays as the author set it.
+    const auto isAppearanceColour = [&](const QColor& c) {
+        return c.lightness() > 128 && (c.rgb() == text.rgb() || c.rgb() == windowText.rgb());
+    };
+    std::vector<TextRange> ranges;
+    snapshot.enumerateRuns({0, snapshot.length()}, [&](const TextAttributes& a, TextRange range) {
+        if (a.foregroundColor && isAppearanceColour(*a.foregroundColor))
+            ranges.push_back(range);
+    });
+    for (const TextRange& range : ranges)
+        snapshot.modifyAttributes(range, [](TextAttributes& a) { a.foregroundColor.reset(); });
+    return snapshot;
+}
+
+QString DocumentExportService::markdownText(const WritingDocument& document)
+{
+    QString out;
+    out += QStringLiteral("---\n");
+    out += QStringLiteral("title: ") + yamlQuoted(document.title) + u'\n';
+    out += QStringLiteral("created: ") + document.lastModified.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")) + u'\n';
+    out += QStringLiteral("id: ") + Uuid::canonical(document.id) + u'\n';
+    out += QStringLiteral("type: document\n");
+    out += QStringLiteral("---\n\n");
+    out += QStringLiteral("# ") + headingEscaped(document.title) + QStringLiteral("\n\n");
+    if (!document.content.isEmpty())
+        out += MarkdownFormat::toMarkdown(markdownSafeLinks(document.content));
+    return out;
+}
+
+Expected<void, DocumentExportError> DocumentExportService::writeFormat(const WritingDocument& document,
+                                                                       DocumentExportFormat format, const QString& path,
+                                                                       const std::optional<EPUBMetadata>& metadata,
+                                                                       const ExportControl& control)
+{
+    switch (format) {
+    case DocumentExportFormat::epub:
+        return EPUBPackageWriter::exportToEPUB(document.content, metadata ? *metadata : EPUBMetadata::defaultFor(document.title),
+                                               path, control);
+    case DocumentExportFormat::html:
+        return writeBytes(path, RichTextHTMLConverter::generateFullHTML(document).toUtf8());
+    case DocumentExportFormat::markdown:
+        return writeBytes(path, markdownText(document).toUtf8());
+    case DocumentExportFormat::plainText:
+        return writeBytes(path, document.content.string().toUtf8());
+    case DocumentExportFormat::rtf: {
+        const QByteArray data = RtfWriter::write(document.content);
+        if (data.isEmpty())
+            return Unexpected(DocumentExportError::of(Kind::failedToCreateFile));
+        return writeBytes(path, data);
+    }
+    case DocumentExportFormat::docx: {
+        auto bytes = document.exportAsDocX(document.content);
+        if (!bytes)
+            return Unexpected(DocumentExportError::of(Kind::other, bytes.error().description()));
+        return writeBytes(path, *bytes);
+    }
+    case DocumentExportFormat::finalDraft:
+        return writeBytes(path, FinalDraftWriter::generateFinalDraftXML(document).toUtf8());
+    case DocumentExportFormat::pdf:
+    case DocumentExportFormat::submissionManuscript:
+    case DocumentExportFormat::audioNarration:
+    case DocumentExportFormat::audiobook:
+        break;
+    }
+    return Unexpected(DocumentExportError::of(Kind::unsupportedFormat));
+}
+
+QCoro::Task<DocumentExportService::Result> DocumentExportService::exportDocument(
+    WritingDocument document, DocumentExportFormat format, std::optional<EPUBMetadata> metadata,
+    std::optional<AudiobookExportOptions> audiobookOptions)
+{
+    if (m_isExporting)
+        co_return Unexpected(DocumentExportError::of(Kind::exportInProgress));
+    QPointer<DocumentExportService> self(this);
+    const quint64 generation = ++m_generation;
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    m_cancelled = cancelled;
+    setExporting(true);
+    setProgress(0);
+    const auto finish = [&] {
+        if (self && self->m_generation == generation) {
+            self->setExporting(false);
+            self->setProgress(1);
+            self->m_cancelled.reset();
+        }
+    };
+
+    if (exportformat::isAudio(format)) {
+        auto& audio = AudioNarrationExportService::shared();
+        QCoro::Task<AudioNarrationExportService::Result> task =
+            format == DocumentExportFormat::audiobook
+                ? audio.exportAudiobook(document, audiobookOptions ? *audiobookOptions
+                                                                   : AudiobookExportOptions{document.title, QString(), std::nullopt})
+                : audio.exportDocument(document);
+        const AudioNarrationExportService::Result result = co_await std::move(task);
+        finish();
+        if (!result) {
+            if (result.error().isCancellation())
+                co_return Unexpected(DocumentExportError::of(Kind::cancelled));
+            co_return Unexpected(DocumentExportError::of(Kind::other, result.error().description()));
+        }
+        co_return result->filePath;
+    }
+
+    if (format == DocumentExportFormat::pdf || format == DocumentExportFormat::submissionManuscript) {
+        finish();
+        co_return Unexpected(DocumentExportError::of(Kind::unsupportedFormat));
+    }
+
+    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("Mirefell_DocumentExport_") + Uuid::make());
+    if (!QDir().mkpath(folder)) {
+        finish();
+        co_return Unexpected(DocumentExportError::of(Kind::fileSystem, QStringLiteral("Could not create the folder %1").arg(folder)));
+    }
+    const QString path = QDir(folder).filePath(exportBaseName(document.title) + u'.' + exportformat::fileExtension(format));
+
+    // The copy the worker writes from; edits made from here on do not reach the file.
+    document.content = exportSnapshot(document.content);
+    ExportControl control;
+    control.cancelled = cancelled;
+    control.progress = [self, generation](double value) {
+        QMetaObject::invokeMethod(
+            qApp, [self, generation, value] {
+                if (self && self->m_generation == generation && self->m_isExporting)
+                    self->setProgress(value);
+            },
+            Qt::QueuedConnection);
+    };
+    QFuture<Expected<void, DocumentExportError>> future =
+        QtConcurrent::run([document, format, path, metadata, control]() -> Expected<void, DocumentExportError> {
+            if (control.isCancelled())
+                return Unexpected(DocumentExportError::of(Kind::cancelled));
+            auto written = writeFormat(document, format, path, metadata, control);
+            if (written && control.isCancelled())
+                return Unexpected(DocumentExportError::of(Kind::cancelled));
+            return written;
+        });
+    const Expected<void, DocumentExportError> written = co_await future;
+    if (!written)
+        QDir(folder).removeRecursively();
+    finish();
+    if (!written)
+        co_return Unexpected(written.error());
+    co_return path;
+}
+
+} // namespace mirefell

@@ -1,0 +1,73 @@
+#include "services/export/ExportStatusCenter.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace mirefell {
+
+ExportStatusCenter& ExportStatusCenter::shared()
+{
+    static ExportStatusCenter* center = new ExportStatusCenter();
+    return *center;
+}
+
+ExportStatusCenter::ExportStatusCenter(QObject* parent) : QObject(parent)
+{
+    m_dismissTimer.setSingleShot(true);
+    m_dismissTimer.setInterval(5000);
+    connect(&m_dismissTimer, &QTimer::timeout, this, [this] { setStatus(std::nullopt); });
+    m_revealer = [](const QString& path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    };
+}
+
+void ExportStatusCenter::setStatus(std::optional<Status> status)
+{
+    if (m_status == status)
+        return;
+    m_status = std::move(status);
+    emit statusChanged();
+}
+
+void ExportStatusCenter::beginExport(const QString& label, ExportKind kind, bool allowsCancel,
+                                     std::function<void()> cancelAction)
+{
+    m_dismissTimer.stop();
+    m_cancelAction = std::move(cancelAction);
+    setStatus(Status::exporting(label, kind, allowsCancel));
+}
+
+void ExportStatusCenter::completeExport(const QString& label, const QString& filePath,
+                                        const std::optional<QString>& warning)
+{
+    m_dismissTimer.stop();
+    m_cancelAction = nullptr;
+    setStatus(Status::completed(label, filePath, warning));
+    m_dismissTimer.start();
+}
+
+void ExportStatusCenter::cancelCurrentExport()
+{
+    if (!m_status || m_status->phase != Status::Phase::exporting || !m_status->allowsCancel)
+        return;
+    std::function<void()> action = std::exchange(m_cancelAction, nullptr);
+    setStatus(Status::canceling(m_status->label));
+    if (action)
+        action();
+}
+
+void ExportStatusCenter::clear()
+{
+    m_dismissTimer.stop();
+    m_cancelAction = nullptr;
+    setStatus(std::nullopt);
+}
+
+void ExportStatusCenter::revealCompletedExportInFileManager()
+{
+    if (m_status && m_status->phase == Status::Phase::completed && m_revealer)
+        m_revealer(m_status->filePath);
+}
+
+} // namespace mirefell

@@ -1,0 +1,73 @@
+#pragma once
+// The state of the export running in the background, so the author can close the export sheet
+// and still see in the main window's header that an export runs, cancel it where allowed, and
+// find the finished file. A completed status clears itself after five seconds.
+//
+// GUI thread only.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace mirefell {
+
+class ExportStatusCenter : public QObject {
+    Q_OBJECT
+public:
+    enum class ExportKind { generic, audioNarration };
+
+    struct Status {
+        enum class Phase { exporting, canceling, completed };
+        Phase phase = Phase::exporting;
+        QString label;
+        ExportKind kind = ExportKind::generic; // exporting
+        bool allowsCancel = false;             // exporting
+        QString filePath;                      // completed
+        std::optional<QString> warning;        // completed
+
+        static Status exporting(QString label, ExportKind kind, bool allowsCancel)
+        {
+            return {Phase::exporting, std::move(label), kind, allowsCancel, {}, std::nullopt};
+        }
+        static Status canceling(QString label) { return {Phase::canceling, std::move(label), ExportKind::generic, false, {}, std::nullopt}; }
+        static Status completed(QString label, QString filePath, std::optional<QString> warning)
+        {
+            return {Phase::completed, std::move(label), ExportKind::generic, false, std::move(filePath), std::move(warning)};
+        }
+        bool operator==(const Status&) const = default;
+    };
+
+    static ExportStatusCenter& shared();
+    explicit ExportStatusCenter(QObject* parent = nullptr);
+
+    const std::optional<Status>& status() const { return m_status; }
+
+    void beginExport(const QString& label, ExportKind kind, bool allowsCancel,
+                     std::function<void()> cancelAction = {});
+    void completeExport(const QString& label, const QString& filePath, const std::optional<QString>& warning = std::nullopt);
+    void cancelCurrentExport();
+    void clear();
+    // Shows the completed file in the file manager; nothing for any other status.
+    void revealCompletedExportInFileManager();
+
+    // How long a completed status stays (5 s); tests shorten it.
+    void setDismissDelay(int milliseconds) { m_dismissTimer.setInterval(milliseconds); }
+    // What reveals a file; by default the file manager over D-Bus, else its folder is opened.
+    void setRevealer(std::function<void(const QString&)> revealer) { m_revealer = std::move(revealer); }
+
+signals:
+    void statusChanged();
+
+private:
+    void setStatus(std::optional<Status> status);
+
+    std::optional<Status> m_status;
+    std::function<void()> m_cancelAction;
+    QTimer m_dismissTimer;
+    std::function<void(const QString&)> m_revealer;
+};
+
+} // namespace mirefell

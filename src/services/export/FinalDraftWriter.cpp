@@ -1,0 +1,190 @@
+#include "services/export/FinalDraftWriter.h"
+
+#include "models/writing/WritingDocument.h"
+#include "services/export/RichTextHTMLConverter.h"
+
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+namespace mirefell {
+
+namespace {
+
+const QStringList sceneHeadingPrefixes = {QStringLiteral("INT."), QStringLiteral("EXT."), QStringLiteral("INT "),
+                                          QStringLiteral("EXT "), QStringLiteral("EST."), QStringLiteral("EST "),
+                                          QStringLiteral("I/E."), QStringLiteral("INT/EXT.")};
+const QStringList transitions = {QStringLiteral("FADE IN:"), QStringLiteral("FADE OUT."), QStringLiteral("CUT TO:"),
+                                 QStringLiteral("DISSOLVE TO:"), QStringLiteral("MATCH CUT TO:"),
+                                 QStringLiteral("SMASH CUT TO:")};
+
+bool isNewline(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+QString trimSpacesAndTabs(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(start, end - start);
+}
+
+int graphemeCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+bool isSceneOrTransition(const QString& upper)
+{
+    return FinalDraftWriter::isFinalDraftSceneHeading(upper) || upper.endsWith(QLatin1String("TO:"))
+        || FinalDraftWriter::isFinalDraftTransition(upper);
+}
+
+} // namespace
+
+bool FinalDraftWriter::isFinalDraftSceneHeading(const QString& text)
+{
+    for (const QString& prefix : sceneHeadingPrefixes)
+        if (text.startsWith(prefix))
+            return true;
+    return false;
+}
+
+bool FinalDraftWriter::isFinalDraftTransition(const QString& text)
+{
+    return transitions.contains(text);
+}
+
+bool FinalDraftWriter::isFinalDraftCharacterCue(const QString& line, const QString& uppercase,
+                                                const std::optional<QString>& nextParagraph)
+{
+    if (line.isEmpty() || line != uppercase)
+        return false;
+    if (isSceneOrTransition(uppercase))
+        return false;
+    if (line.startsWith(u'('))
+        return false;
+    if (line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size() > 4)
+        return false;
+    if (graphemeCount(line) > 40)
+        return false;
+    if (!nextParagraph)
+        return false;
+    return !isSceneOrTransition(nextParagraph->toUpper());
+}
+
+QString FinalDraftWriter::determineFinalDraftElementType(const QString& line, const std::optional<QString>& previousType,
+                                                         const std::optional<QString>& nextParagraph)
+{
+    const QString upper = line.toUpper();
+    const QString trimmed = trimSpacesAndTabs(line);
+    if (isFinalDraftSceneHeading(upper))
+        return QStringLiteral("SceneHeading");
+    if (upper.endsWith(QLatin1String("TO:")) || isFinalDraftTransition(upper))
+        return QStringLiteral("Transition");
+    const bool inDialogue = previousType
+                            && (*previousType == QLatin1String("Character") || *previousType == QLatin1String("Dialogue")
+                                || *previousType == QLatin1String("Parenthetical"));
+    if (trimmed.startsWith(u'(') && trimmed.endsWith(u')') && inDialogue)
+        return QStringLiteral("Parenthetical");
+    if (isFinalDraftCharacterCue(trimmed, upper, nextParagraph))
+        return QStringLiteral("Character");
+    if (inDialogue)
+        return QStringLiteral("Dialogue");
+    return QStringLiteral("Action");
+}
+
+std::vector<FinalDraftWriter::Paragraph> FinalDraftWriter::classifyFinalDraftParagraphs(const QString& text)
+{
+    struct Line {
+        QString text;
+        bool afterPageBreak = false;
+    };
+    std::vector<Line> lines;
+    QString piece;
+    bool pendingBreak = false;
+    const auto finish = [&] {
+        const QString t = piece.trimmed();
+        if (!t.isEmpty()) {
+            lines.push_back({t, pendingBreak});
+            pendingBreak = false;
+        }
+        piece.clear();
+    };
+    for (QChar c : text) {
+        if (isNewline(c)) {
+            finish();
+            if (c == QChar(0x0C))
+                pendingBreak = true;
+        } else {
+            piece += c;
+        }
+    }
+    finish();
+
+    std::vector<Paragraph> result;
+    std::optional<QString> previous;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::optional<QString> next = i + 1 < lines.size() ? std::optional<QString>(lines[i + 1].text) : std::nullopt;
+        const QString type = determineFinalDraftElementType(lines[i].text, previous, next);
+        result.push_back({lines[i].text, type, lines[i].afterPageBreak});
+        previous = type;
+    }
+    return result;
+}
+
+QString FinalDraftWriter::escapeXML(const QString& text)
+{
+    QString out;
+    const QString safe = RichTextHTMLConverter::xmlSafe(text);
+    out.reserve(safe.size());
+    for (QChar c : safe) {
+        switch (c.unicode()) {
+        case u'&': out += QLatin1String("&amp;"); break;
+        case u'<': out += QLatin1String("&lt;"); break;
+        case u'>': out += QLatin1String("&gt;"); break;
+        case u'"': out += QLatin1String("&quot;"); break;
+        case u'\'': out += QLatin1String("&apos;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString FinalDraftWriter::generateFinalDraftXML(const QString& title, const QString& plainText, const QDateTime& written)
+{
+    QString out;
+    out += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    out += QStringLiteral("<FinalDraft DocumentType=\"Script\">\n");
+    out += QStringLiteral("    <ScriptMetadata>\n");
+    out += QStringLiteral("        <Title>") + escapeXML(title) + QStringLiteral("</Title>\n");
+    out += QStringLiteral("        <DateCreated>") + written.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HHmmss'Z'"))
+           + QStringLiteral("</DateCreated>\n");
+    out += QStringLiteral("        <DocumentVersion>11</DocumentVersion>\n");
+    out += QStringLiteral("    </ScriptMetadata>\n");
+    out += QStringLiteral("    <Content>\n");
+    for (const Paragraph& p : classifyFinalDraftParagraphs(plainText)) {
+        out += QStringLiteral("    <Paragraph Type=\"") + p.type + u'"';
+        if (p.startsNewPage)
+            out += QStringLiteral(" StartsNewPage=\"Yes\"");
+        out += QStringLiteral(">\n        <Text>") + escapeXML(p.text) + QStringLiteral("</Text>\n    </Paragraph>\n");
+    }
+    out += QStringLiteral("    </Content>\n</FinalDraft>");
+    return out;
+}
+
+QString FinalDraftWriter::generateFinalDraftXML(const WritingDocument& document)
+{
+    return generateFinalDraftXML(document.title, document.content.string());
+}
+
+} // namespace mirefell

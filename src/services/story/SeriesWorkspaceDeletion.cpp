@@ -1,0 +1,76 @@
+#include "services/story/SeriesWorkspaceDeletion.h"
+
+#include "models/story/EntityProfile.h"
+#include "models/story/EntityRelationship.h"
+#include "models/story/TimelineEvent.h"
+#include "models/workspace/WorkspaceAsset.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/store/ModelContext.h"
+
+#include <QFile>
+
+namespace mirefell {
+
+namespace {
+
+template <class List>
+void removeAll(store::ModelContext& context, List& list)
+{
+    for (auto* record : list.get())
+        if (!record->isDeleted())
+            context.remove(record);
+}
+
+} // namespace
+
+Expected<void, QString> deleteSeriesWorkspace(store::ModelContext& context, WritingSeries& series, const QString& assetRoot)
+{
+    if (context.hasChanges()) {
+        // Unrelated pending edits would ride along; write them first so the deletion stands alone.
+        if (auto saved = context.save(); !saved)
+            return Unexpected(saved.error().description());
+    }
+    const QString seriesId = series.id();
+    for (Manuscript* book : series.manuscripts.get()) {
+        book->series = nullptr;
+        book->seriesId = std::nullopt;
+        book->seriesOrder = std::nullopt;
+    }
+    removeAll(context, series.sharedProfiles);
+    removeAll(context, series.sharedWorldSettings);
+    removeAll(context, series.sharedMagicSystems);
+    removeAll(context, series.sharedCultures);
+    removeAll(context, series.sharedReligions);
+    removeAll(context, series.sharedFactions);
+    removeAll(context, series.sharedRegions);
+    removeAll(context, series.sharedHistoricalEras);
+    removeAll(context, series.sharedTechnology);
+    removeAll(context, series.sharedLoreEntries);
+    removeAll(context, series.sharedLanguages);
+    removeAll(context, series.sharedSpecies);
+    removeAll(context, series.sharedConnections);
+    removeAll(context, series.sharedTimelineEvents);
+    removeAll(context, series.sharedEntityRelationships);
+
+    QStringList files;
+    auto assets = context.fetch<WorkspaceAsset>([&](const WorkspaceAsset& a) { return a.seriesId() == seriesId; });
+    if (!assets)
+        return Unexpected(assets.error().description());
+    for (WorkspaceAsset* asset : *assets) {
+        if (auto path = asset->storageFilePath(assetRoot))
+            files << *path;
+        if (auto thumbnail = asset->thumbnailFilePath(assetRoot); thumbnail && *thumbnail)
+            files << **thumbnail;
+        context.remove(asset);
+    }
+    context.remove(&series);
+    if (auto saved = context.save(); !saved)
+        return Unexpected(saved.error().description());
+    // A file that is already gone is no failure.
+    for (const QString& file : files)
+        QFile::remove(file);
+    return {};
+}
+
+} // namespace mirefell

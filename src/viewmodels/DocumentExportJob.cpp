@@ -1,0 +1,176 @@
+#include "viewmodels/DocumentExportJob.h"
+
+#include "services/audio/AudioNarrationExportService.h"
+#include "services/export/DocumentExportService.h"
+#include "services/export/ExportFileInstaller.h"
+#include "services/export/ExportStatusCenter.h"
+#include "services/library/DocumentManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
+
+namespace mirefell {
+
+namespace {
+
+DocumentExportJob::PdfProducer& storedPdfProducer()
+{
+    static DocumentExportJob::PdfProducer producer;
+    return producer;
+}
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("DocumentExportSheet", text);
+}
+
+// The temporary file of a finished export goes with its folder once installed.
+void removeTemporaryFolder(const QString& file)
+{
+    const QDir folder = QFileInfo(file).dir();
+    const QString name = folder.dirName();
+    if (name.startsWith(QStringLiteral("Mirefell_")) && QFileInfo(folder.path()).absolutePath() == QFileInfo(QDir::tempPath()).absoluteFilePath())
+        QDir(folder).removeRecursively();
+}
+
+struct CancelState {
+    bool cancelled = false;
+};
+
+} // namespace
+
+void DocumentExportJob::setPdfProducer(PdfProducer producer)
+{
+    storedPdfProducer() = std::move(producer);
+}
+
+DocumentExportJob::PdfProducer DocumentExportJob::pdfProducer()
+{
+    if (storedPdfProducer())
+        return storedPdfProducer();
+    return [](WritingDocument) -> QCoro::Task<Expected<QString, QString>> {
+        co_return Unexpected(DocumentManager::pdfExportUnavailableMessage);
+    };
+}
+
+DocumentExportJob::Services DocumentExportJob::sharedServices()
+{
+    return {&DocumentExportService::shared(), &ExportStatusCenter::shared(), &DocumentManager::shared()};
+}
+
+void DocumentExportJob::start(DocumentExportRequest request, Services services, std::function<void(bool)> finished)
+{
+    [](DocumentExportRequest request, Services services, std::function<void(bool)> finished) -> QCoro::Task<void> {
+        QCoro::Task<bool> job = run(std::move(request), services);
+        const bool ok = co_await std::move(job);
+        if (finished)
+            finished(ok);
+    }(std::move(request), services, std::move(finished));
+}
+
+QCoro::Task<bool> DocumentExportJob::run(DocumentExportRequest request, Services services)
+{
+    const DocumentExportFormat format = request.format;
+    const QString label = exportformat::displayName(format);
+    const bool audio = exportformat::isAudio(format);
+    QPointer<ExportStatusCenter> status(services.statusCenter);
+    QPointer<DocumentExportService> exporter(services.exportService);
+    QPointer<DocumentManager> library(services.library);
+    auto cancel = std::make_shared<CancelState>();
+
+    std::function<void()> cancelAction;
+    if (audio) {
+        cancelAction = [cancel, exporter] {
+            cancel->cancelled = true;
+            AudioNarrationExportService::shared().cancelExport();
+            if (exporter)
+                exporter->cancel();
+        };
+    }
+    if (status)
+        status->beginExport(label, audio ? ExportStatusCenter::ExportKind::audioNarration : ExportStatusCenter::ExportKind::generic,
+                            audio, cancelAction);
+
+    const auto fail = [&](const QString& message, bool silent) {
+        if (status)
+            status->clear();
+        if (!silent && library)
+            library->showErrorMessage(tr("Export failed: ") + message);
+    };
+
+    // 1. The temporary file.
+    QString produced;
+    if (format == DocumentExportFormat::pdf) {
+        // The producer outlives its task: a coroutine lambda keeps its captures in the lambda.
+        const PdfProducer producer = pdfProducer();
+        QCoro::Task<Expected<QString, QString>> task = producer(request.document);
+        const Expected<QString, QString> pdf = co_await std::move(task);
+        if (!pdf) {
+            fail(pdf.error(), false);
+            co_return false;
+        }
+        produced = *pdf;
+    } else if (format == DocumentExportFormat::submissionManuscript) {
+        if (!library) {
+            fail(tr("The document library is not available."), false);
+            co_return false;
+        }
+        QCoro::Task<DocumentManager::ExportResult> task =
+            library->exportAsSubmissionDocX(request.document, request.submissionOptions);
+        const DocumentManager::ExportResult docx = co_await std::move(task);
+        if (!docx) {
+            fail(docx.error().description(), false);
+            co_return false;
+        }
+        produced = *docx;
+    } else {
+        if (!exporter) {
+            fail(tr("The export service is not available."), false);
+            co_return false;
+        }
+        QCoro::Task<DocumentExportService::Result> task = exporter->exportDocument(
+            request.document, format, request.metadata,
+            format == DocumentExportFormat::audiobook ? request.audiobookOptions : std::nullopt);
+        const DocumentExportService::Result file = co_await std::move(task);
+        if (!file) {
+            fail(file.error().description(), file.error().isCancellation() || cancel->cancelled);
+            co_return false;
+        }
+        produced = *file;
+    }
+    if (cancel->cancelled) {
+        QFile::remove(produced);
+        removeTemporaryFolder(produced);
+        fail({}, true);
+        co_return false;
+    }
+
+    // 2. Install it at the destination, off the GUI thread.
+    const QString destination = request.destination;
+    QFuture<Expected<void, ExportFileInstaller::InstallError>> installing =
+        QtConcurrent::run(QThreadPool::globalInstance(), [produced, destination] {
+            return ExportFileInstaller().install(produced, destination);
+        });
+    const Expected<void, ExportFileInstaller::InstallError> installed = co_await installing;
+    if (!installed) {
+        QFile::remove(produced);
+        removeTemporaryFolder(produced);
+        fail(installed.error().description(), false);
+        co_return false;
+    }
+    removeTemporaryFolder(produced);
+    if (status)
+        status->completeExport(label, destination, audio ? request.coverWarning : std::nullopt);
+    co_return true;
+}
+
+} // namespace mirefell

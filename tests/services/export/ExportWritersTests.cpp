@@ -1,0 +1,391 @@
+// The export writers: HTML conversion, EPUB chapters and package, the ZIP container and
+// Final Draft, checked against their own rules and against the readers authors open them with.
+
+#include "models/writing/WritingDocument.h"
+#include "platform/text/TextAttributeKeys.h"
+#include "services/export/DocumentExportFormat.h"
+#include "services/export/DocumentExportService.h"
+#include "services/export/EPUBPackageWriter.h"
+#include "services/export/EPUBZipBuilder.h"
+#include "services/export/FinalDraftWriter.h"
+#include "services/export/RichTextHTMLConverter.h"
+#include "support/OutsideReaders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+TextAttributes font(double size, bool bold = false, bool italic = false)
+{
+    TextAttributes a;
+    a.font = TextFont{QString(), size, bold, italic};
+    return a;
+}
+
+AttributedString plain(const QString& text)
+{
+    return AttributedString(text, font(12));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ExportFormatCatalogue, RawValuesExtensionsAndLookups)
+{
+    EXPECT_EQ(exportformat::allCases().size(), 11u);
+    EXPECT_EQ(exportformat::fromId(QStringLiteral("Word Document")), DocumentExportFormat::docx);
+    EXPECT_EQ(exportformat::fromId(QStringLiteral("docx")), std::nullopt);
+    EXPECT_EQ(exportformat::fileExtension(DocumentExportFormat::submissionManuscript), QStringLiteral("docx"));
+    EXPECT_NE(exportformat::displayName(DocumentExportFormat::submissionManuscript),
+              exportformat::displayName(DocumentExportFormat::docx));
+    EXPECT_EQ(exportformat::displayName(DocumentExportFormat::audiobook), QStringLiteral("Audiobook (.m4b)"));
+    EXPECT_EQ(exportformat::forFileExtension(QStringLiteral("md")), DocumentExportFormat::markdown);
+}
+
+TEST(ExportFileNames, SanitizedAndNeverHidden)
+{
+    EXPECT_EQ(DocumentExportService::sanitizeFilename(QStringLiteral("  one / two  ")), QStringLiteral("one _ two"));
+    EXPECT_EQ(DocumentExportService::sanitizeFilename(QStringLiteral("???")), QStringLiteral("___"));
+    EXPECT_EQ(DocumentExportService::sanitizeFilename(QStringLiteral("a:*b")), QStringLiteral("a__b"));
+    EXPECT_EQ(DocumentExportService::sanitizeFilename(QStringLiteral("   ")), QString());
+    EXPECT_EQ(DocumentExportService::exportBaseName(QStringLiteral("   ")), QStringLiteral("Untitled"));
+    EXPECT_EQ(DocumentExportService::exportBaseName(QStringLiteral(".secret")), QStringLiteral("Untitled.secret"));
+}
+
+TEST(RichTextHTML, ParagraphsBlankLinesAndClasses)
+{
+    EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML({}), QString());
+    EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(plain(QStringLiteral("One\nTwo"))),
+              QStringLiteral("<p>One</p>\n<p>Two</p>"));
+    EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(plain(QStringLiteral("One\n"))), QStringLiteral("<p>One</p>"));
+    EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(plain(QStringLiteral("One\n\n"))),
+              QStringLiteral("<p>One</p>\n<p class=\"blank-line\">&#160;</p>"));
+
+    TextAttributes centred = font(12);
+    ParagraphStyle centre;
+    centre.alignment = TextAlignment::center;
+    centred.paragraphStyle = centre;
+    centred.custom[attributeKeys::noIndentParagraph] = true;
+    EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(AttributedString(QStringLiteral("   "), centred)),
+              QStringLiteral("<p class=\"blank-line\" style=\"text-align: center\">&#160;</p>"));
+    centred.custom.clear();
+    EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(AttributedString(QStringLiteral("* * *"), centred)),
+              QStringLiteral("<p class=\"scene-break\" style=\"text-align: center\">* * *</p>"));
+
+    TextAttributes matter = font(12);
+    matter.custom[attributeKeys::frontBackMatterHeading] = true;
+    matter.custom[attributeKeys::frontBackMatterKind] = QStringLiteral("aboutTheAuthor");
+    EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(AttributedString(QStringLiteral("About"), matter)),
+              QStringLiteral("<h2 class=\"front-back-matter-heading front-back-matter front-back-matter-about-the-author\">About</h2>"));
+    matter.custom[attributeKeys::blockQuoteParagraph] = true;
+    matter.custom.remove(attributeKeys::frontBackMatterKind);
+    EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(AttributedString(QStringLiteral("Q"), matter)),
+              QStringLiteral("<blockquote class=\"block-quote front-back-matter-heading\">Q</blockquote>"));
+}
+
+TEST(RichTextHTML, InlineRunsEscapingAndLinks)
+{
+    AttributedString text = plain(QStringLiteral("He said <no> & 'yes'"));
+    EXPECT_EQ(RichTextHTMLConverter::inlineHTML(text), QStringLiteral("He said &lt;no&gt; &amp; &#39;yes&#39;"));
+
+    TextAttributes all = font(12, true, true);
+    all.underlineStyle = 1;
+    all.link = QStringLiteral("https://example.com/a?b=1&c=2");
+    EXPECT_EQ(RichTextHTMLConverter::inlineHTML(AttributedString(QStringLiteral("x"), all)),
+              QStringLiteral("<a href=\"https://example.com/a?b=1&amp;c=2\"><u><em><strong>x</strong></em></u></a>"));
+
+    // Only web, mail and in-document targets survive; anything else is plain text.
+    for (const QString& target : {QStringLiteral("javascript:alert(1)"), QStringLiteral("file:///etc/passwd"),
+                                  QStringLiteral(" javascript:x"), QStringLiteral("data:text/html,hi")}) {
+        TextAttributes linked = font(12);
+        linked.link = target;
+        EXPECT_EQ(RichTextHTMLConverter::inlineHTML(AttributedString(QStringLiteral("x"), linked)), QStringLiteral("x"))
+            << target.toStdString();
+    }
+    // Characters XML forbids are dropped; a page break becomes a CSS break before its paragraph.
+    EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(plain(QStringLiteral("a\x01" "b\n\fChapter 2"))),
+              QStringLiteral("<p>ab</p>\n<div style=\"page-break-before: always\"></div>\n<h4>Chapter 2</h4>"));
+}
+
+TEST(RichTextHTML, StylesAndLengths)
+{
+    EXPECT_EQ(RichTextHTMLConverter::cssLength(36), QStringLiteral("36pt"));
+    EXPECT_EQ(RichTextHTMLConverter::cssLength(12.5), QStringLiteral("12.50pt"));
+    EXPECT_EQ(RichTextHTMLConverter::cssLength(0.333), QStringLiteral("0.33pt"));
+    TextAttributes a = font(12);
+    ParagraphStyle style;
+    style.firstLineHeadIndent = 36;
+    style.paragraphSpacing = 12.5;
+    style.lineHeightMultiple = 1.5;
+    a.paragraphStyle = style;
+    EXPECT_EQ(RichTextHTMLConverter::paragraphInlineStyle(AttributedString(QStringLiteral("x"), a)),
+              QStringLiteral("text-indent: 36pt; margin-bottom: 12.50pt; line-height: 1.50"));
+}
+
+TEST(RichTextHTML, HeadingsComeFromThePatternAndTheHeadingMarkOnly)
+{
+    struct Case {
+        AttributedString paragraph;
+        bool chapter;
+        QString tag;
+    };
+    AttributedString oneBoldWord = plain(QStringLiteral("He said no."));
+    oneBoldWord.setAttributes({8, 2}, font(12, true));
+    TextAttributes marked = font(30);
+    marked.custom[attributeKeys::chapterHeadingParagraph] = true;
+    TextAttributes matterHeading = font(12);
+    matterHeading.custom[attributeKeys::frontBackMatterHeading] = true;
+    const Case cases[] = {
+        {plain(QStringLiteral("Chapter 12")), true, QStringLiteral("h4")},
+        {AttributedString(QStringLiteral("PROLOGUE"), font(24)), true, QStringLiteral("h2")},
+        {plain(QStringLiteral("chapter 12")), false, QStringLiteral("p")},
+        {plain(QStringLiteral("* * *")), false, QStringLiteral("p")},
+        {plain(QStringLiteral("1")), false, QStringLiteral("p")},
+        {plain(QStringLiteral("NO!")), false, QStringLiteral("p")},
+        {oneBoldWord, false, QStringLiteral("p")},
+        {AttributedString(QStringLiteral("Big words"), font(30)), false, QStringLiteral("p")},
+        {AttributedString(QStringLiteral("The Storm"), marked), true, QStringLiteral("h1")},
+        {AttributedString(QStringLiteral("Chapter 1"), matterHeading), false, QStringLiteral("h2")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RichTextHTMLConverter::isHeadingParagraph(c.paragraph), c.chapter) << c.paragraph.string().toStdString();
+        EXPECT_EQ(RichTextHTMLConverter::htmlTag(c.paragraph), c.tag) << c.paragraph.string().toStdString();
+    }
+}
+
+TEST(RichTextHTML, FullPageIsReadBackByPandocAndLibreOffice)
+{
+    WritingDocument document(plain(QStringLiteral("Chapter 1\nIt was a dark & stormy night.\n\nShe said \"no\".")),
+                             QStringLiteral("Tom & Jerry's <Book>"));
+    const QString page = RichTextHTMLConverter::generateFullHTML(document);
+    EXPECT_TRUE(page.contains(QStringLiteral("<title>Tom &amp; Jerry&#39;s &lt;Book&gt;</title>")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.html"));
+    ASSERT_TRUE(DocumentExportService::writeFormat(document, DocumentExportFormat::html, path));
+    const auto pandoc = test::pandocPlainText(path, QStringLiteral("html"));
+    ASSERT_TRUE(pandoc);
+    EXPECT_TRUE(test::collapsedWhitespace(*pandoc).contains(
+        QStringLiteral("Chapter 1 It was a dark & stormy night. She said “no”."))
+        || test::collapsedWhitespace(*pandoc).contains(QStringLiteral("Chapter 1 It was a dark & stormy night. She said \"no\".")))
+        << pandoc->toStdString();
+    QTemporaryDir out;
+    const QString produced = out.filePath(QStringLiteral("book.txt"));
+    ASSERT_TRUE(test::runLibreOffice({QStringLiteral("--infilter=HTML (StarWriter)"), QStringLiteral("--convert-to"),
+                                      QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), out.path(), path},
+                                     produced));
+    EXPECT_TRUE(test::collapsedWhitespace(QString::fromUtf8(readAll(produced))).contains(
+        QStringLiteral("It was a dark & stormy night.")));
+}
+
+TEST(EPUBChapters, CutAtHeadingsAndBreaksWithBlankParagraphsCarried)
+{
+    const EPUBMetadata metadata = EPUBMetadata::defaultFor(QStringLiteral("Book"));
+    // Empty text: one chapter with the book's title.
+    auto chapters = EPUBPackageWriter::splitIntoChapters({}, metadata);
+    ASSERT_EQ(chapters.size(), 1u);
+    EXPECT_EQ(chapters[0].title, QStringLiteral("Book"));
+    EXPECT_FALSE(chapters[0].usesInlineHeading);
+
+    // No headings: one chapter with every paragraph.
+    chapters = EPUBPackageWriter::splitIntoChapters(plain(QStringLiteral("one\ntwo")), metadata);
+    ASSERT_EQ(chapters.size(), 1u);
+    EXPECT_EQ(chapters[0].attributedContent.string(), QStringLiteral("one\ntwo"));
+
+    // Blank lines before a heading open its chapter; blanks after the last break are dropped;
+    // a short capitalised line is not a chapter.
+    chapters = EPUBPackageWriter::splitIntoChapters(
+        plain(QStringLiteral("Intro\n\nChapter 1\nNO!\n* * *\ntext\n\fmore\n\f\n\n")), metadata);
+    ASSERT_EQ(chapters.size(), 3u);
+    EXPECT_EQ(chapters[0].attributedContent.string(), QStringLiteral("Intro\n"));
+    EXPECT_EQ(chapters[1].title, QStringLiteral("Chapter 1"));
+    EXPECT_TRUE(chapters[1].usesInlineHeading);
+    EXPECT_EQ(chapters[1].attributedContent.string(), QStringLiteral("\nChapter 1\nNO!\n* * *\ntext\n"));
+    EXPECT_EQ(chapters[2].title, QStringLiteral("Book"));
+    EXPECT_EQ(chapters[2].attributedContent.string(), QStringLiteral("more\n"));
+
+    EPUBMetadata noHeadings = metadata;
+    noHeadings.useHeadingsAsChapters = false;
+    noHeadings.chapterBreaks = {2};
+    chapters = EPUBPackageWriter::splitIntoChapters(plain(QStringLiteral("Chapter 1\na\nb")), noHeadings);
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_EQ(chapters[1].attributedContent.string(), QStringLiteral("b"));
+
+    EPUBMetadata untitled = metadata;
+    untitled.title.clear();
+    chapters = EPUBPackageWriter::splitIntoChapters(plain(QStringLiteral("a\n\fb")), untitled);
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_EQ(EPUBPackageWriter::entryFor(chapters[1], 2).title, QStringLiteral("Chapter 2"));
+}
+
+TEST(EPUBZip, LayoutOffsetsAndCrc)
+{
+    EXPECT_EQ(zipCrc32({}), 0u);
+    EXPECT_EQ(zipCrc32(QByteArrayLiteral("123456789")), 0xCBF43926u);
+    const QByteArray empty = EPUBZipBuilder({}).finalize();
+    ASSERT_EQ(empty.size(), 22);
+    EXPECT_EQ(empty.left(4), QByteArray("PK\x05\x06", 4));
+
+    EPUBZipBuilder builder({EPUBZipBuilder::ZipEntry::stored(QStringLiteral("mimetype"), "application/epub+zip"),
+                            EPUBZipBuilder::ZipEntry::stored(QStringLiteral("OEBPS/"), {}),
+                            EPUBZipBuilder::ZipEntry::stored(QStringLiteral("OEBPS/a.txt"), "abc")});
+    const QByteArray zip = builder.finalize();
+    EXPECT_EQ(builder.entries[0].localHeaderOffset, 0u);
+    EXPECT_EQ(builder.entries[1].localHeaderOffset, 30u + 8 + 20);
+    EXPECT_EQ(builder.entries[2].localHeaderOffset, 58u + 30 + 6);
+    EXPECT_EQ(builder.entries[1].crc32, 0u);
+    EXPECT_EQ(zip.mid(30, 28), QByteArray("mimetypeapplication/epub+zip"));
+    // The end record points at the central directory after the last entry's bytes.
+    const auto u32 = [&](qsizetype at) {
+        return quint32(quint8(zip[at])) | quint32(quint8(zip[at + 1])) << 8 | quint32(quint8(zip[at + 2])) << 16
+               | quint32(quint8(zip[at + 3])) << 24;
+    };
+    EXPECT_EQ(u32(zip.size() - 6), 94u + 30 + 11 + 3);
+}
+
+TEST(EPUBPackage, EscapesEveryValueAndPassesEpubcheck)
+{
+    TextAttributes heading = font(24, true);
+    AttributedString content(QStringLiteral("Chapter One\n"), heading);
+    content.append(QStringLiteral("It was <dark> & \"stormy\".\n\nA line\x02 with a control.\n"), font(12));
+    TextAttributes linked = font(12);
+    linked.link = QStringLiteral("javascript:alert(1)");
+    content.append(QStringLiteral("click\n"), linked);
+    linked.link = QStringLiteral("#nowhere");
+    content.append(QStringLiteral("anchor\n"), linked);
+    linked.link = QStringLiteral("https://example.com/");
+    content.append(QStringLiteral("web\n\f"), linked);
+    content.append(QStringLiteral("PROLOGUE\nlast words"), font(12));
+
+    EPUBMetadata metadata = EPUBMetadata::defaultFor(QStringLiteral("Tom & Jerry's <\"Book\">"));
+    metadata.author = QStringLiteral("A & B");
+    metadata.publisher = QStringLiteral("<Press>");
+    metadata.description = QStringLiteral("\"quoted\" & 'single'");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.epub"));
+    ASSERT_TRUE(EPUBPackageWriter::exportToEPUB(content, metadata, path));
+    const QByteArray bytes = readAll(path);
+    EXPECT_EQ(bytes.mid(30, 28), QByteArray("mimetypeapplication/epub+zip"));
+
+    const auto check = test::runForOutput(QStringLiteral("sh"),
+                                          {QStringLiteral("-c"), QStringLiteral("epubcheck \"$0\" 2>&1"), path}, 300000);
+    ASSERT_TRUE(check) << "epubcheck reported problems";
+    EXPECT_TRUE(check->contains(QStringLiteral("No errors or warnings detected"))) << check->toStdString();
+
+    // The text comes back through pandoc, without the unsafe link.
+    const auto text = test::runForOutput(QStringLiteral("pandoc"),
+                                         {QStringLiteral("-f"), QStringLiteral("epub"), QStringLiteral("-t"),
+                                          QStringLiteral("html"), path});
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->contains(QStringLiteral("It was &lt;dark&gt; &amp; “stormy”."))
+                || text->contains(QStringLiteral("It was &lt;dark&gt; &amp; \"stormy\".")))
+        << text->toStdString();
+    EXPECT_FALSE(text->contains(QStringLiteral("javascript")));
+    EXPECT_TRUE(text->contains(QStringLiteral("https://example.com/")));
+}
+
+TEST(EPUBPackage, TemplatesFollowTheMetadata)
+{
+    EPUBMetadata metadata = EPUBMetadata::defaultFor(QStringLiteral("T"));
+    metadata.identifier = QStringLiteral("ID-1");
+    const std::vector<EPUBPackageWriter::Entry> entries = {{QStringLiteral("chapter1"), QStringLiteral("chapter1.xhtml"), QStringLiteral("One")}};
+    const QString opf = EPUBPackageWriter::generateContentOPF(metadata, entries, QDateTime(QDate(2025, 3, 4), QTime(10, 15), Qt::UTC));
+    EXPECT_TRUE(opf.contains(QStringLiteral("<meta property=\"dcterms:modified\">2025-03-04T10:15:00Z</meta>")));
+    EXPECT_TRUE(opf.contains(QStringLiteral("\n        \n        \n        \n")));  // no creator, publisher, description
+    EXPECT_TRUE(opf.contains(QStringLiteral("    <itemref idref=\"title\"/>\n    <itemref idref=\"chapter1\"/>")));
+    const QString title = EPUBPackageWriter::generateTitlePageXHTML(metadata);
+    EXPECT_TRUE(title.contains(QStringLiteral("<h1>T</h1>\n        \n        \n    </section>")));
+    const QString chapter = EPUBPackageWriter::generateChapterXHTML(entries[0], true, QStringLiteral("<p>x</p>"));
+    EXPECT_FALSE(chapter.contains(QStringLiteral("chapter-title")));
+    EXPECT_TRUE(EPUBPackageWriter::generateChapterXHTML(entries[0], false, {}).contains(
+        QStringLiteral("<h1 class=\"chapter-title\">One</h1>\n        \n    </section>")));
+    metadata.title = QStringLiteral("  ");
+    EXPECT_TRUE(EPUBPackageWriter::generateTocNCX(metadata, entries).contains(QStringLiteral("<text>Untitled</text>")));
+    EXPECT_EQ(EPUBPackageWriter::normalizedArchivePath(QStringLiteral("/w/OEBPS/a.xhtml"), QStringLiteral("/w")),
+              QStringLiteral("OEBPS/a.xhtml"));
+    EXPECT_EQ(EPUBPackageWriter::normalizedArchivePath(QStringLiteral("/else/a.xhtml"), QStringLiteral("/w/")),
+              QStringLiteral("a.xhtml"));
+}
+
+TEST(EPUBPackage, HiddenFilesAndTheWorkingMimetypeAreNotArchivedAgain)
+{
+    QTemporaryDir work;
+    QDir(work.path()).mkpath(QStringLiteral("OEBPS"));
+    QFile(work.filePath(QStringLiteral("mimetype"))).open(QIODevice::WriteOnly);
+    QFile hidden(work.filePath(QStringLiteral("OEBPS/.DS_Store")));
+    hidden.open(QIODevice::WriteOnly);
+    hidden.write("x");
+    hidden.close();
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("x.epub"));
+    ASSERT_TRUE(EPUBPackageWriter::createEPUBArchive(work.path(), path));
+    const QByteArray zip = readAll(path);
+    EXPECT_EQ(zip.count("mimetype"), 2); // local header and central record of the first entry
+    EXPECT_FALSE(zip.contains(".DS_Store"));
+    EXPECT_TRUE(zip.contains("OEBPS/"));
+    const auto missing = EPUBPackageWriter::createEPUBArchive(work.filePath(QStringLiteral("none")), path);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().description(), QStringLiteral("ePUB generation failed: Cannot enumerate source directory"));
+}
+
+TEST(FinalDraft, ClassifiesScreenplayLines)
+{
+    const auto types = [](const QString& text) {
+        QStringList out;
+        for (const auto& p : FinalDraftWriter::classifyFinalDraftParagraphs(text))
+            out << p.type;
+        return out.join(u',');
+    };
+    EXPECT_EQ(types(QStringLiteral("INT. KITCHEN - DAY\nMary pours coffee.\nMARY\n(quietly)\nGood morning.\nCUT TO:")),
+              QStringLiteral("SceneHeading,Action,Character,Parenthetical,Dialogue,Transition"));
+    EXPECT_EQ(types(QStringLiteral("int. kitchen - day\nINTERIOR")), QStringLiteral("SceneHeading,Action"));
+    EXPECT_EQ(types(QStringLiteral("JOHN (V.O.)\nHello.\nTHE END")), QStringLiteral("Character,Dialogue,Dialogue"));
+    EXPECT_EQ(types(QStringLiteral("Walks in.\nTHE END")), QStringLiteral("Action,Action"));
+    EXPECT_EQ(types(QStringLiteral("ONE TWO THREE FOUR FIVE\nhi")), QStringLiteral("Action,Action"));
+    EXPECT_EQ(types(QStringLiteral("MARY\nEXT. STREET")), QStringLiteral("Action,SceneHeading"));
+    EXPECT_EQ(types(QStringLiteral("MARY\nFADE OUT.")), QStringLiteral("Action,Transition"));
+    EXPECT_EQ(types(QStringLiteral("He waits.\n(beat)")), QStringLiteral("Action,Action"));
+    EXPECT_EQ(types(QStringLiteral("LATER TO:")), QStringLiteral("Transition"));
+    EXPECT_EQ(types(QStringLiteral("MARY\n\n\nHi.")), QStringLiteral("Character,Dialogue"));
+}
+
+TEST(FinalDraft, FileIsWellFormedWithPageBreaksAndEscapes)
+{
+    const QString xml = FinalDraftWriter::generateFinalDraftXML(
+        QStringLiteral("Tom & Jerry's"), QStringLiteral("INT. ROOM - DAY\nA <b> \x01 \"x\"\fNEXT PAGE"),
+        QDateTime(QDate(2025, 3, 4), QTime(10, 15), Qt::UTC));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Title>Tom &amp; Jerry&apos;s</Title>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<DateCreated>2025-03-04T101500Z</DateCreated>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Text>A &lt;b&gt;  &quot;x&quot;</Text>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Paragraph Type=\"Action\" StartsNewPage=\"Yes\">")));
+    EXPECT_EQ(FinalDraftWriter::generateFinalDraftXML(QStringLiteral("x"), QString()).count(QStringLiteral("Paragraph")), 0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.fdx"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(xml.toUtf8());
+    f.close();
+    // Well-formed, and every paragraph has its type and text.
+    const auto count = test::runForOutput(QStringLiteral("xmllint"),
+                                          {QStringLiteral("--xpath"),
+                                           QStringLiteral("count(/FinalDraft[@DocumentType='Script']/Content/Paragraph[@Type][Text])"),
+                                           path});
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->trimmed(), QStringLiteral("3"));
+    const auto meta = test::runForOutput(QStringLiteral("xmllint"),
+                                         {QStringLiteral("--xpath"), QStringLiteral("string(/FinalDraft/ScriptMetadata/Title)"), path});
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(*meta, QStringLiteral("Tom & Jerry's"));
+}

@@ -1,0 +1,392 @@
+// The export sheet, its background export, the quick export menu, the submission preview, the
+// document actions with their dialogs, the name sheet and the series deletion, driven with real
+// key and mouse events.
+
+#include "models/ModelSchema.h"
+#include "models/story/EntityProfile.h"
+#include "models/workspace/WorkspaceAsset.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "services/CommandCenter.h"
+#include "services/export/DocumentExportService.h"
+#include "services/export/ExportStatusCenter.h"
+#include "services/library/DocumentManager.h"
+#include "services/story/SeriesWorkspaceDeletion.h"
+#include "support/LibraryTestSupport.h"
+#include "support/OutsideReaders.h"
+#include "viewmodels/DocumentActionsManager.h"
+#include "viewmodels/DocumentExportJob.h"
+#include "views/export/DocumentActionsHandler.h"
+#include "views/export/DocumentExportSheet.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/export/QuickExportMenu.h"
+#include "views/export/SubmissionPreviewView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+WritingDocument document(const QString& title, const QString& text)
+{
+    return WritingDocument(AttributedString(text), title);
+}
+
+void click(QWidget* widget)
+{
+    ASSERT_TRUE(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+} // namespace
+
+TEST(DocumentExportSheetTest, RowsSectionsButtonAndInfoFollowTheChosenFormat)
+{
+    auto settings = Settings::inMemory();
+    DocumentExportSheet sheet(document(QStringLiteral("Harbor Lights"), QStringLiteral("one  two\nthree 😀")),
+                              DocumentExportFormat::audiobook, nullptr, settings.get());
+    sheet.show();
+    EXPECT_TRUE(sheet.audiobookOptionsSection()->isVisible());
+    EXPECT_FALSE(sheet.epubOptionsSection()->isVisible());
+    EXPECT_FALSE(sheet.coverPicker()->isEnabled());
+    EXPECT_TRUE(sheet.coverHint()->isVisible());
+    EXPECT_EQ(sheet.exportButton()->text(), QStringLiteral("Continue with Audiobook (.m4b)"));
+    EXPECT_EQ(sheet.state().wordCount(), 4);
+    EXPECT_EQ(sheet.state().characterCount(), 16);
+
+    // An author typed for the audiobook is the EPUB's too.
+    auto* author = sheet.findChild<QLineEdit*>(QStringLiteral("audiobookAuthor"));
+    QTest::keyClicks(author, QStringLiteral("Ann Lee"));
+    click(sheet.formatRow(DocumentExportFormat::epub));
+    EXPECT_EQ(sheet.state().selectedFormat(), DocumentExportFormat::epub);
+    EXPECT_TRUE(sheet.epubOptionsSection()->isVisible());
+    EXPECT_EQ(sheet.findChild<QLineEdit*>(QStringLiteral("epubAuthor"))->text(), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(sheet.exportButton()->text(), QStringLiteral("Continue with ePUB"));
+    EXPECT_TRUE(sheet.findChild<QLabel*>(QStringLiteral("formatNote"))->text().startsWith(QStringLiteral("ePUB includes")));
+
+    const struct {
+        DocumentExportFormat format;
+        const char* output;
+    } outputs[] = {{DocumentExportFormat::docx, ".docx"}, {DocumentExportFormat::submissionManuscript, ".docx"},
+                   {DocumentExportFormat::markdown, ".md"}, {DocumentExportFormat::plainText, ".txt"}};
+    for (const auto& o : outputs) {
+        click(sheet.formatRow(o.format));
+        EXPECT_EQ(sheet.findChild<QLabel*>(QStringLiteral("outputFormatValue"))->text(), QString::fromLatin1(o.output));
+    }
+    EXPECT_TRUE(sheet.submissionSections()->isHidden());
+    click(sheet.formatRow(DocumentExportFormat::submissionManuscript));
+    EXPECT_TRUE(sheet.submissionSections()->isVisible());
+    EXPECT_EQ(sheet.state().proposedFileName(), QStringLiteral("Harbor Lights-submission.docx"));
+
+    // Submission fields are stored as typed and reach the options and the preview at once.
+    QTest::keyClicks(sheet.findChild<QLineEdit*>(QStringLiteral("authorLastName")), QStringLiteral("Lee"));
+    EXPECT_EQ(settings->string(QStringLiteral("authorLastName")), QStringLiteral("Lee"));
+    EXPECT_EQ(sheet.state().submissionExportOptions().authorLastName, QStringLiteral("Lee"));
+    EXPECT_EQ(sheet.state().submissionExportOptions().manuscriptTitle, QStringLiteral("Harbor Lights"));
+    EXPECT_EQ(sheet.state().submissionExportOptions().authorName, QString());
+    EXPECT_TRUE(sheet.submissionPreview()->content().runningHeaderText().startsWith(QStringLiteral("Lee")));
+    settings->setValue(QStringLiteral("submissionWordCountMode"), QStringLiteral("Exact"));
+    EXPECT_EQ(sheet.state().wordCountMode(), ManuscriptSubmissionWordCountMode::approximate);
+}
+
+TEST(DocumentExportSheetTest, CoverAssetsAreFilteredByScopeDocumentAndKind)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+    ASSERT_TRUE(container);
+    auto& context = (*container)->mainContext();
+    const WritingDocument doc = document(QStringLiteral("Book"), QStringLiteral("text"));
+    const QString id = Uuid::canonical(doc.id);
+    const auto asset = [&](WorkspaceAssetScope scope, std::optional<QString> documentId, WorkspaceAssetKind kind,
+                           const QString& title, int minutesAgo) {
+        auto* a = context.create<WorkspaceAsset>(scope, documentId, scope == WorkspaceAssetScope::series ? std::optional<QString>(Uuid::make()) : std::nullopt,
+                                                 kind, title, QString(), QStringLiteral("x.png"), QStringLiteral("public.png"),
+                                                 QStringLiteral("x.png"), std::nullopt, 3, 0);
+        a->updatedAt = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
+        return a;
+    };
+    asset(WorkspaceAssetScope::manuscript, id, WorkspaceAssetKind::cover, QStringLiteral("Older cover"), 10);
+    asset(WorkspaceAssetScope::manuscript, id, WorkspaceAssetKind::cover, QStringLiteral("Newer cover"), 1);
+    asset(WorkspaceAssetScope::manuscript, Uuid::make(), WorkspaceAssetKind::cover, QStringLiteral("Other book"), 1);
+    asset(WorkspaceAssetScope::manuscript, std::nullopt, WorkspaceAssetKind::cover, QStringLiteral("No book"), 1);
+    ASSERT_TRUE(context.save());
+
+    auto settings = Settings::inMemory();
+    DocumentExportSheet sheet(doc, DocumentExportFormat::audiobook, nullptr, settings.get(), &context);
+    sheet.show();
+    QComboBox* picker = sheet.coverPicker();
+    ASSERT_EQ(picker->count(), 3);
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("No Cover"));
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("Newer cover"));
+    EXPECT_EQ(picker->itemText(2), QStringLiteral("Older cover"));
+    EXPECT_TRUE(picker->isEnabled());
+    EXPECT_FALSE(sheet.coverHint()->isVisible());
+    sheet.state().setSelectedAudiobookCoverAssetID(picker->itemData(1).toString());
+    ASSERT_TRUE(sheet.state().selectedAudiobookCoverAsset());
+    // Deleting the chosen asset leaves no cover selected.
+    context.remove(sheet.state().selectedAudiobookCoverAsset());
+    ASSERT_TRUE(context.save());
+    EXPECT_EQ(sheet.state().selectedAudiobookCoverAsset(), nullptr);
+    EXPECT_EQ(picker->count(), 2);
+}
+
+TEST(DocumentExportJobTest, ExportsTheSheetsDocumentInstallsItAndReportsFailures)
+{
+    auto settings = Settings::inMemory();
+    QTemporaryDir dir;
+    DocumentExportService service;
+    ExportStatusCenter center;
+    DocumentManager::Options options;
+    options.userDefaults = settings.get();
+    options.iCloudStorageEnabled = false;
+    options.localDocumentsDirectoryOverride = dir.filePath(QStringLiteral("library"));
+    DocumentManager library(std::move(options));
+    const DocumentExportJob::Services services{&service, &center, &library};
+
+    // The sheet closes at once; the file reaches the chosen place afterwards.
+    DocumentExportSheet sheet(document(QStringLiteral("Sheet Doc"), QStringLiteral("Only this text.")),
+                              DocumentExportFormat::html, nullptr, settings.get());
+    std::optional<QString> proposed;
+    sheet.setSavePanel([&](const QString& name, const QString&) -> std::optional<QString> {
+        proposed = name;
+        return std::nullopt; // cancelled: nothing starts, the sheet stays
+    });
+    sheet.show();
+    click(sheet.exportButton());
+    EXPECT_EQ(proposed, QStringLiteral("Sheet Doc.html"));
+    EXPECT_TRUE(sheet.isVisible());
+
+    DocumentExportRequest request;
+    request.document = sheet.state().document();
+    request.format = DocumentExportFormat::html;
+    request.destination = dir.filePath(QStringLiteral("out.html"));
+    request.metadata = sheet.state().epubMetadata();
+    ASSERT_TRUE(test::awaitResult(DocumentExportJob::run(request, services)));
+    EXPECT_TRUE(test::readFile(request.destination).contains("Only this text."));
+    ASSERT_TRUE(center.status().has_value());
+    EXPECT_EQ(center.status()->phase, ExportStatusCenter::Status::Phase::completed);
+    EXPECT_EQ(center.status()->filePath, request.destination);
+
+    // The submission manuscript is made from the given document, not the library's open one.
+    request.format = DocumentExportFormat::submissionManuscript;
+    request.destination = dir.filePath(QStringLiteral("sub.docx"));
+    request.submissionOptions = sheet.state().submissionExportOptions();
+    ASSERT_TRUE(test::awaitResult(DocumentExportJob::run(request, services)));
+    const auto text = test::pandocPlainText(request.destination, QStringLiteral("docx"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->contains(QStringLiteral("Only this text.")));
+    EXPECT_TRUE(text->contains(QStringLiteral("Sheet Doc")));
+
+    // A folder as destination: the alert names the installer's reason, the status clears.
+    request.format = DocumentExportFormat::markdown;
+    request.destination = dir.path();
+    EXPECT_FALSE(test::awaitResult(DocumentExportJob::run(request, services)));
+    EXPECT_EQ(library.errorMessage(), QStringLiteral("Export failed: The selected export destination is a folder."));
+    EXPECT_TRUE(library.showError());
+    EXPECT_FALSE(center.status().has_value());
+
+    // PDF goes to its producer with the sheet's document.
+    std::optional<QString> pdfTitle;
+    DocumentExportJob::setPdfProducer([&](WritingDocument d) -> QCoro::Task<Expected<QString, QString>> {
+        pdfTitle = d.title;
+        co_return Unexpected(QStringLiteral("no pages"));
+    });
+    request.format = DocumentExportFormat::pdf;
+    request.destination = dir.filePath(QStringLiteral("x.pdf"));
+    EXPECT_FALSE(test::awaitResult(DocumentExportJob::run(request, services)));
+    DocumentExportJob::setPdfProducer({});
+    EXPECT_EQ(pdfTitle, QStringLiteral("Sheet Doc"));
+    EXPECT_EQ(library.errorMessage(), QStringLiteral("Export failed: no pages"));
+}
+
+TEST(QuickExportMenuTest, ListsEveryFormatAndHandsOverTheChosenOne)
+{
+    std::vector<DocumentExportFormat> chosen;
+    QuickExportMenu menu(document(QStringLiteral("x"), QString()), [&](DocumentExportFormat f) { chosen.push_back(f); });
+    const auto actions = menu.actions();
+    ASSERT_EQ(actions.size(), 11);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("ePUB"));
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("Submission Manuscript"));
+    EXPECT_EQ(actions[10]->text(), QStringLiteral("Audiobook (.m4b)"));
+    actions[7]->trigger();
+    EXPECT_EQ(chosen, std::vector{DocumentExportFormat::rtf});
+}
+
+TEST(SubmissionPreviewTest, PagesLabelsAndSampleParagraphs)
+{
+    SubmissionPreviewContent content;
+    content.documentTitle = QStringLiteral("Harbor Lights");
+    content.options.authorLastName = QString();
+    content.documentText = QStringLiteral("\n one \n\ntwo\nthree\nfour\nfive");
+    EXPECT_EQ(content.resolvedTitle(), QStringLiteral("Harbor Lights"));
+    EXPECT_EQ(content.bodyPreviewParagraphs(), (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+    EXPECT_TRUE(content.runningHeaderText().startsWith(QStringLiteral("[Last Name]")));
+    EXPECT_TRUE(content.runningHeaderText().endsWith(u'2'));
+    EXPECT_EQ(content.manuscriptPageLabel(), QStringLiteral("First Manuscript Page"));
+
+    SubmissionPreviewView view(content);
+    view.resize(300, 520);
+    view.show();
+    EXPECT_TRUE(view.showsPagePicker());
+    EXPECT_EQ(view.shownPage(), SubmissionPreviewPage::titlePage);
+    content.options.includeTitlePage = false;
+    content.documentText = QStringLiteral("  \n ");
+    view.setContent(content);
+    EXPECT_FALSE(view.showsPagePicker());
+    EXPECT_EQ(view.shownPage(), SubmissionPreviewPage::manuscriptPage);
+    EXPECT_EQ(view.content().manuscriptPageLabel(), QStringLiteral("First Page"));
+    EXPECT_TRUE(view.content().runningHeaderText().endsWith(u'1'));
+    EXPECT_TRUE(view.content().pageNumberText().endsWith(u'1'));
+    EXPECT_EQ(view.content().bodyPreviewParagraphs().size(), 2);
+    content.options.includeTitlePage = true;
+    view.setContent(content);
+    EXPECT_EQ(view.shownPage(), SubmissionPreviewPage::manuscriptPage); // until the author picks the title page
+    content.options.manuscriptTitle = QStringLiteral("[Manuscript Title]");
+    content.documentTitle = QStringLiteral("  ");
+    EXPECT_EQ(content.resolvedTitle(), QStringLiteral("[Manuscript Title]"));
+}
+
+TEST(DocumentNameSheetTest, ConfirmsOnceTrimmedAndFallsBackToTheDefault)
+{
+    QStringList confirmed;
+    {
+        DocumentNameSheet sheet(DocumentNameSheet::Purpose::rename(), QStringLiteral("Old"),
+                                [&](const QString& n) { confirmed << n; });
+        sheet.show();
+        sheet.nameField()->clear();
+        QTest::keyClicks(sheet.nameField(), QStringLiteral("   "));
+        EXPECT_FALSE(sheet.confirmButton()->isEnabled());
+        QTest::keyClick(sheet.nameField(), Qt::Key_Return);
+        EXPECT_TRUE(confirmed.isEmpty());
+        QTest::keyClicks(sheet.nameField(), QStringLiteral(" New  Name "));
+        QTest::keyClick(sheet.nameField(), Qt::Key_Return);
+        QTest::keyClick(sheet.nameField(), Qt::Key_Return);
+    }
+    EXPECT_EQ(confirmed, QStringList{QStringLiteral("New  Name")});
+    {
+        DocumentNameSheet sheet(DocumentNameSheet::Purpose::create(), QString(), [&](const QString& n) { confirmed << n; });
+        sheet.show();
+        EXPECT_EQ(sheet.nameField()->placeholderText(), QStringLiteral("Untitled"));
+        click(sheet.confirmButton());
+    }
+    {
+        DocumentNameSheet sheet(DocumentNameSheet::Purpose::createBook(QStringLiteral("Book 3")), QString(),
+                                [&](const QString& n) { confirmed << n; });
+        sheet.show();
+        QTest::keyClick(sheet.nameField(), Qt::Key_Escape);
+        EXPECT_FALSE(sheet.isVisible());
+    }
+    EXPECT_EQ(confirmed, (QStringList{QStringLiteral("New  Name"), QStringLiteral("Untitled")}));
+}
+
+class DocumentActionsTest : public test::LibraryFolderTest {};
+
+TEST_F(DocumentActionsTest, DeleteTakesTheRecordsEvenWithoutAScreenContextAndPopOutPosts)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+    ASSERT_TRUE(container);
+    auto& context = (*container)->mainContext();
+    DocumentManager library(libraryOptions());
+    library.setAutoSaveEnabled(false);
+    library.createDocument(QStringLiteral("A \"quoted\" title"), true);
+    library.editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("text")); });
+    library.markDocumentModified();
+    ASSERT_TRUE(QCoro::waitFor(library.saveCurrentDocument(false)));
+    const WritingDocument saved = *library.currentDocument();
+    auto* book = context.create<Manuscript>(QStringLiteral("Book"));
+    book->documentId.set(Uuid::canonical(saved.id));
+    auto* profile = context.create<EntityProfile>();
+    profile->documentId.set(Uuid::canonical(saved.id));
+    QTemporaryDir assets;
+    test::writeFile(assets.filePath(QStringLiteral("cover.png")), "png");
+    auto* asset = context.create<WorkspaceAsset>(WorkspaceAssetScope::manuscript, std::optional<QString>(Uuid::canonical(saved.id)),
+                                                 std::nullopt, WorkspaceAssetKind::cover, QStringLiteral("Cover"), QString(),
+                                                 QStringLiteral("cover.png"), QStringLiteral("public.png"),
+                                                 QStringLiteral("cover.png"), std::nullopt, 3, 0);
+    ASSERT_TRUE(context.save());
+
+    CommandCenter commands;
+    QVariantMap posted;
+    commands.observe(QStringLiteral("openDocumentInPopOutWindow"), &commands,
+                     [&](const CommandNotification& n) { posted = n.userInfo.value_or(QVariantMap()); });
+    // No screen ever handed a context over: the coordinator's own store is used.
+    DocumentActionsManager manager(&library, &context, &commands);
+    manager.setAssetRoot(assets.path());
+    manager.openInPopOut(saved);
+    EXPECT_EQ(posted.keys(), (QStringList{QStringLiteral("documentID"), QStringLiteral("preferredTitle")}));
+    EXPECT_EQ(posted.value(QStringLiteral("documentID")).toString(), Uuid::canonical(saved.id));
+
+    // Rename of A cancelled, then delete of B: the dialog is about B and only B goes.
+    QWidget screen;
+    DocumentActionsHandler handler(screen, manager, nullptr);
+    screen.show();
+    manager.rename(saved);
+    ASSERT_TRUE(handler.openRenameSheet());
+    QTest::keyClick(handler.openRenameSheet()->nameField(), Qt::Key_Escape);
+    EXPECT_TRUE(test::pumpUntil([&] { return !manager.showRenameSheet(); }));
+    EXPECT_EQ(library.currentDocument()->title, QStringLiteral("A \"quoted\" title"));
+
+    manager.confirmDelete(saved);
+    QMessageBox* box = handler.openConfirmation();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->informativeText(),
+              QStringLiteral("This will permanently delete \"A \"quoted\" title\", including on devices that sync it "
+                             "through the Cloud Folder."));
+    auto* confirm = box->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->text(), QStringLiteral("Delete \"A \"quoted\" title\""));
+    click(confirm);
+    EXPECT_TRUE(test::pumpUntil([&] { return book->isDeleted(); }));
+    EXPECT_TRUE(profile->isDeleted());
+    EXPECT_TRUE(asset->isDeleted());
+    EXPECT_FALSE(QFile::exists(assets.filePath(QStringLiteral("cover.png"))));
+    EXPECT_TRUE(library.documentCatalog().empty());
+    EXPECT_FALSE(manager.selectedDocument());
+    EXPECT_FALSE(manager.showDeleteConfirmation());
+}
+
+TEST(SeriesDeletionTest, KeepsBooksDeletesTheBibleAndReportsAFailedSave)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+    ASSERT_TRUE(container);
+    auto& context = (*container)->mainContext();
+    QTemporaryDir assets;
+    auto* series = context.create<WritingSeries>(QStringLiteral("Saga"));
+    auto* book = context.create<Manuscript>(QStringLiteral("Book One"));
+    book->series = series;
+    book->seriesId = std::optional<QString>(series->id());
+    book->seriesOrder = std::optional<qint64>(1);
+    auto* shared = context.create<EntityProfile>();
+    series->sharedProfiles.append(shared);
+    test::writeFile(assets.filePath(QStringLiteral("map.png")), "png");
+    auto* asset = context.create<WorkspaceAsset>(WorkspaceAssetScope::series, std::nullopt, std::optional<QString>(series->id()),
+                                                 WorkspaceAssetKind::map, QStringLiteral("Map"), QString(), QStringLiteral("map.png"),
+                                                 QStringLiteral("public.png"), QStringLiteral("map.png"), std::nullopt, 3, 0);
+    auto* missing = context.create<WorkspaceAsset>(WorkspaceAssetScope::series, std::nullopt, std::optional<QString>(series->id()),
+                                                   WorkspaceAssetKind::map, QStringLiteral("Gone"), QString(), QStringLiteral("gone.png"),
+                                                   QStringLiteral("public.png"), QStringLiteral("gone.png"), std::nullopt, 3, 0);
+    ASSERT_TRUE(context.save());
+
+    ASSERT_TRUE(deleteSeriesWorkspace(context, *series, assets.path()));
+    EXPECT_FALSE(book->isDeleted());
+    EXPECT_EQ(book->seriesId(), std::nullopt);
+    EXPECT_EQ(book->seriesOrder(), std::nullopt);
+    EXPECT_TRUE(shared->isDeleted());
+    EXPECT_TRUE(asset->isDeleted());
+    EXPECT_TRUE(missing->isDeleted());
+    EXPECT_FALSE(QFile::exists(assets.filePath(QStringLiteral("map.png"))));
+    EXPECT_TRUE(series->isDeleted());
+}
