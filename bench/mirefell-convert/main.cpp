@@ -5,13 +5,14 @@
 // (title page, manuscript layout, running header). compare-with-pandoc.sh times DOCX export
 // and import of a 200,000-word manuscript beside pandoc. Prints one "step seconds" line per step; with input it cannot read it prints
 // the error the author would see and exits with status 1. An OUT ending in ".m4a" or ".m4b" is
-// a narration of the text (an audiobook with chapters from its headings for ".m4b"). An OUT
-// ending in ".epub", ".html", ".md", ".txt", ".rtf" or ".fdx" is written by the export writer of
-// that format.
+// a narration of the text (an audiobook with chapters from its headings for ".m4b"); one ending in
+// ".pdf" is the PDF of the paginated editor's pages. An OUT ending in ".epub", ".html", ".md",
+// ".txt", ".rtf" or ".fdx" is written by the export writer of that format.
 
 #include "models/writing/DocumentFormat.h"
 #include "services/audio/AudioNarrationExportService.h"
 #include "services/export/DocumentExportService.h"
+#include "services/export/PDFExportService.h"
 #include "services/import/DocumentImportService.h"
 
 #include <QElapsedTimer>
@@ -78,6 +79,17 @@ int main(int argc, char** argv)
     step("import", timer);
 
     const QString suffix = QFileInfo(out).suffix().toLower();
+    if (suffix == u"pdf") {
+        // Through the paginated editor's page layout, Letter with the default page settings.
+        PDFExportService::ExportOptions options;
+        options.title = document->title.isEmpty() ? QFileInfo(in).completeBaseName() : document->title;
+        const auto written = PDFExportService::exportToPDF(document->content, PageConfiguration::phase1Default(),
+                                                           options, out);
+        if (!written)
+            return fail(QStringLiteral("Export failed: ") + PDFExportService::description(written.error()));
+        step("pdf", timer);
+        return 0;
+    }
     if (suffix == u"m4a" || suffix == u"m4b") {
         auto& narration = AudioNarrationExportService::shared();
         const auto format = suffix == u"m4b" ? AudioNarrationFileFormat::audiobook : AudioNarrationFileFormat::narration;

@@ -5,6 +5,10 @@
 
 #include "views/editor/EditorMenus.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/pages/PaginatedTextEditor.h"
+#include "services/export/PDFExportService.h"
+#include "services/library/DocumentManager.h"
+#include "platform/Settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +33,26 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library) : QMainWindow(
     connect(m_quitAction, &QAction::triggered, qApp, &QApplication::closeAllWindows);
 
     if (library) {
-        m_documentEditor = new LibraryDocumentEditor(*library, this);
+        // The paged editor unless "editorMode" asks for the continuous one.
+        RichTextEditor* editor = nullptr;
+        if (Settings::standard().string(QStringLiteral("editorMode")) != QLatin1String("continuous"))
+            editor = new PaginatedTextEditor(nullptr, nullptr, &Settings::standard());
+        m_documentEditor = new LibraryDocumentEditor(*library, this, editor);
+        // The library's PDF export draws the paginated editor's pages.
+        library->setPdfExporter([](const AttributedString& text, const DocumentManager::PdfExportRequest& request,
+                                   const QString& destination) -> Expected<QString, QString> {
+            PDFExportService::ExportOptions options;
+            options.title = request.title;
+            options.author = request.author;
+            options.includePageNumbers = request.includePageNumbers;
+            options.includeHeaders = request.includeHeaders;
+            options.includeFooters = request.includeFooters;
+            options.compressionQuality = request.compressionQuality;
+            const auto written = PDFExportService::exportToPDF(text, request.configuration, options, destination);
+            if (!written)
+                return Unexpected(PDFExportService::description(written.error()));
+            return *written;
+        });
         setCentralWidget(m_documentEditor);
         EditorMenus::install(*menuBar(), *m_documentEditor, *library, *this);
     }

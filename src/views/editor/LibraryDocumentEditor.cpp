@@ -63,7 +63,7 @@ QCoro::Task<Expected<qint64, QString>> historyUsage(DocumentManager* library, QU
 
 } // namespace
 
-LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* parent)
+LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* parent, RichTextEditor* editor)
     : QWidget(parent), m_library(library)
 {
     setObjectName(QStringLiteral("LibraryDocumentEditor"));
@@ -97,7 +97,8 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
     toolbar->addWidget(m_historyButton);
     column->addLayout(toolbar);
 
-    m_editor = new RichTextEditor(m_editorPage);
+    m_editor = editor ? editor : new RichTextEditor(m_editorPage);
+    m_editor->setParent(m_editorPage);
     m_editor->setEditorDarkMode(true);
     // A finished word is checked right after it is typed: one word, a cached lookup.
     SpellChecker& speller = SpellChecker::shared();

@@ -29,7 +29,8 @@ class VersionHistoryView;
 class LibraryDocumentEditor : public QWidget {
     Q_OBJECT
 public:
-    explicit LibraryDocumentEditor(DocumentManager& library, QWidget* parent = nullptr);
+    // `editor`, when given, is the editor to use (the paginated one); it is taken over.
+    explicit LibraryDocumentEditor(DocumentManager& library, QWidget* parent = nullptr, RichTextEditor* editor = nullptr);
 
     RichTextEditor* editor() const { return m_editor; }
     FindReplaceBar* findBar() const { return m_findBar; }

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -51,6 +52,20 @@ void RichPasteTextView::insertAttributed(const AttributedString& text)
     c.endEditBlock();
     setTextCursor(c);
     ensureCursorVisible();
+}
+
+void RichPasteTextView::fillDocument(const AttributedString& text)
+{
+    textbridge::fill(*document(), text);
+}
+
+void RichPasteTextView::revealPosition(int position)
+{
+    QTextCursor c(document());
+    c.setPosition(position);
+    const QRect rect = caretRect(c);
+    if (!viewport()->rect().contains(rect))
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + rect.top() - viewport()->height() / 3);
 }
 
 void RichPasteTextView::keyPressEvent(QKeyEvent* event)

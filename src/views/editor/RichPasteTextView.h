@@ -31,6 +31,16 @@ public:
     // Replaces the selection with `text` as one undo step and puts the caret after it.
     void insertAttributed(const AttributedString& text);
 
+    // Hooks for views that lay the document out differently (the paginated editor).
+    // Replaces the whole document with `text` (clears the undo history).
+    virtual void fillDocument(const AttributedString& text);
+    // The caret rectangle of `cursor` and the document position under a point, in viewport
+    // coordinates.
+    virtual QRect caretRect(const QTextCursor& cursor) const { return cursorRect(cursor); }
+    virtual int positionAt(const QPoint& point) const { return cursorForPosition(point).position(); }
+    // Scrolls `position` to about a third down the view when it is out of sight.
+    virtual void revealPosition(int position);
+
 signals:
     // The caret is about to leave an empty-selection position (for completed-word checks).
     void caretLeaving(int oldPosition);

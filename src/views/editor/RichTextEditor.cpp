@@ -99,8 +99,14 @@ QColor systemOrange(double alpha)
 } // namespace
 
 RichTextEditor::RichTextEditor(QWidget* parent, CommandCenter* commands)
-    : QWidget(parent), m_commands(commands ? commands : &CommandCenter::shared()), m_textView(new RichPasteTextView(this))
+    : RichTextEditor(new RichPasteTextView, parent, commands)
 {
+}
+
+RichTextEditor::RichTextEditor(RichPasteTextView* textView, QWidget* parent, CommandCenter* commands)
+    : QWidget(parent), m_commands(commands ? commands : &CommandCenter::shared()), m_textView(textView)
+{
+    m_textView->setParent(this);
     setObjectName(QStringLiteral("RichTextEditor"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +154,7 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
     const TextRange selection = selectedRange();
     const AttributedString shown = withAppearanceColours(text);
     m_settingText = true;
-    textbridge::fill(*document(), shown); // also clears the undo history
+    m_textView->fillDocument(shown); // also clears the undo history
     m_settingText = false;
     m_cache = shown;
     m_pendingPublish = false;
@@ -305,8 +311,8 @@ void RichTextEditor::refreshOverlays()
     QList<QTextEdit::ExtraSelection> selections;
     const int end = document()->characterCount() - 1;
     const QRect view = m_textView->viewport()->rect();
-    const int visibleFrom = std::max(0, m_textView->cursorForPosition(view.topLeft()).position() - 200);
-    const int visibleTo = std::min(end, m_textView->cursorForPosition(view.bottomRight()).position() + 200);
+    const int visibleFrom = std::max(0, m_textView->positionAt(view.topLeft()) - 200);
+    const int visibleTo = std::min(end, m_textView->positionAt(view.bottomRight()) + 200);
     const auto add = [&](const TextRange& r, const QTextCharFormat& format) {
         if (r.length <= 0 || r.end() > end)
             return;

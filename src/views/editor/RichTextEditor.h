@@ -44,6 +44,8 @@ public:
     static constexpr int publishDelayMilliseconds = 400;
 
     explicit RichTextEditor(QWidget* parent = nullptr, CommandCenter* commands = nullptr);
+    // An editor over another kind of text view (the paginated editor's); takes ownership.
+    RichTextEditor(RichPasteTextView* textView, QWidget* parent, CommandCenter* commands);
     ~RichTextEditor() override;
 
     RichPasteTextView* textView() const { return m_textView; }

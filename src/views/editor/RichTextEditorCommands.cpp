@@ -564,12 +564,7 @@ void RichTextEditor::highlightRange(TextRange range)
         return;
     m_highlight = range;
     refreshOverlays();
-    QTextCursor c(document());
-    c.setPosition(range.location);
-    const QRect rect = m_textView->cursorRect(c);
-    if (!m_textView->viewport()->rect().contains(rect))
-        m_textView->verticalScrollBar()->setValue(m_textView->verticalScrollBar()->value() + rect.top()
-                                                  - m_textView->viewport()->height() / 3);
+    m_textView->revealPosition(range.location);
 }
 
 void RichTextEditor::clearHighlight()
@@ -582,12 +577,7 @@ void RichTextEditor::navigateToRange(TextRange range)
 {
     if (range.location < 0 || range.length < 0 || range.end() > document()->characterCount() - 1)
         return;
-    QTextCursor c(document());
-    c.setPosition(range.location);
-    const QRect rect = m_textView->cursorRect(c);
-    if (!m_textView->viewport()->rect().contains(rect))
-        m_textView->verticalScrollBar()->setValue(m_textView->verticalScrollBar()->value() + rect.top()
-                                                  - m_textView->viewport()->height() / 3);
+    m_textView->revealPosition(range.location);
     refreshOverlays();
 }
 

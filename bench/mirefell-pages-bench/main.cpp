@@ -1,0 +1,240 @@
+// The paged editor on the 200,000-word manuscript of bench/text-model (Letter, default page
+// settings), offscreen: first pages, full pagination (with keystrokes answered meanwhile),
+// keystrokes in the middle of the book including the relayout of the pages after them, a
+// keystroke that adds a line and shifts every later page, zoom, the PDF of the whole book, and
+// the same text converted from DOCX to PDF by LibreOffice. Prints "name value" lines: seconds,
+// then the page count and the resident memory with the book open.
+
+#include "models/writing/WritingDocument.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/TextAttributeKeys.h"
+#include "services/export/PDFExportService.h"
+#include "services/pages/PaginatedLayoutManager.h"
+#include "views/pages/PageContainerView.h"
+#include "views/pages/PaginatedTextEditor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace mirefell;
+
+namespace {
+
+// Chapters of about 4,000 words with a centred bold heading before a page break, paragraphs
+// of 60 to 140 words with a first-line indent, some italic and bold words, a scene break per
+// chapter and now and then a link.
+AttributedString manuscript(int words)
+{
+    static const char* vocabulary[] = {"the", "night", "was", "cold", "and", "Mara", "walked", "along",
+                                       "harbour", "wall", "where", "lanterns", "swayed", "above", "water",
+                                       "she", "remembered", "letter", "her", "brother", "had", "sent",
+                                       "before", "storm", "café", "naïve", "—", "whispered", "quietly"};
+    QRandomGenerator random(42);
+    ParagraphStyle body;
+    body.firstLineHeadIndent = 36;
+    body.lineHeightMultiple = 2;
+    ParagraphStyle heading;
+    heading.alignment = TextAlignment::center;
+    heading.paragraphSpacingBefore = 72;
+    heading.paragraphSpacing = 24;
+    TextAttributes bodyAttributes;
+    bodyAttributes.font = TextFont{"Times New Roman", 12, false, false};
+    bodyAttributes.paragraphStyle = body;
+    TextAttributes italic = bodyAttributes;
+    italic.font->italic = true;
+    TextAttributes bold = bodyAttributes;
+    bold.font->bold = true;
+    TextAttributes linked = bodyAttributes;
+    linked.link = QStringLiteral("https://example.com/notes");
+    TextAttributes headingAttributes = bodyAttributes;
+    headingAttributes.font = TextFont{"Times New Roman", 16, true, false};
+    headingAttributes.paragraphStyle = heading;
+    headingAttributes.custom[attributeKeys::chapterHeadingParagraph] = true;
+    TextAttributes pageBreak = bodyAttributes;
+    pageBreak.custom[attributeKeys::manualPageBreak] = attributeKeys::manualPageBreakValue;
+    TextAttributes scene = bodyAttributes;
+    scene.paragraphStyle->alignment = TextAlignment::center;
+    scene.custom[attributeKeys::sceneBreak] = true;
+
+    AttributedString text;
+    int written = 0;
+    int chapter = 0;
+    while (written < words) {
+        if (chapter > 0)
+            text.append(QStringLiteral("\f"), pageBreak);
+        ++chapter;
+        text.append(QStringLiteral("Chapter %1").arg(chapter), headingAttributes);
+        text.append(QStringLiteral("\n"), headingAttributes);
+        for (int inChapter = 0; inChapter < 4000 && written < words;) {
+            if (inChapter > 2000 && inChapter < 2140) {
+                text.append(QStringLiteral("***"), scene);
+                text.append(QStringLiteral("\n"), bodyAttributes);
+            }
+            const int length = 60 + int(random.bounded(80));
+            QString run;
+            for (int w = 0; w < length; ++w) {
+                const quint32 pick = random.bounded(1000);
+                const QString word = QString::fromUtf8(vocabulary[random.bounded(int(std::size(vocabulary)))]);
+                if (pick < 15 || pick == 999) {
+                    text.append(run, bodyAttributes);
+                    run.clear();
+                    text.append(word, pick < 10 ? italic : pick < 15 ? bold : linked);
+                    run = QStringLiteral(" ");
+                } else {
+                    run += word + (w + 1 < length ? QStringLiteral(" ") : QStringLiteral("."));
+                }
+            }
+            run += u'\n';
+            text.append(run, bodyAttributes);
+            inChapter += length;
+            written += length;
+        }
+    }
+    return text;
+}
+
+void print(const char* name, double value)
+{
+    std::printf("%s %.4f\n", name, value);
+    std::fflush(stdout);
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// One keystroke through the real key path, with the repaint it causes.
+double keystroke(PageContainerView* view, Qt::Key key, const QString& text = QString())
+{
+    QElapsedTimer t;
+    t.start();
+    if (text.isEmpty())
+        QTest::keyClick(view, key);
+    else
+        QTest::keyClicks(view, text);
+    view->viewport()->repaint();
+    return t.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const AttributedString book = manuscript(200000);
+
+    PaginatedTextEditor editor;
+    editor.resize(1100, 900);
+    editor.show();
+    (void)QTest::qWaitForWindowExposed(&editor);
+    PageContainerView* view = editor.container();
+    PaginatedLayoutManager* layout = view->layoutManager();
+    view->setFocus();
+
+    QElapsedTimer t;
+    t.start();
+    editor.setAttributedText(book);
+    while (!view->hasPerformedInitialLayout())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    view->viewport()->repaint();
+    print("first-page", t.nsecsElapsed() / 1e9);
+
+    // Typing while the rest is laid out: each keystroke's answer time.
+    std::vector<double> during;
+    QTextCursor c = view->textCursor();
+    c.setPosition(100);
+    view->setTextCursor(c);
+    while (layout->isProgressiveLayoutPending() || !layout->isLaidOutToEnd()) {
+        during.push_back(keystroke(view, Qt::Key_X, QStringLiteral("x")));
+        QTest::qWait(20);
+    }
+    print("full-pagination", t.nsecsElapsed() / 1e9);
+    print("keystroke-during-pagination-max", during.empty() ? 0 : *std::max_element(during.begin(), during.end()));
+
+    c.setPosition(book.length() / 2);
+    view->setTextCursor(c);
+    view->ensureCursorVisible();
+    std::vector<double> keys;
+    for (int i = 0; i < 500; ++i)
+        keys.push_back(keystroke(view, Qt::Key_A, QStringLiteral("a")));
+    print("keystroke-median", percentile(keys, 0.5));
+    print("keystroke-p99", percentile(keys, 0.99));
+
+    std::vector<double> newlines;
+    for (int i = 0; i < 100; ++i)
+        newlines.push_back(keystroke(view, Qt::Key_Return));
+    print("newline-p99", percentile(newlines, 0.99));
+
+    t.restart();
+    view->setZoomLevel(1.5);
+    view->viewport()->repaint();
+    view->setZoomLevel(0.75);
+    view->viewport()->repaint();
+    print("zoom", t.nsecsElapsed() / 2e9);
+
+    const int pages = view->pageCount();
+    const double rss = residentMegabytes();
+
+    QTemporaryDir dir;
+    t.restart();
+    const auto pdf = PDFExportService::exportToPDF(book, PageConfiguration::phase1Default(),
+                                                   dir.filePath(QStringLiteral("paged.pdf")));
+    print("pdf-export", pdf ? t.nsecsElapsed() / 1e9 : -1);
+
+    WritingDocument document;
+    document.title = QStringLiteral("Book");
+    document.content = book;
+    const auto docx = document.exportAsDocX();
+    double office = -1;
+    if (docx) {
+        const QString docxPath = dir.filePath(QStringLiteral("book.docx"));
+        QFile file(docxPath);
+        if (file.open(QIODevice::WriteOnly) && file.write(*docx) == docx->size()) {
+            file.close();
+            const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
+            QProcess soffice;
+            t.restart();
+            soffice.start(QStringLiteral("soffice"),
+                          {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                           QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                           dir.path(), docxPath});
+            if (soffice.waitForFinished(600000) && QFile::exists(dir.filePath(QStringLiteral("book.pdf"))))
+                office = t.nsecsElapsed() / 1e9;
+        }
+    }
+    print("pdf-export-libreoffice", office);
+    std::printf("pages %d\n", pages);
+    std::printf("rss-mb %.1f\n", rss);
+    return 0;
+}

@@ -1,0 +1,150 @@
+#include "services/export/PDFExportService.h"
+
+#include "platform/text/TextDocumentBridge.h"
+#include "services/pages/PageDecorations.h"
+#include "services/pages/PaginatedLayoutManager.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextDocument>
+
+namespace mirefell {
+
+namespace {
+
+// A PDF text string in UTF-16BE with its byte-order mark, as hex.
+QByteArray pdfTextString(const QString& text)
+{
+    QByteArray bytes("<FEFF");
+    for (QChar c : text)
+        bytes += QByteArray::number(c.unicode() | 0x10000, 16).mid(1).toUpper();
+    bytes += '>';
+    return bytes;
+}
+
+// Adds a document information dictionary with Title, Author and Creator as an incremental
+// update (a new object, a cross-reference section and a trailer appended to the file), so every
+// byte Qt wrote stays where it is. Answers false when the file does not have the expected shape.
+bool appendInformation(QByteArray& pdf, const QString& title, const QString& author, const QString& creator)
+{
+    const int startxref = pdf.lastIndexOf("startxref");
+    if (startxref < 0)
+        return false;
+    static const QRegularExpression number(QStringLiteral("startxref\\s+(\\d+)"));
+    const auto prev = number.match(QString::fromLatin1(pdf.mid(startxref, 40)));
+    const int trailer = pdf.lastIndexOf("trailer");
+    if (!prev.hasMatch() || trailer < 0)
+        return false;
+    const QString trailerText = QString::fromLatin1(pdf.mid(trailer, startxref - trailer));
+    static const QRegularExpression sizeExpression(QStringLiteral("/Size\\s+(\\d+)"));
+    static const QRegularExpression rootExpression(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)"));
+    const auto size = sizeExpression.match(trailerText);
+    const auto root = rootExpression.match(trailerText);
+    if (!size.hasMatch() || !root.hasMatch())
+        return false;
+    const int object = size.captured(1).toInt();
+    if (!pdf.endsWith('\n'))
+        pdf += '\n';
+    const qsizetype offset = pdf.size();
+    pdf += QByteArray::number(object) + " 0 obj\n<<\n/Title " + pdfTextString(title) + "\n/Author "
+        + pdfTextString(author) + "\n/Creator " + pdfTextString(creator) + "\n>>\nendobj\n";
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n" + QByteArray::number(object) + " 1\n"
+        + QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<<\n/Size " + QByteArray::number(object + 1) + "\n/Root " + root.captured(1).toLatin1()
+        + "\n/Info " + QByteArray::number(object) + " 0 R\n/Prev " + prev.captured(1).toLatin1() + "\n>>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return true;
+}
+
+} // namespace
+
+QString PDFExportService::description(ExportError error)
+{
+    switch (error) {
+    case ExportError::noContent:
+        return QStringLiteral("No content to export");
+    case ExportError::failedToCreatePDF:
+        return QStringLiteral("Failed to create PDF document");
+    case ExportError::failedToSaveFile:
+        return QStringLiteral("Failed to save PDF file");
+    case ExportError::layoutFailed:
+        return QStringLiteral("Failed to layout document for export");
+    }
+    return {};
+}
+
+PDFExportService::ExportResult PDFExportService::exportToPDF(const AttributedString& attributedText,
+                                                             const PageConfiguration& configuration,
+                                                             const ExportOptions& options,
+                                                             const QString& destinationURL)
+{
+    if (attributedText.length() < 1)
+        return Unexpected(ExportError::noContent);
+
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    textbridge::fill(document, attributedText);
+    // Installing the layout lays the whole text out: every page, however many.
+    auto* layout = new PaginatedLayoutManager(&document, configuration);
+    if (!layout->isLaidOutToEnd())
+        layout->repaginate();
+    if (!layout->isLaidOutToEnd())
+        return Unexpected(ExportError::layoutFailed);
+    const int pages = std::max(1, layout->laidOutPageCount());
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setTitle(options.title);
+        writer.setCreator(QStringLiteral("Lorvane"));
+        const QPageLayout pageLayout(QPageSize(dimensions(configuration.pageSize), QPageSize::Point),
+                                     configuration.orientation == PageOrientation::landscape ? QPageLayout::Landscape
+                                                                                              : QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        if (!writer.setPageLayout(pageLayout))
+            return Unexpected(ExportError::failedToCreatePDF);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return Unexpected(ExportError::failedToCreatePDF);
+        PageDecorations::Style style;
+        style.includePageNumbers = options.includePageNumbers;
+        style.includeHeader = options.includeHeaders;
+        style.includeFooter = options.includeFooters;
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.cursorPosition = -1;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0 && !writer.newPage()) {
+                painter.end();
+                return Unexpected(ExportError::failedToCreatePDF);
+            }
+            painter.save();
+            const double top = layout->pageTop(page);
+            painter.translate(0, -top);
+            PageDecorations::paint(painter, configuration, page, pages, QPointF(0, top), style);
+            layout->drawPageText(&painter, page, context);
+            painter.restore();
+        }
+        if (!painter.end())
+            return Unexpected(ExportError::failedToCreatePDF);
+    }
+    QByteArray pdf = buffer.data();
+    if (pdf.isEmpty())
+        return Unexpected(ExportError::failedToCreatePDF);
+    if (!options.author.isEmpty())
+        appendInformation(pdf, options.title, options.author, QStringLiteral("Lorvane"));
+
+    QSaveFile file(destinationURL);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+        return Unexpected(ExportError::failedToSaveFile);
+    return destinationURL;
+}
+
+} // namespace mirefell

@@ -1,0 +1,629 @@
+#include "services/pages/PaginatedLayoutManager.h"
+
+#include <QPainter>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mirefell {
+
+namespace {
+
+constexpr char16_t formFeed = 0x000C;
+// A text area smaller than this (in either direction) would leave no room for a line; the
+// engine never lays out into less, whatever the configuration says.
+constexpr double minimumTextAreaSide = 36;
+
+} // namespace
+
+PaginatedLayoutManager::PaginatedLayoutManager(QTextDocument* document, const PageConfiguration& configuration)
+    : QAbstractTextDocumentLayout(document), m_configuration(configuration), m_device(1, 1, QImage::Format_ARGB32)
+{
+    // 72 dots per inch: a 12-point font is 12 units high, so layout units are points.
+    const int dotsPerMeter = qRound(72 / 0.0254);
+    m_device.setDotsPerMeterX(dotsPerMeter);
+    m_device.setDotsPerMeterY(dotsPerMeter);
+    setPaintDevice(&m_device);
+    m_lastPageSize = document->pageSize();
+    document->setDocumentLayout(this);
+}
+
+PaginatedLayoutManager::~PaginatedLayoutManager() = default;
+
+// ---- geometry --------------------------------------------------------------------------------
+
+double PaginatedLayoutManager::pageWidth() const
+{
+    return m_configuration.effectivePageSize().width();
+}
+
+double PaginatedLayoutManager::pageHeight() const
+{
+    return m_configuration.effectivePageSize().height();
+}
+
+QRectF PaginatedLayoutManager::pageRect(int page) const
+{
+    return QRectF(0, pageTop(page), pageWidth(), pageHeight());
+}
+
+QRectF PaginatedLayoutManager::textAreaRect(int page) const
+{
+    const QPointF origin = m_configuration.textAreaOrigin();
+    const double width = std::max(minimumTextAreaSide, m_configuration.textAreaWidth());
+    const double height = std::max(minimumTextAreaSide, m_configuration.textAreaHeight());
+    return QRectF(origin.x(), pageTop(page) + origin.y(), width, height);
+}
+
+double PaginatedLayoutManager::totalDocumentHeight(int pages) const
+{
+    if (pages <= 0)
+        return pageHeight();
+    return pages * pageHeight() + (pages - 1) * interPageSpacing;
+}
+
+int PaginatedLayoutManager::pageOfY(double y) const
+{
+    if (!(y > 0))
+        return 0;
+    return int(y / (pageHeight() + interPageSpacing));
+}
+
+void PaginatedLayoutManager::setDisplayExtent(double scale, double extraWidth, double extraHeight)
+{
+    if (scale == m_displayScale && extraWidth == m_extraWidth && extraHeight == m_extraHeight)
+        return;
+    m_displayScale = scale;
+    m_extraWidth = extraWidth;
+    m_extraHeight = extraHeight;
+    emit documentSizeChanged(documentSize());
+}
+
+QSizeF PaginatedLayoutManager::documentSize() const
+{
+    return QSizeF(pageWidth() * m_displayScale + m_extraWidth,
+                  totalDocumentHeight(m_pageCount) * m_displayScale + m_extraHeight);
+}
+
+QRectF PaginatedLayoutManager::frameBoundingRect(QTextFrame*) const
+{
+    return QRectF(0, 0, pageWidth(), totalDocumentHeight(m_pageCount));
+}
+
+// ---- configuration ---------------------------------------------------------------------------
+
+void PaginatedLayoutManager::setPageConfiguration(const PageConfiguration& configuration)
+{
+    if (configuration == m_configuration)
+        return;
+    m_configuration = configuration;
+    if (m_suspended)
+        return; // laid out by the caller's next pass
+    if (m_progressivePending) {
+        auto completion = std::exchange(m_completion, {});
+        quickInitialLayout();
+        completeLayoutAsync(std::move(completion));
+    } else {
+        repaginate();
+    }
+}
+
+// ---- line breaking and placement -------------------------------------------------------------
+
+void PaginatedLayoutManager::suspendLayout()
+{
+    ++m_generation;
+    m_suspended = true;
+    m_progressivePending = false;
+    m_completion = {};
+    m_blocks.clear();
+    m_laidOutBlocks = 0;
+    m_pageStarts.clear();
+}
+
+void PaginatedLayoutManager::resetAll()
+{
+    m_suspended = false;
+    m_blocks.assign(size_t(document()->blockCount()), BlockState{});
+    m_pageStarts.clear();
+    m_laidOutBlocks = 0;
+}
+
+void PaginatedLayoutManager::breakLines(QTextBlock& block) const
+{
+    QTextLayout* layout = block.layout();
+    const QTextBlockFormat format = block.blockFormat();
+    QTextOption option = document()->defaultTextOption();
+    Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
+    option.setAlignment(alignment ? alignment : Qt::AlignLeft);
+    option.setTextDirection(format.layoutDirection() == Qt::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout->setTextOption(option);
+
+    const QString text = block.text();
+    const double areaWidth = std::max(minimumTextAreaSide, m_configuration.textAreaWidth());
+    const double indent = format.indent() * document()->indentWidth();
+    const double available = areaWidth - format.leftMargin() - format.rightMargin() - indent;
+
+    layout->beginLayout();
+    for (;;) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        const bool first = line.lineNumber() == 0;
+        const double firstIndent = first ? format.textIndent() : 0;
+        const double width = std::max(1.0, available - firstIndent);
+        line.setLineWidth(width);
+        // A form feed inside the line ends it: what follows starts the next page.
+        const int start = line.textStart();
+        const int end = start + line.textLength();
+        for (int i = start; i < end - 1; ++i) {
+            if (text.at(i).unicode() == formFeed) {
+                line.setNumColumns(i - start + 1, width);
+                break;
+            }
+        }
+        line.setPosition(QPointF(format.leftMargin() + indent + firstIndent, 0));
+    }
+    layout->endLayout();
+}
+
+double PaginatedLayoutManager::lineHeight(const QTextLine& line, const QTextBlockFormat& format) const
+{
+    const double natural = line.height();
+    const double value = format.lineHeight();
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        return value > 0 ? natural * value / 100.0 : natural;
+    case QTextBlockFormat::FixedHeight:
+        return value > 0 ? value : natural;
+    case QTextBlockFormat::MinimumHeight:
+        return std::max(natural, value);
+    case QTextBlockFormat::LineDistanceHeight:
+        return natural + std::max(0.0, value);
+    default:
+        return natural;
+    }
+}
+
+void PaginatedLayoutManager::placeLines(QTextBlock& block, Flow& flow)
+{
+    QTextLayout* layout = block.layout();
+    const QTextBlockFormat format = block.blockFormat();
+    const double areaHeight = textAreaRect(0).height();
+    const double areaTop = textAreaRect(0).top();
+    const QString text = block.text();
+    double firstTop = 0;
+    const int lines = layout->lineCount();
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout->lineAt(i);
+        const double height = lineHeight(line, format);
+        if (flow.breakPending) {
+            ++flow.page;
+            flow.y = 0;
+            flow.breakPending = false;
+        }
+        if (i == 0 && flow.y > 0)
+            flow.y += format.topMargin(); // spacing before is dropped at the top of a page
+        if (flow.y > 0 && flow.y + height > areaHeight) {
+            ++flow.page;
+            flow.y = 0;
+        }
+        const double top = pageTop(flow.page) + areaTop + flow.y;
+        if (int(m_pageStarts.size()) <= flow.page) {
+            while (int(m_pageStarts.size()) < flow.page) // cannot happen; keeps the index dense
+                m_pageStarts.push_back(m_pageStarts.empty() ? PageStart{} : m_pageStarts.back());
+            m_pageStarts.push_back(PageStart{block.blockNumber(), i, block.position() + line.textStart()});
+        }
+        if (i == 0) {
+            firstTop = top;
+            layout->setPosition(QPointF(0, top));
+        }
+        line.setPosition(QPointF(line.position().x(), top - firstTop));
+        flow.y += height;
+        const int last = line.textStart() + line.textLength() - 1;
+        if (last >= 0 && last < text.size() && text.at(last).unicode() == formFeed)
+            flow.breakPending = true;
+    }
+    if (lines > 0)
+        flow.y += format.bottomMargin();
+}
+
+int PaginatedLayoutManager::layoutBlocks(int first, const std::function<bool(const QTextBlock&)>& stop,
+                                         int lastChanged)
+{
+    m_performingLayout = true;
+    Flow flow = first == 0 ? Flow{} : m_blocks[size_t(first - 1)].end;
+    std::vector<PageStart> old;
+    old.swap(m_pageStarts);
+    for (const PageStart& s : old) {
+        if (s.block >= first)
+            break;
+        m_pageStarts.push_back(s);
+    }
+    QTextBlock block = blockAt(first);
+    int number = first;
+    bool converged = false;
+    for (; block.isValid(); block = block.next(), ++number) {
+        if (size_t(number) >= m_blocks.size())
+            m_blocks.resize(size_t(number) + 1);
+        if (stop && stop(block))
+            break;
+        BlockState& state = m_blocks[size_t(number)];
+        if (number > lastChanged && lastChanged >= 0 && state.broken && state.placed && state.start == flow) {
+            // From here on every line stays where it was.
+            for (size_t i = m_pageStarts.size(); i < old.size(); ++i)
+                m_pageStarts.push_back(old[i]);
+            converged = true;
+            break;
+        }
+        if (!state.broken) {
+            breakLines(block);
+            state.broken = true;
+        }
+        state.start = flow;
+        placeLines(block, flow);
+        state.end = flow;
+        state.placed = true;
+    }
+    m_performingLayout = false;
+    if (converged)
+        return std::max(m_laidOutBlocks, number);
+    return number;
+}
+
+bool PaginatedLayoutManager::isLaidOutToEnd() const
+{
+    return m_laidOutBlocks >= document()->blockCount();
+}
+
+// ---- pagination ------------------------------------------------------------------------------
+
+void PaginatedLayoutManager::publishPageCount(int count)
+{
+    count = std::max(minimumPageCount, count);
+    if (count == m_pageCount)
+        return;
+    m_pageCount = count;
+    emit documentSizeChanged(documentSize());
+    QMetaObject::invokeMethod(
+        this, [this] { emit pageCountChanged(m_pageCount); }, Qt::QueuedConnection);
+}
+
+void PaginatedLayoutManager::settlePageCount()
+{
+    publishPageCount(laidOutPageCount());
+}
+
+void PaginatedLayoutManager::repaginate()
+{
+    ++m_generation;
+    m_progressivePending = false;
+    m_completion = {};
+    if (m_performingLayout)
+        return;
+    resetAll();
+    m_laidOutBlocks = layoutBlocks(0, {}, -1);
+    settlePageCount();
+    emit documentSizeChanged(documentSize());
+    emit update();
+    emit layoutCompleted();
+}
+
+void PaginatedLayoutManager::quickInitialLayout()
+{
+    if (m_performingLayout)
+        return;
+    ++m_generation;
+    m_completion = {};
+    resetAll();
+    const int length = document()->characterCount() - 1;
+    m_progressivePending = length > 0;
+    const int limit = std::min(length, quickLayoutCharacterLimit);
+    int pagesAtLimit = -1;
+    m_laidOutBlocks = layoutBlocks(
+        0,
+        [&](const QTextBlock& block) {
+            if (pagesAtLimit < 0) {
+                if (block.position() < limit)
+                    return false;
+                pagesAtLimit = laidOutPageCount();
+            }
+            return laidOutPageCount() >= pagesAtLimit + quickLayoutExtraPages;
+        },
+        -1);
+    if (isLaidOutToEnd()) {
+        m_progressivePending = false;
+        settlePageCount();
+        emit layoutCompleted();
+    } else {
+        const int pages = laidOutPageCount();
+        const int laidOutCharacters = std::max(1, blockAt(m_laidOutBlocks).position());
+        const int estimate = int(std::ceil(double(pages) / laidOutCharacters * length));
+        publishPageCount(std::max(pages, estimate));
+    }
+    emit documentSizeChanged(documentSize());
+    emit update();
+}
+
+void PaginatedLayoutManager::completeLayoutAsync(std::function<void()> completion)
+{
+    m_completion = std::move(completion);
+    runBatch(m_generation);
+}
+
+void PaginatedLayoutManager::runBatch(int generation)
+{
+    if (generation != m_generation)
+        return;
+    if (!isLaidOutToEnd()) {
+        const int target = laidOutPageCount() + pagesPerBatch;
+        m_laidOutBlocks = layoutBlocks(
+            m_laidOutBlocks, [&](const QTextBlock&) { return laidOutPageCount() >= target; }, -1);
+        if (!isLaidOutToEnd()) {
+            if (laidOutPageCount() > m_pageCount)
+                publishPageCount(laidOutPageCount());
+            QTimer::singleShot(batchIntervalMilliseconds, this, [this, generation] { runBatch(generation); });
+            return;
+        }
+    }
+    m_progressivePending = false;
+    settlePageCount();
+    emit documentSizeChanged(documentSize());
+    emit update();
+    emit layoutCompleted();
+    if (auto completion = std::exchange(m_completion, {}))
+        completion();
+}
+
+void PaginatedLayoutManager::ensureLayout(int position)
+{
+    if (m_performingLayout || m_suspended || isLaidOutToEnd())
+        return;
+    const int target = document()->findBlock(std::clamp(position, 0, document()->characterCount() - 1)).blockNumber();
+    if (target < m_laidOutBlocks)
+        return;
+    m_laidOutBlocks = layoutBlocks(
+        m_laidOutBlocks, [&](const QTextBlock& block) { return block.blockNumber() > target; }, -1);
+    if (laidOutPageCount() > m_pageCount)
+        publishPageCount(laidOutPageCount());
+}
+
+// ---- edits -----------------------------------------------------------------------------------
+
+void PaginatedLayoutManager::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    QTextDocument* doc = document();
+    const int newCount = doc->blockCount();
+    if (doc->pageSize() != m_lastPageSize) {
+        // A view resized the document's page: our pages do not depend on it.
+        m_lastPageSize = doc->pageSize();
+        if (from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount() && int(m_blocks.size()) == newCount)
+            return;
+    }
+    if (m_performingLayout)
+        return;
+    if (m_suspended) {
+        m_blocks.clear();
+        m_laidOutBlocks = 0;
+        m_pageStarts.clear();
+        return;
+    }
+    const int oldCount = int(m_blocks.size());
+    const int end = doc->characterCount() - 1;
+    const int firstChanged = doc->findBlock(std::clamp(from, 0, end)).blockNumber();
+    const int lastChanged = doc->findBlock(std::clamp(from + charsAdded, 0, end)).blockNumber();
+    const int delta = newCount - oldCount;
+    const int changedNew = lastChanged - firstChanged + 1;
+    const int changedOld = changedNew - delta;
+    if (oldCount == 0 || changedOld < 1 || firstChanged + changedOld > oldCount) {
+        // Nothing to keep (first fill, or a change we cannot map): start over.
+        if (m_progressivePending) {
+            auto completion = std::exchange(m_completion, {});
+            quickInitialLayout();
+            completeLayoutAsync(std::move(completion));
+        } else {
+            repaginate();
+        }
+        return;
+    }
+    m_blocks.erase(m_blocks.begin() + firstChanged, m_blocks.begin() + firstChanged + changedOld);
+    m_blocks.insert(m_blocks.begin() + firstChanged, size_t(changedNew), BlockState{});
+    const int oldChangeEnd = firstChanged + changedOld;
+    const int characterDelta = charsAdded - charsRemoved;
+    for (PageStart& start : m_pageStarts) {
+        if (start.block >= oldChangeEnd) {
+            start.block += delta;
+            start.position += characterDelta;
+        }
+    }
+    if (firstChanged < m_laidOutBlocks) {
+        m_laidOutBlocks = std::min(newCount, std::max(m_laidOutBlocks + delta, firstChanged + changedNew));
+        const int limit = m_laidOutBlocks;
+        m_laidOutBlocks = layoutBlocks(
+            firstChanged, [limit](const QTextBlock& block) { return block.blockNumber() >= limit; }, lastChanged);
+        m_laidOutBlocks = std::max(m_laidOutBlocks, limit);
+        if (!m_progressivePending && isLaidOutToEnd())
+            settlePageCount();
+        else if (laidOutPageCount() > m_pageCount)
+            publishPageCount(laidOutPageCount());
+    }
+    emit documentSizeChanged(documentSize());
+    emit update();
+}
+
+// ---- queries ---------------------------------------------------------------------------------
+
+int PaginatedLayoutManager::pageIndex(int characterIndex) const
+{
+    if (m_pageStarts.empty())
+        return 0;
+    const int length = document()->characterCount() - 1;
+    const int index = std::clamp(characterIndex, 0, std::max(0, length));
+    auto it = std::upper_bound(m_pageStarts.begin(), m_pageStarts.end(), index,
+                               [](int value, const PageStart& start) { return value < start.position; });
+    if (it == m_pageStarts.begin())
+        return 0;
+    return int(it - m_pageStarts.begin()) - 1;
+}
+
+TextRange PaginatedLayoutManager::characterRange(int page) const
+{
+    if (page < 0 || page >= laidOutPageCount())
+        return {0, 0};
+    const int start = m_pageStarts[size_t(page)].position;
+    int end;
+    if (page + 1 < laidOutPageCount()) {
+        end = m_pageStarts[size_t(page + 1)].position;
+    } else if (isLaidOutToEnd()) {
+        end = document()->characterCount() - 1;
+    } else {
+        const QTextBlock last = blockAt(m_laidOutBlocks - 1);
+        end = last.position() + last.length() - 1;
+    }
+    return {start, std::max(0, end - start)};
+}
+
+QRectF PaginatedLayoutManager::caretRect(int position) const
+{
+    const int end = document()->characterCount() - 1;
+    const QTextBlock block = document()->findBlock(std::clamp(position, 0, end));
+    if (!block.isValid())
+        return {};
+    const_cast<PaginatedLayoutManager*>(this)->ensureLayout(block.position());
+    const QTextLayout* layout = block.layout();
+    const int relative = std::clamp(position, 0, end) - block.position();
+    const QTextLine line = layout->lineForTextPosition(relative);
+    if (!line.isValid())
+        return QRectF(layout->position(), QSizeF(1, 12));
+    return QRectF(layout->position().x() + line.cursorToX(relative), layout->position().y() + line.y(), 1,
+                  line.height());
+}
+
+int PaginatedLayoutManager::caretPageIndex(int position) const
+{
+    return pageOfY(caretRect(position).center().y());
+}
+
+QRectF PaginatedLayoutManager::blockBoundingRect(const QTextBlock& block) const
+{
+    if (!block.isValid())
+        return {};
+    const_cast<PaginatedLayoutManager*>(this)->ensureLayout(block.position());
+    const QTextLayout* layout = block.layout();
+    if (layout->lineCount() == 0)
+        return QRectF(layout->position(), QSizeF(0, 0));
+    const QRectF bounds = layout->boundingRect();
+    return QRectF(layout->position(), QSizeF(std::max(bounds.right(), 0.0), bounds.bottom()));
+}
+
+int PaginatedLayoutManager::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const
+{
+    if (m_pageStarts.empty())
+        return accuracy == Qt::ExactHit ? -1 : 0;
+    const int page = std::clamp(pageOfY(point.y()), 0, laidOutPageCount() - 1);
+    const PageStart start = m_pageStarts[size_t(page)];
+    QTextBlock block = blockAt(start.block);
+    int lineIndex = start.line;
+    QTextBlock bestBlock;
+    QTextLine bestLine;
+    double bestDistance = 1e300;
+    for (int number = start.block; block.isValid() && number < m_laidOutBlocks; block = block.next(), ++number) {
+        const QTextLayout* layout = block.layout();
+        bool beyond = false;
+        for (int i = lineIndex; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const double top = layout->position().y() + line.y();
+            if (pageOfY(top) != page) {
+                beyond = true;
+                break;
+            }
+            const double bottom = top + line.height();
+            const double distance = point.y() < top ? top - point.y() : (point.y() >= bottom ? point.y() - bottom : 0);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                bestBlock = block;
+                bestLine = line;
+            }
+            if (distance == 0)
+                break;
+        }
+        lineIndex = 0;
+        if (beyond || bestDistance == 0)
+            break;
+    }
+    if (!bestLine.isValid())
+        return accuracy == Qt::ExactHit ? -1 : 0;
+    const QTextLayout* layout = bestBlock.layout();
+    const double x = point.x() - layout->position().x();
+    if (accuracy == Qt::ExactHit) {
+        const QRectF natural = bestLine.naturalTextRect();
+        if (bestDistance > 0 || x < natural.left() || x > natural.right())
+            return -1;
+    }
+    return bestBlock.position() + bestLine.xToCursor(x);
+}
+
+// ---- painting --------------------------------------------------------------------------------
+
+void PaginatedLayoutManager::drawPageText(QPainter* painter, int page, const PaintContext& context) const
+{
+    if (page < 0 || page >= laidOutPageCount())
+        return;
+    painter->save();
+    painter->setPen(context.palette.color(QPalette::Text));
+    const QRectF area = textAreaRect(page);
+    const QRectF clip(area.left() - pageWidth(), area.top() - 1, 3 * pageWidth(), area.height() + 2);
+    const PageStart start = m_pageStarts[size_t(page)];
+    QTextBlock block = blockAt(start.block);
+    for (int number = start.block; block.isValid() && number < m_laidOutBlocks; block = block.next(), ++number) {
+        QTextLayout* layout = block.layout();
+        if (layout->lineCount() == 0)
+            continue;
+        const double firstTop = layout->position().y() + layout->lineAt(0).y();
+        if (pageOfY(firstTop) > page)
+            break;
+        QList<QTextLayout::FormatRange> ranges;
+        const int blockStart = block.position();
+        const int blockEnd = blockStart + block.length();
+        for (const auto& selection : context.selections) {
+            const int from = selection.cursor.selectionStart();
+            const int to = selection.cursor.selectionEnd();
+            if (to <= blockStart || from >= blockEnd || from == to)
+                continue;
+            QTextLayout::FormatRange range;
+            range.start = std::max(from, blockStart) - blockStart;
+            range.length = std::min(to, blockEnd) - blockStart - range.start;
+            range.format = selection.format;
+            ranges.append(range);
+        }
+        layout->draw(painter, QPointF(), ranges, clip);
+        const int caret = context.cursorPosition;
+        if (caret >= blockStart && caret < blockEnd) {
+            const QTextLine line = layout->lineForTextPosition(caret - blockStart);
+            if (line.isValid() && pageOfY(layout->position().y() + line.y()) == page) {
+                const QVariant width = property("cursorWidth");
+                layout->drawCursor(painter, QPointF(), caret - blockStart, width.isValid() ? width.toInt() : 1);
+            }
+        }
+        const QTextLine lastLine = layout->lineAt(layout->lineCount() - 1);
+        if (pageOfY(layout->position().y() + lastLine.y()) > page)
+            break;
+    }
+    painter->restore();
+}
+
+void PaginatedLayoutManager::draw(QPainter* painter, const PaintContext& context)
+{
+    const QRectF clip = context.clip.isValid() ? context.clip : frameBoundingRect(nullptr);
+    const int first = pageOfY(clip.top());
+    const int last = std::min(laidOutPageCount() - 1, pageOfY(clip.bottom()));
+    for (int page = first; page <= last; ++page)
+        drawPageText(painter, page, context);
+}
+
+} // namespace mirefell

@@ -1,0 +1,170 @@
+#pragma once
+
+// The page layout engine of the paginated editor and of the PDF export: one QTextDocument laid
+// out page by page. Every page has the text area of the page configuration; the lines of each
+// paragraph go into the text areas of consecutive pages (a paragraph may continue on the next
+// page) and a form feed (the manual page break) ends its line and starts a new page, also inside
+// a paragraph.
+//
+// Coordinates are points (72 per inch): pages are stacked one below the other, 20 points apart,
+// page i's top edge at i × (page height + 20), x = 0 at the paper's left edge. The layout
+// measures fonts at 72 dots per inch, so line and page breaks are the same on screen at any zoom
+// and in the PDF; views paint it scaled.
+//
+// Edits lay out again from the changed paragraph and stop as soon as a later paragraph starts
+// where it started before; paragraphs that only move are re-positioned, not broken into lines
+// again. A long text can be laid out progressively: quickInitialLayout() lays out the opening
+// part and estimates the page count, completeLayoutAsync() lays out the rest in small batches
+// on later turns of the event loop. Everything runs on the thread that owns the document.
+
+#include "models/writing/PageConfiguration.h"
+#include "platform/text/AttributedString.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPointer>
+#include <QTextBlock>
+
+#include <functional>
+#include <vector>
+
+namespace mirefell {
+
+class PaginatedLayoutManager : public QAbstractTextDocumentLayout {
+    Q_OBJECT
+public:
+    static constexpr double interPageSpacing = 20;
+    static constexpr int minimumPageCount = 1;
+    static constexpr int quickLayoutCharacterLimit = 15000;
+    static constexpr int quickLayoutExtraPages = 4;
+    static constexpr int pagesPerBatch = 4;
+    static constexpr int batchIntervalMilliseconds = 2;
+
+    // Installs itself as `document`'s layout (the document owns it).
+    explicit PaginatedLayoutManager(QTextDocument* document,
+                                    const PageConfiguration& configuration = PageConfiguration::phase1Default());
+    ~PaginatedLayoutManager() override;
+
+    // ---- configuration ------------------------------------------------------------------
+    const PageConfiguration& pageConfiguration() const { return m_configuration; }
+    // A different value lays the whole text out again (pages resized); an equal one does nothing.
+    void setPageConfiguration(const PageConfiguration& configuration);
+
+    double pageWidth() const;
+    double pageHeight() const;
+    double pageTop(int page) const { return page * (pageHeight() + interPageSpacing); }
+    QRectF pageRect(int page) const;
+    QRectF textAreaRect(int page) const;
+    // Height of `pages` pages and the gaps between them; one page for none.
+    double totalDocumentHeight(int pages) const;
+
+    // ---- pagination ---------------------------------------------------------------------
+    // The page count last published (at least 1); during a progressive layout an estimate that
+    // only grows, exact once the layout reached the end.
+    int pageCount() const override { return m_pageCount; }
+    // Pages whose lines have been placed.
+    int laidOutPageCount() const { return int(m_pageStarts.size()); }
+    bool isLaidOutToEnd() const;
+    bool isProgressiveLayoutPending() const { return m_progressivePending; }
+    int progressiveGeneration() const { return m_generation; }
+
+    // Lays the whole text out now; ends any progressive layout.
+    void repaginate();
+    // Lays out the first 15,000 characters and up to four more pages, and publishes an estimate
+    // of the page count in proportion to the whole text. Starts a progressive layout.
+    void quickInitialLayout();
+    // Lays out the rest in batches of at most four pages, one batch per event-loop turn about 2
+    // ms apart; `completion` runs once when the text is laid out to its end. A batch of an older
+    // generation (after repaginate() or a new quickInitialLayout()) stops without completing.
+    void completeLayoutAsync(std::function<void()> completion = {});
+    // Until the next repaginate() or quickInitialLayout(), edits only invalidate: used while a
+    // whole new text is put in, which is then laid out in one pass or progressively.
+    void suspendLayout();
+    // Makes sure everything up to `position` is laid out (synchronously).
+    void ensureLayout(int position);
+
+    // The page showing the character at `characterIndex` (clamped to the text); the end of the
+    // text maps to the last page holding text. Only laid-out pages are answered.
+    int pageIndex(int characterIndex) const;
+    // The characters laid out on `page`; {0, 0} for a page that does not exist.
+    TextRange characterRange(int page) const;
+    // The page of the line the caret at `position` is drawn on (a caret right after a page's
+    // last character belongs to that page).
+    int caretPageIndex(int position) const;
+    // The caret rectangle at `position` in document coordinates.
+    QRectF caretRect(int position) const;
+
+    // ---- painting -----------------------------------------------------------------------
+    // Paints the text lines of `page` (selections and caret of `context` included) in document
+    // coordinates; paper and decorations are the caller's.
+    void drawPageText(QPainter* painter, int page, const PaintContext& context) const;
+
+    // What views add around the pages for their scroll range: documentSize() is the size of the
+    // pages times `scale` plus the extra width and height.
+    void setDisplayExtent(double scale, double extraWidth, double extraHeight);
+
+    // ---- QAbstractTextDocumentLayout ----------------------------------------------------
+    void draw(QPainter* painter, const PaintContext& context) override;
+    int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
+    QSizeF documentSize() const override;
+    QRectF frameBoundingRect(QTextFrame* frame) const override;
+    QRectF blockBoundingRect(const QTextBlock& block) const override;
+
+signals:
+    // Queued: the published page count changed.
+    void pageCountChanged(int pageCount);
+    // A layout request reached the end of the text.
+    void layoutCompleted();
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    struct Flow {
+        int page = 0;
+        double y = 0;              // in the page's text area
+        bool breakPending = false; // a form feed ended the last line: the next line starts a page
+        bool operator==(const Flow&) const = default;
+    };
+    struct BlockState {
+        bool broken = false; // lines made for the current text, format and width
+        bool placed = false;
+        Flow start;
+        Flow end;
+    };
+    struct PageStart {
+        int block = 0;
+        int line = 0;
+        int position = 0;
+    };
+
+    void resetAll();
+    // Lays blocks out from `first` until `stop` says so or the end; answers the next block.
+    int layoutBlocks(int first, const std::function<bool(const QTextBlock&)>& stop, int lastChanged);
+    void breakLines(QTextBlock& block) const;
+    void placeLines(QTextBlock& block, Flow& flow);
+    double lineHeight(const QTextLine& line, const QTextBlockFormat& format) const;
+    void publishPageCount(int count);
+    void settlePageCount();
+    void runBatch(int generation);
+    int pageOfY(double y) const;
+    QTextBlock blockAt(int number) const { return document()->findBlockByNumber(number); }
+
+    PageConfiguration m_configuration;
+    QImage m_device; // a 72-dpi paint device: fonts are measured in points
+    std::vector<BlockState> m_blocks;
+    std::vector<PageStart> m_pageStarts;
+    int m_laidOutBlocks = 0;
+    int m_pageCount = 1;
+    int m_generation = 0;
+    bool m_progressivePending = false;
+    bool m_performingLayout = false;
+    QSizeF m_lastPageSize;
+    double m_displayScale = 1;
+    double m_extraWidth = 0;
+    double m_extraHeight = 0;
+    std::function<void()> m_completion;
+    bool m_suspended = false;
+};
+
+} // namespace mirefell

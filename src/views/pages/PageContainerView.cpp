@@ -1,0 +1,671 @@
+#include "views/pages/PageContainerView.h"
+
+#include "platform/Logging.h"
+#include "platform/text/TextDocumentBridge.h"
+#include "services/editor/PageBreakFormatter.h"
+#include "services/editor/TextDocumentEditing.h"
+#include "services/pages/PageDecorations.h"
+#include "services/pages/PaginatedLayoutManager.h"
+#include "theme/Appearance.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace mirefell {
+
+MIREFELL_LOG(lcLargeManuscriptPerformance, "LargeManuscriptPerformance")
+
+namespace {
+
+double seconds(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void logLine(const QString& line)
+{
+    qCInfo(lcLargeManuscriptPerformance).noquote() << line;
+}
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'\'' || c == QChar(0x2019);
+}
+
+} // namespace
+
+PageContainerView::PageContainerView(QWidget* parent) : RichPasteTextView(parent)
+{
+    setViewportMargins(0, 0, 0, 0);
+    setLineWrapMode(QTextEdit::NoWrap);
+    setAccessibleName(tr("Paginated document editor"));
+    setAccessibleDescription(tr("Editable text in the paginated document editor."));
+    setFrameShape(QFrame::NoFrame);
+    m_layout = new PaginatedLayoutManager(document());
+    connect(m_layout, &QAbstractTextDocumentLayout::update, this, &PageContainerView::repaintAll);
+    connect(m_layout, &PaginatedLayoutManager::pageCountChanged, this, &PageContainerView::onPageCountChanged);
+
+    // The text control reports areas to show and to repaint in layout units (points); this view
+    // maps them to its zoomed pixels itself.
+    for (QObject* child : children()) {
+        if (qstrcmp(child->metaObject()->className(), "QWidgetTextControl") != 0)
+            continue;
+        QObject::disconnect(child, SIGNAL(visibilityRequest(QRectF)), this, nullptr);
+        connect(child, SIGNAL(visibilityRequest(QRectF)), this, SLOT(ensureDocumentRectVisible(QRectF)));
+        connect(child, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintAll()));
+    }
+    connect(this, &QTextEdit::cursorPositionChanged, this, &PageContainerView::onCursorMoved);
+    connect(this, &QTextEdit::selectionChanged, this, &PageContainerView::onCursorMoved);
+    connect(this, &QTextEdit::selectionChanged, this, &PageContainerView::repaintAll);
+
+    m_caretBlink.setInterval(std::max(200, QGuiApplication::styleHints()->cursorFlashTime() / 2));
+    connect(&m_caretBlink, &QTimer::timeout, this, [this] {
+        m_caretOn = !m_caretOn;
+        viewport()->update();
+    });
+
+    m_fullPaginationTimer.setSingleShot(true);
+    m_fullPaginationTimer.setInterval(fullPaginationIdleDelayMilliseconds);
+
+    m_loadingLabel = new QLabel(tr("Preparing pages…"), viewport());
+    m_loadingLabel->setObjectName(QStringLiteral("PreparingPagesLabel"));
+    m_loadingLabel->setAlignment(Qt::AlignCenter);
+    m_loadingLabel->setAutoFillBackground(true);
+    m_loadingLabel->setMargin(12);
+    m_loadingLabel->hide();
+
+    connect(&Appearance::shared(), &Appearance::appearanceChanged, this, [this] { viewport()->update(); });
+    updateDisplayExtent();
+}
+
+PageContainerView::~PageContainerView() = default;
+
+const PageConfiguration& PageContainerView::pageConfiguration() const
+{
+    return m_layout->pageConfiguration();
+}
+
+int PageContainerView::pageCount() const
+{
+    return m_pageCount;
+}
+
+// ---- coordinates -----------------------------------------------------------------------------
+
+double PageContainerView::originX() const
+{
+    const double visibleWidth = viewport()->width() / m_zoom;
+    return std::max(sideInset, (visibleWidth - m_layout->pageWidth()) / 2);
+}
+
+QPointF PageContainerView::viewportPoint(const QPointF& documentPoint) const
+{
+    return QPointF((documentPoint.x() + originX()) * m_zoom - horizontalScrollBar()->value(),
+                   (documentPoint.y() + topInset) * m_zoom - verticalScrollBar()->value());
+}
+
+QPointF PageContainerView::documentPoint(const QPointF& viewportPoint) const
+{
+    return QPointF((viewportPoint.x() + horizontalScrollBar()->value()) / m_zoom - originX(),
+                   (viewportPoint.y() + verticalScrollBar()->value()) / m_zoom - topInset);
+}
+
+void PageContainerView::updateDisplayExtent()
+{
+    // Room for the side insets and, below the last page, one visible height (at least 160
+    // points) so that the last page can be scrolled to the top.
+    const double extraWidth = 2 * sideInset * m_zoom;
+    const double extraHeight = topInset * m_zoom + std::max(160 * m_zoom, double(viewport()->height()));
+    m_layout->setDisplayExtent(m_zoom, extraWidth, extraHeight);
+}
+
+QRect PageContainerView::caretRect(const QTextCursor& cursor) const
+{
+    const QRectF r = m_layout->caretRect(cursor.position());
+    const QPointF topLeft = viewportPoint(r.topLeft());
+    return QRectF(topLeft, QSizeF(std::max(1.0, r.width() * m_zoom), r.height() * m_zoom)).toAlignedRect();
+}
+
+int PageContainerView::positionAt(const QPoint& point) const
+{
+    return m_layout->hitTest(documentPoint(point), Qt::FuzzyHit);
+}
+
+void PageContainerView::revealPosition(int position)
+{
+    m_layout->ensureLayout(position);
+    const QRectF r = m_layout->caretRect(position);
+    const QRectF visible(documentPoint(QPointF(0, 0)), documentPoint(QPointF(viewport()->width(), viewport()->height())));
+    if (visible.contains(r))
+        return;
+    const double y = (r.top() + topInset) * m_zoom - viewport()->height() / 3.0;
+    verticalScrollBar()->setValue(int(std::lround(y)));
+}
+
+void PageContainerView::ensureDocumentRectVisible(const QRectF& rect)
+{
+    // The caret with 40 points of room above and below; movements of at most a pixel are skipped.
+    const double margin = 40 * m_zoom;
+    const double top = (rect.top() + topInset) * m_zoom - margin;
+    const double bottom = (rect.bottom() + topInset) * m_zoom + margin;
+    const int current = verticalScrollBar()->value();
+    const int height = viewport()->height();
+    int target = current;
+    if (top < current)
+        target = int(std::floor(top));
+    else if (bottom > current + height)
+        target = int(std::ceil(bottom - height));
+    if (std::abs(target - current) > 1)
+        verticalScrollBar()->setValue(target);
+    const double left = (rect.left() + originX()) * m_zoom;
+    const int hCurrent = horizontalScrollBar()->value();
+    if (left < hCurrent)
+        horizontalScrollBar()->setValue(int(left) - 20);
+    else if (left > hCurrent + viewport()->width() - 20)
+        horizontalScrollBar()->setValue(int(left) - viewport()->width() + 40);
+}
+
+QVariant PageContainerView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle)
+        return caretRect(textCursor());
+    if (query == Qt::ImAnchorRectangle) {
+        QTextCursor anchor = textCursor();
+        anchor.setPosition(textCursor().anchor());
+        return caretRect(anchor);
+    }
+    return RichPasteTextView::inputMethodQuery(query);
+}
+
+// ---- content and pagination ------------------------------------------------------------------
+
+void PageContainerView::fillDocument(const AttributedString& text)
+{
+    QElapsedTimer started;
+    started.start();
+    m_fullPaginationTimer.stop();
+    m_fullPaginationTimer.disconnect();
+    ++m_paginationGeneration;
+    m_hasPerformedInitialLayout = false;
+    const int n = text.length();
+    const bool large = n > loadingThreshold;
+    logLine(timingLine("pagination set-content start", {{"chars", n}, {"large", large}}));
+    // A run overtaken before its first pass must not leave the loading state behind.
+    setLoading(large);
+    QElapsedTimer storage;
+    storage.start();
+    AttributedString marked = text;
+    PageBreakFormatter::normalizeMarkers(marked);
+    m_layout->suspendLayout();
+    textbridge::fill(*document(), marked);
+    logLine(timingLine("pagination text-storage-set", {{"chars", n}, {"elapsed", seconds(storage)}}));
+    const int generation = m_paginationGeneration;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, large, started] {
+            if (generation != m_paginationGeneration)
+                return;
+            startPagination(large, started);
+        },
+        Qt::QueuedConnection);
+}
+
+void PageContainerView::startPagination(bool large, const QElapsedTimer& started)
+{
+    if (!large) {
+        QElapsedTimer pagination;
+        pagination.start();
+        m_layout->repaginate();
+        onPageCountChanged(m_layout->pageCount());
+        m_hasPerformedInitialLayout = true;
+        setLoading(false);
+        updateVisiblePages();
+        viewport()->update();
+        logLine(timingLine("pagination set-content finish",
+                           {{"chars", document()->characterCount() - 1},
+                            {"mode", QStringLiteral("synchronous")},
+                            {"pages", m_pageCount},
+                            {"paginationElapsed", seconds(pagination)},
+                            {"totalElapsed", seconds(started)}}));
+        return;
+    }
+    progressiveRepaginate(m_paginationGeneration, started);
+}
+
+void PageContainerView::progressiveRepaginate(int generation, const QElapsedTimer& started)
+{
+    QElapsedTimer run;
+    run.start();
+    m_layout->quickInitialLayout();
+    onPageCountChanged(m_layout->pageCount());
+    m_hasPerformedInitialLayout = true;
+    updateVisiblePages();
+    viewport()->update();
+    setLoading(false);
+    logLine(timingLine("pagination quick-initial-layout",
+                       {{"chars", document()->characterCount() - 1}, {"pages", m_pageCount}, {"elapsed", seconds(run)}}));
+    m_fullPaginationTimer.disconnect();
+    connect(&m_fullPaginationTimer, &QTimer::timeout, this, [this, generation, run, started] {
+        if (generation != m_paginationGeneration)
+            return;
+        m_layout->completeLayoutAsync([this, generation, run, started] {
+            if (generation != m_paginationGeneration)
+                return;
+            onPageCountChanged(m_layout->pageCount());
+            updateVisiblePages();
+            viewport()->update();
+            logLine(timingLine("pagination full-layout-complete", {{"chars", document()->characterCount() - 1},
+                                                                    {"pages", m_pageCount},
+                                                                    {"elapsed", seconds(run)}}));
+            setLoading(false);
+            logLine(timingLine("pagination set-content finish", {{"chars", document()->characterCount() - 1},
+                                                                  {"mode", QStringLiteral("progressive")},
+                                                                  {"pages", m_pageCount},
+                                                                  {"elapsed", seconds(started)}}));
+        });
+    });
+    m_fullPaginationTimer.start();
+}
+
+void PageContainerView::setPageConfiguration(const PageConfiguration& configuration)
+{
+    if (configuration == m_layout->pageConfiguration())
+        return;
+    m_fullPaginationTimer.stop();
+    ++m_paginationGeneration;
+    m_hasPerformedInitialLayout = false;
+    m_layout->suspendLayout();
+    m_layout->setPageConfiguration(configuration);
+    QElapsedTimer started;
+    started.start();
+    // A long text is laid out progressively here too, so Apply never freezes the window.
+    startPagination(document()->characterCount() - 1 > loadingThreshold, started);
+    updateDisplayExtent();
+}
+
+void PageContainerView::onPageCountChanged(int count)
+{
+    const int actual = m_layout->pageCount();
+    (void)count;
+    if (actual == m_pageCount)
+        return;
+    logLine(timingLine("pagination page-count", {{"old", m_pageCount}, {"new", actual}}));
+    m_pageCount = actual;
+    updateVisiblePages();
+    viewport()->update();
+    emit pageCountDidChange(actual);
+}
+
+void PageContainerView::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    m_loadingLabel->setVisible(loading);
+    if (loading) {
+        m_loadingLabel->adjustSize();
+        m_loadingLabel->move((viewport()->width() - m_loadingLabel->width()) / 2, viewport()->height() / 3);
+    }
+    emit loadingStateChanged(loading);
+}
+
+// ---- zoom ------------------------------------------------------------------------------------
+
+void PageContainerView::setZoomLevel(double zoom)
+{
+    zoom = std::clamp(zoom, minimumZoom, maximumZoom);
+    if (zoom == m_zoom)
+        return;
+    // Keep the document point at the top of the view where it is.
+    const QPointF anchor = documentPoint(QPointF(0, 0));
+    m_zoom = zoom;
+    updateDisplayExtent();
+    verticalScrollBar()->setValue(int(std::lround((anchor.y() + topInset) * m_zoom)));
+    updateVisiblePages();
+    viewport()->update();
+    emit zoomChanged(m_zoom);
+}
+
+void PageContainerView::fitToWidth()
+{
+    setZoomLevel(viewport()->width() / (m_layout->pageWidth() + 2 * sideInset));
+    horizontalScrollBar()->setValue(0);
+}
+
+// ---- visible pages and navigation ------------------------------------------------------------
+
+void PageContainerView::updateVisiblePages()
+{
+    const PageMetrics metrics(pageConfiguration());
+    const QPointF top = documentPoint(QPointF(0, 0));
+    const QPointF bottom = documentPoint(QPointF(0, viewport()->height()));
+    const int first = int(metrics.pageIndex(top.y()));
+    const int last = int(metrics.pageIndex(bottom.y()));
+    const int start = std::max(0, first - bufferPageCount);
+    const int end = std::min(last + bufferPageCount + 1, m_pageCount);
+    const PageMetrics::Range range = start < end ? PageMetrics::Range{start, end} : PageMetrics::Range{0, 0};
+    m_visiblePages = range;
+    emit visiblePagesChanged(int(range.lowerBound), int(range.upperBound));
+    const int middle = std::min(m_pageCount - 1, int(metrics.pageIndex((top.y() + bottom.y()) / 2)));
+    if (!hasFocus() && middle != m_activePageIndex) {
+        m_activePageIndex = middle;
+        emit didScrollToPage(middle);
+    }
+}
+
+void PageContainerView::scrollToPage(int page)
+{
+    if (page < 0 || page >= m_pageCount)
+        return;
+    verticalScrollBar()->setValue(int(std::lround((m_layout->pageTop(page) + topInset) * m_zoom)));
+}
+
+void PageContainerView::scrollToCharacterRange(TextRange range)
+{
+    const int length = document()->characterCount() - 1;
+    if (range.location < 0 || range.location > length)
+        return;
+    m_layout->ensureLayout(std::min(length, range.end()));
+    QRectF r = m_layout->caretRect(range.location);
+    r |= m_layout->caretRect(std::min(length, range.end()));
+    ensureDocumentRectVisible(r);
+}
+
+void PageContainerView::navigateToAndSelectRange(TextRange range)
+{
+    const int length = document()->characterCount() - 1;
+    if (range.location < 0 || range.length < 0 || range.end() > length)
+        return;
+    m_layout->ensureLayout(range.end());
+    QTextCursor c(document());
+    c.setPosition(range.location);
+    c.setPosition(range.end(), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    scrollToCharacterRange(range);
+    setFocus();
+}
+
+void PageContainerView::focusPage(int page)
+{
+    if (page < 0 || page >= m_pageCount)
+        return;
+    m_layout->ensureLayout(document()->characterCount() - 1 > 0 ? 0 : 0);
+    if (page >= m_layout->laidOutPageCount())
+        return;
+    QTextCursor c(document());
+    c.setPosition(m_layout->characterRange(page).location);
+    setTextCursor(c);
+    setFocus();
+    ensureCursorVisible();
+}
+
+TextRange PageContainerView::manuscriptSelection() const
+{
+    const QTextCursor c = textCursor();
+    return TextRange{c.selectionStart(), c.selectionEnd() - c.selectionStart()};
+}
+
+void PageContainerView::onCursorMoved()
+{
+    restartCaretBlink();
+    const TextRange selection = manuscriptSelection();
+    const int page = m_layout->caretPageIndex(textCursor().position());
+    if (page != m_activePageIndex)
+        m_activePageIndex = page;
+    if (m_lastReportedSelection && *m_lastReportedSelection == selection)
+        return;
+    m_lastReportedSelection = selection;
+    emit selectionDidChange(selection, page);
+}
+
+bool PageContainerView::moveToNeighbouringPage(bool forward, bool keepAnchor)
+{
+    // Ctrl+Home and Ctrl+End move a page at a time: to the end of the previous page's text, or
+    // the start of the next page's; only on the first (last) page to the start (end) of the text.
+    QTextCursor c = textCursor();
+    const QTextCursor::MoveMode mode = keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    const int page = m_layout->caretPageIndex(c.position());
+    if (forward) {
+        if (page + 1 >= m_layout->laidOutPageCount())
+            c.movePosition(QTextCursor::End, mode);
+        else
+            c.setPosition(m_layout->characterRange(page + 1).location, mode);
+    } else {
+        if (page <= 0) {
+            c.movePosition(QTextCursor::Start, mode);
+        } else {
+            const TextRange previous = m_layout->characterRange(page - 1);
+            c.setPosition(std::max(previous.location, previous.end() - 1), mode);
+        }
+    }
+    setTextCursor(c);
+    ensureCursorVisible();
+    return true;
+}
+
+// ---- events ----------------------------------------------------------------------------------
+
+void PageContainerView::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods == Qt::ControlModifier && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        moveToNeighbouringPage(event->key() == Qt::Key_End, event->modifiers() & Qt::ShiftModifier);
+        event->accept();
+        return;
+    }
+    if (mods == Qt::ControlModifier && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)) {
+        zoomIn();
+        event->accept();
+        return;
+    }
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_Minus) {
+        zoomOut();
+        event->accept();
+        return;
+    }
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_0) {
+        resetZoom();
+        event->accept();
+        return;
+    }
+    RichPasteTextView::keyPressEvent(event);
+}
+
+QMouseEvent PageContainerView::mapped(QMouseEvent* event) const
+{
+    // The text control adds the scroll offsets to the position it is given; what it must see is
+    // the point in layout units.
+    const QPointF point = documentPoint(event->position())
+        - QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    return QMouseEvent(event->type(), point, event->globalPosition(), event->button(), event->buttons(),
+                       event->modifiers(), event->pointingDevice());
+}
+
+void PageContainerView::mousePressEvent(QMouseEvent* event)
+{
+    QMouseEvent e = mapped(event);
+    RichPasteTextView::mousePressEvent(&e);
+    event->setAccepted(e.isAccepted());
+}
+
+void PageContainerView::mouseMoveEvent(QMouseEvent* event)
+{
+    QMouseEvent e = mapped(event);
+    RichPasteTextView::mouseMoveEvent(&e);
+    event->setAccepted(e.isAccepted());
+}
+
+void PageContainerView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QMouseEvent e = mapped(event);
+    RichPasteTextView::mouseReleaseEvent(&e);
+    event->setAccepted(e.isAccepted());
+}
+
+void PageContainerView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QMouseEvent e = mapped(event);
+    RichPasteTextView::mouseDoubleClickEvent(&e);
+    event->setAccepted(e.isAccepted());
+}
+
+void PageContainerView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QTextCursor c = textCursor();
+    if (!c.hasSelection() && !document()->isEmpty()) {
+        // A right-click on a word selects it, so the menu applies to that word.
+        const int length = document()->characterCount() - 1;
+        const int index = std::min(positionAt(event->pos()), length - 1);
+        const QString text = document()->toRawText();
+        if (index >= 0 && index < text.size() && isWordCharacter(text.at(index))) {
+            int from = index;
+            int to = index + 1;
+            while (from > 0 && isWordCharacter(text.at(from - 1)))
+                --from;
+            while (to < text.size() && isWordCharacter(text.at(to)))
+                ++to;
+            c.setPosition(from);
+            c.setPosition(to, QTextCursor::KeepAnchor);
+            setTextCursor(c);
+        }
+    }
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    const QTextCursor now = textCursor();
+    const int from = now.selectionStart();
+    const int window = std::max(0, from - 2);
+    const AttributedString around =
+        TextDocumentEditing::fragment(*document(), window, std::min(document()->characterCount() - 1, now.selectionEnd() + 2));
+    if (!isReadOnly()
+        && PageBreakFormatter::removalEdit(around, TextRange{from - window, now.selectionEnd() - from})) {
+        menu->addSeparator();
+        QAction* remove = menu->addAction(tr("Remove Page Break"));
+        connect(remove, &QAction::triggered, this, &PageContainerView::removePageBreakRequested);
+    }
+    menu->exec(event->globalPos());
+}
+
+void PageContainerView::wheelEvent(QWheelEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int delta = event->angleDelta().y();
+        if (delta > 0)
+            zoomIn();
+        else if (delta < 0)
+            zoomOut();
+        event->accept();
+        return;
+    }
+    RichPasteTextView::wheelEvent(event);
+}
+
+void PageContainerView::resizeEvent(QResizeEvent* event)
+{
+    RichPasteTextView::resizeEvent(event);
+    updateDisplayExtent();
+    updateVisiblePages();
+}
+
+void PageContainerView::scrollContentsBy(int dx, int dy)
+{
+    RichPasteTextView::scrollContentsBy(dx, dy);
+    updateVisiblePages();
+    viewport()->update();
+}
+
+void PageContainerView::focusInEvent(QFocusEvent* event)
+{
+    RichPasteTextView::focusInEvent(event);
+    restartCaretBlink();
+}
+
+void PageContainerView::focusOutEvent(QFocusEvent* event)
+{
+    RichPasteTextView::focusOutEvent(event);
+    m_caretBlink.stop();
+    viewport()->update();
+}
+
+bool PageContainerView::event(QEvent* event)
+{
+    return RichPasteTextView::event(event);
+}
+
+void PageContainerView::restartCaretBlink()
+{
+    m_caretOn = true;
+    if (hasFocus())
+        m_caretBlink.start();
+    viewport()->update();
+}
+
+void PageContainerView::repaintAll()
+{
+    viewport()->update();
+}
+
+void PageContainerView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const bool dark = Appearance::isDark();
+    painter.fillRect(event->rect(), QColor::fromRgbF(dark ? 0.15 : 0.85, dark ? 0.15 : 0.85, dark ? 0.15 : 0.85));
+
+    const QRectF visible(documentPoint(event->rect().topLeft()), documentPoint(event->rect().bottomRight() + QPoint(1, 1)));
+    const PageMetrics metrics(pageConfiguration());
+    const int first = std::max(0, int(metrics.pageIndex(visible.top())));
+    const int last = std::min(m_pageCount - 1, int(metrics.pageIndex(visible.bottom())));
+
+    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    painter.scale(m_zoom, m_zoom);
+    painter.translate(originX(), topInset);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    const QPalette pal = palette();
+    PageDecorations::Style style;
+    style.paper = pal.color(QPalette::Base);
+    style.decoration = dark ? QColor(160, 160, 160) : QColor(110, 110, 110);
+
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = pal;
+    context.clip = visible;
+    const QTextCursor cursor = textCursor();
+    const bool showCaret = hasFocus() && m_caretOn && cursorWidth() > 0
+        && (textInteractionFlags() & Qt::TextEditable);
+    context.cursorPosition = showCaret ? cursor.position() : -1;
+    for (const QTextEdit::ExtraSelection& extra : extraSelections()) {
+        QAbstractTextDocumentLayout::Selection s;
+        s.cursor = extra.cursor;
+        s.format = extra.format;
+        context.selections.append(s);
+    }
+    if (cursor.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection s;
+        s.cursor = cursor;
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        s.format.setBackground(pal.brush(group, QPalette::Highlight));
+        s.format.setForeground(pal.brush(group, QPalette::HighlightedText));
+        context.selections.append(s);
+    }
+    m_layout->setProperty("cursorWidth", cursorWidth());
+
+    const int pages = std::max(1, m_pageCount);
+    for (int page = first; page <= last; ++page) {
+        const QRectF paper = m_layout->pageRect(page);
+        painter.fillRect(paper.translated(0, 2).adjusted(-1, 0, 1, 2), QColor(0, 0, 0, dark ? 90 : 38));
+        PageDecorations::paint(painter, pageConfiguration(), page, pages, paper.topLeft(), style);
+        m_layout->drawPageText(&painter, page, context);
+    }
+}
+
+} // namespace mirefell

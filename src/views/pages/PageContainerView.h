@@ -1,0 +1,148 @@
+#pragma once
+
+// The paginated editor's view: the document shown as a column of real pages on a grey canvas.
+// It is one text view (one caret, one selection, one undo stack, input methods and
+// accessibility of a Qt text widget) over one QTextDocument that the page layout engine lays
+// out page by page; paper, header, footer and page number are painted around every page.
+// The layout is in points and is painted scaled by the zoom (1 point is one logical pixel at
+// 100 %, and the screen's device pixel ratio does the rest).
+//
+// A text of up to 30,000 characters is paginated in the next event-loop turn; a longer one shows
+// its first pages at once and is laid out completely in small batches after 0.35 s of quiet,
+// which never block typing. Every load and settings change is a new pagination run; what an
+// older run left queued stops. Timing lines go to "LargeManuscriptPerformance".
+
+#include "models/writing/PageConfiguration.h"
+#include "models/writing/PageMetrics.h"
+#include "views/editor/RichPasteTextView.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+class QLabel;
+
+namespace mirefell {
+
+class PaginatedLayoutManager;
+
+class PageContainerView : public RichPasteTextView {
+    Q_OBJECT
+public:
+    static constexpr int loadingThreshold = 30000;
+    static constexpr int fullPaginationIdleDelayMilliseconds = 350;
+    static constexpr double minimumZoom = 0.5;
+    static constexpr double maximumZoom = 2.0;
+    static constexpr double topInset = 20;
+    static constexpr double sideInset = 40;
+    static constexpr int bufferPageCount = 2;
+
+    explicit PageContainerView(QWidget* parent = nullptr);
+    ~PageContainerView() override;
+
+    PaginatedLayoutManager* layoutManager() const { return m_layout; }
+
+    const PageConfiguration& pageConfiguration() const;
+    // A different value paginates again (a new run); an equal one does nothing.
+    void setPageConfiguration(const PageConfiguration& configuration);
+
+    int pageCount() const;
+    // The page holding the caret, or the one scrolled to.
+    int activePageIndex() const { return m_activePageIndex; }
+    bool isLoading() const { return m_isLoading; }
+    bool hasPerformedInitialLayout() const { return m_hasPerformedInitialLayout; }
+    int paginationGeneration() const { return m_paginationGeneration; }
+    // Pages in and around the visible area (half-open).
+    PageMetrics::Range visiblePageRange() const { return m_visiblePages; }
+
+    // ---- zoom -----------------------------------------------------------------------------
+    double zoomLevel() const { return m_zoom; }
+    // Clamped to 0.5 ... 2.0; zoomChanged() reports an effective change.
+    void setZoomLevel(double zoom);
+    void zoomIn() { setZoomLevel(std::min(m_zoom + 0.1, maximumZoom)); }
+    void zoomOut() { setZoomLevel(std::max(m_zoom - 0.1, minimumZoom)); }
+    void resetZoom() { setZoomLevel(1.0); }
+    void fitToWidth();
+
+    // ---- navigation -----------------------------------------------------------------------
+    void scrollToPage(int page);
+    // Brings the range into view without changing the selection.
+    void scrollToCharacterRange(TextRange range);
+    // Brings the range's page into view, focuses and selects it.
+    void navigateToAndSelectRange(TextRange range);
+    // Gives the caret to the start of `page`'s text.
+    void focusPage(int page);
+    // The selection in whole-document positions.
+    TextRange manuscriptSelection() const;
+
+    // ---- coordinates ----------------------------------------------------------------------
+    double displayScale() const { return m_zoom; }
+    // Document points <-> viewport pixels.
+    QPointF viewportPoint(const QPointF& documentPoint) const;
+    QPointF documentPoint(const QPointF& viewportPoint) const;
+
+    // RichPasteTextView hooks.
+    void fillDocument(const AttributedString& text) override;
+    QRect caretRect(const QTextCursor& cursor) const override;
+    int positionAt(const QPoint& point) const override;
+    void revealPosition(int position) override;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    void visiblePagesChanged(int start, int end);
+    void didScrollToPage(int page);
+    void selectionDidChange(mirefell::TextRange range, int page);
+    void pageCountDidChange(int pageCount);
+    void loadingStateChanged(bool loading);
+    void zoomChanged(double zoom);
+    // The context menu's "Remove Page Break".
+    void removePageBreakRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+
+private slots:
+    void ensureDocumentRectVisible(const QRectF& rect);
+    void repaintAll();
+
+private:
+    double originX() const;
+    void updateDisplayExtent();
+    void updateVisiblePages();
+    void setLoading(bool loading);
+    void startPagination(bool large, const QElapsedTimer& started);
+    void progressiveRepaginate(int generation, const QElapsedTimer& started);
+    void onPageCountChanged(int count);
+    void onCursorMoved();
+    void restartCaretBlink();
+    QMouseEvent mapped(QMouseEvent* event) const;
+    bool moveToNeighbouringPage(bool forward, bool keepAnchor);
+
+    PaginatedLayoutManager* m_layout;
+    QLabel* m_loadingLabel;
+    int m_pageCount = 1;
+    int m_activePageIndex = 0;
+    bool m_isLoading = false;
+    bool m_hasPerformedInitialLayout = false;
+    int m_paginationGeneration = 0;
+    QTimer m_fullPaginationTimer;
+    double m_zoom = 1.0;
+    PageMetrics::Range m_visiblePages{0, 1};
+    QTimer m_caretBlink;
+    bool m_caretOn = true;
+    std::optional<TextRange> m_lastReportedSelection;
+};
+
+} // namespace mirefell

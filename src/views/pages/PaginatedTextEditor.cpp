@@ -1,0 +1,151 @@
+#include "views/pages/PaginatedTextEditor.h"
+
+#include "platform/Settings.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/pages/PaginatedLayoutManager.h"
+#include "theme/SymbolIcon.h"
+#include "views/pages/PageContainerView.h"
+#include "views/pages/PageSettingsView.h"
+#include "views/pages/ZoomToolbarView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+
+const QString pageConfigurationKey = QStringLiteral("pageConfigurationData");
+const QString zoomKey = QStringLiteral("paginatedEditorZoomLevel");
+
+} // namespace
+
+PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* commands, Settings* settings)
+    : RichTextEditor(new PageContainerView, parent, commands),
+      m_commands(commands ? commands : &CommandCenter::shared()),
+      m_settings(settings)
+{
+    setObjectName(QStringLiteral("PaginatedTextEditor"));
+    m_container = static_cast<PageContainerView*>(textView());
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("PageEditorBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 2, 8, 2);
+    m_pageSetupButton = new QToolButton(bar);
+    m_pageSetupButton->setText(tr("Page Setup…"));
+    m_pageSetupButton->setIcon(SymbolIcon::icon(QStringLiteral("doc.text")));
+    m_pageSetupButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_pageSetupButton->setAutoRaise(true);
+    m_pageSetupButton->setAccessibleName(tr("Page Setup"));
+    row->addWidget(m_pageSetupButton);
+    m_pageLabel = new QLabel(bar);
+    m_pageLabel->setForegroundRole(QPalette::PlaceholderText);
+    row->addWidget(m_pageLabel);
+    row->addStretch(1);
+    m_zoomToolbar = new ZoomToolbarView(bar);
+    row->addWidget(m_zoomToolbar);
+    if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
+        column->addWidget(bar);
+
+    if (m_settings) {
+        const QVariant stored = m_settings->object(pageConfigurationKey);
+        if (stored.typeId() == QMetaType::QByteArray) {
+            // A setup that does not read is replaced by the default on the next change.
+            if (auto configuration = PageConfiguration::decode(stored.toByteArray()))
+                m_container->setPageConfiguration(*configuration);
+        }
+        m_container->setZoomLevel(m_settings->value<double>(zoomKey, 1.0));
+    }
+    m_zoomToolbar->setZoomLevel(m_container->zoomLevel());
+
+    connect(m_pageSetupButton, &QToolButton::clicked, this, &PaginatedTextEditor::showPageSettings);
+    connect(m_zoomToolbar, &ZoomToolbarView::zoomLevelChosen, m_container, &PageContainerView::setZoomLevel);
+    connect(m_zoomToolbar, &ZoomToolbarView::fitToWidthRequested, m_container, &PageContainerView::fitToWidth);
+    connect(m_container, &PageContainerView::zoomChanged, this, [this](double zoom) {
+        m_zoomToolbar->setZoomLevel(zoom);
+        if (m_settings)
+            m_settings->setValue(zoomKey, zoom);
+    });
+    connect(m_container, &PageContainerView::pageCountDidChange, this, [this](int count) {
+        refreshPageLabel();
+        emit pageCountChanged(count);
+    });
+    connect(m_container, &PageContainerView::didScrollToPage, this, &PaginatedTextEditor::refreshPageLabel);
+    connect(m_container, &PageContainerView::selectionDidChange, this, &PaginatedTextEditor::refreshPageLabel);
+    connect(m_container, &PageContainerView::loadingStateChanged, this, &PaginatedTextEditor::loadingStateChanged);
+    connect(m_container, &PageContainerView::removePageBreakRequested, this, &RichTextEditor::removePageBreak);
+
+    for (const QLatin1String& name : {CommandNames::zoomFitToWidth, CommandNames::zoomIn, CommandNames::zoomOut,
+                                      CommandNames::zoomReset}) {
+        const QString command = name;
+        m_pageObservers.push_back(m_commands->observe(command, this, [this, command](const CommandNotification& n) {
+            const auto& scope = notificationScopeID();
+            if (!scope || !ActiveDocumentEditorScopeStore::matches(n, *scope))
+                return;
+            if (command == CommandNames::zoomFitToWidth)
+                m_container->fitToWidth();
+            else if (command == CommandNames::zoomIn)
+                m_container->zoomIn();
+            else if (command == CommandNames::zoomOut)
+                m_container->zoomOut();
+            else
+                m_container->resetZoom();
+        }));
+    }
+    refreshPageLabel();
+}
+
+PaginatedTextEditor::~PaginatedTextEditor()
+{
+    for (const auto& connection : m_pageObservers)
+        CommandCenter::removeObserver(connection);
+}
+
+const PageConfiguration& PaginatedTextEditor::pageConfiguration() const
+{
+    return m_container->pageConfiguration();
+}
+
+void PaginatedTextEditor::setPageConfiguration(const PageConfiguration& configuration)
+{
+    if (configuration == m_container->pageConfiguration())
+        return;
+    m_container->setPageConfiguration(configuration);
+    if (m_settings) {
+        if (const auto encoded = configuration.encoded())
+            m_settings->setValue(pageConfigurationKey, *encoded);
+    }
+    refreshPageLabel();
+}
+
+double PaginatedTextEditor::zoomLevel() const
+{
+    return m_container->zoomLevel();
+}
+
+void PaginatedTextEditor::setZoomLevel(double zoom)
+{
+    m_container->setZoomLevel(zoom);
+}
+
+void PaginatedTextEditor::showPageSettings()
+{
+    auto* sheet = new PageSettingsView(pageConfiguration(), window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &PageSettingsView::applied, this, &PaginatedTextEditor::setPageConfiguration);
+    sheet->open();
+}
+
+void PaginatedTextEditor::refreshPageLabel()
+{
+    const int count = m_container->pageCount();
+    const int page = std::min(m_container->activePageIndex(), count - 1) + 1;
+    m_pageLabel->setText(tr("Page %1 of %2").arg(page).arg(count));
+}
+
+} // namespace mirefell

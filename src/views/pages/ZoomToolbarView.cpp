@@ -1,0 +1,165 @@
+#include "views/pages/ZoomToolbarView.h"
+
+#include "theme/SymbolIcon.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QStackedLayout>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace mirefell {
+
+const std::vector<std::pair<QString, double>>& ZoomToolbarView::presets()
+{
+    static const std::vector<std::pair<QString, double>> list = {
+        {QStringLiteral("50%"), 0.5},   {QStringLiteral("75%"), 0.75}, {QStringLiteral("100%"), 1.0},
+        {QStringLiteral("125%"), 1.25}, {QStringLiteral("150%"), 1.5}, {QStringLiteral("200%"), 2.0},
+    };
+    return list;
+}
+
+QString ZoomToolbarView::zoomPercentage(double zoom)
+{
+    return QStringLiteral("%1%").arg(std::llround(zoom * 100));
+}
+
+namespace {
+
+QToolButton* iconButton(QWidget* parent, const char* symbol, const QString& help, const QString& label,
+                        const QString& hint)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol)));
+    button->setToolTip(help);
+    button->setAccessibleName(label);
+    button->setAccessibleDescription(hint);
+    button->setMinimumSize(24, 24);
+    return button;
+}
+
+} // namespace
+
+ZoomToolbarView::ZoomToolbarView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ZoomToolbarView"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(8, 4, 8, 4);
+
+    m_row = new QWidget(this);
+    auto* row = new QHBoxLayout(m_row);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    m_zoomOut = iconButton(m_row, "minus.magnifyingglass", tr("Zoom Out (Ctrl+-)"), tr("Zoom Out"),
+                           tr("Decreases document zoom."));
+    m_slider = new QSlider(Qt::Horizontal, m_row);
+    m_slider->setRange(5, 20); // tenths: 0.5 ... 2.0 in steps of 0.1
+    m_slider->setFixedWidth(80);
+    m_slider->setToolTip(tr("Zoom Level"));
+    m_slider->setAccessibleName(tr("Zoom Level"));
+    m_slider->setAccessibleDescription(tr("Adjusts document zoom."));
+    m_zoomIn = iconButton(m_row, "plus.magnifyingglass", tr("Zoom In (Ctrl++)"), tr("Zoom In"),
+                          tr("Increases document zoom."));
+    m_percentage = new QLabel(m_row);
+    m_percentage->setFixedWidth(40);
+    m_percentage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont mono = m_percentage->font();
+    mono.setPointSize(9);
+    mono.setStyleHint(QFont::Monospace);
+    mono.setWeight(QFont::Medium);
+    m_percentage->setFont(mono);
+    m_percentage->setForegroundRole(QPalette::PlaceholderText);
+    auto* divider = new QFrame(m_row);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedHeight(16);
+    m_fit = iconButton(m_row, "arrow.left.and.right.square", tr("Fit to Width"), tr("Fit Page to Width"),
+                       tr("Adjusts zoom so the page fits the editor width."));
+    m_reset = iconButton(m_row, "1.magnifyingglass", tr("Reset to 100%"), tr("Reset Zoom"),
+                         tr("Sets document zoom to 100 percent."));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_zoomOut, m_slider, m_zoomIn, m_percentage, divider, m_fit, m_reset})
+        row->addWidget(w);
+    m_stack->addWidget(m_row);
+
+    m_presets = new QToolButton(this);
+    m_presets->setAutoRaise(true);
+    m_presets->setPopupMode(QToolButton::InstantPopup);
+    m_presets->setIcon(SymbolIcon::icon(QStringLiteral("magnifyingglass")));
+    m_presets->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_presets->setFixedWidth(70);
+    m_presets->setAccessibleName(tr("Zoom Presets"));
+    m_presets->setAccessibleDescription(tr("Opens common document zoom levels."));
+    auto* menu = new QMenu(m_presets);
+    for (const auto& [label, value] : presets()) {
+        const double zoom = value;
+        menu->addAction(label, this, [this, zoom] { choose(zoom); });
+    }
+    menu->addSeparator();
+    menu->addAction(tr("Fit to Width"), this, &ZoomToolbarView::fitToWidthRequested);
+    m_presets->setMenu(menu);
+    m_stack->addWidget(m_presets);
+
+    connect(m_zoomOut, &QToolButton::clicked, this, [this] { choose(std::max(m_zoom - step, lowestZoom)); });
+    connect(m_zoomIn, &QToolButton::clicked, this, [this] { choose(std::min(m_zoom + step, highestZoom)); });
+    connect(m_reset, &QToolButton::clicked, this, [this] { choose(1.0); });
+    connect(m_fit, &QToolButton::clicked, this, &ZoomToolbarView::fitToWidthRequested);
+    connect(m_slider, &QSlider::valueChanged, this, [this](int tenths) {
+        if (std::lround(m_zoom * 10) != tenths)
+            choose(tenths / 10.0);
+    });
+    setAutoFillBackground(true);
+    refresh();
+}
+
+void ZoomToolbarView::setZoomLevel(double zoom)
+{
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    refresh();
+}
+
+void ZoomToolbarView::choose(double zoom)
+{
+    m_zoom = zoom;
+    refresh();
+    emit zoomLevelChosen(zoom);
+}
+
+void ZoomToolbarView::refresh()
+{
+    const QString percentage = zoomPercentage(m_zoom);
+    m_percentage->setText(percentage);
+    m_zoomOut->setEnabled(m_zoom > lowestZoom);
+    m_zoomIn->setEnabled(m_zoom < highestZoom);
+    m_reset->setEnabled(m_zoom != 1.0);
+    {
+        const QSignalBlocker block(m_slider);
+        m_slider->setValue(int(std::lround(std::clamp(m_zoom, lowestZoom, highestZoom) * 10)));
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{m_zoomOut, m_slider, m_zoomIn, m_reset})
+        w->setAccessibleDescription(w->accessibleDescription()); // the value below carries the percentage
+    m_slider->setAccessibleName(tr("Zoom Level") + QStringLiteral(" ") + percentage);
+    m_presets->setText(percentage);
+    m_presets->setAccessibleDescription(tr("%1 percent").arg(std::llround(m_zoom * 100)));
+}
+
+bool ZoomToolbarView::isCompact() const
+{
+    return m_stack->currentWidget() == m_presets;
+}
+
+void ZoomToolbarView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int needed = m_row->sizeHint().width() + 16;
+    m_stack->setCurrentWidget(width() >= needed ? m_row : static_cast<QWidget*>(m_presets));
+    if (isCompact())
+        setAccessibleName(tr("Document Zoom"));
+}
+
+} // namespace mirefell

@@ -1,0 +1,386 @@
+// The paginated editor driven as an author drives it: real key events across page edges, page
+// breaks through commands and Undo, find and replace over pages, zoom, paste, overlays, and the
+// PDF of the same text with the same pages.
+
+#include "platform/Settings.h"
+#include "platform/text/TextDocumentBridge.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/export/PDFExportService.h"
+#include "services/pages/PaginatedLayoutManager.h"
+#include "support/OutsideReaders.h"
+#include "views/pages/PageContainerView.h"
+#include "views/pages/PageSettingsView.h"
+#include "views/pages/PaginatedTextEditor.h"
+#include "views/pages/ZoomToolbarView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+const QString scope = QStringLiteral("main-document-editor-PAGES");
+
+QString prose(int paragraphs, const QString& tag = QStringLiteral("p"))
+{
+    QStringList list;
+    for (int p = 0; p < paragraphs; ++p) {
+        QStringList words;
+        for (int i = 0; i < 45; ++i)
+            words << QStringLiteral("%1%2w%3").arg(tag).arg(p).arg(i);
+        list << words.join(u' ');
+    }
+    return list.join(u'\n');
+}
+
+class PaginatedTextEditorTest : public ::testing::Test {
+protected:
+    CommandCenter commands;
+    Settings settings{QString()};
+    PaginatedTextEditor editor{nullptr, &commands, &settings};
+    PageContainerView* view = editor.container();
+    PaginatedLayoutManager* layout = view->layoutManager();
+
+    void SetUp() override
+    {
+        editor.setNotificationScopeID(scope);
+        editor.resize(900, 700);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        view->setFocus();
+    }
+
+    void load(const QString& text)
+    {
+        editor.setAttributedText(AttributedString(text));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout() && layout->isLaidOutToEnd(); }, 20000));
+        QTest::qWait(1);
+    }
+    int caret() const { return view->textCursor().position(); }
+    void setCaret(int position)
+    {
+        QTextCursor c = view->textCursor();
+        c.setPosition(position);
+        view->setTextCursor(c);
+    }
+    int caretPage() const { return layout->caretPageIndex(caret()); }
+    QString text() const { return view->document()->toRawText(); }
+    void post(const QLatin1String& name) { commands.post(name, scope); }
+};
+
+} // namespace
+
+TEST_F(PaginatedTextEditorTest, TypingAcrossAPageEdgeAddsAPageAndUndoTakesItAway)
+{
+    // The most paragraphs that fit on the first page, the caret at the end of its text.
+    int fitting = 1;
+    while (fitting < 200) {
+        load(prose(fitting + 1));
+        if (view->pageCount() > 1)
+            break;
+        ++fitting;
+    }
+    load(prose(fitting));
+    ASSERT_EQ(view->pageCount(), 1);
+    setCaret(view->document()->characterCount() - 1);
+    int typed = 0;
+    while (view->pageCount() == 1 && typed < 20) {
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("Another line typed at the bottom of the page"));
+        QTest::qWait(1);
+        ++typed;
+    }
+    EXPECT_EQ(view->pageCount(), 2);
+    EXPECT_EQ(caretPage(), 1);
+    EXPECT_EQ(view->activePageIndex(), 1);
+    EXPECT_TRUE(text().endsWith(QStringLiteral("bottom of the page")));
+    EXPECT_EQ(layout->characterRange(1).location + layout->characterRange(1).length, int(text().size()));
+    // Undo walks it all back: one page again.
+    for (int i = 0; i < 200 && view->document()->isUndoAvailable(); ++i)
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::qWait(1);
+    EXPECT_EQ(view->pageCount(), 1);
+    EXPECT_EQ(text(), prose(fitting));
+}
+
+TEST_F(PaginatedTextEditorTest, ArrowKeysCarryTheCaretAcrossPagesKeepingItsColumn)
+{
+    load(prose(40));
+    ASSERT_GE(view->pageCount(), 3);
+    // A few characters into the first line of page 2.
+    const int start = layout->characterRange(1).location;
+    setCaret(start + 6);
+    const double x = layout->caretRect(caret()).left();
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(caretPage(), 0);
+    EXPECT_LT(caret(), start);
+    EXPECT_NEAR(layout->caretRect(caret()).left(), x, 12);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(caretPage(), 1);
+    EXPECT_EQ(caret(), start + 6);
+    // Ctrl+End goes to the next page's start, Ctrl+Home back to the previous page's end.
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(caret(), layout->characterRange(2).location);
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(caretPage(), 1);
+    EXPECT_EQ(caret(), layout->characterRange(2).location - 1);
+    // The view follows the caret: its line is inside the viewport.
+    const QRect shown = view->caretRect(view->textCursor());
+    EXPECT_TRUE(view->viewport()->rect().contains(shown)) << shown.y();
+}
+
+TEST_F(PaginatedTextEditorTest, PageBreakCommandsStartAndRemoveAPageAsOneUndoStep)
+{
+    load(QStringLiteral("First paragraph.\nSecond paragraph.\nThird paragraph."));
+    setCaret(17); // start of "Second"
+    post(CommandNames::insertPageBreak);
+    QTest::qWait(1);
+    EXPECT_EQ(view->pageCount(), 2);
+    const int second = int(text().indexOf(QStringLiteral("Second")));
+    EXPECT_EQ(layout->pageIndex(second), 1);
+    EXPECT_EQ(layout->characterRange(1).location, second);
+    EXPECT_TRUE(editor.attributedText().string().contains(QChar(0x000C)));
+
+    post(CommandNames::removePageBreak);
+    QTest::qWait(1);
+    EXPECT_EQ(view->pageCount(), 1);
+    EXPECT_FALSE(text().contains(QChar(0x000C)));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::qWait(1);
+    EXPECT_EQ(view->pageCount(), 2);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::qWait(1);
+    EXPECT_EQ(view->pageCount(), 1);
+    EXPECT_EQ(text(), QStringLiteral("First paragraph.\nSecond paragraph.\nThird paragraph."));
+}
+
+TEST_F(PaginatedTextEditorTest, FindAndReplaceReachEveryPageAndStayOverlays)
+{
+    QString body = prose(60);
+    body.replace(QStringLiteral("p5w3 "), QStringLiteral("lantern "));
+    body.replace(QStringLiteral("p55w3 "), QStringLiteral("lantern "));
+    body.replace(QStringLiteral("p30w3 "), QStringLiteral("lantern "));
+    load(body);
+    ASSERT_GE(view->pageCount(), 4);
+    editor.setFindQuery({QStringLiteral("lantern"), QStringLiteral("lamp"), false, false});
+    editor.highlightMatches(true);
+    ASSERT_EQ(editor.findStatus().matchCount, 3);
+    editor.findNextMatch();
+    editor.findNextMatch();
+    // The third match is on a far page; the view scrolled there and selected it.
+    const TextRange current = editor.highlightedRanges()[size_t(editor.currentMatchIndex())];
+    EXPECT_EQ(view->manuscriptSelection(), current);
+    EXPECT_GE(layout->pageIndex(current.location), 3);
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->caretRect(view->textCursor())));
+    // Marks are overlays: the document's attributes are untouched.
+    EXPECT_FALSE(editor.attributedText().string().isEmpty());
+    for (const auto& run : editor.attributedText().runs())
+        EXPECT_FALSE(run.attributes->backgroundColor.has_value());
+
+    editor.replaceAllMatches();
+    EXPECT_EQ(text().count(QStringLiteral("lamp")), 3);
+    EXPECT_EQ(text().count(QStringLiteral("lantern")), 0);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text().count(QStringLiteral("lantern")), 3);
+
+    // "highlightRange" marks without writing a background into the text, and clears.
+    commands.post(CommandNames::highlightRange, scope,
+                  QVariantMap{{QStringLiteral("range"), QVariantMap{{QStringLiteral("location"), 10},
+                                                                    {QStringLiteral("length"), 5}}}});
+    EXPECT_FALSE(view->extraSelections().isEmpty());
+    for (const auto& run : editor.attributedText().runs())
+        EXPECT_FALSE(run.attributes->backgroundColor.has_value());
+    post(CommandNames::clearHighlight);
+}
+
+TEST_F(PaginatedTextEditorTest, ZoomClampsMapsClicksAndFollowsTheToolbar)
+{
+    load(prose(30));
+    QSignalSpy zooms(view, &PageContainerView::zoomChanged);
+    struct Case {
+        double set;
+        double stored;
+    };
+    for (const Case& c : {Case{3, 2.0}, Case{0.1, 0.5}, Case{1.25, 1.25}}) {
+        view->setZoomLevel(c.set);
+        EXPECT_DOUBLE_EQ(view->zoomLevel(), c.stored);
+        EXPECT_DOUBLE_EQ(editor.zoomToolbar()->zoomLevel(), c.stored);
+    }
+    const int reported = int(zooms.count());
+    view->setZoomLevel(1.25);
+    EXPECT_EQ(zooms.count(), reported);
+    view->setZoomLevel(1.95);
+    view->zoomIn();
+    EXPECT_DOUBLE_EQ(view->zoomLevel(), 2.0);
+    view->setZoomLevel(0.55);
+    view->zoomOut();
+    EXPECT_DOUBLE_EQ(view->zoomLevel(), 0.5);
+    EXPECT_DOUBLE_EQ(settings.value<double>(QStringLiteral("paginatedEditorZoomLevel"), 0), 0.5);
+
+    // A click lands on the character drawn under the pointer at any zoom.
+    for (double zoom : {0.5, 1.0, 2.0}) {
+        view->setZoomLevel(zoom);
+        view->verticalScrollBar()->setValue(0);
+        const int target = 200;
+        const QRectF r = layout->caretRect(target);
+        const QPoint at = view->viewportPoint(QPointF(r.left() + 0.5, r.center().y())).toPoint();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_NEAR(caret(), target, 1) << zoom;
+    }
+    // The toolbar's buttons and the fit command drive the pages.
+    view->setZoomLevel(1.0);
+    QTest::mouseClick(editor.zoomToolbar()->zoomInButton(), Qt::LeftButton);
+    EXPECT_NEAR(view->zoomLevel(), 1.1, 1e-9);
+    EXPECT_TRUE(editor.zoomToolbar()->resetButton()->isEnabled());
+    QTest::mouseClick(editor.zoomToolbar()->resetButton(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(view->zoomLevel(), 1.0);
+    EXPECT_FALSE(editor.zoomToolbar()->resetButton()->isEnabled());
+    post(CommandNames::zoomFitToWidth);
+    EXPECT_NEAR(view->zoomLevel(), std::clamp(view->viewport()->width() / (612.0 + 80), 0.5, 2.0), 1e-9);
+    EXPECT_EQ(ZoomToolbarView::zoomPercentage(0.125), QStringLiteral("13%"));
+    EXPECT_EQ(ZoomToolbarView::zoomPercentage(0.994), QStringLiteral("99%"));
+    EXPECT_EQ(ZoomToolbarView::zoomPercentage(0.995), QStringLiteral("100%"));
+}
+
+TEST_F(PaginatedTextEditorTest, PasteKeepsPageBreaksAndNormalisesLineEnds)
+{
+    load(QStringLiteral("Start."));
+    setCaret(6);
+    auto* rich = new QMimeData;
+    rich->setData(QStringLiteral("text/rtf"),
+                  QByteArrayLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\f0\\fs24 One\\page Two\\par}"));
+    QApplication::clipboard()->setMimeData(rich);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(1);
+    EXPECT_TRUE(text().contains(QStringLiteral("One\fTwo"))) << text().toStdString();
+    EXPECT_EQ(view->pageCount(), 2);
+
+    QApplication::clipboard()->setText(QStringLiteral("a\r\nb\rc"));
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(text().contains(u'\r'));
+    EXPECT_TRUE(text().contains(QStringLiteral("a\nb\nc")));
+}
+
+TEST_F(PaginatedTextEditorTest, PageSetupAppliesRefusesAndCancels)
+{
+    load(prose(30));
+    const int letterPages = view->pageCount();
+    {
+        PageSettingsView sheet(editor.pageConfiguration());
+        sheet.orientationButton(PageOrientation::landscape)->click();
+        QTest::mouseClick(sheet.presetButton(MarginPreset::custom), Qt::LeftButton);
+        QLineEdit* top = sheet.marginField(0);
+        top->setFocus();
+        top->selectAll();
+        QTest::keyClicks(top, QStringLiteral("8"));
+        QTest::keyClick(top, Qt::Key_Tab);
+        sheet.applyButton()->click();
+        EXPECT_TRUE(sheet.errorLabel()->isVisibleTo(&sheet));
+        EXPECT_FALSE(sheet.appliedConfiguration());
+        top->setFocus();
+        top->selectAll();
+        QTest::keyClicks(top, QStringLiteral("1.5"));
+        QTest::keyClick(top, Qt::Key_Tab);
+        sheet.applyButton()->click();
+        ASSERT_TRUE(sheet.appliedConfiguration());
+        EXPECT_EQ(sheet.appliedConfiguration()->margins.top, 108);
+        editor.setPageConfiguration(*sheet.appliedConfiguration());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layout->isLaidOutToEnd() && view->hasPerformedInitialLayout(); }));
+    QTest::qWait(1);
+    EXPECT_DOUBLE_EQ(layout->pageWidth(), 792);
+    EXPECT_GT(view->pageCount(), letterPages);
+    const auto stored = PageConfiguration::decode(settings.object(QStringLiteral("pageConfigurationData")).toByteArray());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->orientation, PageOrientation::landscape);
+    {
+        PageSettingsView sheet(editor.pageConfiguration());
+        EXPECT_TRUE(sheet.presetButton(MarginPreset::custom)->isChecked());
+        EXPECT_EQ(sheet.marginField(0)->text(), QStringLiteral("1.50"));
+        sheet.pageNumbersToggle()->click();
+        EXPECT_EQ(sheet.summaryLabel()->text().right(28), QStringLiteral("Page numbers are turned off."));
+        sheet.reject();
+        EXPECT_FALSE(sheet.appliedConfiguration());
+    }
+    EXPECT_TRUE(editor.pageConfiguration().showPageNumbers);
+}
+
+TEST_F(PaginatedTextEditorTest, LongManuscriptLoadsProgressivelyWhileTypingIsAnswered)
+{
+    QSignalSpy loading(view, &PageContainerView::loadingStateChanged);
+    editor.setAttributedText(AttributedString(prose(400)));
+    ASSERT_FALSE(loading.isEmpty());
+    EXPECT_TRUE(loading.first().first().toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout(); }));
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_TRUE(layout->isProgressiveLayoutPending());
+    EXPECT_GT(view->pageCount(), 10);
+    setCaret(0);
+    QTest::keyClicks(view, QStringLiteral("Early "));
+    EXPECT_TRUE(text().startsWith(QStringLiteral("Early ")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !layout->isProgressiveLayoutPending(); }, 30000));
+    QTextDocument fresh;
+    fresh.setPlainText(text());
+    auto* full = new PaginatedLayoutManager(&fresh);
+    QTest::qWait(1);
+    EXPECT_EQ(view->pageCount(), full->pageCount());
+}
+
+TEST_F(PaginatedTextEditorTest, PdfOfALongManuscriptHasTheEditorsPages)
+{
+    // Chapters that start on a new page, scene breaks and manual page breaks in a long text.
+    QStringList parts;
+    for (int chapter = 1; chapter <= 8; ++chapter) {
+        parts << QStringLiteral("Chapter %1").arg(chapter);
+        parts << prose(6 + chapter % 3, QStringLiteral("c%1s").arg(chapter));
+        parts << QStringLiteral("* * *");
+        parts << prose(4, QStringLiteral("c%1t").arg(chapter));
+        if (chapter % 2 == 0)
+            parts << QStringLiteral("\f") + prose(2, QStringLiteral("c%1u").arg(chapter));
+        parts << QStringLiteral("\f");
+    }
+    load(parts.join(u'\n'));
+    post(CommandNames::applyChapterPageBreaks);
+    QTest::qWait(1);
+    const int pages = view->pageCount();
+    ASSERT_GE(pages, 20);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.pdf"));
+    PDFExportService::ExportOptions options;
+    options.title = QStringLiteral("Long Fixture");
+    ASSERT_TRUE(PDFExportService::exportToPDF(editor.attributedText(), editor.pageConfiguration(), options, path));
+    const QString info = runForOutput(QStringLiteral("pdfinfo"), {path}).value_or(QString());
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages)))) << info.toStdString();
+    for (int page = 0; page < pages; ++page) {
+        const QString pdfText = runForOutput(QStringLiteral("pdftotext"),
+                                             {QStringLiteral("-f"), QString::number(page + 1), QStringLiteral("-l"),
+                                              QString::number(page + 1), path, QStringLiteral("-")})
+                                    .value_or(QString());
+        const TextRange range = layout->characterRange(page);
+        const QString firstWord =
+            text().mid(range.location, range.length).simplified().section(u' ', 0, 0).remove(QChar(0x000C));
+        if (firstWord.isEmpty())
+            continue;
+        EXPECT_EQ(pdfText.simplified().section(u' ', 0, 0), firstWord) << "page " << page + 1;
+    }
+}
