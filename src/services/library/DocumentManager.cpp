@@ -2,6 +2,7 @@
 #include "services/library/DocumentManager.h"
 
 #include "services/library/CanonicalDocumentContent.h"
+#include "services/library/DocumentLibraryCatalogBuild.h"
 
 #include "platform/FileCoordinator.h"
 #include "platform/Logging.h"
@@ -83,14 +84,15 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
     connect(&m_listStoreTimer, &QTimer::timeout, this, &DocumentManager::flushPendingStores);
 
     const QVariant stored = m_userDefaults->object(kCloudDeletedIDs);
-    for (const QVariant& entry : stored.toList()) {
-        if (const auto id = Uuid::parse(entry.toString()))
-            m_cloudDeletedDocumentIDs.insert(*id);
-    }
+    const auto markDeleted = [this](const std::optional<QUuid>& id) {
+        if (id)
+            m_entries.edit(*id, [](DocumentEntry& e) { e.cloudDeleted = true; });
+    };
+    for (const QVariant& entry : stored.toList())
+        markDeleted(Uuid::parse(entry.toString()));
     if (stored.typeId() == QMetaType::QStringList) {
         for (const QString& entry : stored.toStringList())
-            if (const auto id = Uuid::parse(entry))
-                m_cloudDeletedDocumentIDs.insert(*id);
+            markDeleted(Uuid::parse(entry));
     }
 
     loadStoredFileSignatures();
@@ -199,19 +201,18 @@ void DocumentManager::setAutoSaveInterval(double seconds)
     m_userDefaults->setValue(kAutoSaveInterval, seconds);
 }
 
-std::optional<QString> DocumentManager::loadedContentHash(const QUuid& id) const
-{
-    const auto it = m_loadedContentHashes.constFind(id);
-    if (it == m_loadedContentHashes.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
 QString DocumentManager::pendingEditorSyncScopeID() const
 {
     if (m_currentDocument)
         return ActiveDocumentEditorScopeStore::mainEditorScopeID(Uuid::canonical(m_currentDocument->id));
     return m_editorSyncFallbackScopeID;
+}
+
+DocumentLibraryCatalog DocumentManager::buildLibraryCatalog(const std::vector<Manuscript*>& manuscripts,
+                                                            const std::vector<WritingSeries*>& series) const
+{
+    const QSet<QUuid> excluded = m_entries.idsWhere([](const DocumentEntry& e) { return e.deleted || e.cloudDeleted; });
+    return buildDocumentLibraryCatalog(m_documentCatalog, manuscripts, series, excluded);
 }
 
 // ---- storage roots -------------------------------------------------------------------------
@@ -260,7 +261,7 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
                                                                       const DocumentCatalogMetadata& metadata,
                                                                       bool allowPlaceholder)
 {
-    if (m_deletedDocumentIDs.contains(id) || isDeletedInCloud(id))
+    if (m_entries.isDeleted(id) || isDeletedInCloud(id))
         return std::nullopt;
 
     QElapsedTimer total;
@@ -326,8 +327,8 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
                     document.originalFileBookmark = metadata.originalFileBookmark;
                     document.originalFileURL = QUrl::fromLocalFile(*path);
                     const QString hash = contentHash(*bytes);
-                    m_loadedContentHashes.insert(id, hash);
-                    m_unavailableDocumentIDs.remove(id);
+                    m_entries.setLoadedContentHash(id, hash);
+                    m_entries.setUnavailable(id, false);
                     if (!cloudDocuments)
                         rememberFileSignature(id, *path, hash, *content);
                     if (cloudDocuments) {
@@ -356,7 +357,7 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
     if (!file) {
         if (allowPlaceholder) {
             source = result = QStringLiteral("placeholder");
-            m_unavailableDocumentIDs.insert(id);
+            m_entries.setUnavailable(id, true);
             WritingDocument placeholder = base();
             placeholder.originalFileBookmark = metadata.originalFileBookmark;
             return finish(placeholder);
@@ -391,8 +392,8 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
     if (!cloudDocuments)
         document.originalFileBookmark = metadata.originalFileBookmark;
     const QString hash = contentHash(*bytes);
-    m_loadedContentHashes.insert(id, hash);
-    m_unavailableDocumentIDs.remove(id);
+    m_entries.setLoadedContentHash(id, hash);
+    m_entries.setUnavailable(id, false);
     rememberFileSignature(id, *file, hash, *content);
     result = QStringLiteral("success");
     return finish(document);
@@ -402,7 +403,7 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
 
 bool DocumentManager::isDeletedInCloud(const QUuid& id) const
 {
-    if (m_cloudDeletedDocumentIDs.contains(id))
+    if (m_entries.isCloudDeleted(id))
         return true;
     const auto folder = iCloudMetadataDirectory();
     if (!folder)
@@ -413,7 +414,7 @@ bool DocumentManager::isDeletedInCloud(const QUuid& id) const
 DocumentManager::VoidResult DocumentManager::recordCloudDeletion(const QUuid& id)
 {
     const auto folder = iCloudMetadataDirectory();
-    if (!folder || m_newDocumentIDsAwaitingFirstSave.contains(id) || isDeletedInCloud(id))
+    if (!folder || m_entries.isAwaitingFirstSave(id) || isDeletedInCloud(id))
         return {};
     auto written = m_files.write(QByteArray(1, '\x01'), joined(*folder, Uuid::canonical(id) + QStringLiteral(".deleted")));
     if (!written)
@@ -430,7 +431,7 @@ DocumentManager::VoidResult DocumentManager::writeSyncedMetadata(const WritingDo
     const auto url = syncedMetadataURL(document.id);
     if (!url)
         return {};
-    if (m_deletedDocumentIDs.contains(document.id))
+    if (m_entries.isDeleted(document.id))
         return Unexpected(LibraryError::cancelled());
     if (isDeletedInCloud(document.id))
         return Unexpected(LibraryError::cloudDocumentDeleted());
@@ -449,16 +450,16 @@ bool DocumentManager::rememberCloudDeletions(const QSet<QUuid>& ids)
 {
     bool added = false;
     for (const QUuid& id : ids) {
-        if (!m_cloudDeletedDocumentIDs.contains(id)) {
-            m_cloudDeletedDocumentIDs.insert(id);
-            added = true;
-        }
-        m_unavailableDocumentIDs.remove(id);
+        added = added || !m_entries.isCloudDeleted(id);
+        m_entries.edit(id, [](DocumentEntry& e) {
+            e.cloudDeleted = true;
+            e.unavailable = false;
+        });
     }
     if (!added)
         return false;
     QStringList stored;
-    for (const QUuid& id : m_cloudDeletedDocumentIDs)
+    for (const QUuid& id : m_entries.idsWhere([](const DocumentEntry& e) { return e.cloudDeleted; }))
         stored << Uuid::canonical(id);
     stored.sort();
     m_userDefaults->setValue(kCloudDeletedIDs, stored);

@@ -19,9 +19,11 @@
 #include "models/writing/PageConfiguration.h"
 #include "models/writing/WritingDocument.h"
 #include "platform/Expected.h"
+#include "platform/TaskScope.h"
 #include "services/editor/IndexedManuscript.h"
 #include "services/editor/ManuscriptParagraphIndex.h"
 #include "services/editor/RevisionSnapshotStore.h"
+#include "services/library/DocumentEntry.h"
 #include "services/library/DocumentLibraryCatalog.h"
 #include "services/library/LibraryClock.h"
 #include "services/library/LibraryFiles.h"
@@ -139,14 +141,10 @@ public:
     void setAutoSaveInterval(double seconds);
 
     quint64 editRevision() const { return m_editRevision; }
-    const QSet<QUuid>& deletedDocumentIDs() const { return m_deletedDocumentIDs; }
-    const QSet<QUuid>& cloudDeletedDocumentIDs() const { return m_cloudDeletedDocumentIDs; }
-    const QSet<QUuid>& newDocumentIDsAwaitingFirstSave() const { return m_newDocumentIDsAwaitingFirstSave; }
-    const QSet<QUuid>& unavailableDocumentIDs() const { return m_unavailableDocumentIDs; }
-    const QSet<QUuid>& preparingRestoreIDs() const { return m_preparingRestoreIDs; }
-    const QSet<QUuid>& restoringDocumentIDs() const { return m_restoringDocumentIDs; }
-    std::optional<QString> loadedContentHash(const QUuid& id) const;
-    int activeWriteCount(const QUuid& id) const { return m_activeWrites.value(id, 0); }
+    // What the library keeps about each document (hash, writes, restore, availability, deletion).
+    const DocumentEntries& documentEntries() const { return m_entries; }
+    const DocumentEntry& documentEntry(const QUuid& id) const { return m_entries[id]; }
+    std::optional<QString> loadedContentHash(const QUuid& id) const { return m_entries.loadedContentHash(id); }
     QString pendingEditorSyncScopeID() const;
     QString editorSyncFallbackScopeID() const { return m_editorSyncFallbackScopeID; }
 
@@ -342,10 +340,6 @@ public:
     // The library's documents grouped by series; deleted documents get no placeholder book.
     DocumentLibraryCatalog buildLibraryCatalog(const std::vector<Manuscript*>& manuscripts,
                                                const std::vector<WritingSeries*>& series) const;
-    static DocumentLibraryCatalog buildLibraryCatalog(const std::vector<WritingDocument>& documents,
-                                                      const std::vector<Manuscript*>& manuscripts,
-                                                      const std::vector<WritingSeries*>& series,
-                                                      const QSet<QUuid>& excludingDocumentIDs);
 
     // ---- documents listed before their text is read --------------------------------------
     // At start-up a document whose file is unchanged since the library last read or wrote it
@@ -519,14 +513,7 @@ private:
     double m_currentZoomLevel = 1.0;
 
     std::optional<SaveTask> m_saveTask;
-    QSet<QUuid> m_restoringDocumentIDs;
-    QSet<QUuid> m_preparingRestoreIDs;
-    QHash<QUuid, int> m_activeWrites;
-    QHash<QUuid, std::deque<std::shared_ptr<WriteTurnGate>>> m_persistenceWaiters;
-    QSet<QUuid> m_newDocumentIDsAwaitingFirstSave;
-    QSet<QUuid> m_unavailableDocumentIDs;
-    QSet<QUuid> m_deletedDocumentIDs;
-    QSet<QUuid> m_cloudDeletedDocumentIDs;
+    DocumentEntries m_entries;
     bool m_isOpeningWorkspaceDocument = false;
     QString m_editorSyncFallbackScopeID;
     quint64 m_editRevision = 0;
@@ -534,7 +521,6 @@ private:
     bool m_hasPersistedRevision = false;
     std::vector<CatalogMetadataSignature> m_lastCatalogMetadataSignature;
     static constexpr int maxRecentDocuments = 10;
-    QHash<QUuid, QString> m_loadedContentHashes;
     store::ModelContext* m_modelContext = nullptr;
 
     // Revision history, restore, commands and paragraph-index source
@@ -600,6 +586,9 @@ private:
     bool isInsideLibraryStorage(const QString& path) const;
     SaveAsPanel m_saveAsPanel;
     PdfExporter m_pdfExporter;
+
+    // Ends the coroutines this library started when it goes away.
+    TaskScope m_scope;
 };
 
 } // namespace mirefell

@@ -152,7 +152,7 @@ void DocumentManager::migrateLocalDraftsToICloudIfNeeded()
         return;
     QSet<QUuid> migrated = storedIdSet(*m_userDefaults, kMigratedIDs);
     QSet<QUuid> excluded = migrated;
-    excluded.unite(m_cloudDeletedDocumentIDs);
+    excluded.unite(m_entries.idsWhere([](const DocumentEntry& e) { return e.cloudDeleted; }));
     auto copied = migrateLocalDraftsToICloud(localDocumentsDirectory(), *documents, *metadata,
                                              loadPersistedCatalogMetadata(), excluded, &m_files.coordinator());
     if (!copied) {
@@ -236,17 +236,16 @@ QCoro::Task<void> DocumentManager::runCatalogRefresh(quint64 generation, std::op
                                                      QString documentsFolder, std::optional<QString> metadataFolder,
                                                      QSet<QUuid> indexedDeletions, CancelToken token)
 {
-    QPointer<DocumentManager> self(this);
-    co_await m_clock->sleep(500ms);
-    if (!self || isCancelled(token))
+    co_await m_scope(m_clock->sleep(500ms));
+    if (isCancelled(token))
         co_return;
     FileCoordinator* coordinator = &m_files.coordinator();
     QFuture<CatalogRefreshSnapshot> scan = QtConcurrent::run([=] {
         return makeCatalogRefreshSnapshot(generation, persisted, documentsFolder, metadataFolder, indexedDeletions,
                                           coordinator);
     });
-    CatalogRefreshSnapshot snapshot = co_await scan;
-    if (!self || isCancelled(token))
+    CatalogRefreshSnapshot snapshot = co_await m_scope(scan);
+    if (isCancelled(token))
         co_return;
     applyCatalogRefreshSnapshot(snapshot);
 }
@@ -287,7 +286,8 @@ void DocumentManager::applyCatalogRefreshSnapshot(const CatalogRefreshSnapshot& 
     }
     const bool deletionsChanged = rememberCloudDeletions(snapshot.cloudDeletedDocumentIDs);
     const QString elapsed = QString::number(snapshot.elapsed, 'f', 3);
-    if (!deletionsChanged && snapshot.signature == m_lastCatalogMetadataSignature && m_unavailableDocumentIDs.isEmpty()) {
+    if (!deletionsChanged && snapshot.signature == m_lastCatalogMetadataSignature 
+        && !m_entries.any([](const DocumentEntry& e) { return e.unavailable; })) {
         qCInfo(lcLargeManuscriptPerformance).noquote()
             << QStringLiteral("catalog-load skipped unchanged metadata generation=%1 documents=%2 elapsed=%3s")
                    .arg(snapshot.generation)

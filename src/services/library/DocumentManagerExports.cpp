@@ -212,7 +212,7 @@ QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportCurrentDocumen
     const QString path = temporaryExportURL(sanitizedFileName(document.title), fileExtension);
     QFuture<ExportResult> future = QtConcurrent::run(
         [files = m_files, document, text, path, encode] { return encodeAndWrite(files, document, text, path, encode); });
-    co_return co_await future;
+    co_return co_await m_scope(future);
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsDocX()
@@ -234,7 +234,7 @@ QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsSubmissionDo
 {
     if (!m_currentDocument)
         co_return Unexpected(LibraryError::fromDocument(DocumentError::noDocument));
-    co_return co_await exportAsSubmissionDocX(*m_currentDocument, std::move(options));
+    co_return co_await m_scope(exportAsSubmissionDocX(*m_currentDocument, std::move(options)));
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsSubmissionDocX(std::optional<QString> authorLastName,
@@ -270,7 +270,7 @@ QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsSubmissionDo
     };
     QFuture<ExportResult> future = QtConcurrent::run(
         [files = m_files, document, text, path, encode] { return encodeAndWrite(files, document, text, path, encode); });
-    co_return co_await future;
+    co_return co_await m_scope(future);
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsPDF()

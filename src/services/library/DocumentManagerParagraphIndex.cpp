@@ -34,7 +34,7 @@ QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentMa
     ParagraphIndexDatabase* database = ParagraphIndexDatabase::shared();
     if (!database)
         co_return std::optional<IndexedManuscript>();
-    co_return co_await paragraphIndexSource(documentID, *database);
+    co_return co_await m_scope(paragraphIndexSource(documentID, *database));
 }
 
 QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentManager::paragraphIndexSource(
@@ -49,19 +49,14 @@ QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentMa
     const auto entry = libraryEntry(documentID);
     if (!entry)
         co_return Result();
-    QPointer<DocumentManager> self(this);
-    auto saved = co_await savedManuscriptBytes(*entry);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    auto saved = co_await m_scope(savedManuscriptBytes(*entry));
     if (!saved)
         co_return Unexpected(saved.error());
     if (!*saved)
         co_return Result();
 
     const IndexedManuscript manuscript{documentID, (*saved)->contentHash, entry->lastModified, entry->title};
-    auto current = co_await database.contains(manuscript);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    auto current = co_await m_scope(database.contains(manuscript));
     if (!current)
         co_return Unexpected(indexError(current.error()));
     if (!*current) {
@@ -77,9 +72,7 @@ QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentMa
         source.revision = entry->lastModified;
         source.title = entry->title;
         source.content = *text;
-        auto updated = co_await database.update(manuscript, source);
-        if (!self)
-            co_return Unexpected(LibraryError::cancelled());
+        auto updated = co_await m_scope(database.update(manuscript, source));
         if (!updated)
             co_return Unexpected(indexError(updated.error()));
     }
@@ -97,9 +90,8 @@ QCoro::Task<bool> DocumentManager::matchesIndexedPassage(ManuscriptParagraphInde
     if (!loaded || *loaded != *passage.fingerprint)
         co_return false;
     // The file may have changed on another computer since it was loaded.
-    QPointer<DocumentManager> self(this);
-    auto saved = co_await savedManuscriptBytes(document);
-    if (!self || !saved || !*saved)
+    auto saved = co_await m_scope(savedManuscriptBytes(document));
+    if (!saved || !*saved)
         co_return false;
     co_return (*saved)->contentHash == *passage.fingerprint;
 }

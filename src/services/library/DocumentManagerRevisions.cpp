@@ -138,7 +138,7 @@ DocumentManager::revisionHistoryEntries(QUuid documentID)
     if (!store)
         co_return unavailable();
     const QString idText = Uuid::canonical(documentID);
-    auto entries = co_await store->entries(idText);
+    auto entries = co_await m_scope(store->entries(idText));
     if (!entries)
         co_return Unexpected(historyError(entries.error()));
     co_return *entries;
@@ -150,7 +150,7 @@ QCoro::Task<Expected<std::vector<DocumentManager::Snapshot>, LibraryError>> Docu
     if (!store)
         co_return unavailable();
     const QString idText = Uuid::canonical(documentID);
-    auto snapshots = co_await store->snapshots(idText);
+    auto snapshots = co_await m_scope(store->snapshots(idText));
     if (!snapshots)
         co_return Unexpected(historyError(snapshots.error()));
     co_return *snapshots;
@@ -162,7 +162,7 @@ QCoro::Task<Expected<QString, LibraryError>> DocumentManager::revisionText(QStri
     if (!store)
         co_return unavailable();
     const QString idText = Uuid::canonical(documentID);
-    auto snapshot = co_await store->snapshot(revisionID, idText);
+    auto snapshot = co_await m_scope(store->snapshot(revisionID, idText));
     if (!snapshot)
         co_return Unexpected(historyError(snapshot.error()));
     co_return snapshot->text;
@@ -174,11 +174,8 @@ QCoro::Task<Expected<AttributedString, LibraryError>> DocumentManager::previewRe
     RevisionSnapshotStore* store = revisionSnapshots();
     if (!store)
         co_return unavailable();
-    QPointer<DocumentManager> self(this);
     const QString idText = Uuid::canonical(documentID);
-    auto snapshot = co_await store->snapshot(revisionID, idText);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    auto snapshot = co_await m_scope(store->snapshot(revisionID, idText));
     if (!snapshot)
         co_return Unexpected(historyError(snapshot.error()));
     co_return decodeRevision(*snapshot);
@@ -190,7 +187,7 @@ QCoro::Task<Expected<qint64, LibraryError>> DocumentManager::revisionHistoryUsag
     if (!store)
         co_return unavailable();
     const QString idText = Uuid::canonical(documentID);
-    auto usage = co_await store->usage(idText);
+    auto usage = co_await m_scope(store->usage(idText));
     if (!usage)
         co_return Unexpected(historyError(usage.error()));
     co_return *usage;
@@ -200,32 +197,34 @@ QCoro::Task<Expected<qint64, LibraryError>> DocumentManager::revisionHistoryUsag
 
 bool DocumentManager::isRestoreInProgress(const QUuid& documentID) const
 {
-    return m_preparingRestoreIDs.contains(documentID) || m_restoringDocumentIDs.contains(documentID);
+    return m_entries.isRestoreInProgress(documentID);
 }
 
 void DocumentManager::endRestorePreparation(const QUuid& documentID)
 {
-    m_preparingRestoreIDs.remove(documentID);
+    m_entries.edit(documentID, [](DocumentEntry& e) {
+        if (e.restorePhase == RestorePhase::preparing)
+            e.restorePhase = RestorePhase::none;
+        e.returnsToPreparation = false;
+    });
 }
 
 QCoro::Task<Expected<DocumentManager::Snapshot, LibraryError>> DocumentManager::selectRestoreRevision(QString revisionID,
                                                                                                        QUuid documentID)
 {
-    if (m_preparingRestoreIDs.contains(documentID))
+    // One restore at a time: a document already chosen for one, or being written by one, is held.
+    if (m_entries.isRestoreInProgress(documentID))
         co_return changed();
-    m_preparingRestoreIDs.insert(documentID);
+    m_entries.edit(documentID, [](DocumentEntry& e) { e.restorePhase = RestorePhase::preparing; });
     RevisionSnapshotStore* store = revisionSnapshots();
     if (!store) {
-        m_preparingRestoreIDs.remove(documentID);
+        endRestorePreparation(documentID);
         co_return unavailable();
     }
-    QPointer<DocumentManager> self(this);
     const QString idText = Uuid::canonical(documentID);
-    auto snapshot = co_await store->snapshot(revisionID, idText);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    auto snapshot = co_await m_scope(store->snapshot(revisionID, idText));
     if (!snapshot) {
-        m_preparingRestoreIDs.remove(documentID);
+        endRestorePreparation(documentID);
         co_return Unexpected(historyError(snapshot.error()));
     }
     co_return *snapshot;
@@ -236,27 +235,32 @@ QCoro::Task<Expected<DocumentManager::RestoreResult, LibraryError>> DocumentMana
 {
     const QUuid id = replacing.id;
     const QString idText = Uuid::canonical(id);
-    if (isCancelled(token) || m_activeWrites.contains(id) || m_restoringDocumentIDs.contains(id))
+    const DocumentEntry& entry = m_entries[id];
+    if (isCancelled(token) || entry.activeWrites > 0 || entry.restorePhase == RestorePhase::restoring)
         co_return changed();
-    m_restoringDocumentIDs.insert(id);
-    QPointer<DocumentManager> self(this);
-    // Every way out from here leaves the restoring set as it was.
+    m_entries.edit(id, [](DocumentEntry& e) {
+        e.returnsToPreparation = e.restorePhase == RestorePhase::preparing;
+        e.restorePhase = RestorePhase::restoring;
+    });
+    // Every way out from here leaves the restore phase as it was before.
     struct Leave {
-        QPointer<DocumentManager> library;
+        DocumentManager* library;
+        CancelToken ended;
         QUuid id;
         ~Leave()
         {
-            if (library)
-                library->m_restoringDocumentIDs.remove(id);
+            if (!isCancelled(ended))
+                library->m_entries.edit(id, [](DocumentEntry& e) {
+                    e.restorePhase = e.returnsToPreparation ? RestorePhase::preparing : RestorePhase::none;
+                    e.returnsToPreparation = false;
+                });
         }
-    } leave{self, id};
+    } leave{this, m_scope.token(), id};
 
     RevisionSnapshotStore* store = revisionSnapshots();
     if (!store)
         co_return unavailable();
-    auto latest = co_await store->latestSnapshot(idText);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    auto latest = co_await m_scope(store->latestSnapshot(idText));
     if (!latest)
         co_return Unexpected(historyError(latest.error()));
     if (Uuid::normalized(snapshot.documentID) != idText || !fromRaw(snapshot.format))
@@ -292,9 +296,7 @@ QCoro::Task<Expected<DocumentManager::RestoreResult, LibraryError>> DocumentMana
             result.restoredPayload = capturePayload(restoredCopy, restored.originalFormat, encodePackage);
             return result;
         });
-    auto encoded = co_await encoding;
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    auto encoded = co_await m_scope(encoding);
     if (!encoded)
         co_return Unexpected(encoded.error());
 
@@ -334,36 +336,30 @@ QCoro::Task<Expected<DocumentManager::RestoreResult, LibraryError>> DocumentMana
 
     if (isCancelled(token) || !isCurrent())
         co_return changed();
-    auto prepared = co_await store->prepareRestore(recovery, restoredSnapshot, recordRecovery);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    auto prepared = co_await m_scope(store->prepareRestore(recovery, restoredSnapshot, recordRecovery));
     if (!prepared)
         co_return Unexpected(historyError(prepared.error()));
 
     // From here the store holds a reservation that every way out releases.
     if (isCancelled(token) || !isCurrent()) {
-        co_await store->endRestore(idText);
+        co_await m_scope(store->endRestore(idText));
         co_return changed();
     }
     const std::optional<QByteArray> restoreData = encoded->restoredBytes;
-    auto saved = co_await persistDocumentSnapshot(restored, restoreData, token);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    auto saved = co_await m_scope(persistDocumentSnapshot(restored, restoreData, token));
     if (!saved) {
-        co_await store->endRestore(idText);
+        co_await m_scope(store->endRestore(idText));
         co_return Unexpected(saved.error());
     }
     std::optional<QString> warning;
-    auto finished = co_await store->finishRestore(restoredSnapshot);
+    auto finished = co_await m_scope(store->finishRestore(restoredSnapshot));
     if (!finished) {
         qCWarning(lcDocumentLibrary).noquote()
             << QStringLiteral("The restored draft's history entry could not be written. Error code: %1")
                    .arg(finished.error().code);
         warning = restoredHistoryWarning;
     }
-    co_await store->endRestore(idText);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    co_await m_scope(store->endRestore(idText));
     co_return RestoreResult{*saved, warning};
 }
 
@@ -393,16 +389,13 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::res
         || (m_options.hasOpenPopOutSession && m_options.hasOpenPopOutSession(documentID)))
         co_return changed();
     setRestoringRevision(true);
-    QPointer<DocumentManager> self(this);
-    auto selected = co_await selectRestoreRevision(revisionID, documentID);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    auto selected = co_await m_scope(selectRestoreRevision(revisionID, documentID));
     if (!selected) {
         setRestoringRevision(false);
         co_return Unexpected(selected.error());
     }
     const auto fail = [&](LibraryError error) -> Unexpected<LibraryError> {
-        m_preparingRestoreIDs.remove(documentID);
+        endRestorePreparation(documentID);
         setRestoringRevision(false);
         return Unexpected(std::move(error));
     };
@@ -413,21 +406,15 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::res
     const auto settle = editorSettle();
     const std::function<void()> noPendingNotice;
     const bool handedOver =
-        co_await EditorContentSyncBarrier::waitForPendingSync(scopeID, noPendingNotice, settle, &commandCenter());
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+        co_await m_scope(EditorContentSyncBarrier::waitForPendingSync(scopeID, noPendingNotice, settle, &commandCenter()));
     if (!handedOver)
         co_return fail(LibraryError::historyChanged());
-    co_await drainSaves(documentID);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    co_await m_scope(drainSaves(documentID));
     cancelPendingSave();
     if (!m_currentDocument || m_currentDocument->id != documentID)
         co_return fail(LibraryError::historyChanged());
     flushTrackedRefresh();
-    const bool saved = co_await saveCurrentDocument(true);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    const bool saved = co_await m_scope(saveCurrentDocument(true));
     if (!saved || !m_currentDocument || m_currentDocument->id != documentID)
         co_return fail(LibraryError::historyChanged());
 
@@ -435,9 +422,7 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::res
         return m_currentDocument && m_currentDocument->id == documentID && !m_hasUnsavedChanges;
     };
     const WritingDocument replacing = *m_currentDocument;
-    auto restored = co_await restoreRevision(*selected, replacing, isCurrent);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    auto restored = co_await m_scope(restoreRevision(*selected, replacing, isCurrent));
     if (!restored)
         co_return fail(restored.error());
 
@@ -447,7 +432,7 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::res
     m_hasPersistedRevision = true;
     setHasUnsavedChanges(false);
     setSaveStatus(SaveStatus::saved);
-    m_preparingRestoreIDs.remove(documentID);
+    endRestorePreparation(documentID);
     setRestoringRevision(false);
     co_return restored->warning;
 }
@@ -468,25 +453,20 @@ void DocumentManager::postDocumentRenamedNotification(const WritingDocument& doc
 
 QCoro::Task<bool> DocumentManager::saveBeforeQuitting()
 {
-    QPointer<DocumentManager> self(this);
     bool safe = true;
     if (!m_isRestoringRevision) {
         const QString scopeID = pendingEditorSyncScopeID();
         const auto settle = editorSettle();
         const std::function<void()> noPendingNotice;
         const bool handedOver =
-            co_await EditorContentSyncBarrier::waitForPendingSync(scopeID, noPendingNotice, settle, &commandCenter());
-        if (!self)
-            co_return false;
+            co_await m_scope(EditorContentSyncBarrier::waitForPendingSync(scopeID, noPendingNotice, settle, &commandCenter()));
         cancelPendingSave();
         flushTrackedRefresh();
         // Quitting never gives up typed text: unsaved edits are written whatever the autosave
         // setting says.
         if (m_currentDocument && m_hasUnsavedChanges) {
             setSaveStatus(SaveStatus::saving);
-            const bool saved = co_await saveCurrentDocument(false);
-            if (!self)
-                co_return false;
+            const bool saved = co_await m_scope(saveCurrentDocument(false));
             setSaveStatus(saved ? SaveStatus::saved : SaveStatus::unsaved);
             safe = saved;
         }
@@ -494,7 +474,7 @@ QCoro::Task<bool> DocumentManager::saveBeforeQuitting()
     }
     flushPendingStores();
     if (RevisionSnapshotStore* store = m_revisionSnapshots.get())
-        co_await store->drain();
+        co_await m_scope(store->drain());
     co_return safe;
 }
 

@@ -89,7 +89,7 @@ QCoro::Task<BytesResult> DocumentManager::savedManuscriptBytes(WritingDocument d
     const std::optional<QByteArray> bookmark = document.originalFileBookmark;
     const std::optional<QString> file = findDocumentFile(document.id, document.originalFormat);
     QFuture<BytesResult> future = QtConcurrent::run([files = m_files, bookmark, file] { return readSavedBytes(files, bookmark, file); });
-    auto result = co_await future;
+    auto result = co_await m_scope(future);
     if (isCancelled(token))
         co_return Unexpected(LibraryError::cancelled());
     co_return result;
@@ -99,15 +99,12 @@ QCoro::Task<Expected<std::optional<qint64>, LibraryError>> DocumentManager::save
                                                                                                     CancelToken token)
 {
     using Result = Expected<std::optional<qint64>, LibraryError>;
-    QPointer<DocumentManager> self(this);
     if (m_isRestoringRevision)
         co_return std::optional<qint64>();
     const auto entry = savedManuscriptEntry(id, true);
     if (!entry)
         co_return std::optional<qint64>();
-    auto bytes = co_await savedManuscriptBytes(*entry, token);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    auto bytes = co_await m_scope(savedManuscriptBytes(*entry, token));
     if (!bytes)
         co_return Unexpected(bytes.error());
     if (!*bytes)
@@ -124,20 +121,19 @@ QCoro::Task<Expected<std::optional<qint64>, LibraryError>> DocumentManager::save
             return Unexpected(LibraryError::fromFormat(text.error()));
         return std::optional<qint64>(wordcount::words(text->string()));
     });
-    co_return co_await counted;
+    co_return co_await m_scope(counted);
 }
 
 QCoro::Task<bool> DocumentManager::matchesSeriesSource(IndexedManuscript manuscript, CancelToken token)
 {
-    QPointer<DocumentManager> self(this);
     if (savedStateUnavailable(manuscript.id))
         co_return false;
     const auto entry = savedManuscriptEntry(manuscript.id, true);
     // A changed date needs no file read.
     if (!entry || entry->lastModified != manuscript.revision)
         co_return false;
-    auto bytes = co_await savedManuscriptBytes(*entry, token);
-    if (!self || !bytes || !*bytes)
+    auto bytes = co_await m_scope(savedManuscriptBytes(*entry, token));
+    if (!bytes || !*bytes)
         co_return false;
     if (savedStateUnavailable(manuscript.id))
         co_return false;
@@ -147,7 +143,6 @@ QCoro::Task<bool> DocumentManager::matchesSeriesSource(IndexedManuscript manuscr
 QCoro::Task<SeriesCitationResolution> DocumentManager::resolveSeriesCitation(SeriesPassageCitation citation,
                                                                               CancelToken token)
 {
-    QPointer<DocumentManager> self(this);
     const auto id = Uuid::parse(citation.documentID);
     if (!id || savedStateUnavailable(*id))
         co_return SeriesCitationResolution::unavailable();
@@ -156,8 +151,8 @@ QCoro::Task<SeriesCitationResolution> DocumentManager::resolveSeriesCitation(Ser
     const auto entry = savedManuscriptEntry(*id, false);
     if (!entry)
         co_return SeriesCitationResolution::unavailable();
-    auto bytes = co_await savedManuscriptBytes(*entry, token);
-    if (!self || !bytes || !*bytes || isCancelled(token) || savedStateUnavailable(*id))
+    auto bytes = co_await m_scope(savedManuscriptBytes(*entry, token));
+    if (!bytes || !*bytes || isCancelled(token) || savedStateUnavailable(*id))
         co_return SeriesCitationResolution::unavailable();
     if ((*bytes)->contentHash != citation.fingerprint)
         co_return SeriesCitationResolution::stale();
@@ -165,8 +160,8 @@ QCoro::Task<SeriesCitationResolution> DocumentManager::resolveSeriesCitation(Ser
     const DocumentFormat format = entry->originalFormat;
     QFuture<Expected<AttributedString, FormatError>> decoded =
         QtConcurrent::run([data, format] { return documentcodec::readText(data, format); });
-    auto text = co_await decoded;
-    if (!self || !text)
+    auto text = co_await m_scope(decoded);
+    if (!text)
         co_return SeriesCitationResolution::unavailable();
     WritingDocument saved = *entry;
     saved.content = std::move(*text);

@@ -389,7 +389,7 @@ TEST_F(LibraryFeatureTest, SaveAsOfADocDocumentWritesRtfAndNeverOverwritesLibrar
     ASSERT_TRUE(written);
     EXPECT_TRUE(test::readFile(outside(QStringLiteral("Legacy.rtf"))).startsWith("{\\rtf"));
     EXPECT_EQ(written->originalFormat, DocumentFormat::rtf);
-    EXPECT_FALSE(library->newDocumentIDsAwaitingFirstSave().contains(legacy.id));
+    EXPECT_FALSE(library->documentEntry(legacy.id).awaitingFirstSave);
 
     // A copy aimed at another document's file in the library's own folder is refused.
     auto refused = awaitResult(library->saveDocumentToChosenFile(legacy, library->documentFileURL(first), false));

@@ -9,6 +9,7 @@
 #include "platform/store/ModelContext.h"
 #include "platform/text/RtfReader.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentLibraryCatalogBuild.h"
 #include "support/TestFolders.h"
 
 #include <QCoreApplication>
@@ -137,7 +138,7 @@ TEST_F(LibraryCatalogBuild, GroupsBooksBySeriesWithPlaceholdersAndOrders)
     book(QStringLiteral("Not a uuid"), QStringLiteral("chapter-one"), newest, 3);
     book(QStringLiteral("No document"), std::nullopt, newest, 4);
 
-    const auto catalog = DocumentManager::buildLibraryCatalog(
+    const auto catalog = buildDocumentLibraryCatalog(
         {alone, blank, first, second, unplaced1, unplaced2, orphan, excludedDoc, elsewhere, unknownSeries},
         context().fetch<Manuscript>().value(), {saga, empty, newest}, {deleted, excludedDoc.id});
 
@@ -182,9 +183,9 @@ TEST_F(LibraryCatalogBuild, GroupsBooksBySeriesWithPlaceholdersAndOrders)
                            "Orphan", "Excluded but listed", "Unknown series"}));
 
     // Without a manuscript a blank title stays as stored.
-    const auto bare = DocumentManager::buildLibraryCatalog({document(QStringLiteral("  "))}, {}, {}, {});
+    const auto bare = buildDocumentLibraryCatalog({document(QStringLiteral("  "))}, {}, {}, {});
     EXPECT_EQ(bare.standaloneBooks[0].title(), QStringLiteral("  "));
-    const auto none = DocumentManager::buildLibraryCatalog({}, {}, {}, {});
+    const auto none = buildDocumentLibraryCatalog({}, {}, {}, {});
     EXPECT_TRUE(none.seriesSections.empty() && none.standaloneBooks.empty());
 }
 
@@ -212,7 +213,7 @@ TEST_F(LibraryCatalogBuild, ChoosesOneManuscriptPerDocument)
         auto* a = book(QStringLiteral("A"), Uuid::canonical(doc.id), c.firstPlaced ? saga : nullptr, 1, c.firstEdited);
         auto* b = book(QStringLiteral("B"), Uuid::canonical(doc.id), c.laterPlaced ? saga : nullptr, 1, c.laterEdited);
         // `a` passed directly and again through its series counts once, in its first place.
-        const auto catalog = DocumentManager::buildLibraryCatalog({doc}, {a, b}, {saga}, {});
+        const auto catalog = buildDocumentLibraryCatalog({doc}, {a, b}, {saga}, {});
         ASSERT_EQ(catalog.allBooks().size(), 1u);
         EXPECT_EQ(catalog.allBooks()[0].manuscript, c.laterWins ? b : a);
         context().remove(a);
@@ -235,9 +236,9 @@ TEST_F(LibraryCatalogBuild, SidebarOrdersByTitleWithNumbersByValue)
     auto same1 = document(QStringLiteral("Same"), 1);
     auto same2 = document(QStringLiteral("same"), 2);
     auto other = document(QStringLiteral("Chapter 2"), 3);
-    auto built = DocumentManager::buildLibraryCatalog({b10, b9, unordered, same1, same2, other},
-                                                      context().fetch<Manuscript>().value(),
-                                                      {nine, ten, twinA, twinB}, {});
+    auto built = buildDocumentLibraryCatalog({b10, b9, unordered, same1, same2, other},
+                                             context().fetch<Manuscript>().value(),
+                                             {nine, ten, twinA, twinB}, {});
     const auto sidebar = built.sidebarOrdered();
     std::vector<WritingSeries*> order;
     for (const auto& section : sidebar.seriesSections)
@@ -356,7 +357,7 @@ TEST_F(LibraryStorage, UnchangedFilesAreListedWithoutReadingAndReadOnFirstUse)
 
     auto library = make();
     ASSERT_EQ(library->documentCatalog().size(), 4u);
-    EXPECT_TRUE(library->unavailableDocumentIDs().contains(saved[3].id)); // read again, found missing
+    EXPECT_TRUE(library->documentEntry(saved[3].id).unavailable); // read again, found missing
     const auto* kept = listed(*library, saved[0].id);
     ASSERT_TRUE(kept);
     EXPECT_FALSE(kept->isContentLoaded());
@@ -586,7 +587,7 @@ TEST_F(LibraryStorage, RefreshFoldsBurstsListsNewFilesAndAppliesDeletions)
     finishRefresh(*library);
     EXPECT_FALSE(listed(*library, doomed.id));
     EXPECT_TRUE(listed(*library, kept.id));
-    EXPECT_TRUE(library->cloudDeletedDocumentIDs().contains(doomed.id));
+    EXPECT_TRUE(library->documentEntry(doomed.id).cloudDeleted);
     for (const auto& recent : library->recentDocuments())
         EXPECT_NE(recent.id, doomed.id);
     EXPECT_TRUE(settings->object(QStringLiteral("iCloudDeletedDocumentIDs")).toStringList().contains(Uuid::canonical(doomed.id)));
