@@ -12,6 +12,7 @@
 // every coroutine of the same owner awaiting it. A task nobody awaits ends quietly; a caller
 // that awaits an owner's task itself sees TaskScopeEnded only when the owner went away.
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>

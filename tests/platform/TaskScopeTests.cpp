@@ -39,6 +39,17 @@ struct Owner {
     }
 };
 
+// Awaits `task` and notes whether it ended with its scope (QCoro::waitFor cannot wait for a
+// task that ends in an exception).
+QCoro::Task<void> awaitNotingTheEnd(QCoro::Task<int> task, bool& ended)
+{
+    try {
+        co_await std::move(task);
+    } catch (const TaskScopeEnded&) {
+        ended = true;
+    }
+}
+
 void spin(std::chrono::milliseconds duration)
 {
     QTimer timer;
@@ -69,9 +80,13 @@ TEST(TaskScopeTest, AnEndedScopeEndsTheCoroutineAtItsNextWaitAndTheOnesAwaitingI
 
     // An awaiting caller outside the owner learns that it went away.
     auto second = std::make_unique<Owner>();
-    auto task = second->inner();
+    const auto secondReached = second->reached;
+    bool ended = false;
+    auto waiting = awaitNotingTheEnd(second->inner(), ended);
     second.reset();
-    EXPECT_THROW(QCoro::waitFor(std::move(task)), TaskScopeEnded);
+    spin(200ms);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(*secondReached, 0);
 }
 
 TEST(TaskScopeTest, ATokenIsTrippedWithItsScope)

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHostInfo>
 #include <QStandardPaths>
 
 namespace mirefell {
@@ -25,14 +24,8 @@ MIREFELL_LOG(lcLargeManuscriptPerformance, "LargeManuscriptPerformance")
 MIREFELL_LOG(lcDocumentLibrary, "DocumentLibrary")
 
 namespace {
-const QString kCloudDeletedIDs = QStringLiteral("iCloudDeletedDocumentIDs");
 const QString kAutoSaveEnabled = QStringLiteral("autoSaveEnabled");
 const QString kAutoSaveInterval = QStringLiteral("autoSaveInterval");
-
-QString joined(const QString& folder, const QString& name)
-{
-    return QDir(folder).filePath(name);
-}
 
 QString seconds(qint64 nanoseconds)
 {
@@ -76,24 +69,32 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
       m_folders({m_options.iCloudStorageEnabled, m_options.localDocumentsDirectoryOverride,
                  m_options.iCloudContainerURLOverride},
                 *m_userDefaults),
-      m_files(m_options.fileCoordinator ? *m_options.fileCoordinator : FileCoordinator::shared())
+      m_files(m_options.fileCoordinator ? *m_options.fileCoordinator : FileCoordinator::shared()),
+      m_cloud(m_folders, m_files, *m_userDefaults, m_entries),
+      m_revisions({m_options.revisionSnapshotsDirectory, !m_options.localDocumentsDirectoryOverride.has_value(),
+                   m_options.encodePackage, m_options.decodePackage},
+                  m_entries, *m_clock,
+                  [this](WritingDocument restored, QByteArray bytes, CancelToken token) {
+                      return persistDocumentSnapshot(std::move(restored), std::move(bytes), std::move(token));
+                  }),
+      m_exporter(*m_userDefaults, m_files.coordinator()),
+      m_savedSource(m_folders, m_files, m_entries,
+                    {[this](const QUuid& id, bool includeRecents) { return savedManuscriptEntry(id, includeRecents); },
+                     [this] { return m_isRestoringRevision; },
+                     [this](const QUuid& id) -> std::optional<SavedManuscriptSource::LibraryState::OpenDraft> {
+                         if (!m_currentDocument || m_currentDocument->id != id)
+                             return std::nullopt;
+                         return SavedManuscriptSource::LibraryState::OpenDraft{m_currentDocument->lastModified,
+                                                                               m_hasUnsavedChanges};
+                     }})
 {
     m_editorSyncFallbackScopeID = ActiveDocumentEditorScopeStore::makeDocumentManagerScopeID();
     m_listStoreTimer.setSingleShot(true);
     m_listStoreTimer.setInterval(m_options.listStoreDelayMilliseconds);
     connect(&m_listStoreTimer, &QTimer::timeout, this, &DocumentManager::flushPendingStores);
 
-    const QVariant stored = m_userDefaults->object(kCloudDeletedIDs);
-    const auto markDeleted = [this](const std::optional<QUuid>& id) {
-        if (id)
-            m_entries.edit(*id, [](DocumentEntry& e) { e.cloudDeleted = true; });
-    };
-    for (const QVariant& entry : stored.toList())
-        markDeleted(Uuid::parse(entry.toString()));
-    if (stored.typeId() == QMetaType::QStringList) {
-        for (const QString& entry : stored.toStringList())
-            markDeleted(Uuid::parse(entry));
-    }
+    // Changes seen in the cloud folder lead to a refresh of the catalog.
+    connect(&m_cloud, &LibraryCloudFolder::changed, this, &DocumentManager::scheduleCatalogRefreshFromStorage);
 
     loadStoredFileSignatures();
     ensureDocumentsDirectoryExists();
@@ -115,8 +116,7 @@ void DocumentManager::configure(store::ModelContext* context)
 
 QString DocumentManager::currentDeviceName()
 {
-    const QString name = QHostInfo::localHostName();
-    return name.isEmpty() ? QSysInfo::machineHostName() : name;
+    return LibraryCloudFolder::currentDeviceName();
 }
 
 // ---- state ---------------------------------------------------------------------------------
@@ -238,8 +238,10 @@ void DocumentManager::ensureDocumentsDirectoryExists()
             return;
         }
     }
-    migrateLocalDraftsToICloudIfNeeded();
-    setupICloudMetadataQuery();
+    m_cloud.migrateLocalDraftsIfNeeded(loadPersistedCatalogMetadata());
+    m_cloud.startWatching();
+    // The first gathering: what changed while the application was not running.
+    scheduleCatalogRefreshFromStorage();
     setDocumentSyncState(DocumentSyncState::of(DocumentSyncState::Kind::ready));
 }
 
@@ -261,7 +263,7 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
                                                                       const DocumentCatalogMetadata& metadata,
                                                                       bool allowPlaceholder)
 {
-    if (m_entries.isDeleted(id) || isDeletedInCloud(id))
+    if (m_entries.isDeleted(id) || m_cloud.isDeletedInCloud(id))
         return std::nullopt;
 
     QElapsedTimer total;
@@ -336,7 +338,7 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
                         copy.originalFileBookmark.reset();
                         copy.originalFileURL.reset();
                         auto written = m_files.write(*bytes, documentFileURL(copy));
-                        VoidResult metadataWritten = written ? writeSyncedMetadata(copy, hash) : written;
+                        VoidResult metadataWritten = written ? m_cloud.writeSyncedMetadata(copy, hash) : written;
                         if (written && metadataWritten) {
                             document = copy;
                             rememberFileSignature(id, documentFileURL(copy), hash, *content);
@@ -397,73 +399,6 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
     rememberFileSignature(id, *file, hash, *content);
     result = QStringLiteral("success");
     return finish(document);
-}
-
-// ---- cloud bookkeeping ---------------------------------------------------------------------
-
-bool DocumentManager::isDeletedInCloud(const QUuid& id) const
-{
-    if (m_entries.isCloudDeleted(id))
-        return true;
-    const auto folder = iCloudMetadataDirectory();
-    if (!folder)
-        return false;
-    return QFileInfo::exists(joined(*folder, Uuid::canonical(id) + QStringLiteral(".deleted")));
-}
-
-DocumentManager::VoidResult DocumentManager::recordCloudDeletion(const QUuid& id)
-{
-    const auto folder = iCloudMetadataDirectory();
-    if (!folder || m_entries.isAwaitingFirstSave(id) || isDeletedInCloud(id))
-        return {};
-    auto written = m_files.write(QByteArray(1, '\x01'), joined(*folder, Uuid::canonical(id) + QStringLiteral(".deleted")));
-    if (!written)
-        return written;
-    rememberCloudDeletions({id});
-    return {};
-}
-
-DocumentManager::VoidResult DocumentManager::writeSyncedMetadata(const WritingDocument& document,
-                                                                 const std::optional<QString>& hash)
-{
-    if (document.originalFileBookmark)
-        return {};
-    const auto url = syncedMetadataURL(document.id);
-    if (!url)
-        return {};
-    if (m_entries.isDeleted(document.id))
-        return Unexpected(LibraryError::cancelled());
-    if (isDeletedInCloud(document.id))
-        return Unexpected(LibraryError::cloudDocumentDeleted());
-    SyncedDocumentMetadata record;
-    record.id = document.id;
-    record.title = document.title;
-    record.lastModified = document.lastModified;
-    record.previewText = libraryPreviewText(document);
-    record.originalFormat = document.originalFormat;
-    record.contentHash = hash ? hash : loadedContentHash(document.id);
-    record.lastSavedDeviceName = currentDeviceName();
-    return m_files.write(json::dump(record.toJson()), *url);
-}
-
-bool DocumentManager::rememberCloudDeletions(const QSet<QUuid>& ids)
-{
-    bool added = false;
-    for (const QUuid& id : ids) {
-        added = added || !m_entries.isCloudDeleted(id);
-        m_entries.edit(id, [](DocumentEntry& e) {
-            e.cloudDeleted = true;
-            e.unavailable = false;
-        });
-    }
-    if (!added)
-        return false;
-    QStringList stored;
-    for (const QUuid& id : m_entries.idsWhere([](const DocumentEntry& e) { return e.cloudDeleted; }))
-        stored << Uuid::canonical(id);
-    stored.sort();
-    m_userDefaults->setValue(kCloudDeletedIDs, stored);
-    return true;
 }
 
 } // namespace mirefell

@@ -47,7 +47,7 @@ WritingDocument* DocumentManager::catalogEntry(const QUuid& id)
 
 void DocumentManager::addRecentDocument(const WritingDocument& document)
 {
-    if (m_entries.isDeleted(document.id) || isDeletedInCloud(document.id))
+    if (m_entries.isDeleted(document.id) || m_cloud.isDeletedInCloud(document.id))
         return;
     upsertDocumentCatalog(document, false);
     removeId(m_recentDocuments, document.id);
@@ -70,7 +70,7 @@ void DocumentManager::upsertDocumentCatalog(const WritingDocument& document, boo
     emit documentCatalogChanged();
     saveDocumentCatalogMetadata();
     if (includeSyncedMetadata && !m_entries.isAwaitingFirstSave(document.id)) {
-        auto written = writeSyncedMetadata(document, std::nullopt);
+        auto written = m_cloud.writeSyncedMetadata(document, std::nullopt);
         if (!written)
             setDocumentSyncState(DocumentSyncState::error(written.error().description()));
     }
@@ -148,7 +148,7 @@ void DocumentManager::flushPendingStores()
 void DocumentManager::removeDocumentFromCatalog(const QUuid& id)
 {
     // The history goes with the entry; a restore running on it keeps it until the restore ends.
-    if (RevisionSnapshotStore* store = revisionSnapshots())
+    if (RevisionSnapshotStore* store = m_revisions.revisionSnapshots())
         store->remove(Uuid::canonical(id));
     removeId(m_documentCatalog, id);
     emit documentCatalogChanged();
@@ -176,7 +176,7 @@ void DocumentManager::loadDocumentCatalog()
 {
     const auto scan = LibraryFolderScan::read(m_files.coordinator(), documentsDirectory(), iCloudMetadataDirectory());
     if (!scan.deletionMarkers.isEmpty())
-        rememberCloudDeletions(scan.deletionMarkers);
+        m_cloud.rememberDeletions(scan.deletionMarkers);
     const auto persisted = loadPersistedCatalogMetadata();
     loadDocumentCatalog(persisted, scan.mergedInto(persisted));
 }

@@ -62,7 +62,7 @@ std::optional<WritingDocument> DocumentManager::document(const QString& document
                                                          const std::optional<QString>& preferredTitle)
 {
     const auto id = Uuid::parse(documentId);
-    if (!id || m_entries.isDeleted(*id) || isDeletedInCloud(*id))
+    if (!id || m_entries.isDeleted(*id) || m_cloud.isDeletedInCloud(*id))
         return std::nullopt;
     if (m_currentDocument && m_currentDocument->id == *id)
         return documentWithPreferredTitleIfNeeded(m_currentDocument, preferredTitle);
@@ -113,7 +113,7 @@ void DocumentManager::openDocument(const WritingDocument& given)
 {
     const QUuid id = given.id;
     if (m_isRestoringRevision || m_entries.isRestoreInProgress(id)
-        || m_entries.isDeleted(id) || isDeletedInCloud(id))
+        || m_entries.isDeleted(id) || m_cloud.isDeletedInCloud(id))
         return;
     WritingDocument document = given;
     if (m_entries.isUnavailable(id) || !given.isContentLoaded()) {
@@ -178,7 +178,8 @@ QCoro::Task<bool> DocumentManager::prepareForDocumentTransition()
     const QString scopeID = pendingEditorSyncScopeID();
     const std::function<void()> onPending = [this] { setSaveStatus(SaveStatus::saving); };
     const auto settle = editorSettle();
-    const bool handedOver = co_await m_scope(EditorContentSyncBarrier::waitForPendingSync(scopeID, onPending, settle, &commandCenter()));
+    const bool handedOver = co_await m_scope(
+        EditorContentSyncBarrier::waitForPendingSync(scopeID, onPending, settle, &commandCenter()));
     if (!handedOver) {
         setSaveStatus(SaveStatus::unsaved);
         co_return false;
@@ -271,7 +272,7 @@ Expected<WritingDocument, LibraryError> DocumentManager::storeImportedDocument(c
 {
     if (m_entries.isDeleted(given.id))
         return Unexpected(LibraryError::cancelled());
-    if (isDeletedInCloud(given.id))
+    if (m_cloud.isDeletedInCloud(given.id))
         return Unexpected(LibraryError::cloudDocumentDeleted());
     WritingDocument document = given;
     document.originalFileBookmark.reset();
@@ -284,7 +285,7 @@ Expected<WritingDocument, LibraryError> DocumentManager::storeImportedDocument(c
     if (auto written = m_files.write(sourceData, target); !written)
         return Unexpected(written.error());
     const QString hash = contentHash(sourceData);
-    if (auto metadata = writeSyncedMetadata(document, hash); !metadata) {
+    if (auto metadata = m_cloud.writeSyncedMetadata(document, hash); !metadata) {
         (void)m_files.remove(target);
         return Unexpected(metadata.error());
     }
@@ -350,7 +351,7 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document)
     const QUuid id = document.id;
     if (m_entries.isRestoreInProgress(id))
         return false;
-    if (auto recorded = recordCloudDeletion(id); !recorded) {
+    if (auto recorded = m_cloud.recordDeletion(id); !recorded) {
         showErrorMessage(QStringLiteral("Could not delete this document from the Cloud Folder. ") + recorded.error().description());
         return false;
     }
@@ -486,7 +487,7 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
         showErrorMessage(failure + encoded.error().description());
         co_return std::nullopt;
     }
-    if (m_entries.isDeleted(duplicate.id) || isDeletedInCloud(duplicate.id))
+    if (m_entries.isDeleted(duplicate.id) || m_cloud.isDeletedInCloud(duplicate.id))
         co_return std::nullopt;
     if (auto written = m_files.write(*encoded, documentFileURL(duplicate)); !written) {
         showErrorMessage(failure + written.error().description());
@@ -494,7 +495,7 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
     }
     const QString hash = contentHash(*encoded);
     m_entries.setLoadedContentHash(duplicate.id, hash);
-    if (auto metadata = writeSyncedMetadata(duplicate, hash); !metadata)
+    if (auto metadata = m_cloud.writeSyncedMetadata(duplicate, hash); !metadata)
         setDocumentSyncState(DocumentSyncState::error(metadata.error().description()));
     addRecentDocument(duplicate);
     co_return duplicate;

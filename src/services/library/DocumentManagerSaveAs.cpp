@@ -39,7 +39,7 @@ void DocumentManager::saveDocumentAs(const WritingDocument& document, SaveAsComp
 QCoro::Task<void> DocumentManager::runSaveAsPanel(WritingDocument document, SaveAsCompletion completion)
 {
     // A document deleted on another device is only ever copied: it gets no toggle.
-    const bool offersSwitch = !isDeletedInCloud(document.id);
+    const bool offersSwitch = !m_cloud.isDeletedInCloud(document.id);
     if (!m_saveAsPanel) {
         qCWarning(lcDocumentLibrary) << "Save As has no panel to show";
         co_return;
@@ -48,8 +48,8 @@ QCoro::Task<void> DocumentManager::runSaveAsPanel(WritingDocument document, Save
     const auto choice = co_await m_scope(panel(saveAsPanelRequest(document, offersSwitch)));
     if (!choice || choice->path.isEmpty())
         co_return;
-    auto result = co_await m_scope(saveDocumentToChosenFile(std::move(document), choice->path,
-                                                    offersSwitch && choice->switchToNewFile));
+    auto result = co_await m_scope(
+        saveDocumentToChosenFile(std::move(document), choice->path, offersSwitch && choice->switchToNewFile));
     if (completion)
         completion(std::move(result));
 }
@@ -112,7 +112,7 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::saveDocumentToChosenFi
     if (auto written = m_files.write(*encoded, path); !written)
         co_return Unexpected(written.error());
 
-    if (!switchToNewFile || m_entries.isDeleted(id) || isDeletedInCloud(id))
+    if (!switchToNewFile || m_entries.isDeleted(id) || m_cloud.isDeletedInCloud(id))
         co_return document; // a copy: neither the document nor the lists change
 
     // Bookmarks are plain absolute paths here.

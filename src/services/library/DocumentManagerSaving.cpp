@@ -238,7 +238,7 @@ std::optional<LibraryError> DocumentManager::turnChecks(const QUuid& id, const C
 {
     if (isCancelled(token) || m_entries.isDeleted(id))
         return LibraryError::cancelled();
-    if (isDeletedInCloud(id))
+    if (m_cloud.isDeletedInCloud(id))
         return LibraryError::cloudDocumentDeleted();
     return std::nullopt;
 }
@@ -252,7 +252,7 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::persistDocumentSnapsho
     const QUuid id = document.id;
     if (m_entries.isDeleted(id))
         co_return Unexpected(LibraryError::cancelled());
-    if (isDeletedInCloud(id))
+    if (m_cloud.isDeletedInCloud(id))
         co_return Unexpected(LibraryError::cloudDocumentDeleted());
     if (!restoreData && m_entries[id].restorePhase == RestorePhase::restoring)
         co_return Unexpected(LibraryError::historyChanged());
@@ -288,7 +288,7 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
             co_return overridden;
         if (m_entries.isDeleted(id))
             co_return Unexpected(LibraryError::cancelled());
-        if (isDeletedInCloud(id))
+        if (m_cloud.isDeletedInCloud(id))
             co_return Unexpected(LibraryError::cloudDocumentDeleted());
         co_return overridden;
     }
@@ -307,7 +307,7 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
                 auto bytes = encoder.serializeContent(contentCopy);
                 std::optional<RevisionSnapshotStore::EditorPayload> captured;
                 if (bytes)
-                    captured = capturePayload(contentCopy, encoder.originalFormat, encodePackage);
+                    captured = RevisionRestorer::capturePayload(contentCopy, encoder.originalFormat, encodePackage);
                 return std::make_pair(std::move(bytes), std::move(captured));
             });
         auto encoded = co_await m_scope(future);
@@ -326,7 +326,7 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
         persistSuccessfulSave(saved, contentHash(data));
         // A restored draft's history is written by the restore itself.
         if (!restoreData)
-            recordRevision(saved, data, payload);
+            m_revisions.recordRevision(saved, data, payload);
     };
 
     // A: the author's own file outside the library.
@@ -336,7 +336,8 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
         if (path.isEmpty() || !QFileInfo(path).isAbsolute()) {
             failure = LibraryError::fromFile({FileError::Kind::NotFound, path, {}});
         } else {
-            auto preserved = co_await m_scope(preserveSavedContentBeforeClearing(working, path, data, restoreData.has_value()));
+            auto preserved = co_await m_scope(
+                preserveSavedContentBeforeClearing(working, path, data, restoreData.has_value()));
             if (!preserved) {
                 failure = preserved.error();
             } else if (auto again = turnChecks(id, token)) {
@@ -387,7 +388,7 @@ void DocumentManager::persistSuccessfulSave(const WritingDocument& document, con
     if (hash)
         m_entries.setLoadedContentHash(document.id, *hash);
     refreshTrackedDocumentSnapshots(document, false);
-    if (auto written = writeSyncedMetadata(document, hash); !written)
+    if (auto written = m_cloud.writeSyncedMetadata(document, hash); !written)
         setDocumentSyncState(DocumentSyncState::error(written.error().description()));
 }
 
@@ -408,16 +409,16 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::pre
     if (decoded->isEmpty())
         co_return std::optional<QString>(hash);
     // Without a history to keep the old text in, nothing is cleared.
-    RevisionSnapshotStore* store = revisionSnapshots();
+    RevisionSnapshotStore* store = m_revisions.revisionSnapshots();
     if (!store)
         co_return Unexpected(LibraryError::historyUnavailable());
     const QString idText = Uuid::canonical(document.id);
     const QString formatText = toRaw(document.originalFormat);
     const QString text = decoded->string();
-    auto preserved = co_await m_scope(store->preserveBeforeClearing(idText, document.lastModified, formatText, *bytes, text,
-                                                           newData));
+    auto preserved = co_await m_scope(
+        store->preserveBeforeClearing(idText, document.lastModified, formatText, *bytes, text, newData));
     if (!preserved)
-        co_return Unexpected(historyError(preserved.error()));
+        co_return Unexpected(RevisionRestorer::historyError(preserved.error()));
     // The write that follows must still find exactly these bytes.
     co_return std::optional<QString>(hash);
 }
@@ -447,13 +448,7 @@ Expected<std::optional<WritingDocument>, LibraryError> DocumentManager::resolveC
     if (current == *loaded || current == contentHash(pendingSaveData))
         return std::optional<WritingDocument>();
 
-    std::optional<SyncedDocumentMetadata> metadata;
-    if (const auto url = syncedMetadataURL(document.id)) {
-        if (auto metaBytes = m_files.read(*url)) {
-            if (auto decoded = json::decode<SyncedDocumentMetadata>(*metaBytes))
-                metadata = *decoded;
-        }
-    }
+    const std::optional<SyncedDocumentMetadata> metadata = m_cloud.syncedMetadata(document.id);
     WritingDocument theirs = document;
     theirs.originalFormat = metadata ? metadata->originalFormat : document.originalFormat;
     auto content = documentcodec::readText(*bytes, theirs.originalFormat);
