@@ -1,7 +1,7 @@
 #pragma once
 // What the navigation shows of the author's work: one section per series with its books, and
 // the books that belong to no series. Plain values; the manuscripts and series they point at
-// belong to the caller's model context. Built by DocumentManager::buildLibraryCatalog.
+// belong to the caller's model context. Built by buildDocumentLibraryCatalog.
 
 #include "models/writing/WritingDocument.h"
 

@@ -2,6 +2,7 @@
 #include "services/library/DocumentManager.h"
 
 #include "services/library/CanonicalDocumentContent.h"
+#include "services/library/DocumentLibraryCatalogBuild.h"
 
 #include "platform/FileCoordinator.h"
 #include "platform/Logging.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHostInfo>
 #include <QStandardPaths>
 
 namespace mirefell {
@@ -24,14 +24,8 @@ MIREFELL_LOG(lcLargeManuscriptPerformance, "LargeManuscriptPerformance")
 MIREFELL_LOG(lcDocumentLibrary, "DocumentLibrary")
 
 namespace {
-const QString kCloudDeletedIDs = QStringLiteral("iCloudDeletedDocumentIDs");
 const QString kAutoSaveEnabled = QStringLiteral("autoSaveEnabled");
 const QString kAutoSaveInterval = QStringLiteral("autoSaveInterval");
-
-QString joined(const QString& folder, const QString& name)
-{
-    return QDir(folder).filePath(name);
-}
 
 QString seconds(qint64 nanoseconds)
 {
@@ -75,23 +69,32 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
       m_folders({m_options.iCloudStorageEnabled, m_options.localDocumentsDirectoryOverride,
                  m_options.iCloudContainerURLOverride},
                 *m_userDefaults),
-      m_files(m_options.fileCoordinator ? *m_options.fileCoordinator : FileCoordinator::shared())
+      m_files(m_options.fileCoordinator ? *m_options.fileCoordinator : FileCoordinator::shared()),
+      m_cloud(m_folders, m_files, *m_userDefaults, m_entries),
+      m_revisions({m_options.revisionSnapshotsDirectory, !m_options.localDocumentsDirectoryOverride.has_value(),
+                   m_options.encodePackage, m_options.decodePackage},
+                  m_entries, *m_clock,
+                  [this](WritingDocument restored, QByteArray bytes, CancelToken token) {
+                      return persistDocumentSnapshot(std::move(restored), std::move(bytes), std::move(token));
+                  }),
+      m_exporter(*m_userDefaults, m_files.coordinator()),
+      m_savedSource(m_folders, m_files, m_entries,
+                    {[this](const QUuid& id, bool includeRecents) { return savedManuscriptEntry(id, includeRecents); },
+                     [this] { return m_isRestoringRevision; },
+                     [this](const QUuid& id) -> std::optional<SavedManuscriptSource::LibraryState::OpenDraft> {
+                         if (!m_currentDocument || m_currentDocument->id != id)
+                             return std::nullopt;
+                         return SavedManuscriptSource::LibraryState::OpenDraft{m_currentDocument->lastModified,
+                                                                               m_hasUnsavedChanges};
+                     }})
 {
     m_editorSyncFallbackScopeID = ActiveDocumentEditorScopeStore::makeDocumentManagerScopeID();
     m_listStoreTimer.setSingleShot(true);
     m_listStoreTimer.setInterval(m_options.listStoreDelayMilliseconds);
     connect(&m_listStoreTimer, &QTimer::timeout, this, &DocumentManager::flushPendingStores);
 
-    const QVariant stored = m_userDefaults->object(kCloudDeletedIDs);
-    for (const QVariant& entry : stored.toList()) {
-        if (const auto id = Uuid::parse(entry.toString()))
-            m_cloudDeletedDocumentIDs.insert(*id);
-    }
-    if (stored.typeId() == QMetaType::QStringList) {
-        for (const QString& entry : stored.toStringList())
-            if (const auto id = Uuid::parse(entry))
-                m_cloudDeletedDocumentIDs.insert(*id);
-    }
+    // Changes seen in the cloud folder lead to a refresh of the catalog.
+    connect(&m_cloud, &LibraryCloudFolder::changed, this, &DocumentManager::scheduleCatalogRefreshFromStorage);
 
     loadStoredFileSignatures();
     ensureDocumentsDirectoryExists();
@@ -113,8 +116,7 @@ void DocumentManager::configure(store::ModelContext* context)
 
 QString DocumentManager::currentDeviceName()
 {
-    const QString name = QHostInfo::localHostName();
-    return name.isEmpty() ? QSysInfo::machineHostName() : name;
+    return LibraryCloudFolder::currentDeviceName();
 }
 
 // ---- state ---------------------------------------------------------------------------------
@@ -199,19 +201,18 @@ void DocumentManager::setAutoSaveInterval(double seconds)
     m_userDefaults->setValue(kAutoSaveInterval, seconds);
 }
 
-std::optional<QString> DocumentManager::loadedContentHash(const QUuid& id) const
-{
-    const auto it = m_loadedContentHashes.constFind(id);
-    if (it == m_loadedContentHashes.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
 QString DocumentManager::pendingEditorSyncScopeID() const
 {
     if (m_currentDocument)
         return ActiveDocumentEditorScopeStore::mainEditorScopeID(Uuid::canonical(m_currentDocument->id));
     return m_editorSyncFallbackScopeID;
+}
+
+DocumentLibraryCatalog DocumentManager::buildLibraryCatalog(const std::vector<Manuscript*>& manuscripts,
+                                                            const std::vector<WritingSeries*>& series) const
+{
+    const QSet<QUuid> excluded = m_entries.idsWhere([](const DocumentEntry& e) { return e.deleted || e.cloudDeleted; });
+    return buildDocumentLibraryCatalog(m_documentCatalog, manuscripts, series, excluded);
 }
 
 // ---- storage roots -------------------------------------------------------------------------
@@ -237,8 +238,10 @@ void DocumentManager::ensureDocumentsDirectoryExists()
             return;
         }
     }
-    migrateLocalDraftsToICloudIfNeeded();
-    setupICloudMetadataQuery();
+    m_cloud.migrateLocalDraftsIfNeeded(loadPersistedCatalogMetadata());
+    m_cloud.startWatching();
+    // The first gathering: what changed while the application was not running.
+    scheduleCatalogRefreshFromStorage();
     setDocumentSyncState(DocumentSyncState::of(DocumentSyncState::Kind::ready));
 }
 
@@ -260,7 +263,7 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
                                                                       const DocumentCatalogMetadata& metadata,
                                                                       bool allowPlaceholder)
 {
-    if (m_deletedDocumentIDs.contains(id) || isDeletedInCloud(id))
+    if (m_entries.isDeleted(id) || m_cloud.isDeletedInCloud(id))
         return std::nullopt;
 
     QElapsedTimer total;
@@ -326,8 +329,8 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
                     document.originalFileBookmark = metadata.originalFileBookmark;
                     document.originalFileURL = QUrl::fromLocalFile(*path);
                     const QString hash = contentHash(*bytes);
-                    m_loadedContentHashes.insert(id, hash);
-                    m_unavailableDocumentIDs.remove(id);
+                    m_entries.setLoadedContentHash(id, hash);
+                    m_entries.setUnavailable(id, false);
                     if (!cloudDocuments)
                         rememberFileSignature(id, *path, hash, *content);
                     if (cloudDocuments) {
@@ -335,7 +338,7 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
                         copy.originalFileBookmark.reset();
                         copy.originalFileURL.reset();
                         auto written = m_files.write(*bytes, documentFileURL(copy));
-                        VoidResult metadataWritten = written ? writeSyncedMetadata(copy, hash) : written;
+                        VoidResult metadataWritten = written ? m_cloud.writeSyncedMetadata(copy, hash) : written;
                         if (written && metadataWritten) {
                             document = copy;
                             rememberFileSignature(id, documentFileURL(copy), hash, *content);
@@ -356,7 +359,7 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
     if (!file) {
         if (allowPlaceholder) {
             source = result = QStringLiteral("placeholder");
-            m_unavailableDocumentIDs.insert(id);
+            m_entries.setUnavailable(id, true);
             WritingDocument placeholder = base();
             placeholder.originalFileBookmark = metadata.originalFileBookmark;
             return finish(placeholder);
@@ -391,78 +394,11 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
     if (!cloudDocuments)
         document.originalFileBookmark = metadata.originalFileBookmark;
     const QString hash = contentHash(*bytes);
-    m_loadedContentHashes.insert(id, hash);
-    m_unavailableDocumentIDs.remove(id);
+    m_entries.setLoadedContentHash(id, hash);
+    m_entries.setUnavailable(id, false);
     rememberFileSignature(id, *file, hash, *content);
     result = QStringLiteral("success");
     return finish(document);
-}
-
-// ---- cloud bookkeeping ---------------------------------------------------------------------
-
-bool DocumentManager::isDeletedInCloud(const QUuid& id) const
-{
-    if (m_cloudDeletedDocumentIDs.contains(id))
-        return true;
-    const auto folder = iCloudMetadataDirectory();
-    if (!folder)
-        return false;
-    return QFileInfo::exists(joined(*folder, Uuid::canonical(id) + QStringLiteral(".deleted")));
-}
-
-DocumentManager::VoidResult DocumentManager::recordCloudDeletion(const QUuid& id)
-{
-    const auto folder = iCloudMetadataDirectory();
-    if (!folder || m_newDocumentIDsAwaitingFirstSave.contains(id) || isDeletedInCloud(id))
-        return {};
-    auto written = m_files.write(QByteArray(1, '\x01'), joined(*folder, Uuid::canonical(id) + QStringLiteral(".deleted")));
-    if (!written)
-        return written;
-    rememberCloudDeletions({id});
-    return {};
-}
-
-DocumentManager::VoidResult DocumentManager::writeSyncedMetadata(const WritingDocument& document,
-                                                                 const std::optional<QString>& hash)
-{
-    if (document.originalFileBookmark)
-        return {};
-    const auto url = syncedMetadataURL(document.id);
-    if (!url)
-        return {};
-    if (m_deletedDocumentIDs.contains(document.id))
-        return Unexpected(LibraryError::cancelled());
-    if (isDeletedInCloud(document.id))
-        return Unexpected(LibraryError::cloudDocumentDeleted());
-    SyncedDocumentMetadata record;
-    record.id = document.id;
-    record.title = document.title;
-    record.lastModified = document.lastModified;
-    record.previewText = libraryPreviewText(document);
-    record.originalFormat = document.originalFormat;
-    record.contentHash = hash ? hash : loadedContentHash(document.id);
-    record.lastSavedDeviceName = currentDeviceName();
-    return m_files.write(json::dump(record.toJson()), *url);
-}
-
-bool DocumentManager::rememberCloudDeletions(const QSet<QUuid>& ids)
-{
-    bool added = false;
-    for (const QUuid& id : ids) {
-        if (!m_cloudDeletedDocumentIDs.contains(id)) {
-            m_cloudDeletedDocumentIDs.insert(id);
-            added = true;
-        }
-        m_unavailableDocumentIDs.remove(id);
-    }
-    if (!added)
-        return false;
-    QStringList stored;
-    for (const QUuid& id : m_cloudDeletedDocumentIDs)
-        stored << Uuid::canonical(id);
-    stored.sort();
-    m_userDefaults->setValue(kCloudDeletedIDs, stored);
-    return true;
 }
 
 } // namespace mirefell

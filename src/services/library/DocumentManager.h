@@ -1,10 +1,15 @@
 #pragma once
-// DocumentManager: the document library. It owns the catalog of documents, the recent
-// documents, the open document with its save state, and every file access to the library's
-// storage (a local documents folder, and the optional synced "cloud folder" with a metadata
-// folder beside it).
+// DocumentManager: the document library, the one object the rest of the system talks to. It
+// owns the open document with its save state, the catalog and the recent documents it
+// publishes, and the signals; the rest is done by its collaborators:
+//  - LibraryStorageFolders and LibraryFiles: where files lie, and every read and write of them;
+//  - DocumentEntries: one record per document (hash, writes, restore phase, availability);
+//  - LibraryCloudFolder: deletion markers, synced metadata, local drafts copied in, the watch;
+//  - RevisionRestorer: the revision history and the guarded restore of a revision;
+//  - LibraryExporter: exports, submission options and share files;
+//  - SavedManuscriptSource: saved text for series features, the paragraph index and citations.
 //
-// Safety rules the whole class keeps:
+// Safety rules the whole library keeps:
 //  - every write of a document file is atomic (FileCoordinator) and the writes of one document
 //    take turns, first come first served;
 //  - a save that writes nothing reports failure; edits made while a save is in flight are never
@@ -13,20 +18,27 @@
 //    loaded, and a document deleted here or on another device are never silently overwritten.
 //
 // Confined to the GUI thread. Encoding for saves runs on the thread pool on a copy of the text;
-// its result is applied back here and the state is checked again after every wait.
+// its result is applied back here and the state is checked again after every wait. The
+// coroutines the library starts end with its task scope when it goes away.
 
 #include "models/writing/ManuscriptSubmissionOptions.h"
 #include "models/writing/PageConfiguration.h"
 #include "models/writing/WritingDocument.h"
 #include "platform/Expected.h"
+#include "platform/TaskScope.h"
 #include "services/editor/IndexedManuscript.h"
 #include "services/editor/ManuscriptParagraphIndex.h"
 #include "services/editor/RevisionSnapshotStore.h"
+#include "services/library/DocumentEntry.h"
 #include "services/library/DocumentLibraryCatalog.h"
 #include "services/library/LibraryClock.h"
+#include "services/library/LibraryCloudFolder.h"
+#include "services/library/LibraryExporter.h"
 #include "services/library/LibraryFiles.h"
 #include "services/library/LibraryRecords.h"
 #include "services/library/LibraryStorageFolders.h"
+#include "services/library/RevisionRestorer.h"
+#include "services/library/SavedManuscriptSource.h"
 #include "services/library/SeriesCitationResolution.h"
 
 #include <QFileSystemWatcher>
@@ -139,14 +151,10 @@ public:
     void setAutoSaveInterval(double seconds);
 
     quint64 editRevision() const { return m_editRevision; }
-    const QSet<QUuid>& deletedDocumentIDs() const { return m_deletedDocumentIDs; }
-    const QSet<QUuid>& cloudDeletedDocumentIDs() const { return m_cloudDeletedDocumentIDs; }
-    const QSet<QUuid>& newDocumentIDsAwaitingFirstSave() const { return m_newDocumentIDsAwaitingFirstSave; }
-    const QSet<QUuid>& unavailableDocumentIDs() const { return m_unavailableDocumentIDs; }
-    const QSet<QUuid>& preparingRestoreIDs() const { return m_preparingRestoreIDs; }
-    const QSet<QUuid>& restoringDocumentIDs() const { return m_restoringDocumentIDs; }
-    std::optional<QString> loadedContentHash(const QUuid& id) const;
-    int activeWriteCount(const QUuid& id) const { return m_activeWrites.value(id, 0); }
+    // What the library keeps about each document (hash, writes, restore, availability, deletion).
+    const DocumentEntries& documentEntries() const { return m_entries; }
+    const DocumentEntry& documentEntry(const QUuid& id) const { return m_entries[id]; }
+    std::optional<QString> loadedContentHash(const QUuid& id) const { return m_entries.loadedContentHash(id); }
     QString pendingEditorSyncScopeID() const;
     QString editorSyncFallbackScopeID() const { return m_editorSyncFallbackScopeID; }
 
@@ -172,12 +180,6 @@ public:
     std::optional<WritingDocument> loadDocumentFromDisk(const QUuid& id, const DocumentCatalogMetadata& metadata,
                                                         bool allowPlaceholder);
     static DocumentFormat documentFormat(const QString& path);
-
-    // ---- cloud bookkeeping -------------------------------------------------------------
-    bool isDeletedInCloud(const QUuid& id) const;
-    VoidResult recordCloudDeletion(const QUuid& id);
-    VoidResult writeSyncedMetadata(const WritingDocument& document, const std::optional<QString>& contentHash);
-    bool rememberCloudDeletions(const QSet<QUuid>& ids);
 
     // ---- catalog and recents -----------------------------------------------------------
     void addRecentDocument(const WritingDocument& document);
@@ -278,28 +280,14 @@ public:
     // Save As of the open document.
     void saveAs();
 
-    // ---- exports -------------------------------------------------------------------------
-    // Each export writes one new file (coordinated and atomic) into the system temporary folder
+    // ---- exports (LibraryExporter) -------------------------------------------------------
+    // Each export of the open document writes one new file into the system temporary folder
     // and answers its path; the library's lists and the open document stay as they are.
-    using ExportResult = Expected<QString, LibraryError>;
-    struct PdfExportRequest {
-        QString title;
-        QString author;
-        bool includePageNumbers = true;
-        bool includeHeaders = true;
-        bool includeFooters = true;
-        double compressionQuality = 0.8;
-        PageConfiguration configuration;
-    };
-    // Lays `text` out and writes the PDF to `destination`; answers the written path or the
-    // failure's text. No PDF exporter is part of the build yet: without one the export fails
-    // with pdfExportUnavailableMessage.
-    using PdfExporter = std::function<Expected<QString, QString>(const AttributedString& text,
-                                                                  const PdfExportRequest& request,
-                                                                  const QString& destination)>;
-    static inline const QString pdfExportUnavailableMessage =
-        QStringLiteral("PDF export is not available in this version of Mirefell.");
-    void setPdfExporter(PdfExporter exporter) { m_pdfExporter = std::move(exporter); }
+    using ExportResult = LibraryExporter::ExportResult;
+    using PdfExportRequest = LibraryExporter::PdfExportRequest;
+    using PdfExporter = LibraryExporter::PdfExporter;
+    void setPdfExporter(PdfExporter exporter) { m_exporter.setPdfExporter(std::move(exporter)); }
+    const LibraryExporter& exporter() const { return m_exporter; }
 
     QCoro::Task<ExportResult> exportAsDocX();
     QCoro::Task<ExportResult> exportAsSubmissionDocX(std::optional<ManuscriptSubmissionOptions> options = std::nullopt);
@@ -309,24 +297,17 @@ public:
                                                      std::optional<ManuscriptSubmissionOptions> options);
     QCoro::Task<ExportResult> exportAsRTF();
     QCoro::Task<ExportResult> exportAsPDF();
-    PdfExportRequest pdfExportRequest(const WritingDocument& document) const;
-    // Writes `data` alone in a new folder "Mirefell_DocumentShare_<UUID>" of the temporary folder.
     static Expected<QString, LibraryError> createTemporaryDocumentShareFile(const QByteArray& data, const QString& title,
                                                                            const QString& pathExtension);
-    static QString temporaryExportURL(const QString& filename, const QString& fileExtension);
     ManuscriptSubmissionOptions resolvedSubmissionOptions(const std::optional<ManuscriptSubmissionOptions>& preferred,
-                                                          const QString& documentTitle) const;
-    QString resolvedSubmissionField(const std::optional<QString>& preferred, const QString& defaultsKey,
-                                    const QString& placeholder) const;
-    QString resolvedSubmissionAuthorLastName(const std::optional<QString>& preferred) const;
-    QString resolvedExportAuthorName() const;
+                                                          const QString& documentTitle) const
+    {
+        return m_exporter.resolvedSubmissionOptions(preferred, documentTitle);
+    }
 
-    // ---- saved manuscript data for series features ---------------------------------------
-    struct SavedManuscriptBytes {
-        QByteArray data;
-        QString contentHash;
-    };
-    using SavedBytesResult = Expected<std::optional<SavedManuscriptBytes>, LibraryError>;
+    // ---- saved manuscript data for series features (SavedManuscriptSource) ----------------
+    using SavedManuscriptBytes = SavedManuscriptSource::SavedManuscriptBytes;
+    using SavedBytesResult = SavedManuscriptSource::SavedBytesResult;
     // The saved state of a document, freshly loaded; the open document itself when it is that
     // document and has nothing unsaved; none otherwise.
     std::optional<WritingDocument> committedManuscript(const QUuid& id);
@@ -342,10 +323,6 @@ public:
     // The library's documents grouped by series; deleted documents get no placeholder book.
     DocumentLibraryCatalog buildLibraryCatalog(const std::vector<Manuscript*>& manuscripts,
                                                const std::vector<WritingSeries*>& series) const;
-    static DocumentLibraryCatalog buildLibraryCatalog(const std::vector<WritingDocument>& documents,
-                                                      const std::vector<Manuscript*>& manuscripts,
-                                                      const std::vector<WritingSeries*>& series,
-                                                      const QSet<QUuid>& excludingDocumentIDs);
 
     // ---- documents listed before their text is read --------------------------------------
     // At start-up a document whose file is unchanged since the library last read or wrote it
@@ -354,27 +331,8 @@ public:
     // none when the file cannot be read.
     std::optional<WritingDocument> documentWithContent(const WritingDocument& document);
 
-    // ---- moving local drafts into the cloud folder -----------------------------------------
-    // Copies each draft of the local folder that is not yet in the cloud folder (verified
-    // before it counts; the local file always stays) and writes its metadata file. Returns the
-    // number of copies; the first failure ends the walk and is returned.
-    static Expected<int, LibraryError> migrateLocalDraftsToICloud(const QString& localDocumentsDirectory,
-                                                                  const QString& iCloudDocumentsDirectory,
-                                                                  const QString& iCloudMetadataDirectory,
-                                                                  const std::vector<DocumentCatalogMetadata>& persistedCatalog,
-                                                                  const QSet<QUuid>& excludingDocumentIDs,
-                                                                  FileCoordinator* coordinator = nullptr);
-    // Which changed paths the cloud watch reports: those under either folder (a plain prefix
-    // test on the full path, the folders taken exactly as given).
-    struct CatalogMetadataQueryPredicate {
-        QString documentsDirectory;
-        QString metadataDirectory;
-        bool matches(const QString& path) const;
-    };
-    static CatalogMetadataQueryPredicate catalogMetadataQueryPredicate(const QString& documentsDirectory,
-                                                                       const QString& metadataDirectory);
     // Whether the cloud folders are being watched.
-    bool isWatchingICloudFolders() const { return m_iCloudMetadataQuery != nullptr; }
+    bool isWatchingICloudFolders() const { return m_cloud.isWatching(); }
 
     // ---- refresh from storage ------------------------------------------------------------
     struct CatalogRefreshSnapshot {
@@ -398,46 +356,58 @@ public:
     void applyCatalogRefreshSnapshot(const CatalogRefreshSnapshot& snapshot);
     quint64 catalogRefreshGeneration() const { return m_catalogRefreshGeneration; }
 
-    // Revision history, restore, commands and paragraph-index source
-    using Snapshot = RevisionSnapshotStore::Snapshot;
-    struct RestoreResult {
-        WritingDocument document;
-        std::optional<QString> warning;
-    };
-    static inline const QString restoredHistoryWarning = QStringLiteral(
-        "The restored draft was saved, but its history entry could not be written. History needs repair.");
+    // ---- revision history and restore (RevisionRestorer) ---------------------------------
+    using Snapshot = RevisionRestorer::Snapshot;
+    using RestoreResult = RevisionRestorer::RestoreResult;
+    static inline const QString& restoredHistoryWarning = RevisionRestorer::restoredHistoryWarning;
 
     // The revision store, decided on first use and kept (also when there is none).
-    RevisionSnapshotStore* revisionSnapshots();
-    // Queues a snapshot of a saved state; nothing without a store, failures are the store's to log.
-    void recordRevision(const WritingDocument& document, const QByteArray& data,
-                        const std::optional<RevisionSnapshotStore::EditorPayload>& editorPayload);
-    // The payload a revision of `text` in `format` carries; a capture that fails is logged and
-    // the revision goes without one (a payload is never a reason not to save).
-    static std::optional<RevisionSnapshotStore::EditorPayload> capturePayload(
-        const AttributedString& text, DocumentFormat format,
-        const RevisionSnapshotStore::EditorPayload::PackageEncoder& encodePackage);
-    static LibraryError historyError(const RevisionSnapshotStore::Error& error);
+    RevisionSnapshotStore* revisionSnapshots() { return m_revisions.revisionSnapshots(); }
+    Expected<AttributedString, LibraryError> decodeRevision(const Snapshot& snapshot) const
+    {
+        return m_revisions.decodeRevision(snapshot);
+    }
 
     // Restore protocol: select, (caller flushes, drains and saves), restore, end preparation.
-    QCoro::Task<Expected<Snapshot, LibraryError>> selectRestoreRevision(QString revisionID, QUuid documentID);
-    void endRestorePreparation(const QUuid& documentID);
-    bool isRestoreInProgress(const QUuid& documentID) const;
+    QCoro::Task<Expected<Snapshot, LibraryError>> selectRestoreRevision(QString revisionID, QUuid documentID)
+    {
+        return m_revisions.selectRestoreRevision(std::move(revisionID), documentID);
+    }
+    void endRestorePreparation(const QUuid& documentID) { m_revisions.endRestorePreparation(documentID); }
+    bool isRestoreInProgress(const QUuid& documentID) const { return m_revisions.isRestoreInProgress(documentID); }
     QCoro::Task<Expected<RestoreResult, LibraryError>> restoreRevision(Snapshot snapshot, WritingDocument replacing,
                                                                        std::function<bool()> isCurrent,
-                                                                       CancelToken token = {});
+                                                                       CancelToken token = {})
+    {
+        return m_revisions.restoreRevision(std::move(snapshot), std::move(replacing), std::move(isCurrent),
+                                           std::move(token));
+    }
     // The whole restore of a revision into the document open here; the warning when the
     // restored draft was saved but its history entry was not.
     QCoro::Task<Expected<std::optional<QString>, LibraryError>> restoreActiveRevision(QString revisionID,
                                                                                       QUuid documentID);
-    Expected<AttributedString, LibraryError> decodeRevision(const Snapshot& snapshot) const;
 
     // History queries.
-    QCoro::Task<Expected<std::vector<RevisionSnapshotStore::Entry>, LibraryError>> revisionHistoryEntries(QUuid documentID);
-    QCoro::Task<Expected<std::vector<Snapshot>, LibraryError>> revisionHistory(QUuid documentID);
-    QCoro::Task<Expected<QString, LibraryError>> revisionText(QString revisionID, QUuid documentID);
-    QCoro::Task<Expected<AttributedString, LibraryError>> previewRevision(QString revisionID, QUuid documentID);
-    QCoro::Task<Expected<qint64, LibraryError>> revisionHistoryUsage(QUuid documentID);
+    QCoro::Task<Expected<std::vector<RevisionSnapshotStore::Entry>, LibraryError>> revisionHistoryEntries(QUuid documentID)
+    {
+        return m_revisions.revisionHistoryEntries(documentID);
+    }
+    QCoro::Task<Expected<std::vector<Snapshot>, LibraryError>> revisionHistory(QUuid documentID)
+    {
+        return m_revisions.revisionHistory(documentID);
+    }
+    QCoro::Task<Expected<QString, LibraryError>> revisionText(QString revisionID, QUuid documentID)
+    {
+        return m_revisions.revisionText(std::move(revisionID), documentID);
+    }
+    QCoro::Task<Expected<AttributedString, LibraryError>> previewRevision(QString revisionID, QUuid documentID)
+    {
+        return m_revisions.previewRevision(std::move(revisionID), documentID);
+    }
+    QCoro::Task<Expected<qint64, LibraryError>> revisionHistoryUsage(QUuid documentID)
+    {
+        return m_revisions.revisionHistoryUsage(documentID);
+    }
 
     const std::function<QCoro::Task<void>()>& editorSyncSettleForSessions() const { return m_options.editorSyncSettle; }
     Settings& sessionUserDefaults() const { return *m_userDefaults; }
@@ -503,6 +473,9 @@ private:
     LibraryClock* m_clock;
     LibraryStorageFolders m_folders;
     LibraryFiles m_files;
+    DocumentEntries m_entries;
+    LibraryCloudFolder m_cloud;
+    RevisionRestorer m_revisions;
 
     std::optional<WritingDocument> m_currentDocument;
     std::vector<WritingDocument> m_documentCatalog;
@@ -519,14 +492,6 @@ private:
     double m_currentZoomLevel = 1.0;
 
     std::optional<SaveTask> m_saveTask;
-    QSet<QUuid> m_restoringDocumentIDs;
-    QSet<QUuid> m_preparingRestoreIDs;
-    QHash<QUuid, int> m_activeWrites;
-    QHash<QUuid, std::deque<std::shared_ptr<WriteTurnGate>>> m_persistenceWaiters;
-    QSet<QUuid> m_newDocumentIDsAwaitingFirstSave;
-    QSet<QUuid> m_unavailableDocumentIDs;
-    QSet<QUuid> m_deletedDocumentIDs;
-    QSet<QUuid> m_cloudDeletedDocumentIDs;
     bool m_isOpeningWorkspaceDocument = false;
     QString m_editorSyncFallbackScopeID;
     quint64 m_editRevision = 0;
@@ -534,15 +499,12 @@ private:
     bool m_hasPersistedRevision = false;
     std::vector<CatalogMetadataSignature> m_lastCatalogMetadataSignature;
     static constexpr int maxRecentDocuments = 10;
-    QHash<QUuid, QString> m_loadedContentHashes;
     store::ModelContext* m_modelContext = nullptr;
 
     // Revision history, restore, commands and paragraph-index source
     // The wait between editor queries: the settle hook when given, else 0.85 s on the clock.
     std::function<QCoro::Task<void>()> editorSettle();
     void setRestoringRevision(bool restoring);
-    std::unique_ptr<RevisionSnapshotStore> m_revisionSnapshots;
-    bool m_revisionSnapshotsDecided = false;
 
     QTimer m_listStoreTimer;
     bool m_catalogStorePending = false;
@@ -576,8 +538,6 @@ private:
     Expected<QByteArray, LibraryError> readDocumentBytes(const QString& path);
     Expected<AttributedString, FormatError> decodeDocumentBytes(const QString& path, const QByteArray& bytes,
                                                                 DocumentFormat format);
-    void migrateLocalDraftsToICloudIfNeeded();
-    void setupICloudMetadataQuery();
     QCoro::Task<void> runCatalogRefresh(quint64 generation, std::optional<QByteArray> persisted,
                                         QString documentsFolder, std::optional<QString> metadataFolder,
                                         QSet<QUuid> indexedDeletions, CancelToken token);
@@ -585,21 +545,20 @@ private:
     QHash<QUuid, FileSignature> m_fileSignatures;
     bool m_fileSignaturesDirty = false;
     QHash<QString, PrefetchedFile> m_prefetchedFiles;
-    std::unique_ptr<QFileSystemWatcher> m_iCloudMetadataQuery;
     quint64 m_catalogRefreshGeneration = 0;
     CancelToken m_catalogRefreshTask;
 
     // Save As, exports, series data, canonical package and home summary
     std::optional<WritingDocument> savedManuscriptEntry(const QUuid& id, bool includeRecents) const;
-    bool savedStateUnavailable(const QUuid& id) const;
-    QCoro::Task<ExportResult> exportCurrentDocument(QString fileExtension,
-                                                    std::function<Expected<QByteArray, FormatError>(
-                                                        const WritingDocument&, const AttributedString&)> encode);
     QCoro::Task<void> resetSaveStatusAfterSaveAs();
     QCoro::Task<void> runSaveAsPanel(WritingDocument document, SaveAsCompletion completion);
     bool isInsideLibraryStorage(const QString& path) const;
     SaveAsPanel m_saveAsPanel;
-    PdfExporter m_pdfExporter;
+    LibraryExporter m_exporter;
+    SavedManuscriptSource m_savedSource;
+
+    // Ends the coroutines this library started when it goes away.
+    TaskScope m_scope;
 };
 
 } // namespace mirefell

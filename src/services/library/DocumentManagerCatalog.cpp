@@ -47,7 +47,7 @@ WritingDocument* DocumentManager::catalogEntry(const QUuid& id)
 
 void DocumentManager::addRecentDocument(const WritingDocument& document)
 {
-    if (m_deletedDocumentIDs.contains(document.id) || isDeletedInCloud(document.id))
+    if (m_entries.isDeleted(document.id) || m_cloud.isDeletedInCloud(document.id))
         return;
     upsertDocumentCatalog(document, false);
     removeId(m_recentDocuments, document.id);
@@ -60,7 +60,7 @@ void DocumentManager::addRecentDocument(const WritingDocument& document)
 
 void DocumentManager::upsertDocumentCatalog(const WritingDocument& document, bool includeSyncedMetadata)
 {
-    if (m_deletedDocumentIDs.contains(document.id) || m_cloudDeletedDocumentIDs.contains(document.id))
+    if (m_entries.isDeleted(document.id) || m_entries.isCloudDeleted(document.id))
         return;
     if (WritingDocument* entry = catalogEntry(document.id))
         *entry = document;
@@ -69,8 +69,8 @@ void DocumentManager::upsertDocumentCatalog(const WritingDocument& document, boo
     sortCatalog(m_documentCatalog);
     emit documentCatalogChanged();
     saveDocumentCatalogMetadata();
-    if (includeSyncedMetadata && !m_newDocumentIDsAwaitingFirstSave.contains(document.id)) {
-        auto written = writeSyncedMetadata(document, std::nullopt);
+    if (includeSyncedMetadata && !m_entries.isAwaitingFirstSave(document.id)) {
+        auto written = m_cloud.writeSyncedMetadata(document, std::nullopt);
         if (!written)
             setDocumentSyncState(DocumentSyncState::error(written.error().description()));
     }
@@ -148,7 +148,7 @@ void DocumentManager::flushPendingStores()
 void DocumentManager::removeDocumentFromCatalog(const QUuid& id)
 {
     // The history goes with the entry; a restore running on it keeps it until the restore ends.
-    if (RevisionSnapshotStore* store = revisionSnapshots())
+    if (RevisionSnapshotStore* store = m_revisions.revisionSnapshots())
         store->remove(Uuid::canonical(id));
     removeId(m_documentCatalog, id);
     emit documentCatalogChanged();
@@ -176,7 +176,7 @@ void DocumentManager::loadDocumentCatalog()
 {
     const auto scan = LibraryFolderScan::read(m_files.coordinator(), documentsDirectory(), iCloudMetadataDirectory());
     if (!scan.deletionMarkers.isEmpty())
-        rememberCloudDeletions(scan.deletionMarkers);
+        m_cloud.rememberDeletions(scan.deletionMarkers);
     const auto persisted = loadPersistedCatalogMetadata();
     loadDocumentCatalog(persisted, scan.mergedInto(persisted));
 }
@@ -195,7 +195,7 @@ void DocumentManager::loadDocumentCatalog(const std::vector<DocumentCatalogMetad
         loaded.insert(document.id, document);
     std::vector<WritingDocument> pending;
     for (const auto& document : m_documentCatalog)
-        if (m_newDocumentIDsAwaitingFirstSave.contains(document.id) && !m_cloudDeletedDocumentIDs.contains(document.id))
+        if (m_entries.isAwaitingFirstSave(document.id) && !m_entries.isCloudDeleted(document.id))
             pending.push_back(document);
     m_lastCatalogMetadataSignature.clear();
     for (const auto& record : merged)
@@ -207,12 +207,12 @@ void DocumentManager::loadDocumentCatalog(const std::vector<DocumentCatalogMetad
     std::vector<DocumentCatalogMetadata> toLoad;
     int reloaded = 0;
     for (const auto& record : merged) {
-        if (m_deletedDocumentIDs.contains(record.id) || m_cloudDeletedDocumentIDs.contains(record.id)
-            || m_newDocumentIDsAwaitingFirstSave.contains(record.id))
+        if (m_entries.isDeleted(record.id) || m_entries.isCloudDeleted(record.id)
+            || m_entries.isAwaitingFirstSave(record.id))
             continue;
         const auto it = loaded.constFind(record.id);
         const auto prev = previous.constFind(record.id);
-        if (it != loaded.constEnd() && !m_unavailableDocumentIDs.contains(record.id) && prev != previous.constEnd()
+        if (it != loaded.constEnd() && !m_entries.isUnavailable(record.id) && prev != previous.constEnd()
             && *prev == CatalogMetadataSignature::of(record)) {
             kept.push_back(*it);
             continue;
@@ -248,7 +248,7 @@ void DocumentManager::loadDocumentCatalog(const std::vector<DocumentCatalogMetad
 
     bool store = false;
     for (const auto& record : persisted)
-        store = store || m_cloudDeletedDocumentIDs.contains(record.id);
+        store = store || m_entries.isCloudDeleted(record.id);
     if (!store) {
         for (const auto& record : merged) {
             if (!record.originalFileBookmark)
@@ -270,9 +270,9 @@ void DocumentManager::loadRecentDocuments()
     std::vector<WritingDocument> documents;
     bool store = false; // skipped entries alone do not rewrite the stored list
     for (const auto& record : decoded.records) {
-        if (m_cloudDeletedDocumentIDs.contains(record.id))
+        if (m_entries.isCloudDeleted(record.id))
             store = true;
-        if (m_deletedDocumentIDs.contains(record.id) || m_cloudDeletedDocumentIDs.contains(record.id))
+        if (m_entries.isDeleted(record.id) || m_entries.isCloudDeleted(record.id))
             continue;
         if (WritingDocument* entry = catalogEntry(record.id)) {
             documents.push_back(*entry);

@@ -38,7 +38,7 @@ WritingDocument DocumentManager::createDocument(const QString& title, bool makeC
     WritingDocument document;
     document.title = title;
     document.lastModified = m_clock->now();
-    m_newDocumentIDsAwaitingFirstSave.insert(document.id);
+    m_entries.setAwaitingFirstSave(document.id, true);
     if (makeCurrent && !m_isRestoringRevision)
         setCurrentDocument(document);
     addRecentDocument(document);
@@ -62,7 +62,7 @@ std::optional<WritingDocument> DocumentManager::document(const QString& document
                                                          const std::optional<QString>& preferredTitle)
 {
     const auto id = Uuid::parse(documentId);
-    if (!id || m_deletedDocumentIDs.contains(*id) || isDeletedInCloud(*id))
+    if (!id || m_entries.isDeleted(*id) || m_cloud.isDeletedInCloud(*id))
         return std::nullopt;
     if (m_currentDocument && m_currentDocument->id == *id)
         return documentWithPreferredTitleIfNeeded(m_currentDocument, preferredTitle);
@@ -98,7 +98,7 @@ std::optional<WritingDocument> DocumentManager::documentForWorkspaceOpening(cons
     auto found = document(documentId, preferredTitle);
     if (!found)
         return std::nullopt;
-    if (m_unavailableDocumentIDs.contains(found->id))
+    if (m_entries.isUnavailable(found->id))
         return reloadForOpening(*found);
     if (m_currentDocument && m_currentDocument->id == found->id)
         return found;
@@ -112,11 +112,11 @@ std::optional<WritingDocument> DocumentManager::documentForWorkspaceOpening(cons
 void DocumentManager::openDocument(const WritingDocument& given)
 {
     const QUuid id = given.id;
-    if (m_isRestoringRevision || m_preparingRestoreIDs.contains(id) || m_restoringDocumentIDs.contains(id)
-        || m_deletedDocumentIDs.contains(id) || isDeletedInCloud(id))
+    if (m_isRestoringRevision || m_entries.isRestoreInProgress(id)
+        || m_entries.isDeleted(id) || m_cloud.isDeletedInCloud(id))
         return;
     WritingDocument document = given;
-    if (m_unavailableDocumentIDs.contains(id) || !given.isContentLoaded()) {
+    if (m_entries.isUnavailable(id) || !given.isContentLoaded()) {
         auto reloaded = reloadForOpening(given);
         if (!reloaded)
             return;
@@ -131,7 +131,7 @@ bool DocumentManager::openDocument(const QString& documentId, const std::optiona
     if (m_isRestoringRevision)
         return false;
     auto found = documentForWorkspaceOpening(documentId, preferredTitle);
-    if (!found || m_preparingRestoreIDs.contains(found->id) || m_restoringDocumentIDs.contains(found->id))
+    if (!found || m_entries.isRestoreInProgress(found->id))
         return false;
     openDocument(*found);
     // Whether the document is now open: openDocument(_:) may decline (deleted meanwhile).
@@ -140,11 +140,10 @@ bool DocumentManager::openDocument(const QString& documentId, const std::optiona
 
 QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std::optional<QString> preferredTitle)
 {
-    QPointer<DocumentManager> self(this);
     if (m_isOpeningWorkspaceDocument || m_isRestoringRevision)
         co_return false;
     const auto id = Uuid::parse(documentId);
-    if (!id || m_preparingRestoreIDs.contains(*id) || m_restoringDocumentIDs.contains(*id))
+    if (!id || m_entries.isRestoreInProgress(*id))
         co_return false;
     if (m_currentDocument && m_currentDocument->id == *id)
         co_return true;
@@ -155,10 +154,8 @@ QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std
         showErrorMessage(failure);
         co_return false;
     }
-    const bool settled = co_await prepareForDocumentTransition();
-    if (!self)
-        co_return false;
-    if (!settled || m_isRestoringRevision || m_preparingRestoreIDs.contains(*id) || m_restoringDocumentIDs.contains(*id)) {
+    const bool settled = co_await m_scope(prepareForDocumentTransition());
+    if (!settled || m_isRestoringRevision || m_entries.isRestoreInProgress(*id)) {
         m_isOpeningWorkspaceDocument = false;
         co_return false;
     }
@@ -175,16 +172,14 @@ QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std
 
 QCoro::Task<bool> DocumentManager::prepareForDocumentTransition()
 {
-    QPointer<DocumentManager> self(this);
     if (m_isRestoringRevision)
         co_return false;
     // The open editor hands over what it still holds before the document is settled.
     const QString scopeID = pendingEditorSyncScopeID();
     const std::function<void()> onPending = [this] { setSaveStatus(SaveStatus::saving); };
     const auto settle = editorSettle();
-    const bool handedOver = co_await EditorContentSyncBarrier::waitForPendingSync(scopeID, onPending, settle, &commandCenter());
-    if (!self)
-        co_return false;
+    const bool handedOver = co_await m_scope(
+        EditorContentSyncBarrier::waitForPendingSync(scopeID, onPending, settle, &commandCenter()));
     if (!handedOver) {
         setSaveStatus(SaveStatus::unsaved);
         co_return false;
@@ -195,21 +190,18 @@ QCoro::Task<bool> DocumentManager::prepareForDocumentTransition()
         co_return true;
     }
     if (autoSaveEnabled())
-        co_return co_await flushAutosaveBeforeClosingActiveDocument();
-    co_return co_await confirmCloseIfNeeded();
+        co_return co_await m_scope(flushAutosaveBeforeClosingActiveDocument());
+    co_return co_await m_scope(confirmCloseIfNeeded());
 }
 
 QCoro::Task<bool> DocumentManager::flushAutosaveBeforeClosingActiveDocument()
 {
-    QPointer<DocumentManager> self(this);
     cancelPendingSave();
     if (!autoSaveEnabled() || !m_hasUnsavedChanges || !m_currentDocument)
         co_return true;
     setSaveStatus(SaveStatus::saving);
     auto token = std::make_shared<CancelFlag>();
-    const bool saved = co_await saveCurrentDocument(false, token);
-    if (!self)
-        co_return false;
+    const bool saved = co_await m_scope(saveCurrentDocument(false, token));
     if (!saved && !token->cancelled) {
         setHasUnsavedChanges(true);
         setSaveStatus(SaveStatus::unsaved);
@@ -219,7 +211,6 @@ QCoro::Task<bool> DocumentManager::flushAutosaveBeforeClosingActiveDocument()
 
 QCoro::Task<bool> DocumentManager::confirmCloseIfNeeded()
 {
-    QPointer<DocumentManager> self(this);
     if (autoSaveEnabled() || !m_hasUnsavedChanges)
         co_return true;
     const UnsavedChangesAnswer answer =
@@ -230,9 +221,7 @@ QCoro::Task<bool> DocumentManager::confirmCloseIfNeeded()
         co_return true;
     case UnsavedChangesAnswer::save: {
         setSaveStatus(SaveStatus::saving);
-        const bool saved = co_await saveCurrentDocument(false);
-        if (!self)
-            co_return false;
+        const bool saved = co_await m_scope(saveCurrentDocument(false));
         setHasUnsavedChanges(!saved);
         setSaveStatus(saved ? SaveStatus::saved : SaveStatus::unsaved);
         co_return saved;
@@ -252,9 +241,8 @@ void DocumentManager::closeDocument()
 
 QCoro::Task<void> DocumentManager::closeWithSave(CancelToken token)
 {
-    QPointer<DocumentManager> self(this);
-    const bool mayClose = co_await confirmCloseIfNeeded();
-    if (!self || !mayClose)
+    const bool mayClose = co_await m_scope(confirmCloseIfNeeded());
+    if (!mayClose)
         co_return;
     cancelPendingSave();
     if (!m_currentDocument) {
@@ -269,9 +257,7 @@ QCoro::Task<void> DocumentManager::closeWithSave(CancelToken token)
         co_return;
     }
     setSaveStatus(SaveStatus::saving);
-    const bool saved = co_await saveCurrentDocument(false, token);
-    if (!self)
-        co_return;
+    const bool saved = co_await m_scope(saveCurrentDocument(false, token));
     if (saved) {
         setCurrentDocument(std::nullopt);
         setSaveStatus(SaveStatus::idle);
@@ -284,9 +270,9 @@ QCoro::Task<void> DocumentManager::closeWithSave(CancelToken token)
 Expected<WritingDocument, LibraryError> DocumentManager::storeImportedDocument(const WritingDocument& given,
                                                                                const QByteArray& sourceData)
 {
-    if (m_deletedDocumentIDs.contains(given.id))
+    if (m_entries.isDeleted(given.id))
         return Unexpected(LibraryError::cancelled());
-    if (isDeletedInCloud(given.id))
+    if (m_cloud.isDeletedInCloud(given.id))
         return Unexpected(LibraryError::cloudDocumentDeleted());
     WritingDocument document = given;
     document.originalFileBookmark.reset();
@@ -299,11 +285,11 @@ Expected<WritingDocument, LibraryError> DocumentManager::storeImportedDocument(c
     if (auto written = m_files.write(sourceData, target); !written)
         return Unexpected(written.error());
     const QString hash = contentHash(sourceData);
-    if (auto metadata = writeSyncedMetadata(document, hash); !metadata) {
+    if (auto metadata = m_cloud.writeSyncedMetadata(document, hash); !metadata) {
         (void)m_files.remove(target);
         return Unexpected(metadata.error());
     }
-    m_unavailableDocumentIDs.remove(document.id);
+    m_entries.setUnavailable(document.id, false);
     persistSuccessfulSave(document, hash);
     return document;
 }
@@ -311,7 +297,7 @@ Expected<WritingDocument, LibraryError> DocumentManager::storeImportedDocument(c
 void DocumentManager::renameDocument(const WritingDocument& given, const QString& title)
 {
     const QUuid id = given.id;
-    if (m_preparingRestoreIDs.contains(id) || m_restoringDocumentIDs.contains(id))
+    if (m_entries.isRestoreInProgress(id))
         return;
     const QDateTime now = m_clock->now();
     WritingDocument document = given;
@@ -339,10 +325,12 @@ void DocumentManager::renameDocument(const WritingDocument& given, const QString
 
 void DocumentManager::discardDeletedDocument(const QUuid& id)
 {
-    m_deletedDocumentIDs.insert(id);
-    m_loadedContentHashes.remove(id);
-    m_newDocumentIDsAwaitingFirstSave.remove(id);
-    m_unavailableDocumentIDs.remove(id);
+    m_entries.edit(id, [](DocumentEntry& e) {
+        e.deleted = true;
+        e.loadedContentHash.reset();
+        e.awaitingFirstSave = false;
+        e.unavailable = false;
+    });
     if (m_currentDocument && m_currentDocument->id == id) {
         cancelPendingSave();
         m_trackedRefreshPending = false;
@@ -361,9 +349,9 @@ void DocumentManager::discardDeletedDocument(const QUuid& id)
 bool DocumentManager::removeRecentDocument(const WritingDocument& document)
 {
     const QUuid id = document.id;
-    if (m_preparingRestoreIDs.contains(id) || m_restoringDocumentIDs.contains(id))
+    if (m_entries.isRestoreInProgress(id))
         return false;
-    if (auto recorded = recordCloudDeletion(id); !recorded) {
+    if (auto recorded = m_cloud.recordDeletion(id); !recorded) {
         showErrorMessage(QStringLiteral("Could not delete this document from the Cloud Folder. ") + recorded.error().description());
         return false;
     }
@@ -427,9 +415,8 @@ DocumentManager::VoidResult DocumentManager::deleteAssociatedEntities(const QStr
 
 QCoro::Task<bool> DocumentManager::stopTrackingDocument(WritingDocument document)
 {
-    QPointer<DocumentManager> self(this);
     const QUuid id = document.id;
-    if (m_preparingRestoreIDs.contains(id) || m_restoringDocumentIDs.contains(id))
+    if (m_entries.isRestoreInProgress(id))
         co_return false;
     // The open document's unsaved edits are written before the library lets go of it.
     if (m_currentDocument && m_currentDocument->id == id) {
@@ -438,20 +425,18 @@ QCoro::Task<bool> DocumentManager::stopTrackingDocument(WritingDocument document
             EditorContentSyncBarrier::flushPendingSync(pendingEditorSyncScopeID(), &commandCenter());
             cancelPendingSave();
             setSaveStatus(SaveStatus::saving);
-            const bool saved = co_await saveCurrentDocument(false);
-            if (!self)
-                co_return false;
+            const bool saved = co_await m_scope(saveCurrentDocument(false));
             if (!saved) {
                 setHasUnsavedChanges(true);
                 setSaveStatus(SaveStatus::unsaved);
                 co_return false;
             }
         }
-        if (!m_currentDocument || m_preparingRestoreIDs.contains(id) || m_restoringDocumentIDs.contains(id))
+        if (!m_currentDocument || m_entries.isRestoreInProgress(id))
             co_return false;
     }
     const QUuid trackedId = id;
-    m_newDocumentIDsAwaitingFirstSave.remove(trackedId);
+    m_entries.setAwaitingFirstSave(trackedId, false);
     removeDocumentFromCatalog(trackedId);
     if (removeId(m_recentDocuments, trackedId))
         emit recentDocumentsChanged();
@@ -466,7 +451,7 @@ QCoro::Task<bool> DocumentManager::stopTrackingDocument(WritingDocument document
 
 void DocumentManager::clearRecentDocuments()
 {
-    if (!m_restoringDocumentIDs.isEmpty() || !m_preparingRestoreIDs.isEmpty())
+    if (m_entries.any([](const DocumentEntry& e) { return e.isRestoreInProgress(); }))
         return;
     // Only the list is cleared: the documents, their files and histories stay in the library.
     m_recentDocuments.clear();
@@ -477,7 +462,6 @@ void DocumentManager::clearRecentDocuments()
 QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(WritingDocument source,
                                                                                std::optional<QString> newTitle)
 {
-    QPointer<DocumentManager> self(this);
     if (!source.isContentLoaded()) {
         auto loaded = documentWithContent(source);
         if (!loaded) {
@@ -497,23 +481,21 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
     const AttributedString text = duplicate.content;
     QFuture<Expected<QByteArray, FormatError>> future =
         QtConcurrent::run([encoder, text] { return encoder.serializeContent(text); });
-    auto encoded = co_await future;
-    if (!self)
-        co_return std::nullopt;
+    auto encoded = co_await m_scope(future);
     const QString failure = QStringLiteral("Could not duplicate “%1”: ").arg(source.title);
     if (!encoded) {
         showErrorMessage(failure + encoded.error().description());
         co_return std::nullopt;
     }
-    if (m_deletedDocumentIDs.contains(duplicate.id) || isDeletedInCloud(duplicate.id))
+    if (m_entries.isDeleted(duplicate.id) || m_cloud.isDeletedInCloud(duplicate.id))
         co_return std::nullopt;
     if (auto written = m_files.write(*encoded, documentFileURL(duplicate)); !written) {
         showErrorMessage(failure + written.error().description());
         co_return std::nullopt;
     }
     const QString hash = contentHash(*encoded);
-    m_loadedContentHashes.insert(duplicate.id, hash);
-    if (auto metadata = writeSyncedMetadata(duplicate, hash); !metadata)
+    m_entries.setLoadedContentHash(duplicate.id, hash);
+    if (auto metadata = m_cloud.writeSyncedMetadata(duplicate, hash); !metadata)
         setDocumentSyncState(DocumentSyncState::error(metadata.error().description()));
     addRecentDocument(duplicate);
     co_return duplicate;

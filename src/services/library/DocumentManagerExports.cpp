@@ -1,240 +1,38 @@
-// Exports of the open document (DOCX, submission DOCX, RTF, PDF), the completion of submission
-// options from the author's settings, and share files.
+// Exports of the open document: the facade's side (which document, with its text) before the
+// exporter writes the file.
 #include "services/library/DocumentManager.h"
 
 #include "platform/FileCoordinator.h"
-#include "platform/SanitizedFileName.h"
-#include "platform/Settings.h"
-#include "platform/Uuid.h"
-#include "platform/text/RtfWriter.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
 
 namespace mirefell {
 
 namespace {
-const QString kAuthorLastName = QStringLiteral("authorLastName");
-const QString kAuthorName = QStringLiteral("submissionAuthorName");
-const QString kStreetAddress = QStringLiteral("submissionStreetAddress");
-const QString kCityStatePostal = QStringLiteral("submissionCityStatePostal");
-const QString kEmailAddress = QStringLiteral("submissionEmailAddress");
-const QString kPhoneNumber = QStringLiteral("submissionPhoneNumber");
-const QString kIncludeTitlePage = QStringLiteral("submissionIncludeTitlePage");
-const QString kAppendTheEnd = QStringLiteral("submissionAppendTheEnd");
-const QString kWordCountMode = QStringLiteral("submissionWordCountMode");
-
-const QString kLastNamePlaceholder = QStringLiteral("[Last Name]");
-const QString kTitlePlaceholder = QStringLiteral("[Manuscript Title]");
-
-using Encoder = std::function<Expected<QByteArray, FormatError>(const WritingDocument&, const AttributedString&)>;
-
-// The system temporary folder. Qt answers nothing when the folder named by TMPDIR is missing;
-// the path is kept then, so a write fails there instead of landing in the working folder.
-QString temporaryFolder()
+Unexpected<LibraryError> noDocument()
 {
-    const QString folder = QDir::tempPath();
-    if (!folder.isEmpty())
-        return folder;
-    const QString named = qEnvironmentVariable("TMPDIR");
-    return QDir::isAbsolutePath(named) ? QDir::cleanPath(named) : QStringLiteral("/tmp");
-}
-
-// Runs off the GUI thread on copies: encodes, then writes through the coordinator, which puts
-// the bytes in a sibling temporary file and renames it into place, so a failed export leaves no
-// file and no temporary behind.
-DocumentManager::ExportResult encodeAndWrite(const LibraryFiles& files, const WritingDocument& document,
-                                             const AttributedString& text, const QString& path, const Encoder& encode)
-{
-    auto bytes = encode(document, text);
-    if (!bytes)
-        return Unexpected(LibraryError::fromFormat(bytes.error()));
-    // The export folder is never made here: a folder that went away fails the export.
-    auto written = files.coordinator().write(path, *bytes);
-    if (!written)
-        return Unexpected(LibraryError::fromFile(written.error()));
-    return path;
-}
-
-bool isShareReplaced(QChar c)
-{
-    switch (c.unicode()) {
-    case u'\\': case u'/': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
-        return true;
-    default:
-        return c.category() == QChar::Other_Control;
-    }
-}
-
-// Replaces the share characters and control characters, then trims white space, line breaks
-// and full stops from both ends.
-QString cleanedShareName(const QString& text)
-{
-    QString cleaned = text;
-    for (QChar& c : cleaned) {
-        if (isShareReplaced(c))
-            c = u'_';
-    }
-    qsizetype start = 0;
-    qsizetype end = cleaned.size();
-    const auto trimmable = [](QChar c) { return c.isSpace() || c == u'.'; };
-    while (start < end && trimmable(cleaned.at(start)))
-        ++start;
-    while (end > start && trimmable(cleaned.at(end - 1)))
-        --end;
-    return cleaned.mid(start, end - start);
-}
-
-// The last component of a text read as a path ("Notes/Chapter Two" gives "Chapter Two").
-QString lastPathComponent(const QString& path)
-{
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
-        trimmed.chop(1);
-    if (trimmed == QLatin1String("/"))
-        return trimmed;
-    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
+    return Unexpected(LibraryError::fromDocument(DocumentError::noDocument));
 }
 } // namespace
 
-// ---- names ---------------------------------------------------------------------------------
-
-QString DocumentManager::temporaryExportURL(const QString& filename, const QString& fileExtension)
-{
-    return QDir(temporaryFolder()).filePath(filename + u'-' + Uuid::make() + u'.' + fileExtension);
-}
-
-Expected<QString, LibraryError> DocumentManager::createTemporaryDocumentShareFile(const QByteArray& data,
-                                                                                 const QString& title,
-                                                                                 const QString& pathExtension)
-{
-    QString name = cleanedShareName(lastPathComponent(title));
-    if (name.isEmpty())
-        name = QStringLiteral("Untitled");
-    const QString extension = cleanedShareName(pathExtension);
-    const QString folder = QDir(temporaryFolder()).filePath(QStringLiteral("Mirefell_DocumentShare_") + Uuid::make());
-    const QString file = QDir(folder).filePath(extension.isEmpty() ? name : name + u'.' + extension);
-    const auto fail = [&](const FileError& error) -> Expected<QString, LibraryError> {
-        QDir(folder).removeRecursively();
-        return Unexpected(LibraryError::fromFile(error));
-    };
-    if (!QDir().mkpath(folder))
-        return fail({FileError::Kind::WriteFailed, folder, QStringLiteral("The folder could not be created.")});
-    if (auto written = FileCoordinator::shared().write(file, data); !written)
-        return fail(written.error());
-    return file;
-}
-
-// ---- submission options --------------------------------------------------------------------
-
-QString DocumentManager::resolvedSubmissionField(const std::optional<QString>& preferred, const QString& defaultsKey,
-                                                 const QString& placeholder) const
-{
-    if (preferred) {
-        const QString given = preferred->trimmed();
-        if (!given.isEmpty() && given != placeholder)
-            return given;
-    }
-    const QString stored = m_userDefaults->string(defaultsKey).trimmed();
-    if (!stored.isEmpty())
-        return stored;
-    return placeholder;
-}
-
-QString DocumentManager::resolvedSubmissionAuthorLastName(const std::optional<QString>& preferred) const
-{
-    return resolvedSubmissionField(preferred, kAuthorLastName, kLastNamePlaceholder);
-}
-
-ManuscriptSubmissionOptions DocumentManager::resolvedSubmissionOptions(
-    const std::optional<ManuscriptSubmissionOptions>& preferred, const QString& documentTitle) const
-{
-    const ManuscriptSubmissionOptions placeholders;
-    const auto field = [&](QString ManuscriptSubmissionOptions::*member, const QString& key) {
-        return resolvedSubmissionField(preferred ? std::optional<QString>((*preferred).*member) : std::nullopt, key,
-                                       placeholders.*member);
-    };
-    ManuscriptSubmissionOptions resolved;
-    resolved.authorLastName =
-        resolvedSubmissionAuthorLastName(preferred ? std::optional<QString>(preferred->authorLastName) : std::nullopt);
-    resolved.authorName = field(&ManuscriptSubmissionOptions::authorName, kAuthorName);
-    resolved.streetAddress = field(&ManuscriptSubmissionOptions::streetAddress, kStreetAddress);
-    resolved.cityStatePostal = field(&ManuscriptSubmissionOptions::cityStatePostal, kCityStatePostal);
-    resolved.emailAddress = field(&ManuscriptSubmissionOptions::emailAddress, kEmailAddress);
-    resolved.phoneNumber = field(&ManuscriptSubmissionOptions::phoneNumber, kPhoneNumber);
-
-    const QString title = (preferred ? preferred->manuscriptTitle : kTitlePlaceholder).trimmed();
-    if (title.isEmpty() || title == kTitlePlaceholder)
-        resolved.manuscriptTitle = documentTitle.isEmpty() ? kTitlePlaceholder : documentTitle;
-    else
-        resolved.manuscriptTitle = title;
-
-    if (preferred) {
-        resolved.includeTitlePage = preferred->includeTitlePage;
-        resolved.appendTheEnd = preferred->appendTheEnd;
-        resolved.wordCountMode = preferred->wordCountMode;
-    } else {
-        resolved.includeTitlePage = m_userDefaults->value<bool>(kIncludeTitlePage, true);
-        resolved.appendTheEnd = m_userDefaults->value<bool>(kAppendTheEnd, false);
-        resolved.wordCountMode = m_userDefaults->string(kWordCountMode) == QLatin1String("exact")
-                                     ? ManuscriptSubmissionWordCountMode::exact
-                                     : ManuscriptSubmissionWordCountMode::approximate;
-    }
-    return resolved;
-}
-
-QString DocumentManager::resolvedExportAuthorName() const
-{
-    return m_userDefaults->string(kAuthorLastName).trimmed();
-}
-
-DocumentManager::PdfExportRequest DocumentManager::pdfExportRequest(const WritingDocument& document) const
-{
-    PdfExportRequest request;
-    request.title = document.title.isEmpty() ? QStringLiteral("Untitled") : document.title;
-    request.author = resolvedExportAuthorName();
-    request.configuration = PageConfiguration::defaults();
-    return request;
-}
-
-// ---- exports -------------------------------------------------------------------------------
-
-QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportCurrentDocument(QString fileExtension, Encoder encode)
-{
-    if (!m_currentDocument)
-        co_return Unexpected(LibraryError::fromDocument(DocumentError::noDocument));
-    // Copies taken now: what the author types after this point is not part of the export.
-    const WritingDocument document = *m_currentDocument;
-    const AttributedString text = document.content;
-    const QString path = temporaryExportURL(sanitizedFileName(document.title), fileExtension);
-    QFuture<ExportResult> future = QtConcurrent::run(
-        [files = m_files, document, text, path, encode] { return encodeAndWrite(files, document, text, path, encode); });
-    co_return co_await future;
-}
-
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsDocX()
 {
-    return exportCurrentDocument(QStringLiteral("docx"), [](const WritingDocument& document, const AttributedString& text) {
-        return document.exportAsDocX(text);
-    });
+    if (!m_currentDocument)
+        co_return noDocument();
+    co_return co_await m_scope(m_exporter.exportDocX(*m_currentDocument));
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsRTF()
 {
-    return exportCurrentDocument(QStringLiteral("rtf"), [](const WritingDocument&, const AttributedString& text) {
-        return Expected<QByteArray, FormatError>(RtfWriter::write(text));
-    });
+    if (!m_currentDocument)
+        co_return noDocument();
+    co_return co_await m_scope(m_exporter.exportRTF(*m_currentDocument));
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsSubmissionDocX(
     std::optional<ManuscriptSubmissionOptions> options)
 {
     if (!m_currentDocument)
-        co_return Unexpected(LibraryError::fromDocument(DocumentError::noDocument));
-    co_return co_await exportAsSubmissionDocX(*m_currentDocument, std::move(options));
+        co_return noDocument();
+    co_return co_await m_scope(exportAsSubmissionDocX(*m_currentDocument, std::move(options)));
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsSubmissionDocX(std::optional<QString> authorLastName,
@@ -261,32 +59,21 @@ QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsSubmissionDo
             co_return Unexpected(LibraryError::missingFile());
         document = std::move(*loaded);
     }
-    const AttributedString text = document.content;
-    const ManuscriptSubmissionOptions resolved = resolvedSubmissionOptions(options, document.title);
-    const QString path = temporaryExportURL(sanitizedFileName(document.title) + QStringLiteral("-submission"),
-                                            QStringLiteral("docx"));
-    const Encoder encode = [resolved](const WritingDocument& d, const AttributedString& t) {
-        return d.exportAsSubmissionDocX(t, resolved);
-    };
-    QFuture<ExportResult> future = QtConcurrent::run(
-        [files = m_files, document, text, path, encode] { return encodeAndWrite(files, document, text, path, encode); });
-    co_return co_await future;
+    co_return co_await m_scope(m_exporter.exportSubmissionDocX(std::move(document), std::move(options)));
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsPDF()
 {
     if (!m_currentDocument)
-        co_return Unexpected(LibraryError::fromDocument(DocumentError::noDocument));
-    const WritingDocument document = *m_currentDocument;
-    const PdfExportRequest request = pdfExportRequest(document);
-    const QString path = temporaryExportURL(sanitizedFileName(document.title), QStringLiteral("pdf"));
-    if (!m_pdfExporter)
-        co_return Unexpected(LibraryError::other(pdfExportUnavailableMessage));
-    // Layout runs on this thread, as the text layout of the PDF writer requires.
-    auto result = m_pdfExporter(document.content, request, path);
-    if (!result)
-        co_return Unexpected(LibraryError::other(result.error()));
-    co_return *result;
+        co_return noDocument();
+    co_return m_exporter.exportPDF(*m_currentDocument);
+}
+
+Expected<QString, LibraryError> DocumentManager::createTemporaryDocumentShareFile(const QByteArray& data,
+                                                                                 const QString& title,
+                                                                                 const QString& pathExtension)
+{
+    return LibraryExporter::createTemporaryDocumentShareFile(data, title, pathExtension, FileCoordinator::shared());
 }
 
 } // namespace mirefell

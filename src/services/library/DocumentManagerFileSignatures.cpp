@@ -146,7 +146,7 @@ std::optional<WritingDocument> DocumentManager::trustedCatalogDocument(const Doc
 {
     const QUuid id = record.id;
     const auto remembered = m_fileSignatures.constFind(id);
-    if (remembered == m_fileSignatures.constEnd() || m_deletedDocumentIDs.contains(id) || isDeletedInCloud(id))
+    if (remembered == m_fileSignatures.constEnd() || m_entries.isDeleted(id) || m_cloud.isDeletedInCloud(id))
         return std::nullopt;
     bool copiesIntoCloud = false;
     const auto path = fileReadForLoading(id, record, copiesIntoCloud);
@@ -175,8 +175,8 @@ std::optional<WritingDocument> DocumentManager::trustedCatalogDocument(const Doc
     } else if (!iCloudDocumentsDirectory()) {
         document.originalFileBookmark = record.originalFileBookmark;
     }
-    m_loadedContentHashes.insert(id, remembered->hash);
-    m_unavailableDocumentIDs.remove(id);
+    m_entries.setLoadedContentHash(id, remembered->hash);
+    m_entries.setUnavailable(id, false);
     return document;
 }
 
@@ -190,7 +190,7 @@ void DocumentManager::prefetchDocumentFiles(const std::vector<DocumentCatalogMet
     std::vector<Job> jobs;
     QSet<QString> seen;
     for (const auto& record : records) {
-        if (m_deletedDocumentIDs.contains(record.id) || isDeletedInCloud(record.id))
+        if (m_entries.isDeleted(record.id) || m_cloud.isDeletedInCloud(record.id))
             continue;
         bool copiesIntoCloud = false;
         const auto path = fileReadForLoading(record.id, record, copiesIntoCloud);

@@ -38,21 +38,18 @@ void DocumentManager::saveDocumentAs(const WritingDocument& document, SaveAsComp
 
 QCoro::Task<void> DocumentManager::runSaveAsPanel(WritingDocument document, SaveAsCompletion completion)
 {
-    QPointer<DocumentManager> self(this);
     // A document deleted on another device is only ever copied: it gets no toggle.
-    const bool offersSwitch = !isDeletedInCloud(document.id);
+    const bool offersSwitch = !m_cloud.isDeletedInCloud(document.id);
     if (!m_saveAsPanel) {
         qCWarning(lcDocumentLibrary) << "Save As has no panel to show";
         co_return;
     }
     const SaveAsPanel panel = m_saveAsPanel;
-    const auto choice = co_await panel(saveAsPanelRequest(document, offersSwitch));
-    if (!self || !choice || choice->path.isEmpty())
+    const auto choice = co_await m_scope(panel(saveAsPanelRequest(document, offersSwitch)));
+    if (!choice || choice->path.isEmpty())
         co_return;
-    auto result = co_await saveDocumentToChosenFile(std::move(document), choice->path,
-                                                    offersSwitch && choice->switchToNewFile);
-    if (!self)
-        co_return;
+    auto result = co_await m_scope(
+        saveDocumentToChosenFile(std::move(document), choice->path, offersSwitch && choice->switchToNewFile));
     if (completion)
         completion(std::move(result));
 }
@@ -78,9 +75,8 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::saveDocumentToChosenFi
                                                                                    QString path,
                                                                                    bool switchToNewFile)
 {
-    QPointer<DocumentManager> self(this);
     const QUuid id = document.id;
-    const auto underRestore = [&] { return m_preparingRestoreIDs.contains(id) || m_restoringDocumentIDs.contains(id); };
+    const auto underRestore = [&] { return m_entries.isRestoreInProgress(id); };
     if (underRestore())
         co_return Unexpected(LibraryError::historyChanged());
     // A listed entry may not have its text read yet: a copy of it must hold the text, never
@@ -104,23 +100,19 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::saveDocumentToChosenFi
     const AttributedString text = document.content;
     QFuture<Expected<QByteArray, FormatError>> future =
         QtConcurrent::run([encoder, text] { return encoder.serializeContent(text); });
-    auto encoded = co_await future;
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    auto encoded = co_await m_scope(future);
     if (!encoded)
         co_return Unexpected(LibraryError::fromFormat(encoded.error()));
     // A save of the document still in flight finishes first, so it cannot put the old file
     // back into the records after the switch.
-    co_await drainSaves(id);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    co_await m_scope(drainSaves(id));
     // A restore may have begun while the bytes were made; nothing is written then.
     if (underRestore())
         co_return Unexpected(LibraryError::historyChanged());
     if (auto written = m_files.write(*encoded, path); !written)
         co_return Unexpected(written.error());
 
-    if (!switchToNewFile || m_deletedDocumentIDs.contains(id) || isDeletedInCloud(id))
+    if (!switchToNewFile || m_entries.isDeleted(id) || m_cloud.isDeletedInCloud(id))
         co_return document; // a copy: neither the document nor the lists change
 
     // Bookmarks are plain absolute paths here.
@@ -139,8 +131,8 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::saveDocumentToChosenFi
             break;
         }
     }
-    m_newDocumentIDsAwaitingFirstSave.remove(id);
-    m_loadedContentHashes.insert(id, contentHash(*encoded));
+    m_entries.setAwaitingFirstSave(id, false);
+    m_entries.setLoadedContentHash(id, contentHash(*encoded));
     // The revision of the new file is recorded here once the revision store is attached.
     upsertDocumentCatalog(switched, true);
     saveRecentDocumentsMetadata();
@@ -153,10 +145,8 @@ void DocumentManager::saveAs()
         return;
     const quint64 revision = m_editRevision;
     const WritingDocument started = *m_currentDocument;
-    QPointer<DocumentManager> self(this);
-    saveDocumentAs(started, [this, self, revision, started](SaveResult result) {
-        if (!self)
-            return;
+    // The completion runs only while this library stands: the panel's task ends with it.
+    saveDocumentAs(started, [this, revision, started](SaveResult result) {
         if (!result) {
             if (!result.error().isCancellation())
                 showErrorMessage(QStringLiteral("Failed to save document: ") + result.error().description());
@@ -185,10 +175,9 @@ void DocumentManager::saveAs()
 
 QCoro::Task<void> DocumentManager::resetSaveStatusAfterSaveAs()
 {
-    QPointer<DocumentManager> self(this);
-    co_await m_clock->sleep(2s);
+    co_await m_scope(m_clock->sleep(2s));
     // Edits made meanwhile keep showing as unsaved.
-    if (self && !m_hasUnsavedChanges)
+    if (!m_hasUnsavedChanges)
         setSaveStatus(SaveStatus::idle);
 }
 

@@ -81,19 +81,16 @@ CancelToken DocumentManager::startSaveTask(std::optional<std::chrono::millisecon
 
 QCoro::Task<void> DocumentManager::runSaveTask(std::optional<std::chrono::milliseconds> delay, CancelToken token)
 {
-    QPointer<DocumentManager> self(this);
     if (delay) {
-        co_await m_clock->sleep(*delay);
-        if (!self || token->cancelled)
+        co_await m_scope(m_clock->sleep(*delay));
+        if (token->cancelled)
             co_return;
     }
     setSaveStatus(SaveStatus::saving);
-    const bool saved = co_await saveCurrentDocument(false, token);
-    if (!self)
-        co_return;
+    const bool saved = co_await m_scope(saveCurrentDocument(false, token));
     if (saved) {
-        co_await m_clock->sleep(2s);
-        if (!self || token->cancelled)
+        co_await m_scope(m_clock->sleep(2s));
+        if (token->cancelled)
             co_return;
         if (!m_hasUnsavedChanges)
             setSaveStatus(SaveStatus::idle);
@@ -126,7 +123,6 @@ void DocumentManager::cancelPendingSave()
 
 QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelToken token)
 {
-    QPointer<DocumentManager> self(this);
     if (m_isRestoringRevision && !forRestore)
         co_return false;
     while (true) {
@@ -138,11 +134,9 @@ QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelTo
             co_return false;
         const WritingDocument copy = *m_currentDocument;
         const quint64 revision = m_editRevision;
-        auto persisted = co_await persistDocumentSnapshot(copy, std::nullopt, token);
-        if (!self)
-            co_return false;
+        auto persisted = co_await m_scope(persistDocumentSnapshot(copy, std::nullopt, token));
         if (!persisted) {
-            if (m_deletedDocumentIDs.contains(copy.id) || isCancelled(token) || persisted.error().isCancellation())
+            if (m_entries.isDeleted(copy.id) || isCancelled(token) || persisted.error().isCancellation())
                 co_return false;
             if (m_hasPersistedRevision && m_lastPersistedRevision >= revision)
                 co_return !m_hasUnsavedChanges;
@@ -151,7 +145,7 @@ QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelTo
             showErrorMessage(QStringLiteral("Failed to save document: ") + persisted.error().description());
             co_return false;
         }
-        if (m_deletedDocumentIDs.contains(copy.id))
+        if (m_entries.isDeleted(copy.id))
             co_return false;
         m_lastPersistedRevision = m_hasPersistedRevision ? std::max(m_lastPersistedRevision, revision) : revision;
         m_hasPersistedRevision = true;
@@ -171,10 +165,7 @@ QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelTo
 
 QCoro::Task<std::optional<WritingDocument>> DocumentManager::persistDocument(WritingDocument document)
 {
-    QPointer<DocumentManager> self(this);
-    auto result = co_await persistDocumentSnapshot(std::move(document));
-    if (!self)
-        co_return std::nullopt;
+    auto result = co_await m_scope(persistDocumentSnapshot(std::move(document)));
     if (!result) {
         if (!result.error().isCancellation())
             showErrorMessage(QStringLiteral("Failed to save document: ") + result.error().description());
@@ -201,56 +192,53 @@ void DocumentManager::applyPersistenceMetadata(const WritingDocument& persisted,
 
 QCoro::Task<bool> DocumentManager::takeWriteTurn(QUuid id)
 {
-    auto it = m_persistenceWaiters.find(id);
-    if (it == m_persistenceWaiters.end()) {
-        m_persistenceWaiters.insert(id, {});
+    if (!m_entries[id].writeTurnTaken) {
+        m_entries.edit(id, [](DocumentEntry& e) { e.writeTurnTaken = true; });
         co_return true;
     }
     auto gate = std::make_shared<WriteTurnGate>();
-    it->push_back(gate);
-    QPointer<DocumentManager> self(this);
-    co_await qCoro(gate.get(), &WriteTurnGate::opened);
-    co_return bool(self);
+    m_entries.edit(id, [&gate](DocumentEntry& e) { e.writeQueue.push_back(gate); });
+    co_await m_scope(qCoro(gate.get(), &WriteTurnGate::opened));
+    co_return true;
 }
 
 void DocumentManager::releaseWriteTurn(const QUuid& id)
 {
-    auto it = m_persistenceWaiters.find(id);
-    if (it == m_persistenceWaiters.end())
+    if (!m_entries[id].writeTurnTaken)
         return;
-    if (it->empty()) {
-        m_persistenceWaiters.erase(it);
+    std::shared_ptr<WriteTurnGate> gate;
+    m_entries.edit(id, [&gate](DocumentEntry& e) {
+        if (e.writeQueue.empty()) {
+            e.writeTurnTaken = false;
+            return;
+        }
+        // The turn passes straight to the next writer: it stays taken.
+        gate = e.writeQueue.front();
+        e.writeQueue.pop_front();
+    });
+    if (!gate)
         return;
-    }
-    auto gate = it->front();
-    it->pop_front();
     // Handed on from the event loop, so the releasing write finishes its own exit first.
     QMetaObject::invokeMethod(gate.get(), [gate] { emit gate->opened(); }, Qt::QueuedConnection);
 }
 
 void DocumentManager::endWrite(const QUuid& id)
 {
-    auto it = m_activeWrites.find(id);
-    if (it == m_activeWrites.end())
-        return;
-    if (*it <= 1)
-        m_activeWrites.erase(it);
-    else
-        --*it;
+    if (m_entries[id].activeWrites > 0)
+        m_entries.edit(id, [](DocumentEntry& e) { --e.activeWrites; });
 }
 
 QCoro::Task<void> DocumentManager::drainSaves(QUuid id, CancelToken token)
 {
-    QPointer<DocumentManager> self(this);
-    while (self && m_activeWrites.contains(id) && !isCancelled(token))
-        co_await m_clock->sleep(20ms);
+    while (m_entries[id].activeWrites > 0 && !isCancelled(token))
+        co_await m_scope(m_clock->sleep(20ms));
 }
 
 std::optional<LibraryError> DocumentManager::turnChecks(const QUuid& id, const CancelToken& token) const
 {
-    if (isCancelled(token) || m_deletedDocumentIDs.contains(id))
+    if (isCancelled(token) || m_entries.isDeleted(id))
         return LibraryError::cancelled();
-    if (isDeletedInCloud(id))
+    if (m_cloud.isDeletedInCloud(id))
         return LibraryError::cloudDocumentDeleted();
     return std::nullopt;
 }
@@ -262,13 +250,13 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::persistDocumentSnapsho
                                                                                    CancelToken token)
 {
     const QUuid id = document.id;
-    if (m_deletedDocumentIDs.contains(id))
+    if (m_entries.isDeleted(id))
         co_return Unexpected(LibraryError::cancelled());
-    if (isDeletedInCloud(id))
+    if (m_cloud.isDeletedInCloud(id))
         co_return Unexpected(LibraryError::cloudDocumentDeleted());
-    if (!restoreData && m_restoringDocumentIDs.contains(id))
+    if (!restoreData && m_entries[id].restorePhase == RestorePhase::restoring)
         co_return Unexpected(LibraryError::historyChanged());
-    if (m_unavailableDocumentIDs.contains(id))
+    if (m_entries.isUnavailable(id))
         co_return Unexpected(LibraryError::missingFile());
     // A document listed before its file was read carries no text: writing it would empty the file.
     if (!document.isContentLoaded())
@@ -276,16 +264,13 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::persistDocumentSnapsho
     if (isCancelled(token))
         co_return Unexpected(LibraryError::cancelled());
 
-    m_activeWrites[id] += 1;
-    QPointer<DocumentManager> self(this);
-    const bool holding = co_await takeWriteTurn(id);
-    if (!self || !holding)
+    m_entries.edit(id, [](DocumentEntry& e) { ++e.activeWrites; });
+    const bool holding = co_await m_scope(takeWriteTurn(id));
+    if (!holding)
         co_return Unexpected(LibraryError::cancelled());
-    auto result = co_await writeDocument(std::move(document), std::move(restoreData), token);
-    if (self) {
-        releaseWriteTurn(id);
-        endWrite(id);
-    }
+    auto result = co_await m_scope(writeDocument(std::move(document), std::move(restoreData), token));
+    releaseWriteTurn(id);
+    endWrite(id);
     co_return result;
 }
 
@@ -293,20 +278,17 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
                                                                         std::optional<QByteArray> restoreData,
                                                                         CancelToken token)
 {
-    QPointer<DocumentManager> self(this);
     const QUuid id = working.id;
     if (auto failure = turnChecks(id, token))
         co_return Unexpected(*failure);
 
     if (m_options.persistenceOverride) {
-        auto overridden = co_await m_options.persistenceOverride(working);
-        if (!self)
-            co_return Unexpected(LibraryError::cancelled());
+        auto overridden = co_await m_scope(m_options.persistenceOverride(working));
         if (!overridden)
             co_return overridden;
-        if (m_deletedDocumentIDs.contains(id))
+        if (m_entries.isDeleted(id))
             co_return Unexpected(LibraryError::cancelled());
-        if (isDeletedInCloud(id))
+        if (m_cloud.isDeletedInCloud(id))
             co_return Unexpected(LibraryError::cloudDocumentDeleted());
         co_return overridden;
     }
@@ -325,12 +307,10 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
                 auto bytes = encoder.serializeContent(contentCopy);
                 std::optional<RevisionSnapshotStore::EditorPayload> captured;
                 if (bytes)
-                    captured = capturePayload(contentCopy, encoder.originalFormat, encodePackage);
+                    captured = RevisionRestorer::capturePayload(contentCopy, encoder.originalFormat, encodePackage);
                 return std::make_pair(std::move(bytes), std::move(captured));
             });
-        auto encoded = co_await future;
-        if (!self)
-            co_return Unexpected(LibraryError::cancelled());
+        auto encoded = co_await m_scope(future);
         if (!encoded.first)
             co_return Unexpected(LibraryError::fromFormat(encoded.first.error()));
         data = std::move(*encoded.first);
@@ -346,7 +326,7 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
         persistSuccessfulSave(saved, contentHash(data));
         // A restored draft's history is written by the restore itself.
         if (!restoreData)
-            recordRevision(saved, data, payload);
+            m_revisions.recordRevision(saved, data, payload);
     };
 
     // A: the author's own file outside the library.
@@ -356,9 +336,8 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
         if (path.isEmpty() || !QFileInfo(path).isAbsolute()) {
             failure = LibraryError::fromFile({FileError::Kind::NotFound, path, {}});
         } else {
-            auto preserved = co_await preserveSavedContentBeforeClearing(working, path, data, restoreData.has_value());
-            if (!self)
-                co_return Unexpected(LibraryError::cancelled());
+            auto preserved = co_await m_scope(
+                preserveSavedContentBeforeClearing(working, path, data, restoreData.has_value()));
             if (!preserved) {
                 failure = preserved.error();
             } else if (auto again = turnChecks(id, token)) {
@@ -391,9 +370,7 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
         working = **conflict;
     }
     const QString path = documentFileURL(working);
-    auto preserved = co_await preserveSavedContentBeforeClearing(working, path, data, restoreData.has_value());
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    auto preserved = co_await m_scope(preserveSavedContentBeforeClearing(working, path, data, restoreData.has_value()));
     if (!preserved)
         co_return Unexpected(preserved.error());
     if (auto failure = turnChecks(id, token))
@@ -407,11 +384,11 @@ QCoro::Task<DocumentManager::SaveResult> DocumentManager::writeDocument(WritingD
 
 void DocumentManager::persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& hash)
 {
-    m_newDocumentIDsAwaitingFirstSave.remove(document.id);
+    m_entries.setAwaitingFirstSave(document.id, false);
     if (hash)
-        m_loadedContentHashes.insert(document.id, *hash);
+        m_entries.setLoadedContentHash(document.id, *hash);
     refreshTrackedDocumentSnapshots(document, false);
-    if (auto written = writeSyncedMetadata(document, hash); !written)
+    if (auto written = m_cloud.writeSyncedMetadata(document, hash); !written)
         setDocumentSyncState(DocumentSyncState::error(written.error().description()));
 }
 
@@ -432,19 +409,16 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::pre
     if (decoded->isEmpty())
         co_return std::optional<QString>(hash);
     // Without a history to keep the old text in, nothing is cleared.
-    RevisionSnapshotStore* store = revisionSnapshots();
+    RevisionSnapshotStore* store = m_revisions.revisionSnapshots();
     if (!store)
         co_return Unexpected(LibraryError::historyUnavailable());
-    QPointer<DocumentManager> self(this);
     const QString idText = Uuid::canonical(document.id);
     const QString formatText = toRaw(document.originalFormat);
     const QString text = decoded->string();
-    auto preserved = co_await store->preserveBeforeClearing(idText, document.lastModified, formatText, *bytes, text,
-                                                           newData);
-    if (!self)
-        co_return Unexpected(LibraryError::cancelled());
+    auto preserved = co_await m_scope(
+        store->preserveBeforeClearing(idText, document.lastModified, formatText, *bytes, text, newData));
     if (!preserved)
-        co_return Unexpected(historyError(preserved.error()));
+        co_return Unexpected(RevisionRestorer::historyError(preserved.error()));
     // The write that follows must still find exactly these bytes.
     co_return std::optional<QString>(hash);
 }
@@ -474,13 +448,7 @@ Expected<std::optional<WritingDocument>, LibraryError> DocumentManager::resolveC
     if (current == *loaded || current == contentHash(pendingSaveData))
         return std::optional<WritingDocument>();
 
-    std::optional<SyncedDocumentMetadata> metadata;
-    if (const auto url = syncedMetadataURL(document.id)) {
-        if (auto metaBytes = m_files.read(*url)) {
-            if (auto decoded = json::decode<SyncedDocumentMetadata>(*metaBytes))
-                metadata = *decoded;
-        }
-    }
+    const std::optional<SyncedDocumentMetadata> metadata = m_cloud.syncedMetadata(document.id);
     WritingDocument theirs = document;
     theirs.originalFormat = metadata ? metadata->originalFormat : document.originalFormat;
     auto content = documentcodec::readText(*bytes, theirs.originalFormat);

@@ -167,43 +167,6 @@ TEST_F(LibraryFeatureTest, SubmissionExportFillsTheManuscriptFromSettings)
     EXPECT_TRUE(QDir::current().entryList({QStringLiteral("Harbor_Lights-submission-*")}).isEmpty());
 }
 
-TEST_F(LibraryFeatureTest, SubmissionOptionsResolveFromTheCallerThenSettingsThenPlaceholders)
-{
-    auto library = make();
-    ManuscriptSubmissionOptions preferred;
-    preferred.authorName = QStringLiteral("  [Your Name]  ");
-    preferred.manuscriptTitle = QStringLiteral("   ");
-    preferred.includeTitlePage = false;
-    preferred.wordCountMode = ManuscriptSubmissionWordCountMode::exact;
-    preferred.phoneNumber = QStringLiteral(" 555 0100 ");
-
-    auto resolved = library->resolvedSubmissionOptions(preferred, QStringLiteral("Harbor Lights"));
-    EXPECT_EQ(resolved.authorName, QStringLiteral("[Your Name]"));
-    EXPECT_EQ(resolved.authorLastName, QStringLiteral("[Last Name]"));
-    EXPECT_EQ(resolved.phoneNumber, QStringLiteral("555 0100"));
-    EXPECT_EQ(resolved.manuscriptTitle, QStringLiteral("Harbor Lights"));
-    EXPECT_FALSE(resolved.includeTitlePage);
-    EXPECT_EQ(resolved.wordCountMode, ManuscriptSubmissionWordCountMode::exact);
-    EXPECT_EQ(library->resolvedSubmissionOptions(preferred, QString()).manuscriptTitle,
-              QStringLiteral("[Manuscript Title]"));
-
-    settings->setValue(QStringLiteral("submissionAuthorName"), QStringLiteral("[Your Name]"));
-    settings->setValue(QStringLiteral("submissionStreetAddress"), QStringLiteral("   "));
-    settings->setValue(QStringLiteral("submissionIncludeTitlePage"), QStringLiteral("yes")); // not a Boolean
-    settings->setValue(QStringLiteral("submissionAppendTheEnd"), true);
-    settings->setValue(QStringLiteral("submissionWordCountMode"), QStringLiteral("Exact"));
-    preferred.authorName = QStringLiteral("[Your Name]");
-    EXPECT_EQ(library->resolvedSubmissionOptions(preferred, {}).authorName, QStringLiteral("[Your Name]"));
-    EXPECT_FALSE(library->resolvedSubmissionOptions(preferred, {}).appendTheEnd); // given options win
-
-    const auto fromSettings = library->resolvedSubmissionOptions(std::nullopt, QStringLiteral("Tide"));
-    EXPECT_EQ(fromSettings.streetAddress, QStringLiteral("[Street Address]"));
-    EXPECT_TRUE(fromSettings.includeTitlePage);
-    EXPECT_TRUE(fromSettings.appendTheEnd);
-    EXPECT_EQ(fromSettings.wordCountMode, ManuscriptSubmissionWordCountMode::approximate);
-    EXPECT_EQ(fromSettings.manuscriptTitle, QStringLiteral("Tide"));
-}
-
 TEST_F(LibraryFeatureTest, PdfExportFillsItsOptionsAndReportsAMissingExporter)
 {
     auto library = make();
@@ -213,7 +176,7 @@ TEST_F(LibraryFeatureTest, PdfExportFillsItsOptionsAndReportsAMissingExporter)
 
     auto unavailable = awaitResult(library->exportAsPDF());
     ASSERT_FALSE(unavailable);
-    EXPECT_EQ(unavailable.error().description(), DocumentManager::pdfExportUnavailableMessage);
+    EXPECT_EQ(unavailable.error().description(), LibraryExporter::pdfExportUnavailableMessage);
     EXPECT_TRUE(exportFiles().isEmpty());
 
     std::optional<DocumentManager::PdfExportRequest> seen;
@@ -357,7 +320,7 @@ TEST_F(LibraryFeatureTest, SaveAsWritesACopyWithoutSwitchingWhenItMustNot)
 
     // Deleted on another device: no toggle is offered and the record is never switched.
     const WritingDocument gone = savedDocument(*library, QStringLiteral("Gone."), QStringLiteral("Gone"));
-    library->rememberCloudDeletions({gone.id});
+    test::writeFile(*library->storageFolders().deletionMarkerFile(gone.id), "");
     panel.choice = DocumentManager::SaveAsPanelChoice{outside(QStringLiteral("gone.rtf")), true};
     auto rescued = runSaveAs(*library, gone);
     ASSERT_TRUE(rescued && *rescued);
@@ -389,7 +352,7 @@ TEST_F(LibraryFeatureTest, SaveAsOfADocDocumentWritesRtfAndNeverOverwritesLibrar
     ASSERT_TRUE(written);
     EXPECT_TRUE(test::readFile(outside(QStringLiteral("Legacy.rtf"))).startsWith("{\\rtf"));
     EXPECT_EQ(written->originalFormat, DocumentFormat::rtf);
-    EXPECT_FALSE(library->newDocumentIDsAwaitingFirstSave().contains(legacy.id));
+    EXPECT_FALSE(library->documentEntry(legacy.id).awaitingFirstSave);
 
     // A copy aimed at another document's file in the library's own folder is refused.
     auto refused = awaitResult(library->saveDocumentToChosenFile(legacy, library->documentFileURL(first), false));

@@ -310,7 +310,7 @@ TEST_F(RevisionLibraryTest, RestoreProtocolRecordsRecoveryAndHonoursEveryCheck)
     ASSERT_FALSE(overtaken);
     EXPECT_EQ(overtaken.error().kind, LibraryError::Kind::historyChanged);
     EXPECT_EQ(fileText(file), QStringLiteral("Current draft"));
-    EXPECT_TRUE(library->restoringDocumentIDs().isEmpty());
+    EXPECT_FALSE(library->documentEntries().any([](const DocumentEntry& e) { return e.restorePhase == RestorePhase::restoring; }));
 
     // A revision in another format, over a draft dated in the future and without history.
     WritingDocument replacing = saved;
@@ -362,19 +362,19 @@ TEST_F(RevisionLibraryTest, ARunningWriteHoldsOffTheRestoreUntilItEnds)
     snapshot.text = QStringLiteral("Old");
 
     auto write = library->persistDocumentSnapshot(document);
-    ASSERT_EQ(library->activeWriteCount(document.id), 1);
+    ASSERT_EQ(library->documentEntry(document.id).activeWrites, 1);
     auto refused = awaitResult(library->restoreRevision(snapshot, document, [] { return true; }));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, LibraryError::Kind::historyChanged);
-    EXPECT_TRUE(library->restoringDocumentIDs().isEmpty());
+    EXPECT_FALSE(library->documentEntries().any([](const DocumentEntry& e) { return e.restorePhase == RestorePhase::restoring; }));
 
     auto cancelled = std::make_shared<CancelFlag>();
     cancelled->cancelled = true;
     QCoro::waitFor(library->drainSaves(document.id, cancelled));
-    EXPECT_EQ(library->activeWriteCount(document.id), 1);
+    EXPECT_EQ(library->documentEntry(document.id).activeWrites, 1);
     emit release.opened();
     QCoro::waitFor(library->drainSaves(document.id));
-    EXPECT_EQ(library->activeWriteCount(document.id), 0);
+    EXPECT_EQ(library->documentEntry(document.id).activeWrites, 0);
     EXPECT_TRUE(awaitResult(std::move(write)));
 }
 

@@ -87,7 +87,7 @@ TEST_F(LibraryTest, StartUpPreparesLocalOrCloudFoldersAndReadsRememberedDeletion
     EXPECT_EQ(localOnly->documentSyncState().kind, DocumentSyncState::Kind::localOnly);
     EXPECT_TRUE(QDir(local()).exists());
     EXPECT_FALSE(localOnly->iCloudDocumentsDirectory());
-    EXPECT_EQ(localOnly->cloudDeletedDocumentIDs(), QSet<QUuid>{*Uuid::parse(valid)});
+    EXPECT_EQ(localOnly->documentEntries().idsWhere([](const DocumentEntry& e) { return e.cloudDeleted; }), QSet<QUuid>{*Uuid::parse(valid)});
     EXPECT_TRUE(localOnly->autoSaveEnabled());
     EXPECT_DOUBLE_EQ(localOnly->autoSaveInterval(), 2.0);
 
@@ -184,7 +184,7 @@ TEST_F(LibraryTest, UnreadableFileKeepsAPlaceholderInLocalOnlyMode)
     {
         auto library = make();
         ASSERT_EQ(library->documentCatalog().size(), 1u);
-        EXPECT_TRUE(library->unavailableDocumentIDs().contains(saved.id));
+        EXPECT_TRUE(library->documentEntry(saved.id).unavailable);
         library->flushPendingStores();
         // A placeholder is never saved over the real file.
         auto write = awaitResult(library->persistDocumentSnapshot(library->documentCatalog()[0]));
@@ -194,7 +194,7 @@ TEST_F(LibraryTest, UnreadableFileKeepsAPlaceholderInLocalOnlyMode)
     auto library = make();
     ASSERT_EQ(library->documentCatalog().size(), 1u);
     EXPECT_EQ(library->documentCatalog()[0].content.string(), QStringLiteral("On the other drive"));
-    EXPECT_FALSE(library->unavailableDocumentIDs().contains(saved.id));
+    EXPECT_FALSE(library->documentEntry(saved.id).unavailable);
 }
 
 TEST_F(LibraryTest, CatalogAndRecentsFollowTheirOrderAndLimits)
@@ -234,7 +234,7 @@ TEST_F(LibraryTest, SaveWritesTheFileAndRecordsItsHash)
     const QString path = cloudDocuments() + u'/' + Uuid::canonical(saved.id) + QStringLiteral(".rtf");
     EXPECT_EQ(fileText(path), QStringLiteral("First words"));
     EXPECT_EQ(library->loadedContentHash(saved.id), DocumentManager::contentHash(test::readFile(path)));
-    EXPECT_FALSE(library->newDocumentIDsAwaitingFirstSave().contains(saved.id));
+    EXPECT_FALSE(library->documentEntry(saved.id).awaitingFirstSave);
     EXPECT_EQ(library->saveStatus(), SaveStatus::saved);
     EXPECT_FALSE(library->hasUnsavedChanges());
     auto metadata = json::decode<SyncedDocumentMetadata>(
@@ -360,13 +360,13 @@ TEST_F(LibraryTest, WritesOfOneDocumentTakeTurnsInOrder)
     second.title = QStringLiteral("B");
     auto a = library.persistDocumentSnapshot(first);
     auto b = library.persistDocumentSnapshot(second);
-    EXPECT_EQ(library.activeWriteCount(first.id), 2);
+    EXPECT_EQ(library.documentEntry(first.id).activeWrites, 2);
     clock.advance(100ms);
     pumpUntil([&] { return order.size() >= 3; });
     clock.advance(100ms);
     pumpUntil([&] { return order.size() == 4; });
     EXPECT_EQ(order, (std::vector<QString>{"A start", "A end", "B start", "B end"}));
-    EXPECT_EQ(library.activeWriteCount(first.id), 0);
+    EXPECT_EQ(library.documentEntry(first.id).activeWrites, 0);
 }
 
 TEST_F(LibraryTest, FileChangedOnAnotherComputerBecomesAConflictCopy)
@@ -473,7 +473,7 @@ TEST_F(LibraryTest, ClearingRecentDocumentsKeepsTheDocuments)
     library->clearRecentDocuments();
     EXPECT_TRUE(library->recentDocuments().empty());
     EXPECT_EQ(library->documentCatalog().size(), 1u);
-    EXPECT_TRUE(library->deletedDocumentIDs().isEmpty());
+    EXPECT_FALSE(library->documentEntries().any([](const DocumentEntry& e) { return e.deleted; }));
     EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("Keep me"));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/store/ModelContext.h"
 #include "platform/text/RtfReader.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentLibraryCatalogBuild.h"
 #include "support/TestFolders.h"
 
 #include <QCoreApplication>
@@ -137,7 +138,7 @@ TEST_F(LibraryCatalogBuild, GroupsBooksBySeriesWithPlaceholdersAndOrders)
     book(QStringLiteral("Not a uuid"), QStringLiteral("chapter-one"), newest, 3);
     book(QStringLiteral("No document"), std::nullopt, newest, 4);
 
-    const auto catalog = DocumentManager::buildLibraryCatalog(
+    const auto catalog = buildDocumentLibraryCatalog(
         {alone, blank, first, second, unplaced1, unplaced2, orphan, excludedDoc, elsewhere, unknownSeries},
         context().fetch<Manuscript>().value(), {saga, empty, newest}, {deleted, excludedDoc.id});
 
@@ -182,9 +183,9 @@ TEST_F(LibraryCatalogBuild, GroupsBooksBySeriesWithPlaceholdersAndOrders)
                            "Orphan", "Excluded but listed", "Unknown series"}));
 
     // Without a manuscript a blank title stays as stored.
-    const auto bare = DocumentManager::buildLibraryCatalog({document(QStringLiteral("  "))}, {}, {}, {});
+    const auto bare = buildDocumentLibraryCatalog({document(QStringLiteral("  "))}, {}, {}, {});
     EXPECT_EQ(bare.standaloneBooks[0].title(), QStringLiteral("  "));
-    const auto none = DocumentManager::buildLibraryCatalog({}, {}, {}, {});
+    const auto none = buildDocumentLibraryCatalog({}, {}, {}, {});
     EXPECT_TRUE(none.seriesSections.empty() && none.standaloneBooks.empty());
 }
 
@@ -212,7 +213,7 @@ TEST_F(LibraryCatalogBuild, ChoosesOneManuscriptPerDocument)
         auto* a = book(QStringLiteral("A"), Uuid::canonical(doc.id), c.firstPlaced ? saga : nullptr, 1, c.firstEdited);
         auto* b = book(QStringLiteral("B"), Uuid::canonical(doc.id), c.laterPlaced ? saga : nullptr, 1, c.laterEdited);
         // `a` passed directly and again through its series counts once, in its first place.
-        const auto catalog = DocumentManager::buildLibraryCatalog({doc}, {a, b}, {saga}, {});
+        const auto catalog = buildDocumentLibraryCatalog({doc}, {a, b}, {saga}, {});
         ASSERT_EQ(catalog.allBooks().size(), 1u);
         EXPECT_EQ(catalog.allBooks()[0].manuscript, c.laterWins ? b : a);
         context().remove(a);
@@ -235,9 +236,9 @@ TEST_F(LibraryCatalogBuild, SidebarOrdersByTitleWithNumbersByValue)
     auto same1 = document(QStringLiteral("Same"), 1);
     auto same2 = document(QStringLiteral("same"), 2);
     auto other = document(QStringLiteral("Chapter 2"), 3);
-    auto built = DocumentManager::buildLibraryCatalog({b10, b9, unordered, same1, same2, other},
-                                                      context().fetch<Manuscript>().value(),
-                                                      {nine, ten, twinA, twinB}, {});
+    auto built = buildDocumentLibraryCatalog({b10, b9, unordered, same1, same2, other},
+                                             context().fetch<Manuscript>().value(),
+                                             {nine, ten, twinA, twinB}, {});
     const auto sidebar = built.sidebarOrdered();
     std::vector<WritingSeries*> order;
     for (const auto& section : sidebar.seriesSections)
@@ -356,7 +357,7 @@ TEST_F(LibraryStorage, UnchangedFilesAreListedWithoutReadingAndReadOnFirstUse)
 
     auto library = make();
     ASSERT_EQ(library->documentCatalog().size(), 4u);
-    EXPECT_TRUE(library->unavailableDocumentIDs().contains(saved[3].id)); // read again, found missing
+    EXPECT_TRUE(library->documentEntry(saved[3].id).unavailable); // read again, found missing
     const auto* kept = listed(*library, saved[0].id);
     ASSERT_TRUE(kept);
     EXPECT_FALSE(kept->isContentLoaded());
@@ -416,88 +417,6 @@ TEST_F(LibraryStorage, UnchangedFilesAreListedWithoutReadingAndReadOnFirstUse)
 }
 
 // ---- moving local drafts into the cloud folder ---------------------------------------------
-
-TEST_F(LibraryStorage, LocalDraftsAreCopiedOnceWithTheirMetadata)
-{
-    QDir().mkpath(local());
-    QDir().mkpath(cloudDocuments());
-    QDir().mkpath(cloudMetadata());
-    const auto draft = [&](const QByteArray& text, const QString& extension) {
-        const QUuid id = QUuid::createUuid();
-        test::writeFile(local() + u'/' + Uuid::canonical(id) + u'.' + extension, text);
-        return id;
-    };
-    const QUuid known = draft("{\\rtf1 Known}", QStringLiteral("rtf"));
-    const QUuid unknown = draft("plain", QStringLiteral("txt"));
-    const QUuid excluded = draft("x", QStringLiteral("rtf"));
-    const QUuid marked = draft("x", QStringLiteral("rtf"));
-    const QUuid done = draft("x", QStringLiteral("rtf"));
-    const QUuid noMetadata = draft("local", QStringLiteral("md"));
-    const QUuid noDocument = draft("{\\rtf1 Again}", QStringLiteral("rtf"));
-    test::writeFile(local() + QStringLiteral("/notes.txt"), "by hand");
-    test::writeFile(local() + u'/' + u'.' + Uuid::make() + QStringLiteral(".rtf"), "hidden");
-    test::writeFile(cloudMetadata() + u'/' + Uuid::canonical(marked) + QStringLiteral(".deleted"), "");
-    test::writeFile(cloudDocuments() + u'/' + Uuid::canonical(done) + QStringLiteral(".rtf"), "in the cloud");
-    test::writeFile(cloudDocuments() + u'/' + Uuid::canonical(noMetadata) + QStringLiteral(".md"), "in the cloud");
-    for (const QUuid& id : {done, noDocument})
-        test::writeFile(cloudMetadata() + u'/' + Uuid::canonical(id) + QStringLiteral(".json"), "{}");
-
-    const QDateTime future = at(2000000000);
-    const QDateTime past = at(1000);
-    const std::vector<DocumentCatalogMetadata> catalog{
-        {known, QStringLiteral("Known book"), future, QStringLiteral("Known preview"), DocumentFormat::rtf, {}, false},
-        {noDocument, QStringLiteral("Came back"), past, QStringLiteral("p"), DocumentFormat::rtf, {}, false},
-    };
-    auto copied = DocumentManager::migrateLocalDraftsToICloud(local(), cloudDocuments(), cloudMetadata(), catalog, {excluded});
-    ASSERT_TRUE(copied);
-    EXPECT_EQ(*copied, 3); // known, unknown, noDocument
-
-    const auto metadata = [&](const QUuid& id) {
-        return json::decode<SyncedDocumentMetadata>(
-            test::readFile(cloudMetadata() + u'/' + Uuid::canonical(id) + QStringLiteral(".json")));
-    };
-    const QString knownCopy = cloudDocuments() + u'/' + Uuid::canonical(known) + QStringLiteral(".rtf");
-    EXPECT_EQ(test::readFile(knownCopy), "{\\rtf1 Known}");
-    auto knownMeta = metadata(known);
-    ASSERT_TRUE(knownMeta);
-    EXPECT_EQ(knownMeta->title, QStringLiteral("Known book"));
-    EXPECT_EQ(knownMeta->previewText, QStringLiteral("Known preview"));
-    EXPECT_EQ(knownMeta->lastModified, future); // the record is later than the file
-    EXPECT_EQ(knownMeta->contentHash, DocumentManager::contentHash("{\\rtf1 Known}"));
-    EXPECT_EQ(knownMeta->schemaVersion, 1);
-    EXPECT_EQ(knownMeta->lastSavedDeviceName, DocumentManager::currentDeviceName());
-    // The copy keeps the draft's modification time.
-    EXPECT_EQ(QFileInfo(knownCopy).lastModified(),
-              QFileInfo(local() + u'/' + Uuid::canonical(known) + QStringLiteral(".rtf")).lastModified());
-
-    auto unknownMeta = metadata(unknown);
-    ASSERT_TRUE(unknownMeta);
-    EXPECT_EQ(unknownMeta->title, QStringLiteral("Untitled Draft"));
-    EXPECT_EQ(unknownMeta->previewText, QString());
-    EXPECT_EQ(unknownMeta->originalFormat, DocumentFormat::plainText);
-
-    auto cameBack = metadata(noDocument);
-    ASSERT_TRUE(cameBack);
-    EXPECT_EQ(cameBack->title, QStringLiteral("Came back"));
-    EXPECT_GT(cameBack->lastModified, past); // the file is later than the record
-
-    auto onlyMetadata = metadata(noMetadata);
-    ASSERT_TRUE(onlyMetadata);
-    EXPECT_EQ(onlyMetadata->contentHash, DocumentManager::contentHash("in the cloud"));
-    EXPECT_EQ(test::readFile(cloudDocuments() + u'/' + Uuid::canonical(noMetadata) + QStringLiteral(".md")), "in the cloud");
-    EXPECT_EQ(test::readFile(cloudMetadata() + u'/' + Uuid::canonical(done) + QStringLiteral(".json")), "{}");
-    for (const QUuid& id : {excluded, marked})
-        EXPECT_FALSE(QFile::exists(cloudDocuments() + u'/' + Uuid::canonical(id) + QStringLiteral(".rtf")));
-    EXPECT_FALSE(QFile::exists(cloudDocuments() + QStringLiteral("/notes.txt")));
-    EXPECT_EQ(QDir(cloudDocuments()).entryList(QDir::Files | QDir::Hidden).size(), 5); // no hidden leftovers
-    EXPECT_EQ(QDir(local()).entryList(QDir::Files | QDir::Hidden).size(), 9);           // every draft stays
-
-    // An unreadable local folder copies nothing and is no failure.
-    auto nothing = DocumentManager::migrateLocalDraftsToICloud(root.filePath(QStringLiteral("missing")), cloudDocuments(),
-                                                               cloudMetadata(), {}, {});
-    ASSERT_TRUE(nothing);
-    EXPECT_EQ(*nothing, 0);
-}
 
 TEST_F(LibraryStorage, FailedCopyKeepsTheDraftAndIsRetriedAtTheNextStart)
 {
@@ -586,7 +505,7 @@ TEST_F(LibraryStorage, RefreshFoldsBurstsListsNewFilesAndAppliesDeletions)
     finishRefresh(*library);
     EXPECT_FALSE(listed(*library, doomed.id));
     EXPECT_TRUE(listed(*library, kept.id));
-    EXPECT_TRUE(library->cloudDeletedDocumentIDs().contains(doomed.id));
+    EXPECT_TRUE(library->documentEntry(doomed.id).cloudDeleted);
     for (const auto& recent : library->recentDocuments())
         EXPECT_NE(recent.id, doomed.id);
     EXPECT_TRUE(settings->object(QStringLiteral("iCloudDeletedDocumentIDs")).toStringList().contains(Uuid::canonical(doomed.id)));
@@ -613,11 +532,6 @@ TEST_F(LibraryStorage, ChangesInTheCloudFoldersScheduleARefresh)
     EXPECT_EQ(library->catalogRefreshGeneration(), start);
     test::writeFile(cloudMetadata() + u'/' + Uuid::make() + QStringLiteral(".deleted"), "");
     EXPECT_TRUE(pumpUntil([&] { return library->catalogRefreshGeneration() > start; }));
-
-    const auto predicate = DocumentManager::catalogMetadataQueryPredicate(QStringLiteral("/c/Docs"), QStringLiteral("/c/Meta"));
-    EXPECT_TRUE(predicate.matches(QStringLiteral("/c/Docs/A.rtf")));
-    EXPECT_TRUE(predicate.matches(QStringLiteral("/c/Meta")));
-    EXPECT_FALSE(predicate.matches(QStringLiteral("/c/Other/A.rtf")));
 
     // No cloud folder: nothing is watched.
     EXPECT_FALSE(make(false)->isWatchingICloudFolders());

@@ -1,6 +1,6 @@
 // The library catalog: documents matched to their manuscripts and grouped by series, with the
 // placeholder books of manuscripts whose document is not in the catalog.
-#include "services/library/DocumentManager.h"
+#include "services/library/DocumentLibraryCatalogBuild.h"
 
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
@@ -25,18 +25,10 @@ QCollator caseInsensitiveCollator()
 
 } // namespace
 
-DocumentLibraryCatalog DocumentManager::buildLibraryCatalog(const std::vector<Manuscript*>& manuscripts,
-                                                            const std::vector<WritingSeries*>& series) const
-{
-    QSet<QUuid> excluded = m_deletedDocumentIDs;
-    excluded.unite(m_cloudDeletedDocumentIDs);
-    return buildLibraryCatalog(m_documentCatalog, manuscripts, series, excluded);
-}
-
-DocumentLibraryCatalog DocumentManager::buildLibraryCatalog(const std::vector<WritingDocument>& documents,
-                                                            const std::vector<Manuscript*>& manuscripts,
-                                                            const std::vector<WritingSeries*>& series,
-                                                            const QSet<QUuid>& excludingDocumentIDs)
+DocumentLibraryCatalog buildDocumentLibraryCatalog(const std::vector<WritingDocument>& documents,
+                                                   const std::vector<Manuscript*>& manuscripts,
+                                                   const std::vector<WritingSeries*>& series,
+                                                   const QSet<QUuid>& excludingDocumentIDs)
 {
     // Manuscripts by id: given ones, then each series' books; a later occurrence of an id
     // replaces the earlier object but keeps its place in the visiting order.

@@ -1,0 +1,84 @@
+// The library's saved state for series features, the paragraph index and citations: which
+// entry is the saved one, and the questions handed to SavedManuscriptSource.
+#include "services/library/DocumentManager.h"
+
+#include "services/editor/ParagraphIndexDatabase.h"
+
+namespace mirefell {
+
+std::optional<WritingDocument> DocumentManager::savedManuscriptEntry(const QUuid& id, bool includeRecents) const
+{
+    if (m_currentDocument && m_currentDocument->id == id)
+        return m_currentDocument;
+    for (const auto& d : m_documentCatalog)
+        if (d.id == id)
+            return d;
+    if (includeRecents)
+        for (const auto& d : m_recentDocuments)
+            if (d.id == id)
+                return d;
+    return std::nullopt;
+}
+
+std::optional<WritingDocument> DocumentManager::libraryEntry(const QUuid& id) const
+{
+    return savedManuscriptEntry(id, true);
+}
+
+std::optional<WritingDocument> DocumentManager::committedManuscript(const QUuid& id)
+{
+    if (m_currentDocument && m_currentDocument->id == id) {
+        if (m_hasUnsavedChanges)
+            return std::nullopt;
+        return m_currentDocument;
+    }
+    const auto entry = savedManuscriptEntry(id, true);
+    if (!entry)
+        return std::nullopt;
+    return loadDocumentFromDisk(id, DocumentCatalogMetadata::from(*entry), false);
+}
+
+QCoro::Task<DocumentManager::SavedBytesResult> DocumentManager::savedManuscriptBytes(WritingDocument document,
+                                                                                     CancelToken token)
+{
+    return m_savedSource.savedManuscriptBytes(std::move(document), std::move(token));
+}
+
+QCoro::Task<Expected<std::optional<qint64>, LibraryError>> DocumentManager::savedManuscriptWordCount(QUuid id,
+                                                                                                    CancelToken token)
+{
+    return m_savedSource.savedManuscriptWordCount(id, std::move(token));
+}
+
+QCoro::Task<bool> DocumentManager::matchesSeriesSource(IndexedManuscript manuscript, CancelToken token)
+{
+    return m_savedSource.matchesSeriesSource(std::move(manuscript), std::move(token));
+}
+
+QCoro::Task<SeriesCitationResolution> DocumentManager::resolveSeriesCitation(SeriesPassageCitation citation,
+                                                                              CancelToken token)
+{
+    return m_savedSource.resolveSeriesCitation(std::move(citation), std::move(token));
+}
+
+QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentManager::paragraphIndexSource(QUuid documentID)
+{
+    ParagraphIndexDatabase* database = ParagraphIndexDatabase::shared();
+    if (!database)
+        co_return std::optional<IndexedManuscript>();
+    co_return co_await m_scope(m_savedSource.paragraphIndexSource(documentID, *database));
+}
+
+QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentManager::paragraphIndexSource(
+    QUuid documentID, ParagraphIndexDatabase& database)
+{
+    return m_savedSource.paragraphIndexSource(documentID, database);
+}
+
+QCoro::Task<bool> DocumentManager::matchesIndexedPassage(ManuscriptParagraphIndex::Passage passage,
+                                                         WritingDocument document)
+{
+    return m_savedSource.matchesIndexedPassage(std::move(passage), std::move(document));
+}
+
+} // namespace mirefell

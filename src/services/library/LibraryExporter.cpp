@@ -1,0 +1,263 @@
+// Exports of a document (DOCX, submission DOCX, RTF, PDF) into new files of the temporary
+// folder, the completion of submission options from the author's settings, and share files.
+#include "services/library/LibraryExporter.h"
+
+#include "platform/FileCoordinator.h"
+#include "platform/SanitizedFileName.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/text/RtfWriter.h"
+#include "services/library/LibraryFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace mirefell {
+
+namespace {
+const QString kAuthorLastName = QStringLiteral("authorLastName");
+const QString kAuthorName = QStringLiteral("submissionAuthorName");
+const QString kStreetAddress = QStringLiteral("submissionStreetAddress");
+const QString kCityStatePostal = QStringLiteral("submissionCityStatePostal");
+const QString kEmailAddress = QStringLiteral("submissionEmailAddress");
+const QString kPhoneNumber = QStringLiteral("submissionPhoneNumber");
+const QString kIncludeTitlePage = QStringLiteral("submissionIncludeTitlePage");
+const QString kAppendTheEnd = QStringLiteral("submissionAppendTheEnd");
+const QString kWordCountMode = QStringLiteral("submissionWordCountMode");
+
+const QString kLastNamePlaceholder = QStringLiteral("[Last Name]");
+const QString kTitlePlaceholder = QStringLiteral("[Manuscript Title]");
+
+using Encoder = LibraryExporter::Encoder;
+
+// The system temporary folder. Qt answers nothing when the folder named by TMPDIR is missing;
+// the path is kept then, so a write fails there instead of landing in the working folder.
+QString temporaryFolder()
+{
+    const QString folder = QDir::tempPath();
+    if (!folder.isEmpty())
+        return folder;
+    const QString named = qEnvironmentVariable("TMPDIR");
+    return QDir::isAbsolutePath(named) ? QDir::cleanPath(named) : QStringLiteral("/tmp");
+}
+
+// Runs off the GUI thread on copies: encodes, then writes through the coordinator, which puts
+// the bytes in a sibling temporary file and renames it into place, so a failed export leaves no
+// file and no temporary behind.
+LibraryExporter::ExportResult encodeAndWrite(const LibraryFiles& files, const WritingDocument& document,
+                                             const AttributedString& text, const QString& path, const Encoder& encode)
+{
+    auto bytes = encode(document, text);
+    if (!bytes)
+        return Unexpected(LibraryError::fromFormat(bytes.error()));
+    // The export folder is never made here: a folder that went away fails the export.
+    auto written = files.coordinator().write(path, *bytes);
+    if (!written)
+        return Unexpected(LibraryError::fromFile(written.error()));
+    return path;
+}
+
+bool isShareReplaced(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\\': case u'/': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
+        return true;
+    default:
+        return c.category() == QChar::Other_Control;
+    }
+}
+
+// Replaces the share characters and control characters, then trims white space, line breaks
+// and full stops from both ends.
+QString cleanedShareName(const QString& text)
+{
+    QString cleaned = text;
+    for (QChar& c : cleaned) {
+        if (isShareReplaced(c))
+            c = u'_';
+    }
+    qsizetype start = 0;
+    qsizetype end = cleaned.size();
+    const auto trimmable = [](QChar c) { return c.isSpace() || c == u'.'; };
+    while (start < end && trimmable(cleaned.at(start)))
+        ++start;
+    while (end > start && trimmable(cleaned.at(end - 1)))
+        --end;
+    return cleaned.mid(start, end - start);
+}
+
+// The last component of a text read as a path ("Notes/Chapter Two" gives "Chapter Two").
+QString lastPathComponent(const QString& path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    if (trimmed == QLatin1String("/"))
+        return trimmed;
+    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
+}
+} // namespace
+
+// ---- names ---------------------------------------------------------------------------------
+
+QString LibraryExporter::temporaryExportURL(const QString& filename, const QString& fileExtension)
+{
+    return QDir(temporaryFolder()).filePath(filename + u'-' + Uuid::make() + u'.' + fileExtension);
+}
+
+Expected<QString, LibraryError> LibraryExporter::createTemporaryDocumentShareFile(const QByteArray& data,
+                                                                                 const QString& title,
+                                                                                 const QString& pathExtension,
+                                                                                 FileCoordinator& coordinator)
+{
+    QString name = cleanedShareName(lastPathComponent(title));
+    if (name.isEmpty())
+        name = QStringLiteral("Untitled");
+    const QString extension = cleanedShareName(pathExtension);
+    const QString folder = QDir(temporaryFolder()).filePath(QStringLiteral("Mirefell_DocumentShare_") + Uuid::make());
+    const QString file = QDir(folder).filePath(extension.isEmpty() ? name : name + u'.' + extension);
+    const auto fail = [&](const FileError& error) -> Expected<QString, LibraryError> {
+        QDir(folder).removeRecursively();
+        return Unexpected(LibraryError::fromFile(error));
+    };
+    if (!QDir().mkpath(folder))
+        return fail({FileError::Kind::WriteFailed, folder, QStringLiteral("The folder could not be created.")});
+    if (auto written = coordinator.write(file, data); !written)
+        return fail(written.error());
+    return file;
+}
+
+// ---- submission options --------------------------------------------------------------------
+
+QString LibraryExporter::resolvedSubmissionField(const std::optional<QString>& preferred, const QString& defaultsKey,
+                                                 const QString& placeholder) const
+{
+    if (preferred) {
+        const QString given = preferred->trimmed();
+        if (!given.isEmpty() && given != placeholder)
+            return given;
+    }
+    const QString stored = m_settings.string(defaultsKey).trimmed();
+    if (!stored.isEmpty())
+        return stored;
+    return placeholder;
+}
+
+QString LibraryExporter::resolvedSubmissionAuthorLastName(const std::optional<QString>& preferred) const
+{
+    return resolvedSubmissionField(preferred, kAuthorLastName, kLastNamePlaceholder);
+}
+
+ManuscriptSubmissionOptions LibraryExporter::resolvedSubmissionOptions(
+    const std::optional<ManuscriptSubmissionOptions>& preferred, const QString& documentTitle) const
+{
+    const ManuscriptSubmissionOptions placeholders;
+    const auto field = [&](QString ManuscriptSubmissionOptions::*member, const QString& key) {
+        return resolvedSubmissionField(preferred ? std::optional<QString>((*preferred).*member) : std::nullopt, key,
+                                       placeholders.*member);
+    };
+    ManuscriptSubmissionOptions resolved;
+    resolved.authorLastName =
+        resolvedSubmissionAuthorLastName(preferred ? std::optional<QString>(preferred->authorLastName) : std::nullopt);
+    resolved.authorName = field(&ManuscriptSubmissionOptions::authorName, kAuthorName);
+    resolved.streetAddress = field(&ManuscriptSubmissionOptions::streetAddress, kStreetAddress);
+    resolved.cityStatePostal = field(&ManuscriptSubmissionOptions::cityStatePostal, kCityStatePostal);
+    resolved.emailAddress = field(&ManuscriptSubmissionOptions::emailAddress, kEmailAddress);
+    resolved.phoneNumber = field(&ManuscriptSubmissionOptions::phoneNumber, kPhoneNumber);
+
+    const QString title = (preferred ? preferred->manuscriptTitle : kTitlePlaceholder).trimmed();
+    if (title.isEmpty() || title == kTitlePlaceholder)
+        resolved.manuscriptTitle = documentTitle.isEmpty() ? kTitlePlaceholder : documentTitle;
+    else
+        resolved.manuscriptTitle = title;
+
+    if (preferred) {
+        resolved.includeTitlePage = preferred->includeTitlePage;
+        resolved.appendTheEnd = preferred->appendTheEnd;
+        resolved.wordCountMode = preferred->wordCountMode;
+    } else {
+        resolved.includeTitlePage = m_settings.value<bool>(kIncludeTitlePage, true);
+        resolved.appendTheEnd = m_settings.value<bool>(kAppendTheEnd, false);
+        resolved.wordCountMode = m_settings.string(kWordCountMode) == QLatin1String("exact")
+                                     ? ManuscriptSubmissionWordCountMode::exact
+                                     : ManuscriptSubmissionWordCountMode::approximate;
+    }
+    return resolved;
+}
+
+QString LibraryExporter::resolvedExportAuthorName() const
+{
+    return m_settings.string(kAuthorLastName).trimmed();
+}
+
+LibraryExporter::PdfExportRequest LibraryExporter::pdfExportRequest(const WritingDocument& document) const
+{
+    PdfExportRequest request;
+    request.title = document.title.isEmpty() ? QStringLiteral("Untitled") : document.title;
+    request.author = resolvedExportAuthorName();
+    request.configuration = PageConfiguration::defaults();
+    return request;
+}
+
+// ---- exports -------------------------------------------------------------------------------
+
+LibraryExporter::LibraryExporter(Settings& settings, FileCoordinator& coordinator)
+    : m_settings(settings), m_coordinator(coordinator)
+{
+}
+
+QCoro::Task<LibraryExporter::ExportResult> LibraryExporter::writeExport(WritingDocument document, QString path,
+                                                                        Encoder encode)
+{
+    // Copies taken now: what the author types after this point is not part of the export.
+    const AttributedString text = document.content;
+    QFuture<ExportResult> future = QtConcurrent::run([files = LibraryFiles(m_coordinator), document, text, path, encode] {
+        return encodeAndWrite(files, document, text, path, encode);
+    });
+    co_return co_await m_scope(future);
+}
+
+QCoro::Task<LibraryExporter::ExportResult> LibraryExporter::exportDocX(WritingDocument document)
+{
+    const QString path = temporaryExportURL(sanitizedFileName(document.title), QStringLiteral("docx"));
+    return writeExport(std::move(document), path, [](const WritingDocument& d, const AttributedString& text) {
+        return d.exportAsDocX(text);
+    });
+}
+
+QCoro::Task<LibraryExporter::ExportResult> LibraryExporter::exportRTF(WritingDocument document)
+{
+    const QString path = temporaryExportURL(sanitizedFileName(document.title), QStringLiteral("rtf"));
+    return writeExport(std::move(document), path, [](const WritingDocument&, const AttributedString& text) {
+        return Expected<QByteArray, FormatError>(RtfWriter::write(text));
+    });
+}
+
+QCoro::Task<LibraryExporter::ExportResult> LibraryExporter::exportSubmissionDocX(
+    WritingDocument document, std::optional<ManuscriptSubmissionOptions> options)
+{
+    const ManuscriptSubmissionOptions resolved = resolvedSubmissionOptions(options, document.title);
+    const QString path = temporaryExportURL(sanitizedFileName(document.title) + QStringLiteral("-submission"),
+                                            QStringLiteral("docx"));
+    return writeExport(std::move(document), path, [resolved](const WritingDocument& d, const AttributedString& t) {
+        return d.exportAsSubmissionDocX(t, resolved);
+    });
+}
+
+LibraryExporter::ExportResult LibraryExporter::exportPDF(const WritingDocument& document) const
+{
+    const PdfExportRequest request = pdfExportRequest(document);
+    const QString path = temporaryExportURL(sanitizedFileName(document.title), QStringLiteral("pdf"));
+    if (!m_pdfExporter)
+        return Unexpected(LibraryError::other(pdfExportUnavailableMessage));
+    // Layout runs on this thread, as the text layout of the PDF writer requires.
+    auto result = m_pdfExporter(document.content, request, path);
+    if (!result)
+        return Unexpected(LibraryError::other(result.error()));
+    return *result;
+}
+
+} // namespace mirefell
