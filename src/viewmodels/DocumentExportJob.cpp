@@ -57,8 +57,12 @@ DocumentExportJob::PdfProducer DocumentExportJob::pdfProducer()
 {
     if (storedPdfProducer())
         return storedPdfProducer();
-    return [](WritingDocument) -> QCoro::Task<Expected<QString, QString>> {
-        co_return Unexpected(DocumentManager::pdfExportUnavailableMessage);
+    // The library's PDF exporter on the sheet's own document (never the library's current one).
+    return [](WritingDocument document) -> QCoro::Task<Expected<QString, QString>> {
+        const auto written = DocumentManager::shared().exporter().exportPDF(document);
+        if (!written)
+            co_return Unexpected(written.error().description());
+        co_return *written;
     };
 }
 
