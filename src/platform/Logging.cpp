@@ -2,6 +2,8 @@
 
 namespace mirefell {
 
+MIREFELL_LOG(lcLargeManuscriptPerformance, "LargeManuscriptPerformance")
+
 static QString formatValue(const QVariant& value)
 {
     switch (value.typeId()) {

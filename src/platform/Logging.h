@@ -16,6 +16,10 @@
 
 namespace mirefell {
 
+// Timings of the large-manuscript paths (library loads, pagination), shared by the layers that
+// measure them so that one filter shows them all.
+MIREFELL_DECLARE_LOG(lcLargeManuscriptPerformance)
+
 using LogField = std::pair<const char*, QVariant>;
 
 // "event key=value key=value": one line per measured event, easy to grep and to parse.

@@ -20,7 +20,6 @@
 
 namespace mirefell {
 
-MIREFELL_LOG(lcLargeManuscriptPerformance, "LargeManuscriptPerformance")
 MIREFELL_LOG(lcDocumentLibrary, "DocumentLibrary")
 
 namespace {

@@ -16,7 +16,6 @@
 
 namespace mirefell {
 
-Q_DECLARE_LOGGING_CATEGORY(lcLargeManuscriptPerformance)
 Q_DECLARE_LOGGING_CATEGORY(lcDocumentLibrary)
 
 using namespace std::chrono_literals;

@@ -24,7 +24,6 @@
 
 namespace mirefell {
 
-MIREFELL_LOG(lcLargeManuscriptPerformance, "LargeManuscriptPerformance")
 
 namespace {
 
