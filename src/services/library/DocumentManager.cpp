@@ -294,6 +294,33 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
         return document;
     };
 
+    // Reads and decodes one file, logging each step; none when either fails.
+    struct Read {
+        QByteArray bytes;
+        AttributedString content;
+    };
+    const auto readFile = [&](const QString& path) -> std::optional<Read> {
+        QElapsedTimer step;
+        step.start();
+        auto bytes = readDocumentBytes(path);
+        if (!bytes)
+            return std::nullopt;
+        if (logging)
+            qCInfo(lcLargeManuscriptPerformance).noquote()
+                << QStringLiteral("document-load read id=%1 source=%2 bytes=%3 elapsed=%4s")
+                       .arg(idText, source).arg(bytes->size()).arg(seconds(step.nsecsElapsed()));
+        step.restart();
+        auto content = decodeDocumentBytes(path, *bytes, metadata.originalFormat);
+        if (!content)
+            return std::nullopt;
+        chars = content->length();
+        if (logging)
+            qCInfo(lcLargeManuscriptPerformance).noquote()
+                << QStringLiteral("document-load parse id=%1 source=%2 chars=%3 elapsed=%4s")
+                       .arg(idText, source).arg(chars).arg(seconds(step.nsecsElapsed()));
+        return Read{std::move(*bytes), std::move(*content)};
+    };
+
     const auto cloudDocuments = iCloudDocumentsDirectory();
     const auto storedFile = findDocumentFile(id, metadata.originalFormat);
     const bool bookmarkFirst = !cloudDocuments || !storedFile;
@@ -303,53 +330,37 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
             result = QStringLiteral("bookmark-error");
         } else if (QFileInfo(*path).isFile()) {
             source = QStringLiteral("bookmark");
-            QElapsedTimer step;
-            step.start();
-            auto bytes = readDocumentBytes(*path);
-            if (!bytes) {
+            if (const auto read = readFile(*path); !read) {
                 result = QStringLiteral("bookmark-error");
             } else {
-                if (logging)
-                    qCInfo(lcLargeManuscriptPerformance).noquote()
-                        << QStringLiteral("document-load read id=%1 source=bookmark bytes=%2 elapsed=%3s")
-                               .arg(idText).arg(bytes->size()).arg(seconds(step.nsecsElapsed()));
-                step.restart();
-                auto content = decodeDocumentBytes(*path, *bytes, metadata.originalFormat);
-                if (!content) {
-                    result = QStringLiteral("bookmark-error");
-                } else {
-                    chars = content->length();
-                    if (logging)
-                        qCInfo(lcLargeManuscriptPerformance).noquote()
-                            << QStringLiteral("document-load parse id=%1 source=bookmark chars=%2 elapsed=%3s")
-                                   .arg(idText).arg(chars).arg(seconds(step.nsecsElapsed()));
-                    WritingDocument document = base();
-                    document.content = *content;
-                    document.originalFileBookmark = metadata.originalFileBookmark;
-                    document.originalFileURL = QUrl::fromLocalFile(*path);
-                    const QString hash = contentHash(*bytes);
-                    m_entries.setLoadedContentHash(id, hash);
-                    m_entries.setUnavailable(id, false);
-                    if (!cloudDocuments)
-                        rememberFileSignature(id, *path, hash, *content);
-                    if (cloudDocuments) {
-                        WritingDocument copy = document;
-                        copy.originalFileBookmark.reset();
-                        copy.originalFileURL.reset();
-                        auto written = m_files.write(*bytes, documentFileURL(copy));
-                        VoidResult metadataWritten = written ? m_cloud.writeSyncedMetadata(copy, hash) : written;
-                        if (written && metadataWritten) {
-                            document = copy;
-                            rememberFileSignature(id, documentFileURL(copy), hash, *content);
-                        }
-                        else
-                            setDocumentSyncState(DocumentSyncState::error(
-                                QStringLiteral("Could not copy ") + metadata.title + QStringLiteral(" to the Cloud Folder: ")
-                                + (written ? metadataWritten.error() : written.error()).description()));
+                WritingDocument document = base();
+                document.content = read->content;
+                document.originalFileBookmark = metadata.originalFileBookmark;
+                document.originalFileURL = QUrl::fromLocalFile(*path);
+                const QString hash = contentHash(read->bytes);
+                m_entries.edit(id, [&hash](DocumentEntry& e) {
+                    e.loadedContentHash = hash;
+                    e.unavailable = false;
+                });
+                if (!cloudDocuments)
+                    rememberFileSignature(id, *path, hash, read->content);
+                if (cloudDocuments) {
+                    WritingDocument copy = document;
+                    copy.originalFileBookmark.reset();
+                    copy.originalFileURL.reset();
+                    auto written = m_files.write(read->bytes, documentFileURL(copy));
+                    VoidResult metadataWritten = written ? m_cloud.writeSyncedMetadata(copy, hash) : written;
+                    if (written && metadataWritten) {
+                        document = copy;
+                        rememberFileSignature(id, documentFileURL(copy), hash, read->content);
+                    } else {
+                        setDocumentSyncState(DocumentSyncState::error(
+                            QStringLiteral("Could not copy ") + metadata.title + QStringLiteral(" to the Cloud Folder: ")
+                            + (written ? metadataWritten.error() : written.error()).description()));
                     }
-                    result = QStringLiteral("success");
-                    return finish(document);
                 }
+                result = QStringLiteral("success");
+                return finish(document);
             }
         }
     }
@@ -366,36 +377,21 @@ std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid
         return finish(std::nullopt);
     }
     source = QStringLiteral("app-folder");
-    QElapsedTimer step;
-    step.start();
-    auto bytes = readDocumentBytes(*file);
-    if (!bytes) {
+    const auto read = readFile(*file);
+    if (!read) {
         result = QStringLiteral("app-folder-error");
         return finish(std::nullopt);
     }
-    if (logging)
-        qCInfo(lcLargeManuscriptPerformance).noquote()
-            << QStringLiteral("document-load read id=%1 source=app-folder bytes=%2 elapsed=%3s")
-                   .arg(idText).arg(bytes->size()).arg(seconds(step.nsecsElapsed()));
-    step.restart();
-    auto content = decodeDocumentBytes(*file, *bytes, metadata.originalFormat);
-    if (!content) {
-        result = QStringLiteral("app-folder-error");
-        return finish(std::nullopt);
-    }
-    chars = content->length();
-    if (logging)
-        qCInfo(lcLargeManuscriptPerformance).noquote()
-            << QStringLiteral("document-load parse id=%1 source=app-folder chars=%2 elapsed=%3s")
-                   .arg(idText).arg(chars).arg(seconds(step.nsecsElapsed()));
     WritingDocument document = base();
-    document.content = *content;
+    document.content = read->content;
     if (!cloudDocuments)
         document.originalFileBookmark = metadata.originalFileBookmark;
-    const QString hash = contentHash(*bytes);
-    m_entries.setLoadedContentHash(id, hash);
-    m_entries.setUnavailable(id, false);
-    rememberFileSignature(id, *file, hash, *content);
+    const QString hash = contentHash(read->bytes);
+    m_entries.edit(id, [&hash](DocumentEntry& e) {
+        e.loadedContentHash = hash;
+        e.unavailable = false;
+    });
+    rememberFileSignature(id, *file, hash, read->content);
     result = QStringLiteral("success");
     return finish(document);
 }

@@ -504,6 +504,9 @@ private:
     // Revision history, restore, commands and paragraph-index source
     // The wait between editor queries: the settle hook when given, else 0.85 s on the clock.
     std::function<QCoro::Task<void>()> editorSettle();
+    // Waits until the open editor has handed over the text it still holds; whether it did.
+    // `onPending` runs when there is something to wait for.
+    QCoro::Task<bool> awaitEditorHandOver(std::function<void()> onPending = {});
     void setRestoringRevision(bool restoring);
 
     QTimer m_listStoreTimer;

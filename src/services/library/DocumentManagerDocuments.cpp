@@ -175,11 +175,9 @@ QCoro::Task<bool> DocumentManager::prepareForDocumentTransition()
     if (m_isRestoringRevision)
         co_return false;
     // The open editor hands over what it still holds before the document is settled.
-    const QString scopeID = pendingEditorSyncScopeID();
-    const std::function<void()> onPending = [this] { setSaveStatus(SaveStatus::saving); };
-    const auto settle = editorSettle();
-    const bool handedOver = co_await m_scope(
-        EditorContentSyncBarrier::waitForPendingSync(scopeID, onPending, settle, &commandCenter()));
+    // The call stands apart from the wait: g++ 12 mishandles by-value arguments made inside co_await.
+    auto handOver = awaitEditorHandOver([this] { setSaveStatus(SaveStatus::saving); });
+    const bool handedOver = co_await m_scope(std::move(handOver));
     if (!handedOver) {
         setSaveStatus(SaveStatus::unsaved);
         co_return false;

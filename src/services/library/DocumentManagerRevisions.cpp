@@ -42,6 +42,14 @@ std::function<QCoro::Task<void>()> DocumentManager::editorSettle()
     };
 }
 
+QCoro::Task<bool> DocumentManager::awaitEditorHandOver(std::function<void()> onPending)
+{
+    const QString scopeID = pendingEditorSyncScopeID();
+    const auto settle = editorSettle();
+    co_return co_await m_scope(
+        EditorContentSyncBarrier::waitForPendingSync(scopeID, onPending, settle, &commandCenter()));
+}
+
 QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::restoreActiveRevision(QString revisionID,
                                                                                                   QUuid documentID)
 {
@@ -62,12 +70,8 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::res
 
     // The editor hands over what it still holds, no write is left running, and the draft on
     // screen is saved: the restore then replaces exactly what is on disk.
-    const QString scopeID = pendingEditorSyncScopeID();
-    const auto settle = editorSettle();
-    const std::function<void()> noPendingNotice;
-    const bool handedOver =
-        co_await m_scope(
-            EditorContentSyncBarrier::waitForPendingSync(scopeID, noPendingNotice, settle, &commandCenter()));
+    auto handOver = awaitEditorHandOver();
+    const bool handedOver = co_await m_scope(std::move(handOver));
     if (!handedOver)
         co_return fail(LibraryError::historyChanged());
     co_await m_scope(drainSaves(documentID));
@@ -116,12 +120,8 @@ QCoro::Task<bool> DocumentManager::saveBeforeQuitting()
 {
     bool safe = true;
     if (!m_isRestoringRevision) {
-        const QString scopeID = pendingEditorSyncScopeID();
-        const auto settle = editorSettle();
-        const std::function<void()> noPendingNotice;
-        const bool handedOver =
-            co_await m_scope(
-                EditorContentSyncBarrier::waitForPendingSync(scopeID, noPendingNotice, settle, &commandCenter()));
+        auto handOver = awaitEditorHandOver();
+        const bool handedOver = co_await m_scope(std::move(handOver));
         cancelPendingSave();
         flushTrackedRefresh();
         // Quitting never gives up typed text: unsaved edits are written whatever the autosave
