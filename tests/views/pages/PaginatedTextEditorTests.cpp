@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -391,4 +392,51 @@ TEST_F(PaginatedTextEditorTest, PdfOfALongManuscriptHasTheEditorsPages)
             continue;
         EXPECT_EQ(pdfText.simplified().section(u' ', 0, 0), firstWord) << "page " << page + 1;
     }
+}
+
+TEST_F(PaginatedTextEditorTest, ThirtyThousandCharactersIsTheLastSynchronousLoad)
+{
+    struct Case {
+        int length;
+        bool progressive;
+    };
+    for (const Case& c : {Case{30000, false}, Case{30001, true}}) {
+        QSignalSpy loading(view, &PageContainerView::loadingStateChanged);
+        QString body = prose(200).left(c.length);
+        editor.setAttributedText(AttributedString(body));
+        EXPECT_EQ(!loading.isEmpty() && loading.first().first().toBool(), c.progressive) << c.length;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout(); }));
+        EXPECT_FALSE(view->isLoading());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !layout->isProgressiveLayoutPending(); }, 20000));
+        // A second load before the first is paginated: only the second one counts.
+        editor.setAttributedText(AttributedString(QStringLiteral("short")));
+        editor.setAttributedText(AttributedString(body.left(100)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout(); }));
+        EXPECT_EQ(text(), body.left(100));
+        EXPECT_EQ(view->pageCount(), 1);
+    }
+}
+
+TEST(ZoomToolbarView, NarrowHostShowsThePresetsMenu)
+{
+    ZoomToolbarView strip;
+    strip.resize(strip.sizeHint());
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    EXPECT_FALSE(strip.isCompact());
+    QSignalSpy chosen(&strip, &ZoomToolbarView::zoomLevelChosen);
+    strip.setZoomLevel(0.5);
+    EXPECT_FALSE(strip.zoomOutButton()->isEnabled());
+    strip.setZoomLevel(2.0);
+    EXPECT_FALSE(strip.zoomInButton()->isEnabled());
+    strip.setZoomLevel(3.0);
+    EXPECT_EQ(strip.percentageLabel()->text(), QStringLiteral("300%"));
+    QTest::mouseClick(strip.zoomOutButton(), Qt::LeftButton);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_NEAR(chosen.last().first().toDouble(), 2.9, 1e-9);
+    strip.resize(90, strip.height());
+    QTest::qWait(1);
+    EXPECT_TRUE(strip.isCompact());
+    strip.presetsButton()->menu()->actions().at(3)->trigger(); // "125%"
+    EXPECT_DOUBLE_EQ(chosen.last().first().toDouble(), 1.25);
 }
