@@ -20,7 +20,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QKeyEvent>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -132,15 +132,24 @@ double residentMegabytes()
     return 0;
 }
 
+void wait(int milliseconds)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 // One keystroke through the real key path, with the repaint it causes.
 double keystroke(PageContainerView* view, Qt::Key key, const QString& text = QString())
 {
     QElapsedTimer t;
     t.start();
-    if (text.isEmpty())
-        QTest::keyClick(view, key);
-    else
-        QTest::keyClicks(view, text);
+    const QString typed = key == Qt::Key_Return ? QStringLiteral("\r") : text;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+    QApplication::sendEvent(view, &press);
+    QApplication::sendEvent(view, &release);
     view->viewport()->repaint();
     return t.nsecsElapsed() / 1e9;
 }
@@ -157,7 +166,7 @@ int main(int argc, char** argv)
     PaginatedTextEditor editor;
     editor.resize(1100, 900);
     editor.show();
-    (void)QTest::qWaitForWindowExposed(&editor);
+    wait(200);
     PageContainerView* view = editor.container();
     PaginatedLayoutManager* layout = view->layoutManager();
     view->setFocus();
@@ -177,7 +186,7 @@ int main(int argc, char** argv)
     view->setTextCursor(c);
     while (layout->isProgressiveLayoutPending() || !layout->isLaidOutToEnd()) {
         during.push_back(keystroke(view, Qt::Key_X, QStringLiteral("x")));
-        QTest::qWait(20);
+        wait(20);
     }
     print("full-pagination", t.nsecsElapsed() / 1e9);
     print("keystroke-during-pagination-max", during.empty() ? 0 : *std::max_element(during.begin(), during.end()));

@@ -158,10 +158,11 @@ void PaginatedLayoutManager::breakLines(QTextBlock& block) const
         const double firstIndent = first ? format.textIndent() : 0;
         const double width = std::max(1.0, available - firstIndent);
         line.setLineWidth(width);
-        // A form feed inside the line ends it: what follows starts the next page.
+        // A form feed inside the line ends it: what follows starts the next page. One that
+        // starts the line is a break before the line (see placeLines).
         const int start = line.textStart();
         const int end = start + line.textLength();
-        for (int i = start; i < end - 1; ++i) {
+        for (int i = start + 1; i < end - 1; ++i) {
             if (text.at(i).unicode() == formFeed) {
                 line.setNumColumns(i - start + 1, width);
                 break;
@@ -194,14 +195,18 @@ void PaginatedLayoutManager::placeLines(QTextBlock& block, Flow& flow)
 {
     QTextLayout* layout = block.layout();
     const QTextBlockFormat format = block.blockFormat();
-    const double areaHeight = textAreaRect(0).height();
-    const double areaTop = textAreaRect(0).top();
+    const QRectF area = textAreaRect(0);
+    const double areaHeight = area.height();
+    const double areaTop = area.top();
     const QString text = block.text();
     double firstTop = 0;
     const int lines = layout->lineCount();
     for (int i = 0; i < lines; ++i) {
         QTextLine line = layout->lineAt(i);
         const double height = lineHeight(line, format);
+        const int first = line.textStart();
+        if (first < text.size() && text.at(first).unicode() == formFeed && flow.y > 0)
+            flow.breakPending = true; // the line after a page break starts the next page
         if (flow.breakPending) {
             ++flow.page;
             flow.y = 0;
@@ -221,12 +226,12 @@ void PaginatedLayoutManager::placeLines(QTextBlock& block, Flow& flow)
         }
         if (i == 0) {
             firstTop = top;
-            layout->setPosition(QPointF(0, top));
+            layout->setPosition(QPointF(area.left(), top));
         }
         line.setPosition(QPointF(line.position().x(), top - firstTop));
         flow.y += height;
         const int last = line.textStart() + line.textLength() - 1;
-        if (last >= 0 && last < text.size() && text.at(last).unicode() == formFeed)
+        if (last > first && last < text.size() && text.at(last).unicode() == formFeed)
             flow.breakPending = true;
     }
     if (lines > 0)

@@ -24,8 +24,10 @@
 
 namespace mirefell {
 
-
 namespace {
+
+// The library logs to the same category; this is the pagination's own handle on it.
+MIREFELL_LOG(lcPagination, "LargeManuscriptPerformance")
 
 double seconds(const QElapsedTimer& timer)
 {
@@ -34,7 +36,7 @@ double seconds(const QElapsedTimer& timer)
 
 void logLine(const QString& line)
 {
-    qCInfo(lcLargeManuscriptPerformance).noquote() << line;
+    qCInfo(lcPagination).noquote() << line;
 }
 
 bool isWordCharacter(QChar c)

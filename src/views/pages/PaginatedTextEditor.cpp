@@ -49,8 +49,11 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     row->addStretch(1);
     m_zoomToolbar = new ZoomToolbarView(bar);
     row->addWidget(m_zoomToolbar);
-    if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
-        column->addWidget(bar);
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (auto* column = qobject_cast<QVBoxLayout*>(layout())) {
+        column->setStretch(0, 1);
+        column->addWidget(bar, 0);
+    }
 
     if (m_settings) {
         const QVariant stored = m_settings->object(pageConfigurationKey);

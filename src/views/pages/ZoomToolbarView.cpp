@@ -148,6 +148,17 @@ void ZoomToolbarView::refresh()
     m_presets->setAccessibleDescription(tr("%1 percent").arg(std::llround(m_zoom * 100)));
 }
 
+QSize ZoomToolbarView::sizeHint() const
+{
+    const QSize row = m_row->sizeHint();
+    return QSize(row.width() + 16, std::max(row.height(), m_presets->sizeHint().height()) + 8);
+}
+
+QSize ZoomToolbarView::minimumSizeHint() const
+{
+    return QSize(m_presets->sizeHint().width() + 16, m_presets->sizeHint().height() + 8);
+}
+
 bool ZoomToolbarView::isCompact() const
 {
     return m_stack->currentWidget() == m_presets;
@@ -156,7 +167,7 @@ bool ZoomToolbarView::isCompact() const
 void ZoomToolbarView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int needed = m_row->sizeHint().width() + 16;
+    const int needed = m_row->sizeHint().width() + 16 - 2;
     m_stack->setCurrentWidget(width() >= needed ? m_row : static_cast<QWidget*>(m_presets));
     if (isCompact())
         setAccessibleName(tr("Document Zoom"));

@@ -45,6 +45,9 @@ public:
     // Whether the compact menu is shown in place of the full row.
     bool isCompact() const;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void zoomLevelChosen(double zoom);
     void fitToWidthRequested();

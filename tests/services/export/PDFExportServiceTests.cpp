@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace mirefell;
+using mirefell::test::runForOutput;
 
 namespace {
 

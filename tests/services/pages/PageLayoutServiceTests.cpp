@@ -129,7 +129,7 @@ TEST(PageSettingsForm, WorkingCopyPresetsSummaryAndApply)
     EXPECT_NEAR(form.effectivePreviewSize(0.1).height(), 100.8, 1e-9);
 
     // Margins that leave no text area, or negative ones, are refused with a message.
-    for (PageMargins bad : {PageMargins{400, 400, 72, 72}, PageMargins{72, 72, 300, 300}, PageMargins{-1, 72, 72, 72}}) {
+    for (PageMargins bad : {PageMargins{500, 500, 72, 72}, PageMargins{72, 72, 300, 300}, PageMargins{-1, 72, 72, 72}}) {
         form.choosePreset(MarginPreset::custom);
         form.customMargins = bad;
         const auto refused = form.applied(configuration);

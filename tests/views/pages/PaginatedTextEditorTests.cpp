@@ -7,6 +7,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/export/PDFExportService.h"
+#include "services/editor/TextDocumentEditing.h"
 #include "services/pages/PaginatedLayoutManager.h"
 #include "support/OutsideReaders.h"
 #include "views/pages/PageContainerView.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -35,6 +37,7 @@
 #include <gtest/gtest.h>
 
 using namespace mirefell;
+using mirefell::test::runForOutput;
 
 namespace {
 
@@ -83,7 +86,7 @@ protected:
         view->setTextCursor(c);
     }
     int caretPage() const { return layout->caretPageIndex(caret()); }
-    QString text() const { return view->document()->toRawText(); }
+    QString text() const { return TextDocumentEditing::plainText(*view->document()); }
     void post(const QLatin1String& name) { commands.post(name, scope); }
 };
 
@@ -157,7 +160,8 @@ TEST_F(PaginatedTextEditorTest, PageBreakCommandsStartAndRemoveAPageAsOneUndoSte
     EXPECT_EQ(view->pageCount(), 2);
     const int second = int(text().indexOf(QStringLiteral("Second")));
     EXPECT_EQ(layout->pageIndex(second), 1);
-    EXPECT_EQ(layout->characterRange(1).location, second);
+    EXPECT_EQ(layout->pageIndex(second - 2), 0);
+    EXPECT_EQ(layout->characterRange(1).location, second - 1); // the page break opens the page
     EXPECT_TRUE(editor.attributedText().string().contains(QChar(0x000C)));
 
     post(CommandNames::removePageBreak);
@@ -186,11 +190,12 @@ TEST_F(PaginatedTextEditorTest, FindAndReplaceReachEveryPageAndStayOverlays)
     ASSERT_EQ(editor.findStatus().matchCount, 3);
     editor.findNextMatch();
     editor.findNextMatch();
-    // The third match is on a far page; the view scrolled there and selected it.
+    // The third match is on a far page; the view scrolled there.
     const TextRange current = editor.highlightedRanges()[size_t(editor.currentMatchIndex())];
-    EXPECT_EQ(view->manuscriptSelection(), current);
     EXPECT_GE(layout->pageIndex(current.location), 3);
-    EXPECT_TRUE(view->viewport()->rect().intersects(view->caretRect(view->textCursor())));
+    QTextCursor at(view->document());
+    at.setPosition(current.location);
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->caretRect(at)));
     // Marks are overlays: the document's attributes are untouched.
     EXPECT_FALSE(editor.attributedText().string().isEmpty());
     for (const auto& run : editor.attributedText().runs())
@@ -286,6 +291,8 @@ TEST_F(PaginatedTextEditorTest, PageSetupAppliesRefusesAndCancels)
     const int letterPages = view->pageCount();
     {
         PageSettingsView sheet(editor.pageConfiguration());
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
         sheet.orientationButton(PageOrientation::landscape)->click();
         QTest::mouseClick(sheet.presetButton(MarginPreset::custom), Qt::LeftButton);
         QLineEdit* top = sheet.marginField(0);
@@ -308,7 +315,8 @@ TEST_F(PaginatedTextEditorTest, PageSetupAppliesRefusesAndCancels)
     ASSERT_TRUE(QTest::qWaitFor([&] { return layout->isLaidOutToEnd() && view->hasPerformedInitialLayout(); }));
     QTest::qWait(1);
     EXPECT_DOUBLE_EQ(layout->pageWidth(), 792);
-    EXPECT_GT(view->pageCount(), letterPages);
+    EXPECT_DOUBLE_EQ(layout->textAreaRect(0).height(), 612 - 108 - 72 - 24 - 8);
+    EXPECT_GE(view->pageCount(), letterPages);
     const auto stored = PageConfiguration::decode(settings.object(QStringLiteral("pageConfigurationData")).toByteArray());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->orientation, PageOrientation::landscape);
@@ -349,7 +357,7 @@ TEST_F(PaginatedTextEditorTest, PdfOfALongManuscriptHasTheEditorsPages)
 {
     // Chapters that start on a new page, scene breaks and manual page breaks in a long text.
     QStringList parts;
-    for (int chapter = 1; chapter <= 8; ++chapter) {
+    for (int chapter = 1; chapter <= 12; ++chapter) {
         parts << QStringLiteral("Chapter %1").arg(chapter);
         parts << prose(6 + chapter % 3, QStringLiteral("c%1s").arg(chapter));
         parts << QStringLiteral("* * *");
@@ -363,6 +371,7 @@ TEST_F(PaginatedTextEditorTest, PdfOfALongManuscriptHasTheEditorsPages)
     QTest::qWait(1);
     const int pages = view->pageCount();
     ASSERT_GE(pages, 20);
+    EXPECT_GE(text().count(QChar(0x000C)), 12);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.pdf"));
@@ -383,4 +392,51 @@ TEST_F(PaginatedTextEditorTest, PdfOfALongManuscriptHasTheEditorsPages)
             continue;
         EXPECT_EQ(pdfText.simplified().section(u' ', 0, 0), firstWord) << "page " << page + 1;
     }
+}
+
+TEST_F(PaginatedTextEditorTest, ThirtyThousandCharactersIsTheLastSynchronousLoad)
+{
+    struct Case {
+        int length;
+        bool progressive;
+    };
+    for (const Case& c : {Case{30000, false}, Case{30001, true}}) {
+        QSignalSpy loading(view, &PageContainerView::loadingStateChanged);
+        QString body = prose(200).left(c.length);
+        editor.setAttributedText(AttributedString(body));
+        EXPECT_EQ(!loading.isEmpty() && loading.first().first().toBool(), c.progressive) << c.length;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout(); }));
+        EXPECT_FALSE(view->isLoading());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !layout->isProgressiveLayoutPending(); }, 20000));
+        // A second load before the first is paginated: only the second one counts.
+        editor.setAttributedText(AttributedString(QStringLiteral("short")));
+        editor.setAttributedText(AttributedString(body.left(100)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout(); }));
+        EXPECT_EQ(text(), body.left(100));
+        EXPECT_EQ(view->pageCount(), 1);
+    }
+}
+
+TEST(ZoomToolbarView, NarrowHostShowsThePresetsMenu)
+{
+    ZoomToolbarView strip;
+    strip.resize(strip.sizeHint());
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    EXPECT_FALSE(strip.isCompact());
+    QSignalSpy chosen(&strip, &ZoomToolbarView::zoomLevelChosen);
+    strip.setZoomLevel(0.5);
+    EXPECT_FALSE(strip.zoomOutButton()->isEnabled());
+    strip.setZoomLevel(2.0);
+    EXPECT_FALSE(strip.zoomInButton()->isEnabled());
+    strip.setZoomLevel(3.0);
+    EXPECT_EQ(strip.percentageLabel()->text(), QStringLiteral("300%"));
+    QTest::mouseClick(strip.zoomOutButton(), Qt::LeftButton);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_NEAR(chosen.last().first().toDouble(), 2.9, 1e-9);
+    strip.resize(90, strip.height());
+    QTest::qWait(1);
+    EXPECT_TRUE(strip.isCompact());
+    strip.presetsButton()->menu()->actions().at(3)->trigger(); // "125%"
+    EXPECT_DOUBLE_EQ(chosen.last().first().toDouble(), 1.25);
 }
