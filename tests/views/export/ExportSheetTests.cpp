@@ -68,7 +68,7 @@ TEST(DocumentExportSheetTest, RowsSectionsButtonAndInfoFollowTheChosenFormat)
     EXPECT_TRUE(sheet.coverHint()->isVisible());
     EXPECT_EQ(sheet.exportButton()->text(), QStringLiteral("Continue with Audiobook (.m4b)"));
     EXPECT_EQ(sheet.state().wordCount(), 4);
-    EXPECT_EQ(sheet.state().characterCount(), 16);
+    EXPECT_EQ(sheet.state().characterCount(), 17); // the emoji is two UTF-16 units
 
     // An author typed for the audiobook is the EPUB's too.
     auto* author = sheet.findChild<QLineEdit*>(QStringLiteral("audiobookAuthor"));
