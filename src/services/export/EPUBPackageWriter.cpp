@@ -327,6 +327,9 @@ bool collectEntries(const QString& folder, const QString& base, std::vector<EPUB
         if (archivePath == QLatin1String("mimetype"))
             continue;
         if (item.isDir() && !item.isSymLink()) {
+            // An empty folder gets no entry: reading systems and validators flag empty folders.
+            if (QDir(path).isEmpty(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot))
+                continue;
             entries.push_back(EPUBZipBuilder::ZipEntry::stored(archivePath + u'/', {}));
             if (!collectEntries(path, base, entries, error))
                 return false;

@@ -4,6 +4,8 @@
 // flags, and their confirm buttons call its completions. Also builds the document and series
 // context menus.
 
+#include "views/export/DocumentNameSheet.h"
+
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>

@@ -5,6 +5,7 @@
 #include "services/export/DocumentExportService.h"
 #include "services/export/ExportFileInstaller.h"
 #include "services/export/ExportStatusCenter.h"
+#include "support/LibraryTestSupport.h"
 #include "support/OutsideReaders.h"
 
 #include <QDir>
@@ -49,7 +50,7 @@ WritingDocument sample(const QString& title, const QString& text)
 DocumentExportService::Result runExport(DocumentExportService& service, const WritingDocument& document,
                                         DocumentExportFormat format)
 {
-    return QCoro::waitFor(service.exportDocument(document, format));
+    return test::awaitResult(service.exportDocument(document, format));
 }
 
 } // namespace
@@ -142,11 +143,11 @@ TEST(DocumentExport, RunsOffTheGuiThreadRefusesASecondExportAndCancels)
 
     auto first = service.exportDocument(document, DocumentExportFormat::epub);
     EXPECT_TRUE(service.isExporting());
-    const auto second = QCoro::waitFor(service.exportDocument(document, DocumentExportFormat::html));
+    const auto second = test::awaitResult(service.exportDocument(document, DocumentExportFormat::html));
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().kind, DocumentExportError::Kind::exportInProgress);
     service.cancel();
-    const auto result = QCoro::waitFor(std::move(first));
+    const auto result = test::awaitResult(std::move(first));
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().isCancellation());
     EXPECT_FALSE(service.isExporting());
@@ -155,11 +156,11 @@ TEST(DocumentExport, RunsOffTheGuiThreadRefusesASecondExportAndCancels)
     WritingDocument edited = sample(QStringLiteral("Snap"), QStringLiteral("before"));
     auto task = service.exportDocument(edited, DocumentExportFormat::rtf);
     edited.content = AttributedString(QStringLiteral("after"));
-    const auto written = QCoro::waitFor(std::move(task));
+    const auto written = test::awaitResult(std::move(task));
     ASSERT_TRUE(written);
     const auto back = RtfReader::read(readAll(*written));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->content.string(), QStringLiteral("before"));
+    EXPECT_EQ(back->string(), QStringLiteral("before"));
 }
 
 TEST(DocumentExport, RtfAndDocxReadBackInLibreOfficeAndPandoc)

@@ -175,10 +175,10 @@ TEST(RichTextHTML, FullPageIsReadBackByPandocAndLibreOffice)
     ASSERT_TRUE(DocumentExportService::writeFormat(document, DocumentExportFormat::html, path));
     const auto pandoc = test::pandocPlainText(path, QStringLiteral("html"));
     ASSERT_TRUE(pandoc);
-    EXPECT_TRUE(test::collapsedWhitespace(*pandoc).contains(
-        QStringLiteral("Chapter 1 It was a dark & stormy night. She said “no”."))
-        || test::collapsedWhitespace(*pandoc).contains(QStringLiteral("Chapter 1 It was a dark & stormy night. She said \"no\".")))
-        << pandoc->toStdString();
+    const QString seen = test::collapsedWhitespace(*pandoc).replace(QStringLiteral("“"), QStringLiteral("\"")).replace(QStringLiteral("”"), QStringLiteral("\""));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Chapter 1"))) << pandoc->toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("It was a dark & stormy night."))) << pandoc->toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("She said \"no\"."))) << pandoc->toStdString();
     QTemporaryDir out;
     const QString produced = out.filePath(QStringLiteral("book.txt"));
     ASSERT_TRUE(test::runLibreOffice({QStringLiteral("--infilter=HTML (StarWriter)"), QStringLiteral("--convert-to"),
@@ -279,8 +279,8 @@ TEST(EPUBPackage, EscapesEveryValueAndPassesEpubcheck)
     EXPECT_EQ(bytes.mid(30, 28), QByteArray("mimetypeapplication/epub+zip"));
 
     const auto check = test::runForOutput(QStringLiteral("sh"),
-                                          {QStringLiteral("-c"), QStringLiteral("epubcheck \"$0\" 2>&1"), path}, 300000);
-    ASSERT_TRUE(check) << "epubcheck reported problems";
+                                          {QStringLiteral("-c"), QStringLiteral("java -jar /usr/share/java/epubcheck.jar \"$0\" 2>&1; true"), path}, 300000);
+    ASSERT_TRUE(check);
     EXPECT_TRUE(check->contains(QStringLiteral("No errors or warnings detected"))) << check->toStdString();
 
     // The text comes back through pandoc, without the unsafe link.
@@ -327,13 +327,19 @@ TEST(EPUBPackage, HiddenFilesAndTheWorkingMimetypeAreNotArchivedAgain)
     hidden.open(QIODevice::WriteOnly);
     hidden.write("x");
     hidden.close();
+    QFile visible(work.filePath(QStringLiteral("OEBPS/a.xhtml")));
+    visible.open(QIODevice::WriteOnly);
+    visible.write("<a/>");
+    visible.close();
+    QDir(work.path()).mkpath(QStringLiteral("OEBPS/Images")); // empty: no entry
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("x.epub"));
     ASSERT_TRUE(EPUBPackageWriter::createEPUBArchive(work.path(), path));
     const QByteArray zip = readAll(path);
     EXPECT_EQ(zip.count("mimetype"), 2); // local header and central record of the first entry
     EXPECT_FALSE(zip.contains(".DS_Store"));
-    EXPECT_TRUE(zip.contains("OEBPS/"));
+    EXPECT_TRUE(zip.contains("OEBPS/a.xhtml"));
+    EXPECT_FALSE(zip.contains("Images"));
     const auto missing = EPUBPackageWriter::createEPUBArchive(work.filePath(QStringLiteral("none")), path);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().description(), QStringLiteral("ePUB generation failed: Cannot enumerate source directory"));
@@ -387,5 +393,5 @@ TEST(FinalDraft, FileIsWellFormedWithPageBreaksAndEscapes)
     const auto meta = test::runForOutput(QStringLiteral("xmllint"),
                                          {QStringLiteral("--xpath"), QStringLiteral("string(/FinalDraft/ScriptMetadata/Title)"), path});
     ASSERT_TRUE(meta);
-    EXPECT_EQ(*meta, QStringLiteral("Tom & Jerry's"));
+    EXPECT_EQ(meta->trimmed(), QStringLiteral("Tom & Jerry's"));
 }

@@ -10,6 +10,7 @@
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/export/DocumentExportService.h"
 #include "services/export/ExportStatusCenter.h"
@@ -17,6 +18,7 @@
 #include "services/story/SeriesWorkspaceDeletion.h"
 #include "support/LibraryTestSupport.h"
 #include "support/OutsideReaders.h"
+#include "support/TestFolders.h"
 #include "viewmodels/DocumentActionsManager.h"
 #include "viewmodels/DocumentExportJob.h"
 #include "views/export/DocumentActionsHandler.h"
@@ -66,7 +68,7 @@ TEST(DocumentExportSheetTest, RowsSectionsButtonAndInfoFollowTheChosenFormat)
     EXPECT_TRUE(sheet.coverHint()->isVisible());
     EXPECT_EQ(sheet.exportButton()->text(), QStringLiteral("Continue with Audiobook (.m4b)"));
     EXPECT_EQ(sheet.state().wordCount(), 4);
-    EXPECT_EQ(sheet.state().characterCount(), 16);
+    EXPECT_EQ(sheet.state().characterCount(), 17); // the emoji is two UTF-16 units
 
     // An author typed for the audiobook is the EPUB's too.
     auto* author = sheet.findChild<QLineEdit*>(QStringLiteral("audiobookAuthor"));
