@@ -38,6 +38,7 @@ const QHash<QString, Entry>& table()
             {"chevron.right", "go-next"},
             {"chevron.up.chevron.down", "mirefell-chevron-updown"},
             {"chevron.up", "go-up"},
+            {"folder", "document-open-folder"},
             {"ellipsis.circle", "overflow-menu"},
             {"plus.circle", "list-add"},
             {"minus.circle", "list-remove"},
