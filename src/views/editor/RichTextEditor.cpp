@@ -150,6 +150,7 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
     m_settingText = true;
     textbridge::fill(*document(), shown); // also clears the undo history
     m_settingText = false;
+    m_undoNames.clear();
     m_cache = shown;
     m_pendingPublish = false;
     m_publishTimer.stop();
