@@ -48,7 +48,7 @@ void MainWindow::installSettingsMenus()
         edit = menuBar()->addMenu(tr("&Edit"));
     edit->addSeparator();
     QAction* preferences = edit->addAction(tr("Preferences…"));
-    preferences->setShortcut(QKeySequence::Preferences);
+    preferences->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     preferences->setMenuRole(QAction::PreferencesRole);
     connect(preferences, &QAction::triggered, this, [this] { SettingsContainerView::showWindow(this); });
 

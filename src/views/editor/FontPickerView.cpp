@@ -133,6 +133,7 @@ FontPickerView::FontPickerView(double fontSize, const QString& fontName, std::fu
 
     auto* buttons = new QDialogButtonBox(this);
     m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    m_cancel->setIcon(QIcon());
     m_apply = buttons->addButton(tr("Apply"), QDialogButtonBox::AcceptRole);
     QFont applyFont = m_apply->font();
     applyFont.setWeight(QFont::DemiBold);
