@@ -60,7 +60,7 @@ const QHash<QString, Entry>& table()
             {"text.bubble", "dialog-messages"},
             {"key", "dialog-password"},
             {"calendar.day.timeline.left", "view-calendar-timeline"},
-            {"point.3.connected.trianglepath.dotted", "distribute-graph"},
+            {"point.3.connected.trianglepath.dotted", "link"},
             {"brain", "games-hint"},
             // interface
             {"chevron.right", "go-next"},

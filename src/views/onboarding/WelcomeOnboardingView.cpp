@@ -241,7 +241,6 @@ void WelcomeOnboardingView::refresh()
 
 void WelcomeOnboardingView::complete()
 {
-    m_completing = true;
     m_onboarding.completeOnboarding();
     if (m_dontShowAgain->isChecked())
         m_onboarding.setShowOnStartup(false);
@@ -254,15 +253,6 @@ void WelcomeOnboardingView::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape)
         return;
     QDialog::keyPressEvent(event);
-}
-
-void WelcomeOnboardingView::closeEvent(QCloseEvent* event)
-{
-    if (!m_completing) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
 }
 
 } // namespace mirefell

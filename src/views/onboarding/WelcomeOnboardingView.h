@@ -2,7 +2,7 @@
 // The welcome pages a new author sees first: the editor, the AI assistant and the story-bible
 // tools, a page indicator, and "Skip" / "Next" / "Start Writing". Every way out completes the
 // onboarding (and, with "Don't show this again" ticked, turns the pages off at start-up) and
-// closes the sheet. "Set Up AI Now" appears once an AI setup is there to open.
+// closes the sheet; Escape does not close it (quitting the application still does). "Set Up AI Now" appears once an AI setup is there to open.
 
 #include <QColor>
 #include <QDialog>
@@ -47,7 +47,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void complete();
@@ -65,7 +64,6 @@ private:
     StyledButton* m_next;
     StyledButton* m_start;
     StyledButton* m_setUpAI;
-    bool m_completing = false;
 };
 
 } // namespace mirefell
