@@ -6,12 +6,16 @@
 #include "views/editor/EditorMenus.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/pages/PaginatedTextEditor.h"
+#include "views/settings/SettingsContainerView.h"
 #include "services/export/PDFExportService.h"
 #include "services/library/DocumentManager.h"
+#include "services/variant/SoftwareUpdater.h"
 #include "platform/Settings.h"
+#include "models/editor/EditorMode.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 
 namespace mirefell {
@@ -35,7 +39,7 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library) : QMainWindow(
     if (library) {
         // The paged editor unless "editorMode" asks for the continuous one.
         RichTextEditor* editor = nullptr;
-        if (Settings::standard().string(QStringLiteral("editorMode")) != QLatin1String("continuous"))
+        if (EditorModes::current(Settings::standard()) == EditorMode::paginated)
             editor = new PaginatedTextEditor(nullptr, nullptr, &Settings::standard());
         m_documentEditor = new LibraryDocumentEditor(*library, this, editor);
         // The library's PDF export draws the paginated editor's pages.
@@ -57,6 +61,35 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library) : QMainWindow(
         EditorMenus::install(*menuBar(), *m_documentEditor, *library, *this);
     }
     installProofreadingMenu(*this);
+    installSettingsMenus();
+}
+
+void MainWindow::installSettingsMenus()
+{
+    QMenu* edit = nullptr;
+    for (QAction* a : menuBar()->actions()) {
+        if (a->menu() && a->text().remove(u'&') == tr("Edit"))
+            edit = a->menu();
+    }
+    if (!edit)
+        edit = menuBar()->addMenu(tr("&Edit"));
+    edit->addSeparator();
+    QAction* preferences = edit->addAction(tr("Preferences…"));
+    preferences->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    preferences->setMenuRole(QAction::PreferencesRole);
+    connect(preferences, &QAction::triggered, this, [this] { SettingsContainerView::showWindow(this); });
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    QAction* check = help->addAction(tr("Check for Updates…"));
+    SoftwareUpdater& updater = SoftwareUpdater::shared();
+    check->setEnabled(updater.canCheckForUpdates());
+    connect(&updater, &SoftwareUpdater::canCheckForUpdatesChanged, check, &QAction::setEnabled);
+    connect(check, &QAction::triggered, this, [this, &updater] {
+        SettingsContainerView* page = qobject_cast<SettingsContainerView*>(SettingsContainerView::showWindow(this));
+        if (page)
+            page->setSelectedTab(SettingsTab::updates);
+        updater.checkForUpdates();
+    });
 }
 
 } // namespace mirefell

@@ -21,6 +21,9 @@ public:
     LibraryDocumentEditor* documentEditor() const { return m_documentEditor; }
 
 private:
+    // Edit > Preferences… and Help > Check for Updates….
+    void installSettingsMenus();
+
     QAction* m_quitAction = nullptr;
     LibraryDocumentEditor* m_documentEditor = nullptr;
 };

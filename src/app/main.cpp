@@ -9,6 +9,8 @@
 #include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
 #include "theme/Appearance.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/onboarding/WelcomeOnboardingView.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -55,5 +57,12 @@ int main(int argc, char* argv[])
     window.show();
     if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())
         QTimer::singleShot(0, &window, [&window, warning] { mirefell::showDatabaseWarning(&window, warning); });
+    if (mirefell::OnboardingManager::shared().shouldShowOnboardingAtStartup()) {
+        QTimer::singleShot(0, &window, [&window] {
+            auto* welcome = new mirefell::WelcomeOnboardingView(mirefell::OnboardingManager::shared(), {}, &window);
+            welcome->setAttribute(Qt::WA_DeleteOnClose);
+            welcome->open();
+        });
+    }
     return app.exec();
 }

@@ -165,6 +165,35 @@ QVariant decodeTagged(const Json& entry)
     throw json::DecodingError("unknown value type " + type.toStdString());
 }
 
+// A value as an author writes it by hand ("appearanceMode": "dark"): its JSON type decides
+// the stored type. An object with a "type" member is one of our tagged entries.
+QVariant decodeEntry(const Json& entry)
+{
+    if (entry.is_object() && entry.contains("type"))
+        return decodeTagged(entry);
+    if (entry.is_boolean())
+        return entry.get<bool>();
+    if (entry.is_number_integer())
+        return QVariant::fromValue<qlonglong>(entry.get<qint64>());
+    if (entry.is_number())
+        return QVariant::fromValue<double>(entry.get<double>());
+    if (entry.is_string())
+        return QString::fromStdString(entry.get<std::string>());
+    if (entry.is_array()) {
+        QVariantList list;
+        for (const Json& element : entry)
+            list.append(decodeEntry(element));
+        return list;
+    }
+    if (entry.is_object()) {
+        QVariantMap map;
+        for (auto it = entry.begin(); it != entry.end(); ++it)
+            map.insert(QString::fromStdString(it.key()), decodeEntry(it.value()));
+        return map;
+    }
+    throw json::DecodingError("a setting cannot be null");
+}
+
 } // namespace
 
 Settings& Settings::standard()
@@ -227,6 +256,8 @@ void Settings::load()
         auto it = parsed->find("values");
         if (it != parsed->end() && it->is_object())
             values = &*it;
+        else if (it == parsed->end())
+            values = &*parsed; // a file written by hand: the keys stand at the top level
     }
     if (!values) {
         // Keep the unreadable file for the author; the next write starts a fresh one.
@@ -239,7 +270,7 @@ void Settings::load()
     // One bad entry does not cost the others.
     for (auto it = values->begin(); it != values->end(); ++it) {
         try {
-            m_values.insert(QString::fromStdString(it.key()), decodeTagged(it.value()));
+            m_values.insert(QString::fromStdString(it.key()), decodeEntry(it.value()));
         } catch (const std::exception& e) {
             qCWarning(lcSettings) << "skipping unreadable setting" << QString::fromStdString(it.key())
                                   << ":" << e.what();

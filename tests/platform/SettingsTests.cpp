@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QSignalSpy>
 #include <QSize>
 #include <QTimeZone>
@@ -136,6 +137,32 @@ TEST(Settings, DamagedFilesKeepWhatCanBeRead)
     }
     EXPECT_EQ(mirefell::test::readFile(path + QStringLiteral(".unreadable")), garbage);
     EXPECT_TRUE(Settings(path).value<bool>(QStringLiteral("fresh"), false));
+}
+
+// A file an author writes by hand holds plain JSON values, with or without the "values" wrapper;
+// each keeps the type its JSON gives it.
+TEST(Settings, HandWrittenPlainValuesAreRead)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    const QString flat = folder.filePath(QStringLiteral("flat.json"));
+    mirefell::test::writeFile(flat, R"({"appearanceMode":"dark","autoSaveEnabled":false,"autoSaveInterval":2.5,
+        "revisionHistoryMaximumCount":20,"list":["a",1],"nothing":null})");
+    Settings settings(flat);
+    EXPECT_EQ(settings.string(QStringLiteral("appearanceMode")), QStringLiteral("dark"));
+    EXPECT_EQ(settings.object(QStringLiteral("autoSaveEnabled")).typeId(), QMetaType::Bool);
+    EXPECT_FALSE(settings.value<bool>(QStringLiteral("autoSaveEnabled"), true));
+    EXPECT_EQ(settings.object(QStringLiteral("autoSaveInterval")).typeId(), QMetaType::Double);
+    EXPECT_EQ(settings.object(QStringLiteral("revisionHistoryMaximumCount")).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(settings.object(QStringLiteral("list")).toList().size(), 2);
+    EXPECT_FALSE(settings.contains(QStringLiteral("nothing")));
+    EXPECT_FALSE(QFile::exists(flat + QStringLiteral(".unreadable")));
+
+    const QString wrapped = folder.filePath(QStringLiteral("wrapped.json"));
+    mirefell::test::writeFile(wrapped, R"({"version":1,"values":{"appearanceMode":"light",
+        "tagged":{"type":"integer","value":3}}})");
+    Settings mixed(wrapped);
+    EXPECT_EQ(mixed.string(QStringLiteral("appearanceMode")), QStringLiteral("light"));
+    EXPECT_EQ(mixed.value<int>(QStringLiteral("tagged"), 0), 3);
 }
 
 TEST(Settings, NamedSuitesAreSeparateFilesInTheConfigFolder)

@@ -132,7 +132,10 @@ QTextCharFormat charFormat(const TextAttributes& a)
         f = image;
     }
     if (a.font) {
-        f.setProperty(QTextFormat::FontFamilies, QStringList{a.font->family});
+        // An empty family means the default face of whoever shows the text: naming the empty
+        // family instead lets font matching pick an unrelated face for bold or italic.
+        if (!a.font->family.isEmpty())
+            f.setProperty(QTextFormat::FontFamilies, QStringList{a.font->family});
         f.setFontPointSize(a.font->pointSize);
         f.setFontWeight(a.font->bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(a.font->italic);

@@ -120,7 +120,7 @@ void PageBreakFormatter::applyDetectedChapterBreaks(AttributedString& text)
     const auto groups = ChapterBreakFormatter::headingGroups(text);
     for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
         const int location = std::clamp(it->firstHeadingRange().location, 0, text.length());
-        if (location == 0 || isMarker(text, location))
+        if (location == 0 || isMarker(text, location) || isMarker(text, location - 1))
             continue;
         text.insert(location, taggedFormFeed());
     }
@@ -136,7 +136,10 @@ std::vector<TextRange> ChapterBreakFormatter::chapterParagraphRanges(const Attri
     std::vector<TextRange> ranges;
     if (text.isEmpty())
         return ranges;
-    static const QRegularExpression pattern(headingPattern);
+    // A heading line may open with a page break: the break this formatter put in front of it
+    // must not hide the heading, or running the detection again would add a second break.
+    static const QRegularExpression pattern(QString(headingPattern).replace(QStringLiteral("^[ \\t]*"),
+                                                                            QStringLiteral("^[ \\t\\f]*")));
     if (!pattern.isValid())
         return ranges;
     auto it = pattern.globalMatch(text.string());

@@ -69,10 +69,15 @@ void install(QMenuBar& menuBar, LibraryDocumentEditor& editor, DocumentManager& 
     });
     insert(QObject::tr("Save"), QKeySequence::Save, [&editor] { editor.save(); });
     insert(QObject::tr("Version History"), QKeySequence(), [&editor] { editor.showHistory(); });
+    insert(QObject::tr("Document Info"), QKeySequence(QStringLiteral("Ctrl+Shift+I")), [&editor] { editor.showDocumentInfo(); });
     file->insertSeparator(first);
 
     QMenu* edit = menuBar.addMenu(QObject::tr("&Edit"));
-    add(edit, QObject::tr("Undo"), QKeySequence::Undo, [&editor] { editor.editor()->textView()->undo(); });
+    QAction* undo = add(edit, QObject::tr("Undo"), QKeySequence::Undo, [&editor] { editor.editor()->textView()->undo(); });
+    QObject::connect(edit, &QMenu::aboutToShow, undo, [undo, &editor] {
+        const QString name = editor.editor()->undoActionName();
+        undo->setText(name.isEmpty() ? QObject::tr("Undo") : QObject::tr("Undo %1").arg(name));
+    });
     add(edit, QObject::tr("Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), [&editor] { editor.editor()->textView()->redo(); });
     edit->addSeparator();
     add(edit, QObject::tr("Find…"), QKeySequence::Find, [&editor] { editor.showFind(FindMode::findOnly); });
@@ -82,6 +87,8 @@ void install(QMenuBar& menuBar, LibraryDocumentEditor& editor, DocumentManager& 
     add(edit, QObject::tr("Find Previous"), QKeySequence::FindPrevious, [&editor] { editor.editor()->findPreviousMatch(); });
 
     QMenu* format = menuBar.addMenu(QObject::tr("F&ormat"));
+    add(format, QObject::tr("Font & Size…"), QKeySequence(QStringLiteral("Ctrl+T")), [&editor] { editor.showFontPicker(); });
+    format->addSeparator();
     add(format, QObject::tr("Bold"), QKeySequence::Bold, [] { post(CommandNames::formatBold); });
     add(format, QObject::tr("Italic"), QKeySequence::Italic, [] { post(CommandNames::formatItalic); });
     add(format, QObject::tr("Underline"), QKeySequence::Underline, [] { post(CommandNames::formatUnderline); });

@@ -1,12 +1,17 @@
 #include "views/editor/LibraryDocumentEditor.h"
 
+#include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/spelling/SpellChecker.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "views/editor/DocumentInfoView.h"
 #include "views/editor/EditorSpellHighlighter.h"
+#include "views/editor/FontPickerView.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/SaveStatusView.h"
@@ -99,7 +104,13 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
 
     m_editor = editor ? editor : new RichTextEditor(m_editorPage);
     m_editor->setParent(m_editorPage);
-    m_editor->setEditorDarkMode(true);
+    // The page is dark only in a dark appearance and when the author asks for it ("editorDarkMode").
+    Settings& settings = Settings::standard();
+    m_editor->setEditorDarkMode(settings.value<bool>(QStringLiteral("editorDarkMode"), false));
+    connect(&settings, &Settings::valueChanged, this, [this, &settings](const QString& key) {
+        if (key == QLatin1String("editorDarkMode"))
+            m_editor->setEditorDarkMode(settings.value<bool>(key, false));
+    });
     // A finished word is checked right after it is typed: one word, a cached lookup.
     SpellChecker& speller = SpellChecker::shared();
     (void)QtConcurrent::run([&speller] { speller.preload(); }); // the dictionary loads off the GUI thread
@@ -138,6 +149,9 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
 
     connect(m_editor, &RichTextEditor::attributedTextChanged, this, &LibraryDocumentEditor::takeEdit);
     connect(m_editor, &RichTextEditor::textEdited, this, [this] {
+        // Typing after an import's first save is a later status than "Imported".
+        if (m_statusOverride == SaveStatus::imported)
+            m_statusOverride.reset();
         if (!m_statusOverride)
             m_saveStatus->setStatus(SaveStatus::unsaved);
     });
@@ -246,9 +260,10 @@ QCoro::Task<void> LibraryDocumentEditor::saveImportedDocument(QUuid id)
     if (!self)
         co_return;
     // Only a status that still reads "Imported" goes back; a later one stays.
-    if (m_statusOverride == SaveStatus::imported)
+    if (m_statusOverride == SaveStatus::imported) {
         m_statusOverride.reset();
-    refreshStatus();
+        refreshStatus();
+    }
 }
 
 void LibraryDocumentEditor::showFind(FindMode mode)
@@ -266,6 +281,29 @@ void LibraryDocumentEditor::hideFind()
     m_editor->setFindQuery({});
     m_editor->clearHighlights();
     m_editor->textView()->setFocus();
+}
+
+void LibraryDocumentEditor::showFontPicker()
+{
+    QPointer<LibraryDocumentEditor> self(this);
+    auto* picker = new FontPickerView(m_selectedFontSize, m_selectedFontName, [self](QString name, double size) {
+        if (!self || !self->m_editor->notificationScopeID())
+            return;
+        CommandCenter::shared().post(CommandNames::applyFontChange, *self->m_editor->notificationScopeID(),
+                                     QVariantMap{{QStringLiteral("fontName"), name}, {QStringLiteral("fontSize"), size}});
+    }, this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picker, &FontPickerView::fontSizeChanged, this, [this](double size) { m_selectedFontSize = size; });
+    connect(picker, &FontPickerView::fontNameChanged, this, [this](const QString& name) { m_selectedFontName = name; });
+    picker->open();
+}
+
+void LibraryDocumentEditor::showDocumentInfo()
+{
+    const auto counts = DocumentInfoView::documentCounts(m_editor->plainText());
+    auto* info = new DocumentInfoView(counts.wordCount, counts.characterCount, counts.characterCountNoSpaces, this);
+    info->setAttribute(Qt::WA_DeleteOnClose);
+    info->open();
 }
 
 void LibraryDocumentEditor::showHistory()

@@ -42,6 +42,12 @@ public:
     void showHistory();
     void hideHistory();
     void save();
+    // "Font & Size" for the editor font, applied through the editor's font command.
+    void showFontPicker();
+    // "Document Info" with counts of the text as it stands now.
+    void showDocumentInfo();
+    double selectedFontSize() const { return m_selectedFontSize; }
+    const QString& selectedFontName() const { return m_selectedFontName; }
 
 private:
     void documentChanged();
@@ -62,6 +68,8 @@ private:
     QString m_lastPublished;
     std::optional<SaveStatus> m_statusOverride;
     bool m_importSaveTriggered = false;
+    double m_selectedFontSize = 17;
+    QString m_selectedFontName = QStringLiteral("System");
 };
 
 } // namespace mirefell

@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorofuture.h>
+#include <QFutureWatcher>
+
+#include <qcoro/qcorotask.h>
 
 namespace mirefell {
 
@@ -85,28 +87,37 @@ QString RevisionComparisonView::bodyMessage() const
     return {};
 }
 
-QCoro::Task<void> RevisionComparisonView::run(quint64 generation, std::shared_ptr<std::atomic_bool> cancelled)
+void RevisionComparisonView::run(quint64 generation, std::shared_ptr<std::atomic_bool> cancelled)
 {
-    QPointer<RevisionComparisonView> self(this);
     if (!m_savedText)
-        co_return;
+        return;
     const QString saved = *m_savedText;
-    auto loaded = co_await m_loadRevisionText(m_revision.id);
-    if (!self || *cancelled || generation != m_generation)
-        co_return;
-    if (!loaded) {
-        m_failed = true;
-        rebuild();
-        co_return;
-    }
-    const QString revisionText = *loaded;
-    auto changes = co_await QtConcurrent::run([revisionText, saved, cancelled] {
-        return RevisionParagraphChange::compare(revisionText, saved, [cancelled] { return cancelled->load(); });
-    });
-    if (!self || *cancelled || generation != m_generation)
-        co_return;
-    m_changes = std::move(changes);
-    rebuild();
+    QPointer<RevisionComparisonView> self(this);
+    QCoro::connect(m_loadRevisionText(m_revision.id), this,
+                   [self, generation, cancelled, saved](const Expected<QString, QString>& loaded) {
+                       if (!self || *cancelled || generation != self->m_generation)
+                           return;
+                       if (!loaded) {
+                           self->m_failed = true;
+                           self->rebuild();
+                           return;
+                       }
+                       const QString revisionText = *loaded;
+                       using Changes = std::vector<RevisionParagraphChange>;
+                       auto* watcher = new QFutureWatcher<Changes>(self);
+                       QObject::connect(watcher, &QFutureWatcher<Changes>::finished, self,
+                                        [self, watcher, generation, cancelled] {
+                                            watcher->deleteLater();
+                                            if (!self || *cancelled || generation != self->m_generation)
+                                                return;
+                                            self->m_changes = watcher->result();
+                                            self->rebuild();
+                                        });
+                       watcher->setFuture(QtConcurrent::run([revisionText, saved, cancelled] {
+                           return RevisionParagraphChange::compare(revisionText, saved,
+                                                                   [cancelled] { return cancelled->load(); });
+                       }));
+                   });
 }
 
 void RevisionComparisonView::rebuild()

@@ -35,7 +35,9 @@ signals:
     void stateChanged();
 
 private:
-    QCoro::Task<void> run(quint64 generation, std::shared_ptr<std::atomic_bool> cancelled);
+    // Loads the revision's text, then compares off the GUI thread. Plain callbacks guarded by
+    // the view's lifetime and the generation: no suspended frame outlives the view.
+    void run(quint64 generation, std::shared_ptr<std::atomic_bool> cancelled);
     void restart();
     void rebuild();
 

@@ -156,6 +156,7 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
     m_settingText = true;
     m_textView->fillDocument(shown); // also clears the undo history
     m_settingText = false;
+    m_undoNames.clear();
     m_cache = shown;
     m_pendingPublish = false;
     m_publishTimer.stop();

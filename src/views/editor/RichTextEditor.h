@@ -28,11 +28,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace mirefell {
 
 class CommandCenter;
+class NativeProofreadingEdit;
 class RichPasteTextView;
 struct CommandNotification;
 struct ManuscriptSubmissionOptions;
@@ -121,6 +123,13 @@ public:
     void navigateToRange(TextRange range);
     void applyAutoIndentation(bool enabled);
 
+    // ---- proofreading -------------------------------------------------------------------------
+    // Applies an accepted suggestion as one undo step named "Proofread Selection"; false (and
+    // nothing changed) when the editor is read-only or the text no longer is the proofread text.
+    bool applyProofreadingEdit(NativeProofreadingEdit& edit);
+    // The name of the step Undo would take back, empty for typing and unnamed edits.
+    QString undoActionName() const;
+
     // Overlay of words found misspelled (ranges in document positions).
     void setMisspelledRanges(std::vector<TextRange> ranges);
     const std::vector<TextRange>& misspelledRanges() const { return m_misspelled; }
@@ -185,6 +194,8 @@ private:
     bool m_ttsCaretHidden = false;
     int m_lastTTSCaretPlacementToken = 0;
     std::vector<TextRange> m_misspelled;
+    // Names of undo steps, keyed by the number of undo steps available right after each.
+    std::map<int, QString> m_undoNames;
 };
 
 } // namespace mirefell

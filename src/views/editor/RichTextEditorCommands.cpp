@@ -7,6 +7,7 @@
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/FormatterEdit.h"
+#include "services/editor/NativeProofreading.h"
 #include "services/editor/PasteTextCleanupFormatter.h"
 #include "services/editor/ManuscriptSubmissionFormatter.h"
 #include "services/editor/PageBreakFormatter.h"
@@ -600,6 +601,22 @@ void RichTextEditor::registerCommandObservers()
         CommandNames::navigateToRange};
     for (const QLatin1String& name : names)
         m_observers.push_back(m_commands->observe(name, this, [this](const CommandNotification& n) { handleCommand(n); }));
+    for (const auto& token : nativeProofreadingObservers(
+             *m_commands, this, [this] { return m_scopeID; },
+             [this]() -> std::optional<NativeProofreadingSelection::Answer> {
+                 if (!m_textView->window() || !m_textView->window()->isVisible())
+                     return std::nullopt;
+                 return NativeProofreadingSelection::Answer{selectedRange(), plainText()};
+             },
+             [this](NativeProofreadingEdit& edit) {
+                 if (m_textView->window() && m_textView->window()->isVisible())
+                     applyProofreadingEdit(edit);
+             }))
+        m_observers.push_back(token);
+    connect(document(), &QTextDocument::undoCommandAdded, this, [this] {
+        // A new step replaces every step that could have been redone.
+        m_undoNames.erase(m_undoNames.lower_bound(document()->availableUndoSteps()), m_undoNames.end());
+    });
     m_observers.push_back(m_commands->observe(CommandNames::queryPendingEditorContentSync, this,
                                               [this](const CommandNotification& n) {
                                                   auto* query = PendingEditorContentSyncQuery::from(n.object);
@@ -610,6 +627,33 @@ void RichTextEditor::registerCommandObservers()
                                                   if (m_pendingPublish)
                                                       query->reportPendingSync();
                                               }));
+}
+
+bool RichTextEditor::applyProofreadingEdit(NativeProofreadingEdit& edit)
+{
+    if (m_textView->isReadOnly())
+        return false;
+    const auto change = edit.replacement(*document());
+    if (!change)
+        return false;
+    const auto& [range, text] = *change;
+    const int stepsBefore = document()->availableUndoSteps();
+    if (range.length > 0 || !text.isEmpty()) {
+        QTextCursor c(document());
+        c.beginEditBlock();
+        replaceRange(c, range.location, range.end(), text);
+        c.endEditBlock();
+    }
+    if (document()->availableUndoSteps() > stepsBefore)
+        m_undoNames[document()->availableUndoSteps()] = NativeProofreadingEdit::actionName;
+    edit.reportApplied();
+    return true;
+}
+
+QString RichTextEditor::undoActionName() const
+{
+    const auto it = m_undoNames.find(document()->availableUndoSteps());
+    return it == m_undoNames.end() ? QString() : it->second;
 }
 
 namespace {

@@ -116,8 +116,7 @@ TEST(SceneBreakFormatter, ReturnAfterTypedBreakMakesTheCanonicalBreak)
     EXPECT_EQ(insert->cursorLocation, 6);
 }
 
-// Off until fixed: applying detected chapter breaks twice adds a second page break.
-TEST(PageBreakFormatter, DISABLED_InsertAndRemoveEditsAndChapterBreaks)
+TEST(PageBreakFormatter, InsertAndRemoveEditsAndChapterBreaks)
 {
     const AttributedString text(QStringLiteral("ab\fcd"));
     EXPECT_FALSE(PageBreakFormatter::insertionEdit(text, {0, 0}));
@@ -135,8 +134,10 @@ TEST(PageBreakFormatter, DISABLED_InsertAndRemoveEditsAndChapterBreaks)
     EXPECT_EQ(ChapterBreakFormatter::headingGroups(book).size(), 2u);
     PageBreakFormatter::applyDetectedChapterBreaks(book);
     EXPECT_EQ(book.string(), QStringLiteral("Chapter One\nText.\n\fPART II\n\nChapter Two\nMore.\nepilogue\n"));
+    const QString once = book.string();
     PageBreakFormatter::applyDetectedChapterBreaks(book);
-    EXPECT_EQ(book.string().count(u'\f'), 1);
+    EXPECT_EQ(book.string(), once);
+    EXPECT_EQ(ChapterBreakFormatter::headingGroups(book).size(), 2u);
 }
 
 TEST(MarkdownTypingShortcutFormatter, RecognisesPrefixesOnReturn)

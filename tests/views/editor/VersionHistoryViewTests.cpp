@@ -8,6 +8,7 @@
 #include "views/editor/RevisionComparisonView.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/SaveStatusView.h"
 #include "views/editor/VersionHistoryView.h"
 
 #include <QTest>
@@ -57,8 +58,7 @@ struct FakeHistory {
 
 } // namespace
 
-// Off until fixed: the process aborts with an invalid free while the history loads.
-TEST(VersionHistoryView, DISABLED_LoadsListsComparesAndRestores)
+TEST(VersionHistoryView, LoadsListsComparesAndRestores)
 {
     FakeHistory fake;
     VersionHistoryView view(QStringLiteral("one\ntwo"), fake.operations());
@@ -143,4 +143,34 @@ TEST_F(LibraryDocumentEditorTest, TypedTextIsSavedThroughTheLibrary)
     const auto saved = library.committedManuscript(library.currentDocument()->id);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->content.string(), QStringLiteral("It was a dark night."));
+}
+
+// An imported document is written through the library before it reads "Imported"; the import
+// flags clear with that save, and the status goes back only while it still reads "Imported".
+TEST_F(LibraryDocumentEditorTest, AnImportedDocumentIsSavedThroughTheLibraryFirst)
+{
+    settings->setValue(QStringLiteral("autoSaveEnabled"), false);
+    DocumentManager library(libraryOptions());
+    library.createNewDocument(QStringLiteral("Imported"));
+    library.editCurrentDocument([](WritingDocument& d) {
+        d.content = AttributedString(QStringLiteral("From the word processor."));
+        d.wasImportedFromDocX = true;
+        d.needsInitialSave = true;
+    });
+    LibraryDocumentEditor screen(library);
+    screen.resize(800, 600);
+    screen.show();
+    ASSERT_TRUE(pumpUntil([&] { return screen.saveStatusView()->status() == SaveStatus::imported; }));
+    EXPECT_FALSE(library.currentDocument()->wasImportedFromDocX);
+    EXPECT_FALSE(library.currentDocument()->needsInitialSave);
+    const auto saved = library.committedManuscript(library.currentDocument()->id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->content.string(), QStringLiteral("From the word processor."));
+
+    // Typing before the reset: the later status stays.
+    screen.editor()->textView()->setFocus();
+    QTest::keyClicks(screen.editor()->textView(), QStringLiteral("x"));
+    EXPECT_EQ(screen.saveStatusView()->status(), SaveStatus::unsaved);
+    QTest::qWait(2300);
+    EXPECT_EQ(screen.saveStatusView()->status(), SaveStatus::unsaved);
 }

@@ -1,0 +1,50 @@
+#include "models/editor/EditorMode.h"
+
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+
+namespace mirefell::EditorModes {
+
+QString toRaw(EditorMode mode)
+{
+    return mode == EditorMode::continuous ? QStringLiteral("continuous") : QStringLiteral("paginated");
+}
+
+std::optional<EditorMode> fromRaw(QStringView raw)
+{
+    if (raw == u"continuous")
+        return EditorMode::continuous;
+    if (raw == u"paginated")
+        return EditorMode::paginated;
+    return std::nullopt;
+}
+
+QString displayName(EditorMode mode)
+{
+    return mode == EditorMode::continuous ? QCoreApplication::translate("EditorMode", "Continuous")
+                                          : QCoreApplication::translate("EditorMode", "Paginated");
+}
+
+QString description(EditorMode mode)
+{
+    return mode == EditorMode::continuous ? QCoreApplication::translate("EditorMode", "Traditional scrolling editor")
+                                          : QCoreApplication::translate("EditorMode", "Word-like page layout");
+}
+
+QString iconName(EditorMode mode)
+{
+    return mode == EditorMode::continuous ? QStringLiteral("doc.text") : QStringLiteral("doc.richtext");
+}
+
+EditorMode current(const Settings& settings)
+{
+    return fromRaw(settings.string(QString::fromLatin1(settingsKey))).value_or(defaultMode);
+}
+
+void store(Settings& settings, EditorMode mode)
+{
+    settings.setValue(QString::fromLatin1(settingsKey), toRaw(mode));
+}
+
+} // namespace mirefell::EditorModes

@@ -1,0 +1,258 @@
+#include "views/onboarding/WelcomeOnboardingView.h"
+
+#include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
+#include "theme/SymbolIcon.h"
+#include "viewmodels/OnboardingManager.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace mirefell {
+
+namespace {
+
+// The page's symbol on two concentric gradient circles.
+class OnboardingIcon : public QWidget {
+public:
+    OnboardingIcon(const OnboardingPage& page, QWidget* parent) : QWidget(parent), m_page(page) { setFixedSize(140, 140); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto gradient = [&](QRectF r, double opacity) {
+            QLinearGradient g(r.topLeft(), r.bottomRight());
+            for (size_t i = 0; i < m_page.iconColors.size(); ++i) {
+                QColor c = m_page.iconColors[i];
+                c.setAlphaF(opacity);
+                g.setColorAt(m_page.iconColors.size() == 1 ? 0 : double(i) / double(m_page.iconColors.size() - 1), c);
+            }
+            return g;
+        };
+        const QRectF outer(0, 0, 140, 140);
+        const QRectF inner(20, 20, 100, 100);
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient(outer, 0.15));
+        p.drawEllipse(outer);
+        p.setBrush(gradient(inner, 1.0));
+        p.drawEllipse(inner);
+        SymbolIcon::paint(p, QRectF(48, 48, 44, 44), m_page.icon, Qt::white);
+    }
+
+private:
+    OnboardingPage m_page;
+};
+
+QWidget* pageView(const OnboardingPage& page, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 20, 0, 20);
+    column->setSpacing(24);
+    column->addStretch(1);
+    column->addWidget(new OnboardingIcon(page, content), 0, Qt::AlignHCenter);
+    auto* title = new QLabel(page.title, content);
+    title->setFont(AppTheme::Typography::displayMedium());
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto* description = new QLabel(page.description, content);
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignCenter);
+    description->setContentsMargins(20, 0, 20, 0);
+    QPalette secondary = description->palette();
+    secondary.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(parent));
+    description->setPalette(secondary);
+    column->addWidget(description);
+    auto* features = new QVBoxLayout;
+    features->setContentsMargins(24, 12, 24, 0);
+    features->setSpacing(12);
+    const QColor tint = page.iconColors.empty() ? AppTheme::Colors::accent.resolve(parent) : page.iconColors.front();
+    for (const auto& [icon, text] : page.features) {
+        auto* card = new QFrame(content);
+        card->setObjectName(QStringLiteral("OnboardingFeature"));
+        card->setStyleSheet(QStringLiteral("#OnboardingFeature { background: %1; border-radius: 12px; }")
+                                .arg(AppTheme::Colors::backgroundSecondary.resolve(parent).name(QColor::HexArgb)));
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(12);
+        auto* symbol = new QLabel(card);
+        symbol->setObjectName(QStringLiteral("OnboardingFeatureIcon"));
+        symbol->setFixedSize(32, 32);
+        symbol->setAlignment(Qt::AlignCenter);
+        QColor fill = tint;
+        fill.setAlphaF(0.1);
+        symbol->setStyleSheet(QStringLiteral("#OnboardingFeatureIcon { background: %1; border-radius: 8px; }")
+                                  .arg(fill.name(QColor::HexArgb)));
+        symbol->setPixmap(SymbolIcon::pixmap(icon, 16, tint, card->devicePixelRatioF()));
+        row->addWidget(symbol);
+        auto* label = new QLabel(text, card);
+        label->setFont(AppTheme::Typography::bodySmall());
+        row->addWidget(label, 1);
+        features->addWidget(card);
+    }
+    column->addLayout(features);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace
+
+std::vector<OnboardingPage> WelcomeOnboardingView::pages()
+{
+    return {
+        {QStringLiteral("doc.richtext.fill"), {QColor(0, 122, 255), QColor(50, 173, 230)}, tr("Beautiful Writing"),
+         tr("Draft your story, organize worldbuilding notes and export your manuscript, all without setting up AI."),
+         {{QStringLiteral("textformat"), tr("Rich text editor")},
+          {QStringLiteral("books.vertical"), tr("Worldbuilding and notes")},
+          {QStringLiteral("square.and.arrow.up"), tr("Export when ready")}}},
+        {QStringLiteral("sparkles"), {QColor(175, 82, 222), QColor(255, 45, 85)}, tr("AI-Powered Assistance"),
+         tr("AI is optional. Keep writing without setup, bring your own cloud keys, or run local AI with Ollama."),
+         {{QStringLiteral("wand.and.stars"), tr("Writing suggestions")},
+          {QStringLiteral("text.bubble"), tr("Chat with AI")},
+          {QStringLiteral("key"), tr("BYOK or local setup")}}},
+        {QStringLiteral("books.vertical.fill"), {QColor(255, 149, 0), QColor(255, 59, 48)}, QStringLiteral("Mirefell"),
+         tr("Professional tools to manage your story's characters, timeline, and relationships."),
+         {{QStringLiteral("person.3.fill"), tr("Character profiles")},
+          {QStringLiteral("calendar.day.timeline.left"), tr("Story timeline")},
+          {QStringLiteral("point.3.connected.trianglepath.dotted"), tr("Relationship mapping")}}},
+    };
+}
+
+WelcomeOnboardingView::WelcomeOnboardingView(OnboardingManager& onboarding, std::function<void()> setUpAI, QWidget* parent)
+    : QDialog(parent), m_onboarding(onboarding), m_setUpAIAction(std::move(setUpAI))
+{
+    setObjectName(QStringLiteral("WelcomeOnboardingView"));
+    setWindowTitle(tr("Welcome to Mirefell"));
+    setModal(true);
+    setMinimumSize(560, 520);
+    setMaximumSize(720, 720);
+    resize(640, 640);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_pages = new QStackedWidget(this);
+    for (const OnboardingPage& page : pages())
+        m_pages->addWidget(pageView(page, this));
+    column->addWidget(m_pages, 1);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+
+    auto* bar = new QVBoxLayout;
+    bar->setContentsMargins(24, 16, 24, 16);
+    bar->setSpacing(16);
+    auto* dots = new QHBoxLayout;
+    dots->setSpacing(8);
+    dots->addStretch(1);
+    for (int i = 0; i < m_pages->count(); ++i) {
+        auto* dot = new QLabel(this);
+        dot->setFixedSize(10, 10);
+        m_dots.push_back(dot);
+        dots->addWidget(dot);
+    }
+    dots->addStretch(1);
+    bar->addLayout(dots);
+    m_dontShowAgain = new QCheckBox(tr("Don't show this again"), this);
+    m_dontShowAgain->setFont(AppTheme::Typography::bodySmall());
+    bar->addWidget(m_dontShowAgain, 0, Qt::AlignHCenter);
+
+    m_earlyButtons = new QWidget(this);
+    auto* early = new QHBoxLayout(m_earlyButtons);
+    early->setContentsMargins(0, 0, 0, 0);
+    early->setSpacing(16);
+    m_skip = new StyledButton(tr("Skip"), GhostButtonStyle{}, m_earlyButtons);
+    m_next = new StyledButton(tr("Next"), PrimaryButtonStyle{}, m_earlyButtons);
+    m_next->setSymbol(QStringLiteral("arrow.right"));
+    early->addWidget(m_skip);
+    early->addStretch(1);
+    early->addWidget(m_next);
+    bar->addWidget(m_earlyButtons);
+
+    m_lastButtons = new QWidget(this);
+    auto* last = new QVBoxLayout(m_lastButtons);
+    last->setContentsMargins(0, 0, 0, 0);
+    last->setSpacing(12);
+    m_start = new StyledButton(tr("Start Writing"), PrimaryButtonStyle{}, m_lastButtons);
+    m_start->setSymbol(QStringLiteral("arrow.right.circle.fill"));
+    m_setUpAI = new StyledButton(tr("Set Up AI Now"), GhostButtonStyle{}, m_lastButtons);
+    m_setUpAI->setSymbol(QStringLiteral("sparkles"));
+    m_setUpAI->setVisible(bool(m_setUpAIAction));
+    last->addWidget(m_start);
+    last->addWidget(m_setUpAI);
+    auto* note = new QLabel(tr("AI setup is optional. You can skip it now and connect AI later from Settings."), m_lastButtons);
+    note->setFont(AppTheme::Typography::bodySmall());
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignCenter);
+    last->addWidget(note);
+    bar->addWidget(m_lastButtons);
+    column->addLayout(bar);
+
+    connect(m_next, &QPushButton::clicked, this, [this] { setCurrentPage(m_currentPage + 1); });
+    connect(m_skip, &QPushButton::clicked, this, &WelcomeOnboardingView::complete);
+    connect(m_start, &QPushButton::clicked, this, &WelcomeOnboardingView::complete);
+    connect(m_setUpAI, &QPushButton::clicked, this, [this] {
+        complete();
+        if (m_setUpAIAction)
+            m_setUpAIAction();
+    });
+    refresh();
+}
+
+void WelcomeOnboardingView::setCurrentPage(int page)
+{
+    m_currentPage = std::clamp(page, 0, m_pages->count() - 1);
+    refresh();
+}
+
+void WelcomeOnboardingView::refresh()
+{
+    m_pages->setCurrentIndex(m_currentPage);
+    const bool lastPage = m_currentPage == m_pages->count() - 1;
+    for (int i = 0; i < int(m_dots.size()); ++i) {
+        const bool current = i == m_currentPage;
+        const QColor c = current ? AppTheme::Colors::accent.resolve(this) : AppTheme::Colors::textTertiary.resolve(this);
+        const int side = current ? 10 : 8;
+        m_dots[size_t(i)]->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px; margin: %3px;")
+                                             .arg(c.name(QColor::HexArgb))
+                                             .arg(side / 2)
+                                             .arg((10 - side) / 2));
+    }
+    m_dontShowAgain->setVisible(lastPage);
+    m_earlyButtons->setVisible(!lastPage);
+    m_lastButtons->setVisible(lastPage);
+    (lastPage ? m_start : m_next)->setFocus();
+}
+
+void WelcomeOnboardingView::complete()
+{
+    m_onboarding.completeOnboarding();
+    if (m_dontShowAgain->isChecked())
+        m_onboarding.setShowOnStartup(false);
+    accept();
+}
+
+void WelcomeOnboardingView::keyPressEvent(QKeyEvent* event)
+{
+    // The sheet closes only through its own buttons.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace mirefell

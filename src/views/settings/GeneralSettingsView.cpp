@@ -1,0 +1,359 @@
+#include "views/settings/GeneralSettingsView.h"
+
+#include "models/editor/EditorMode.h"
+#include "platform/Settings.h"
+#include "services/editor/RevisionSnapshotStore.h"
+#include "theme/AIChatTextSize.h"
+#include "theme/Appearance.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "views/editor/VersionHistoryView.h"
+#include "views/settings/AcknowledgmentsView.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace mirefell {
+
+namespace {
+
+const QString kAutoSaveEnabled = QStringLiteral("autoSaveEnabled");
+const QString kAutoSaveInterval = QStringLiteral("autoSaveInterval");
+const QString kAutoIndent = QStringLiteral("autoIndentEnabled");
+const QString kParagraphSpacing = QStringLiteral("editorParagraphSpacingAfter");
+const QString kHeadingSpacing = QStringLiteral("editorChapterHeadingSpacingAfter");
+const QString kAuthorLastName = QStringLiteral("authorLastName");
+const QString kEditorDarkMode = QStringLiteral("editorDarkMode");
+const QString kChatTextSize = QStringLiteral("aiChatTextSize");
+
+QLabel* secondary(const QString& text, QWidget* parent, bool caption = true)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    if (caption)
+        label->setFont(AppTheme::Typography::caption());
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(parent));
+    label->setPalette(p);
+    return label;
+}
+
+// A section: a title, its rows, and an optional footer below the frame.
+struct Section {
+    QGroupBox* box;
+    QVBoxLayout* rows;
+};
+
+Section addSection(QVBoxLayout* page, const QString& title, QWidget* parent)
+{
+    auto* box = new QGroupBox(title, parent);
+    auto* rows = new QVBoxLayout(box);
+    rows->setSpacing(10);
+    page->addWidget(box);
+    return {box, rows};
+}
+
+QWidget* labelledSlider(const QString& title, QSlider* slider, QLabel* readout, QWidget* parent)
+{
+    auto* block = new QWidget(parent);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(title, block));
+    row->addStretch(1);
+    row->addWidget(readout);
+    column->addLayout(row);
+    column->addWidget(slider);
+    return block;
+}
+
+QString wholePoints(double value)
+{
+    const double whole = std::trunc(value);
+    return (std::isfinite(whole) ? QString::number(qint64(whole)) : QStringLiteral("0")) + QStringLiteral(" pt");
+}
+
+} // namespace
+
+GeneralSettingsView::GeneralSettingsView(QWidget* parent) : GeneralSettingsView(Settings::standard(), parent) {}
+
+GeneralSettingsView::GeneralSettingsView(Settings& settings, QWidget* parent) : QWidget(parent), m_settings(settings)
+{
+    setObjectName(QStringLiteral("GeneralSettingsView"));
+    setMinimumSize(460, 200);
+    build();
+    refresh();
+    connect(&m_settings, &Settings::valueChanged, this, [this] { refresh(); });
+    connect(&Appearance::shared(), &Appearance::appearanceChanged, this, [this] { refresh(); });
+}
+
+QString GeneralSettingsView::formattedInterval(double s)
+{
+    if (!std::isfinite(s))
+        return QStringLiteral("–");
+    if (s == std::trunc(s) && std::abs(s) < 9.0e18)
+        return QString::number(qint64(s)) + QStringLiteral("s");
+    return QString::asprintf("%.1fs", s);
+}
+
+bool GeneralSettingsView::isDarkModeActive() const
+{
+    const auto mode = fromRaw<AppearanceMode>(m_settings.string(QString::fromLatin1(Appearance::settingsKey)));
+    if (mode == AppearanceMode::dark)
+        return true;
+    if (mode == AppearanceMode::light)
+        return false;
+    return isDarkPalette(palette());
+}
+
+void GeneralSettingsView::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* page = new QVBoxLayout(content);
+    page->setContentsMargins(20, 20, 20, 20);
+    page->setSpacing(8);
+    scroll->setWidget(content);
+
+    // Appearance
+    auto appearance = addSection(page, tr("Appearance"), content);
+    auto* appearanceRow = new QHBoxLayout;
+    appearanceRow->addWidget(new QLabel(tr("Appearance"), content));
+    m_appearance = new QButtonGroup(this);
+    for (AppearanceMode mode : allAppearanceModes) {
+        auto* b = new QRadioButton(displayName(mode), content);
+        b->setIcon(SymbolIcon::icon(iconName(mode)));
+        m_appearance->addButton(b, int(mode));
+        appearanceRow->addWidget(b);
+    }
+    appearanceRow->addStretch(1);
+    appearance.rows->addLayout(appearanceRow);
+    connect(m_appearance, &QButtonGroup::idClicked, this, [this](int id) {
+        m_settings.setValue(QString::fromLatin1(Appearance::settingsKey), toRaw(AppearanceMode(id)));
+    });
+    auto* chatForm = new QFormLayout;
+    m_chatSize = new QComboBox(content);
+    for (AIChatTextSize size : allAIChatTextSizes)
+        m_chatSize->addItem(displayName(size), toRaw(size));
+    chatForm->addRow(tr("AI Chat Text Size"), m_chatSize);
+    appearance.rows->addLayout(chatForm);
+    connect(m_chatSize, &QComboBox::activated, this, [this](int index) {
+        m_settings.setValue(kChatTextSize, m_chatSize->itemData(index).toString());
+    });
+    m_darkEditorRow = new QWidget(content);
+    auto* darkRow = new QHBoxLayout(m_darkEditorRow);
+    darkRow->setContentsMargins(0, 0, 0, 0);
+    auto* darkText = new QVBoxLayout;
+    darkText->setSpacing(2);
+    darkText->addWidget(new QLabel(tr("Dark Editor Page"), m_darkEditorRow));
+    darkText->addWidget(secondary(tr("When off, the writing page stays light like paper"), m_darkEditorRow));
+    darkRow->addLayout(darkText, 1);
+    m_darkEditor = new QCheckBox(m_darkEditorRow);
+    m_darkEditor->setAccessibleName(tr("Dark Editor Page"));
+    darkRow->addWidget(m_darkEditor);
+    appearance.rows->addWidget(m_darkEditorRow);
+    connect(m_darkEditor, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_refreshing)
+            m_settings.setValue(kEditorDarkMode, on);
+    });
+    page->addWidget(secondary(tr("AI chat text size changes chat readability without changing manuscript font size."), content));
+
+    // Author
+    auto author = addSection(page, tr("Author"), content);
+    auto* authorForm = new QFormLayout;
+    m_lastName = new QLineEdit(content);
+    m_lastName->setPlaceholderText(tr("Last Name"));
+    authorForm->addRow(tr("Last Name"), m_lastName);
+    author.rows->addLayout(authorForm);
+    connect(m_lastName, &QLineEdit::textEdited, this, [this](const QString& text) { m_settings.setValue(kAuthorLastName, text); });
+    page->addWidget(secondary(tr("Used in manuscript headers (e.g. Smith / My Novel / 1)"), content));
+
+    // Editor
+    auto editor = addSection(page, tr("Editor"), content);
+    editor.rows->addWidget(new QLabel(tr("Editor Mode"), content));
+    m_editorMode = new QButtonGroup(this);
+    for (EditorMode mode : EditorModes::allCases) {
+        auto* b = new QRadioButton(EditorModes::displayName(mode), content);
+        b->setIcon(SymbolIcon::icon(EditorModes::iconName(mode)));
+        m_editorMode->addButton(b, int(mode));
+        auto* option = new QVBoxLayout;
+        option->setSpacing(2);
+        option->addWidget(b);
+        auto* description = secondary(EditorModes::description(mode), content);
+        description->setContentsMargins(24, 0, 0, 0);
+        option->addWidget(description);
+        editor.rows->addLayout(option);
+    }
+    connect(m_editorMode, &QButtonGroup::idClicked, this,
+            [this](int id) { EditorModes::store(m_settings, EditorMode(id)); });
+    m_autoIndent = new QCheckBox(tr("Auto-Indentation"), content);
+    editor.rows->addWidget(m_autoIndent);
+    connect(m_autoIndent, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_refreshing)
+            m_settings.setValue(kAutoIndent, on);
+    });
+    m_paragraphSpacing = new QSlider(Qt::Horizontal, content);
+    m_paragraphSpacing->setRange(0, 18);
+    m_paragraphSpacingValue = secondary(QString(), content, false);
+    editor.rows->addWidget(labelledSlider(tr("Paragraph Spacing"), m_paragraphSpacing, m_paragraphSpacingValue, content));
+    m_headingSpacing = new QSlider(Qt::Horizontal, content);
+    m_headingSpacing->setRange(0, 24);
+    m_headingSpacingValue = secondary(QString(), content, false);
+    editor.rows->addWidget(labelledSlider(tr("Heading Spacing"), m_headingSpacing, m_headingSpacingValue, content));
+    connect(m_paragraphSpacing, &QSlider::valueChanged, this, [this](int v) {
+        if (!m_refreshing)
+            m_settings.setValue(kParagraphSpacing, double(v));
+    });
+    connect(m_headingSpacing, &QSlider::valueChanged, this, [this](int v) {
+        if (!m_refreshing)
+            m_settings.setValue(kHeadingSpacing, double(v));
+    });
+    m_editorFooter = secondary(tr("Paginated mode displays your document as printed pages"), content);
+    page->addWidget(m_editorFooter);
+
+    // Saving
+    auto saving = addSection(page, tr("Saving"), content);
+    m_autoSave = new QCheckBox(tr("Auto-Save"), content);
+    saving.rows->addWidget(m_autoSave);
+    connect(m_autoSave, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_refreshing)
+            m_settings.setValue(kAutoSaveEnabled, on);
+    });
+    m_intervalBlock = new QWidget(content);
+    auto* intervalColumn = new QVBoxLayout(m_intervalBlock);
+    intervalColumn->setContentsMargins(0, 0, 0, 0);
+    intervalColumn->setSpacing(8);
+    auto* intervalRow = new QHBoxLayout;
+    intervalRow->addWidget(new QLabel(tr("Save interval"), m_intervalBlock));
+    intervalRow->addStretch(1);
+    m_intervalValue = secondary(QString(), m_intervalBlock, false);
+    intervalRow->addWidget(m_intervalValue);
+    intervalColumn->addLayout(intervalRow);
+    auto* sliderRow = new QHBoxLayout;
+    sliderRow->addWidget(secondary(QStringLiteral("0.5s"), m_intervalBlock));
+    m_interval = new QSlider(Qt::Horizontal, m_intervalBlock);
+    m_interval->setRange(1, 60); // half seconds
+    m_interval->setAccessibleName(tr("Auto-Save Interval"));
+    m_interval->setAccessibleDescription(tr("Adjusts how long the app waits after typing before saving."));
+    sliderRow->addWidget(m_interval, 1);
+    sliderRow->addWidget(secondary(QStringLiteral("30s"), m_intervalBlock));
+    intervalColumn->addLayout(sliderRow);
+    intervalColumn->addWidget(secondary(
+        tr("Save delay automatically increases for very large documents to prevent interruptions while typing."),
+        m_intervalBlock));
+    saving.rows->addWidget(m_intervalBlock);
+    connect(m_interval, &QSlider::valueChanged, this, [this](int halves) {
+        if (!m_refreshing)
+            m_settings.setValue(kAutoSaveInterval, halves / 2.0);
+    });
+    m_manualSaveHint = secondary(tr("Use <b>Ctrl+S</b> to save manually, or <b>Ctrl+Shift+S</b> to Save As."), content);
+    m_manualSaveHint->setTextFormat(Qt::RichText);
+    saving.rows->addWidget(m_manualSaveHint);
+    m_savingFooter = secondary(QString(), content);
+    page->addWidget(m_savingFooter);
+
+    // Version History
+    auto history = addSection(page, tr("Version History"), content);
+    auto* historyForm = new QFormLayout;
+    m_retention = new QComboBox(content);
+    for (int choice : RevisionSnapshotStore::retentionChoices)
+        m_retention->addItem(QString::number(choice), choice);
+    historyForm->addRow(tr("Versions per Manuscript"), m_retention);
+    history.rows->addLayout(historyForm);
+    connect(m_retention, &QComboBox::activated, this, [this](int index) {
+        m_settings.setValue(RevisionSnapshotStore::retentionPreferenceKey, m_retention->itemData(index).toInt());
+    });
+    page->addWidget(secondary(
+        tr("Versions are stored on this device. The next saved version applies the selected limit and the ")
+            + QLocale().formattedDataSize(VersionHistoryView::storageLimitBytes, 0, QLocale::DataSizeTraditionalFormat)
+            + tr(" storage cap for that manuscript."),
+        content));
+
+    // About
+    auto about = addSection(page, tr("About"), content);
+    auto* aboutRow = new QHBoxLayout;
+    aboutRow->addWidget(new QLabel(QStringLiteral("Mirefell ") + QCoreApplication::applicationVersion(), content));
+    aboutRow->addStretch(1);
+    auto* acknowledgments = new QPushButton(SymbolIcon::icon(u"heart.fill"), tr("Acknowledgments"), content);
+    connect(acknowledgments, &QPushButton::clicked, this, [this] {
+        auto* sheet = new AcknowledgmentsView(this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
+    aboutRow->addWidget(acknowledgments);
+    about.rows->addLayout(aboutRow);
+    page->addStretch(1);
+}
+
+void GeneralSettingsView::refresh()
+{
+    m_refreshing = true;
+    const auto appearance =
+        fromRaw<AppearanceMode>(m_settings.string(QString::fromLatin1(Appearance::settingsKey))).value_or(AppearanceMode::system);
+    m_appearance->button(int(appearance))->setChecked(true);
+    const auto chat = fromRaw<AIChatTextSize>(m_settings.string(kChatTextSize)).value_or(AIChatTextSize::standard);
+    m_chatSize->setCurrentIndex(m_chatSize->findData(toRaw(chat)));
+    m_darkEditorRow->setVisible(isDarkModeActive());
+    m_darkEditor->setChecked(m_settings.value<bool>(kEditorDarkMode, false));
+    if (m_lastName->text() != m_settings.string(kAuthorLastName))
+        m_lastName->setText(m_settings.string(kAuthorLastName));
+
+    const EditorMode mode = EditorModes::current(m_settings);
+    m_editorMode->button(int(mode))->setChecked(true);
+    m_editorFooter->setVisible(mode == EditorMode::paginated);
+    m_autoIndent->setChecked(m_settings.value<bool>(kAutoIndent, true));
+    const double paragraph = m_settings.value<double>(kParagraphSpacing, 0);
+    const double heading = m_settings.value<double>(kHeadingSpacing, 8);
+    m_paragraphSpacing->setValue(std::isfinite(paragraph) ? int(std::round(paragraph)) : 0);
+    m_paragraphSpacingValue->setText(wholePoints(paragraph));
+    m_headingSpacing->setValue(std::isfinite(heading) ? int(std::round(heading)) : 8);
+    m_headingSpacingValue->setText(wholePoints(heading));
+
+    const bool autoSave = m_settings.value<bool>(kAutoSaveEnabled, true);
+    const double interval = m_settings.value<double>(kAutoSaveInterval, 2.0);
+    m_autoSave->setChecked(autoSave);
+    m_intervalBlock->setVisible(autoSave);
+    m_manualSaveHint->setVisible(!autoSave);
+    m_interval->setValue(std::isfinite(interval) ? int(std::round(interval * 2)) : 4);
+    m_intervalValue->setText(formattedInterval(interval));
+    m_interval->setAccessibleDescription(formattedInterval(interval));
+    m_savingFooter->setVisible(autoSave);
+    m_savingFooter->setText(tr("Documents are saved automatically after you stop typing. The adaptive delay scales from ")
+                            + formattedInterval(interval)
+                            + tr(" up to 5 seconds for documents over 150,000 characters."));
+
+    const int retention = m_settings.value<int>(RevisionSnapshotStore::retentionPreferenceKey, 10);
+    m_retention->setCurrentIndex(m_retention->findData(retention)); // -1 for a value not offered
+    m_refreshing = false;
+}
+
+void GeneralSettingsView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_appearance)
+        refresh();
+}
+
+} // namespace mirefell

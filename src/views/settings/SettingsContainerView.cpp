@@ -1,0 +1,91 @@
+#include "views/settings/SettingsContainerView.h"
+
+#include "services/variant/SoftwareUpdater.h"
+#include "theme/SymbolIcon.h"
+#include "views/settings/GeneralSettingsView.h"
+#include "views/settings/SoftwareUpdateSettingsView.h"
+
+#include <QPointer>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace mirefell {
+
+namespace SettingsTabs {
+
+QString toRaw(SettingsTab tab)
+{
+    return tab == SettingsTab::general ? QStringLiteral("General") : QStringLiteral("Updates");
+}
+
+std::optional<SettingsTab> fromRaw(QStringView raw)
+{
+    if (raw == u"General")
+        return SettingsTab::general;
+    if (raw == u"Updates")
+        return SettingsTab::updates;
+    return std::nullopt;
+}
+
+QString iconName(SettingsTab tab)
+{
+    return tab == SettingsTab::general ? QStringLiteral("gearshape") : QStringLiteral("arrow.down.circle");
+}
+
+const std::vector<SettingsTab>& visibleTabs()
+{
+    static const std::vector<SettingsTab> tabs{SettingsTab::general, SettingsTab::updates};
+    return tabs;
+}
+
+} // namespace SettingsTabs
+
+SettingsContainerView::SettingsContainerView(bool embedded, QWidget* parent) : QWidget(parent), m_embedded(embedded)
+{
+    setObjectName(QStringLiteral("SettingsContainerView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setDocumentMode(true);
+    for (SettingsTab tab : SettingsTabs::visibleTabs()) {
+        QWidget* page = tab == SettingsTab::general ? static_cast<QWidget*>(new GeneralSettingsView(m_tabs))
+                                                    : new SoftwareUpdateSettingsView(SoftwareUpdater::shared(), m_tabs);
+        m_tabs->addTab(page, SymbolIcon::icon(SettingsTabs::iconName(tab)), SettingsTabs::toRaw(tab));
+    }
+    m_tabs->setCurrentIndex(0);
+    column->addWidget(m_tabs);
+    setMinimumSize(560, 550);
+}
+
+SettingsTab SettingsContainerView::selectedTab() const
+{
+    return SettingsTabs::visibleTabs()[size_t(std::max(0, m_tabs->currentIndex()))];
+}
+
+void SettingsContainerView::setSelectedTab(SettingsTab tab)
+{
+    const auto& tabs = SettingsTabs::visibleTabs();
+    const auto it = std::find(tabs.begin(), tabs.end(), tab);
+    if (it != tabs.end())
+        m_tabs->setCurrentIndex(int(it - tabs.begin()));
+}
+
+QWidget* SettingsContainerView::showWindow(QWidget* parent)
+{
+    static QPointer<QWidget> window;
+    if (!window) {
+        window = new SettingsContainerView(false, parent);
+        window->setWindowFlag(Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QObject::tr("Preferences"));
+        window->resize(620, 640);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+} // namespace mirefell

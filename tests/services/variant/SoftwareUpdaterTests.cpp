@@ -1,0 +1,97 @@
+// Update checks read the feed of the installed major line over HTTPS (plain HTTP only to the
+// loopback address in tests) and report a newer version without fetching anything else.
+
+#include "platform/Settings.h"
+#include "services/variant/SoftwareUpdater.h"
+#include "support/LocalHttpServer.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+TEST(SoftwareVersion, OneParserForFeedsAndMajors)
+{
+    struct Case {
+        const char* version;
+        std::optional<qint64> major;
+    };
+    const std::vector<Case> cases{
+        {"2.1.0", 2}, {"v3.0", 3}, {"V3", 3}, {"vv2.0v", 2}, {" 2.0", 2}, {"+2.0", 2}, {"1.9.4", 1}, {"0.9", 0},
+        {"-1.0", std::nullopt}, {".2.0", std::nullopt}, {"2a.1", std::nullopt}, {"Unknown", std::nullopt},
+        {"", std::nullopt}, {"2..1", std::nullopt},
+    };
+    auto settings = Settings::inMemory();
+    SoftwareUpdater updater(*settings, QUrl(QStringLiteral("https://example.org")));
+    for (const Case& c : cases) {
+        const QString v = QString::fromLatin1(c.version);
+        EXPECT_EQ(SoftwareVersion::major(v), c.major) << c.version;
+        const auto feed = updater.updateFeedURL(v);
+        if (c.major && *c.major > 0)
+            EXPECT_EQ(feed, QUrl(QStringLiteral("https://example.org/appcast-v%1.xml").arg(*c.major))) << c.version;
+        else
+            EXPECT_FALSE(feed) << c.version;
+    }
+    EXPECT_EQ(SoftwareVersion::compare(u"2.10", u"2.9"), 1);
+    EXPECT_EQ(SoftwareVersion::compare(u"2.0", u"v2"), 0);
+    EXPECT_EQ(SoftwareVersion::compare(u"2.0.1", u"2.1"), -1);
+    EXPECT_FALSE(SoftwareVersion::compare(u"2.x", u"2.1"));
+}
+
+TEST(SoftwareUpdater, ReportsANewerVersionFromTheLoopbackFeedAndRefusesPlainHttpElsewhere)
+{
+    test::LocalHttpServer server;
+    server.route(QStringLiteral("/appcast-v2.xml"), test::ScriptedResponse::text(R"(<?xml version="1.0"?>
+<rss xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>
+<item><title>2.1</title><sparkle:shortVersionString>2.1.0</sparkle:shortVersionString>
+  <description><![CDATA[<p>Faster <b>saving</b>.</p>]]></description>
+  <enclosure url="https://example.org/Mirefell-2.1.0.tar.gz" sparkle:version="57"/></item>
+<item><title>2.0.5</title><sparkle:shortVersionString>2.0.5</sparkle:shortVersionString>
+  <enclosure url="https://example.org/old.tar.gz"/></item>
+<item><title>broken</title><sparkle:shortVersionString>two</sparkle:shortVersionString></item>
+</channel></rss>)"));
+    auto settings = Settings::inMemory();
+    SoftwareUpdater updater(*settings, server.url());
+    updater.setInstalledVersion(QStringLiteral("2.0.5"));
+
+    QSignalSpy finished(&updater, &SoftwareUpdater::checkFinished);
+    updater.checkForUpdates();
+    ASSERT_EQ(finished.size(), 1); // refused at once, before any request
+    EXPECT_EQ(updater.lastResult()->kind, SoftwareUpdateCheckResult::Kind::failed); // plain HTTP refused
+    EXPECT_EQ(server.requestCount(QStringLiteral("/appcast-v2.xml")), 0);
+
+    updater.setAllowsLoopbackHttpForTesting(true);
+    finished.clear();
+    updater.checkForUpdates();
+    EXPECT_FALSE(updater.canCheckForUpdates());
+    ASSERT_TRUE(finished.wait(5000));
+    const auto& result = *updater.lastResult();
+    EXPECT_EQ(result.kind, SoftwareUpdateCheckResult::Kind::updateAvailable);
+    EXPECT_EQ(result.version, QStringLiteral("2.1.0"));
+    EXPECT_EQ(result.notes, QStringLiteral("Faster saving."));
+    EXPECT_EQ(result.downloadURL, QUrl(QStringLiteral("https://example.org/Mirefell-2.1.0.tar.gz")));
+    EXPECT_TRUE(updater.canCheckForUpdates());
+    EXPECT_EQ(server.requests().size(), 1); // the feed only: nothing is downloaded
+
+    updater.setInstalledVersion(QStringLiteral("2.1.0"));
+    updater.checkForUpdates();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(updater.lastResult()->kind, SoftwareUpdateCheckResult::Kind::upToDate);
+
+    server.route(QStringLiteral("/appcast-v2.xml"), test::ScriptedResponse::text("<rss><channel><item>", 200));
+    updater.checkForUpdates();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(updater.lastResult()->kind, SoftwareUpdateCheckResult::Kind::failed);
+    EXPECT_FALSE(updater.lastResult()->errorMessage.isEmpty());
+}
+
+TEST(SoftwareUpdater, AutomaticChecksAreOffUntilTurnedOn)
+{
+    auto settings = Settings::inMemory();
+    SoftwareUpdater updater(*settings, QUrl(QStringLiteral("https://example.invalid")));
+    EXPECT_FALSE(updater.automaticallyChecksForUpdates());
+    EXPECT_FALSE(settings->contains(SoftwareUpdater::automaticChecksKey));
+    updater.setAutomaticallyChecksForUpdates(true);
+    EXPECT_TRUE(settings->value<bool>(SoftwareUpdater::automaticChecksKey, false));
+}

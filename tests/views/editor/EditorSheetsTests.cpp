@@ -1,0 +1,113 @@
+// The font sheet writes every choice back at once and applies only on "Apply"; the document
+// info sheet derives its estimates from the word count.
+
+#include "views/editor/DocumentInfoView.h"
+#include "views/editor/FontPickerView.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+TEST(FontPickerView, ChoicesReachTheHostAtOnceAndOnlyApplyCallsBack)
+{
+    int applied = 0;
+    QString appliedName;
+    double appliedSize = 0;
+    FontPickerView sheet(16.5, QStringLiteral("System"), [&](QString name, double size) {
+        ++applied;
+        appliedName = name;
+        appliedSize = size;
+    });
+    sheet.show();
+    EXPECT_EQ(sheet.sizeBadgeText(), QStringLiteral("16 pt"));
+    EXPECT_FALSE(sheet.highlightedQuickSize());
+    EXPECT_DOUBLE_EQ(sheet.sampleFont().pointSizeF(), 16.5);
+
+    QSignalSpy names(&sheet, &FontPickerView::fontNameChanged);
+    QSignalSpy sizes(&sheet, &FontPickerView::fontSizeChanged);
+    sheet.familyMenu()->setCurrentIndex(int(FontPickerView::availableFonts.indexOf(QStringLiteral("Georgia"))));
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(names[0][0].toString(), QStringLiteral("Georgia"));
+    EXPECT_EQ(sheet.sampleFont().family(), QStringLiteral("Georgia"));
+
+    QTest::mouseClick(sheet.quickSizeButton(24), Qt::LeftButton);
+    ASSERT_EQ(sizes.size(), 1);
+    EXPECT_DOUBLE_EQ(sizes[0][0].toDouble(), 24);
+    EXPECT_EQ(sheet.sizeBadgeText(), QStringLiteral("24 pt"));
+    EXPECT_EQ(sheet.highlightedQuickSize(), 24);
+    EXPECT_TRUE(sheet.quickSizeButton(24)->isChecked());
+    EXPECT_EQ(sheet.sizeSlider()->value(), 24);
+
+    sheet.sizeSlider()->setFocus();
+    QTest::keyClick(sheet.sizeSlider(), Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(sheet.fontSize(), 25);
+    EXPECT_FALSE(sheet.highlightedQuickSize());
+    EXPECT_EQ(applied, 0);
+
+    QTest::mouseClick(sheet.applyButton(), Qt::LeftButton);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(appliedName, QStringLiteral("Georgia"));
+    EXPECT_DOUBLE_EQ(appliedSize, 25);
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST(FontPickerView, AnUnlistedNameSelectsNothingAndCancelCallsNothing)
+{
+    int applied = 0;
+    FontPickerView sheet(17, QStringLiteral("Liberation Serif"), [&](QString, double) { ++applied; });
+    sheet.show();
+    EXPECT_EQ(sheet.familyMenu()->currentIndex(), -1);
+    EXPECT_EQ(sheet.sampleFont().family(), QStringLiteral("Liberation Serif"));
+    QTest::mouseClick(sheet.quickSizeButton(12), Qt::LeftButton);
+    QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(applied, 0);
+    EXPECT_DOUBLE_EQ(sheet.fontSize(), 12); // the choice stays with the host
+    EXPECT_EQ(sheet.fontName(), QStringLiteral("Liberation Serif"));
+}
+
+TEST(DocumentInfoView, CountsAndEstimates)
+{
+    using C = DocumentInfoView::Counts;
+    EXPECT_EQ(DocumentInfoView::documentCounts(QString()), (C{0, 0, 0}));
+    EXPECT_EQ(DocumentInfoView::documentCounts(QStringLiteral("  \n\t ")), (C{0, 5, 0}));
+    // "e" with a combining accent and a flag are one character each.
+    EXPECT_EQ(DocumentInfoView::documentCounts(QStringLiteral("Cafe\u0301 au lait\n\U0001F1EB\U0001F1F7")), (C{4, 14, 11}));
+
+    struct Case {
+        qint64 words, paragraphs, reading, speaking;
+    };
+    for (const Case& c : std::vector<Case>{{0, 1, 1, 1},
+                                           {99, 1, 1, 1},
+                                           {100, 2, 1, 1},
+                                           {149, 2, 1, 1},
+                                           {150, 2, 1, 1},
+                                           {199, 2, 1, 1},
+                                           {200, 3, 1, 1},
+                                           {300, 4, 1, 2},
+                                           {400, 5, 2, 2},
+                                           {1999, 20, 9, 13}}) {
+        EXPECT_EQ(DocumentInfoView::estimatedParagraphs(c.words, 1), c.paragraphs) << c.words;
+        EXPECT_EQ(DocumentInfoView::readingMinutes(c.words), c.reading) << c.words;
+        EXPECT_EQ(DocumentInfoView::speakingMinutes(c.words), c.speaking) << c.words;
+    }
+    EXPECT_EQ(DocumentInfoView::estimatedParagraphs(500, 0), 1);
+
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    DocumentInfoView big(1234567, 7000000, 6000000);
+    const auto rows = big.rows();
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[0], qMakePair(QStringLiteral("Words"), QStringLiteral("1,234,567")));
+    EXPECT_EQ(rows[3], qMakePair(QStringLiteral("Paragraphs"), QStringLiteral("12346")));
+    EXPECT_EQ(rows[4], qMakePair(QStringLiteral("Reading time"), QStringLiteral("6172 min")));
+    EXPECT_EQ(rows[5].first, QStringLiteral("Speaking time"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(DocumentInfoView(1234567, 1, 1).rows()[0].second, QStringLiteral("1.234.567"));
+    QLocale::setDefault(saved);
+}

@@ -1,0 +1,144 @@
+// The settings page writes a key only when the author changes its control, shows absent keys
+// with its defaults and follows changes made elsewhere at once.
+
+#include "models/editor/EditorMode.h"
+#include "platform/Settings.h"
+#include "theme/AppearanceMode.h"
+#include "views/settings/AcknowledgmentsView.h"
+#include "views/settings/GeneralSettingsView.h"
+#include "views/settings/SettingsContainerView.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QUrl>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+TEST(GeneralSettingsView, AFreshInstallationShowsDefaultsAndWritesNothing)
+{
+    auto settings = Settings::inMemory();
+    settings->setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
+    GeneralSettingsView page(*settings);
+    page.show();
+    const QStringList before = settings->keys();
+    EXPECT_EQ(page.appearanceGroup()->checkedId(), int(AppearanceMode::light));
+    EXPECT_EQ(page.chatTextSizeMenu()->currentData().toString(), QStringLiteral("standard"));
+    EXPECT_FALSE(page.darkEditorToggle()->isVisibleTo(&page));
+    EXPECT_TRUE(page.lastNameField()->text().isEmpty());
+    // An absent editor mode reads as paginated here as in the editors.
+    EXPECT_EQ(page.editorModeGroup()->checkedId(), int(EditorMode::paginated));
+    EXPECT_TRUE(page.editorFooter()->isVisibleTo(&page));
+    EXPECT_TRUE(page.autoIndentToggle()->isChecked());
+    EXPECT_EQ(page.paragraphSpacingReadout()->text(), QStringLiteral("0 pt"));
+    EXPECT_EQ(page.headingSpacingReadout()->text(), QStringLiteral("8 pt"));
+    EXPECT_TRUE(page.autoSaveToggle()->isChecked());
+    EXPECT_EQ(page.intervalReadout()->text(), QStringLiteral("2s"));
+    EXPECT_TRUE(page.savingFooter()->text().contains(QStringLiteral("from 2s up to")));
+    EXPECT_EQ(page.retentionMenu()->currentText(), QStringLiteral("10"));
+    EXPECT_EQ(settings->keys(), before);
+}
+
+TEST(GeneralSettingsView, ControlsWriteTheirKeysAndFollowChangesMadeElsewhere)
+{
+    auto settings = Settings::inMemory();
+    GeneralSettingsView page(*settings);
+    page.show();
+
+    page.appearanceGroup()->button(int(AppearanceMode::dark))->click();
+    EXPECT_EQ(settings->string(QStringLiteral("appearanceMode")), QStringLiteral("dark"));
+    EXPECT_TRUE(page.darkEditorToggle()->isVisibleTo(&page));
+    page.darkEditorToggle()->click();
+    EXPECT_TRUE(settings->value<bool>(QStringLiteral("editorDarkMode"), false));
+
+    page.lastNameField()->setFocus();
+    QTest::keyClicks(page.lastNameField(), QStringLiteral("Smith "));
+    EXPECT_EQ(settings->string(QStringLiteral("authorLastName")), QStringLiteral("Smith ")); // not trimmed
+
+    page.editorModeGroup()->button(int(EditorMode::continuous))->click();
+    EXPECT_EQ(settings->string(QStringLiteral("editorMode")), QStringLiteral("continuous"));
+    EXPECT_FALSE(page.editorFooter()->isVisibleTo(&page));
+
+    page.autoSaveToggle()->click();
+    EXPECT_FALSE(settings->value<bool>(QStringLiteral("autoSaveEnabled"), true));
+    EXPECT_FALSE(page.intervalBlock()->isVisibleTo(&page));
+    EXPECT_TRUE(page.manualSaveHint()->isVisibleTo(&page));
+    EXPECT_FALSE(page.savingFooter()->isVisibleTo(&page));
+    page.autoSaveToggle()->click();
+    page.intervalSlider()->setFocus();
+    QTest::keyClick(page.intervalSlider(), Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(settings->value<double>(QStringLiteral("autoSaveInterval"), 0), 2.5);
+    EXPECT_EQ(page.intervalReadout()->text(), QStringLiteral("2.5s"));
+
+    // Changes made elsewhere, including values this page never writes.
+    settings->setValue(QStringLiteral("editorParagraphSpacingAfter"), 6.7);
+    settings->setValue(QStringLiteral("revisionHistoryMaximumCount"), 7);
+    settings->setValue(QStringLiteral("aiChatTextSize"), QStringLiteral("huge"));
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("pages"));
+    EXPECT_EQ(page.paragraphSpacingReadout()->text(), QStringLiteral("6 pt"));
+    EXPECT_EQ(page.retentionMenu()->currentIndex(), -1);
+    EXPECT_EQ(page.chatTextSizeMenu()->currentData().toString(), QStringLiteral("standard"));
+    EXPECT_EQ(page.editorModeGroup()->checkedId(), int(EditorMode::paginated));
+    EXPECT_EQ(settings->value<int>(QStringLiteral("revisionHistoryMaximumCount"), 0), 7); // shown, not rewritten
+}
+
+TEST(GeneralSettingsView, IntervalTexts)
+{
+    EXPECT_EQ(GeneralSettingsView::formattedInterval(0.5), QStringLiteral("0.5s"));
+    EXPECT_EQ(GeneralSettingsView::formattedInterval(2), QStringLiteral("2s"));
+    EXPECT_EQ(GeneralSettingsView::formattedInterval(29.5), QStringLiteral("29.5s"));
+    EXPECT_EQ(GeneralSettingsView::formattedInterval(30), QStringLiteral("30s"));
+}
+
+TEST(SettingsContainerView, StartsOnGeneralWithItsTabsInOrder)
+{
+    EXPECT_EQ(SettingsTabs::fromRaw(u"Updates"), SettingsTab::updates);
+    EXPECT_FALSE(SettingsTabs::fromRaw(u"updates"));
+    {
+        SettingsContainerView first;
+        first.setSelectedTab(SettingsTab::updates);
+        EXPECT_EQ(first.selectedTab(), SettingsTab::updates);
+    }
+    SettingsContainerView page;
+    ASSERT_EQ(page.tabs()->count(), 2);
+    EXPECT_EQ(page.tabs()->tabText(0), QStringLiteral("General"));
+    EXPECT_EQ(page.tabs()->tabText(1), QStringLiteral("Updates"));
+    EXPECT_EQ(page.selectedTab(), SettingsTab::general);
+    EXPECT_GE(page.minimumWidth(), 560);
+    EXPECT_GE(page.minimumHeight(), 550);
+}
+
+TEST(AcknowledgmentsView, ListsTheBuildsComponentsAndShowsTheirNotices)
+{
+    const auto libraries = AcknowledgmentsView::libraries();
+    ASSERT_FALSE(libraries.empty());
+    for (const auto& l : libraries) {
+        EXPECT_TRUE(QUrl(l.url).isValid() && !QUrl(l.url).isRelative()) << l.name.toStdString();
+        EXPECT_TRUE(l.licenseText().startsWith(l.license + QStringLiteral("\n\n") + l.copyright + QStringLiteral("\n\n")));
+    }
+    AcknowledgmentsView view;
+    view.show();
+    auto* list = view.findChild<QListWidget*>(QStringLiteral("AcknowledgmentsList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), int(libraries.size()));
+    const int sqlite = int(std::find_if(libraries.begin(), libraries.end(),
+                                        [](const auto& l) { return l.name == QStringLiteral("SQLite"); })
+                           - libraries.begin());
+    view.openDetail(sqlite);
+    EXPECT_TRUE(view.noticeView()->toPlainText().contains(libraries[size_t(sqlite)].copyright));
+    // The package's own notice follows, read off the GUI thread.
+    if (QFile::exists(libraries[size_t(sqlite)].noticeFile))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.noticeView()->toPlainText().size() > libraries[size_t(sqlite)].licenseText().size(); }));
+}
