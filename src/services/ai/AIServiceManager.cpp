@@ -116,14 +116,16 @@ QCoro::Task<AIChatResponse> AIServiceManager::chat(AIChatRequest request)
 {
     const auto resolved = request.resolvingModel(m_currentModel);
     auto client = service(m_currentProvider);
-    co_return co_await client->chat(resolved);
+    auto pending119 = client->chat(resolved);
+    co_return co_await std::move(pending119);
 }
 
 QCoro::Task<std::shared_ptr<AIStream>> AIServiceManager::stream(AIChatRequest request)
 {
     const auto resolved = request.resolvingModel(m_currentModel);
     auto client = service(m_currentProvider);
-    co_return co_await client->stream(resolved);
+    auto pending126 = client->stream(resolved);
+    co_return co_await std::move(pending126);
 }
 
 QCoro::Task<std::vector<AIModelInfo>> AIServiceManager::availableModels()
@@ -135,7 +137,8 @@ QCoro::Task<std::vector<AIModelInfo>> AIServiceManager::availableModels()
 QCoro::Task<QString> AIServiceManager::generateTitle(QString text)
 {
     auto client = service(m_currentProvider);
-    co_return co_await client->generateTitle(text);
+    auto pending138 = client->generateTitle(text);
+    co_return co_await std::move(pending138);
 }
 
 void AIServiceManager::recordStatus(AIProviderStatus status)
