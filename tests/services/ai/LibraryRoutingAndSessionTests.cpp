@@ -1,0 +1,46 @@
+#include "services/ai/ChatSessionSelection.h"
+#include "services/ai/LibraryChatRouting.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirefell::ai;
+
+TEST(LibraryChatRouting, InstructionsAreFixedAndAnswersAreOneWord)
+{
+    const QStringList lines = LibraryChatRouting::instructions().split('\n');
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[0], "Route the LATEST USER MESSAGE to one of two application tools. Output exactly library or writing.");
+    EXPECT_EQ(lines[10], "User: Create a character for this book. -> writing");
+    EXPECT_FALSE(LibraryChatRouting::instructions().endsWith('\n'));
+
+    const struct {
+        const char* answer;
+        std::optional<bool> library;
+    } cases[] = {
+        {"library", true}, {"  LIBRARY\n", true}, {"Writing", false}, {"\twriting ", false},
+        {"library.", std::nullopt}, {"I choose library", std::nullopt}, {"\"writing\"", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LibraryChatRouting::parse(QString::fromUtf8(c.answer)), c.library) << c.answer;
+}
+
+TEST(ChatSessionSelection, ResolvesAndRemembersPerPlace)
+{
+    EXPECT_EQ(ChatSessionSelectionResolver::resolveSelection(QString("a"), {}, true), std::nullopt);
+    EXPECT_EQ(ChatSessionSelectionResolver::resolveSelection(QString("b"), {"a", "b"}, false), "b");
+    EXPECT_EQ(ChatSessionSelectionResolver::resolveSelection(QString("gone"), {"a", "b"}, true), "a");
+    EXPECT_EQ(ChatSessionSelectionResolver::resolveSelection(QString("gone"), {"a", "b"}, false), std::nullopt);
+    EXPECT_EQ(ChatSessionSelectionResolver::resolveSelection(std::nullopt, {"a"}, true), "a");
+
+    ChatSessionSelectionStore::setDashboardSessionID(QString("home"));
+    ChatSessionSelectionStore::setSessionForSeries("S1", QString("x"));
+    ChatSessionSelectionStore::setSessionForSeries("S2", QString("y"));
+    EXPECT_EQ(ChatSessionSelectionStore::dashboardSessionID(), "home");
+    EXPECT_EQ(ChatSessionSelectionStore::sessionForSeries("S1"), "x");
+    EXPECT_EQ(ChatSessionSelectionStore::sessionForSeries("S2"), "y");
+    ChatSessionSelectionStore::setSessionForSeries("S1", std::nullopt);
+    EXPECT_FALSE(ChatSessionSelectionStore::currentSessionBySeries().contains("S1"));
+    EXPECT_EQ(ChatSessionSelectionStore::currentSessionID(), std::nullopt);
+    ChatSessionSelectionStore::setDashboardSessionID(std::nullopt);
+    ChatSessionSelectionStore::setCurrentSessionBySeries({});
+}
