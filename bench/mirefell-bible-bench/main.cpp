@@ -1,7 +1,7 @@
 // Story-bible service speed on a large series bible: 2,000 profiles, 5,000 relationships,
 // 1,000 timeline events and 500 worldbuilding records in one in-memory store. Prints
 //   grounding       seconds to build the grounding block of one chat turn (facts included)
-//   profile-match   seconds to classify 100 proposed profiles against the 2,000
+//   profile-match   seconds to index the 2,000 profiles and classify 100 proposals against them
 //   graph-layout-step  seconds for one layout step of the 2,000 profile cards and their links
 // (the median of several runs each).
 
@@ -109,9 +109,11 @@ int main(int argc, char** argv)
         proposal.description = QStringLiteral("Someone new");
         proposals.push_back(proposal);
     }
+    // The story bible is indexed once per review, then every proposal is matched against it.
     const double match = medianSeconds(5, [&] {
+        const AIProfileIndex index(profiles);
         for (const auto& proposal : proposals)
-            (void)AIProfileMatcher::classify(proposal, profiles);
+            (void)AIProfileMatcher::classify(proposal, index);
     });
     std::printf("profile-match %.6f\n", match);
 

@@ -223,7 +223,9 @@ QString AIChatGroundingContextBuilder::relationshipAnchor(const EntityRelationsh
     return joinParts(parts);
 }
 
-QStringList AIChatGroundingContextBuilder::collectRelationshipAnchors(const std::vector<EntityProfile*>& profiles)
+namespace {
+// Every relationship reached from the profiles once, most recently updated first.
+std::vector<EntityRelationship*> anchorRelationships(const std::vector<EntityProfile*>& profiles)
 {
     QSet<QString> seen;
     std::vector<EntityRelationship*> kept;
@@ -236,6 +238,13 @@ QStringList AIChatGroundingContextBuilder::collectRelationshipAnchors(const std:
     std::stable_sort(kept.begin(), kept.end(), [](const EntityRelationship* a, const EntityRelationship* b) {
         return a->updatedAt() > b->updatedAt();
     });
+    return kept;
+}
+} // namespace
+
+QStringList AIChatGroundingContextBuilder::collectRelationshipAnchors(const std::vector<EntityProfile*>& profiles)
+{
+    const auto kept = anchorRelationships(profiles);
     QStringList lines;
     lines.reserve(qsizetype(kept.size()));
     for (const EntityRelationship* relationship : kept)
@@ -263,8 +272,8 @@ std::optional<QString> AIChatGroundingContextBuilder::buildContext(
             return a->timelinePosition() < b->timelinePosition();
         return a->updatedAt() > b->updatedAt();
     });
-    const QStringList anchorLines = collectRelationshipAnchors(profiles);
-    const std::vector<QString> anchors(anchorLines.begin(), anchorLines.end());
+    // Only the relationships tried are written out: a large bible has thousands.
+    const std::vector<EntityRelationship*> anchors = anchorRelationships(profiles);
 
     if (characters.empty() && others.empty() && events.empty() && anchors.empty() && worldbuildingFacts.empty())
         return std::nullopt;
@@ -287,7 +296,7 @@ std::optional<QString> AIChatGroundingContextBuilder::buildContext(
                   [](const TimelineEvent* e) { return timelineSummary(*e); },
                   QStringLiteral("- Additional timeline events omitted for brevity."));
     appendSection(lines, QStringLiteral("### Relationship Anchors"), anchors, limits.maxRelationshipAnchors,
-                  [](const QString& line) { return line; },
+                  [](const EntityRelationship* r) { return relationshipAnchor(*r); },
                   QStringLiteral("- Additional relationships omitted for brevity."));
     appendSection(lines, QStringLiteral("### Worldbuilding Anchors"), worldbuildingFacts, limits.maxWorldbuildingFacts,
                   [](const AITrackedWorldbuildingFact& fact) {

@@ -22,13 +22,26 @@ QString singleSpaced(const QString& text)
     return result.trimmed();
 }
 
-// The exact form: folded, white-space runs as one space, trimmed; punctuation stays.
-QString exactForm(const QString& text)
+} // namespace
+
+QString AIProfileMatcher::exactForm(const QString& text)
 {
-    return singleSpaced(AIProfileMatcher::folded(text));
+    return singleSpaced(folded(text));
 }
 
-} // namespace
+AIProfileIndex::AIProfileIndex(const std::vector<EntityProfile*>& profiles)
+{
+    m_entries.reserve(profiles.size());
+    for (EntityProfile* profile : profiles) {
+        Entry entry{profile, profile->type(), AIProfileMatcher::exactForm(profile->name()),
+                    AIProfileMatcher::normalizedName(profile->name()), {}, {}};
+        for (const QString& alias : profile->aliases()) {
+            entry.exactAliases.append(AIProfileMatcher::exactForm(alias));
+            entry.normalizedAliases.append(AIProfileMatcher::normalizedName(alias));
+        }
+        m_entries.push_back(std::move(entry));
+    }
+}
 
 QString AIProfileMatcher::folded(const QString& text)
 {
@@ -76,31 +89,33 @@ std::optional<QString> AIProfileMatcher::sanitize(const std::optional<QString>& 
 std::optional<AIProfileMatch> AIProfileMatcher::findMatchingProfile(const QString& named, EntityType type,
                                                                     const std::vector<EntityProfile*>& profiles)
 {
+    if (profiles.empty())
+        return std::nullopt;
+    return findMatchingProfile(named, type, AIProfileIndex(profiles));
+}
+
+std::optional<AIProfileMatch> AIProfileMatcher::findMatchingProfile(const QString& named, EntityType type,
+                                                                    const AIProfileIndex& index)
+{
     const QString exact = exactForm(named);
     const QString normalized = normalizedName(named);
-    if (exact.isEmpty() || normalized.isEmpty() || profiles.empty())
+    if (exact.isEmpty() || normalized.isEmpty() || index.entries().empty())
         return std::nullopt;
+    // An exact name or alias anywhere wins; otherwise the first normalized match.
     std::optional<AIProfileMatch> candidate;
-    for (EntityProfile* profile : profiles) {
-        if (profile->type() != type)
+    for (const auto& entry : index.entries()) {
+        if (entry.type != type)
             continue;
-        if (exactForm(profile->name()) == exact)
-            return AIProfileMatch{profile, AIProfileMatchKind::exactName};
-        const QStringList aliases = profile->aliases();
-        for (const QString& alias : aliases)
-            if (exactForm(alias) == exact)
-                return AIProfileMatch{profile, AIProfileMatchKind::alias};
+        if (entry.exactName == exact)
+            return AIProfileMatch{entry.profile, AIProfileMatchKind::exactName};
+        if (entry.exactAliases.contains(exact))
+            return AIProfileMatch{entry.profile, AIProfileMatchKind::alias};
         if (candidate)
             continue;
-        if (normalizedName(profile->name()) == normalized) {
-            candidate = AIProfileMatch{profile, AIProfileMatchKind::normalizedName};
-            continue;
-        }
-        for (const QString& alias : aliases)
-            if (normalizedName(alias) == normalized) {
-                candidate = AIProfileMatch{profile, AIProfileMatchKind::alias};
-                break;
-            }
+        if (entry.normalizedName == normalized)
+            candidate = AIProfileMatch{entry.profile, AIProfileMatchKind::normalizedName};
+        else if (entry.normalizedAliases.contains(normalized))
+            candidate = AIProfileMatch{entry.profile, AIProfileMatchKind::alias};
     }
     return candidate;
 }
@@ -176,7 +191,12 @@ bool AIProfileMatcher::proposalAddsNewContent(const ProfileProposal& proposal, c
 AIProposalReviewKind AIProfileMatcher::classify(const ProfileProposal& proposal,
                                                 const std::vector<EntityProfile*>& profiles)
 {
-    const auto match = findMatchingProfile(proposal.name, proposal.entityType, profiles);
+    return classify(proposal, AIProfileIndex(profiles));
+}
+
+AIProposalReviewKind AIProfileMatcher::classify(const ProfileProposal& proposal, const AIProfileIndex& index)
+{
+    const auto match = findMatchingProfile(proposal.name, proposal.entityType, index);
     if (!match)
         return AIProposalReviewKind::unique();
     if (auto reason = conflictingSexGenderChangeReason(proposal, *match->profile))

@@ -42,6 +42,26 @@ struct AIProposalReviewKind {
     bool operator==(const AIProposalReviewKind&) const = default;
 };
 
+// The tracked profiles with their names and aliases folded once, for matching many proposals
+// against one story bible; the profiles keep their order.
+class AIProfileIndex {
+public:
+    explicit AIProfileIndex(const std::vector<EntityProfile*>& profiles);
+
+    struct Entry {
+        EntityProfile* profile;
+        EntityType type;
+        QString exactName;
+        QString normalizedName;
+        QStringList exactAliases;
+        QStringList normalizedAliases;
+    };
+    const std::vector<Entry>& entries() const { return m_entries; }
+
+private:
+    std::vector<Entry> m_entries;
+};
+
 class AIProfileMatcher {
 public:
     AIProfileMatcher() = delete;
@@ -53,6 +73,11 @@ public:
     static std::optional<AIProfileMatch> findMatchingProfile(const QString& named, EntityType type,
                                                              const std::vector<EntityProfile*>& profiles);
     static AIProposalReviewKind classify(const ProfileProposal& proposal, const std::vector<EntityProfile*>& profiles);
+    static std::optional<AIProfileMatch> findMatchingProfile(const QString& named, EntityType type,
+                                                             const AIProfileIndex& index);
+    static AIProposalReviewKind classify(const ProfileProposal& proposal, const AIProfileIndex& index);
+    // Folded, white-space runs as one space, trimmed; punctuation stays.
+    static QString exactForm(const QString& text);
 
 private:
     static std::optional<QString> sanitize(const std::optional<QString>& text);

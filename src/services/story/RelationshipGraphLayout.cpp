@@ -78,53 +78,102 @@ void RelationshipGraphLayout::step(std::vector<GraphNode>& nodes, const std::vec
 
     const double cellWidth = cardWidth + 20 * spacing;
     const double cellHeight = cardHeight + 20 * spacing;
-    const std::size_t passes = std::max<std::size_t>(12, 2 * n);
+    // Two cards can only overlap when they lie in neighbouring cells of a grid of card cells, so
+    // a pass over every pair is run only when some pair overlaps (the passes would move nothing
+    // otherwise: a settled graph costs one look at its neighbours, not a look at every pair).
+    const auto cellOf = [&](const QPointF& p) {
+        return std::pair<qint64, qint64>(qint64(std::floor(p.x() / cellWidth)), qint64(std::floor(p.y() / cellHeight)));
+    };
+    const auto anyOverlap = [&] {
+        QHash<std::pair<qint64, qint64>, std::vector<std::size_t>> grid;
+        for (std::size_t i = 0; i < n; ++i)
+            grid[cellOf(nodes[i].position)].push_back(i);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto [cx, cy] = cellOf(nodes[i].position);
+            for (qint64 gx = cx - 1; gx <= cx + 1; ++gx)
+                for (qint64 gy = cy - 1; gy <= cy + 1; ++gy) {
+                    const auto it = grid.constFind({gx, gy});
+                    if (it == grid.constEnd())
+                        continue;
+                    for (std::size_t j : *it) {
+                        if (j <= i)
+                            continue;
+                        const double ox = cellWidth - std::abs(nodes[j].position.x() - nodes[i].position.x());
+                        const double oy = cellHeight - std::abs(nodes[j].position.y() - nodes[i].position.y());
+                        if (ox > 0.01 && oy > 0.01 && !(nodes[i].isPinned && nodes[j].isPinned))
+                            return true;
+                    }
+                }
+        }
+        return false;
+    };
+    const std::size_t passes = anyOverlap() ? std::max<std::size_t>(12, 2 * n) : 0;
+    // The passes work on plain arrays: every pair is looked at, so the inner loop stays lean.
+    std::vector<double> xs(n), ys(n);
+    std::vector<char> pinned(n), stopped(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        xs[i] = nodes[i].position.x();
+        ys[i] = nodes[i].position.y();
+        pinned[i] = nodes[i].isPinned;
+    }
     for (std::size_t pass = 0; pass < passes; ++pass) {
         bool moved = false;
         for (std::size_t i = 0; i < n; ++i) {
             for (std::size_t j = i + 1; j < n; ++j) {
-                GraphNode& a = nodes[i];
-                GraphNode& b = nodes[j];
-                const double dx = b.position.x() - a.position.x();
-                const double dy = b.position.y() - a.position.y();
+                const double dx = xs[j] - xs[i];
                 const double overlapX = cellWidth - std::abs(dx);
+                if (overlapX <= 0.01)
+                    continue;
+                const double dy = ys[j] - ys[i];
                 const double overlapY = cellHeight - std::abs(dy);
-                if (overlapX <= 0.01 || overlapY <= 0.01)
+                if (overlapY <= 0.01)
                     continue;
-                if (a.isPinned && b.isPinned)
+                if (pinned[i] && pinned[j])
                     continue;
-                const double shareA = a.isPinned ? 0.0 : (b.isPinned ? 1.0 : 0.5);
-                const double shareB = b.isPinned ? 0.0 : (a.isPinned ? 1.0 : 0.5);
+                const double shareA = pinned[i] ? 0.0 : (pinned[j] ? 1.0 : 0.5);
+                const double shareB = pinned[j] ? 0.0 : (pinned[i] ? 1.0 : 0.5);
                 if (overlapX < overlapY) {
                     const double push = (overlapX + 0.1) * (dx < 0 ? -1.0 : 1.0);
-                    a.position.rx() -= push * shareA;
-                    b.position.rx() += push * shareB;
+                    xs[i] -= push * shareA;
+                    xs[j] += push * shareB;
                 } else {
                     const double push = (overlapY + 0.1) * (dy < 0 ? -1.0 : 1.0);
-                    a.position.ry() -= push * shareA;
-                    b.position.ry() += push * shareB;
+                    ys[i] -= push * shareA;
+                    ys[j] += push * shareB;
                 }
                 if (shareA > 0)
-                    a.velocity = QPointF(0, 0);
+                    stopped[i] = 1;
                 if (shareB > 0)
-                    b.velocity = QPointF(0, 0);
+                    stopped[j] = 1;
                 moved = true;
             }
         }
         if (!moved)
             break;
     }
+    for (std::size_t i = 0; i < n; ++i) {
+        nodes[i].position = QPointF(xs[i], ys[i]);
+        if (stopped[i])
+            nodes[i].velocity = QPointF(0, 0);
+    }
 
-    // Cards the passes could not separate go to the nearest free cell of the card grid.
-    std::vector<QPointF> placed;
-    placed.reserve(n);
+    // Placed cards by grid cell: a card collides only with cards in its own or a neighbouring cell.
+    QHash<std::pair<qint64, qint64>, std::vector<QPointF>> placed;
+    const auto place = [&](const QPointF& p) { placed[cellOf(p)].push_back(p); };
     for (const GraphNode& node : nodes)
         if (node.isPinned)
-            placed.push_back(node.position);
+            place(node.position);
     const auto collides = [&](const QPointF& p) {
-        for (const QPointF& other : placed)
-            if (std::abs(p.x() - other.x()) < cellWidth - 0.01 && std::abs(p.y() - other.y()) < cellHeight - 0.01)
-                return true;
+        const auto [cx, cy] = cellOf(p);
+        for (qint64 gx = cx - 1; gx <= cx + 1; ++gx)
+            for (qint64 gy = cy - 1; gy <= cy + 1; ++gy) {
+                const auto it = placed.constFind({gx, gy});
+                if (it == placed.constEnd())
+                    continue;
+                for (const QPointF& other : *it)
+                    if (std::abs(p.x() - other.x()) < cellWidth - 0.01 && std::abs(p.y() - other.y()) < cellHeight - 0.01)
+                        return true;
+            }
         return false;
     };
     for (GraphNode& node : nodes) {
@@ -145,7 +194,7 @@ void RelationshipGraphLayout::step(std::vector<GraphNode>& nodes, const std::vec
                         }
                     }
         }
-        placed.push_back(node.position);
+        place(node.position);
     }
 }
 
