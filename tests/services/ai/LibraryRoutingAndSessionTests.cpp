@@ -1,5 +1,8 @@
 #include "services/ai/ChatSessionSelection.h"
+#include "services/ai/LibraryActionService.h"
 #include "services/ai/LibraryChatRouting.h"
+
+#include "models/ai/LibraryAction.h"
 
 #include <gtest/gtest.h>
 
@@ -43,4 +46,21 @@ TEST(ChatSessionSelection, ResolvesAndRemembersPerPlace)
     EXPECT_EQ(ChatSessionSelectionStore::currentSessionID(), std::nullopt);
     ChatSessionSelectionStore::setDashboardSessionID(std::nullopt);
     ChatSessionSelectionStore::setCurrentSessionBySeries({});
+}
+
+TEST(LibraryActionService, InstructionsTeachTheBlockTheReaderAccepts)
+{
+    const QString& text = LibraryActionService::instructions();
+    const QStringList lines = text.split('\n');
+    ASSERT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines[0], "You are the Mirefell library assistant. Help start writing projects and organize the library.");
+    EXPECT_EQ(lines[15], QString::fromUtf8("For example, given a series with id S and title Harbor, \u201COpen the series Harbor\u201D means:"));
+    EXPECT_FALSE(text.endsWith('\n'));
+    // Each example block is one the reply reader takes.
+    for (const int at : {16, 18}) {
+        const auto parsed = mirefell::LibraryAction::parse("Sure.\n" + lines[at], true);
+        ASSERT_TRUE(parsed) << lines[at].toStdString();
+        ASSERT_EQ(parsed->actions.size(), 1u);
+        EXPECT_EQ(parsed->visibleText, "Sure.");
+    }
 }
