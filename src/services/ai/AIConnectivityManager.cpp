@@ -78,8 +78,8 @@ QCoro::Task<AIProviderStatus> AIConnectivityManager::singleCheck(AIProviderType 
     if (!isSelfHosted(provider) && usesProxy(m_manager.variant())) {
         negative = AIServiceError(AIServiceError::Kind::proxyUnavailable);
     } else if (requiresAPIKey(provider)) {
-        auto pending81 = m_keyLookup(provider);
-        const auto key = co_await std::move(pending81);
+        auto looking = m_keyLookup(provider);
+        const auto key = co_await std::move(looking);
         if (!key)
             co_return AIProviderStatus{provider, false, QDateTime::currentDateTimeUtc(),
                                        AIServiceError(AIServiceError::Kind::noAPIKey), std::nullopt};
@@ -101,8 +101,8 @@ QCoro::Task<void> AIConnectivityManager::checkAllProviders()
     QPointer<AIConnectivityManager> guard(this);
     setChecking(true);
     auto checkOne = [guard](AIProviderType provider) -> QCoro::Task<void> {
-        auto pending103 = guard->singleCheck(provider);
-        const auto status = co_await std::move(pending103);
+        auto checking = guard->singleCheck(provider);
+        const auto status = co_await std::move(checking);
         if (guard)
             guard->record(status);
     };
@@ -121,8 +121,8 @@ QCoro::Task<void> AIConnectivityManager::checkAllProviders()
 QCoro::Task<void> AIConnectivityManager::checkProvider(AIProviderType provider)
 {
     QPointer<AIConnectivityManager> guard(this);
-    auto pending122 = singleCheck(provider);
-    const auto status = co_await std::move(pending122);
+    auto checking = singleCheck(provider);
+    const auto status = co_await std::move(checking);
     if (guard)
         record(status);
 }

@@ -116,16 +116,16 @@ QCoro::Task<AIChatResponse> AIServiceManager::chat(AIChatRequest request)
 {
     const auto resolved = request.resolvingModel(m_currentModel);
     auto client = service(m_currentProvider);
-    auto pending119 = client->chat(resolved);
-    co_return co_await std::move(pending119);
+    auto asking = client->chat(resolved);
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::shared_ptr<AIStream>> AIServiceManager::stream(AIChatRequest request)
 {
     const auto resolved = request.resolvingModel(m_currentModel);
     auto client = service(m_currentProvider);
-    auto pending126 = client->stream(resolved);
-    co_return co_await std::move(pending126);
+    auto opening = client->stream(resolved);
+    co_return co_await std::move(opening);
 }
 
 QCoro::Task<std::vector<AIModelInfo>> AIServiceManager::availableModels()
@@ -137,8 +137,8 @@ QCoro::Task<std::vector<AIModelInfo>> AIServiceManager::availableModels()
 QCoro::Task<QString> AIServiceManager::generateTitle(QString text)
 {
     auto client = service(m_currentProvider);
-    auto pending138 = client->generateTitle(text);
-    co_return co_await std::move(pending138);
+    auto titling = client->generateTitle(text);
+    co_return co_await std::move(titling);
 }
 
 void AIServiceManager::recordStatus(AIProviderStatus status)

@@ -157,12 +157,12 @@ QCoro::Task<std::vector<AIModelInfo>> AnthropicService::availableModels(ModelDis
             const QUrl url = appendingPath(m_baseURL, QStringLiteral("models"), query);
             if (!url.isValid())
                 throw AIServiceError(AIServiceError::Kind::invalidURL);
-            auto pending160 = authorizedRequest(url);
-            auto [request, usedKey] = co_await std::move(pending160);
+            auto authorizing = authorizedRequest(url);
+            auto [request, usedKey] = co_await std::move(authorizing);
             key = usedKey;
             request.timeoutSeconds = 10;
-            auto pending163 = fetch(m_session, request);
-            const auto response = co_await std::move(pending163);
+            auto fetching = fetch(m_session, request);
+            const auto response = co_await std::move(fetching);
             if (!response.isHTTP)
                 throw AIServiceError(AIServiceError::Kind::invalidResponse);
             if (response.statusCode != 200)
@@ -218,13 +218,13 @@ QCoro::Task<AIChatResponse> AnthropicService::chat(AIChatRequest chatRequest)
     QString key;
     AIChatResponse reply;
     try {
-        auto pending219 = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("messages")));
-        auto [request, usedKey] = co_await std::move(pending219);
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("messages")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.method = "POST";
         request.body = messagesBody(chatRequest, false);
-        auto pending223 = fetch(m_session, request);
-        const auto response = co_await std::move(pending223);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         if (!response.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (response.statusCode == 429)
@@ -262,13 +262,13 @@ QCoro::Task<std::shared_ptr<AIStream>> AnthropicService::stream(AIChatRequest ch
     QString key;
     std::shared_ptr<AIStream> result;
     try {
-        auto pending261 = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("messages")));
-        auto [request, usedKey] = co_await std::move(pending261);
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("messages")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.method = "POST";
         request.body = messagesBody(chatRequest, true);
-        auto pending265 = openStream(m_session, request);
-        auto opened = co_await std::move(pending265);
+        auto opening = openStream(m_session, request);
+        auto opened = co_await std::move(opening);
         if (!opened.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (opened.statusCode != 200) {

@@ -195,8 +195,8 @@ QCoro::Task<std::vector<AIModelInfo>> GeminiService::availableModels(ModelDiscov
             request.url = url;
             request.timeoutSeconds = 10;
             request.setHeader("x-goog-api-key", key.toUtf8());
-            auto pending198 = fetch(m_session, request);
-            const auto response = co_await std::move(pending198);
+            auto fetching = fetch(m_session, request);
+            const auto response = co_await std::move(fetching);
             if (!response.isHTTP)
                 throw AIServiceError(AIServiceError::Kind::invalidResponse);
             if (response.statusCode != 200)
@@ -294,8 +294,8 @@ QCoro::Task<AIChatResponse> GeminiService::chat(AIChatRequest chatRequest)
     try {
         const auto request =
             post(QStringLiteral("models/%1:generateContent").arg(chatRequest.model), chatRequest, key);
-        auto pending296 = fetch(m_session, request);
-        const auto response = co_await std::move(pending296);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         if (!response.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (response.statusCode == 429)
@@ -340,8 +340,8 @@ QCoro::Task<std::shared_ptr<AIStream>> GeminiService::stream(AIChatRequest chatR
                                   key, {{QStringLiteral("alt"), QStringLiteral("sse")}});
         if (!request.url.isValid())
             throw AIServiceError(AIServiceError::Kind::invalidURL);
-        auto pending341 = openStream(m_session, request);
-        auto opened = co_await std::move(pending341);
+        auto opening = openStream(m_session, request);
+        auto opened = co_await std::move(opening);
         if (!opened.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (opened.statusCode == 429) {
@@ -350,8 +350,8 @@ QCoro::Task<std::shared_ptr<AIStream>> GeminiService::stream(AIChatRequest chatR
             throw AIServiceError::rateLimited(chatRequest.model);
         }
         if (opened.statusCode != 200) {
-            auto pending350 = readErrorBody(opened);
-            const QByteArray body = co_await std::move(pending350);
+            auto reading = readErrorBody(opened);
+            const QByteArray body = co_await std::move(reading);
             if (opened.statusCode == 400 || opened.statusCode == 404)
                 ModelCache::shared().invalidate(AIProviderType::gemini);
             throw replyError(opened.statusCode, body, chatRequest.model, false);
@@ -368,8 +368,8 @@ QCoro::Task<QString> GeminiService::generateTitle(QString text)
     auto self = shared_from_this();
     QString title;
     try {
-        auto pending367 = availableModels(ModelDiscoveryCachePolicy::useCache);
-        const auto models = co_await std::move(pending367);
+        auto listing = availableModels(ModelDiscoveryCachePolicy::useCache);
+        const auto models = co_await std::move(listing);
         if (models.empty())
             throw AIServiceError(AIServiceError::Kind::providerUnavailable);
         QString model = models.front().id;

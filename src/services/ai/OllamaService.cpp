@@ -93,8 +93,8 @@ QCoro::Task<bool> OllamaService::checkAvailability()
     request.url = appendingPath(m_endpoint, QStringLiteral("api/tags"));
     request.timeoutSeconds = 5;
     try {
-        auto pending96 = fetch(m_session, request);
-        const auto response = co_await std::move(pending96);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         co_return response.isHTTP && response.statusCode == 200;
     } catch (...) {
         co_return false;
@@ -152,8 +152,8 @@ QCoro::Task<OllamaService::ModelDetails> OllamaService::fetchModelDetails(QStrin
     body["name"] = json::toStd(id);
     request.body = QByteArray::fromStdString(body.dump());
     try {
-        auto pending154 = fetch(m_session, request);
-        const auto response = co_await std::move(pending154);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         if (!response.isHTTP || response.statusCode != 200)
             co_return ModelDetails{};
         co_return parseModelDetails(response.body);
@@ -172,8 +172,8 @@ QCoro::Task<std::vector<AIModelInfo>> OllamaService::availableModels(ModelDiscov
     HttpRequest request;
     request.url = appendingPath(m_endpoint, QStringLiteral("api/tags"));
     request.timeoutSeconds = 60;
-    auto pending173 = fetch(m_session, request);
-    const auto response = co_await std::move(pending173);
+    auto fetching = fetch(m_session, request);
+    const auto response = co_await std::move(fetching);
     if (!response.isHTTP)
         throw AIServiceError(AIServiceError::Kind::invalidResponse);
     if (response.statusCode != 200)
@@ -181,8 +181,8 @@ QCoro::Task<std::vector<AIModelInfo>> OllamaService::availableModels(ModelDiscov
     const auto tags = decodeBody<OllamaTagsResponse>(response.body);
     std::vector<AIModelInfo> models;
     for (const auto& model : tags.models) {
-        auto pending181 = fetchModelDetails(model.name);
-        const auto details = co_await std::move(pending181);
+        auto detailing = fetchModelDetails(model.name);
+        const auto details = co_await std::move(detailing);
         models.push_back(AIModelInfo{model.name, model.name, AIProviderType::ollama, details.contextLength,
                                      details.maxOutputTokens,
                                      model.details ? model.details->parameterSize : std::nullopt});
@@ -214,8 +214,8 @@ QCoro::Task<AIChatResponse> OllamaService::chatResponse(AIChatRequest chatReques
     requireEndpoint();
     HttpRequest request = jsonRequest(appendingPath(m_endpoint, QStringLiteral("api/chat")), "POST", 60);
     request.body = chatBody(chatRequest, false, boundedSeries);
-    auto pending213 = fetch(m_session, request);
-    const auto response = co_await std::move(pending213);
+    auto fetching = fetch(m_session, request);
+    const auto response = co_await std::move(fetching);
     if (!response.isHTTP)
         throw AIServiceError(AIServiceError::Kind::invalidResponse);
     if (response.statusCode != 200)
@@ -232,14 +232,14 @@ QCoro::Task<AIChatResponse> OllamaService::chatResponse(AIChatRequest chatReques
 
 QCoro::Task<AIChatResponse> OllamaService::chat(AIChatRequest request)
 {
-    auto pending230 = chatResponse(std::move(request), false);
-    co_return co_await std::move(pending230);
+    auto asking = chatResponse(std::move(request), false);
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<AIChatResponse> OllamaService::chatForSeries(AIChatRequest request)
 {
-    auto pending235 = chatResponse(std::move(request), true);
-    co_return co_await std::move(pending235);
+    auto asking = chatResponse(std::move(request), true);
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::shared_ptr<AIStream>> OllamaService::stream(AIChatRequest chatRequest)
@@ -248,8 +248,8 @@ QCoro::Task<std::shared_ptr<AIStream>> OllamaService::stream(AIChatRequest chatR
     requireEndpoint();
     HttpRequest request = jsonRequest(appendingPath(m_endpoint, QStringLiteral("api/chat")), "POST", 60);
     request.body = chatBody(chatRequest, true, false);
-    auto pending244 = openStream(m_session, request);
-    auto opened = co_await std::move(pending244);
+    auto opening = openStream(m_session, request);
+    auto opened = co_await std::move(opening);
     if (!opened.isHTTP)
         throw AIServiceError(AIServiceError::Kind::invalidResponse);
     if (opened.statusCode != 200) {
@@ -265,8 +265,8 @@ QCoro::Task<QString> OllamaService::generateTitle(QString text)
     auto self = shared_from_this();
     QString title;
     try {
-        auto pending260 = availableModels(ModelDiscoveryCachePolicy::useCache);
-        const auto models = co_await std::move(pending260);
+        auto listing = availableModels(ModelDiscoveryCachePolicy::useCache);
+        const auto models = co_await std::move(listing);
         if (models.empty())
             throw AIServiceError(AIServiceError::Kind::providerUnavailable);
         const AIChatRequest titleAsk = titleRequest(text, models.front().id);
@@ -295,8 +295,8 @@ QCoro::Task<QString> OllamaService::summarizeLocally(QString instructions, QStri
     HttpRequest check;
     check.url = appendingPath(m_endpoint, QStringLiteral("api/tags"));
     check.timeoutSeconds = 5;
-    auto pending287 = fetch(session, check);
-    const auto listed = co_await std::move(pending287);
+    auto listing = fetch(session, check);
+    const auto listed = co_await std::move(listing);
     if (!listed.isHTTP || listed.statusCode != 200)
         throw AIServiceError(AIServiceError::Kind::invalidResponse);
     const auto tags = decodeBody<OllamaTagsResponse>(listed.body);
@@ -326,8 +326,8 @@ QCoro::Task<QString> OllamaService::summarizeLocally(QString instructions, QStri
     request.body = chatBody(summary, false, true);
     if (onGenerationStart)
         co_await onGenerationStart();
-    auto pending317 = fetch(session, request);
-    const auto response = co_await std::move(pending317);
+    auto fetching = fetch(session, request);
+    const auto response = co_await std::move(fetching);
     if (!response.isHTTP)
         throw AIServiceError(AIServiceError::Kind::invalidResponse);
     if (response.statusCode != 200)

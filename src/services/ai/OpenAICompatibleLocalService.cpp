@@ -195,12 +195,12 @@ QCoro::Task<std::vector<AIModelInfo>> OpenAICompatibleLocalService::fetchModels(
     QString key;
     std::vector<AIModelInfo> models;
     try {
-        auto pending198 = authorizedRequest(appendingPath(*m_endpoint, QStringLiteral("models")));
-        auto [request, usedKey] = co_await std::move(pending198);
+        auto authorizing = authorizedRequest(appendingPath(*m_endpoint, QStringLiteral("models")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.timeoutSeconds = 10;
-        auto pending201 = fetch(m_session, request);
-        const auto response = co_await std::move(pending201);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         validate(response, response.body, std::nullopt);
         const auto list = decodeBody<chatcompletions::ModelsResponse>(response.body);
         for (const auto& entry : list.data) {
@@ -251,14 +251,14 @@ QCoro::Task<AIChatResponse> OpenAICompatibleLocalService::chat(AIChatRequest cha
     QString key;
     AIChatResponse reply;
     try {
-        auto pending253 = authorizedRequest(appendingPath(*m_endpoint, QStringLiteral("chat/completions")));
-        auto [request, usedKey] = co_await std::move(pending253);
+        auto authorizing = authorizedRequest(appendingPath(*m_endpoint, QStringLiteral("chat/completions")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.method = "POST";
         requireFinite(chatRequest.temperature);
         request.body = wire::bytes(ChatCompletionsRequest::from(chatRequest, false));
-        auto pending258 = fetch(m_session, request);
-        const auto response = co_await std::move(pending258);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         validate(response, response.body, chatRequest.model);
         const auto body = decodeBody<ChatCompletionResponse>(response.body);
         if (body.choices.empty() || !body.choices.front().message.content
@@ -284,14 +284,14 @@ QCoro::Task<std::shared_ptr<AIStream>> OpenAICompatibleLocalService::stream(AICh
     QString key;
     std::shared_ptr<AIStream> result;
     try {
-        auto pending285 = authorizedRequest(appendingPath(*m_endpoint, QStringLiteral("chat/completions")));
-        auto [request, usedKey] = co_await std::move(pending285);
+        auto authorizing = authorizedRequest(appendingPath(*m_endpoint, QStringLiteral("chat/completions")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.method = "POST";
         requireFinite(chatRequest.temperature);
         request.body = wire::bytes(ChatCompletionsRequest::from(chatRequest, true));
-        auto pending290 = openStream(m_session, request);
-        auto opened = co_await std::move(pending290);
+        auto opening = openStream(m_session, request);
+        auto opened = co_await std::move(opening);
         HttpResponse head{opened.isHTTP, opened.statusCode, {}};
         if (!opened.isHTTP || opened.statusCode < 200 || opened.statusCode > 299) {
             if (opened.reply) {

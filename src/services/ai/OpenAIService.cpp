@@ -151,11 +151,11 @@ QCoro::Task<bool> OpenAIService::checkAvailability()
         co_return m_cachedAvailability;
     HttpResponse response;
     try {
-        auto pending154 = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("models")));
-        auto [request, key] = co_await std::move(pending154);
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("models")));
+        auto [request, key] = co_await std::move(authorizing);
         request.timeoutSeconds = 10;
-        auto pending156 = fetch(m_session, request);
-        response = co_await std::move(pending156);
+        auto fetching = fetch(m_session, request);
+        response = co_await std::move(fetching);
     } catch (...) {
         m_cachedAvailability = false;
         co_return false;
@@ -176,12 +176,12 @@ QCoro::Task<std::vector<AIModelInfo>> OpenAIService::availableModels(ModelDiscov
     QString key;
     std::vector<AIModelInfo> models;
     try {
-        auto pending177 = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("models")));
-        auto [request, usedKey] = co_await std::move(pending177);
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("models")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.timeoutSeconds = 10;
-        auto pending180 = fetch(m_session, request);
-        const auto response = co_await std::move(pending180);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         if (!response.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (response.statusCode != 200)
@@ -212,16 +212,16 @@ QCoro::Task<AIChatResponse> OpenAIService::chat(AIChatRequest chatRequest)
     QString key;
     AIChatResponse reply;
     try {
-        auto pending211 = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("responses")));
-        auto [request, usedKey] = co_await std::move(pending211);
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("responses")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.method = "POST";
         const auto body = OpenAIResponsesAdapter::request(chatRequest, false);
         if (body.temperature)
             requireFinite(*body.temperature);
         request.body = wire::bytes(body);
-        auto pending218 = fetch(m_session, request);
-        const auto response = co_await std::move(pending218);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         if (!response.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (response.statusCode == 429)
@@ -256,16 +256,16 @@ QCoro::Task<std::shared_ptr<AIStream>> OpenAIService::stream(AIChatRequest chatR
     QString key;
     std::shared_ptr<AIStream> result;
     try {
-        auto pending253 = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("responses")));
-        auto [request, usedKey] = co_await std::move(pending253);
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("responses")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.method = "POST";
         const auto body = OpenAIResponsesAdapter::request(chatRequest, true);
         if (body.temperature)
             requireFinite(*body.temperature);
         request.body = wire::bytes(body);
-        auto pending260 = openStream(m_session, request);
-        auto opened = co_await std::move(pending260);
+        auto opening = openStream(m_session, request);
+        auto opened = co_await std::move(opening);
         if (!opened.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (opened.statusCode != 200) {

@@ -32,8 +32,8 @@ QCoro::Task<bool> saveApiKey(QString text, AIProviderType provider, KeychainServ
     if (!normalized)
         co_return false;
     KeychainService& store = keychain ? *keychain : KeychainService::shared();
-    auto pending35 = store.update(*normalized, *key);
-    co_return co_await std::move(pending35);
+    auto saving = store.update(*normalized, *key);
+    co_return co_await std::move(saving);
 }
 
 } // namespace mirefell::ai::ProviderKeys

@@ -153,8 +153,8 @@ APIKeyProvider keychainTokenProvider()
 {
     return []() -> QCoro::Task<std::optional<QString>> {
         auto& keychain = KeychainService::shared();
-        auto pending156 = keychain.secretStore().read(ProxyAIService::sessionTokenItem());
-        const auto read = co_await std::move(pending156);
+        auto call = keychain.secretStore().read(ProxyAIService::sessionTokenItem());
+        const auto read = co_await std::move(call);
         if (read.status != SecretStore::Status::success)
             co_return std::nullopt;
         co_return KeychainService::normalizedAPIKey(utf8Text(read.data));
@@ -253,8 +253,8 @@ QCoro::Task<bool> ProxyAIService::checkAvailability()
     request.timeoutSeconds = 8;
     bool available = false;
     try {
-        auto pending255 = fetch(m_session, request);
-        const auto response = co_await std::move(pending255);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         available = response.isHTTP && response.statusCode == 200;
     } catch (...) {
         available = false;
@@ -272,12 +272,12 @@ QCoro::Task<std::vector<AIModelInfo>> ProxyAIService::availableModels()
     QString token;
     std::vector<AIModelInfo> models;
     try {
-        auto pending273 = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("v1/models")));
-        auto [request, usedToken] = co_await std::move(pending273);
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("v1/models")));
+        auto [request, usedToken] = co_await std::move(authorizing);
         token = usedToken;
         request.timeoutSeconds = 10;
-        auto pending276 = fetch(m_session, request);
-        const auto response = co_await std::move(pending276);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         if (!response.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (response.statusCode == 401 || response.statusCode == 403)
@@ -331,13 +331,13 @@ QCoro::Task<AIChatResponse> ProxyAIService::chat(AIChatRequest chatRequest)
     QString token;
     AIChatResponse reply;
     try {
-        auto pending330 = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("v1/chat")));
-        auto [request, usedToken] = co_await std::move(pending330);
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("v1/chat")));
+        auto [request, usedToken] = co_await std::move(authorizing);
         token = usedToken;
         request.method = "POST";
         request.body = chatBody(chatRequest);
-        auto pending334 = fetch(m_session, request);
-        const auto response = co_await std::move(pending334);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         if (!response.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (response.statusCode != 200)
@@ -362,18 +362,18 @@ QCoro::Task<std::shared_ptr<AIStream>> ProxyAIService::stream(AIChatRequest chat
     QString token;
     std::shared_ptr<AIStream> result;
     try {
-        auto pending359 = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("v1/stream")));
-        auto [request, usedToken] = co_await std::move(pending359);
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("v1/stream")));
+        auto [request, usedToken] = co_await std::move(authorizing);
         token = usedToken;
         request.method = "POST";
         request.body = chatBody(chatRequest);
-        auto pending363 = openStream(m_session, request);
-        auto opened = co_await std::move(pending363);
+        auto opening = openStream(m_session, request);
+        auto opened = co_await std::move(opening);
         if (!opened.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (opened.statusCode != 200) {
-            auto pending367 = readErrorBody(opened);
-            const QByteArray body = co_await std::move(pending367);
+            auto reading = readErrorBody(opened);
+            const QByteArray body = co_await std::move(reading);
             throw statusError(opened.statusCode, body);
         }
         result = AIStream::reading(opened, std::make_unique<ProxyStreamHandler>(m_provider, chatRequest.model, token));
