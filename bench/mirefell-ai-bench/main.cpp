@@ -127,7 +127,8 @@ QCoro::Task<Timing> measure(std::shared_ptr<AIServiceProtocol> client)
     std::vector<ChatMessageData> messages;
     messages.push_back(ChatMessageData(MessageRole::user, "Go"));
     const AIChatRequest request(messages, "bench-model");
-    auto stream = co_await client->stream(request);
+    auto opening = client->stream(request);
+    auto stream = co_await std::move(opening);
     bool first = true;
     while (auto chunk = co_await stream->next()) {
         if (first) {

@@ -43,7 +43,8 @@ QCoro::Task<int> probe(AIServiceManager& manager, AIChatRequest request, bool st
     TokenUsage usage;
     try {
         if (streamed) {
-            auto stream = co_await manager.stream(request);
+            auto opening = manager.stream(request);
+            auto stream = co_await std::move(opening);
             while (auto chunk = co_await stream->next()) {
                 out(chunk->content);
                 if (chunk->finishReason)
@@ -52,7 +53,8 @@ QCoro::Task<int> probe(AIServiceManager& manager, AIChatRequest request, bool st
                     usage = *chunk->usage;
             }
         } else {
-            const auto reply = co_await manager.chat(request);
+            auto asking = manager.chat(request);
+            const auto reply = co_await std::move(asking);
             out(reply.content);
             finish = reply.finishReason.value_or(QStringLiteral("none"));
             usage = reply.usage;

@@ -57,6 +57,14 @@ LocalHttpServer::LocalHttpServer()
 LocalHttpServer::~LocalHttpServer()
 {
     m_server.close();
+    // The connections go first, unheard: a socket closing later would run its handlers against
+    // members already destroyed.
+    auto sockets = findChildren<QTcpSocket*>();
+    sockets += m_server.findChildren<QTcpSocket*>();
+    for (QTcpSocket* socket : sockets)
+        socket->disconnect(this);
+    for (QTcpSocket* socket : sockets)
+        delete socket;
 }
 
 QUrl LocalHttpServer::url(const QString& path) const

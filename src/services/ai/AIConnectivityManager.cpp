@@ -78,7 +78,8 @@ QCoro::Task<AIProviderStatus> AIConnectivityManager::singleCheck(AIProviderType 
     if (!isSelfHosted(provider) && usesProxy(m_manager.variant())) {
         negative = AIServiceError(AIServiceError::Kind::proxyUnavailable);
     } else if (requiresAPIKey(provider)) {
-        const auto key = co_await m_keyLookup(provider);
+        auto looking = m_keyLookup(provider);
+        const auto key = co_await std::move(looking);
         if (!key)
             co_return AIProviderStatus{provider, false, QDateTime::currentDateTimeUtc(),
                                        AIServiceError(AIServiceError::Kind::noAPIKey), std::nullopt};
@@ -100,7 +101,8 @@ QCoro::Task<void> AIConnectivityManager::checkAllProviders()
     QPointer<AIConnectivityManager> guard(this);
     setChecking(true);
     auto checkOne = [guard](AIProviderType provider) -> QCoro::Task<void> {
-        const auto status = co_await guard->singleCheck(provider);
+        auto checking = guard->singleCheck(provider);
+        const auto status = co_await std::move(checking);
         if (guard)
             guard->record(status);
     };
@@ -119,7 +121,8 @@ QCoro::Task<void> AIConnectivityManager::checkAllProviders()
 QCoro::Task<void> AIConnectivityManager::checkProvider(AIProviderType provider)
 {
     QPointer<AIConnectivityManager> guard(this);
-    const auto status = co_await singleCheck(provider);
+    auto checking = singleCheck(provider);
+    const auto status = co_await std::move(checking);
     if (guard)
         record(status);
 }

@@ -116,14 +116,16 @@ QCoro::Task<AIChatResponse> AIServiceManager::chat(AIChatRequest request)
 {
     const auto resolved = request.resolvingModel(m_currentModel);
     auto client = service(m_currentProvider);
-    co_return co_await client->chat(resolved);
+    auto asking = client->chat(resolved);
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::shared_ptr<AIStream>> AIServiceManager::stream(AIChatRequest request)
 {
     const auto resolved = request.resolvingModel(m_currentModel);
     auto client = service(m_currentProvider);
-    co_return co_await client->stream(resolved);
+    auto opening = client->stream(resolved);
+    co_return co_await std::move(opening);
 }
 
 QCoro::Task<std::vector<AIModelInfo>> AIServiceManager::availableModels()
@@ -135,7 +137,8 @@ QCoro::Task<std::vector<AIModelInfo>> AIServiceManager::availableModels()
 QCoro::Task<QString> AIServiceManager::generateTitle(QString text)
 {
     auto client = service(m_currentProvider);
-    co_return co_await client->generateTitle(text);
+    auto titling = client->generateTitle(text);
+    co_return co_await std::move(titling);
 }
 
 void AIServiceManager::recordStatus(AIProviderStatus status)

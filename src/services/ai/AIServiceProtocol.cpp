@@ -9,7 +9,8 @@ namespace mirefell::ai {
 
 QCoro::Task<std::vector<AIModelInfo>> ModelDiscoveryService::availableModels()
 {
-    co_return co_await availableModels(ModelDiscoveryCachePolicy::useCache);
+    auto listing = availableModels(ModelDiscoveryCachePolicy::useCache);
+    co_return co_await std::move(listing);
 }
 
 void logTitleFailure(AIProviderType provider, const std::exception_ptr& failure)
@@ -22,16 +23,23 @@ void logTitleFailure(AIProviderType provider, const std::exception_ptr& failure)
 
 QCoro::Task<QString> AIServiceProtocol::generateTitle(QString text)
 {
+    // Each call is awaited in a statement of its own with its arguments built beforehand: g++ 12
+    // miscompiles coroutine calls whose temporaries live inside a co_await expression.
     QString title;
     try {
         std::vector<AIModelInfo> models;
-        if (auto* discovery = dynamic_cast<ModelDiscoveryService*>(this))
-            models = co_await discovery->availableModels(ModelDiscoveryCachePolicy::useCache);
-        else
-            models = co_await availableModels();
+        if (auto* discovery = dynamic_cast<ModelDiscoveryService*>(this)) {
+            auto listing = discovery->availableModels(ModelDiscoveryCachePolicy::useCache);
+            models = co_await std::move(listing);
+        } else {
+            auto listing = availableModels();
+            models = co_await std::move(listing);
+        }
         if (models.empty())
             throw AIServiceError(AIServiceError::Kind::noModelSelected);
-        const auto reply = co_await chat(titleRequest(text, models.front().id));
+        const AIChatRequest request = titleRequest(text, models.front().id);
+        auto asking = chat(request);
+        const AIChatResponse reply = co_await std::move(asking);
         title = titleFromReply(reply.content);
     } catch (...) {
         logTitleFailure(providerType(), std::current_exception());

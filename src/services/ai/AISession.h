@@ -77,6 +77,10 @@ private:
     QNetworkAccessManager m_network;
 };
 
+// Callers await fetch() and openStream() in a statement of their own, the request built as a
+// named value first: g++ 12 destroys by-value arguments of a coroutine called inside a co_await
+// expression twice.
+//
 // The whole exchange: waits for the body and returns the answer. A transfer that produced no
 // HTTP answer (no connection, time-out, cancellation) throws PlatformError.
 QCoro::Task<HttpResponse> fetch(std::shared_ptr<AISession> session, HttpRequest request);

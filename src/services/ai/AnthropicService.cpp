@@ -157,10 +157,12 @@ QCoro::Task<std::vector<AIModelInfo>> AnthropicService::availableModels(ModelDis
             const QUrl url = appendingPath(m_baseURL, QStringLiteral("models"), query);
             if (!url.isValid())
                 throw AIServiceError(AIServiceError::Kind::invalidURL);
-            auto [request, usedKey] = co_await authorizedRequest(url);
+            auto authorizing = authorizedRequest(url);
+            auto [request, usedKey] = co_await std::move(authorizing);
             key = usedKey;
             request.timeoutSeconds = 10;
-            const auto response = co_await fetch(m_session, request);
+            auto fetching = fetch(m_session, request);
+            const auto response = co_await std::move(fetching);
             if (!response.isHTTP)
                 throw AIServiceError(AIServiceError::Kind::invalidResponse);
             if (response.statusCode != 200)
@@ -216,11 +218,13 @@ QCoro::Task<AIChatResponse> AnthropicService::chat(AIChatRequest chatRequest)
     QString key;
     AIChatResponse reply;
     try {
-        auto [request, usedKey] = co_await authorizedRequest(appendingPath(m_baseURL, QStringLiteral("messages")));
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("messages")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.method = "POST";
         request.body = messagesBody(chatRequest, false);
-        const auto response = co_await fetch(m_session, request);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         if (!response.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (response.statusCode == 429)
@@ -258,11 +262,13 @@ QCoro::Task<std::shared_ptr<AIStream>> AnthropicService::stream(AIChatRequest ch
     QString key;
     std::shared_ptr<AIStream> result;
     try {
-        auto [request, usedKey] = co_await authorizedRequest(appendingPath(m_baseURL, QStringLiteral("messages")));
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("messages")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.method = "POST";
         request.body = messagesBody(chatRequest, true);
-        auto opened = co_await openStream(m_session, request);
+        auto opening = openStream(m_session, request);
+        auto opened = co_await std::move(opening);
         if (!opened.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (opened.statusCode != 200) {
@@ -284,7 +290,9 @@ QCoro::Task<QString> AnthropicService::generateTitle(QString text)
     auto self = shared_from_this();
     QString title;
     try {
-        title = titleFromReply((co_await chat(titleRequest(text, QString::fromLatin1(titleModel)))).content);
+        const AIChatRequest titleAsk = titleRequest(text, QString::fromLatin1(titleModel));
+        auto asking = chat(titleAsk);
+        title = titleFromReply((co_await std::move(asking)).content);
     } catch (...) {
         logTitleFailure(providerType(), std::current_exception());
         throw;

@@ -195,7 +195,8 @@ QCoro::Task<std::vector<AIModelInfo>> GeminiService::availableModels(ModelDiscov
             request.url = url;
             request.timeoutSeconds = 10;
             request.setHeader("x-goog-api-key", key.toUtf8());
-            const auto response = co_await fetch(m_session, request);
+            auto fetching = fetch(m_session, request);
+            const auto response = co_await std::move(fetching);
             if (!response.isHTTP)
                 throw AIServiceError(AIServiceError::Kind::invalidResponse);
             if (response.statusCode != 200)
@@ -293,7 +294,8 @@ QCoro::Task<AIChatResponse> GeminiService::chat(AIChatRequest chatRequest)
     try {
         const auto request =
             post(QStringLiteral("models/%1:generateContent").arg(chatRequest.model), chatRequest, key);
-        const auto response = co_await fetch(m_session, request);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         if (!response.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (response.statusCode == 429)
@@ -338,7 +340,8 @@ QCoro::Task<std::shared_ptr<AIStream>> GeminiService::stream(AIChatRequest chatR
                                   key, {{QStringLiteral("alt"), QStringLiteral("sse")}});
         if (!request.url.isValid())
             throw AIServiceError(AIServiceError::Kind::invalidURL);
-        auto opened = co_await openStream(m_session, request);
+        auto opening = openStream(m_session, request);
+        auto opened = co_await std::move(opening);
         if (!opened.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (opened.statusCode == 429) {
@@ -347,7 +350,8 @@ QCoro::Task<std::shared_ptr<AIStream>> GeminiService::stream(AIChatRequest chatR
             throw AIServiceError::rateLimited(chatRequest.model);
         }
         if (opened.statusCode != 200) {
-            const QByteArray body = co_await readErrorBody(opened);
+            auto reading = readErrorBody(opened);
+            const QByteArray body = co_await std::move(reading);
             if (opened.statusCode == 400 || opened.statusCode == 404)
                 ModelCache::shared().invalidate(AIProviderType::gemini);
             throw replyError(opened.statusCode, body, chatRequest.model, false);
@@ -364,7 +368,8 @@ QCoro::Task<QString> GeminiService::generateTitle(QString text)
     auto self = shared_from_this();
     QString title;
     try {
-        const auto models = co_await availableModels(ModelDiscoveryCachePolicy::useCache);
+        auto listing = availableModels(ModelDiscoveryCachePolicy::useCache);
+        const auto models = co_await std::move(listing);
         if (models.empty())
             throw AIServiceError(AIServiceError::Kind::providerUnavailable);
         QString model = models.front().id;
@@ -373,7 +378,9 @@ QCoro::Task<QString> GeminiService::generateTitle(QString text)
                 model = candidate.id;
                 break;
             }
-        title = titleFromReply((co_await chat(titleRequest(text, model))).content);
+        const AIChatRequest titleAsk = titleRequest(text, model);
+        auto asking = chat(titleAsk);
+        title = titleFromReply((co_await std::move(asking)).content);
     } catch (...) {
         logTitleFailure(providerType(), std::current_exception());
         throw;

@@ -93,7 +93,8 @@ QCoro::Task<bool> OllamaService::checkAvailability()
     request.url = appendingPath(m_endpoint, QStringLiteral("api/tags"));
     request.timeoutSeconds = 5;
     try {
-        const auto response = co_await fetch(m_session, request);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         co_return response.isHTTP && response.statusCode == 200;
     } catch (...) {
         co_return false;
@@ -151,7 +152,8 @@ QCoro::Task<OllamaService::ModelDetails> OllamaService::fetchModelDetails(QStrin
     body["name"] = json::toStd(id);
     request.body = QByteArray::fromStdString(body.dump());
     try {
-        const auto response = co_await fetch(m_session, request);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         if (!response.isHTTP || response.statusCode != 200)
             co_return ModelDetails{};
         co_return parseModelDetails(response.body);
@@ -170,7 +172,8 @@ QCoro::Task<std::vector<AIModelInfo>> OllamaService::availableModels(ModelDiscov
     HttpRequest request;
     request.url = appendingPath(m_endpoint, QStringLiteral("api/tags"));
     request.timeoutSeconds = 60;
-    const auto response = co_await fetch(m_session, request);
+    auto fetching = fetch(m_session, request);
+    const auto response = co_await std::move(fetching);
     if (!response.isHTTP)
         throw AIServiceError(AIServiceError::Kind::invalidResponse);
     if (response.statusCode != 200)
@@ -178,7 +181,8 @@ QCoro::Task<std::vector<AIModelInfo>> OllamaService::availableModels(ModelDiscov
     const auto tags = decodeBody<OllamaTagsResponse>(response.body);
     std::vector<AIModelInfo> models;
     for (const auto& model : tags.models) {
-        const auto details = co_await fetchModelDetails(model.name);
+        auto detailing = fetchModelDetails(model.name);
+        const auto details = co_await std::move(detailing);
         models.push_back(AIModelInfo{model.name, model.name, AIProviderType::ollama, details.contextLength,
                                      details.maxOutputTokens,
                                      model.details ? model.details->parameterSize : std::nullopt});
@@ -210,7 +214,8 @@ QCoro::Task<AIChatResponse> OllamaService::chatResponse(AIChatRequest chatReques
     requireEndpoint();
     HttpRequest request = jsonRequest(appendingPath(m_endpoint, QStringLiteral("api/chat")), "POST", 60);
     request.body = chatBody(chatRequest, false, boundedSeries);
-    const auto response = co_await fetch(m_session, request);
+    auto fetching = fetch(m_session, request);
+    const auto response = co_await std::move(fetching);
     if (!response.isHTTP)
         throw AIServiceError(AIServiceError::Kind::invalidResponse);
     if (response.statusCode != 200)
@@ -227,12 +232,14 @@ QCoro::Task<AIChatResponse> OllamaService::chatResponse(AIChatRequest chatReques
 
 QCoro::Task<AIChatResponse> OllamaService::chat(AIChatRequest request)
 {
-    co_return co_await chatResponse(std::move(request), false);
+    auto asking = chatResponse(std::move(request), false);
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<AIChatResponse> OllamaService::chatForSeries(AIChatRequest request)
 {
-    co_return co_await chatResponse(std::move(request), true);
+    auto asking = chatResponse(std::move(request), true);
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::shared_ptr<AIStream>> OllamaService::stream(AIChatRequest chatRequest)
@@ -241,7 +248,8 @@ QCoro::Task<std::shared_ptr<AIStream>> OllamaService::stream(AIChatRequest chatR
     requireEndpoint();
     HttpRequest request = jsonRequest(appendingPath(m_endpoint, QStringLiteral("api/chat")), "POST", 60);
     request.body = chatBody(chatRequest, true, false);
-    auto opened = co_await openStream(m_session, request);
+    auto opening = openStream(m_session, request);
+    auto opened = co_await std::move(opening);
     if (!opened.isHTTP)
         throw AIServiceError(AIServiceError::Kind::invalidResponse);
     if (opened.statusCode != 200) {
@@ -257,10 +265,13 @@ QCoro::Task<QString> OllamaService::generateTitle(QString text)
     auto self = shared_from_this();
     QString title;
     try {
-        const auto models = co_await availableModels(ModelDiscoveryCachePolicy::useCache);
+        auto listing = availableModels(ModelDiscoveryCachePolicy::useCache);
+        const auto models = co_await std::move(listing);
         if (models.empty())
             throw AIServiceError(AIServiceError::Kind::providerUnavailable);
-        title = titleFromReply((co_await chatResponse(titleRequest(text, models.front().id), false)).content);
+        const AIChatRequest titleAsk = titleRequest(text, models.front().id);
+        auto asking = chatResponse(titleAsk, false);
+        title = titleFromReply((co_await std::move(asking)).content);
     } catch (...) {
         logTitleFailure(providerType(), std::current_exception());
         throw;
@@ -284,7 +295,8 @@ QCoro::Task<QString> OllamaService::summarizeLocally(QString instructions, QStri
     HttpRequest check;
     check.url = appendingPath(m_endpoint, QStringLiteral("api/tags"));
     check.timeoutSeconds = 5;
-    const auto listed = co_await fetch(session, check);
+    auto listing = fetch(session, check);
+    const auto listed = co_await std::move(listing);
     if (!listed.isHTTP || listed.statusCode != 200)
         throw AIServiceError(AIServiceError::Kind::invalidResponse);
     const auto tags = decodeBody<OllamaTagsResponse>(listed.body);
@@ -314,7 +326,8 @@ QCoro::Task<QString> OllamaService::summarizeLocally(QString instructions, QStri
     request.body = chatBody(summary, false, true);
     if (onGenerationStart)
         co_await onGenerationStart();
-    const auto response = co_await fetch(session, request);
+    auto fetching = fetch(session, request);
+    const auto response = co_await std::move(fetching);
     if (!response.isHTTP)
         throw AIServiceError(AIServiceError::Kind::invalidResponse);
     if (response.statusCode != 200)

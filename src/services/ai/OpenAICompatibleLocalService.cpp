@@ -195,10 +195,12 @@ QCoro::Task<std::vector<AIModelInfo>> OpenAICompatibleLocalService::fetchModels(
     QString key;
     std::vector<AIModelInfo> models;
     try {
-        auto [request, usedKey] = co_await authorizedRequest(appendingPath(*m_endpoint, QStringLiteral("models")));
+        auto authorizing = authorizedRequest(appendingPath(*m_endpoint, QStringLiteral("models")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.timeoutSeconds = 10;
-        const auto response = co_await fetch(m_session, request);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         validate(response, response.body, std::nullopt);
         const auto list = decodeBody<chatcompletions::ModelsResponse>(response.body);
         for (const auto& entry : list.data) {
@@ -249,13 +251,14 @@ QCoro::Task<AIChatResponse> OpenAICompatibleLocalService::chat(AIChatRequest cha
     QString key;
     AIChatResponse reply;
     try {
-        auto [request, usedKey] =
-            co_await authorizedRequest(appendingPath(*m_endpoint, QStringLiteral("chat/completions")));
+        auto authorizing = authorizedRequest(appendingPath(*m_endpoint, QStringLiteral("chat/completions")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.method = "POST";
         requireFinite(chatRequest.temperature);
         request.body = wire::bytes(ChatCompletionsRequest::from(chatRequest, false));
-        const auto response = co_await fetch(m_session, request);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         validate(response, response.body, chatRequest.model);
         const auto body = decodeBody<ChatCompletionResponse>(response.body);
         if (body.choices.empty() || !body.choices.front().message.content
@@ -281,13 +284,14 @@ QCoro::Task<std::shared_ptr<AIStream>> OpenAICompatibleLocalService::stream(AICh
     QString key;
     std::shared_ptr<AIStream> result;
     try {
-        auto [request, usedKey] =
-            co_await authorizedRequest(appendingPath(*m_endpoint, QStringLiteral("chat/completions")));
+        auto authorizing = authorizedRequest(appendingPath(*m_endpoint, QStringLiteral("chat/completions")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.method = "POST";
         requireFinite(chatRequest.temperature);
         request.body = wire::bytes(ChatCompletionsRequest::from(chatRequest, true));
-        auto opened = co_await openStream(m_session, request);
+        auto opening = openStream(m_session, request);
+        auto opened = co_await std::move(opening);
         HttpResponse head{opened.isHTTP, opened.statusCode, {}};
         if (!opened.isHTTP || opened.statusCode < 200 || opened.statusCode > 299) {
             if (opened.reply) {

@@ -151,9 +151,11 @@ QCoro::Task<bool> OpenAIService::checkAvailability()
         co_return m_cachedAvailability;
     HttpResponse response;
     try {
-        auto [request, key] = co_await authorizedRequest(appendingPath(m_baseURL, QStringLiteral("models")));
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("models")));
+        auto [request, key] = co_await std::move(authorizing);
         request.timeoutSeconds = 10;
-        response = co_await fetch(m_session, request);
+        auto fetching = fetch(m_session, request);
+        response = co_await std::move(fetching);
     } catch (...) {
         m_cachedAvailability = false;
         co_return false;
@@ -174,10 +176,12 @@ QCoro::Task<std::vector<AIModelInfo>> OpenAIService::availableModels(ModelDiscov
     QString key;
     std::vector<AIModelInfo> models;
     try {
-        auto [request, usedKey] = co_await authorizedRequest(appendingPath(m_baseURL, QStringLiteral("models")));
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("models")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.timeoutSeconds = 10;
-        const auto response = co_await fetch(m_session, request);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         if (!response.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (response.statusCode != 200)
@@ -208,14 +212,16 @@ QCoro::Task<AIChatResponse> OpenAIService::chat(AIChatRequest chatRequest)
     QString key;
     AIChatResponse reply;
     try {
-        auto [request, usedKey] = co_await authorizedRequest(appendingPath(m_baseURL, QStringLiteral("responses")));
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("responses")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.method = "POST";
         const auto body = OpenAIResponsesAdapter::request(chatRequest, false);
         if (body.temperature)
             requireFinite(*body.temperature);
         request.body = wire::bytes(body);
-        const auto response = co_await fetch(m_session, request);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         if (!response.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (response.statusCode == 429)
@@ -250,14 +256,16 @@ QCoro::Task<std::shared_ptr<AIStream>> OpenAIService::stream(AIChatRequest chatR
     QString key;
     std::shared_ptr<AIStream> result;
     try {
-        auto [request, usedKey] = co_await authorizedRequest(appendingPath(m_baseURL, QStringLiteral("responses")));
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("responses")));
+        auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.method = "POST";
         const auto body = OpenAIResponsesAdapter::request(chatRequest, true);
         if (body.temperature)
             requireFinite(*body.temperature);
         request.body = wire::bytes(body);
-        auto opened = co_await openStream(m_session, request);
+        auto opening = openStream(m_session, request);
+        auto opened = co_await std::move(opening);
         if (!opened.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (opened.statusCode != 200) {
@@ -279,7 +287,9 @@ QCoro::Task<QString> OpenAIService::generateTitle(QString text)
     auto self = shared_from_this();
     QString title;
     try {
-        title = titleFromReply((co_await chat(titleRequest(text, QString::fromLatin1(titleModel)))).content);
+        const AIChatRequest titleAsk = titleRequest(text, QString::fromLatin1(titleModel));
+        auto asking = chat(titleAsk);
+        title = titleFromReply((co_await std::move(asking)).content);
     } catch (...) {
         logTitleFailure(providerType(), std::current_exception());
         throw;

@@ -32,7 +32,8 @@ QCoro::Task<bool> saveApiKey(QString text, AIProviderType provider, KeychainServ
     if (!normalized)
         co_return false;
     KeychainService& store = keychain ? *keychain : KeychainService::shared();
-    co_return co_await store.update(*normalized, *key);
+    auto saving = store.update(*normalized, *key);
+    co_return co_await std::move(saving);
 }
 
 } // namespace mirefell::ai::ProviderKeys

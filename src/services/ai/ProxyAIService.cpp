@@ -153,7 +153,8 @@ APIKeyProvider keychainTokenProvider()
 {
     return []() -> QCoro::Task<std::optional<QString>> {
         auto& keychain = KeychainService::shared();
-        const auto read = co_await keychain.secretStore().read(ProxyAIService::sessionTokenItem());
+        auto call = keychain.secretStore().read(ProxyAIService::sessionTokenItem());
+        const auto read = co_await std::move(call);
         if (read.status != SecretStore::Status::success)
             co_return std::nullopt;
         co_return KeychainService::normalizedAPIKey(utf8Text(read.data));
@@ -252,7 +253,8 @@ QCoro::Task<bool> ProxyAIService::checkAvailability()
     request.timeoutSeconds = 8;
     bool available = false;
     try {
-        const auto response = co_await fetch(m_session, request);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         available = response.isHTTP && response.statusCode == 200;
     } catch (...) {
         available = false;
@@ -270,10 +272,12 @@ QCoro::Task<std::vector<AIModelInfo>> ProxyAIService::availableModels()
     QString token;
     std::vector<AIModelInfo> models;
     try {
-        auto [request, usedToken] = co_await authorizedRequest(appendingPath(m_baseURL, QStringLiteral("v1/models")));
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("v1/models")));
+        auto [request, usedToken] = co_await std::move(authorizing);
         token = usedToken;
         request.timeoutSeconds = 10;
-        const auto response = co_await fetch(m_session, request);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         if (!response.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (response.statusCode == 401 || response.statusCode == 403)
@@ -327,11 +331,13 @@ QCoro::Task<AIChatResponse> ProxyAIService::chat(AIChatRequest chatRequest)
     QString token;
     AIChatResponse reply;
     try {
-        auto [request, usedToken] = co_await authorizedRequest(appendingPath(m_baseURL, QStringLiteral("v1/chat")));
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("v1/chat")));
+        auto [request, usedToken] = co_await std::move(authorizing);
         token = usedToken;
         request.method = "POST";
         request.body = chatBody(chatRequest);
-        const auto response = co_await fetch(m_session, request);
+        auto fetching = fetch(m_session, request);
+        const auto response = co_await std::move(fetching);
         if (!response.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (response.statusCode != 200)
@@ -356,15 +362,18 @@ QCoro::Task<std::shared_ptr<AIStream>> ProxyAIService::stream(AIChatRequest chat
     QString token;
     std::shared_ptr<AIStream> result;
     try {
-        auto [request, usedToken] = co_await authorizedRequest(appendingPath(m_baseURL, QStringLiteral("v1/stream")));
+        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("v1/stream")));
+        auto [request, usedToken] = co_await std::move(authorizing);
         token = usedToken;
         request.method = "POST";
         request.body = chatBody(chatRequest);
-        auto opened = co_await openStream(m_session, request);
+        auto opening = openStream(m_session, request);
+        auto opened = co_await std::move(opening);
         if (!opened.isHTTP)
             throw AIServiceError(AIServiceError::Kind::invalidResponse);
         if (opened.statusCode != 200) {
-            const QByteArray body = co_await readErrorBody(opened);
+            auto reading = readErrorBody(opened);
+            const QByteArray body = co_await std::move(reading);
             throw statusError(opened.statusCode, body);
         }
         result = AIStream::reading(opened, std::make_unique<ProxyStreamHandler>(m_provider, chatRequest.model, token));

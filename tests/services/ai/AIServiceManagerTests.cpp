@@ -35,7 +35,9 @@ public:
         }
         co_return available;
     }
-    QCoro::Task<std::vector<AIModelInfo>> availableModels() override { co_return models; }
+    // A copy: QCoro's promise moves from an lvalue handed to co_return, which would empty the
+    // fake's own list after the first call.
+    QCoro::Task<std::vector<AIModelInfo>> availableModels() override { co_return std::vector<AIModelInfo>(models); }
     QCoro::Task<AIChatResponse> chat(AIChatRequest request) override
     {
         requests.push_back(request);
@@ -106,7 +108,7 @@ TEST_F(AIServiceManagerTest, SettlesTheModelBeforeCallingTheClient)
     EXPECT_EQ(fake->requests.back().model, "mistral");
 }
 
-TEST_F(AIServiceManagerTest, DISABLED_TheDefaultTitleAsksTheFirstListedModel)
+TEST_F(AIServiceManagerTest, TheDefaultTitleAsksTheFirstListedModel)
 {
     AIServiceManager manager(AppVariant::direct);
     auto fake = std::make_shared<FakeService>(AIProviderType::ollama);
@@ -190,7 +192,7 @@ TEST_F(AIServiceManagerTest, ScopedBackendsCheckEndpointsAndRefuseRedirects)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
-TEST_F(AIServiceManagerTest, DISABLED_InvalidatingABackendCancelsItsTransfersAndRefusesNewOnes)
+TEST_F(AIServiceManagerTest, InvalidatingABackendCancelsItsTransfersAndRefusesNewOnes)
 {
     ScriptedResponse open = ScriptedResponse::events({"{\"message\":{\"role\":\"assistant\",\"content\":\"a\"},\"done\":false}\n"},
                                                      0, "application/x-ndjson");
@@ -201,7 +203,8 @@ TEST_F(AIServiceManagerTest, DISABLED_InvalidatingABackendCancelsItsTransfersAnd
     auto stream = *run(backend->service()->stream(request("llama3"))).value;
     ASSERT_TRUE(QCoro::waitFor(stream->next()));
     backend->invalidate();
-    EXPECT_THROW(QCoro::waitFor(stream->next()), AIServiceError);
+    // Through run(): QCoro::waitFor never returns from a task that throws.
+    EXPECT_EQ(run(stream->next()).serviceError(), AIServiceError(AIServiceError::Kind::cancelled));
     EXPECT_EQ(describeFailure(stream->failure()), "Request was cancelled");
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == 1; }, 5000));
     const auto refused = run(backend->service()->chat(request("llama3")));

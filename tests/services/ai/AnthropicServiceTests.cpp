@@ -139,8 +139,7 @@ TEST_F(AnthropicServiceTest, RemembersAFoundKeyForSixtySeconds)
     EXPECT_FALSE(run(service->checkAvailability()).value.value());
 }
 
-// Off until fixed: crashes when the stream ends (same cause as the aborted-transfer tests).
-TEST_F(AnthropicServiceTest, DISABLED_StreamsEventsSplitAcrossPacketsAndEndsWithUsage)
+TEST_F(AnthropicServiceTest, StreamsEventsSplitAcrossPacketsAndEndsWithUsage)
 {
     const QByteArray start = R"({"type":"message_start","message":{"usage":{"input_tokens":12}}})";
     const QByteArray delta1 = R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Hel"}})";
@@ -192,14 +191,16 @@ TEST_F(AnthropicServiceTest, StreamFailures)
     EXPECT_FALSE(unfinished.chunks[0].isComplete);
 }
 
-TEST_F(AnthropicServiceTest, DISABLED_AConsumerThatStopsReadingAbortsTheTransfer)
+TEST_F(AnthropicServiceTest, AConsumerThatStopsReadingAbortsTheTransfer)
 {
     ScriptedResponse slow = ScriptedResponse::events({sse(R"({"type":"content_block_delta","delta":{"text":"a"}})")});
     slow.stallAfterPieces = true;
     server.route("/v1/messages", slow);
     auto opened = run(client()->stream(request(QStringLiteral("claude-opus-5"))));
     ASSERT_FALSE(opened.failure);
-    auto stream = *opened.value;
+    // The consumer holds the only reference: the outcome lets go of its own.
+    auto stream = std::move(*opened.value);
+    opened.value.reset();
     const auto first = QCoro::waitFor(stream->next());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->content, "a");

@@ -158,7 +158,7 @@ TEST_F(CompatibleServiceTest, StreamsDeltasUntilDoneWithTheReportedUsage)
     EXPECT_EQ(ended.chunks.back().usage->totalTokens, 0);
 }
 
-TEST_F(CompatibleServiceTest, DISABLED_CancellingTheConsumerCancelsTheTransferWithoutAFinalChunk)
+TEST_F(CompatibleServiceTest, CancellingTheConsumerCancelsTheTransferWithoutAFinalChunk)
 {
     ScriptedResponse open = ScriptedResponse::events({"data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\n"});
     open.stallAfterPieces = true;

@@ -159,7 +159,7 @@ TEST_F(OpenAIServiceTest, StreamErrors)
     EXPECT_EQ(refused.serviceError(), AIServiceError::httpError(503, std::nullopt));
 }
 
-TEST_F(OpenAIServiceTest, DISABLED_AStalledStreamTimesOutAsANetworkError)
+TEST_F(OpenAIServiceTest, AStalledStreamTimesOutAsANetworkError)
 {
     ScriptedResponse stalled = ScriptedResponse::events({sse(R"({"type":"response.output_text.delta","delta":"a"})")});
     stalled.stallAfterPieces = true;

@@ -1,0 +1,49 @@
+#pragma once
+
+// The manuscript records that make library documents books of a series: found or created per
+// document, their copied title, date and word count refreshed, attached to a series, moved in its
+// reading order and removed from it, the order kept consecutive from 1. Saves the context itself;
+// store errors come back to the caller.
+
+#include "platform/Expected.h"
+#include "platform/store/StoreError.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace mirefell {
+class Manuscript;
+class WritingDocument;
+class WritingSeries;
+namespace store { class ModelContext; }
+} // namespace mirefell
+
+namespace mirefell::story {
+
+class ManuscriptLinkingService {
+public:
+    ManuscriptLinkingService() = delete;
+
+    template <class T>
+    using Result = Expected<T, store::StoreError>;
+
+    // The document's id as manuscripts store it (upper-case UUID text).
+    static QString documentKey(const WritingDocument& document);
+    // Non-empty pieces between white space and line breaks.
+    static qint64 wordCount(const QString& text);
+
+    static Result<Manuscript*> manuscript(const QString& documentId, store::ModelContext& context);
+    static Result<WritingSeries*> series(const QString& documentId, store::ModelContext& context);
+    static Result<Manuscript*> ensureManuscriptExists(const WritingDocument& document, store::ModelContext& context);
+    static Result<std::vector<Manuscript*>> ensureManuscriptsExist(const std::vector<const WritingDocument*>& documents,
+                                                                   store::ModelContext& context);
+    static Result<void> syncLinkedManuscriptMetadata(const WritingDocument& document, store::ModelContext& context);
+    static Result<Manuscript*> attach(const WritingDocument& document, WritingSeries& series,
+                                      store::ModelContext& context);
+    static Result<void> move(Manuscript& manuscript, WritingSeries& series, qint64 targetIndex,
+                             store::ModelContext& context);
+    static Result<void> remove(Manuscript& manuscript, WritingSeries& series, store::ModelContext& context);
+};
+
+} // namespace mirefell::story

@@ -1,0 +1,92 @@
+#include "services/story/RelationshipGraphLayout.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using namespace mirefell::story;
+
+namespace {
+
+using Layout = RelationshipGraphLayout;
+
+std::vector<GraphNode> nodes(int count)
+{
+    std::vector<GraphNode> list;
+    for (int i = 0; i < count; ++i) {
+        GraphNode node;
+        node.id = QStringLiteral("N%1").arg(i);
+        list.push_back(node);
+    }
+    return list;
+}
+
+GraphEdge edge(const char* source, const char* target)
+{
+    GraphEdge e;
+    e.sourceId = source;
+    e.targetId = target;
+    return e;
+}
+
+TEST(RelationshipGraphLayout, ArrangesOnACentredGrid)
+{
+    auto one = nodes(1);
+    one[0].isPinned = true;
+    Layout::arrange(one, {600, 600});
+    EXPECT_EQ(one[0].position, QPointF(300, 300));
+    EXPECT_FALSE(one[0].isPinned);
+    Layout::arrange(one, {900, 600});
+    EXPECT_EQ(one[0].position, QPointF(360, 300));
+
+    auto five = nodes(5);
+    Layout::arrange(five, {900, 600});
+    const std::vector<QPointF> expected{{270, 224}, {450, 224}, {630, 224}, {270, 376}, {450, 376}};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(five[i].position, expected[i]) << i;
+
+    auto flat = nodes(3);
+    Layout::arrange(flat, {4, 0.5}); // the width alone is the aspect: 4 columns for 3 nodes
+    EXPECT_DOUBLE_EQ(flat[1].position.y(), flat[0].position.y());
+}
+
+TEST(RelationshipGraphLayout, StepsSpringsAndSeparatesCards)
+{
+    auto single = nodes(1);
+    single[0].velocity = QPointF(3, 3);
+    Layout::step(single, {}, {600, 600});
+    EXPECT_EQ(single[0].velocity, QPointF(3, 3));
+
+    // Two free cards on one spot separate along y by half of 136 + 0.1 each.
+    auto pair = nodes(2);
+    pair[0].position = pair[1].position = QPointF(300, 300);
+    Layout::step(pair, {}, {600, 600});
+    EXPECT_DOUBLE_EQ(pair[0].position.y(), 300 - 68.05);
+    EXPECT_DOUBLE_EQ(pair[1].position.y(), 300 + 68.05);
+    EXPECT_DOUBLE_EQ(pair[0].position.x(), 300);
+
+    auto pinned = nodes(2);
+    pinned[0].position = QPointF(100, 100);
+    pinned[1].position = QPointF(110, 100);
+    pinned[0].isPinned = pinned[1].isPinned = true;
+    Layout::step(pinned, {}, {600, 600});
+    EXPECT_EQ(pinned[1].position, QPointF(110, 100));
+
+    // At the rest length a spring does nothing; both edge directions make one spring; an
+    // unknown id is ignored.
+    auto linked = nodes(2);
+    linked[0].position = QPointF(180, 300);
+    linked[1].position = QPointF(420, 300);
+    Layout::step(linked, {edge("N0", "N1"), edge("N1", "N0"), edge("N0", "ghost")}, {600, 600});
+    EXPECT_DOUBLE_EQ(linked[0].velocity.x(), (300 - 180) * 0.001 * 0.75);
+    EXPECT_DOUBLE_EQ(linked[1].velocity.x(), (300 - 420) * 0.001 * 0.75);
+
+    auto close = nodes(2);
+    close[0].position = QPointF(200, 300);
+    close[1].position = QPointF(400, 300);
+    Layout::step(close, {edge("N0", "N1"), edge("N1", "N0")}, {600, 600});
+    // (200 - 240) * 0.008 = -0.32 pushes each away, once; the centre pulls 0.1 back.
+    EXPECT_NEAR(close[0].velocity.x(), (-0.32 + 0.1) * 0.75, 1e-12);
+    EXPECT_NEAR(close[1].velocity.x(), (0.32 - 0.1) * 0.75, 1e-12);
+}
+
+} // namespace
