@@ -1,5 +1,7 @@
 #include "services/export/FinalDraftWriter.h"
 
+#include "platform/docx/DocXXml.h"
+
 #include "models/writing/WritingDocument.h"
 #include "services/export/RichTextHTMLConverter.h"
 
@@ -34,14 +36,6 @@ QString trimSpacesAndTabs(const QString& text)
     return text.mid(start, end - start);
 }
 
-int graphemeCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 bool isSceneOrTransition(const QString& upper)
 {
@@ -75,7 +69,7 @@ bool FinalDraftWriter::isFinalDraftCharacterCue(const QString& line, const QStri
         return false;
     if (line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size() > 4)
         return false;
-    if (graphemeCount(line) > 40)
+    if (RichTextHTMLConverter::graphemeCount(line) > 40)
         return false;
     if (!nextParagraph)
         return false;
@@ -144,20 +138,7 @@ std::vector<FinalDraftWriter::Paragraph> FinalDraftWriter::classifyFinalDraftPar
 
 QString FinalDraftWriter::escapeXML(const QString& text)
 {
-    QString out;
-    const QString safe = RichTextHTMLConverter::xmlSafe(text);
-    out.reserve(safe.size());
-    for (QChar c : safe) {
-        switch (c.unicode()) {
-        case u'&': out += QLatin1String("&amp;"); break;
-        case u'<': out += QLatin1String("&lt;"); break;
-        case u'>': out += QLatin1String("&gt;"); break;
-        case u'"': out += QLatin1String("&quot;"); break;
-        case u'\'': out += QLatin1String("&apos;"); break;
-        default: out += c;
-        }
-    }
-    return out;
+    return docxxml::escaped(RichTextHTMLConverter::xmlSafe(text));
 }
 
 QString FinalDraftWriter::generateFinalDraftXML(const QString& title, const QString& plainText, const QDateTime& written)

@@ -34,14 +34,6 @@ QString trimmedText(const QString& text)
     return text.mid(start, end - start);
 }
 
-int graphemeCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 bool hasKey(const AttributedString& paragraph, const QString& key)
 {
@@ -49,6 +41,15 @@ bool hasKey(const AttributedString& paragraph, const QString& key)
 }
 
 } // namespace
+
+int RichTextHTMLConverter::graphemeCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
 
 QString RichTextHTMLConverter::xmlSafe(const QString& text)
 {

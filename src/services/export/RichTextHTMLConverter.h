@@ -51,6 +51,8 @@ public:
     // Removes the control characters XML 1.0 forbids (all below U+0020 but tab, line feed and
     // carriage return) and unpaired surrogates.
     static QString xmlSafe(const QString& text);
+    // User-perceived characters, as length limits on headings and scene lines count them.
+    static int graphemeCount(const QString& text);
     // The chapter heading pattern the EPUB split and heading tags share.
     static const QString chapterPattern;
 };
