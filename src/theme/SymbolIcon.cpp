@@ -67,6 +67,13 @@ const QHash<QString, Entry>& table()
             {"chevron.up.chevron.down", "mirefell-chevron-updown"},
             {"chevron.up", "go-up"},
             {"folder", "document-open-folder"},
+            // writing tasks
+            {"quote.bubble", "mirefell-quote-bubble"},
+            {"checkmark.shield", "mirefell-shield"},
+            {"waveform.path", "view-media-visualization"},
+            {"person.fill.questionmark", "mirefell-person-circle+mirefell-question-circle"},
+            {"rectangle.3.group", "mirefell-three-panels"},
+            {"text.append", "insert-text"},
             {"ellipsis.circle", "overflow-menu"},
             {"plus.circle", "list-add"},
             {"minus.circle", "list-remove"},

@@ -7,6 +7,7 @@
 #include "views/components/StatusBadge.h"
 
 #include "models/ai/AIProposal.h"
+#include "services/ai/WriterPrompts.h"
 #include "models/story/ContinuityIssue.h"
 #include "models/story/EntityKinds.h"
 #include "models/story/RelationshipType.h"
@@ -92,6 +93,7 @@ QList<Use> symbolsInUse()
     addTable<EraType>(uses, "EraType");
     addTable<LoreType>(uses, "LoreType");
     addTable<RegionType>(uses, "RegionType");
+    addTable<ai::WritingTaskPrompt>(uses, "WritingTaskPrompt");
     addFunction<StoryEventType>(uses, "StoryEventType", [](StoryEventType v) { return icon(v); });
     addFunction<StoryMemoryCategory>(uses, "StoryMemoryCategory", [](StoryMemoryCategory v) { return icon(v); });
     addFunction<AIProposalType>(uses, "AIProposalType", [](AIProposalType v) { return icon(v); });
