@@ -109,7 +109,8 @@ QPalette Appearance::palette(ColorScheme scheme)
     p.setColor(QPalette::AlternateBase, dark ? QColor(44, 44, 46) : QColor(245, 245, 247));
     p.setColor(QPalette::ToolTipBase, base);
     p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, dark ? QColor(255, 255, 255, 64) : QColor(0, 0, 0, 64));
+    // Placeholders and the secondary captions that take this role stay readable (4.5:1 and more).
+    p.setColor(QPalette::PlaceholderText, dark ? QColor(242, 242, 247, 168) : QColor(29, 29, 31, 173));
     p.setColor(QPalette::Text, text);
     p.setColor(QPalette::Button, dark ? QColor(58, 58, 60) : QColor(246, 246, 246));
     p.setColor(QPalette::ButtonText, text);
