@@ -1,5 +1,9 @@
+#include "app/ApplicationDelegate.h"
+#include "app/ApplicationEntry.h"
+#include "app/CommandLineRequest.h"
 #include "app/MainWindow.h"
 #include "app/ExportMenus.h"
+#include "app/SingleInstance.h"
 #include "app/StoreSetup.h"
 #include "models/ModelSchema.h"
 #include "models/ai/AISettings.h"
@@ -13,9 +17,14 @@
 #include "views/onboarding/WelcomeOnboardingView.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QStyleFactory>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <qcoro/qcorotask.h>
 
@@ -28,7 +37,40 @@ int main(int argc, char* argv[])
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     mirefell::Appearance::shared().apply();
     QApplication::setDesktopFileName(QString::fromLatin1(mirefell::AppIdentity::organizationDomain));
+    // The installed theme icon where there is one, else the icon built into the program.
+    QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(mirefell::AppIdentity::organizationDomain),
+                                                 QIcon(QStringLiteral(":/app/icon.svg"))));
     mirefell::TerminationSignals::install();
+
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        std::fputs(qPrintable(mirefell::CommandLineRequest::helpText()), stdout);
+        return 0;
+    }
+    if (arguments.contains(QStringLiteral("--version"))) {
+        std::printf("Mirefell %s\n", mirefell::AppIdentity::applicationVersion);
+        return 0;
+    }
+    QString parseError;
+    const auto request = mirefell::CommandLineRequest::parse(arguments, QDir::currentPath(), &parseError);
+    if (!request) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(parseError), qPrintable(mirefell::CommandLineRequest::helpText()));
+        return 2;
+    }
+    // A running instance takes the request and is brought to the front; this launch ends.
+    mirefell::SingleInstance instance(mirefell::SingleInstance::defaultServerPath());
+    const auto printAnswer = [](const QJsonObject& answer) {
+        const QString message = answer.value(QStringLiteral("message")).toString();
+        if (!message.isEmpty())
+            std::fprintf(answer.value(QStringLiteral("ok")).toBool() ? stdout : stderr, "%s\n", qPrintable(message));
+        return answer.value(QStringLiteral("ok")).toBool(true) ? 0 : 1;
+    };
+    if (const auto answer = mirefell::SingleInstance::forward(instance.serverPath(), request->toJson()))
+        return printAnswer(*answer);
+    if (!instance.listen() && mirefell::SingleInstance::forward(instance.serverPath(), request->toJson())) {
+        qCInfo(lcApplication) << "another instance started at the same time and took the request";
+        return 0;
+    }
 
     using mirefell::store::ModelConfiguration;
     auto storeSetup = mirefell::openModelStore(mirefell::modelSchema(),
@@ -53,8 +95,18 @@ int main(int argc, char* argv[])
     });
 
     mirefell::setExportModelContext(&context);
+    if (request->runsWithoutWindow())
+        return printAnswer(mirefell::ApplicationEntry::captureWithoutWindow(library, *storeSetup.container, *request));
+
     mirefell::MainWindow window(nullptr, &library);
+    mirefell::ApplicationDelegate delegate(library, window);
+    mirefell::ApplicationEntry entry(library, *storeSetup.container, window, delegate);
+    instance.setHandler([&entry](const QJsonObject& message, std::function<void(const QJsonObject&)> reply) {
+        entry.handle(mirefell::CommandLineRequest::fromJson(message), std::move(reply));
+    });
     window.show();
+    if (!request->isEmpty())
+        QTimer::singleShot(0, &entry, [&entry, request = *request] { entry.handle(request); });
     if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())
         QTimer::singleShot(0, &window, [&window, warning] { mirefell::showDatabaseWarning(&window, warning); });
     if (mirefell::OnboardingManager::shared().shouldShowOnboardingAtStartup()) {

@@ -1,10 +1,13 @@
 #include "app/MainWindow.h"
+#include "support/AppProcess.h"
+#include "support/LibraryTestSupport.h"
 #include "support/TestFolders.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -15,58 +18,29 @@
 
 #include <csignal>
 
-namespace {
-
-QStringList filesUnder(const QString& root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    return files;
-}
-
-} // namespace
+using namespace mirefell;
 
 // The built program starts with its own identity on the offscreen platform, writes nothing
 // outside its home and XDG folders, and quits cleanly when asked to terminate.
 TEST(ApplicationLaunch, StartsAndQuitsWithoutTouchingOtherFolders)
 {
-    QTemporaryDir root;
-    const QString home = root.filePath(QStringLiteral("home"));
-    const QString outside = root.filePath(QStringLiteral("outside"));
-    const QString tmp = root.filePath(QStringLiteral("tmp"));
-    for (const QString& folder : {home, outside, tmp})
-        QDir().mkpath(folder);
-    const QString runtime = root.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    test::IsolatedAppHome app;
+    QProcess process;
+    app.start(process);
+    ASSERT_TRUE(process.waitForStarted(10000));
+    // Up once it listens for other launches; still running after a moment: it did not crash or
+    // exit on its own.
+    ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo::exists(app.instanceSocket()); }, 30000))
+        << process.readAll().toStdString();
+    EXPECT_FALSE(process.waitForFinished(1500)) << process.readAll().toStdString();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("TMPDIR"), tmp);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(15000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
 
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.setWorkingDirectory(outside);
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(QStringLiteral(MIREFELL_BINARY), {});
-    ASSERT_TRUE(app.waitForStarted(10000));
-    // Still running after a moment: it did not crash or exit on its own.
-    EXPECT_FALSE(app.waitForFinished(1500)) << app.readAll().toStdString();
-
-    ::kill(pid_t(app.processId()), SIGTERM);
-    ASSERT_TRUE(app.waitForFinished(15000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0) << app.readAll().toStdString();
-
-    EXPECT_TRUE(filesUnder(outside).isEmpty()) << filesUnder(outside).join(QLatin1Char(' ')).toStdString();
+    const QStringList outside = test::IsolatedAppHome::filesUnder(app.outside);
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(MainWindow, HasItsTitleAndQuitsFromTheMenu)

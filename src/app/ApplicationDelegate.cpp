@@ -1,0 +1,78 @@
+#include "app/ApplicationDelegate.h"
+
+#include "platform/Logging.h"
+#include "services/library/DocumentManager.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMainWindow>
+
+MIREFELL_LOG(lcDelegate, "ApplicationDelegate")
+
+namespace mirefell {
+
+ApplicationDelegate::ApplicationDelegate(DocumentManager& library, QMainWindow& window, std::function<void()> quit,
+                                         QObject* parent)
+    : QObject(parent), m_library(library), m_window(window), m_quit(std::move(quit))
+{
+    if (!m_quit)
+        m_quit = [] { QCoreApplication::quit(); };
+    m_window.installEventFilter(this);
+}
+
+bool ApplicationDelegate::canTerminateNow() const
+{
+    return !m_library.isRestoringRevision() && (!m_library.currentDocument() || !m_library.hasUnsavedChanges());
+}
+
+QCoro::Task<bool> ApplicationDelegate::prepareForTermination()
+{
+    if (m_library.isRestoringRevision())
+        co_return false;
+    if (!canTerminateNow()) {
+        auto leaving = m_library.prepareForDocumentTransition();
+        if (!co_await m_scope(std::move(leaving)))
+            co_return false;
+    }
+    // Writes still in flight (the document, revision snapshots, the library's lists) end first.
+    auto draining = m_library.saveBeforeQuitting();
+    co_return co_await m_scope(std::move(draining));
+}
+
+QCoro::Task<> ApplicationDelegate::terminate()
+{
+    m_terminating = true;
+    auto preparing = prepareForTermination();
+    const bool ready = co_await m_scope(std::move(preparing));
+    m_terminating = false;
+    if (!ready) {
+        qCInfo(lcDelegate) << "quitting was cancelled: the open document could not be left";
+        emit terminationCancelled();
+        co_return;
+    }
+    m_approved = true;
+    m_quit();
+}
+
+void ApplicationDelegate::reopenMainWindow()
+{
+    if (m_window.isMinimized())
+        m_window.showNormal();
+    else
+        m_window.show();
+    m_window.raise();
+    m_window.activateWindow();
+}
+
+bool ApplicationDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != &m_window || event->type() != QEvent::Close || m_approved)
+        return QObject::eventFilter(watched, event);
+    // The window closes only once the document is safe; the answer comes later.
+    event->ignore();
+    if (!m_terminating && !m_library.isRestoringRevision())
+        terminate();
+    return true;
+}
+
+} // namespace mirefell

@@ -1,0 +1,57 @@
+#pragma once
+// Leaving the application safely. Closing the main window or choosing Quit first lets the open
+// editor hand over what it still holds, saves the document (or asks, when autosave is off) and
+// waits for writes in flight; only then does the application end. When the document cannot be
+// left (the author cancels, or saving fails) the window stays and nothing is lost. While a
+// revision is being restored the window stays open.
+
+#include "platform/TaskScope.h"
+
+#include <QObject>
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+class QMainWindow;
+
+namespace mirefell {
+
+class DocumentManager;
+
+class ApplicationDelegate : public QObject {
+    Q_OBJECT
+public:
+    // `quit` ends the application (QCoreApplication::quit unless a test gives another).
+    ApplicationDelegate(DocumentManager& library, QMainWindow& window, std::function<void()> quit = {},
+                        QObject* parent = nullptr);
+
+    // Whether nothing needs preparing: no restore runs and the open document has no unsaved
+    // changes.
+    bool canTerminateNow() const;
+    // Prepares the open document and drains the library's writes; true when the application
+    // may end. At most one runs at a time; a second request joins the first.
+    QCoro::Task<bool> prepareForTermination();
+    bool isTerminating() const { return m_terminating; }
+
+    // Brings the main window back to the front.
+    void reopenMainWindow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void terminationCancelled();
+
+private:
+    QCoro::Task<> terminate();
+
+    DocumentManager& m_library;
+    QMainWindow& m_window;
+    std::function<void()> m_quit;
+    bool m_terminating = false;
+    bool m_approved = false;
+    TaskScope m_scope;
+};
+
+} // namespace mirefell

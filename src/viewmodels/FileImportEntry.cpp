@@ -1,0 +1,157 @@
+#include "viewmodels/FileImportEntry.h"
+
+#include "platform/Logging.h"
+#include "platform/Uuid.h"
+#include "platform/docx/DocXError.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/NavigationDestination.h"
+#include "services/import/DocumentImportService.h"
+#include "services/library/DocumentManager.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+MIREFELL_LOG(lcFileImport, "FileImport")
+
+namespace mirefell {
+
+namespace {
+
+const QStringList importableSuffixes{QStringLiteral("rtf"),      QStringLiteral("docx"), QStringLiteral("doc"),
+                                     QStringLiteral("html"),     QStringLiteral("htm"),  QStringLiteral("md"),
+                                     QStringLiteral("markdown"), QStringLiteral("txt"),  QStringLiteral("text")};
+
+QString failed(const QString& reason)
+{
+    return FileImportEntry::tr("Failed to import document: %1").arg(reason);
+}
+
+} // namespace
+
+FileImportEntry::FileImportEntry(DocumentManager& library, CommandCenter& commands, QObject* parent)
+    : QObject(parent), m_library(library), m_commands(commands)
+{
+}
+
+QString FileImportEntry::fileDialogFilter()
+{
+    QStringList patterns;
+    for (const QString& suffix : importableSuffixes)
+        patterns << QStringLiteral("*.") + suffix;
+    return tr("Documents (%1)").arg(patterns.join(u' '));
+}
+
+bool FileImportEntry::isImportableFileName(const QString& fileName)
+{
+    return importableSuffixes.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+FileImportEntry::ReadOutcome FileImportEntry::readAndConvert(const QString& path)
+{
+    ReadOutcome outcome;
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    // Only a regular file: a device or a pipe could be read forever.
+    if (!info.exists() || !info.isFile()) {
+        outcome.errorMessage = failed(tr("The file “%1” couldn’t be opened because there is no such file.").arg(name));
+        return outcome;
+    }
+    if (info.size() > maximumFileBytes) {
+        outcome.errorMessage = failed(tr("The file “%1” is %2, larger than the %3 Mirefell can import.")
+                                          .arg(name, QLocale().formattedDataSize(info.size()),
+                                               QLocale().formattedDataSize(maximumFileBytes)));
+        return outcome;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        outcome.errorMessage = failed(tr("The file “%1” couldn’t be opened because you don’t have permission to view it.")
+                                          .arg(name));
+        return outcome;
+    }
+    // The size may have grown since it was checked: never read past the limit.
+    QByteArray bytes = file.read(maximumFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        outcome.errorMessage = failed(tr("The file “%1” couldn’t be read.").arg(name));
+        return outcome;
+    }
+    if (bytes.size() > maximumFileBytes) {
+        outcome.errorMessage = failed(tr("The file “%1” is larger than the %2 Mirefell can import.")
+                                          .arg(name, QLocale().formattedDataSize(maximumFileBytes)));
+        return outcome;
+    }
+    auto document = DocumentImportService::importDocument(bytes, path);
+    if (!document) {
+        const FormatError& error = document.error();
+        outcome.errorMessage = error.domain == DocXError::domain ? error.description() : failed(error.description());
+        return outcome;
+    }
+    outcome.document = std::move(*document);
+    outcome.bytes = std::move(bytes);
+    return outcome;
+}
+
+void FileImportEntry::clearPendingSeries()
+{
+    m_library.pendingSeriesAttachmentID.reset();
+}
+
+QCoro::Task<bool> FileImportEntry::handleFileImport(QStringList chosenFiles)
+{
+    if (chosenFiles.isEmpty()) {
+        clearPendingSeries();
+        co_return false;
+    }
+    if (m_importing++ == 0)
+        emit isImportingChanged(true);
+    // When this object goes away during the import, the wait ends the coroutine without
+    // touching it again.
+    auto importing = importFile(chosenFiles.first());
+    const bool imported = co_await m_scope(std::move(importing));
+    if (--m_importing == 0)
+        emit isImportingChanged(false);
+    co_return imported;
+}
+
+QCoro::Task<bool> FileImportEntry::importFile(QString path)
+{
+    QFuture<ReadOutcome> reading = QtConcurrent::run([path] { return readAndConvert(path); });
+    ReadOutcome outcome = co_await m_scope(std::move(reading));
+    if (!outcome.document) {
+        clearPendingSeries();
+        qCWarning(lcFileImport).noquote() << "import refused:" << outcome.errorMessage;
+        emit importFailed(outcome.errorMessage);
+        co_return false;
+    }
+
+    auto leaving = m_library.prepareForDocumentTransition();
+    if (!co_await m_scope(std::move(leaving))) {
+        clearPendingSeries();
+        co_return false;
+    }
+    auto stored = m_library.storeImportedDocument(*outcome.document, outcome.bytes);
+    if (!stored) {
+        clearPendingSeries();
+        emit importFailed(tr("Could not save the imported document: %1").arg(stored.error().description()));
+        co_return false;
+    }
+    const WritingDocument document = *stored;
+    const QString documentId = Uuid::canonical(document.id);
+    m_library.openDocument(document);
+    if (const auto series = m_library.pendingSeriesAttachmentID) {
+        m_commands.post(CommandNames::attachDocumentToSeries, QVariant(),
+                        QVariantMap{{QStringLiteral("seriesID"), *series}, {QStringLiteral("documentID"), documentId}});
+        clearPendingSeries();
+    }
+    m_commands.post(CommandNames::navigateTo, QVariant(),
+                    QVariantMap{{QStringLiteral("destination"),
+                                 NavigationDestination::manuscriptWorkspace(documentId).toVariant()}});
+    emit documentImported(document);
+    co_return true;
+}
+
+} // namespace mirefell

@@ -1,0 +1,67 @@
+#pragma once
+// Brings one file the author chose (in the import dialog, on the command line or from a file
+// manager) into the library: reads and converts it off the GUI thread, leaves the current
+// document safely, stores the new document, opens it and shows its workspace. A failure that
+// concerns the file is reported once through importFailed, in the author's words, and leaves
+// the library as it was.
+
+#include "models/writing/WritingDocument.h"
+#include "platform/TaskScope.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+namespace mirefell {
+
+class CommandCenter;
+class DocumentManager;
+
+class FileImportEntry : public QObject {
+    Q_OBJECT
+public:
+    // The largest file the readers take (a DOCX package may unpack to this much); a bigger file
+    // is refused before a byte of it is read.
+    static constexpr qint64 maximumFileBytes = 128LL * 1024 * 1024;
+
+    explicit FileImportEntry(DocumentManager& library, CommandCenter& commands, QObject* parent = nullptr);
+
+    // The name filter of the import dialog: the documents the readers take.
+    static QString fileDialogFilter();
+    // Whether a file name has one of the extensions the readers take.
+    static bool isImportableFileName(const QString& fileName);
+
+    // The dialog's outcome: the chosen files (only the first is imported). No file, as when the
+    // author cancels, only clears the pending series attachment. True when the document was
+    // stored and opened.
+    QCoro::Task<bool> handleFileImport(QStringList chosenFiles);
+
+    bool isImporting() const { return m_importing > 0; }
+
+    // What the "Import Error" alert says: the reader's own text for a rejected DOCX file, else
+    // "Failed to import document: " and the reason.
+    struct ReadOutcome {
+        std::optional<WritingDocument> document;
+        QByteArray bytes;
+        QString errorMessage;
+    };
+    // Reads and converts one file; safe on any thread.
+    static ReadOutcome readAndConvert(const QString& path);
+
+signals:
+    void importFailed(const QString& message);
+    void documentImported(const mirefell::WritingDocument& document);
+    void isImportingChanged(bool importing);
+
+private:
+    QCoro::Task<bool> importFile(QString path);
+    void clearPendingSeries();
+
+    DocumentManager& m_library;
+    CommandCenter& m_commands;
+    int m_importing = 0;
+    TaskScope m_scope;
+};
+
+} // namespace mirefell

@@ -1,0 +1,188 @@
+#include "app/ApplicationDelegate.h"
+#include "support/AppProcess.h"
+#include "support/LibraryTestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QMainWindow>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace mirefell;
+
+namespace {
+
+class ApplicationDelegateTest : public test::LibraryFolderTest {
+protected:
+    DocumentManager::UnsavedChangesAnswer answer = DocumentManager::UnsavedChangesAnswer::cancel;
+    std::unique_ptr<DocumentManager> library;
+    QMainWindow window;
+    int quits = 0;
+
+    void SetUp() override
+    {
+        DocumentManager::Options options = libraryOptions();
+        options.unsavedChangesPrompt = [this] { return answer; };
+        library = std::make_unique<DocumentManager>(std::move(options));
+        library->setAutoSaveEnabled(false);
+        window.show();
+    }
+
+    void typeUnsavedText(const QString& text)
+    {
+        library->createNewDocument(QStringLiteral("Draft"));
+        library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+        library->markDocumentModified();
+    }
+};
+
+} // namespace
+
+TEST_F(ApplicationDelegateTest, ClosingTheWindowQuitsAtOnceWhenNothingIsPending)
+{
+    ApplicationDelegate delegate(*library, window, [this] { ++quits; });
+    EXPECT_TRUE(delegate.canTerminateNow());
+    window.close();
+    EXPECT_TRUE(test::pumpUntil([&] { return quits == 1; }));
+}
+
+TEST_F(ApplicationDelegateTest, ClosingWithUnsavedTextSavesFirstOrStaysWhenTheAuthorCancels)
+{
+    ApplicationDelegate delegate(*library, window, [this] { ++quits; });
+    typeUnsavedText(QStringLiteral("words not yet on disk"));
+    EXPECT_FALSE(delegate.canTerminateNow());
+
+    // Cancelled: the window stays and nothing quits.
+    window.close();
+    EXPECT_TRUE(test::pumpUntil([&] { return !delegate.isTerminating(); }));
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(library->hasUnsavedChanges());
+
+    // Saved: the text is on disk before the application is allowed to end.
+    answer = DocumentManager::UnsavedChangesAnswer::save;
+    window.close();
+    ASSERT_TRUE(test::pumpUntil([&] { return quits == 1; }));
+    EXPECT_FALSE(library->hasUnsavedChanges());
+    EXPECT_FALSE(test::IsolatedAppHome::filesUnder(local()).isEmpty());
+    bool found = false;
+    for (const QString& path : test::IsolatedAppHome::filesUnder(local())) {
+        QFile file(path);
+        found = found || (file.open(QIODevice::ReadOnly) && file.readAll().contains("words not yet on disk"));
+    }
+    EXPECT_TRUE(found);
+}
+
+// A second launch with a file hands it to the running instance, which imports it into its own
+// library; the second launch ends at once.
+TEST(ApplicationEntry, ASecondLaunchImportsItsFileIntoTheRunningInstance)
+{
+    test::IsolatedAppHome app;
+    app.writeSettings(R"({"hasCompletedOnboarding": true})");
+    QProcess running;
+    app.start(running);
+    ASSERT_TRUE(running.waitForStarted(10000));
+    ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo::exists(app.instanceSocket()); }, 20000))
+        << running.readAll().toStdString();
+
+    const QString file = app.outside + QStringLiteral("/Handed over.txt");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("Text handed over by a second launch.\n");
+    }
+    QProcess second;
+    app.start(second, {QStringLiteral("Handed over.txt")});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    // The running instance stored it in its library.
+    EXPECT_TRUE(test::pumpUntil([&] { return !app.dataFilesContaining("Text handed over by a second launch.").isEmpty(); },
+                                20000));
+
+    ::kill(pid_t(running.processId()), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(15000));
+    EXPECT_EQ(running.exitCode(), 0) << running.readAll().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(app.instanceSocket()));
+}
+
+// The whole road an author takes, on a real X server: open a file given on the command line,
+// type into it, save with the keyboard, quit with the keyboard, start again: the words are kept.
+TEST(ApplicationEntry, TypedTextSavedWithTheKeyboardSurvivesARestart)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(xvfb.isEmpty() || xdotool.isEmpty()) << "Xvfb and xdotool are installed by scripts/bootstrap";
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    QByteArray displayNumber;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        displayNumber += server.readAllStandardOutput();
+        return displayNumber.contains('\n');
+    }, 15000));
+    const QString display = QStringLiteral(":") + QString::fromLatin1(displayNumber.trimmed());
+
+    test::IsolatedAppHome app;
+    app.writeSettings(R"({"hasCompletedOnboarding": true, "editorMode": "continuous"})");
+    app.env.insert(QStringLiteral("DISPLAY"), display);
+    app.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const auto xdo = [&](const QStringList& arguments) {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        tool.setProcessEnvironment(env);
+        tool.start(xdotool, arguments);
+        tool.waitForFinished(20000);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    };
+
+    const QString file = app.outside + QStringLiteral("/Chapter One.txt");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("The first line.\n");
+    }
+    QProcess first;
+    app.start(first, {file});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    QString window;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        window = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      QStringLiteral("Mirefell")}).section(u'\n', 0, 0);
+        return !window.isEmpty() && !app.dataFilesContaining("The first line.").isEmpty();
+    }, 30000)) << first.readAll().toStdString();
+    QThread::msleep(1500); // the imported document is shown
+    xdo({QStringLiteral("windowmove"), window, QStringLiteral("0"), QStringLiteral("0")});
+    xdo({QStringLiteral("windowsize"), window, QStringLiteral("1200"), QStringLiteral("800")});
+    QThread::msleep(500);
+    // Into the text, at its end.
+    xdo({QStringLiteral("mousemove"), QStringLiteral("600"), QStringLiteral("300"), QStringLiteral("click"),
+         QStringLiteral("1")});
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+End")});
+    xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral(" Zephyr words.")});
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+s")});
+    EXPECT_TRUE(test::pumpUntil([&] { return !app.dataFilesContaining("Zephyr words.").isEmpty(); }, 15000))
+        << first.readAll().toStdString();
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();
+
+    // Started again, the library still holds the words and the program runs.
+    QProcess second;
+    app.start(second);
+    ASSERT_TRUE(second.waitForStarted(10000));
+    EXPECT_FALSE(second.waitForFinished(2000));
+    EXPECT_FALSE(app.dataFilesContaining("Zephyr words.").isEmpty());
+    ::kill(pid_t(second.processId()), SIGTERM);
+    EXPECT_TRUE(second.waitForFinished(15000));
+    server.terminate();
+    server.waitForFinished(5000);
+}
