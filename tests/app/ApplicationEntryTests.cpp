@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QStandardPaths>
@@ -185,4 +186,27 @@ TEST(ApplicationEntry, TypedTextSavedWithTheKeyboardSurvivesARestart)
     EXPECT_TRUE(second.waitForFinished(15000));
     server.terminate();
     server.waitForFinished(5000);
+}
+
+// The desktop entry passes the freedesktop validator, offers the three actions and opens the
+// document types the importers read; the icon is a valid picture.
+TEST(DesktopIntegration, TheDesktopEntryAndIconAreValid)
+{
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral("desktop-file-validate"), {QStringLiteral(MIREFELL_DESKTOP_FILE)});
+    ASSERT_TRUE(validate.waitForFinished(20000)) << "desktop-file-validate is installed by scripts/bootstrap";
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
+
+    QFile entry(QStringLiteral(MIREFELL_DESKTOP_FILE));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    for (const QString& needle :
+         {QStringLiteral("Actions=new-document;open-manuscript;capture-note;"), QStringLiteral("--capture-note"),
+          QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
+          QStringLiteral("text/markdown"), QStringLiteral("application/rtf"), QStringLiteral("Icon=com.korvath.Lorvane")})
+        EXPECT_TRUE(text.contains(needle)) << needle.toStdString();
+
+    const QIcon icon(QStringLiteral(MIREFELL_APP_ICON));
+    EXPECT_FALSE(icon.pixmap(64, 64).isNull());
 }
