@@ -1,6 +1,7 @@
 #include "app/ApplicationDelegate.h"
 #include "app/ApplicationEntry.h"
 #include "app/CommandLineRequest.h"
+#include "app/ControlKeyMonitor.h"
 #include "app/MainWindow.h"
 #include "app/ExportMenus.h"
 #include "app/SingleInstance.h"
@@ -101,6 +102,7 @@ int main(int argc, char* argv[])
     mirefell::MainWindow window(nullptr, &library);
     mirefell::ApplicationDelegate delegate(library, window);
     mirefell::ApplicationEntry entry(library, *storeSetup.container, window, delegate);
+    mirefell::ControlKeyMonitor::shared().install();
     instance.setHandler([&entry](const QJsonObject& message, std::function<void(const QJsonObject&)> reply) {
         entry.handle(mirefell::CommandLineRequest::fromJson(message), std::move(reply));
     });

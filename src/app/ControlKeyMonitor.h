@@ -1,0 +1,45 @@
+#pragma once
+// The Control-key shortcuts that no menu item owns: formatting, find, zoom, proofing
+// navigation and panel toggles become command notifications addressed to the active editor.
+// Menu items keep their own shortcuts (a key a menu owns never reaches the monitor: Qt's
+// shortcut map takes it first), and the editing keys (select all, copy, cut, paste, undo, redo)
+// stay with the focused widget, which handles them itself on Linux.
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QKeyEvent;
+
+namespace mirefell {
+
+class CommandCenter;
+
+class ControlKeyMonitor : public QObject {
+    Q_OBJECT
+public:
+    static ControlKeyMonitor& shared();
+    explicit ControlKeyMonitor(CommandCenter& commands, QObject* parent = nullptr);
+
+    // Watches every key press of the application; a second install keeps the first.
+    void install();
+    void uninstall();
+    bool isInstalled() const { return m_installed; }
+
+    // The notification a Control-key press stands for, or none. Only Control, with Shift or
+    // Alt (not both) besides; the key is taken after Shift ("Ctrl+Shift+=" is "+").
+    static std::optional<QString> notificationForKey(const QKeyEvent& event);
+    static std::optional<QString> notificationForShortcut(const QString& key, bool shift, bool alt);
+    // The printable key of a press: a letter in lower case, a digit or a symbol.
+    static std::optional<QString> shortcutKey(const QKeyEvent& event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CommandCenter& m_commands;
+    bool m_installed = false;
+};
+
+} // namespace mirefell
