@@ -7,6 +7,7 @@
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
 #include "platform/store/ModelContext.h"
+#include "views/editor/EditorPanelView.h"
 #include "services/library/DocumentManager.h"
 #include "theme/Appearance.h"
 #include "viewmodels/OnboardingManager.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[])
     });
 
     mirefell::setExportModelContext(&context);
+    mirefell::EditorPanelView::setModelContext(&context); // the proofing panels' score history
     mirefell::MainWindow window(nullptr, &library);
     window.show();
     if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())
