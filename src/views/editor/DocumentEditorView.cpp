@@ -185,7 +185,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     m_panelDivider = panelDivider;
     m_panelDivider->hide();
     mainRow->addWidget(m_panelDivider);
-    m_panel = new EditorPanelView(m_inputs.editorScopeID, m_main);
+    m_panel = new EditorPanelView(m_inputs.editorScopeID, m_main, nullptr, &m_commands);
     m_panel->hide();
     mainRow->addWidget(m_panel);
     m_panel->setCallbacks(
@@ -325,7 +325,6 @@ void DocumentEditorView::buildToolbar(QVBoxLayout* column)
     for (QToolButton* b : {m_findButton, m_undoButton, m_redoButton, m_writingTools})
         row->addWidget(b);
     column->addWidget(m_toolbar);
-    rebuildWritingToolsMenu();
 }
 
 void DocumentEditorView::rebuildWritingToolsMenu()
@@ -694,7 +693,7 @@ void DocumentEditorView::refreshEditability()
     m_editable = !m_restoringRevision && !refused;
     if (m_editor)
         m_editor->setEditable(m_editable);
-    if (m_editable) {
+    if (m_editable || m_inputs.documentID.isEmpty()) {
         m_notice->hide();
     } else {
         showNotice(m_restoringRevision ? tr("Restoring an earlier version. Editing resumes when it is done.")

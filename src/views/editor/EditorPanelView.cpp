@@ -83,13 +83,15 @@ void EditorPanelView::setModelContext(store::ModelContext* context)
     g_context = context;
 }
 
-EditorPanelView::EditorPanelView(const QString& scopeID, QWidget* parent, EditorPanelModel* model) : QWidget(parent)
+EditorPanelView::EditorPanelView(const QString& scopeID, QWidget* parent, EditorPanelModel* model, CommandCenter* commands)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("EditorPanelView"));
     setMinimumWidth(280);
     setMaximumWidth(320);
     m_model = model ? model
-                    : new EditorPanelModel(WritingAnalysisService::shared(), Settings::standard(), CommandCenter::shared(),
+                    : new EditorPanelModel(WritingAnalysisService::shared(), Settings::standard(),
+                                           commands ? *commands : CommandCenter::shared(),
                                            &CustomDictionaryManager::shared(), g_context, this);
     if (model)
         model->setParent(this);

@@ -20,7 +20,8 @@ public:
     // Where the panels record the score history (the application's store).
     static void setModelContext(store::ModelContext* context);
 
-    explicit EditorPanelView(const QString& scopeID, QWidget* parent = nullptr, EditorPanelModel* model = nullptr);
+    explicit EditorPanelView(const QString& scopeID, QWidget* parent = nullptr, EditorPanelModel* model = nullptr,
+                             CommandCenter* commands = nullptr);
 
     EditorPanelModel* model() const { return m_model; }
     void setScopeID(const QString& scopeID) { m_model->setScopeID(scopeID); }
