@@ -5,13 +5,10 @@
 
 #include "views/editor/EditorMenus.h"
 #include "views/editor/LibraryDocumentEditor.h"
-#include "views/pages/PaginatedTextEditor.h"
 #include "views/settings/SettingsContainerView.h"
 #include "services/export/PDFExportService.h"
 #include "services/library/DocumentManager.h"
 #include "services/variant/SoftwareUpdater.h"
-#include "platform/Settings.h"
-#include "models/editor/EditorMode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,11 +34,8 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library) : QMainWindow(
     connect(m_quitAction, &QAction::triggered, qApp, &QApplication::closeAllWindows);
 
     if (library) {
-        // The paged editor unless "editorMode" asks for the continuous one.
-        RichTextEditor* editor = nullptr;
-        if (EditorModes::current(Settings::standard()) == EditorMode::paginated)
-            editor = new PaginatedTextEditor(nullptr, nullptr, &Settings::standard());
-        m_documentEditor = new LibraryDocumentEditor(*library, this, editor);
+        // The document editor screen: paged unless "editorMode" asks for the continuous editor.
+        m_documentEditor = new LibraryDocumentEditor(*library, this);
         // The library's PDF export draws the paginated editor's pages.
         library->setPdfExporter([](const AttributedString& text, const DocumentManager::PdfExportRequest& request,
                                    const QString& destination) -> Expected<QString, QString> {

@@ -12,6 +12,7 @@
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
 #include "platform/store/ModelContext.h"
+#include "views/editor/EditorPanelView.h"
 #include "services/library/DocumentManager.h"
 #include "theme/Appearance.h"
 #include "viewmodels/OnboardingManager.h"
@@ -99,6 +100,7 @@ int main(int argc, char* argv[])
     if (request->runsWithoutWindow())
         return printAnswer(mirefell::ApplicationEntry::captureWithoutWindow(library, *storeSetup.container, *request));
 
+    mirefell::EditorPanelView::setModelContext(&context); // the proofing panels' score history
     mirefell::MainWindow window(nullptr, &library);
     mirefell::ApplicationDelegate delegate(library, window);
     mirefell::ApplicationEntry entry(library, *storeSetup.container, window, delegate);

@@ -5,6 +5,7 @@
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/FrontBackMatterTemplateFormatter.h"
 #include "services/library/DocumentManager.h"
+#include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -70,6 +71,8 @@ void install(QMenuBar& menuBar, LibraryDocumentEditor& editor, DocumentManager& 
     insert(QObject::tr("Save"), QKeySequence::Save, [&editor] { editor.save(); });
     insert(QObject::tr("Version History"), QKeySequence(), [&editor] { editor.showHistory(); });
     insert(QObject::tr("Document Info"), QKeySequence(QStringLiteral("Ctrl+Shift+I")), [&editor] { editor.showDocumentInfo(); });
+    insert(QObject::tr("Export Submission DOCX\u2026"), QKeySequence(), [] { post(CommandNames::exportSubmissionDocX); });
+    insert(QObject::tr("Export to PDF\u2026"), QKeySequence(), [] { post(CommandNames::exportToPDF); });
     file->insertSeparator(first);
 
     QMenu* edit = menuBar.addMenu(QObject::tr("&Edit"));
@@ -120,8 +123,38 @@ void install(QMenuBar& menuBar, LibraryDocumentEditor& editor, DocumentManager& 
     }
     format->addSeparator();
     add(format, QObject::tr("Clean Up Imported Text"), QKeySequence(), [] { post(CommandNames::cleanImportedText); });
-    add(format, QObject::tr("Standard Manuscript Format"), QKeySequence(), [] { post(CommandNames::applyStandardManuscriptFormatting); });
+    add(format, QObject::tr("Apply Standard Manuscript Format\u2026"), QKeySequence(),
+        [&editor] { editor.screen()->showSubmissionFormatInfo(); });
     add(format, QObject::tr("Page Breaks Before Chapters"), QKeySequence(), [] { post(CommandNames::applyChapterPageBreaks); });
+    add(format, QObject::tr("Line Spacing: Single"), QKeySequence(), [&editor] { editor.screen()->applyLineSpacing(1); });
+    add(format, QObject::tr("Line Spacing: 1.5"), QKeySequence(), [&editor] { editor.screen()->applyLineSpacing(1.5); });
+    add(format, QObject::tr("Line Spacing: Double"), QKeySequence(), [&editor] { editor.screen()->applyLineSpacing(2); });
+    add(format, QObject::tr("Page Setup\u2026"), QKeySequence(), [&editor] { editor.screen()->showPageSettings(); });
+
+    // The editor screen's tools, each for the active editor.
+    QMenu* view = menuBar.addMenu(QObject::tr("&View"));
+    add(view, QObject::tr("Chapters & Acts\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+O")),
+        [&editor] { editor.screen()->showDocumentOutline(); });
+    add(view, QObject::tr("Show or Hide Proofing"), QKeySequence(QStringLiteral("Ctrl+Shift+P")),
+        [] { post(CommandNames::toggleProofingPanel); });
+    view->addSeparator();
+    add(view, QObject::tr("Zoom In"), QKeySequence(QStringLiteral("Ctrl+=")), [] { post(CommandNames::zoomIn); });
+    add(view, QObject::tr("Zoom Out"), QKeySequence(QStringLiteral("Ctrl+-")), [] { post(CommandNames::zoomOut); });
+    add(view, QObject::tr("Actual Size"), QKeySequence(QStringLiteral("Ctrl+0")), [] { post(CommandNames::zoomReset); });
+    add(view, QObject::tr("Fit to Width"), QKeySequence(), [] { post(CommandNames::zoomFitToWidth); });
+    view->addSeparator();
+    add(view, QObject::tr("Read Aloud from Cursor"), QKeySequence(QStringLiteral("Ctrl+Alt+R")),
+        [&editor] { editor.screen()->handleReadAloudPrimaryAction(); });
+    add(view, QObject::tr("Stop Read Aloud"), QKeySequence(QStringLiteral("Ctrl+Alt+.")),
+        [&editor] { editor.screen()->stopReadAloud(); });
+    QMenu* proofing = view->addMenu(QObject::tr("Proofing"));
+    add(proofing, QObject::tr("Next Issue"), QKeySequence(QStringLiteral("Alt+]")), [] { post(CommandNames::proofingNextIssue); });
+    add(proofing, QObject::tr("Previous Issue"), QKeySequence(QStringLiteral("Alt+[")),
+        [] { post(CommandNames::proofingPreviousIssue); });
+    add(proofing, QObject::tr("Apply First Suggestion"), QKeySequence(QStringLiteral("Ctrl+Alt+Return")),
+        [] { post(CommandNames::proofingApplyFirstSuggestion); });
+    add(proofing, QObject::tr("Ignore Issue"), QKeySequence(QStringLiteral("Ctrl+Alt+I")),
+        [] { post(CommandNames::proofingIgnoreIssue); });
 }
 
 } // namespace mirefell::EditorMenus

@@ -1,13 +1,15 @@
 #pragma once
-// The continuous editor on the library's open document, with its find bar, save status and
-// version history. It writes the author's edits into the document library (coalesced, and at
-// once when the library asks before a save, a switch, a restore or quitting), takes a new text
-// from the library when the document changes under it (another document, a restored revision),
-// and saves through the library.
+// The document editor screen on the library's open document, with the document's title and
+// save status above it. It binds the screen to the library: the author's edits go into the
+// library's document (coalesced, and at once when the library asks before a save, a switch, a
+// restore or quitting), a new text comes from the library when the document changes under it
+// (another document, a restored revision), edits pause while a revision is restored, and
+// saving, version history and the submission export go through the library.
 
 #include "platform/text/AttributedString.h"
 #include "services/library/LibraryRecords.h"
 #include "views/editor/FindReplaceBar.h"
+#include "views/editor/VersionHistoryOperations.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -21,6 +23,7 @@ class QToolButton;
 namespace mirefell {
 
 class CommandCenter;
+class DocumentEditorView;
 class DocumentManager;
 class RichTextEditor;
 class SaveStatusView;
@@ -29,13 +32,14 @@ class VersionHistoryView;
 class LibraryDocumentEditor : public QWidget {
     Q_OBJECT
 public:
-    // `editor`, when given, is the editor to use (the paginated one); it is taken over.
-    explicit LibraryDocumentEditor(DocumentManager& library, QWidget* parent = nullptr, RichTextEditor* editor = nullptr);
+    explicit LibraryDocumentEditor(DocumentManager& library, QWidget* parent = nullptr);
 
-    RichTextEditor* editor() const { return m_editor; }
-    FindReplaceBar* findBar() const { return m_findBar; }
+    DocumentEditorView* screen() const { return m_screen; }
+    // The hosted editor (paged or continuous, as "editorMode" says; rebuilt when it changes).
+    RichTextEditor* editor() const;
+    FindReplaceBar* findBar() const;
     SaveStatusView* saveStatusView() const { return m_saveStatus; }
-    VersionHistoryView* historyView() const { return m_history; }
+    VersionHistoryView* historyView() const;
 
     void showFind(FindMode mode);
     void hideFind();
@@ -46,30 +50,21 @@ public:
     void showFontPicker();
     // "Document Info" with counts of the text as it stands now.
     void showDocumentInfo();
-    double selectedFontSize() const { return m_selectedFontSize; }
-    const QString& selectedFontName() const { return m_selectedFontName; }
 
 private:
     void documentChanged();
-    void takeEdit(const AttributedString& text);
     QCoro::Task<void> saveImportedDocument(QUuid id);
     void refreshStatus();
+    VersionHistoryOperations historyOperations(QUuid id);
 
     DocumentManager& m_library;
-    RichTextEditor* m_editor;
-    FindReplaceBar* m_findBar;
+    DocumentEditorView* m_screen;
     SaveStatusView* m_saveStatus;
     QLabel* m_title;
     QToolButton* m_historyButton;
-    QStackedLayout* m_stack;
-    QWidget* m_editorPage;
-    VersionHistoryView* m_history = nullptr;
     std::optional<QUuid> m_shownID;
-    QString m_lastPublished;
     std::optional<SaveStatus> m_statusOverride;
     bool m_importSaveTriggered = false;
-    double m_selectedFontSize = 17;
-    QString m_selectedFontName = QStringLiteral("System");
 };
 
 } // namespace mirefell

@@ -1,0 +1,123 @@
+// The whole document editor screen on the 200,000-word model manuscript, offscreen, paged
+// mode: opening the document to its first page with the proofing panel open (its analysis
+// starts at once and runs beside), keystrokes in the middle of the book while the panel's
+// re-analysis is pending, and the "Chapters & Acts" outline from opening the sheet to its
+// rows. Prints "name seconds" lines.
+
+#include "platform/Settings.h"
+#include "services/CommandCenter.h"
+#include "support/ModelManuscript.h"
+#include "viewmodels/EditorPanelModel.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentOutlineListView.h"
+#include "views/editor/EditorPanelView.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/pages/PageContainerView.h"
+#include "views/pages/PaginatedTextEditor.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace mirefell;
+
+namespace {
+
+void print(const char* name, double value)
+{
+    std::printf("%s %.4f\n", name, value);
+    std::fflush(stdout);
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+void wait(int milliseconds)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+double keystroke(QWidget* view, const QString& text)
+{
+    QElapsedTimer t;
+    t.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, text);
+    QApplication::sendEvent(view, &press);
+    QApplication::sendEvent(view, &release);
+    view->repaint();
+    return t.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::unique_ptr<Settings> settings = Settings::inMemory();
+    CommandCenter commands;
+    AttributedString book = test::manuscript(200000);
+
+    DocumentEditorInputs inputs;
+    inputs.documentID = QStringLiteral("BENCH");
+    inputs.documentTitle = QStringLiteral("The Harbour Wall");
+    inputs.editorScopeID = QStringLiteral("main-document-editor-BENCH");
+    inputs.documentContent = [&book] { return book; };
+    inputs.storeDocumentContent = [&book](const AttributedString& text) { book = text; };
+    inputs.canApplyDocumentContentChange = [] { return true; };
+
+    QElapsedTimer t;
+    t.start();
+    DocumentEditorView screen(std::move(inputs), nullptr, settings.get(), &commands);
+    screen.resize(1400, 900);
+    screen.setShowingEditorPanel(true);
+    screen.show();
+    auto* paged = qobject_cast<PaginatedTextEditor*>(screen.editor());
+    if (!paged)
+        return 1;
+    while (!paged->container()->hasPerformedInitialLayout())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    paged->container()->viewport()->repaint();
+    print("first-page-with-panel", t.nsecsElapsed() / 1e9);
+
+    // Typing in the middle of the book; a publish first, so the panel's re-analysis is pending.
+    QWidget* view = screen.editor()->textView();
+    view->setFocus();
+    screen.editor()->setSelectedRange({book.length() / 2, 0});
+    keystroke(view, QStringLiteral("a"));
+    screen.flushPendingEdits();
+    std::vector<double> keys;
+    for (int i = 0; i < 300; ++i) {
+        keys.push_back(keystroke(view, QStringLiteral("a")));
+        QCoreApplication::processEvents();
+    }
+    std::printf("# re-analysis pending during typing: %s\n",
+                screen.panel()->model()->isReanalysisPending() ? "yes" : "no");
+    print("keystroke-median", percentile(keys, 0.5));
+    print("keystroke-p99", percentile(keys, 0.99));
+
+    screen.flushPendingEdits();
+    t.restart();
+    screen.showDocumentOutline();
+    auto* list = screen.outlineSheet()->findChild<DocumentOutlineListView*>();
+    while (list->items().empty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    print("outline", t.nsecsElapsed() / 1e9);
+    std::printf("# chapters %zu\n", list->items().size());
+    return 0;
+}

@@ -1,0 +1,179 @@
+#pragma once
+// The state of one proofing panel beside one editor screen: which sections are open, the issue
+// filter, the correction session (an ordered work list of issues, kept pointing at the words
+// they name while the author edits and fixes), the selected issue, and the analysis runs. The
+// analysis itself is the shared WritingAnalysisService's and runs off the GUI thread; this
+// object only starts runs (at most one per typing pause) and folds their results in.
+//
+// The panel serves one editor: the screen gives it its scope id, and it answers the proofing
+// commands ("proofingNextIssue", ...) only when they are addressed to that id, and addresses
+// its "highlightRange"/"clearHighlight" to that id.
+//
+// Score history: every complete analysis is recorded under the document's id and title.
+//
+// GUI thread only.
+
+#include "models/editor/WritingAnalysisResult.h"
+#include "platform/text/AttributedString.h"
+#include "services/proofreading/ProofingCorrection.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace mirefell {
+
+class CommandCenter;
+class CustomDictionaryManager;
+class Settings;
+class WritingAnalysisService;
+namespace store {
+class ModelContext;
+}
+
+class EditorPanelModel : public QObject {
+    Q_OBJECT
+public:
+    enum class EditorSection { score, corrections, refinements, continuity, insights };
+    enum class IssueFilterType { all, spelling, grammar };
+    enum class RefinementType { conciseness, clarity, formality };
+
+    static QString title(EditorSection section);
+    static QString toRaw(IssueFilterType type);
+    static std::optional<IssueFilterType> filterFromRaw(const QString& raw);
+    static QString refinementTitle(RefinementType type);
+    // "Excellent" (90-100), "Good", "Fair", "Needs Work", else "Needs Attention".
+    static QString scoreBand(qint64 score);
+    static constexpr int reanalysisDelayMilliseconds = 2000;
+    static constexpr int navigationRepeatMilliseconds = 100;
+    static const QString staleNotice;
+
+    struct Callbacks {
+        std::function<void(TextRange)> onNavigateToIssue;
+        std::function<ProofingCorrectionApplicationResult(const std::vector<ProofingCorrection>&)> onApplyCorrections;
+        std::function<void()> onShowContinuity;
+        std::function<void(RefinementType)> onShowRefinement;
+    };
+
+    // `dictionary` may be null (learning then only teaches the analysis' checker); `context`
+    // may be null (no score history is kept).
+    EditorPanelModel(WritingAnalysisService& service, Settings& settings, CommandCenter& commands,
+                     CustomDictionaryManager* dictionary, store::ModelContext* context, QObject* parent = nullptr);
+    ~EditorPanelModel() override;
+
+    void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+    void setScopeID(const QString& scopeID) { m_scopeID = scopeID; }
+    const QString& scopeID() const { return m_scopeID; }
+    // Where score history is recorded.
+    void setDocument(const std::optional<QString>& documentId, const QString& documentTitle);
+    const std::optional<QString>& documentId() const { return m_documentId; }
+    const QString& documentTitle() const { return m_documentTitle; }
+
+    // The document's plain text; every later value after the first is a text change.
+    void setDocumentText(const QString& text);
+    const QString& documentText() const { return m_documentText; }
+
+    WritingAnalysisService& analysisService() const { return m_service; }
+    const std::optional<WritingAnalysisResult>& lastAnalysis() const;
+    bool isAnalyzing() const { return m_runningAnalyses > 0; }
+    bool isReanalysisPending() const { return m_debounce.isActive(); }
+    void cancelPendingReanalysis() { m_debounce.stop(); }
+    bool isApplyingCorrection() const { return m_isApplyingCorrection; }
+    const std::optional<QString>& correctionNotice() const { return m_correctionNotice; }
+    const std::optional<QString>& pendingProgrammaticText() const { return m_pendingProgrammaticText; }
+    const std::vector<WritingIssue>& activeCorrectionSession() const { return m_session; }
+    const std::optional<WritingIssue>& selectedIssue() const { return m_selectedIssue; }
+    const std::set<QString>& sessionIgnoredWords() const { return m_sessionIgnoredWords; }
+
+    bool isExpanded(EditorSection section) const { return m_expanded.count(section) > 0; }
+    void toggleSection(EditorSection section);
+    IssueFilterType filterType() const;
+    void setFilterType(IssueFilterType type);
+    std::optional<qint64> countForFilterType(IssueFilterType type) const;
+    std::vector<WritingIssue> filteredIssues() const;
+    // The score trend of the last 7 days over every document; none without history.
+    std::optional<double> scoreTrend() const;
+
+    // ---- analysis runs ----------------------------------------------------------------------
+    // A plain run (first appearance, refresh).
+    void analyzeDocument();
+    // The run after a typing pause: analyses and rebuilds the session when one existed.
+    QCoro::Task<void> analyzeAndMergeWithSession();
+    void updateSessionForTextChange(const QString& oldText, const QString& newText);
+
+    // ---- the correction session -------------------------------------------------------------
+    void startCorrectionSession(const std::vector<WritingIssue>& issues);
+    WritingIssue validateAndFixRange(const WritingIssue& issue) const;
+    bool ensureCorrectionSession(const WritingIssue& issue);
+    void applyCorrectionsAndContinue(const std::vector<ProofingCorrection>& corrections, const std::set<QString>& removing);
+    std::vector<WritingIssue> shiftedSession(const std::vector<ProofingCorrection>& corrections) const;
+    int occurrenceCount(const WritingIssue& issue) const;
+    void applySuggestion(const WritingIssue& issue, const QString& suggestion);
+    void fixAllOccurrences(const WritingIssue& issue, const QString& replacement);
+    void ignoreOnce(const WritingIssue& issue);
+    void ignoreAllOccurrences(const WritingIssue& issue);
+    void addToDictionaryAndContinue(const WritingIssue& issue);
+    // The chevrons of the issue navigator: through every issue of the analysis.
+    void stepAnalysisIssue(bool forward);
+
+    // ---- proofing commands --------------------------------------------------------------------
+    void handleNextIssue();
+    void handlePreviousIssue();
+    void handleApplyFirstSuggestion();
+    void handleIgnoreIssue();
+
+    // The hover highlight of the selected issue, in this panel's editor.
+    void highlightSelectedIssue();
+    void clearHighlight();
+
+    void showContinuity();
+    void showRefinement(RefinementType type);
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<void> runPlainAnalysis();
+    QCoro::Task<void> refreshAfterStaleCorrection();
+    QCoro::Task<void> analyzeAndSelectFirstIssue(QString text);
+    void recordScore(const WritingAnalysisResult& result);
+    void navigateToIssueWithRetry(TextRange range);
+    void navigate(TextRange range);
+    void select(const std::optional<WritingIssue>& issue);
+    void selectFirstOfSession(bool withRetry);
+    void stepFiltered(int direction);
+    std::vector<WritingIssue> sessionFrom(std::vector<WritingIssue> issues) const;
+    void addRunning(int delta);
+
+    WritingAnalysisService& m_service;
+    Settings& m_settings;
+    CommandCenter& m_commands;
+    CustomDictionaryManager* m_dictionary;
+    store::ModelContext* m_context;
+    Callbacks m_callbacks;
+    QString m_scopeID;
+    std::optional<QString> m_documentId;
+    QString m_documentTitle;
+    QString m_documentText;
+    bool m_hasText = false;
+
+    int m_runningAnalyses = 0;
+    std::set<EditorSection> m_expanded{EditorSection::score, EditorSection::corrections};
+    std::optional<WritingIssue> m_selectedIssue;
+    QTimer m_debounce;
+    bool m_isApplyingCorrection = false;
+    std::optional<QString> m_correctionNotice;
+    std::optional<QString> m_pendingProgrammaticText;
+    std::vector<WritingIssue> m_session;
+    std::set<QString> m_sessionIgnoredWords;
+    std::vector<QMetaObject::Connection> m_observers;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace mirefell

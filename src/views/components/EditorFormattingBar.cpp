@@ -1,0 +1,253 @@
+#include "views/components/EditorFormattingBar.h"
+
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/editor/FrontBackMatterTemplateFormatter.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+#include <QUrl>
+
+namespace mirefell {
+
+namespace {
+
+struct ActionRow {
+    FormattingAction action;
+    const char* raw;
+    QLatin1String notification;
+};
+
+const ActionRow actionTable[] = {
+    {FormattingAction::toggleBold, "toggleBold", CommandNames::formatBold},
+    {FormattingAction::toggleItalic, "toggleItalic", CommandNames::formatItalic},
+    {FormattingAction::applyUnderline, "applyUnderline", CommandNames::formatUnderline},
+    {FormattingAction::applyStrikethrough, "applyStrikethrough", CommandNames::formatStrikethrough},
+    {FormattingAction::applyHeading, "applyHeading", CommandNames::formatHeading},
+    {FormattingAction::applyBody, "applyBody", CommandNames::formatBody},
+    {FormattingAction::applyNoIndentParagraph, "applyNoIndentParagraph", CommandNames::formatNoIndentParagraph},
+    {FormattingAction::applyBlockQuote, "applyBlockQuote", CommandNames::formatBlockQuote},
+    {FormattingAction::applyPoetry, "applyPoetry", CommandNames::formatPoetry},
+    {FormattingAction::cleanImportedText, "cleanImportedText", CommandNames::cleanImportedText},
+    {FormattingAction::insertSceneBreak, "insertSceneBreak", CommandNames::insertSceneBreak},
+    {FormattingAction::insertPageBreak, "insertPageBreak", CommandNames::insertPageBreak},
+    {FormattingAction::alignLeft, "alignLeft", CommandNames::formatAlignLeft},
+    {FormattingAction::alignCenter, "alignCenter", CommandNames::formatAlignCenter},
+    {FormattingAction::alignRight, "alignRight", CommandNames::formatAlignRight},
+    {FormattingAction::alignJustify, "alignJustify", CommandNames::formatAlignJustify},
+    {FormattingAction::bulletList, "bulletList", CommandNames::formatBulletList},
+    {FormattingAction::numberedList, "numberedList", CommandNames::formatNumberedList},
+    {FormattingAction::increaseIndent, "increaseIndent", CommandNames::formatIncreaseIndent},
+    {FormattingAction::decreaseIndent, "decreaseIndent", CommandNames::formatDecreaseIndent},
+};
+
+QToolButton* iconButton(const QString& icon, const QString& label, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(SymbolIcon::icon(icon));
+    b->setToolTip(label);
+    b->setAccessibleName(label);
+    b->setAutoRaise(true);
+    b->setMinimumSize(24, 24);
+    return b;
+}
+
+} // namespace
+
+namespace FormattingActions {
+
+QString toRaw(FormattingAction action)
+{
+    for (const ActionRow& row : actionTable) {
+        if (row.action == action)
+            return QString::fromLatin1(row.raw);
+    }
+    return {};
+}
+
+std::optional<FormattingAction> fromRaw(const QString& raw)
+{
+    for (const ActionRow& row : actionTable) {
+        if (raw == QLatin1String(row.raw))
+            return row.action;
+    }
+    return std::nullopt;
+}
+
+QString notificationName(FormattingAction action)
+{
+    for (const ActionRow& row : actionTable) {
+        if (row.action == action)
+            return row.notification;
+    }
+    return {};
+}
+
+} // namespace FormattingActions
+
+EditorFormattingBar::EditorFormattingBar(const QString& editorScopeID, QWidget* parent, CommandCenter* commands)
+    : QWidget(parent), m_scopeID(editorScopeID), m_commands(commands ? commands : &CommandCenter::shared())
+{
+    setObjectName(QStringLiteral("EditorFormattingBar"));
+    setAccessibleName(tr("Formatting"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 4, 12, 5);
+    row->setSpacing(6);
+    const auto addButton = [&](const QString& icon, const QString& label, FormattingAction action) {
+        QToolButton* b = iconButton(icon, label, this);
+        connect(b, &QToolButton::clicked, this, [this, action] { postFormattingAction(action); });
+        row->addWidget(b);
+    };
+    addButton(QStringLiteral("bold"), tr("Bold"), FormattingAction::toggleBold);
+    addButton(QStringLiteral("italic"), tr("Italic"), FormattingAction::toggleItalic);
+    addButton(QStringLiteral("underline"), tr("Underline"), FormattingAction::applyUnderline);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedHeight(20);
+    row->addWidget(divider);
+
+    m_paragraph = menuButton(tr("Paragraph"), QStringLiteral("paragraphsign"), tr("Paragraph formatting"), paragraphMenu());
+    m_insert = menuButton(tr("Insert"), QStringLiteral("doc.badge.plus"), tr("Insert into manuscript"), insertionMenu());
+    m_fontSize = menuButton(tr("Font Size"), QStringLiteral("textformat.size"), tr("Font size for selected text"), fontSizeMenu());
+    auto* folded = new QMenu(this);
+    QMenu* p = paragraphMenu();
+    p->setTitle(tr("Paragraph"));
+    p->setToolTip(tr("Paragraph formatting"));
+    folded->addMenu(p);
+    QMenu* i = insertionMenu();
+    i->setTitle(tr("Insert"));
+    i->setToolTip(tr("Insert into manuscript"));
+    folded->addMenu(i);
+    QMenu* f = fontSizeMenu();
+    f->setTitle(tr("Font Size"));
+    f->setToolTip(tr("Font size for selected text"));
+    folded->addMenu(f);
+    m_format = menuButton(tr("Format"), QStringLiteral("textformat"), tr("Format"), folded);
+    for (QToolButton* b : {m_paragraph, m_insert, m_fontSize, m_format})
+        row->addWidget(b);
+    row->addStretch(1);
+    QToolButton* help = iconButton(QStringLiteral("questionmark.circle"), tr("Help and Guides"), this);
+    connect(help, &QToolButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(helpURL)); });
+    row->addWidget(help);
+    m_format->hide();
+}
+
+QToolButton* EditorFormattingBar::menuButton(const QString& title, const QString& icon, const QString& help, QMenu* menu)
+{
+    auto* b = new QToolButton(this);
+    b->setText(title);
+    b->setIcon(SymbolIcon::icon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setToolTip(help);
+    b->setAccessibleName(title);
+    b->setAutoRaise(true);
+    b->setPopupMode(QToolButton::InstantPopup);
+    b->setMinimumHeight(24);
+    menu->setParent(b, menu->windowFlags());
+    b->setMenu(menu);
+    return b;
+}
+
+QMenu* EditorFormattingBar::paragraphMenu()
+{
+    auto* menu = new QMenu(this);
+    const auto item = [this, menu](const QString& title, const char* icon, FormattingAction action) {
+        QAction* a = menu->addAction(SymbolIcon::icon(QString::fromLatin1(icon)), title);
+        connect(a, &QAction::triggered, this, [this, action] { postFormattingAction(action); });
+    };
+    menu->addSection(tr("Text Style"));
+    item(tr("Strikethrough"), "strikethrough", FormattingAction::applyStrikethrough);
+    item(tr("Heading"), "textformat.size.larger", FormattingAction::applyHeading);
+    item(tr("Body"), "textformat", FormattingAction::applyBody);
+    item(tr("No Indent"), "text.alignleft", FormattingAction::applyNoIndentParagraph);
+    item(tr("Block Quote"), "quote.opening", FormattingAction::applyBlockQuote);
+    item(tr("Poetry / Lyrics"), "text.quote", FormattingAction::applyPoetry);
+    menu->addSection(tr("Alignment"));
+    item(tr("Align Left"), "text.alignleft", FormattingAction::alignLeft);
+    item(tr("Center"), "text.aligncenter", FormattingAction::alignCenter);
+    item(tr("Align Right"), "text.alignright", FormattingAction::alignRight);
+    item(tr("Justify"), "text.justify", FormattingAction::alignJustify);
+    menu->addSection(tr("Lists and Indentation"));
+    item(tr("Bullet List"), "list.bullet", FormattingAction::bulletList);
+    item(tr("Numbered List"), "list.number", FormattingAction::numberedList);
+    item(tr("Increase Indent"), "increase.indent", FormattingAction::increaseIndent);
+    item(tr("Decrease Indent"), "decrease.indent", FormattingAction::decreaseIndent);
+    menu->addSeparator();
+    item(tr("Clean Imported Text"), "wand.and.stars", FormattingAction::cleanImportedText);
+    return menu;
+}
+
+QMenu* EditorFormattingBar::insertionMenu()
+{
+    auto* menu = new QMenu(this);
+    QAction* scene = menu->addAction(SymbolIcon::icon(u"divide"), tr("Scene Divider"));
+    connect(scene, &QAction::triggered, this, [this] { postFormattingAction(FormattingAction::insertSceneBreak); });
+    QAction* page = menu->addAction(SymbolIcon::icon(u"arrow.right.to.line.compact"), tr("Page Break"));
+    connect(page, &QAction::triggered, this, [this] { postFormattingAction(FormattingAction::insertPageBreak); });
+    menu->addSection(tr("Front and Back Matter"));
+    for (FrontBackMatterKind kind : FrontBackMatter::allCases()) {
+        QAction* a = menu->addAction(FrontBackMatter::menuTitle(kind));
+        a->setData(FrontBackMatter::toRaw(kind));
+        connect(a, &QAction::triggered, this, [this, kind] { postFrontBackMatter(kind); });
+    }
+    return menu;
+}
+
+QMenu* EditorFormattingBar::fontSizeMenu()
+{
+    auto* menu = new QMenu(this);
+    const std::pair<QString, double> sizes[] = {
+        {tr("Title (28pt)"), 28}, {tr("Heading (22pt)"), 22}, {tr("Subheading (18pt)"), 18},
+        {tr("Body (17pt)"), 17},  {tr("Caption (14pt)"), 14}, {tr("Footnote (12pt)"), 12},
+    };
+    for (const auto& [title, size] : sizes) {
+        QAction* a = menu->addAction(title);
+        connect(a, &QAction::triggered, this, [this, size = size] { postFontSize(size); });
+    }
+    return menu;
+}
+
+bool EditorFormattingBar::isCompact() const
+{
+    return width() < compactWidth;
+}
+
+void EditorFormattingBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = isCompact();
+    m_format->setVisible(compact);
+    for (QToolButton* b : {m_paragraph, m_insert, m_fontSize})
+        b->setVisible(!compact);
+}
+
+void EditorFormattingBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    painter.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::Colors::divider.resolve(this));
+}
+
+void EditorFormattingBar::postFormattingAction(FormattingAction action)
+{
+    m_commands->post(FormattingActions::notificationName(action), m_scopeID);
+}
+
+void EditorFormattingBar::postFrontBackMatter(FrontBackMatterKind kind)
+{
+    m_commands->post(CommandNames::insertFrontBackMatterSection, m_scopeID,
+                     QVariantMap{{QStringLiteral("kind"), FrontBackMatter::toRaw(kind)}});
+}
+
+void EditorFormattingBar::postFontSize(double size)
+{
+    m_commands->post(CommandNames::formatFontSize, m_scopeID, QVariantMap{{QStringLiteral("fontSize"), size}});
+}
+
+} // namespace mirefell

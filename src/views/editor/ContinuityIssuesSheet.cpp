@@ -1,0 +1,277 @@
+#include "views/editor/ContinuityIssuesSheet.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace mirefell {
+
+namespace {
+
+ThemeColor severityColor(IssueSeverity severity)
+{
+    switch (severity) {
+    case IssueSeverity::error: return AppTheme::Colors::error;
+    case IssueSeverity::warning: return AppTheme::Colors::warning;
+    case IssueSeverity::info: return AppTheme::Colors::info;
+    }
+    return AppTheme::Colors::warning;
+}
+
+ThemeColor badgeColor(const std::vector<ContinuityIssuesSheet::Issue>& issues)
+{
+    const auto any = [&](IssueSeverity s) {
+        return std::any_of(issues.begin(), issues.end(), [s](const auto& i) { return i.severity == s; });
+    };
+    return any(IssueSeverity::error) ? AppTheme::Colors::error
+           : any(IssueSeverity::warning) ? AppTheme::Colors::warning
+                                         : AppTheme::Colors::info;
+}
+
+class Card : public QWidget {
+public:
+    Card(const ContinuityIssuesSheet::Issue& issue, QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("ContinuityIssueRow"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 16, 16, 16);
+        column->setSpacing(8);
+        auto* first = new QHBoxLayout;
+        first->setSpacing(12);
+        auto* symbol = new QLabel(this);
+        symbol->setPixmap(SymbolIcon::icon(mirefell::symbolName(issue.severity)).pixmap(16, 16));
+        symbol->setFixedSize(24, 24);
+        first->addWidget(symbol, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        auto* titleRow = new QHBoxLayout;
+        titleRow->addWidget(new ThemeLabel(issue.entityName.value_or(tr("Unknown Entity")), AppTheme::Colors::textPrimary,
+                                           AppTheme::Typography::headlineSemibold(), this));
+        titleRow->addStretch(1);
+        titleRow->addWidget(new ThemeLabel(mirefell::displayName(issue.severity), severityColor(issue.severity),
+                                           AppTheme::Typography::captionSmall(), this));
+        texts->addLayout(titleRow);
+        m_description = new ThemeLabel(issue.issueDescription, AppTheme::Colors::textSecondary,
+                                       AppTheme::Typography::bodySmall(), this);
+        m_description->setWordWrap(true);
+        m_description->setMaximumLines(2);
+        texts->addWidget(m_description);
+        first->addLayout(texts, 1);
+        m_chevron = new QToolButton(this);
+        m_chevron->setAutoRaise(true);
+        m_chevron->setIcon(SymbolIcon::icon(u"chevron.down"));
+        m_chevron->setAccessibleName(tr("Show Details"));
+        first->addWidget(m_chevron, 0, Qt::AlignTop);
+        column->addLayout(first);
+        m_details = new QWidget(this);
+        auto* details = new QVBoxLayout(m_details);
+        details->setContentsMargins(36, 6, 0, 0);
+        details->setSpacing(8);
+        const auto valueRow = [&](const QString& label, const QString& value, ThemeColor color) {
+            auto* row = new QHBoxLayout;
+            auto* l = new ThemeLabel(label, AppTheme::Colors::textSecondary, AppTheme::Typography::captionSemibold(), m_details);
+            l->setFixedWidth(80);
+            row->addWidget(l, 0, Qt::AlignTop);
+            auto* v = new ThemeLabel(value, color, AppTheme::Typography::bodySmall(), m_details);
+            v->setWordWrap(true);
+            row->addWidget(v, 1);
+            details->addLayout(row);
+        };
+        valueRow(tr("Original:"), issue.originalValue, AppTheme::Colors::textPrimary);
+        valueRow(tr("Conflicting:"), issue.conflictingValue, AppTheme::Colors::error);
+        if (issue.suggestedFix && !issue.suggestedFix->isEmpty()) {
+            auto* fix = new QWidget(m_details);
+            fix->setObjectName(QStringLiteral("SuggestedFix"));
+            auto* row = new QHBoxLayout(fix);
+            row->setContentsMargins(12, 12, 12, 12);
+            auto* bulb = new QLabel(fix);
+            bulb->setPixmap(SymbolIcon::icon(u"lightbulb.fill").pixmap(12, 12));
+            row->addWidget(bulb, 0, Qt::AlignTop);
+            auto* text = new ThemeLabel(*issue.suggestedFix, AppTheme::Colors::textPrimary, AppTheme::Typography::bodySmall(), fix);
+            text->setWordWrap(true);
+            row->addWidget(text, 1);
+            details->addWidget(fix);
+        }
+        m_details->hide();
+        column->addWidget(m_details);
+        connect(m_chevron, &QToolButton::clicked, this, [this] {
+            const bool open = m_details->isHidden();
+            m_details->setVisible(open);
+            m_description->setMaximumLines(open ? 0 : 2);
+            m_chevron->setIcon(SymbolIcon::icon(open ? u"chevron.up" : u"chevron.down"));
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(AppTheme::Colors::divider.resolve(this));
+        p.setBrush(AppTheme::Colors::backgroundSecondary.resolve(this));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+
+private:
+    ThemeLabel* m_description;
+    QToolButton* m_chevron;
+    QWidget* m_details;
+};
+
+} // namespace
+
+ContinuityIssuesSheet::Issue ContinuityIssuesSheet::Issue::from(const ContinuityIssue& issue)
+{
+    return Issue{issue.id(), issue.type(), issue.severity(), issue.entityName(), issue.issueDescription(),
+                 issue.originalValue(), issue.conflictingValue(), issue.suggestedFix()};
+}
+
+ContinuityIssuesSheet::ContinuityIssuesSheet(const std::vector<ContinuityIssue*>& issues, QWidget* parent)
+    : QDialog(parent)
+{
+    for (const ContinuityIssue* i : issues)
+        m_issues.push_back(Issue::from(*i));
+    build();
+}
+
+ContinuityIssuesSheet::ContinuityIssuesSheet(std::vector<Issue> issues, QWidget* parent)
+    : QDialog(parent), m_issues(std::move(issues))
+{
+    build();
+}
+
+std::vector<std::pair<ContinuityIssueType, std::vector<ContinuityIssuesSheet::Issue>>>
+ContinuityIssuesSheet::grouped(const std::vector<Issue>& issues)
+{
+    std::map<QString, std::pair<ContinuityIssueType, std::vector<Issue>>> groups;
+    for (const Issue& i : issues) {
+        auto& group = groups[mirefell::toRaw(i.type)];
+        group.first = i.type;
+        group.second.push_back(i);
+    }
+    std::vector<std::pair<ContinuityIssueType, std::vector<Issue>>> out;
+    for (auto& [raw, group] : groups)
+        out.push_back(std::move(group));
+    return out;
+}
+
+QString ContinuityIssuesSheet::badgeIcon(const std::vector<Issue>& issues)
+{
+    const auto any = [&](IssueSeverity s) {
+        return std::any_of(issues.begin(), issues.end(), [s](const Issue& i) { return i.severity == s; });
+    };
+    return any(IssueSeverity::error) ? QStringLiteral("exclamationmark.octagon.fill")
+           : any(IssueSeverity::warning) ? QStringLiteral("exclamationmark.triangle.fill")
+                                         : QStringLiteral("info.circle.fill");
+}
+
+QString ContinuityIssuesSheet::badgeText(qint64 count)
+{
+    return tr("%1 issue%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QList<QToolButton*> ContinuityIssuesSheet::expandButtons() const
+{
+    QList<QToolButton*> out;
+    for (QWidget* card : findChildren<QWidget*>(QStringLiteral("ContinuityIssueRow")))
+        out << card->findChild<QToolButton*>();
+    return out;
+}
+
+void ContinuityIssuesSheet::build()
+{
+    setObjectName(QStringLiteral("ContinuityIssuesSheet"));
+    setWindowTitle(tr("Continuity Check"));
+    setWindowModality(Qt::WindowModal);
+    resize(560, 640);
+    auto* column = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    if (!m_issues.empty()) {
+        m_badge = new QWidget(this);
+        m_badge->setObjectName(QStringLiteral("IssueCountBadge"));
+        auto* row = new QHBoxLayout(m_badge);
+        row->setContentsMargins(8, 4, 8, 4);
+        row->setSpacing(4);
+        auto* icon = new QLabel(m_badge);
+        icon->setPixmap(SymbolIcon::icon(badgeIcon(m_issues)).pixmap(10, 10));
+        row->addWidget(icon);
+        row->addWidget(new ThemeLabel(badgeText(qint64(m_issues.size())), badgeColor(m_issues),
+                                      AppTheme::Typography::captionSemibold(), m_badge));
+        top->addWidget(m_badge);
+    }
+    top->addStretch(1);
+    auto* title = new QLabel(tr("Continuity Check"), this);
+    title->setFont(AppTheme::Typography::headlineSemibold());
+    top->addWidget(title);
+    top->addStretch(1);
+    auto* done = new QDialogButtonBox(this);
+    done->addButton(tr("Done"), QDialogButtonBox::AcceptRole);
+    connect(done, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    top->addWidget(done);
+    column->addLayout(top);
+    if (m_issues.empty()) {
+        auto* empty = new QVBoxLayout;
+        empty->setSpacing(16);
+        empty->addStretch(1);
+        auto* shield = new QLabel(this);
+        shield->setPixmap(SymbolIcon::icon(u"checkmark.shield.fill").pixmap(44, 44));
+        shield->setAlignment(Qt::AlignCenter);
+        empty->addWidget(shield);
+        auto* none = new ThemeLabel(tr("No Issues Found"), AppTheme::Colors::textPrimary, AppTheme::Typography::displaySmall(), this);
+        none->setAlignment(Qt::AlignCenter);
+        empty->addWidget(none);
+        auto* passed = new ThemeLabel(tr("Your document passed all continuity checks!"), AppTheme::Colors::textSecondary,
+                                      AppTheme::Typography::body(), this);
+        passed->setAlignment(Qt::AlignCenter);
+        passed->setWordWrap(true);
+        empty->addWidget(passed);
+        empty->addStretch(1);
+        column->addLayout(empty, 1);
+        return;
+    }
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* list = new QVBoxLayout(content);
+    list->setContentsMargins(0, 16, 0, 16);
+    list->setSpacing(16);
+    for (const auto& [type, issues] : grouped(m_issues)) {
+        auto* header = new QHBoxLayout;
+        header->setContentsMargins(16, 0, 16, 0);
+        header->setSpacing(8);
+        auto* icon = new QLabel(content);
+        icon->setPixmap(SymbolIcon::icon(mirefell::symbolName(type)).pixmap(14, 14));
+        header->addWidget(icon);
+        auto* label = new ThemeLabel(mirefell::displayName(type).toUpper(), AppTheme::Colors::textSecondary,
+                                     AppTheme::Typography::captionSemibold(), content);
+        label->setObjectName(QStringLiteral("GroupHeader"));
+        header->addWidget(label);
+        header->addStretch(1);
+        header->addWidget(new ThemeLabel(QString::number(issues.size()), AppTheme::Colors::textTertiary,
+                                         AppTheme::Typography::captionSemibold(), content));
+        list->addLayout(header);
+        for (const Issue& issue : issues) {
+            auto* card = new Card(issue, content);
+            auto* wrap = new QHBoxLayout;
+            wrap->setContentsMargins(16, 0, 16, 0);
+            wrap->addWidget(card);
+            list->addLayout(wrap);
+        }
+    }
+    list->addStretch(1);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+}
+
+} // namespace mirefell

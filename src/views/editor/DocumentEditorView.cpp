@@ -1,0 +1,1346 @@
+#include "views/editor/DocumentEditorView.h"
+
+#include "models/editor/EditorMode.h"
+#include "models/story/ContinuityIssue.h"
+#include "models/writing/WritingDocument.h"
+#include "platform/Settings.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/editor/DocumentFindNavigator.h"
+#include "services/editor/DocumentOutlineService.h"
+#include "services/export/ExportFileInstaller.h"
+#include "services/export/PDFExportService.h"
+#include "services/library/DocumentManager.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "viewmodels/TextToSpeechViewModel.h"
+#include "views/editor/ContinuityIssuesSheet.h"
+#include "views/editor/DocumentOutlineListView.h"
+#include "views/editor/EditorPanelView.h"
+#include "views/editor/FontPickerView.h"
+#include "views/editor/ManuscriptStatusBar.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/editor/VersionHistoryView.h"
+#include "views/components/EditorFormattingBar.h"
+#include "views/pages/PaginatedTextEditor.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace mirefell {
+
+Q_LOGGING_CATEGORY(largeManuscriptPerformance, "LargeManuscriptPerformance")
+
+namespace {
+
+const QString zoomKey = QStringLiteral("paginatedEditorZoomLevel");
+const QString fontSizeKey = QStringLiteral("selectedFontSize");
+const QString fontNameKey = QStringLiteral("selectedFontName");
+const QString lineSpacingKey = QStringLiteral("lineSpacingMultiplier");
+const QString authorLastNameKey = QStringLiteral("authorLastName");
+const QString autoIndentKey = QStringLiteral("autoIndentEnabled");
+const QString darkModeKey = QStringLiteral("editorDarkMode");
+const QStringList ttsKeys{QStringLiteral("tts.selectedLanguageCode"), QStringLiteral("tts.selectedVoiceIdentifier"),
+                          QStringLiteral("tts.speechRate")};
+
+QToolButton* toolButton(const QString& icon, const QString& label, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(SymbolIcon::icon(icon));
+    b->setToolTip(label);
+    b->setAccessibleName(label);
+    b->setAutoRaise(true);
+    b->setMinimumSize(24, 24);
+    return b;
+}
+
+QVariantMap rangeInfo(TextRange range)
+{
+    return {{QStringLiteral("range"),
+             QVariantMap{{QStringLiteral("location"), range.location}, {QStringLiteral("length"), range.length}}}};
+}
+
+// A strip with a theme background and a hairline along one edge.
+class Strip : public QFrame {
+public:
+    Strip(ThemeColor background, bool lineOnTop, QWidget* parent) : QFrame(parent), m_background(background), m_top(lineOnTop) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_background.resolve(this));
+        p.fillRect(QRect(0, m_top ? 0 : height() - 1, width(), 1), AppTheme::Colors::divider.resolve(this));
+    }
+
+private:
+    ThemeColor m_background;
+    bool m_top;
+};
+
+} // namespace
+
+DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* parent, Settings* settings,
+                                       CommandCenter* commands, TextToSpeechService* speech)
+    : QWidget(parent), m_inputs(std::move(inputs)), m_settings(settings ? *settings : Settings::standard()),
+      m_commands(commands ? *commands : CommandCenter::shared())
+{
+    setObjectName(QStringLiteral("DocumentEditorView"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setStackingMode(QStackedLayout::StackOne);
+    m_main = new QWidget(this);
+    auto* mainRow = new QHBoxLayout(m_main);
+    mainRow->setContentsMargins(0, 0, 0, 0);
+    mainRow->setSpacing(0);
+    auto* columnHost = new QWidget(m_main);
+    auto* column = new QVBoxLayout(columnHost);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildToolbar(column);
+    m_formattingBar = new EditorFormattingBar(m_inputs.editorScopeID, columnHost, &m_commands);
+    column->addWidget(m_formattingBar);
+    buildPageWorkflowBar();
+    column->addWidget(m_pageWorkflowBar);
+
+    m_toast = new QLabel(tr("Submission format applied"), columnHost);
+    m_toast->setObjectName(QStringLiteral("SubmissionFormatToast"));
+    m_toast->setAlignment(Qt::AlignCenter);
+    m_toast->setFont(AppTheme::Typography::captionSemibold());
+    m_toast->setContentsMargins(12, 8, 12, 8);
+    m_toast->setAutoFillBackground(true);
+    m_toast->hide();
+    column->addWidget(m_toast, 0, Qt::AlignHCenter);
+
+    m_notice = new QLabel(columnHost);
+    m_notice->setObjectName(QStringLiteral("EditorNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setContentsMargins(12, 6, 12, 6);
+    m_notice->setFont(AppTheme::Typography::caption());
+    m_notice->hide();
+    column->addWidget(m_notice);
+
+    m_findBar = new FindReplaceBar(
+        FindReplaceBar::Callbacks{
+            [this] {
+                DocumentFindQuery q{m_findBar->findText(), m_findBar->replaceText(), m_findBar->matchCase(),
+                                    m_findBar->wholeWord()};
+                m_editor->setFindQuery(q);
+                if (q.isEmpty())
+                    m_editor->clearHighlights();
+                else
+                    m_editor->highlightMatches(true);
+            },
+            [this] { m_editor->findNextMatch(); }, [this] { m_editor->findPreviousMatch(); },
+            [this] {
+                m_editor->setFindQuery({m_findBar->findText(), m_findBar->replaceText(), m_findBar->matchCase(),
+                                        m_findBar->wholeWord()});
+                m_editor->replaceCurrentMatch();
+            },
+            [this] {
+                m_editor->setFindQuery({m_findBar->findText(), m_findBar->replaceText(), m_findBar->matchCase(),
+                                        m_findBar->wholeWord()});
+                m_editor->replaceAllMatches();
+            },
+            [this] { hideFind(); }},
+        FindMode::findOnly, columnHost);
+    m_findBar->setMaximumWidth(510);
+    m_findBar->hide();
+    column->addWidget(m_findBar, 0, Qt::AlignHCenter);
+
+    auto* editorHost = new QWidget(columnHost);
+    m_editorArea = new QVBoxLayout(editorHost);
+    m_editorArea->setContentsMargins(0, 0, 0, 0);
+    m_editorArea->setSpacing(0);
+    column->addWidget(editorHost, 1);
+    m_statusBar = new ManuscriptStatusBar(columnHost);
+    column->addWidget(m_statusBar);
+    buildReadAloudBar();
+    column->addWidget(m_readAloudBar);
+    mainRow->addWidget(columnHost, 1);
+
+    auto* panelDivider = new QFrame(m_main);
+    panelDivider->setFrameShape(QFrame::VLine);
+    m_panelDivider = panelDivider;
+    m_panelDivider->hide();
+    mainRow->addWidget(m_panelDivider);
+    m_panel = new EditorPanelView(m_inputs.editorScopeID, m_main, nullptr, &m_commands);
+    m_panel->hide();
+    mainRow->addWidget(m_panel);
+    m_panel->setCallbacks(
+        [this](TextRange range) { navigateToRange(range); },
+        [this](const std::vector<ProofingCorrection>& corrections) -> ProofingCorrectionApplicationResult {
+            flushPendingEdits();
+            if (m_inputs.canApplyDocumentContentChange && !m_inputs.canApplyDocumentContentChange())
+                return ProofingCorrectionApplicationResult::stale();
+            const AttributedString current = m_inputs.documentContent ? m_inputs.documentContent() : m_editor->attributedText();
+            ProofingCorrectionApplicationResult result = ProofingCorrectionApplier::apply(corrections, current);
+            if (!result.applied)
+                return result;
+            if (m_inputs.storeDocumentContent)
+                m_inputs.storeDocumentContent(*result.applied);
+            m_lastPublished = result.applied->string();
+            m_editor->setAttributedText(*result.applied);
+            if (m_inputs.onMarkDocumentModified)
+                m_inputs.onMarkDocumentModified();
+            m_panel->setDocumentText(result.applied->string());
+            return result;
+        },
+        [this] { showContinuitySheet(); }, [this](int type) { showRefinement(type); });
+    m_stack->addWidget(m_main);
+
+    m_focusVeil = nullptr;
+    m_tts = new TextToSpeechViewModel(speech, &m_settings, this);
+    connect(m_tts, &TextToSpeechViewModel::playbackStateChanged, this, [this] {
+        const PlaybackState old = std::exchange(m_ttsState, m_tts->playbackState());
+        if (old != m_ttsState)
+            handleTTSPlaybackStateChange(old, m_ttsState);
+    });
+    connect(m_tts, &TextToSpeechViewModel::currentWordRangeChanged, this, [this] {
+        if (const auto range = m_tts->currentWordRange())
+            m_ttsLastSpokenWordRange = range;
+        if (m_editor)
+            m_editor->setTTSHighlightRange(m_tts->currentWordRange());
+    });
+    connect(m_tts, &TextToSpeechViewModel::progressChanged, this, &DocumentEditorView::refreshReadAloudBar);
+    connect(m_tts, &TextToSpeechViewModel::errorOccurred, this, [this](const QString& message) {
+        if (m_inputs.onShowError)
+            m_inputs.onShowError(message);
+    });
+    m_ttsState = m_tts->playbackState();
+    m_preferenceRestart.setSingleShot(true);
+    m_preferenceRestart.setInterval(preferenceRestartMilliseconds);
+    connect(&m_preferenceRestart, &QTimer::timeout, this, [this] {
+        if (m_tts->playbackState() == PlaybackState::speaking)
+            restartReadAloud(currentReadAloudRestartLocation());
+    });
+    for (const QString& key : ttsKeys)
+        m_ttsPreferences[key] = m_settings.object(key);
+
+    connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
+        if (key == QLatin1String(EditorModes::settingsKey)) {
+            rebuildEditorForMode();
+            reportPageCount();
+        } else if (key == zoomKey) {
+            if (m_inputs.onZoomLevelChange)
+                m_inputs.onZoomLevelChange(zoomLevel());
+        } else if (key == darkModeKey && m_editor) {
+            m_editor->setEditorDarkMode(m_settings.value<bool>(darkModeKey, false));
+        } else if (ttsKeys.contains(key)) {
+            const QVariant now = m_settings.object(key);
+            if (now != m_ttsPreferences[key]) {
+                m_ttsPreferences[key] = now;
+                if (m_tts->playbackState() == PlaybackState::speaking)
+                    scheduleReadAloudPreferenceRestart();
+            }
+        }
+    });
+
+    buildEditor();
+    registerCommands();
+    updateLayoutVisibility();
+    refreshReadAloudBar();
+    QTimer::singleShot(0, this, &DocumentEditorView::startUp);
+}
+
+DocumentEditorView::~DocumentEditorView()
+{
+    for (const auto& c : m_observers)
+        CommandCenter::removeObserver(c);
+    m_preferenceRestart.stop();
+    // Leaving the screen ends its reading; the progress is kept.
+    if (m_tts && m_tts->playbackState() != PlaybackState::idle && m_tts->service())
+        m_tts->service()->stop(false);
+    ActiveDocumentEditorScopeStore::shared().clear(m_inputs.editorScopeID);
+}
+
+void DocumentEditorView::startUp()
+{
+    const int chars = m_inputs.documentContent ? m_inputs.documentContent().length() : 0;
+    qCInfo(largeManuscriptPerformance).noquote()
+        << QStringLiteral("editor-appear id=%1 mode=%2 chars=%3")
+               .arg(m_inputs.documentID, m_paginated ? QStringLiteral("paginated") : QStringLiteral("continuous"))
+               .arg(chars);
+    if (!m_inputs.editorScopeID.isEmpty())
+        ActiveDocumentEditorScopeStore::shared().activate(m_inputs.editorScopeID);
+    if (m_inputs.onEditorReady)
+        m_inputs.onEditorReady();
+    if (m_pendingInitialNavigationRange)
+        navigateToRange(*std::exchange(m_pendingInitialNavigationRange, std::nullopt));
+    reportPageCount();
+    if (m_paginated && m_inputs.onZoomLevelChange)
+        m_inputs.onZoomLevelChange(zoomLevel());
+    QTimer::singleShot(fontNoticeDelayMilliseconds, this, [this] {
+        const QString name = m_settings.value<QString>(fontNameKey, QStringLiteral("System"));
+        const double size = m_settings.value<double>(fontSizeKey, 17);
+        if (name != QLatin1String("System") || size != 17)
+            m_commands.post(CommandNames::applyFontChange, m_inputs.editorScopeID,
+                            QVariantMap{{QStringLiteral("fontName"), name}, {QStringLiteral("fontSize"), size}});
+    });
+}
+
+// ---- assembly -----------------------------------------------------------------------------
+
+void DocumentEditorView::buildToolbar(QVBoxLayout* column)
+{
+    m_toolbar = new Strip(AppTheme::Colors::backgroundPrimary, false, this);
+    m_toolbar->setObjectName(QStringLiteral("EditorToolbar"));
+    auto* row = new QHBoxLayout(m_toolbar);
+    row->setContentsMargins(12, 4, 12, 4);
+    row->setSpacing(6);
+    row->addStretch(1);
+    m_findButton = toolButton(QStringLiteral("magnifyingglass"), tr("Find & Replace"), m_toolbar);
+    m_findButton->setCheckable(true);
+    connect(m_findButton, &QToolButton::clicked, this, [this] { toggleFindReplacePanel(); });
+    m_undoButton = toolButton(QStringLiteral("arrow.uturn.backward"), tr("Undo"), m_toolbar);
+    connect(m_undoButton, &QToolButton::clicked, this, [this] { m_editor->textView()->undo(); });
+    m_redoButton = toolButton(QStringLiteral("arrow.uturn.forward"), tr("Redo"), m_toolbar);
+    connect(m_redoButton, &QToolButton::clicked, this, [this] { m_editor->textView()->redo(); });
+    m_writingTools = toolButton(QStringLiteral("ellipsis.circle"), tr("Writing Tools"), m_toolbar);
+    m_writingTools->setPopupMode(QToolButton::InstantPopup);
+    m_writingToolsMenu = new QMenu(m_writingTools);
+    m_writingTools->setMenu(m_writingToolsMenu);
+    connect(m_writingToolsMenu, &QMenu::aboutToShow, this, &DocumentEditorView::rebuildWritingToolsMenu);
+    for (QToolButton* b : {m_findButton, m_undoButton, m_redoButton, m_writingTools})
+        row->addWidget(b);
+    column->addWidget(m_toolbar);
+}
+
+void DocumentEditorView::rebuildWritingToolsMenu()
+{
+    QMenu* menu = m_writingToolsMenu;
+    menu->clear();
+    const auto add = [menu](const QString& icon, const QString& title, auto action) {
+        QAction* a = menu->addAction(icon.isEmpty() ? QIcon() : SymbolIcon::icon(icon), title);
+        QObject::connect(a, &QAction::triggered, menu, action);
+        return a;
+    };
+    menu->addSection(tr("Navigate"));
+    add(QStringLiteral("magnifyingglass"), tr("Find & Replace"), [this] { toggleFindReplacePanel(); });
+    add(QStringLiteral("list.bullet.rectangle"), tr("Chapters & Acts"), [this] { showDocumentOutline(); });
+    menu->addSection(tr("Formatting"));
+    add(QStringLiteral("textformat.size"), tr("Font & Size"), [this] { showFontPicker(); });
+    QMenu* spacing = menu->addMenu(tr("Line Spacing"));
+    for (const auto& [title, value] : {std::pair{tr("Single"), 1.0}, std::pair{tr("1.5"), 1.5}, std::pair{tr("Double"), 2.0}}) {
+        QAction* a = spacing->addAction(title);
+        connect(a, &QAction::triggered, this, [this, value = value] { applyLineSpacing(value); });
+    }
+    if (EditorModes::current(m_settings) != EditorMode::continuous)
+        add(QStringLiteral("doc.badge.gearshape"), tr("Page Setup"), [this] { showPageSettings(); });
+    if (!m_focusMode) {
+        menu->addSection(tr("Review"));
+        add(QStringLiteral("checkmark.circle"), m_showingEditorPanel ? tr("Hide Proofing") : tr("Show Proofing"),
+            [this] { setShowingEditorPanel(!m_showingEditorPanel); });
+    }
+    menu->addSection(tr("Read Aloud"));
+    const bool speaking = m_tts->playbackState() == PlaybackState::speaking;
+    QAction* primary = add(speaking ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
+                           speaking ? tr("Pause Read Aloud") : tr("Read Aloud from Cursor"),
+                           [this] { handleReadAloudPrimaryAction(); });
+    primary->setEnabled(m_editor && !m_editor->document()->isEmpty());
+    QAction* stop = add(QStringLiteral("stop.fill"), tr("Stop Read Aloud"), [this] { stopReadAloud(); });
+    stop->setEnabled(m_tts->playbackState() != PlaybackState::idle);
+}
+
+void DocumentEditorView::buildPageWorkflowBar()
+{
+    m_pageWorkflowBar = new Strip(AppTheme::Colors::backgroundSecondary, false, this);
+    m_pageWorkflowBar->setObjectName(QStringLiteral("PageWorkflowBar"));
+    auto* row = new QHBoxLayout(m_pageWorkflowBar);
+    row->setContentsMargins(16, 6, 16, 6);
+    row->setSpacing(8);
+    auto* caption = new QLabel(tr("Page Layout"), m_pageWorkflowBar);
+    caption->setFont(AppTheme::Typography::captionSemibold());
+    auto* icon = new QLabel(m_pageWorkflowBar);
+    icon->setPixmap(SymbolIcon::icon(u"doc.text").pixmap(14, 14));
+    row->addWidget(icon);
+    row->addWidget(caption);
+    row->addStretch(1);
+    auto* setup = toolButton(QStringLiteral("doc.badge.gearshape"), tr("Page Setup"), m_pageWorkflowBar);
+    setup->setText(tr("Page Setup"));
+    setup->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(setup, &QToolButton::clicked, this, &DocumentEditorView::showPageSettings);
+    row->addWidget(setup);
+    auto* submission = toolButton(QStringLiteral("textformat.alt"), tr("Apply Standard Manuscript Format"), m_pageWorkflowBar);
+    submission->setObjectName(QStringLiteral("SubmissionLayoutButton"));
+    submission->setText(tr("Apply Standard Manuscript Format"));
+    submission->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    submission->setToolTip(tr("Applies standard manuscript formatting, adds the first-page title sheet, running header, "
+                              "page numbers, and chapter page breaks for editor submission."));
+    connect(submission, &QToolButton::clicked, this, &DocumentEditorView::showSubmissionFormatInfo);
+    row->addWidget(submission);
+}
+
+void DocumentEditorView::buildReadAloudBar()
+{
+    m_readAloudBar = new Strip(AppTheme::Colors::backgroundSecondary, true, this);
+    m_readAloudBar->setObjectName(QStringLiteral("ReadAloudBar"));
+    m_readAloudBar->setAccessibleName(tr("Read Aloud playback controls"));
+    auto* row = new QHBoxLayout(m_readAloudBar);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    auto* status = new QVBoxLayout;
+    status->setSpacing(6);
+    auto* title = new QLabel(tr("Read Aloud"), m_readAloudBar);
+    title->setFont(AppTheme::Typography::headline());
+    m_readAloudStatus = new QLabel(m_readAloudBar);
+    m_readAloudStatus->setFont(AppTheme::Typography::caption());
+    status->addWidget(title);
+    status->addWidget(m_readAloudStatus);
+    row->addLayout(status);
+    row->addStretch(1);
+    m_readAloudPrimary = new QToolButton(m_readAloudBar);
+    m_readAloudPrimary->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_readAloudPrimary, &QToolButton::clicked, this, [this] {
+        if (!m_tts->service())
+            return;
+        if (m_tts->playbackState() == PlaybackState::speaking)
+            m_tts->service()->pause();
+        else
+            m_tts->service()->resume();
+    });
+    auto* stop = new QToolButton(m_readAloudBar);
+    stop->setText(tr("Stop"));
+    stop->setIcon(SymbolIcon::icon(u"stop.fill"));
+    stop->setToolTip(tr("Stop Read Aloud"));
+    stop->setAccessibleName(tr("Stop Read Aloud"));
+    stop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(stop, &QToolButton::clicked, this, &DocumentEditorView::stopReadAloud);
+    row->addWidget(m_readAloudPrimary);
+    row->addWidget(stop);
+}
+
+void DocumentEditorView::refreshReadAloudBar()
+{
+    const PlaybackState state = m_tts->playbackState();
+    m_readAloudBar->setVisible(state != PlaybackState::idle && !m_showsHistory);
+    const bool speaking = state == PlaybackState::speaking;
+    m_readAloudStatus->setText(QStringLiteral("%1 \u00B7 %2%")
+                                   .arg(speaking ? tr("Reading") : tr("Paused"))
+                                   .arg(int(m_tts->progress() * 100)));
+    m_readAloudPrimary->setText(speaking ? tr("Pause") : tr("Resume"));
+    m_readAloudPrimary->setIcon(SymbolIcon::icon(speaking ? u"pause.fill" : u"play.fill"));
+    const QString label = speaking ? tr("Pause Read Aloud") : tr("Resume Read Aloud");
+    m_readAloudPrimary->setToolTip(label);
+    m_readAloudPrimary->setAccessibleName(label);
+    if (m_editor)
+        m_editor->setTTSHideInsertionPoint(speaking);
+}
+
+void DocumentEditorView::buildEditor()
+{
+    m_paginated = EditorModes::current(m_settings) != EditorMode::continuous;
+    if (m_paginated) {
+        auto* paged = new PaginatedTextEditor(nullptr, &m_commands, &m_settings);
+        m_pageConfiguration = paged->pageConfiguration();
+        connect(paged, &PaginatedTextEditor::pageCountChanged, this, [this](int count) {
+            if (count == m_pageCount)
+                return;
+            m_pageCount = count;
+            m_statusBar->setPageCount(count);
+            if (m_inputs.onPageCountChange && EditorModes::current(m_settings) != EditorMode::continuous)
+                m_inputs.onPageCountChange(count);
+        });
+        connect(paged, &PaginatedTextEditor::loadingStateChanged, this, [this](bool loading) {
+            qCInfo(largeManuscriptPerformance).noquote()
+                << QStringLiteral("editor-pagination loading id=%1 loading=%2 currentPageCount=%3")
+                       .arg(m_inputs.documentID)
+                       .arg(loading ? 1 : 0)
+                       .arg(m_pageCount);
+            if (!loading && m_pendingInitialNavigationRange) {
+                const TextRange range = *m_pendingInitialNavigationRange;
+                QTimer::singleShot(250, this, [this, range] { navigateToRange(range); });
+            }
+        });
+        m_editor = paged;
+    } else {
+        m_editor = new RichTextEditor(nullptr, &m_commands);
+    }
+    m_editor->setParent(m_editorArea->parentWidget());
+    m_editorArea->addWidget(m_editor, 1);
+    m_editor->setNotificationScopeID(m_inputs.editorScopeID);
+    m_editor->setEditorDarkMode(m_settings.value<bool>(darkModeKey, false));
+    m_editor->setAutoIndentEnabled(m_settings.value<bool>(autoIndentKey, true));
+    if (m_inputs.documentContent) {
+        const AttributedString content = m_inputs.documentContent();
+        m_lastPublished = content.string();
+        m_editor->setAttributedText(content);
+    }
+    connect(m_editor, &RichTextEditor::attributedTextChanged, this, &DocumentEditorView::takeEdit);
+    connect(m_editor, &RichTextEditor::selectionChanged, this, [this](TextRange range) {
+        QTimer::singleShot(0, this, [this, range] { selectionReported(range); });
+    });
+    connect(m_editor, &RichTextEditor::selectedTextChanged, this, [this](const QString& text) {
+        QTimer::singleShot(0, this, [this, text] {
+            if (m_inputs.onSelectedTextChange)
+                m_inputs.onSelectedTextChange(text);
+        });
+    });
+    connect(m_editor, &RichTextEditor::findStatusChanged, this, [this](const DocumentFindStatus& status) {
+        m_findBar->setMatchStatus(status.matchCount, status.currentMatchIndex);
+    });
+    const auto refreshUndo = [this] {
+        m_undoButton->setEnabled(m_editor->document()->isUndoAvailable());
+        m_redoButton->setEnabled(m_editor->document()->isRedoAvailable());
+    };
+    connect(m_editor->document(), &QTextDocument::undoAvailable, this, refreshUndo);
+    connect(m_editor->document(), &QTextDocument::redoAvailable, this, refreshUndo);
+    refreshUndo();
+    refreshEditability();
+    m_statusBar->setHeader(m_pageConfiguration.headerContent.leftText, m_pageConfiguration.headerContent.centerText,
+                           m_pageConfiguration.headerContent.rightText, m_inputs.documentTitle);
+    m_statusBar->setPageCount(m_paginated ? std::optional<int>(m_pageCount) : std::nullopt);
+}
+
+void DocumentEditorView::rebuildEditorForMode()
+{
+    const bool paginated = EditorModes::current(m_settings) != EditorMode::continuous;
+    if (!m_editor || paginated == m_paginated)
+        return;
+    m_editor->flushPendingSync();
+    RichTextEditor* old = std::exchange(m_editor, nullptr);
+    m_editorArea->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+    m_pageCount = 1;
+    buildEditor();
+    updateLayoutVisibility();
+    emit editorRebuilt();
+}
+
+void DocumentEditorView::updateLayoutVisibility()
+{
+    m_main->setEnabled(!m_showsHistory);
+    m_toolbar->setVisible(!m_showsHistory);
+    m_formattingBar->setVisible(!m_focusMode);
+    m_pageWorkflowBar->setVisible(!m_focusMode && m_paginated);
+    m_statusBar->setVisible(m_paginated && !m_focusMode);
+    const bool panel = m_showingEditorPanel && !m_focusMode;
+    m_panel->setVisible(panel);
+    m_panelDivider->setVisible(panel);
+    m_findBar->setVisible(m_showingFindReplace);
+    m_findButton->setChecked(m_showingFindReplace);
+}
+
+void DocumentEditorView::reportPageCount()
+{
+    if (!m_inputs.onPageCountChange)
+        return;
+    if (EditorModes::current(m_settings) == EditorMode::continuous)
+        m_inputs.onPageCountChange(std::nullopt);
+    else
+        m_inputs.onPageCountChange(m_pageCount);
+}
+
+// ---- commands -----------------------------------------------------------------------------
+
+void DocumentEditorView::registerCommands()
+{
+    const QString names[] = {CommandNames::exportToPDF, CommandNames::exportSubmissionDocX,
+                             CommandNames::saveActiveDocument, CommandNames::saveActiveDocumentAs,
+                             CommandNames::zoomIn, CommandNames::zoomOut, CommandNames::zoomReset,
+                             CommandNames::zoomFitToWidth, CommandNames::toggleProofingPanel,
+                             CommandNames::showProofingPanel, CommandNames::showFindPanel,
+                             CommandNames::showFindReplacePanel, CommandNames::findNextInDocument,
+                             CommandNames::findPreviousInDocument, CommandNames::showContinuityChecker};
+    for (const QString& name : names)
+        m_observers.push_back(m_commands.observe(name, this, [this](const CommandNotification& n) { handleCommand(n); }));
+}
+
+void DocumentEditorView::handleCommand(const CommandNotification& n)
+{
+    // Every command, "showContinuityChecker" included, is for the editor it names only.
+    if (m_inputs.editorScopeID.isEmpty() || !ActiveDocumentEditorScopeStore::matches(n, m_inputs.editorScopeID))
+        return;
+    const QString& name = n.name;
+    if (name == CommandNames::exportToPDF) {
+        exportToPDF();
+    } else if (name == CommandNames::exportSubmissionDocX) {
+        exportSubmissionDocX();
+    } else if (name == CommandNames::saveActiveDocument) {
+        flushPendingEdits();
+        if (m_inputs.onManualSave)
+            m_inputs.onManualSave();
+    } else if (name == CommandNames::saveActiveDocumentAs) {
+        flushPendingEdits();
+        if (m_inputs.onSaveAs)
+            m_inputs.onSaveAs();
+    } else if (name == CommandNames::zoomIn || name == CommandNames::zoomOut || name == CommandNames::zoomReset ||
+               name == CommandNames::zoomFitToWidth) {
+        // The paged editor zooms itself (and fits its pages to the width); the continuous
+        // editor keeps the zoom for the pages.
+        if (m_paginated)
+            return;
+        const double zoom = zoomLevel();
+        if (name == CommandNames::zoomIn)
+            setZoomLevel(std::min(zoom + 0.1, 2.0));
+        else if (name == CommandNames::zoomOut)
+            setZoomLevel(std::max(zoom - 0.1, 0.5));
+        else
+            setZoomLevel(1.0);
+    } else if (name == CommandNames::toggleProofingPanel) {
+        setShowingEditorPanel(!m_showingEditorPanel);
+    } else if (name == CommandNames::showProofingPanel) {
+        setShowingEditorPanel(true);
+    } else if (name == CommandNames::showFindPanel || name == CommandNames::showFindReplacePanel) {
+        showFind(name == CommandNames::showFindPanel ? FindMode::findOnly : FindMode::findAndReplace);
+    } else if (name == CommandNames::findNextInDocument || name == CommandNames::findPreviousInDocument) {
+        if (!m_showingFindReplace) {
+            seedFindTextFromSelection();
+            m_showingFindReplace = true;
+            updateLayoutVisibility();
+            m_findBar->present();
+        }
+        if (name == CommandNames::findNextInDocument)
+            m_editor->findNextMatch();
+        else
+            m_editor->findPreviousMatch();
+    } else if (name == CommandNames::showContinuityChecker) {
+        const QVariant focused = n.value(QStringLiteral("focusedIssueID"));
+        showContinuitySheet(focused.typeId() == QMetaType::QString ? std::optional(focused.toString()) : std::nullopt);
+    }
+}
+
+double DocumentEditorView::zoomLevel() const
+{
+    return m_settings.value<double>(zoomKey, 1.0);
+}
+
+void DocumentEditorView::setZoomLevel(double zoom)
+{
+    m_settings.setValue(zoomKey, zoom);
+}
+
+// ---- the content path ---------------------------------------------------------------------
+
+void DocumentEditorView::takeEdit(const AttributedString& text)
+{
+    updateDocumentContent(text);
+}
+
+bool DocumentEditorView::updateDocumentContent(const AttributedString& text)
+{
+    if (m_inputs.canApplyDocumentContentChange && !m_inputs.canApplyDocumentContentChange()) {
+        // The document keeps its text, so the editor shows it again and takes no more typing.
+        if (m_inputs.documentContent) {
+            const AttributedString content = m_inputs.documentContent();
+            m_lastPublished = content.string();
+            m_editor->setAttributedText(content);
+        }
+        refreshEditability();
+        return false;
+    }
+    m_lastPublished = text.string();
+    if (m_inputs.documentContent && m_inputs.documentContent() == text)
+        return false;
+    if (m_inputs.storeDocumentContent)
+        m_inputs.storeDocumentContent(text);
+    if (m_inputs.onMarkDocumentModified)
+        m_inputs.onMarkDocumentModified();
+    if (m_showingEditorPanel)
+        m_panel->setDocumentText(m_lastPublished);
+    return true;
+}
+
+void DocumentEditorView::flushPendingEdits()
+{
+    if (m_editor)
+        m_editor->flushPendingSync();
+}
+
+void DocumentEditorView::reloadContent()
+{
+    if (!m_inputs.documentContent || !m_editor)
+        return;
+    const AttributedString content = m_inputs.documentContent();
+    // Our own edit coming back changes nothing.
+    if (content.string() == m_lastPublished && !m_editor->hasPendingSync())
+        return;
+    if (m_editor->hasPendingSync() && content.string() != m_lastPublished && !m_restoringRevision) {
+        // The author's newer typing wins over a refresh of the same document.
+        return;
+    }
+    m_lastPublished = content.string();
+    m_editor->setAttributedText(content);
+    if (m_showingEditorPanel)
+        m_panel->setDocumentText(m_lastPublished);
+}
+
+void DocumentEditorView::refreshEditability()
+{
+    const bool refused = m_inputs.canApplyDocumentContentChange && !m_inputs.canApplyDocumentContentChange();
+    m_editable = !m_restoringRevision && !refused;
+    if (m_editor)
+        m_editor->setEditable(m_editable);
+    if (m_editable || m_inputs.documentID.isEmpty()) {
+        m_notice->hide();
+    } else {
+        showNotice(m_restoringRevision ? tr("Restoring an earlier version. Editing resumes when it is done.")
+                                       : tr("This document can't take changes right now, so editing is paused."));
+    }
+}
+
+void DocumentEditorView::showNotice(const QString& text)
+{
+    m_notice->setText(text);
+    m_notice->setAccessibleName(text);
+    m_notice->show();
+}
+
+// ---- host inputs --------------------------------------------------------------------------
+
+void DocumentEditorView::setDocument(const QString& documentID, const QString& title, const QString& editorScopeID)
+{
+    if (documentID == m_inputs.documentID && editorScopeID == m_inputs.editorScopeID) {
+        setDocumentTitle(title);
+        reloadContent();
+        return;
+    }
+    ActiveDocumentEditorScopeStore::shared().clear(m_inputs.editorScopeID);
+    m_inputs.documentID = documentID;
+    m_inputs.documentTitle = title;
+    m_inputs.editorScopeID = editorScopeID;
+    m_formattingBar->setEditorScopeID(editorScopeID);
+    m_panel->setScopeID(editorScopeID);
+    m_editor->setNotificationScopeID(editorScopeID);
+    // A new document starts fresh: selection, find, panel and history.
+    m_selectedRange = {};
+    m_pendingProgrammaticSelectionRange.reset();
+    hideFind();
+    setShowingEditorPanel(false);
+    m_lastPublished.clear();
+    if (m_inputs.documentContent) {
+        const AttributedString content = m_inputs.documentContent();
+        m_lastPublished = content.string();
+        m_editor->setAttributedText(content);
+    }
+    m_statusBar->setHeader(m_pageConfiguration.headerContent.leftText, m_pageConfiguration.headerContent.centerText,
+                           m_pageConfiguration.headerContent.rightText, title);
+    if (!editorScopeID.isEmpty())
+        ActiveDocumentEditorScopeStore::shared().activate(editorScopeID);
+    refreshEditability();
+}
+
+void DocumentEditorView::setDocumentTitle(const QString& title)
+{
+    m_inputs.documentTitle = title;
+    m_panel->setDocument(m_inputs.documentID, title);
+}
+
+void DocumentEditorView::setFocusMode(bool on)
+{
+    m_focusMode = on;
+    updateLayoutVisibility();
+}
+
+void DocumentEditorView::setRestoringRevision(bool restoring)
+{
+    m_restoringRevision = restoring;
+    refreshEditability();
+}
+
+void DocumentEditorView::setHasUncommittedChanges(bool changes)
+{
+    m_hasUncommittedChanges = changes;
+    if (m_history && m_inputs.documentContent)
+        m_history->setSavedText(changes ? std::nullopt : std::optional<QString>(m_inputs.documentContent().string()));
+}
+
+void DocumentEditorView::setHistoryOperations(std::optional<VersionHistoryOperations> operations)
+{
+    m_inputs.history = std::move(operations);
+}
+
+void DocumentEditorView::setShowsHistory(bool shows)
+{
+    if (shows == m_showsHistory) {
+        if (!shows)
+            return;
+    }
+    if (m_history) {
+        m_stack->removeWidget(m_history);
+        m_history->deleteLater();
+        m_history = nullptr;
+    }
+    m_showsHistory = shows;
+    if (shows) {
+        flushPendingEdits();
+        suspendHistoryFocus();
+        if (m_tts->playbackState() == PlaybackState::speaking && m_tts->service())
+            m_tts->service()->pause();
+        const auto& ops = m_inputs.history;
+        if (ops && ops->load && ops->restore && ops->loadRevisionText && ops->preview && ops->loadUsage) {
+            const std::optional<QString> savedText =
+                m_hasUncommittedChanges || !m_inputs.documentContent
+                    ? std::nullopt
+                    : std::optional<QString>(m_inputs.documentContent().string());
+            m_history = new VersionHistoryView(savedText, *ops, this);
+            connect(m_history, &VersionHistoryView::closeRequested, this, &DocumentEditorView::historyCloseRequested);
+            m_stack->addWidget(m_history);
+            m_stack->setCurrentWidget(m_history);
+        } else {
+            // No history to show: an empty area over the hidden editor.
+            auto* empty = new QWidget(this);
+            m_stack->addWidget(empty);
+            m_stack->setCurrentWidget(empty);
+            connect(this, &DocumentEditorView::historyCloseRequested, empty, &QObject::deleteLater);
+        }
+    } else {
+        m_stack->setCurrentWidget(m_main);
+        resumeHistoryFocus();
+    }
+    updateLayoutVisibility();
+    refreshReadAloudBar();
+}
+
+void DocumentEditorView::suspendHistoryFocus()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && m_editor && (focus == m_editor->textView() || focus == m_editor->textView()->viewport())) {
+        m_historyFocus.textView = m_editor->textView();
+        m_historyFocus.selection = m_editor->selectedRange();
+        focus->clearFocus();
+    }
+}
+
+void DocumentEditorView::resumeHistoryFocus()
+{
+    QPointer<QWidget> view = std::exchange(m_historyFocus.textView, nullptr);
+    if (!view || !m_editor || view != m_editor->textView())
+        return;
+    view->setFocus();
+    const TextRange selection = m_historyFocus.selection;
+    if (selection.end() <= m_editor->document()->characterCount() - 1 && m_editor->selectedRange() != selection)
+        m_editor->setSelectedRange(selection);
+}
+
+void DocumentEditorView::setInitialNavigationRange(std::optional<TextRange> range)
+{
+    m_pendingInitialNavigationRange = range;
+    if (range && isVisible())
+        navigateToRange(*range);
+}
+
+// ---- selection ----------------------------------------------------------------------------
+
+void DocumentEditorView::selectionReported(TextRange range)
+{
+    if (!m_inputs.editorScopeID.isEmpty())
+        ActiveDocumentEditorScopeStore::shared().activate(m_inputs.editorScopeID);
+    if (m_pendingProgrammaticSelectionRange && *m_pendingProgrammaticSelectionRange == range) {
+        m_pendingProgrammaticSelectionRange.reset();
+        m_selectedRange = range;
+        return;
+    }
+    m_pendingProgrammaticSelectionRange.reset();
+    if (m_tts->playbackState() == PlaybackState::speaking && range != m_selectedRange) {
+        m_selectedRange = range;
+        restartReadAloud(range.location);
+        return;
+    }
+    m_selectedRange = range;
+}
+
+void DocumentEditorView::navigateToRange(TextRange range)
+{
+    m_commands.post(CommandNames::navigateToRange, m_inputs.editorScopeID, rangeInfo(range));
+}
+
+// ---- find -----------------------------------------------------------------------------------
+
+void DocumentEditorView::seedFindTextFromSelection()
+{
+    if (!m_editor)
+        return;
+    if (const auto suggested = DocumentFindNavigator::suggestedQuery(m_editor->textView()->textCursor().selectedText()))
+        m_findBar->setFindText(*suggested);
+}
+
+void DocumentEditorView::toggleFindReplacePanel()
+{
+    if (m_showingFindReplace) {
+        hideFind();
+        return;
+    }
+    seedFindTextFromSelection();
+    m_findBar->setFindMode(m_findMode);
+    m_showingFindReplace = true;
+    updateLayoutVisibility();
+    m_findBar->present();
+    emit findStateChanged();
+}
+
+void DocumentEditorView::showFind(FindMode mode)
+{
+    seedFindTextFromSelection();
+    m_findMode = mode;
+    m_findBar->setFindMode(mode);
+    m_showingFindReplace = true;
+    updateLayoutVisibility();
+    m_findBar->present();
+    emit findStateChanged();
+}
+
+void DocumentEditorView::hideFind()
+{
+    const bool wasShown = m_showingFindReplace;
+    m_showingFindReplace = false;
+    m_findBar->setFindText(QString());
+    m_findBar->setReplaceText(QString());
+    m_findBar->setMatchStatus(0, std::nullopt);
+    updateLayoutVisibility();
+    if (m_editor) {
+        m_editor->setFindQuery({});
+        m_editor->clearHighlights();
+        if (wasShown)
+            m_editor->textView()->setFocus();
+    }
+    emit findStateChanged();
+}
+
+// ---- sheets -------------------------------------------------------------------------------
+
+void DocumentEditorView::showDocumentOutline()
+{
+    if (m_outlineSheet)
+        return;
+    flushPendingEdits();
+    auto* sheet = new QDialog(window());
+    sheet->setObjectName(QStringLiteral("DocumentOutlineSheet"));
+    sheet->setWindowTitle(tr("Chapters & Acts"));
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setMinimumSize(420, 420);
+    auto* column = new QVBoxLayout(sheet);
+    auto* list = new DocumentOutlineListView(
+        {}, tr("Add headings such as Chapter 1, Chapter One, Act I, Prologue, or Epilogue to create quick jumps inside "
+               "this manuscript."),
+        tr("Jump"), sheet);
+    list->setLoading(true);
+    column->addWidget(list, 1);
+    auto* buttons = new QDialogButtonBox(sheet);
+    buttons->addButton(tr("Done"), QDialogButtonBox::AcceptRole);
+    connect(buttons, &QDialogButtonBox::accepted, sheet, &QDialog::accept);
+    column->addWidget(buttons);
+    QPointer<DocumentEditorView> self(this);
+    connect(list, &DocumentOutlineListView::selected, sheet, [self, sheet](const DocumentOutlineItem& item) {
+        sheet->accept();
+        const TextRange range = item.range;
+        QTimer::singleShot(outlineNavigationDelayMilliseconds, self, [self, range] {
+            if (self)
+                self->navigateToRange(range);
+        });
+    });
+    m_outlineSheet = sheet;
+    // The headings are found off the GUI thread; a long book never stalls the sheet.
+    const AttributedString content = m_inputs.documentContent ? m_inputs.documentContent() : m_editor->attributedText();
+    auto future = QtConcurrent::run([content] { return DocumentOutlineService::outlineItems(content); });
+    auto* watcher = new QFutureWatcher<std::vector<DocumentOutlineItem>>(sheet);
+    connect(watcher, &QFutureWatcherBase::finished, list, [watcher, list] { list->setItems(watcher->result()); });
+    watcher->setFuture(future);
+    sheet->open();
+}
+
+void DocumentEditorView::showFontPicker()
+{
+    auto* picker = new FontPickerView(m_settings.value<double>(fontSizeKey, 17),
+                                      m_settings.value<QString>(fontNameKey, QStringLiteral("System")),
+                                      [self = QPointer<DocumentEditorView>(this)](QString name, double size) {
+                                          if (self)
+                                              self->applyFont(name, size);
+                                      },
+                                      this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picker, &FontPickerView::fontSizeChanged, this, [this](double size) { m_settings.setValue(fontSizeKey, size); });
+    connect(picker, &FontPickerView::fontNameChanged, this, [this](const QString& name) { m_settings.setValue(fontNameKey, name); });
+    picker->open();
+}
+
+void DocumentEditorView::applyFont(const QString& name, double size)
+{
+    m_commands.post(CommandNames::applyFontChange, m_inputs.editorScopeID,
+                    QVariantMap{{QStringLiteral("fontName"), name}, {QStringLiteral("fontSize"), size}});
+}
+
+void DocumentEditorView::applyLineSpacing(double multiplier)
+{
+    m_settings.setValue(lineSpacingKey, multiplier);
+    m_commands.post(CommandNames::applyLineSpacing, m_inputs.editorScopeID,
+                    QVariantMap{{QStringLiteral("multiplier"), multiplier}});
+}
+
+void DocumentEditorView::showPageSettings()
+{
+    // The sheet belongs to the screen: in continuous mode it still opens, on the stored setup.
+    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor)) {
+        paged->showPageSettings();
+        return;
+    }
+    QMessageBox::information(this, tr("Page Setup"), tr("Page setup applies to the paged editor. Choose Paginated in "
+                                                        "Preferences to lay out pages."));
+}
+
+void DocumentEditorView::setShowingEditorPanel(bool shown)
+{
+    if (shown == m_showingEditorPanel)
+        return;
+    m_showingEditorPanel = shown;
+    if (shown) {
+        m_panel->setDocument(m_inputs.documentID, m_inputs.documentTitle);
+        m_panel->setDocumentText(m_editor->plainText());
+        m_panel->appear();
+    } else {
+        m_panel->disappear();
+    }
+    updateLayoutVisibility();
+    emit showingEditorPanelChanged(shown);
+}
+
+void DocumentEditorView::showContinuitySheet(std::optional<QString> focusedIssueID)
+{
+    Q_UNUSED(focusedIssueID);
+    std::vector<ContinuityIssue*> issues = m_inputs.continuityIssues ? m_inputs.continuityIssues() : std::vector<ContinuityIssue*>{};
+    auto* sheet = new ContinuityIssuesSheet(issues, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void DocumentEditorView::showRefinement(int refinementType)
+{
+    Q_UNUSED(refinementType);
+    // Refinements are written by the AI assistant, which this screen does not offer yet.
+    QMessageBox::information(this, tr("Refinements"),
+                             tr("Refinement suggestions need the AI assistant, which is not set up in this version."));
+}
+
+// ---- read aloud -----------------------------------------------------------------------------
+
+DocumentEditorView::ReadAloudPrimaryAction DocumentEditorView::readAloudPrimaryAction() const
+{
+    return m_tts->playbackState() == PlaybackState::speaking ? ReadAloudPrimaryAction::pause
+                                                             : ReadAloudPrimaryAction::startFromCursor;
+}
+
+void DocumentEditorView::handleReadAloudPrimaryAction()
+{
+    if (m_tts->playbackState() == PlaybackState::speaking) {
+        if (m_tts->service())
+            m_tts->service()->pause();
+        return;
+    }
+    restartReadAloud(m_selectedRange.location);
+}
+
+void DocumentEditorView::restartReadAloud(int location)
+{
+    flushPendingEdits();
+    const QString text = m_editor->plainText();
+    location = std::clamp(location, 0, int(text.size()));
+    if (m_tts->playbackState() != PlaybackState::idle) {
+        m_suppressTTSCaretRestoreDuringRestart = true;
+        m_ttsLastSpokenWordRange.reset();
+    }
+    if (const auto error = m_tts->startReading(text, location)) {
+        m_suppressTTSCaretRestoreDuringRestart = false;
+        if (m_inputs.onShowError)
+            m_inputs.onShowError(tr("Read Aloud failed: ") + TextToSpeechViewModel::description(*error));
+    }
+    refreshReadAloudBar();
+}
+
+void DocumentEditorView::stopReadAloud()
+{
+    if (m_tts->service())
+        m_tts->service()->stop(false);
+}
+
+bool DocumentEditorView::shouldRestoreTTSCaret(PlaybackState from, PlaybackState to, bool suppressDuringRestart)
+{
+    const bool wasReading = from == PlaybackState::speaking || from == PlaybackState::paused ||
+                            from == PlaybackState::interrupted;
+    return wasReading && to != PlaybackState::speaking && !(to == PlaybackState::idle && suppressDuringRestart);
+}
+
+TextRange DocumentEditorView::resolvedTTSCaretPlacementRange(std::optional<TextRange> lastSpokenWord,
+                                                             qint64 spokenCharacterCount, int textLength)
+{
+    const qint64 end = lastSpokenWord ? lastSpokenWord->end() : std::max<qint64>(0, spokenCharacterCount);
+    return TextRange{int(std::min<qint64>(textLength, end)), 0};
+}
+
+void DocumentEditorView::handleTTSPlaybackStateChange(PlaybackState from, PlaybackState to)
+{
+    refreshReadAloudBar();
+    if (to == PlaybackState::speaking) {
+        m_suppressTTSCaretRestoreDuringRestart = false;
+        m_ttsLastSpokenWordRange.reset();
+        return;
+    }
+    if (from == PlaybackState::idle)
+        return;
+    if (to == PlaybackState::idle && m_suppressTTSCaretRestoreDuringRestart)
+        return;
+    const TextRange caret = resolvedTTSCaretPlacementRange(m_ttsLastSpokenWordRange, m_tts->spokenCharacterCount(),
+                                                           m_editor->document()->characterCount() - 1);
+    ++m_ttsCaretPlacementToken;
+    m_pendingProgrammaticSelectionRange = caret;
+    m_selectedRange = caret;
+    m_editor->setTTSHighlightRange(std::nullopt);
+    m_editor->syncTTSCaret(caret, m_ttsCaretPlacementToken);
+}
+
+int DocumentEditorView::currentReadAloudRestartLocation() const
+{
+    const int length = m_editor->document()->characterCount() - 1;
+    const qint64 location = m_tts->currentWordRange() ? m_tts->currentWordRange()->location : m_tts->spokenCharacterCount();
+    return int(std::clamp<qint64>(location, 0, length));
+}
+
+void DocumentEditorView::scheduleReadAloudPreferenceRestart()
+{
+    m_preferenceRestart.start();
+}
+
+// ---- submission layout and exports -----------------------------------------------------------
+
+QString DocumentEditorView::resolvedSubmissionField(const QString& value, const QString& placeholder)
+{
+    const QString trimmed = value.trimmed();
+    return trimmed.isEmpty() ? placeholder : trimmed;
+}
+
+ManuscriptSubmissionOptions DocumentEditorView::resolvedSubmissionFormatOptions() const
+{
+    const auto stored = [this](const char* key) { return m_settings.value<QString>(QString::fromLatin1(key), QString()); };
+    ManuscriptSubmissionOptions o;
+    o.authorLastName = resolvedSubmissionField(stored("authorLastName"), QStringLiteral("[Last Name]"));
+    o.authorName = resolvedSubmissionField(stored("submissionAuthorName"), QStringLiteral("[Your Name]"));
+    o.streetAddress = resolvedSubmissionField(stored("submissionStreetAddress"), QStringLiteral("[Street Address]"));
+    o.cityStatePostal = resolvedSubmissionField(stored("submissionCityStatePostal"), QStringLiteral("[City, State ZIP]"));
+    o.emailAddress = resolvedSubmissionField(stored("submissionEmailAddress"), QStringLiteral("[Email Address]"));
+    o.phoneNumber = resolvedSubmissionField(stored("submissionPhoneNumber"), QStringLiteral("[Phone Number]"));
+    o.manuscriptTitle = resolvedSubmissionField(m_inputs.documentTitle, QStringLiteral("[Manuscript Title]"));
+    o.includeTitlePage = true;
+    o.appendTheEnd = false;
+    o.wordCountMode = stored("submissionWordCountMode") == QLatin1String("exact") ? ManuscriptSubmissionWordCountMode::exact
+                                                                                   : ManuscriptSubmissionWordCountMode::approximate;
+    return o;
+}
+
+PageConfiguration DocumentEditorView::submissionPageConfiguration() const
+{
+    const QString last = resolvedSubmissionField(m_settings.value<QString>(authorLastNameKey, QString()),
+                                                 QStringLiteral("[Last Name]"));
+    return PageConfiguration::submissionManuscript(HeaderContent::submissionManuscript(last, m_inputs.documentTitle));
+}
+
+void DocumentEditorView::showSubmissionFormatInfo()
+{
+    auto* popover = new QDialog(this);
+    popover->setObjectName(QStringLiteral("SubmissionFormatInfo"));
+    popover->setWindowTitle(tr("Review Changes"));
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setMaximumWidth(360);
+    auto* column = new QVBoxLayout(popover);
+    column->setSpacing(8);
+    auto* title = new QLabel(tr("Review Changes"), popover);
+    title->setFont(AppTheme::Typography::headlineSemibold());
+    column->addWidget(title);
+    auto* question = new QLabel(tr("Apply standard manuscript formatting to this document?"), popover);
+    question->setWordWrap(true);
+    column->addWidget(question);
+    const std::pair<const char*, QString> steps[] = {
+        {"textformat.size", tr("Setting 12-point Times New Roman")},
+        {"text.justify.left", tr("Applying double spacing and paragraph indents")},
+        {"number", tr("Adding page numbers and the running header")},
+        {"doc.plaintext", tr("Creating a first page with contact info, word count, title, and byline")},
+        {"doc.text", tr("Formatting chapter breaks for manuscript pages")},
+    };
+    for (const auto& [icon, text] : steps) {
+        auto* row = new QHBoxLayout;
+        auto* glyph = new QLabel(popover);
+        glyph->setPixmap(SymbolIcon::icon(QString::fromLatin1(icon)).pixmap(14, 14));
+        row->addWidget(glyph);
+        auto* label = new QLabel(text, popover);
+        label->setWordWrap(true);
+        label->setFont(AppTheme::Typography::caption());
+        row->addWidget(label, 1);
+        column->addLayout(row);
+    }
+    auto* buttons = new QDialogButtonBox(popover);
+    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* apply = buttons->addButton(tr("Apply Format"), QDialogButtonBox::AcceptRole);
+    apply->setDefault(true);
+    connect(buttons, &QDialogButtonBox::rejected, popover, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, popover, [this, popover] {
+        popover->accept();
+        if (prepareSubmissionLayout())
+            showSubmissionFormatToast();
+    });
+    column->addWidget(buttons);
+    popover->open();
+}
+
+bool DocumentEditorView::prepareSubmissionLayout()
+{
+    if (m_restoringRevision || !m_editable || (m_inputs.canApplyDocumentContentChange && !m_inputs.canApplyDocumentContentChange())) {
+        refreshEditability();
+        return false;
+    }
+    flushPendingEdits();
+    const AttributedString before = m_editor->attributedText();
+    m_settings.setValue(fontNameKey, QStringLiteral("Times New Roman"));
+    m_settings.setValue(fontSizeKey, 12.0);
+    m_settings.setValue(lineSpacingKey, 2.0);
+    m_settings.setValue(autoIndentKey, true);
+    m_commands.post(CommandNames::applyStandardManuscriptFormatting, m_inputs.editorScopeID,
+                    resolvedSubmissionFormatOptions().notificationUserInfo());
+    const PageConfiguration configuration = submissionPageConfiguration();
+    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
+        paged->setPageConfiguration(configuration);
+    else if (const auto encoded = configuration.encoded())
+        m_settings.setValue(QStringLiteral("pageConfigurationData"), *encoded);
+    m_pageConfiguration = configuration;
+    m_statusBar->setHeader(configuration.headerContent.leftText, configuration.headerContent.centerText,
+                           configuration.headerContent.rightText, m_inputs.documentTitle);
+    m_commands.post(CommandNames::applyChapterPageBreaks, m_inputs.editorScopeID,
+                    QVariantMap{{QStringLiteral("pageTextAreaHeight"), configuration.textAreaSize().height()}});
+    // The layout counts only when the editor changed the text and the document took it.
+    if (!m_editor->hasPendingSync() || m_editor->attributedText() == before)
+        return false;
+    const AttributedString after = m_editor->attributedText();
+    m_editor->flushPendingSync();
+    const bool stored = m_inputs.documentContent ? m_inputs.documentContent() == after : true;
+    if (stored)
+        emit submissionLayoutApplied();
+    return stored;
+}
+
+void DocumentEditorView::showSubmissionFormatToast()
+{
+    m_toast->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
+                               .arg(AppTheme::Colors::backgroundSecondary.resolve(this).name()));
+    m_toast->show();
+    QTimer::singleShot(toastMilliseconds, m_toast, &QWidget::hide);
+}
+
+QString DocumentEditorView::saveLocation(const QString& title, const QString& proposed, const QString& filter)
+{
+    if (m_inputs.chooseSaveLocation)
+        return m_inputs.chooseSaveLocation(title, proposed, filter);
+    return QFileDialog::getSaveFileName(window(), title, proposed, filter);
+}
+
+void DocumentEditorView::exportToPDF()
+{
+    flushPendingEdits();
+    const QString title = m_inputs.documentTitle.isEmpty() ? tr("Untitled") : m_inputs.documentTitle;
+    const QString destination = saveLocation(tr("Export to PDF"), title + QStringLiteral(".pdf"), tr("PDF (*.pdf)"));
+    if (destination.isEmpty())
+        return;
+    PDFExportService::ExportOptions options;
+    options.title = title;
+    options.author = m_settings.value<QString>(authorLastNameKey, QString()).trimmed();
+    PageConfiguration configuration = m_paginated ? static_cast<PaginatedTextEditor*>(m_editor)->pageConfiguration()
+                                                  : m_pageConfiguration;
+    options.includePageNumbers = configuration.showPageNumbers;
+    options.includeHeaders = true;
+    options.includeFooters = true;
+    options.compressionQuality = 0.8;
+    const AttributedString content = m_inputs.documentContent ? m_inputs.documentContent() : m_editor->attributedText();
+    QPointer<DocumentEditorView> self(this);
+    auto* watcher = new QFutureWatcher<PDFExportService::ExportResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const auto result = watcher->result();
+        if (!result) {
+            const QString message = PDFExportService::description(result.error());
+            emit exportFailed(message);
+            QMessageBox box(QMessageBox::Warning, tr("Export Failed"), tr("Export Failed"), QMessageBox::Ok, this);
+            box.setInformativeText(message);
+            box.exec();
+            return;
+        }
+        emit exportFinished(*result);
+        if (m_inputs.openExportedFile)
+            m_inputs.openExportedFile(*result);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(*result));
+    });
+    watcher->setFuture(QtConcurrent::run([content, configuration, options, destination] {
+        return PDFExportService::exportToPDF(content, configuration, options, destination);
+    }));
+}
+
+QCoro::Task<void> DocumentEditorView::exportSubmissionDocX()
+{
+    flushPendingEdits();
+    QPointer<DocumentEditorView> self(this);
+    const QString title = m_inputs.documentTitle.isEmpty() ? tr("Untitled") : m_inputs.documentTitle;
+    const QString destination =
+        saveLocation(tr("Export Submission DOCX"), title + QStringLiteral("-submission.docx"), tr("Word Document (*.docx)"));
+    if (destination.isEmpty())
+        co_return;
+    Expected<QString, QString> written = Unexpected(QString());
+    if (m_inputs.exportSubmissionDocXAction) {
+        written = co_await m_inputs.exportSubmissionDocXAction();
+    } else {
+        // This screen's document, as the editor shows it: never another window's draft.
+        std::optional<WritingDocument> document = m_inputs.documentSnapshot ? m_inputs.documentSnapshot() : std::nullopt;
+        if (!document) {
+            written = Unexpected(tr("No document is currently open."));
+        } else {
+            auto result = co_await DocumentManager::shared().exportAsSubmissionDocX(*document, std::nullopt);
+            written = result ? Expected<QString, QString>(*result) : Unexpected(result.error().description());
+        }
+    }
+    if (!self)
+        co_return;
+    if (!written) {
+        emit exportFailed(written.error());
+        if (m_inputs.onShowError)
+            m_inputs.onShowError(tr("Submission export failed: ") + written.error());
+        co_return;
+    }
+    const QString source = *written;
+    const auto installed = co_await QtConcurrent::run([source, destination] {
+        const auto r = ExportFileInstaller().install(source, destination);
+        return r ? QString() : r.error().description();
+    });
+    if (!self)
+        co_return;
+    if (!installed.isEmpty()) {
+        emit exportFailed(installed);
+        if (m_inputs.onShowError)
+            m_inputs.onShowError(tr("Submission export failed: ") + installed);
+        co_return;
+    }
+    emit exportFinished(destination);
+    if (m_inputs.openExportedFile)
+        m_inputs.openExportedFile(destination);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(destination).absolutePath()));
+}
+
+} // namespace mirefell

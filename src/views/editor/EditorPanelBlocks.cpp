@@ -1,0 +1,307 @@
+#include "views/editor/EditorPanelBlocks.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace mirefell {
+
+ThemeColor editorScoreColor(qint64 score)
+{
+    if (score >= 80 && score <= 100)
+        return AppTheme::Colors::success;
+    if (score >= 60 && score <= 79)
+        return AppTheme::Colors::warning;
+    return AppTheme::Colors::error;
+}
+
+ThemeColor readabilityColor(double ease)
+{
+    if (std::isnan(ease) || ease < 50 || ease > 100)
+        return AppTheme::Colors::error;
+    return ease >= 70 ? AppTheme::Colors::success : AppTheme::Colors::warning;
+}
+
+EditorScoreRing::EditorScoreRing(qint64 score, QWidget* parent) : QWidget(parent), m_score(score)
+{
+    setFixedSize(78, 78);
+    setAccessibleName(tr("Editor score %1").arg(score));
+}
+
+void EditorScoreRing::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor color = editorScoreColor(m_score).resolve(this);
+    const QRectF ring = QRectF(rect()).adjusted(8, 8, -8, -8);
+    QColor track = color;
+    track.setAlphaF(0.2);
+    p.setPen(QPen(track, 8));
+    p.drawEllipse(ring);
+    const double fraction = std::clamp(double(m_score) / 100.0, 0.0, 1.0);
+    if (fraction > 0) {
+        p.setPen(QPen(color, 8, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(ring, 90 * 16, -int(fraction * 360 * 16));
+    }
+    QFont font = AppTheme::Typography::system(22, QFont::Bold);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(rect(), Qt::AlignCenter, QString::number(m_score));
+}
+
+ReadabilityBar::ReadabilityBar(double score, QWidget* parent) : QWidget(parent), m_score(score)
+{
+    setFixedHeight(12);
+    setMinimumWidth(60);
+}
+
+void ReadabilityBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, width(), 0);
+    gradient.setColorAt(0, AppTheme::Colors::error.resolve(this));
+    gradient.setColorAt(0.5, AppTheme::Colors::warning.resolve(this));
+    gradient.setColorAt(1, AppTheme::Colors::success.resolve(this));
+    p.setPen(Qt::NoPen);
+    p.setBrush(gradient);
+    p.drawRoundedRect(QRectF(0, 3, width(), 6), 3, 3);
+    p.setBrush(Qt::white);
+    p.setPen(QPen(QColor(0, 0, 0, 50), 1));
+    p.drawEllipse(QRectF(knobOffset(m_score, width()), 0, 12, 12));
+}
+
+namespace {
+
+QLabel* symbol(const QString& name, int size, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setPixmap(SymbolIcon::icon(name).pixmap(size, size));
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+QLabel* text(const QString& s, const QFont& font, QWidget* parent)
+{
+    auto* l = new QLabel(s, parent);
+    l->setFont(font);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+QPushButton* flatButton(QWidget* parent)
+{
+    auto* b = new QPushButton(parent);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; }"));
+    return b;
+}
+
+} // namespace
+
+QPushButton* makeCorrectionTypeRow(const QString& icon, const QString& title, qint64 count, ThemeColor color,
+                                   std::function<void()> action, QWidget* parent)
+{
+    QPushButton* b = flatButton(parent);
+    b->setAccessibleName(QStringLiteral("%1 %2").arg(title).arg(count));
+    auto* row = new QHBoxLayout(b);
+    row->setContentsMargins(0, 6, 0, 6);
+    QLabel* glyph = symbol(icon, 14, b);
+    glyph->setFixedWidth(24);
+    row->addWidget(glyph);
+    row->addWidget(text(title, AppTheme::Typography::bodySmall(), b));
+    row->addStretch(1);
+    if (count <= 0) {
+        row->addWidget(symbol(QStringLiteral("checkmark.circle.fill"), 14, b));
+    } else {
+        QLabel* badge = text(QString::number(count), AppTheme::Typography::captionSemibold(), b);
+        badge->setContentsMargins(8, 2, 8, 2);
+        badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 9px; }")
+                                 .arg(color.resolve(parent).name()));
+        row->addWidget(badge);
+    }
+    row->addWidget(symbol(QStringLiteral("chevron.right"), 12, b));
+    b->setMinimumHeight(30);
+    b->setEnabled(count != 0);
+    QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    return b;
+}
+
+QPushButton* makeRefinementRow(const QString& icon, const QString& title, const QString& subtitle, bool isAvailable,
+                               std::function<void()> action, QWidget* parent)
+{
+    QPushButton* b = flatButton(parent);
+    b->setAccessibleName(title);
+    auto* row = new QHBoxLayout(b);
+    row->setContentsMargins(0, 6, 0, 6);
+    QLabel* glyph = symbol(icon, 14, b);
+    glyph->setFixedWidth(24);
+    row->addWidget(glyph);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(text(title, AppTheme::Typography::bodySmall(), b));
+    column->addWidget(text(subtitle, AppTheme::Typography::captionSmall(), b));
+    row->addLayout(column);
+    row->addStretch(1);
+    if (isAvailable)
+        row->addWidget(symbol(QStringLiteral("chevron.right"), 12, b));
+    else
+        row->addWidget(text(QObject::tr("Soon"), AppTheme::Typography::captionSmall(), b));
+    b->setMinimumHeight(40);
+    b->setEnabled(isAvailable);
+    QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    return b;
+}
+
+QPushButton* makeFilterChip(const QString& title, bool isSelected, std::optional<qint64> count,
+                            std::function<void()> action, QWidget* parent)
+{
+    auto* b = new QPushButton(count ? QStringLiteral("%1  %2").arg(title).arg(*count) : title, parent);
+    b->setCheckable(true);
+    b->setChecked(isSelected);
+    b->setFont(AppTheme::Typography::captionSmall());
+    const QColor fg = (isSelected ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::textSecondary).resolve(parent);
+    const QColor bg = (isSelected ? AppTheme::Colors::primaryAction : AppTheme::Colors::backgroundTertiary).resolve(parent);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; "
+                                    "padding: 3px 8px; }")
+                         .arg(fg.name(), bg.name()));
+    QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] { action(); });
+    return b;
+}
+
+QWidget* makeStatCard(const QString& title, const QString& value, QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("EditorStatCard"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(4, 8, 4, 8);
+    column->setSpacing(4);
+    QLabel* v = text(value, AppTheme::Typography::headline(), card);
+    v->setAlignment(Qt::AlignCenter);
+    QLabel* t = text(title, AppTheme::Typography::captionSmall(), card);
+    t->setAlignment(Qt::AlignCenter);
+    column->addWidget(v);
+    column->addWidget(t);
+    card->setAutoFillBackground(true);
+    QPalette pal = card->palette();
+    pal.setColor(QPalette::Window, AppTheme::Colors::backgroundSecondary.resolve(parent));
+    card->setPalette(pal);
+    return card;
+}
+
+QWidget* makeInsightRow(const QString& icon, const QString& title, const QString& value, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* column = new QVBoxLayout(w);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    QLabel* i = symbol(icon, 14, w);
+    i->setAlignment(Qt::AlignCenter);
+    column->addWidget(i);
+    QLabel* v = text(value, AppTheme::Typography::captionSemibold(), w);
+    v->setAlignment(Qt::AlignCenter);
+    column->addWidget(v);
+    QLabel* t = text(title, AppTheme::Typography::captionSmall(), w);
+    t->setAlignment(Qt::AlignCenter);
+    column->addWidget(t);
+    return w;
+}
+
+SuggestionFlowLayout::FlowResult SuggestionFlowLayout::flow(const std::vector<QSize>& sizes, int available, int spacing)
+{
+    FlowResult result;
+    int x = 0, y = 0, rowHeight = 0, width = 0;
+    for (const QSize& s : sizes) {
+        if (x > 0 && x + s.width() > available) {
+            y += rowHeight + spacing;
+            x = 0;
+            rowHeight = 0;
+        }
+        result.positions.emplace_back(x, y);
+        rowHeight = std::max(rowHeight, s.height());
+        x += s.width() + spacing;
+        width = std::max(width, x);
+    }
+    result.size = QSize(width, y + rowHeight);
+    return result;
+}
+
+SuggestionFlowLayout::SuggestionFlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+SuggestionFlowLayout::~SuggestionFlowLayout()
+{
+    for (QLayoutItem* item : m_items)
+        delete item;
+}
+
+void SuggestionFlowLayout::addItem(QLayoutItem* item)
+{
+    m_items.push_back(item);
+}
+
+QLayoutItem* SuggestionFlowLayout::itemAt(int index) const
+{
+    return index >= 0 && size_t(index) < m_items.size() ? m_items[size_t(index)] : nullptr;
+}
+
+QLayoutItem* SuggestionFlowLayout::takeAt(int index)
+{
+    if (index < 0 || size_t(index) >= m_items.size())
+        return nullptr;
+    QLayoutItem* item = m_items[size_t(index)];
+    m_items.erase(m_items.begin() + index);
+    return item;
+}
+
+std::vector<QSize> SuggestionFlowLayout::sizes() const
+{
+    std::vector<QSize> out;
+    for (QLayoutItem* item : m_items)
+        out.push_back(item->sizeHint());
+    return out;
+}
+
+QSize SuggestionFlowLayout::sizeHint() const
+{
+    return minimumSize();
+}
+
+QSize SuggestionFlowLayout::minimumSize() const
+{
+    QSize widest;
+    for (const QSize& s : sizes())
+        widest = widest.expandedTo(s);
+    return widest;
+}
+
+int SuggestionFlowLayout::heightForWidth(int width) const
+{
+    return flow(sizes(), width, m_spacing).size.height();
+}
+
+void SuggestionFlowLayout::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    const FlowResult result = flow(sizes(), rect.width(), m_spacing);
+    for (size_t i = 0; i < m_items.size(); ++i)
+        m_items[i]->setGeometry(QRect(rect.topLeft() + result.positions[i], m_items[i]->sizeHint()));
+}
+
+} // namespace mirefell

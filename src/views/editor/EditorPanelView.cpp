@@ -1,0 +1,605 @@
+#include "views/editor/EditorPanelView.h"
+
+#include "platform/Settings.h"
+#include "services/CommandCenter.h"
+#include "services/export/AnalysisReportExporter.h"
+#include "services/proofreading/CustomDictionaryManager.h"
+#include "services/proofreading/WritingAnalysisService.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
+#include "views/editor/EditorPanelBlocks.h"
+#include "views/proofreading/DictionaryManagementView.h"
+
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace mirefell {
+
+namespace {
+
+store::ModelContext* g_context = nullptr;
+
+using Section = EditorPanelModel::EditorSection;
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::Colors::divider.resolve(parent).name(QColor::HexArgb)));
+    return line;
+}
+
+QToolButton* tool(const QString& icon, const QString& tip, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(SymbolIcon::icon(icon));
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+class HoverCard : public QFrame {
+public:
+    std::function<void(bool)> onHover;
+    using QFrame::QFrame;
+
+protected:
+    void enterEvent(QEnterEvent*) override
+    {
+        if (onHover)
+            onHover(true);
+    }
+    void leaveEvent(QEvent*) override
+    {
+        if (onHover)
+            onHover(false);
+    }
+};
+
+} // namespace
+
+void EditorPanelView::setModelContext(store::ModelContext* context)
+{
+    g_context = context;
+}
+
+EditorPanelView::EditorPanelView(const QString& scopeID, QWidget* parent, EditorPanelModel* model, CommandCenter* commands)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("EditorPanelView"));
+    setMinimumWidth(280);
+    setMaximumWidth(320);
+    m_model = model ? model
+                    : new EditorPanelModel(WritingAnalysisService::shared(), Settings::standard(),
+                                           commands ? *commands : CommandCenter::shared(),
+                                           &CustomDictionaryManager::shared(), g_context, this);
+    if (model)
+        model->setParent(this);
+    m_model->setScopeID(scopeID);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(m_scroll);
+    connect(m_model, &EditorPanelModel::changed, this, &EditorPanelView::scheduleRebuild);
+    rebuild();
+}
+
+void EditorPanelView::setDocument(const QString& documentID, const QString& title)
+{
+    m_model->setDocument(documentID.isEmpty() ? std::nullopt : std::optional(documentID), title);
+}
+
+void EditorPanelView::setCallbacks(std::function<void(TextRange)> navigate,
+                                   std::function<ProofingCorrectionApplicationResult(const std::vector<ProofingCorrection>&)> apply,
+                                   std::function<void()> continuity, std::function<void(int)> refinement)
+{
+    EditorPanelModel::Callbacks callbacks;
+    callbacks.onNavigateToIssue = std::move(navigate);
+    callbacks.onApplyCorrections = std::move(apply);
+    callbacks.onShowContinuity = std::move(continuity);
+    callbacks.onShowRefinement = [refinement = std::move(refinement)](EditorPanelModel::RefinementType t) {
+        if (refinement)
+            refinement(int(t));
+    };
+    m_model->setCallbacks(std::move(callbacks));
+}
+
+void EditorPanelView::appear()
+{
+    m_model->analyzeDocument();
+}
+
+void EditorPanelView::disappear()
+{
+    // A pending re-analysis is dropped; a running one finishes in the shared service.
+    m_model->cancelPendingReanalysis();
+}
+
+void EditorPanelView::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+}
+
+void EditorPanelView::scheduleRebuild()
+{
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildPending = false;
+        rebuild();
+    });
+}
+
+void EditorPanelView::rebuild()
+{
+    const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("EditorPanelBody"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(6);
+    addHeader(column);
+    if (const auto& notice = m_model->correctionNotice()) {
+        auto* label = new ThemeLabel(*notice, AppTheme::Colors::warning, AppTheme::Typography::caption(), body);
+        label->setObjectName(QStringLiteral("CorrectionNotice"));
+        label->setWordWrap(true);
+        label->setAccessibleName(*notice);
+        column->addWidget(label);
+    }
+    column->addWidget(divider(body));
+    addScoreSection(column);
+    column->addWidget(divider(body));
+    addCorrectionsSection(column);
+    column->addWidget(divider(body));
+    addRefinementsSection(column);
+    column->addWidget(divider(body));
+    addContinuitySection(column);
+    column->addWidget(divider(body));
+    addInsightsSection(column);
+    column->addStretch(1);
+    column->addSpacing(20);
+    QWidget* old = m_scroll->takeWidget();
+    m_scroll->setWidget(body);
+    m_body = body;
+    if (old)
+        old->deleteLater();
+    m_scroll->verticalScrollBar()->setValue(scroll);
+}
+
+void EditorPanelView::addHeader(QVBoxLayout* column)
+{
+    QWidget* body = column->parentWidget();
+    auto* row = new QHBoxLayout;
+    row->addWidget(new ThemeLabel(tr("Proofing"), AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), body));
+    row->addStretch(1);
+    QToolButton* exportButton = tool(QStringLiteral("square.and.arrow.up"), tr("Export Report"), body);
+    exportButton->setObjectName(QStringLiteral("ExportReportButton"));
+    exportButton->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* menu = new QMenu(exportButton);
+    const std::tuple<const char*, QString, int> formats[] = {
+        {"doc.fill", tr("Export as PDF"), int(AnalysisReportExporter::ExportFormat::pdf)},
+        {"doc.text", tr("Export as Markdown"), int(AnalysisReportExporter::ExportFormat::markdown)},
+        {"doc.plaintext", tr("Export as Text"), int(AnalysisReportExporter::ExportFormat::plainText)},
+    };
+    for (const auto& [icon, title, format] : formats) {
+        QAction* a = menu->addAction(SymbolIcon::icon(QString::fromLatin1(icon)), title);
+        connect(a, &QAction::triggered, this, [this, format = format] { chooseReportDestination(format); });
+    }
+    exportButton->setMenu(menu);
+    connect(exportButton, &QToolButton::clicked, this,
+            [this] { chooseReportDestination(int(AnalysisReportExporter::ExportFormat::pdf)); });
+    exportButton->setEnabled(m_model->lastAnalysis().has_value());
+    row->addWidget(exportButton);
+    QToolButton* dictionary = tool(QStringLiteral("book.closed"), tr("Manage Dictionary"), body);
+    connect(dictionary, &QToolButton::clicked, this, [this] {
+        auto* sheet = new DictionaryManagementView(CustomDictionaryManager::shared(), this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
+    row->addWidget(dictionary);
+    QToolButton* refresh = tool(m_model->isAnalyzing() ? QStringLiteral("hourglass") : QStringLiteral("arrow.clockwise"),
+                                tr("Refresh Analysis"), body);
+    refresh->setObjectName(QStringLiteral("RefreshAnalysisButton"));
+    refresh->setEnabled(!m_model->isAnalyzing());
+    connect(refresh, &QToolButton::clicked, m_model, &EditorPanelModel::analyzeDocument);
+    row->addWidget(refresh);
+    column->addLayout(row);
+}
+
+void EditorPanelView::chooseReportDestination(int format)
+{
+    if (!m_model->lastAnalysis())
+        return;
+    const auto f = AnalysisReportExporter::ExportFormat(format);
+    const QString path = QFileDialog::getSaveFileName(nullptr, tr("Export Analysis Report"),
+                                                      AnalysisReportExporter::suggestedFileName(f),
+                                                      f == AnalysisReportExporter::ExportFormat::pdf ? tr("PDF (*.pdf)")
+                                                                                                     : tr("Text (*.md *.txt)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (exportReport(format, path, &error)) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Export Failed"), error, QMessageBox::Ok, this);
+    box.exec();
+}
+
+bool EditorPanelView::exportReport(int format, const QString& path, QString* error)
+{
+    const auto& analysis = m_model->lastAnalysis();
+    if (!analysis)
+        return false;
+    const WritingAnalysisResult copy = *analysis;
+    // The report is titled with the document's title, never with its text.
+    const QString title = m_model->documentTitle().isEmpty() ? QStringLiteral("Document") : m_model->documentTitle();
+    QByteArray data;
+    switch (AnalysisReportExporter::ExportFormat(format)) {
+    case AnalysisReportExporter::ExportFormat::pdf: {
+        auto pdf = AnalysisReportExporter::exportAsPDF(copy, title);
+        if (!pdf) {
+            if (error)
+                *error = pdf.error().description();
+            return false;
+        }
+        data = *pdf;
+        break;
+    }
+    case AnalysisReportExporter::ExportFormat::markdown:
+        data = AnalysisReportExporter::exportAsMarkdown(copy, title).toUtf8();
+        break;
+    case AnalysisReportExporter::ExportFormat::plainText:
+        data = AnalysisReportExporter::exportAsPlainText(copy, title).toUtf8();
+        break;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void EditorPanelView::addSectionHeader(QVBoxLayout* column, Section section)
+{
+    QWidget* body = column->parentWidget();
+    auto* header = new QToolButton(body);
+    header->setObjectName(QStringLiteral("SectionHeader-") + EditorPanelModel::title(section));
+    header->setText(EditorPanelModel::title(section));
+    header->setIcon(SymbolIcon::icon(m_model->isExpanded(section) ? u"chevron.up" : u"chevron.down"));
+    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header->setLayoutDirection(Qt::RightToLeft);
+    header->setAutoRaise(true);
+    QFont font = AppTheme::Typography::bodySmall();
+    font.setWeight(QFont::DemiBold);
+    header->setFont(font);
+    header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(header, &QToolButton::clicked, this, [this, section] { m_model->toggleSection(section); });
+    column->addWidget(header);
+}
+
+QString EditorPanelView::trendSymbol() const
+{
+    const auto trend = m_model->scoreTrend();
+    if (!trend)
+        return {};
+    // A flat trend is neither good nor bad news.
+    if (*trend > 0)
+        return QStringLiteral("arrow.up.right");
+    if (*trend < 0)
+        return QStringLiteral("arrow.down.right");
+    return QStringLiteral("arrow.right");
+}
+
+void EditorPanelView::addScoreSection(QVBoxLayout* column)
+{
+    QWidget* body = column->parentWidget();
+    addSectionHeader(column, Section::score);
+    if (!m_model->isExpanded(Section::score))
+        return;
+    const auto& analysis = m_model->lastAnalysis();
+    if (!analysis) {
+        column->addWidget(new ThemeLabel(m_model->isAnalyzing() ? tr("Analyzing...") : tr("Click refresh to analyze"),
+                                         AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), body));
+        return;
+    }
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    row->addWidget(new EditorScoreRing(analysis->editorScore, body));
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(6);
+    auto* band = new QHBoxLayout;
+    band->setSpacing(4);
+    band->addWidget(new ThemeLabel(EditorPanelModel::scoreBand(analysis->editorScore), AppTheme::Colors::textPrimary,
+                                   AppTheme::Typography::bodySmall(), body));
+    if (const QString trend = trendSymbol(); !trend.isEmpty()) {
+        auto* arrow = new QLabel(body);
+        arrow->setObjectName(QStringLiteral("ScoreTrend"));
+        arrow->setAccessibleName(trend);
+        arrow->setPixmap(SymbolIcon::icon(trend).pixmap(10, 10));
+        band->addWidget(arrow);
+    }
+    band->addStretch(1);
+    lines->addLayout(band);
+    lines->addWidget(new ThemeLabel(tr("%1 issues found").arg(analysis->totalIssueCount()), AppTheme::Colors::textSecondary,
+                                    AppTheme::Typography::caption(), body));
+    const double ease = analysis->documentStats.fleschReadingEase;
+    auto* readability = new ThemeLabel(analysis->documentStats.readabilityLevel(), readabilityColor(ease),
+                                       AppTheme::Typography::captionSmall(), body);
+    readability->setObjectName(QStringLiteral("ReadabilityBadge"));
+    lines->addWidget(readability);
+    if (analysis->isPartialAnalysis) {
+        if (m_model->analysisService().isContinuingAnalysis()) {
+            const int percent = int(m_model->analysisService().analysisProgress() * 100);
+            lines->addWidget(new ThemeLabel(tr("Scanning document... %1%").arg(percent), AppTheme::Colors::textTertiary,
+                                            AppTheme::Typography::captionSmall(), body));
+            auto* bar = new QProgressBar(body);
+            bar->setRange(0, 1000);
+            bar->setValue(int(m_model->analysisService().analysisProgress() * 1000));
+            bar->setTextVisible(false);
+            bar->setFixedSize(120, 6);
+            lines->addWidget(bar);
+        } else {
+            lines->addWidget(new ThemeLabel(tr("Partial analysis"), AppTheme::Colors::textTertiary,
+                                            AppTheme::Typography::captionSmall(), body));
+        }
+    }
+    row->addLayout(lines, 1);
+    column->addLayout(row);
+}
+
+void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
+{
+    QWidget* body = column->parentWidget();
+    addSectionHeader(column, Section::corrections);
+    if (!m_model->isExpanded(Section::corrections))
+        return;
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    for (auto type : {EditorPanelModel::IssueFilterType::all, EditorPanelModel::IssueFilterType::spelling,
+                      EditorPanelModel::IssueFilterType::grammar}) {
+        QPushButton* chip = makeFilterChip(EditorPanelModel::toRaw(type), m_model->filterType() == type,
+                                           m_model->countForFilterType(type),
+                                           [this, type] { m_model->setFilterType(type); }, body);
+        chip->setObjectName(QStringLiteral("FilterChip-") + EditorPanelModel::toRaw(type));
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    column->addLayout(chips);
+    const auto& analysis = m_model->lastAnalysis();
+    if (!analysis) {
+        column->addWidget(new ThemeLabel(tr("No corrections to show"), AppTheme::Colors::textTertiary,
+                                         AppTheme::Typography::caption(), body));
+        return;
+    }
+    if (analysis->isPartialAnalysis)
+        column->addWidget(new ThemeLabel(tr("Showing issues from first portion of document"), AppTheme::Colors::textTertiary,
+                                         AppTheme::Typography::captionSmall(), body));
+    const qint64 spelling = qint64(analysis->spellingIssues.size());
+    const qint64 grammar = qint64(analysis->grammarIssues.size());
+    QPushButton* spellingRow = makeCorrectionTypeRow(
+        QStringLiteral("textformat.abc"), tr("Spelling"), spelling,
+        spelling > 0 ? AppTheme::Colors::error : AppTheme::Colors::success,
+        [this] {
+            if (const auto& a = m_model->lastAnalysis())
+                m_model->startCorrectionSession(a->spellingIssues);
+        },
+        body);
+    spellingRow->setObjectName(QStringLiteral("SpellingRow"));
+    column->addWidget(spellingRow);
+    QPushButton* grammarRow = makeCorrectionTypeRow(
+        QStringLiteral("text.badge.checkmark"), tr("Grammar"), grammar,
+        grammar > 0 ? AppTheme::Colors::error : AppTheme::Colors::success,
+        [this] {
+            if (const auto& a = m_model->lastAnalysis())
+                m_model->startCorrectionSession(a->grammarIssues);
+        },
+        body);
+    grammarRow->setObjectName(QStringLiteral("GrammarRow"));
+    column->addWidget(grammarRow);
+    if (const auto& issue = m_model->selectedIssue())
+        addNavigator(column, *issue);
+}
+
+void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issue)
+{
+    QWidget* body = column->parentWidget();
+    auto* card = new HoverCard(body);
+    card->setObjectName(QStringLiteral("IssueNavigator"));
+    card->setFrameShape(QFrame::StyledPanel);
+    card->onHover = [model = QPointer<EditorPanelModel>(m_model)](bool inside) {
+        if (!model)
+            return;
+        if (inside)
+            model->highlightSelectedIssue();
+        else
+            model->clearHighlight();
+    };
+    auto* lines = new QVBoxLayout(card);
+    lines->setContentsMargins(10, 8, 10, 8);
+    lines->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    auto* word = new ThemeLabel(issue.word, AppTheme::Colors::textPrimary, AppTheme::Typography::bodySmall(), card);
+    word->setObjectName(QStringLiteral("IssueWord"));
+    top->addWidget(word);
+    top->addStretch(1);
+    QToolButton* up = tool(QStringLiteral("chevron.up"), tr("Previous Issue"), card);
+    connect(up, &QToolButton::clicked, this, [this] { m_model->stepAnalysisIssue(false); });
+    const qint64 total = m_model->lastAnalysis() ? m_model->lastAnalysis()->totalIssueCount() : 0;
+    top->addWidget(up);
+    top->addWidget(new ThemeLabel(QStringLiteral("%1/%2").arg(m_model->analysisService().currentIssueIndex() + 1).arg(total),
+                                  AppTheme::Colors::textTertiary, AppTheme::Typography::captionSmall(), card));
+    QToolButton* down = tool(QStringLiteral("chevron.down"), tr("Next Issue"), card);
+    connect(down, &QToolButton::clicked, this, [this] { m_model->stepAnalysisIssue(true); });
+    top->addWidget(down);
+    lines->addLayout(top);
+    if (issue.description) {
+        auto* d = new ThemeLabel(*issue.description, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), card);
+        d->setWordWrap(true);
+        lines->addWidget(d);
+    }
+    if (issue.type == WritingIssue::IssueType::grammar && issue.context &&
+        issue.context->compare(issue.word, Qt::CaseInsensitive) != 0) {
+        lines->addWidget(new ThemeLabel(tr("In sentence"), AppTheme::Colors::textTertiary, AppTheme::Typography::captionSmall(), card));
+        auto* c = new ThemeLabel(QStringLiteral("\u201C%1\u201D").arg(*issue.context), AppTheme::Colors::textSecondary,
+                                 AppTheme::Typography::caption(), card);
+        c->setWordWrap(true);
+        c->setMaximumLines(3);
+        lines->addWidget(c);
+    }
+    const bool busy = m_model->isApplyingCorrection();
+    if (!issue.suggestions.isEmpty()) {
+        auto* head = new QHBoxLayout;
+        head->addWidget(new ThemeLabel(tr("Suggestions:"), AppTheme::Colors::textSecondary,
+                                       AppTheme::Typography::captionSemibold(), card));
+        head->addStretch(1);
+        const int occurrences = m_model->occurrenceCount(issue);
+        if (issue.type == WritingIssue::IssueType::spelling && occurrences >= 2) {
+            auto* fixAll = new QToolButton(card);
+            fixAll->setObjectName(QStringLiteral("FixAllMenu"));
+            fixAll->setText(tr("Fix All (%1)").arg(occurrences));
+            fixAll->setIcon(SymbolIcon::icon(u"arrow.triangle.2.circlepath"));
+            fixAll->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            fixAll->setToolTip(tr("Fix all %1 occurrences of '%2' - click to choose replacement").arg(occurrences).arg(issue.word));
+            fixAll->setPopupMode(QToolButton::InstantPopup);
+            fixAll->setAutoRaise(true);
+            auto* menu = new QMenu(fixAll);
+            for (const QString& s : issue.suggestions.mid(0, 5)) {
+                QAction* a = menu->addAction(s);
+                connect(a, &QAction::triggered, this, [this, issue, s] { m_model->fixAllOccurrences(issue, s); });
+            }
+            fixAll->setMenu(menu);
+            fixAll->setEnabled(!busy);
+            head->addWidget(fixAll);
+        }
+        lines->addLayout(head);
+        auto* chipsHost = new QWidget(card);
+        auto* flow = new SuggestionFlowLayout(chipsHost, 6);
+        for (const QString& s : issue.suggestions.mid(0, 5)) {
+            auto* chip = new QPushButton(s, chipsHost);
+            chip->setObjectName(QStringLiteral("SuggestionChip"));
+            chip->setFont(AppTheme::Typography::captionSmall());
+            chip->setEnabled(!busy);
+            connect(chip, &QPushButton::clicked, this, [this, issue, s] { m_model->applySuggestion(issue, s); });
+            flow->addWidget(chip);
+        }
+        lines->addWidget(chipsHost);
+    }
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    const auto action = [&](const QString& title, const char* name, auto handler) {
+        auto* b = new QPushButton(title, card);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFont(AppTheme::Typography::captionSmall());
+        b->setEnabled(!busy);
+        connect(b, &QPushButton::clicked, this, handler);
+        actions->addWidget(b);
+    };
+    action(tr("Ignore Once"), "IgnoreOnce", [this, issue] { m_model->ignoreOnce(issue); });
+    if (issue.type == WritingIssue::IssueType::spelling) {
+        action(tr("Ignore All"), "IgnoreAll", [this, issue] { m_model->ignoreAllOccurrences(issue); });
+        action(tr("Add to Dictionary"), "AddToDictionary", [this, issue] { m_model->addToDictionaryAndContinue(issue); });
+    }
+    actions->addStretch(1);
+    lines->addLayout(actions);
+    column->addWidget(card);
+}
+
+void EditorPanelView::addRefinementsSection(QVBoxLayout* column)
+{
+    QWidget* body = column->parentWidget();
+    addSectionHeader(column, Section::refinements);
+    if (!m_model->isExpanded(Section::refinements))
+        return;
+    const std::tuple<const char*, EditorPanelModel::RefinementType, QString> rows[] = {
+        {"arrow.down.right.and.arrow.up.left", EditorPanelModel::RefinementType::conciseness, tr("Tighten your prose")},
+        {"eye", EditorPanelModel::RefinementType::clarity, tr("Improve readability")},
+        {"person.text.rectangle", EditorPanelModel::RefinementType::formality, tr("Professional tone")},
+    };
+    for (const auto& [icon, type, subtitle] : rows)
+        column->addWidget(makeRefinementRow(QString::fromLatin1(icon), EditorPanelModel::refinementTitle(type), subtitle,
+                                            true, [this, type = type] { m_model->showRefinement(type); }, body));
+}
+
+void EditorPanelView::addContinuitySection(QVBoxLayout* column)
+{
+    QWidget* body = column->parentWidget();
+    addSectionHeader(column, Section::continuity);
+    if (!m_model->isExpanded(Section::continuity))
+        return;
+    QPushButton* row = makeRefinementRow(QStringLiteral("checkmark.shield"), tr("Check Continuity"),
+                                         tr("Find narrative inconsistencies"), true, [this] { m_model->showContinuity(); }, body);
+    row->setObjectName(QStringLiteral("CheckContinuityRow"));
+    column->addWidget(row);
+}
+
+void EditorPanelView::addInsightsSection(QVBoxLayout* column)
+{
+    QWidget* body = column->parentWidget();
+    addSectionHeader(column, Section::insights);
+    if (!m_model->isExpanded(Section::insights))
+        return;
+    const auto& analysis = m_model->lastAnalysis();
+    if (!analysis) {
+        column->addWidget(new ThemeLabel(tr("No statistics available"), AppTheme::Colors::textTertiary,
+                                         AppTheme::Typography::caption(), body));
+        return;
+    }
+    const WritingStatistics& s = analysis->documentStats;
+    auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(8);
+    grid->addWidget(makeStatCard(tr("Words"), QString::number(s.wordCount), body), 0, 0);
+    grid->addWidget(makeStatCard(tr("Characters"), QString::number(s.characterCount), body), 0, 1);
+    grid->addWidget(makeStatCard(tr("Sentences"), QString::number(s.sentenceCount), body), 1, 0);
+    grid->addWidget(makeStatCard(tr("Paragraphs"), QString::number(s.paragraphCount), body), 1, 1);
+    column->addLayout(grid);
+    column->addWidget(divider(body));
+    auto* row = new QHBoxLayout;
+    row->addWidget(makeInsightRow(QStringLiteral("clock"), tr("Reading"), tr("%1 min").arg(s.readingTimeMinutes), body));
+    row->addStretch(1);
+    row->addWidget(makeInsightRow(QStringLiteral("speaker.wave.2"), tr("Speaking"), tr("%1 min").arg(s.speakingTimeMinutes), body));
+    row->addStretch(1);
+    row->addWidget(makeInsightRow(QStringLiteral("doc.text"), tr("Pages"), QStringLiteral("~%1").arg(s.pageEstimate), body));
+    column->addLayout(row);
+    column->addWidget(divider(body));
+    auto* readability = new QHBoxLayout;
+    readability->addWidget(new ThemeLabel(tr("Readability"), AppTheme::Colors::textPrimary, AppTheme::Typography::caption(), body));
+    readability->addStretch(1);
+    readability->addWidget(new ThemeLabel(tr("Grade %1").arg(QString::number(s.fleschKincaidGrade, 'f', 1)),
+                                          AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), body));
+    column->addLayout(readability);
+    column->addWidget(new ReadabilityBar(s.fleschReadingEase, body));
+    auto* scale = new QHBoxLayout;
+    scale->addWidget(new ThemeLabel(tr("Difficult"), AppTheme::Colors::textTertiary, AppTheme::Typography::captionSmall(), body));
+    scale->addStretch(1);
+    scale->addWidget(new ThemeLabel(tr("Easy"), AppTheme::Colors::textTertiary, AppTheme::Typography::captionSmall(), body));
+    column->addLayout(scale);
+}
+
+} // namespace mirefell

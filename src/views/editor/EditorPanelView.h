@@ -1,0 +1,65 @@
+#pragma once
+// The proofing side panel of an editor screen: the header (report export, dictionary,
+// refresh), the editor score with its trend, the corrections with the issue navigator, the
+// refinements, the continuity check and the text statistics. Its behaviour lives in
+// EditorPanelModel; this widget draws it and forwards the author's clicks.
+
+#include "viewmodels/EditorPanelModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace mirefell {
+
+class EditorPanelView : public QWidget {
+    Q_OBJECT
+public:
+    // Where the panels record the score history (the application's store).
+    static void setModelContext(store::ModelContext* context);
+
+    explicit EditorPanelView(const QString& scopeID, QWidget* parent = nullptr, EditorPanelModel* model = nullptr,
+                             CommandCenter* commands = nullptr);
+
+    EditorPanelModel* model() const { return m_model; }
+    void setScopeID(const QString& scopeID) { m_model->setScopeID(scopeID); }
+    void setDocument(const QString& documentID, const QString& title);
+    void setDocumentText(const QString& text) { m_model->setDocumentText(text); }
+    void setCallbacks(std::function<void(TextRange)> navigate,
+                      std::function<ProofingCorrectionApplicationResult(const std::vector<ProofingCorrection>&)> apply,
+                      std::function<void()> continuity, std::function<void(int)> refinement);
+    // The panel came on screen: its first analysis. Leaving cancels a pending re-analysis.
+    void appear();
+    void disappear();
+
+    // Report export to `path` in a format; false with the message on failure.
+    bool exportReport(int format, const QString& path, QString* error = nullptr);
+    // The section's rows, rebuilt on every change (for tests and accessibility).
+    QWidget* body() const { return m_body; }
+    QString trendSymbol() const;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    void addHeader(QVBoxLayout* column);
+    void addSectionHeader(QVBoxLayout* column, EditorPanelModel::EditorSection section);
+    void addScoreSection(QVBoxLayout* column);
+    void addCorrectionsSection(QVBoxLayout* column);
+    void addNavigator(QVBoxLayout* column, const WritingIssue& issue);
+    void addRefinementsSection(QVBoxLayout* column);
+    void addContinuitySection(QVBoxLayout* column);
+    void addInsightsSection(QVBoxLayout* column);
+    void chooseReportDestination(int format);
+
+    EditorPanelModel* m_model;
+    QScrollArea* m_scroll;
+    QWidget* m_body = nullptr;
+    bool m_rebuildPending = false;
+};
+
+} // namespace mirefell

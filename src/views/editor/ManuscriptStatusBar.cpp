@@ -1,0 +1,89 @@
+#include "views/editor/ManuscriptStatusBar.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace mirefell {
+
+QString ManuscriptStatusBar::headerPreview(const QString& left, const QString& center, const QString& right,
+                                           const QString& documentTitle)
+{
+    QStringList parts;
+    for (const QString& text : {left, center, right}) {
+        if (!text.isEmpty())
+            parts << QString(text).replace(QStringLiteral("{page}"), QStringLiteral("PAGE"));
+    }
+    if (!parts.isEmpty())
+        return parts.join(QStringLiteral(" / "));
+    return documentTitle.isEmpty() ? tr("No Header") : documentTitle;
+}
+
+ManuscriptStatusBar::ManuscriptStatusBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ManuscriptStatusBar"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(12);
+    const auto icon = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setPixmap(SymbolIcon::icon(QString::fromLatin1(name)).pixmap(12, 12));
+        return l;
+    };
+    m_pages = new QWidget(this);
+    auto* pages = new QHBoxLayout(m_pages);
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->setSpacing(4);
+    pages->addWidget(icon("doc.text"));
+    m_pageLabel = new QLabel(m_pages);
+    m_pageLabel->setFont(AppTheme::Typography::caption());
+    pages->addWidget(m_pageLabel);
+    row->addWidget(m_pages);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedHeight(12);
+    row->addWidget(divider);
+    row->addWidget(icon("text.alignleft"));
+    m_preview = new QLabel(this);
+    m_preview->setFont(AppTheme::Typography::caption());
+    m_preview->setTextFormat(Qt::PlainText);
+    m_preview->setMinimumWidth(40);
+    row->addWidget(m_preview, 1);
+    m_pages->hide();
+    setHeader({}, {}, {}, {});
+}
+
+void ManuscriptStatusBar::setPageCount(std::optional<int> pageCount)
+{
+    m_pages->setVisible(pageCount.has_value());
+    m_pageLabel->setText(pageCount ? tr("Page ~%1").arg(*pageCount) : QString());
+}
+
+void ManuscriptStatusBar::setHeader(const QString& left, const QString& center, const QString& right,
+                                    const QString& documentTitle)
+{
+    m_preview->setText(headerPreview(left, center, right, documentTitle));
+}
+
+QString ManuscriptStatusBar::pageText() const
+{
+    return m_pages->isVisibleTo(this) ? m_pageLabel->text() : QString();
+}
+
+QString ManuscriptStatusBar::previewText() const
+{
+    return m_preview->text();
+}
+
+void ManuscriptStatusBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().button());
+    p.fillRect(QRect(0, 0, width(), 1), AppTheme::Colors::divider.resolve(this));
+}
+
+} // namespace mirefell

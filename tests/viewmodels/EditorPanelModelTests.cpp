@@ -1,0 +1,240 @@
+#include "models/ModelSchema.h"
+#include "models/editor/EditorScoreHistory.h"
+#include "platform/Settings.h"
+#include "platform/spelling/GrammarChecker.h"
+#include "platform/spelling/SpellChecker.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/proofreading/WritingAnalysisService.h"
+#include "viewmodels/EditorPanelModel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+using Type = WritingIssue::IssueType;
+
+bool pump(const std::function<bool()>& done, int ms = 8000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return done();
+}
+
+WritingIssue issue(Type type, qint64 location, const QString& word, QStringList suggestions = {})
+{
+    return WritingIssue(type, {location, word.size()}, word, std::move(suggestions));
+}
+
+// A panel over a real checker and an in-memory store, with the host's document held here.
+struct Panel {
+    std::unique_ptr<Settings> settings = Settings::inMemory();
+    SpellChecker spelling{{QStringLiteral("/usr/share/hunspell")}, settings.get()};
+    QuietGrammarChecker grammar;
+    WritingAnalysisService service{spelling, grammar, *settings};
+    CommandCenter commands;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<EditorPanelModel> model;
+    AttributedString document;
+    std::vector<TextRange> navigations;
+
+    explicit Panel(const QString& text, const QString& scope = QStringLiteral("main-document-editor-A"))
+    {
+        spelling.setLanguage(QStringLiteral("en_US"));
+        container = std::move(*store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()));
+        container->mainContext().setAutosaveInterval(0);
+        model = std::make_unique<EditorPanelModel>(service, *settings, commands, nullptr, &container->mainContext());
+        model->setScopeID(scope);
+        model->setDocument(QStringLiteral("DOC-A"), QStringLiteral("The Salt Road"));
+        document = AttributedString(text);
+        model->setDocumentText(text);
+        EditorPanelModel::Callbacks callbacks;
+        callbacks.onNavigateToIssue = [this](TextRange r) { navigations.push_back(r); };
+        callbacks.onApplyCorrections = [this](const std::vector<ProofingCorrection>& corrections) {
+            auto result = ProofingCorrectionApplier::apply(corrections, document);
+            if (result.applied) {
+                document = *result.applied;
+                model->setDocumentText(document.string()); // the host's change reaches the panel at once
+            }
+            return result;
+        };
+        model->setCallbacks(std::move(callbacks));
+    }
+    void analysis(std::vector<WritingIssue> spellingIssues, std::vector<WritingIssue> grammarIssues = {}, bool partial = false)
+    {
+        WritingAnalysisResult r;
+        r.spellingIssues = std::move(spellingIssues);
+        r.grammarIssues = std::move(grammarIssues);
+        r.isPartialAnalysis = partial;
+        service.updateLastAnalysis(r);
+    }
+    QStringList sessionWords() const
+    {
+        QStringList out;
+        for (const auto& i : model->activeCorrectionSession())
+            out << QStringLiteral("%1@%2").arg(i.word).arg(i.range.location);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(EditorPanelModel, SessionDropsIgnoredAndDuplicateIssuesSortsAndNavigatesTwice)
+{
+    Panel p(QStringLiteral("Teh cat and teh dog saw Teh end."));
+    const auto first = issue(Type::spelling, 12, QStringLiteral("teh"));
+    p.model->startCorrectionSession({first, issue(Type::spelling, 0, QStringLiteral("Teh")),
+                                     issue(Type::grammar, 12, QStringLiteral("teh")), // same word and place
+                                     issue(Type::spelling, 24, QStringLiteral("Teh"))});
+    EXPECT_EQ(p.sessionWords(), (QStringList{QStringLiteral("Teh@0"), QStringLiteral("teh@12"), QStringLiteral("Teh@24")}));
+    ASSERT_TRUE(p.model->selectedIssue());
+    EXPECT_EQ(p.model->selectedIssue()->range.location, 0);
+    EXPECT_EQ(p.navigations.size(), 1u);
+    ASSERT_TRUE(pump([&] { return p.navigations.size() == 2; }, 1000));
+    EXPECT_EQ(p.navigations[1], (TextRange{0, 3}));
+
+    p.model->ignoreAllOccurrences(p.model->activeCorrectionSession().front());
+    EXPECT_TRUE(p.model->activeCorrectionSession().empty()); // every case of the word
+    EXPECT_FALSE(p.model->selectedIssue());
+    p.model->startCorrectionSession({first});
+    EXPECT_TRUE(p.model->activeCorrectionSession().empty());
+}
+
+TEST(EditorPanelModel, RangesAreRepairedNearTheirOldPlaceOnly)
+{
+    Panel p(QStringLiteral("Once upon a time the Teh was here."));
+    // Case differs: accepted as it stands.
+    const auto exact = issue(Type::spelling, 21, QStringLiteral("teh"));
+    EXPECT_EQ(p.model->validateAndFixRange(exact).id, exact.id);
+    // Six units off: found in the window, a new issue.
+    const auto moved = p.model->validateAndFixRange(issue(Type::spelling, 15, QStringLiteral("Teh")));
+    EXPECT_EQ(moved.range.location, 21);
+    // Too far: left as it was.
+    const auto far = issue(Type::spelling, 2, QStringLiteral("Teh"));
+    EXPECT_EQ(p.model->validateAndFixRange(far).id, far.id);
+}
+
+TEST(EditorPanelModel, AFixMovesLaterIssuesAndItsOwnTextChangeIsNotReanalysed)
+{
+    Panel p(QStringLiteral("Teh cat recieve the mesage."));
+    p.analysis({issue(Type::spelling, 0, QStringLiteral("Teh"), {QStringLiteral("The")}),
+                issue(Type::spelling, 8, QStringLiteral("recieve"), {QStringLiteral("receive")}),
+                issue(Type::spelling, 20, QStringLiteral("mesage"), {QStringLiteral("message")})});
+    p.model->startCorrectionSession(p.service.lastAnalysis()->spellingIssues);
+    const QString thirdID = p.model->activeCorrectionSession()[2].id;
+    // A same-length fix moves nothing.
+    p.model->handleApplyFirstSuggestion();
+    EXPECT_EQ(p.document.string(), QStringLiteral("The cat recieve the mesage."));
+    EXPECT_EQ(p.model->activeCorrectionSession()[1].id, thirdID);
+    EXPECT_FALSE(p.model->isReanalysisPending());
+    EXPECT_FALSE(p.model->pendingProgrammaticText());
+    // A longer one moves the issue after it, under a new id.
+    p.model->applySuggestion(p.model->activeCorrectionSession().front(), QStringLiteral("receives"));
+    EXPECT_EQ(p.document.string(), QStringLiteral("The cat receives the mesage."));
+    ASSERT_EQ(p.model->activeCorrectionSession().size(), 1u);
+    EXPECT_EQ(p.model->activeCorrectionSession()[0].range.location, 21);
+    EXPECT_NE(p.model->activeCorrectionSession()[0].id, thirdID);
+    EXPECT_EQ(p.model->selectedIssue()->word, QStringLiteral("mesage"));
+    EXPECT_FALSE(p.model->correctionNotice());
+    EXPECT_FALSE(p.model->isReanalysisPending());
+
+    // The author changed the word before the panel heard of it: nothing is applied, the notice shows.
+    p.document = AttributedString(QStringLiteral("The cat receives the note."));
+    p.model->applySuggestion(p.model->activeCorrectionSession()[0], QStringLiteral("message"));
+    EXPECT_EQ(p.document.string(), QStringLiteral("The cat receives the note."));
+    EXPECT_EQ(p.model->correctionNotice(), EditorPanelModel::staleNotice);
+    EXPECT_TRUE(p.model->activeCorrectionSession().empty());
+}
+
+TEST(EditorPanelModel, FixAllReplacesEveryCaseOfTheWordInOneStep)
+{
+    Panel p(QStringLiteral("teh one, Teh two, TEH three"));
+    p.analysis({issue(Type::spelling, 0, QStringLiteral("teh"), {QStringLiteral("the")}),
+                issue(Type::spelling, 9, QStringLiteral("Teh"), {QStringLiteral("the")}),
+                issue(Type::spelling, 18, QStringLiteral("TEH"), {QStringLiteral("the")})});
+    p.model->startCorrectionSession(p.service.lastAnalysis()->spellingIssues);
+    EXPECT_EQ(p.model->occurrenceCount(p.model->activeCorrectionSession()[0]), 3);
+    p.model->fixAllOccurrences(p.model->activeCorrectionSession()[1], QStringLiteral("the"));
+    EXPECT_EQ(p.document.string(), QStringLiteral("the one, the two, the three"));
+    EXPECT_TRUE(p.model->activeCorrectionSession().empty());
+    EXPECT_FALSE(p.model->selectedIssue());
+}
+
+TEST(EditorPanelModel, EditsMoveTheSessionAndTheReanalysisWaitsForAPause)
+{
+    Panel p(QStringLiteral("Teh cat and teh dog."));
+    p.analysis({issue(Type::spelling, 0, QStringLiteral("Teh")), issue(Type::spelling, 12, QStringLiteral("teh"))});
+    p.model->startCorrectionSession(p.service.lastAnalysis()->spellingIssues);
+    p.model->handleNextIssue(); // the second issue
+    const QString selected = p.model->selectedIssue()->id;
+    p.model->setDocumentText(QStringLiteral("Teh cat and teh dog!")); // after it: stays selected
+    EXPECT_EQ(p.model->selectedIssue()->id, selected);
+    EXPECT_TRUE(p.model->isReanalysisPending());
+    p.model->setDocumentText(QStringLiteral("A Teh cat and teh dog!")); // before it: moved, first selected
+    EXPECT_EQ(p.sessionWords(), (QStringList{QStringLiteral("Teh@2"), QStringLiteral("teh@14")}));
+    EXPECT_EQ(p.model->selectedIssue()->range.location, 2);
+    // Two seconds after the last edit one analysis runs and rebuilds the session.
+    ASSERT_TRUE(pump([&] { return !p.model->isReanalysisPending() && !p.model->isAnalyzing(); }, 6000));
+    ASSERT_TRUE(p.service.lastAnalysis());
+    EXPECT_EQ(p.sessionWords(), (QStringList{QStringLiteral("Teh@2"), QStringLiteral("teh@14")}));
+}
+
+TEST(EditorPanelModel, CommandsReachOnlyThePanelOfTheirEditor)
+{
+    Panel a(QStringLiteral("Teh cat and teh dog."), QStringLiteral("main-document-editor-A"));
+    EditorPanelModel b(a.service, *a.settings, a.commands, nullptr, nullptr);
+    b.setScopeID(QStringLiteral("document-window-editor-B"));
+    b.setDocumentText(a.document.string());
+    a.analysis({issue(Type::spelling, 0, QStringLiteral("Teh")), issue(Type::grammar, 12, QStringLiteral("teh"))});
+    a.commands.post(CommandNames::proofingNextIssue, QStringLiteral("main-document-editor-A"));
+    ASSERT_TRUE(a.model->selectedIssue());
+    EXPECT_FALSE(b.selectedIssue());
+    a.commands.post(CommandNames::proofingNextIssue); // no editor named
+    a.commands.post(CommandNames::proofingPreviousIssue, QStringLiteral("document-window-editor-B"));
+    EXPECT_EQ(a.model->selectedIssue()->range.location, 0);
+    ASSERT_TRUE(b.selectedIssue());
+    EXPECT_EQ(b.selectedIssue()->range.location, 0); // nothing selected: the first
+    // Wrapping: previous from the first is the last.
+    b.handlePreviousIssue();
+    EXPECT_EQ(b.selectedIssue()->range.location, 12);
+    // The filter narrows the walk; ignored words are skipped in any case.
+    a.model->setFilterType(EditorPanelModel::IssueFilterType::grammar);
+    a.model->handleNextIssue();
+    EXPECT_EQ(a.model->selectedIssue()->type, Type::grammar);
+    a.model->setFilterType(EditorPanelModel::IssueFilterType::spelling);
+    a.model->ignoreAllOccurrences(issue(Type::spelling, 0, QStringLiteral("TEH")));
+    EXPECT_TRUE(a.model->filteredIssues().empty());
+    EXPECT_EQ(a.model->countForFilterType(EditorPanelModel::IssueFilterType::all), 2); // counts stay whole
+}
+
+TEST(EditorPanelModel, CompleteAnalysesAreRecordedUnderTheDocumentIdAndTitle)
+{
+    Panel p(QStringLiteral("Teh opening line of a private manuscript."));
+    p.model->analyzeDocument();
+    ASSERT_TRUE(pump([&] { return !p.model->isAnalyzing(); }));
+    auto entries = p.container->mainContext().fetch<EditorScoreHistory>();
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ((*entries)[0]->documentId(), QStringLiteral("DOC-A"));
+    EXPECT_EQ((*entries)[0]->documentTitle(), QStringLiteral("The Salt Road"));
+    EXPECT_GE((*entries)[0]->spellingCount(), 1);
+}
+
+TEST(EditorPanelModel, ScoreBands)
+{
+    const std::pair<qint64, const char*> cases[] = {{100, "Excellent"}, {90, "Excellent"}, {89, "Good"}, {79, "Fair"},
+                                                    {69, "Needs Work"}, {59, "Needs Attention"}, {0, "Needs Attention"},
+                                                    {101, "Needs Attention"}};
+    for (const auto& [score, band] : cases)
+        EXPECT_EQ(EditorPanelModel::scoreBand(score), QString::fromLatin1(band)) << score;
+}

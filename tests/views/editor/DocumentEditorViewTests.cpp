@@ -1,0 +1,380 @@
+#include "models/writing/WritingDocument.h"
+#include "platform/Settings.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/audio/FakeSpeechSynthesizer.h"
+#include "services/audio/TextToSpeechService.h"
+#include "support/OutsideReaders.h"
+#include "viewmodels/TextToSpeechViewModel.h"
+#include "views/components/EditorFormattingBar.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentOutlineListView.h"
+#include "views/editor/EditorPanelView.h"
+#include "views/editor/ManuscriptStatusBar.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/editor/VersionHistoryView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+bool pump(const std::function<bool()>& done, int ms = 8000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return done();
+}
+
+// One screen on one document, with the host's side kept here.
+struct Host {
+    AttributedString content;
+    QString title;
+    bool refuse = false;
+    int modified = 0;
+    int saves = 0;
+    std::vector<QString> errors;
+    QString savePath;
+    std::unique_ptr<DocumentEditorView> screen;
+
+    Host(const QString& id, const QString& text, Settings& settings, CommandCenter& commands,
+         TextToSpeechService* speech = nullptr, QString docTitle = QStringLiteral("The Salt Road"))
+        : content(text), title(std::move(docTitle))
+    {
+        DocumentEditorInputs in;
+        in.documentID = id;
+        in.documentTitle = title;
+        in.editorScopeID = QStringLiteral("main-document-editor-") + id;
+        in.documentContent = [this] { return content; };
+        in.storeDocumentContent = [this](const AttributedString& t) { content = t; };
+        in.documentSnapshot = [this]() -> std::optional<WritingDocument> { return WritingDocument(content, title); };
+        in.canApplyDocumentContentChange = [this] { return !refuse; };
+        in.onMarkDocumentModified = [this] { ++modified; };
+        in.onManualSave = [this] { ++saves; };
+        in.onShowError = [this](const QString& m) { errors.push_back(m); };
+        in.chooseSaveLocation = [this](const QString&, const QString&, const QString&) { return savePath; };
+        in.openExportedFile = [](const QString&) {};
+        screen = std::make_unique<DocumentEditorView>(std::move(in), nullptr, &settings, &commands, speech);
+        screen->resize(1000, 700);
+        screen->show();
+    }
+    RichPasteTextView* view() const { return screen->editor()->textView(); }
+    QString text() const { return content.string(); }
+    bool boldAt(int position) const
+    {
+        QTextCursor c(screen->editor()->document());
+        c.setPosition(position);
+        return c.charFormat().fontWeight() >= QFont::Bold;
+    }
+};
+
+struct Screens : ::testing::Test {
+    std::unique_ptr<Settings> settings = Settings::inMemory();
+    CommandCenter commands;
+    void SetUp() override { settings->setValue(QStringLiteral("editorMode"), QStringLiteral("continuous")); }
+};
+
+} // namespace
+
+TEST_F(Screens, TwoScreensObeyOnlyTheCommandsAddressedToThem)
+{
+    Host a(QStringLiteral("A"), QStringLiteral("Alpha text here."), *settings, commands);
+    Host b(QStringLiteral("B"), QStringLiteral("Beta text here."), *settings, commands);
+    a.screen->editor()->setSelectedRange({0, 5});
+    b.screen->editor()->setSelectedRange({0, 4});
+    commands.post(CommandNames::formatBold, a.screen->editorScopeID());
+    EXPECT_TRUE(a.boldAt(1));
+    EXPECT_FALSE(b.boldAt(1));
+
+    commands.post(CommandNames::saveActiveDocument, b.screen->editorScopeID());
+    commands.post(CommandNames::saveActiveDocument); // no editor named
+    EXPECT_EQ(a.saves, 0);
+    EXPECT_EQ(b.saves, 1);
+
+    commands.post(CommandNames::showFindReplacePanel, a.screen->editorScopeID());
+    commands.post(CommandNames::toggleProofingPanel, b.screen->editorScopeID());
+    commands.post(CommandNames::showContinuityChecker); // reaches no screen
+    EXPECT_TRUE(a.screen->showingFindReplace());
+    EXPECT_EQ(a.screen->findMode(), FindMode::findAndReplace);
+    EXPECT_FALSE(b.screen->showingFindReplace());
+    EXPECT_TRUE(b.screen->showingEditorPanel());
+    EXPECT_FALSE(a.screen->showingEditorPanel());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), QStringLiteral("ContinuityIssuesSheet"));
+
+    // The formatting bar of B addresses B alone, whichever screen was active.
+    b.screen->editor()->setSelectedRange({5, 4});
+    a.screen->editor()->setSelectedRange({6, 4});
+    auto* bold = b.screen->formattingBar()->findChild<QToolButton*>();
+    ASSERT_TRUE(bold);
+    EXPECT_EQ(bold->toolTip(), QStringLiteral("Bold"));
+    QTest::mouseClick(bold, Qt::LeftButton);
+    EXPECT_TRUE(b.boldAt(6));
+    EXPECT_FALSE(a.boldAt(7));
+}
+
+TEST_F(Screens, TypingReachesTheDocumentAndPausesWhileEditsAreRefused)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("Start."), *settings, commands);
+    h.view()->setFocus();
+    h.view()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(h.view(), QStringLiteral(" More"));
+    h.screen->flushPendingEdits();
+    EXPECT_EQ(h.text(), QStringLiteral("Start. More"));
+    EXPECT_EQ(h.modified, 1);
+
+    // Typing held back when the host starts refusing goes back to the document's text.
+    QTest::keyClicks(h.view(), QStringLiteral("X"));
+    h.refuse = true;
+    h.screen->flushPendingEdits();
+    EXPECT_EQ(h.text(), QStringLiteral("Start. More"));
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Start. More"));
+    EXPECT_FALSE(h.screen->isEditable());
+    EXPECT_TRUE(h.screen->noticeLabel()->isVisible());
+    QTest::keyClicks(h.view(), QStringLiteral("Y"));
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Start. More"));
+    EXPECT_EQ(h.modified, 1);
+
+    h.refuse = false;
+    h.screen->refreshEditability();
+    EXPECT_TRUE(h.screen->isEditable());
+    EXPECT_FALSE(h.screen->noticeLabel()->isVisible());
+    // Writing the same content reports nothing.
+    h.screen->editor()->setAttributedText(h.content);
+    h.screen->flushPendingEdits();
+    EXPECT_EQ(h.modified, 1);
+}
+
+TEST_F(Screens, FindAndReplaceWithTheKeyboard)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("The cat sat. The cat ran."), *settings, commands);
+    h.screen->editor()->setSelectedRange({4, 3});
+    commands.post(CommandNames::showFindReplacePanel, h.screen->editorScopeID());
+    FindReplaceBar* bar = h.screen->findBar();
+    EXPECT_EQ(bar->findText(), QStringLiteral("cat")); // seeded from the selection
+    bar->replaceField()->setFocus();
+    QTest::keyClicks(bar->replaceField(), QStringLiteral("dog"));
+    ASSERT_TRUE(pump([&] { return h.screen->editor()->findStatus().matchCount == 2; }, 3000));
+    QPushButton* all = nullptr;
+    for (QPushButton* b : bar->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("All"))
+            all = b;
+    ASSERT_TRUE(all);
+    QTest::mouseClick(all, Qt::LeftButton);
+    h.screen->flushPendingEdits();
+    EXPECT_EQ(h.text(), QStringLiteral("The dog sat. The dog ran."));
+    // Closing clears the query; the toolbar toggle reopens in the last layout asked for.
+    QTest::keyClick(bar->findField(), Qt::Key_Escape);
+    EXPECT_FALSE(h.screen->showingFindReplace());
+    EXPECT_TRUE(bar->findText().isEmpty());
+    h.screen->editor()->setSelectedRange({0, 0});
+    h.screen->toggleFindReplacePanel();
+    EXPECT_TRUE(h.screen->showingFindReplace());
+    EXPECT_TRUE(bar->findText().isEmpty());
+}
+
+TEST_F(Screens, TheOutlineJumpsToAHeading)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("Prologue\nIt began.\nChapter 1\nThe road.\nChapter 2\nThe sea."), *settings,
+           commands);
+    h.screen->showDocumentOutline();
+    QWidget* sheet = h.screen->outlineSheet();
+    ASSERT_TRUE(sheet);
+    auto* list = sheet->findChild<DocumentOutlineListView*>();
+    ASSERT_TRUE(pump([&] { return list->items().size() == 3; }));
+    EXPECT_EQ(DocumentOutlineListView::rowSubtitle(list->items()[1]).left(9), QStringLiteral("Chapter 2")); // position
+    QListWidget* rows = list->list();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(2)).center());
+    EXPECT_TRUE(pump([&] { return !h.screen->outlineSheet(); }, 1000));
+    EXPECT_NE(h.screen->editor()->selectedRange(), (TextRange{39, 9})); // not before 0.2 s
+    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{39, 9}; }, 2000));
+
+    // No headings: the empty state.
+    DocumentOutlineListView empty({}, QStringLiteral("Add headings"), QStringLiteral("Jump"));
+    EXPECT_TRUE(empty.isShowingEmptyState());
+}
+
+TEST_F(Screens, ZoomStepsStopAtTheirBoundsAndOnlyForTheirScope)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("Text."), *settings, commands);
+    settings->setValue(QStringLiteral("paginatedEditorZoomLevel"), 1.95);
+    commands.post(CommandNames::zoomIn, h.screen->editorScopeID());
+    EXPECT_DOUBLE_EQ(h.screen->zoomLevel(), 2.0);
+    commands.post(CommandNames::zoomIn, h.screen->editorScopeID());
+    EXPECT_DOUBLE_EQ(h.screen->zoomLevel(), 2.0);
+    commands.post(CommandNames::zoomReset, QStringLiteral("main-document-editor-OTHER"));
+    EXPECT_DOUBLE_EQ(h.screen->zoomLevel(), 2.0);
+    settings->setValue(QStringLiteral("paginatedEditorZoomLevel"), 0.55);
+    commands.post(CommandNames::zoomOut, h.screen->editorScopeID());
+    EXPECT_DOUBLE_EQ(h.screen->zoomLevel(), 0.5);
+    commands.post(CommandNames::zoomFitToWidth, h.screen->editorScopeID());
+    EXPECT_DOUBLE_EQ(h.screen->zoomLevel(), 1.0);
+}
+
+TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
+{
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
+    settings->setValue(QStringLiteral("authorLastName"), QStringLiteral("   "));
+    Host h(QStringLiteral("A"), QStringLiteral("Chapter 1\nIt was a dark night.\nChapter 2\nThe storm came."), *settings,
+           commands);
+    ASSERT_TRUE(h.screen->isPaginated());
+    EXPECT_TRUE(h.screen->pageWorkflowBar()->isVisible());
+    const ManuscriptSubmissionOptions options = h.screen->resolvedSubmissionFormatOptions();
+    EXPECT_EQ(options.authorLastName, QStringLiteral("[Last Name]"));
+    EXPECT_EQ(options.authorName, QStringLiteral("[Your Name]"));
+    EXPECT_EQ(h.screen->submissionPageConfiguration().headerContent.rightText,
+              QStringLiteral("[Last Name] / The Salt Road / {page}"));
+
+    // Refused while the document takes no changes: nothing moves, nothing is reported.
+    h.refuse = true;
+    EXPECT_FALSE(h.screen->prepareSubmissionLayout());
+    EXPECT_EQ(h.text(), QStringLiteral("Chapter 1\nIt was a dark night.\nChapter 2\nThe storm came."));
+    EXPECT_EQ(h.modified, 0);
+    h.refuse = false;
+    h.screen->refreshEditability();
+    ASSERT_TRUE(h.screen->prepareSubmissionLayout());
+    EXPECT_TRUE(h.text().contains(QStringLiteral("[Your Name]")));
+    EXPECT_TRUE(h.text().contains(QStringLiteral("It was a dark night.")));
+    EXPECT_GE(h.modified, 1);
+    EXPECT_EQ(settings->string(QStringLiteral("selectedFontName")), QStringLiteral("Times New Roman"));
+
+    QTemporaryDir dir;
+    h.savePath = dir.filePath(QStringLiteral("draft.pdf"));
+    QString written;
+    QObject::connect(h.screen.get(), &DocumentEditorView::exportFinished, [&](const QString& p) { written = p; });
+    h.screen->exportToPDF();
+    ASSERT_TRUE(pump([&] { return !written.isEmpty(); }, 20000));
+    if (const auto text = test::runForOutput(QStringLiteral("pdftotext"), {written, QStringLiteral("-")}))
+        EXPECT_TRUE(text->contains(QStringLiteral("dark night")));
+
+    // The submission DOCX of this screen's own document.
+    written.clear();
+    h.savePath = dir.filePath(QStringLiteral("draft-submission.docx"));
+    h.screen->exportSubmissionDocX();
+    ASSERT_TRUE(pump([&] { return !written.isEmpty() || !h.errors.empty(); }, 20000));
+    ASSERT_TRUE(h.errors.empty()) << h.errors.front().toStdString();
+    if (const auto text = test::pandocPlainText(written, QStringLiteral("docx")))
+        EXPECT_TRUE(text->contains(QStringLiteral("dark night")));
+}
+
+TEST_F(Screens, ReadAloudPausesForHistoryAndPutsTheCaretAfterTheLastWord)
+{
+    auto* synth = new test::FakeSpeechSynthesizer;
+    TextToSpeechService speech(synth);
+    Host h(QStringLiteral("A"), QStringLiteral("One two three four."), *settings, commands, &speech);
+    VersionHistoryOperations ops;
+    ops.load = []() -> QCoro::Task<Expected<std::vector<VersionHistoryOperations::Entry>, QString>> { co_return std::vector<VersionHistoryOperations::Entry>{}; };
+    ops.restore = [](QString) -> QCoro::Task<Expected<std::optional<QString>, QString>> { co_return std::optional<QString>(); };
+    ops.loadRevisionText = [](QString) -> QCoro::Task<Expected<QString, QString>> { co_return QString(); };
+    ops.preview = [](QString) -> QCoro::Task<Expected<AttributedString, QString>> { co_return AttributedString(); };
+    ops.loadUsage = []() -> QCoro::Task<Expected<qint64, QString>> { co_return qint64(0); };
+    h.screen->setHistoryOperations(ops);
+
+    EXPECT_FALSE(h.screen->readAloudBar()->isVisible());
+    h.screen->handleReadAloudPrimaryAction();
+    ASSERT_FALSE(synth->spoken.empty());
+    synth->start(0);
+    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->playbackState() == PlaybackState::speaking; }, 2000));
+    EXPECT_TRUE(h.screen->readAloudBar()->isVisible());
+    EXPECT_EQ(h.screen->readAloudPrimaryAction(), DocumentEditorView::ReadAloudPrimaryAction::pause);
+    synth->word(0, 4, 3); // "two"
+    QTest::qWait(20);
+
+    h.view()->setFocus();
+    h.screen->setShowsHistory(true);
+    EXPECT_TRUE(h.screen->historyView());
+    EXPECT_FALSE(h.screen->writingToolsButton()->isVisible());
+    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->playbackState() == PlaybackState::paused; }, 2000));
+    // Paused: the caret waits right after the last word heard.
+    EXPECT_EQ(h.screen->selectedRange(), (TextRange{7, 0}));
+    h.screen->setShowsHistory(false);
+    EXPECT_EQ(h.screen->readAloud()->playbackState(), PlaybackState::paused); // not resumed
+    EXPECT_TRUE(h.screen->writingToolsButton()->isVisible());
+
+    h.screen->stopReadAloud();
+    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->playbackState() == PlaybackState::idle; }, 2000));
+    EXPECT_FALSE(h.screen->readAloudBar()->isVisible());
+
+    // Nothing to read after the caret.
+    h.screen->restartReadAloud(19);
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_TRUE(h.errors[0].startsWith(QStringLiteral("Read Aloud failed: ")));
+}
+
+TEST_F(Screens, ThePanelFixesAndIgnoresIssuesThroughTheDocument)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("Teh cat sat on the mat. Teh dog barked."), *settings, commands);
+    commands.post(CommandNames::showProofingPanel, h.screen->editorScopeID());
+    EditorPanelView* panel = h.screen->panel();
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(pump([&] { return panel->model()->lastAnalysis() && !panel->model()->isAnalyzing(); }, 15000));
+    ASSERT_TRUE(pump([&] { return panel->body()->findChild<QPushButton*>(QStringLiteral("SpellingRow")); }));
+    QTest::mouseClick(panel->body()->findChild<QPushButton*>(QStringLiteral("SpellingRow")), Qt::LeftButton);
+    ASSERT_TRUE(pump([&] { return panel->body()->findChild<QWidget*>(QStringLiteral("IssueNavigator")); }));
+    EXPECT_EQ(h.screen->editor()->selectedRange(), (TextRange{0, 3}));
+    auto* chip = panel->body()->findChild<QPushButton*>(QStringLiteral("SuggestionChip"));
+    ASSERT_TRUE(chip);
+    const QString suggestion = chip->text();
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_TRUE(h.text().startsWith(suggestion + QStringLiteral(" cat")));
+    EXPECT_EQ(h.modified, 1);
+    // The second "Teh" is next; ignoring it once leaves the text alone and ends the session.
+    ASSERT_TRUE(pump([&] { return panel->body()->findChild<QPushButton*>(QStringLiteral("IgnoreOnce")); }));
+    ASSERT_TRUE(panel->model()->selectedIssue());
+    EXPECT_EQ(panel->model()->selectedIssue()->word, QStringLiteral("Teh"));
+    QTest::mouseClick(panel->body()->findChild<QPushButton*>(QStringLiteral("IgnoreOnce")), Qt::LeftButton);
+    EXPECT_FALSE(panel->model()->selectedIssue());
+    EXPECT_TRUE(h.text().contains(QStringLiteral("Teh dog")));
+}
+
+TEST(ManuscriptStatusBar, HeaderPreview)
+{
+    const struct {
+        const char *left, *center, *right, *title, *expected;
+    } cases[] = {
+        {"", "", "Vance / The Salt Road / {page}", "T", "Vance / The Salt Road / PAGE"},
+        {"Vance", "", "{page}", "T", "Vance / PAGE"},
+        {"", "", "", "The Salt Road", "The Salt Road"},
+        {"", "", "", "", "No Header"},
+        {" ", "", "{page}", "T", "  / PAGE"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ManuscriptStatusBar::headerPreview(QString::fromUtf8(c.left), QString::fromUtf8(c.center),
+                                                     QString::fromUtf8(c.right), QString::fromUtf8(c.title)),
+                  QString::fromUtf8(c.expected));
+}
+
+TEST(EditorFormattingBar, PostsToItsScopeWithThePayloadsEditorsRead)
+{
+    CommandCenter commands;
+    std::vector<CommandNotification> seen;
+    for (const QString name : {QStringLiteral("formatFontSize"), QStringLiteral("insertFrontBackMatterSection"),
+                               QStringLiteral("formatHeading")})
+        commands.observe(name, &commands, [&](const CommandNotification& n) { seen.push_back(n); });
+    EditorFormattingBar bar(QStringLiteral("document-window-editor-B"), nullptr, &commands);
+    bar.postFontSize(22);
+    bar.postFrontBackMatter(FrontBackMatterKind::aboutTheAuthor);
+    bar.postFormattingAction(FormattingAction::applyHeading);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].object.toString(), QStringLiteral("document-window-editor-B"));
+    EXPECT_EQ(seen[0].value(QStringLiteral("fontSize")).toDouble(), 22.0);
+    EXPECT_EQ(seen[1].value(QStringLiteral("kind")).toString(), QStringLiteral("aboutTheAuthor"));
+    EXPECT_FALSE(seen[2].userInfo);
+    EXPECT_EQ(FormattingActions::fromRaw(QStringLiteral("alignJustify")), FormattingAction::alignJustify);
+    EXPECT_FALSE(FormattingActions::fromRaw(QStringLiteral("formatBold")));
+    EXPECT_FALSE(FormattingActions::fromRaw(QString()));
+}
