@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/ExportMenus.h"
+#include "app/InsightsMenu.h"
 #include "app/StoreSetup.h"
 #include "models/ModelSchema.h"
 #include "models/ai/AISettings.h"
@@ -7,6 +8,8 @@
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
 #include "platform/store/ModelContext.h"
+#include "services/insights/WritingHistoryLibraryObserver.h"
+#include "services/insights/WritingHistoryTrackingService.h"
 #include "services/library/DocumentManager.h"
 #include "theme/Appearance.h"
 #include "viewmodels/OnboardingManager.h"
@@ -43,6 +46,10 @@ int main(int argc, char* argv[])
     // The document library opens its catalog and recent documents now.
     auto& library = mirefell::DocumentManager::shared();
     library.configure(&context);
+    // Writing history: the library's totals now, then one entry for every document written.
+    auto& writingHistory = mirefell::WritingHistoryTrackingService::shared();
+    writingHistory.configure(&context);
+    (new mirefell::WritingHistoryLibraryObserver(library, writingHistory, &library))->start();
     // Pending changes are written when the application quits, however it was asked to: the open
     // document and the library's lists first, then the records.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &context, [&context, &library] {
@@ -54,6 +61,7 @@ int main(int argc, char* argv[])
 
     mirefell::setExportModelContext(&context);
     mirefell::MainWindow window(nullptr, &library);
+    mirefell::installInsightsMenu(window, library, context);
     window.show();
     if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())
         QTimer::singleShot(0, &window, [&window, warning] { mirefell::showDatabaseWarning(&window, warning); });
