@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/ExportMenus.h"
 #include "app/InsightsMenu.h"
+#include "app/TestimonialPromptScheduler.h"
 #include "app/StoreSetup.h"
 #include "models/ModelSchema.h"
 #include "models/ai/AISettings.h"
@@ -62,6 +63,7 @@ int main(int argc, char* argv[])
     mirefell::setExportModelContext(&context);
     mirefell::MainWindow window(nullptr, &library);
     mirefell::installInsightsMenu(window, library, context);
+    mirefell::installTestimonialPrompt(window, library);
     window.show();
     if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())
         QTimer::singleShot(0, &window, [&window, warning] { mirefell::showDatabaseWarning(&window, warning); });

@@ -30,6 +30,8 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <cmath>
+
 namespace mirefell {
 
 namespace {
@@ -261,6 +263,7 @@ InsightsView::InsightsView(DocumentManager* documentManager, store::ModelContext
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
@@ -344,13 +347,15 @@ void InsightsView::changeEvent(QEvent* event)
 void InsightsView::rebuild()
 {
     const int scrollPosition = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-    if (m_summary) {
-        m_column->removeWidget(m_summary);
-        m_summary->deleteLater();
-    }
-    if (m_section) {
-        m_column->removeWidget(m_section);
-        m_section->deleteLater();
+    // The old blocks leave the tree at once (their own signals may still be on the stack, so
+    // they are deleted later).
+    for (QWidget* old : {m_summary, m_section}) {
+        if (!old)
+            continue;
+        m_column->removeWidget(old);
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
     }
     m_summary = buildSummaryStrip();
     m_column->insertWidget(0, m_summary);

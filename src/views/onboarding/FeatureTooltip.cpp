@@ -134,11 +134,11 @@ void TooltipModifier::place()
     if (m_alignment & Qt::AlignLeft)
         x = area.left();
     else if (m_alignment & Qt::AlignRight)
-        x = area.right() - size.width();
+        x = area.right() - size.width() + 1;
     if (m_alignment & Qt::AlignTop)
         y = area.top();
     else if (m_alignment & Qt::AlignBottom)
-        y = area.bottom() - size.height();
+        y = area.bottom() - size.height() + 1;
     m_card->move(x, y);
 }
 

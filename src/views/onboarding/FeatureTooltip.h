@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QAbstractButton;
+
 namespace mirefell {
 
 class OnboardingManager;

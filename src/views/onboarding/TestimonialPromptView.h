@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QLabel;
 
 namespace mirefell {

@@ -10,6 +10,9 @@
 #include <functional>
 #include <vector>
 
+class QAbstractButton;
+class QLabel;
+
 namespace mirefell {
 
 struct NewFeature {
@@ -47,7 +50,7 @@ public:
 
 private:
     QAbstractButton* m_done = nullptr;
-    class QLabel* m_version = nullptr;
+    QLabel* m_version = nullptr;
 };
 
 } // namespace mirefell

@@ -84,7 +84,6 @@ void ReadAloudSettingsView::build()
     m_readout->setObjectName(QStringLiteral("speechRateReadout"));
     QFont readoutFont = AppTheme::Typography::caption();
     readoutFont.setStyleHint(QFont::Monospace);
-    readoutFont.setFeature("tnum", 1);
     m_readout->setFont(readoutFont);
     m_readout->setForegroundRole(QPalette::PlaceholderText);
     m_readout->setAccessibleName(QString()); // the slider speaks the value
