@@ -5,6 +5,8 @@
 #include "app/MainWindow.h"
 #include "app/ExportMenus.h"
 #include "app/SingleInstance.h"
+#include "app/InsightsMenu.h"
+#include "app/TestimonialPromptScheduler.h"
 #include "app/StoreSetup.h"
 #include "models/ModelSchema.h"
 #include "models/ai/AISettings.h"
@@ -13,6 +15,8 @@
 #include "platform/TerminationSignals.h"
 #include "platform/store/ModelContext.h"
 #include "views/editor/EditorPanelView.h"
+#include "services/insights/WritingHistoryLibraryObserver.h"
+#include "services/insights/WritingHistoryTrackingService.h"
 #include "services/library/DocumentManager.h"
 #include "theme/Appearance.h"
 #include "viewmodels/OnboardingManager.h"
@@ -87,6 +91,10 @@ int main(int argc, char* argv[])
     // The document library opens its catalog and recent documents now.
     auto& library = mirefell::DocumentManager::shared();
     library.configure(&context);
+    // Writing history: the library's totals now, then one entry for every document written.
+    auto& writingHistory = mirefell::WritingHistoryTrackingService::shared();
+    writingHistory.configure(&context);
+    (new mirefell::WritingHistoryLibraryObserver(library, writingHistory, &library))->start();
     // Pending changes are written when the application quits, however it was asked to: the open
     // document and the library's lists first, then the records.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &context, [&context, &library] {
@@ -108,6 +116,8 @@ int main(int argc, char* argv[])
     instance.setHandler([&entry](const QJsonObject& message, std::function<void(const QJsonObject&)> reply) {
         entry.handle(mirefell::CommandLineRequest::fromJson(message), std::move(reply));
     });
+    mirefell::installInsightsMenu(window, library, context);
+    mirefell::installTestimonialPrompt(window, library);
     window.show();
     if (!request->isEmpty())
         QTimer::singleShot(0, &entry, [&entry, request = *request] { entry.handle(request); });

@@ -109,6 +109,11 @@ QList<Use> symbolsInUse()
                                "calendar", "location", "person.2", "book", "person.fill", "calendar.circle.fill",
                                "book.fill", "film.fill", "doc.fill"})
         uses.push_back({QString::fromLatin1(symbol), QStringLiteral("components")});
+    // The insights screen, the read-aloud settings, feature tips and the testimonial sheet.
+    for (const char* symbol : {"doc.text", "checkmark.circle", "exclamationmark.bubble",
+                               "line.3.horizontal.decrease.circle", "speaker.wave.2", "stop.circle",
+                               "heart.text.square.fill", "square.and.pencil", "xmark"})
+        uses.push_back({QString::fromLatin1(symbol), QStringLiteral("insights and settings")});
     return uses;
 }
 

@@ -3,6 +3,7 @@
 #include "services/variant/SoftwareUpdater.h"
 #include "theme/SymbolIcon.h"
 #include "views/settings/GeneralSettingsView.h"
+#include "views/settings/ReadAloudSettingsView.h"
 #include "views/settings/SoftwareUpdateSettingsView.h"
 
 #include <QPointer>
@@ -17,13 +18,23 @@ namespace SettingsTabs {
 
 QString toRaw(SettingsTab tab)
 {
-    return tab == SettingsTab::general ? QStringLiteral("General") : QStringLiteral("Updates");
+    switch (tab) {
+    case SettingsTab::general:
+        return QStringLiteral("General");
+    case SettingsTab::readAloud:
+        return QStringLiteral("Read Aloud");
+    case SettingsTab::updates:
+        return QStringLiteral("Updates");
+    }
+    return {};
 }
 
 std::optional<SettingsTab> fromRaw(QStringView raw)
 {
     if (raw == u"General")
         return SettingsTab::general;
+    if (raw == u"Read Aloud")
+        return SettingsTab::readAloud;
     if (raw == u"Updates")
         return SettingsTab::updates;
     return std::nullopt;
@@ -31,12 +42,20 @@ std::optional<SettingsTab> fromRaw(QStringView raw)
 
 QString iconName(SettingsTab tab)
 {
-    return tab == SettingsTab::general ? QStringLiteral("gearshape") : QStringLiteral("arrow.down.circle");
+    switch (tab) {
+    case SettingsTab::general:
+        return QStringLiteral("gearshape");
+    case SettingsTab::readAloud:
+        return QStringLiteral("waveform");
+    case SettingsTab::updates:
+        return QStringLiteral("arrow.down.circle");
+    }
+    return {};
 }
 
 const std::vector<SettingsTab>& visibleTabs()
 {
-    static const std::vector<SettingsTab> tabs{SettingsTab::general, SettingsTab::updates};
+    static const std::vector<SettingsTab> tabs{SettingsTab::general, SettingsTab::readAloud, SettingsTab::updates};
     return tabs;
 }
 
@@ -50,8 +69,13 @@ SettingsContainerView::SettingsContainerView(bool embedded, QWidget* parent) : Q
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
     for (SettingsTab tab : SettingsTabs::visibleTabs()) {
-        QWidget* page = tab == SettingsTab::general ? static_cast<QWidget*>(new GeneralSettingsView(m_tabs))
-                                                    : new SoftwareUpdateSettingsView(SoftwareUpdater::shared(), m_tabs);
+        QWidget* page = nullptr;
+        if (tab == SettingsTab::general)
+            page = new GeneralSettingsView(m_tabs);
+        else if (tab == SettingsTab::readAloud)
+            page = new ReadAloudSettingsView(m_tabs);
+        else
+            page = new SoftwareUpdateSettingsView(SoftwareUpdater::shared(), m_tabs);
         m_tabs->addTab(page, SymbolIcon::icon(SettingsTabs::iconName(tab)), SettingsTabs::toRaw(tab));
     }
     m_tabs->setCurrentIndex(0);

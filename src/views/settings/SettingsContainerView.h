@@ -12,7 +12,7 @@ class QTabWidget;
 
 namespace mirefell {
 
-enum class SettingsTab { general, updates };
+enum class SettingsTab { general, readAloud, updates };
 
 namespace SettingsTabs {
 QString toRaw(SettingsTab tab); // also the tab's title

@@ -112,9 +112,10 @@ TEST(SettingsContainerView, StartsOnGeneralWithItsTabsInOrder)
         EXPECT_EQ(first.selectedTab(), SettingsTab::updates);
     }
     SettingsContainerView page;
-    ASSERT_EQ(page.tabs()->count(), 2);
+    ASSERT_EQ(page.tabs()->count(), 3);
     EXPECT_EQ(page.tabs()->tabText(0), QStringLiteral("General"));
-    EXPECT_EQ(page.tabs()->tabText(1), QStringLiteral("Updates"));
+    EXPECT_EQ(page.tabs()->tabText(1), QStringLiteral("Read Aloud"));
+    EXPECT_EQ(page.tabs()->tabText(2), QStringLiteral("Updates"));
     EXPECT_EQ(page.selectedTab(), SettingsTab::general);
     EXPECT_GE(page.minimumWidth(), 560);
     EXPECT_GE(page.minimumHeight(), 550);

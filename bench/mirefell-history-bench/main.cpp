@@ -1,0 +1,109 @@
+// Writing history after one save in a library of 500 documents (about 200,000 words in all):
+//   mirefell-history-bench [DIR]
+// prints "name seconds" lines: history-first (the catalog snapshot that counts every
+// document once), history-update (one save of one changed document, median of 25), and
+// history-update-2000 (the same in a library of 2,000 documents, to show the cost does not
+// grow with the library). The store is a real SQLite file.
+#include "models/ModelSchema.h"
+#include "models/editor/DailyWritingHistory.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/insights/WritingHistoryTrackingService.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace mirefell;
+
+namespace {
+
+QString text(int words, int seed)
+{
+    static const QStringList vocabulary{"the", "night", "river", "café", "whispered", "lantern", "Mirela",
+                                        "over", "stone", "and", "quietly", "“yes,”", "she", "said."};
+    QString out;
+    out.reserve(words * 7);
+    for (int i = 0; i < words; ++i) {
+        out += vocabulary[(i * 7 + seed + i / 13) % vocabulary.size()];
+        out += (i % 120 == 119) ? QStringLiteral("\n") : QStringLiteral(" ");
+    }
+    return out;
+}
+
+void print(const char* name, double value) { std::printf("%s %.6f\n", name, value); }
+
+void settle(WritingHistoryTrackingService& tracker)
+{
+    while (!tracker.isIdle())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+// Times one recording until the day's record is written.
+template <class Fn>
+double timed(WritingHistoryTrackingService& tracker, Fn fn)
+{
+    QElapsedTimer timer;
+    timer.start();
+    fn();
+    settle(tracker);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+struct Run {
+    double first = 0;
+    double update = 0;
+};
+
+Run run(const QString& folder, int documents)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(
+                                                                    folder + QStringLiteral("/history-%1.store").arg(documents)));
+    if (!container) {
+        std::fprintf(stderr, "%s\n", qPrintable(container.error().description()));
+        std::exit(1);
+    }
+    auto& context = (*container)->mainContext();
+    context.setAutosaveInterval(0);
+    std::vector<WritingDocument> library;
+    QHash<QUuid, QString> hashes;
+    for (int i = 0; i < documents; ++i) {
+        library.emplace_back(AttributedString(text(400, i)), QStringLiteral("Chapter %1").arg(i + 1));
+        hashes.insert(library.back().id, QStringLiteral("hash-%1").arg(i));
+    }
+    WritingHistoryTrackingService tracker(
+        {nullptr, {}, [&hashes](const QUuid& id) -> std::optional<QString> { return hashes.value(id); }});
+    tracker.configure(&context);
+    Run result;
+    result.first = timed(tracker, [&] { tracker.recordCatalogSnapshot(library); });
+    std::vector<double> samples;
+    for (int i = 0; i < 25; ++i) {
+        WritingDocument& saved = library[std::size_t(i * 17) % library.size()];
+        saved.content = AttributedString(text(400 + i, i));
+        hashes[saved.id] = QStringLiteral("saved-%1").arg(i);
+        samples.push_back(timed(tracker, [&] { tracker.recordSave(saved, library); }));
+    }
+    std::sort(samples.begin(), samples.end());
+    result.update = samples[samples.size() / 2];
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temporary;
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    const Run small = run(folder, 500);
+    print("history-first", small.first);
+    print("history-update", small.update);
+    const Run large = run(folder, 2000);
+    print("history-update-2000", large.update);
+    return 0;
+}

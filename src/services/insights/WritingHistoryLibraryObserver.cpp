@@ -1,0 +1,48 @@
+#include "services/insights/WritingHistoryLibraryObserver.h"
+
+#include "services/insights/WritingHistoryTrackingService.h"
+#include "services/library/DocumentManager.h"
+
+namespace mirefell {
+
+WritingHistoryLibraryObserver::WritingHistoryLibraryObserver(DocumentManager& library,
+                                                             WritingHistoryTrackingService& tracker, QObject* parent)
+    : QObject(parent), m_library(library), m_tracker(tracker)
+{
+    m_tracker.setContentHashProvider([library = &m_library](const QUuid& id) { return library->loadedContentHash(id); });
+    connect(&m_library, &DocumentManager::documentCatalogChanged, this, &WritingHistoryLibraryObserver::catalogChanged);
+}
+
+void WritingHistoryLibraryObserver::start()
+{
+    m_started = true;
+    m_hashes.clear();
+    for (const WritingDocument& document : m_library.documentCatalog())
+        if (auto hash = m_library.loadedContentHash(document.id))
+            m_hashes.insert(document.id, *hash);
+    m_tracker.recordCatalogSnapshot(m_library.documentCatalog());
+}
+
+void WritingHistoryLibraryObserver::catalogChanged()
+{
+    if (!m_started)
+        return;
+    const std::vector<WritingDocument>& catalog = m_library.documentCatalog();
+    std::vector<const WritingDocument*> written;
+    QHash<QUuid, QString> hashes;
+    hashes.reserve(qsizetype(catalog.size()));
+    for (const WritingDocument& document : catalog) {
+        const auto hash = m_library.loadedContentHash(document.id);
+        if (!hash)
+            continue;
+        hashes.insert(document.id, *hash);
+        const auto before = m_hashes.constFind(document.id);
+        if (before == m_hashes.constEnd() || *before != *hash)
+            written.push_back(&document);
+    }
+    m_hashes = std::move(hashes);
+    for (const WritingDocument* document : written)
+        m_tracker.recordSave(*document, catalog);
+}
+
+} // namespace mirefell

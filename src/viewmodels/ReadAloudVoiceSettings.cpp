@@ -1,0 +1,226 @@
+#include "viewmodels/ReadAloudVoiceSettings.h"
+
+#include "platform/Settings.h"
+#include "platform/speech/SpeechSynthesizer.h"
+
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mirefell {
+
+ReadAloudVoiceSettings::ReadAloudVoiceSettings(Settings& settings, std::function<QList<SpeechVoice>()> voices,
+                                               std::function<std::unique_ptr<SpeechSynthesizer>()> previewSynthesizer,
+                                               QObject* parent)
+    : QObject(parent), m_settings(settings), m_voices(std::move(voices)), m_makeSynthesizer(std::move(previewSynthesizer))
+{
+    m_previewReset.setSingleShot(true);
+    m_previewReset.setInterval(previewMilliseconds);
+    connect(&m_previewReset, &QTimer::timeout, this, [this] { setPreviewing(false); });
+}
+
+ReadAloudVoiceSettings::~ReadAloudVoiceSettings()
+{
+    if (m_synthesizer)
+        m_synthesizer->stopSpeaking();
+}
+
+const std::vector<SpeechRateTick>& ReadAloudVoiceSettings::speechRateTicks()
+{
+    static const std::vector<SpeechRateTick> ticks{
+        {tr("Very Slow"), 0.0}, {tr("Slower"), 0.1}, {tr("Slow"), 0.2},   {tr("Easy"), 0.3},
+        {tr("Relaxed"), 0.4},   {tr("Normal"), 0.5}, {tr("Brisk"), 0.6},  {tr("Lively"), 0.7},
+        {tr("Fast"), 0.8},      {tr("Faster"), 0.9}, {tr("Very Fast"), 1.0},
+    };
+    return ticks;
+}
+
+double ReadAloudVoiceSettings::position(double rate)
+{
+    const double span = maximumRate - minimumRate;
+    if (span <= 0)
+        return 0;
+    return std::clamp((rate - minimumRate) / span, 0.0, 1.0);
+}
+
+int ReadAloudVoiceSettings::speechRatePercentage(double rate)
+{
+    return int(std::round(position(rate) * 100));
+}
+
+SpeechRateTick ReadAloudVoiceSettings::nearestSpeechRateTick(double rate)
+{
+    const double at = position(rate);
+    const auto& ticks = speechRateTicks();
+    const SpeechRateTick* best = &ticks.front();
+    for (const SpeechRateTick& tick : ticks)
+        if (std::abs(tick.position - at) < std::abs(best->position - at))
+            best = &tick;
+    return *best;
+}
+
+QString ReadAloudVoiceSettings::languageDisplayName(const QString& code)
+{
+    const QLocale locale(code);
+    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+        return code;
+    QString name = QLocale::languageToString(locale.language());
+    if (code.contains(u'-') || code.contains(u'_'))
+        name += QStringLiteral(" (") + QLocale::territoryToString(locale.territory()) + u')';
+    return name;
+}
+
+QString ReadAloudVoiceSettings::languageCode() const
+{
+    return m_settings.string(languageKey, QStringLiteral("en-US"));
+}
+
+QString ReadAloudVoiceSettings::voiceIdentifier() const
+{
+    return m_settings.string(voiceKey);
+}
+
+double ReadAloudVoiceSettings::speechRate() const
+{
+    return m_settings.value<double>(rateKey, double(SpeechRate::defaultRate));
+}
+
+QStringList ReadAloudVoiceSettings::availableTTSLanguageCodes() const
+{
+    QStringList codes;
+    QSet<QString> seen;
+    for (const SpeechVoice& voice : m_voices ? m_voices() : QList<SpeechVoice>{})
+        if (!seen.contains(voice.languageCode)) {
+            seen.insert(voice.languageCode);
+            codes.push_back(voice.languageCode);
+        }
+    std::stable_sort(codes.begin(), codes.end(), [](const QString& a, const QString& b) {
+        return languageDisplayName(a).normalized(QString::NormalizationForm_C)
+               < languageDisplayName(b).normalized(QString::NormalizationForm_C);
+    });
+    if (codes.isEmpty())
+        codes.push_back(QStringLiteral("en-US"));
+    return codes;
+}
+
+QList<SpeechVoice> ReadAloudVoiceSettings::availableTTSVoices() const
+{
+    const QString language = languageCode();
+    QList<SpeechVoice> voices;
+    for (const SpeechVoice& voice : m_voices ? m_voices() : QList<SpeechVoice>{})
+        if (voice.languageCode == language)
+            voices.push_back(voice);
+    std::stable_sort(voices.begin(), voices.end(),
+                     [](const SpeechVoice& a, const SpeechVoice& b) { return a.name < b.name; });
+    return voices;
+}
+
+void ReadAloudVoiceSettings::setLanguageCode(const QString& code)
+{
+    if (code == languageCode() && m_settings.contains(languageKey))
+        return;
+    m_settings.setValue(languageKey, code);
+    ensureValidTTSVoiceSelection();
+}
+
+void ReadAloudVoiceSettings::setVoiceIdentifier(const QString& identifier)
+{
+    m_settings.setValue(voiceKey, identifier);
+}
+
+void ReadAloudVoiceSettings::setSpeechRateSliderValue(double value)
+{
+    const SpeechRateTick tick = nearestSpeechRateTick(value);
+    m_settings.setValue(rateKey, minimumRate + tick.position * (maximumRate - minimumRate));
+}
+
+void ReadAloudVoiceSettings::ensureValidTTSVoiceSelection()
+{
+    const QList<SpeechVoice> voices = availableTTSVoices();
+    const QString stored = voiceIdentifier();
+    for (const SpeechVoice& voice : voices)
+        if (voice.identifier == stored)
+            return;
+    m_settings.setValue(voiceKey, voices.isEmpty() ? QString() : voices.front().identifier);
+}
+
+std::optional<SpeechRateTick> ReadAloudVoiceSettings::currentSpeechRateTick() const
+{
+    const double at = position(speechRate());
+    for (const SpeechRateTick& tick : speechRateTicks())
+        if (std::abs(tick.position - at) < 0.001)
+            return tick;
+    return std::nullopt;
+}
+
+QString ReadAloudVoiceSettings::speechRateReadout() const
+{
+    const auto tick = currentSpeechRateTick();
+    return (tick ? tick->label : tr("Custom")) + QStringLiteral(" - ")
+           + QString::number(speechRatePercentage(speechRate())) + u'%';
+}
+
+QString ReadAloudVoiceSettings::speechRateAccessibilityValue() const
+{
+    const auto tick = currentSpeechRateTick();
+    return (tick ? tick->label : tr("Custom")) + QStringLiteral(", ")
+           + QString::number(speechRatePercentage(speechRate())) + tr(" percent");
+}
+
+SpeechUtterance ReadAloudVoiceSettings::previewUtterance() const
+{
+    SpeechUtterance utterance;
+    utterance.text = tr("This is how your selected voice sounds.");
+    utterance.languageCode = languageCode();
+    // A stored voice that is not installed falls back to the voice of the language.
+    const QString identifier = voiceIdentifier();
+    if (!identifier.isEmpty() && m_voices) {
+        for (const SpeechVoice& voice : m_voices())
+            if (voice.identifier == identifier)
+                utterance.voiceIdentifier = identifier;
+    }
+    utterance.rate = float(std::clamp(speechRate(), minimumRate, maximumRate));
+    return utterance;
+}
+
+void ReadAloudVoiceSettings::previewCurrentVoice()
+{
+    if (m_isPreviewing) {
+        m_previewReset.stop();
+        if (m_synthesizer)
+            m_synthesizer->stopSpeaking();
+        setPreviewing(false);
+        emit announcement(tr("Voice preview stopped."));
+        return;
+    }
+    if (!m_synthesizer && m_makeSynthesizer)
+        m_synthesizer = m_makeSynthesizer();
+    const SpeechUtterance utterance = previewUtterance();
+    setPreviewing(true);
+    emit announcement(tr("Voice preview playing."));
+    if (m_synthesizer) {
+        m_synthesizer->stopSpeaking(); // a longer earlier sample gives way to this one
+        m_synthesizer->speak(m_nextUtterance++, utterance);
+    }
+    m_previewReset.start(); // restarting drops the previous sample's reset
+}
+
+void ReadAloudVoiceSettings::stopPreviewSilently()
+{
+    m_previewReset.stop();
+    if (m_synthesizer)
+        m_synthesizer->stopSpeaking();
+    setPreviewing(false);
+}
+
+void ReadAloudVoiceSettings::setPreviewing(bool previewing)
+{
+    if (m_isPreviewing == previewing)
+        return;
+    m_isPreviewing = previewing;
+    emit previewingChanged(previewing);
+}
+
+} // namespace mirefell

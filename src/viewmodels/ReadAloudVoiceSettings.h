@@ -1,0 +1,102 @@
+#pragma once
+// The read-aloud voice settings: the language and voice read aloud and exported narration use,
+// the speaking speed on a scale of eleven named steps, and a short sample of the chosen voice.
+// The three settings keys are read live and written only when the author changes a control.
+//
+// The sample plays on a synthesizer of its own; the preview counts as playing for 4 seconds
+// after it starts. Starting a new sample or stopping cancels the previous sample's 4-second
+// reset, so an old sample never clears the flag of a newer one.
+
+#include "platform/speech/SpeechTypes.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mirefell {
+
+class Settings;
+class SpeechSynthesizer;
+
+struct SpeechRateTick {
+    QString label;
+    double position = 0;
+    bool operator==(const SpeechRateTick&) const = default;
+};
+
+class ReadAloudVoiceSettings : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString languageKey = QStringLiteral("tts.selectedLanguageCode");
+    static inline const QString voiceKey = QStringLiteral("tts.selectedVoiceIdentifier");
+    static inline const QString rateKey = QStringLiteral("tts.speechRate");
+    static constexpr double minimumRate = SpeechRate::minimum;
+    static constexpr double maximumRate = SpeechRate::maximum;
+    static constexpr int previewMilliseconds = 4000;
+
+    // `voices` lists the installed voices; `previewSynthesizer` makes the sample's synthesizer
+    // when the first sample plays (it lives as long as this object).
+    ReadAloudVoiceSettings(Settings& settings, std::function<QList<SpeechVoice>()> voices,
+                           std::function<std::unique_ptr<SpeechSynthesizer>()> previewSynthesizer,
+                           QObject* parent = nullptr);
+    ~ReadAloudVoiceSettings() override;
+
+    static const std::vector<SpeechRateTick>& speechRateTicks();
+    // The position of a rate on the scale, 0 to 1.
+    static double position(double rate);
+    static int speechRatePercentage(double rate);
+    static SpeechRateTick nearestSpeechRateTick(double rate);
+    // The language's name in the author's locale, or the code itself.
+    static QString languageDisplayName(const QString& code);
+
+    QString languageCode() const;
+    QString voiceIdentifier() const;
+    double speechRate() const;
+
+    QStringList availableTTSLanguageCodes() const;
+    QList<SpeechVoice> availableTTSVoices() const;
+
+    // Changes made by the author's controls.
+    void setLanguageCode(const QString& code); // then keeps the voice within the language
+    void setVoiceIdentifier(const QString& identifier);
+    // Stores the rate of the tick nearest to `value`.
+    void setSpeechRateSliderValue(double value);
+    double speechRateSliderValue() const { return speechRate(); }
+
+    void ensureValidTTSVoiceSelection();
+    std::optional<SpeechRateTick> currentSpeechRateTick() const;
+    QString speechRateReadout() const;
+    QString speechRateAccessibilityValue() const;
+
+    bool isPreviewing() const { return m_isPreviewing; }
+    // Starts the sample, or stops the one playing.
+    void previewCurrentVoice();
+    // The page left the screen: the sample stops at once, without an announcement.
+    void stopPreviewSilently();
+    // The utterance the next sample speaks.
+    SpeechUtterance previewUtterance() const;
+
+signals:
+    void previewingChanged(bool previewing);
+    // A sentence for assistive technologies.
+    void announcement(const QString& message);
+
+private:
+    void setPreviewing(bool previewing);
+
+    Settings& m_settings;
+    std::function<QList<SpeechVoice>()> m_voices;
+    std::function<std::unique_ptr<SpeechSynthesizer>()> m_makeSynthesizer;
+    std::unique_ptr<SpeechSynthesizer> m_synthesizer;
+    QTimer m_previewReset;
+    quint64 m_nextUtterance = 1;
+    bool m_isPreviewing = false;
+};
+
+} // namespace mirefell

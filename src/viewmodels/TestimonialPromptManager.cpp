@@ -1,0 +1,118 @@
+#include "viewmodels/TestimonialPromptManager.h"
+
+#include "platform/Logging.h"
+#include "platform/Settings.h"
+#include "services/ai/AppVariant.h"
+
+#include <QUrlQuery>
+
+MIREFELL_LOG(lcTestimonialPrompt, "TestimonialPrompt")
+
+namespace mirefell {
+
+namespace {
+constexpr int requiredDays = 14;
+constexpr int requiredSessions = 5;
+constexpr int dismissCooldownDays = 90;
+} // namespace
+
+TestimonialPromptManager& TestimonialPromptManager::shared()
+{
+    static auto* manager = new TestimonialPromptManager(Settings::standard());
+    return *manager;
+}
+
+TestimonialPromptManager::TestimonialPromptManager(Settings& settings, std::function<QDateTime()> now, QObject* parent)
+    : QObject(parent), m_settings(settings), m_now(std::move(now))
+{
+    if (m_settings.value<double>(firstLaunchDateKey, 0.0) == 0.0) {
+        m_settings.setValue(firstLaunchDateKey, double(current().toMSecsSinceEpoch()) / 1000.0);
+        qCInfo(lcTestimonialPrompt) << "Recorded first launch date.";
+    }
+    m_settings.setValue(sessionCountKey, m_settings.value<qint64>(sessionCountKey, 0) + 1);
+}
+
+QDateTime TestimonialPromptManager::current() const
+{
+    return m_now ? m_now() : QDateTime::currentDateTimeUtc();
+}
+
+// Whole days elapsed in the local calendar, partial days dropped.
+qint64 TestimonialPromptManager::daysSince(double secondsSince1970) const
+{
+    const QDateTime then = QDateTime::fromMSecsSinceEpoch(qint64(secondsSince1970 * 1000.0)).toLocalTime();
+    const QDateTime now = current().toLocalTime();
+    qint64 days = then.date().daysTo(now.date());
+    if (days > 0 && now.time() < then.time())
+        --days;
+    else if (days < 0 && now.time() > then.time())
+        ++days;
+    return days;
+}
+
+qint64 TestimonialPromptManager::daysSinceFirstLaunch() const
+{
+    const double first = m_settings.value<double>(firstLaunchDateKey, 0.0);
+    return first > 0 ? daysSince(first) : 0;
+}
+
+bool TestimonialPromptManager::isWithinDismissCooldown() const
+{
+    const double dismissed = m_settings.value<double>(promptDismissedDateKey, 0.0);
+    if (dismissed <= 0)
+        return false;
+    return daysSince(dismissed) < dismissCooldownDays;
+}
+
+void TestimonialPromptManager::evaluatePrompt()
+{
+    if (m_settings.value<bool>(submittedKey, false)) {
+        qCDebug(lcTestimonialPrompt) << "Testimonial already submitted — skipping prompt.";
+        return;
+    }
+    if (isWithinDismissCooldown()) {
+        qCDebug(lcTestimonialPrompt) << "Within dismiss cooldown — skipping prompt.";
+        return;
+    }
+    const qint64 days = daysSinceFirstLaunch();
+    const qint64 sessions = m_settings.value<qint64>(sessionCountKey, 0);
+    if (days < requiredDays || sessions < requiredSessions) {
+        qCDebug(lcTestimonialPrompt).noquote()
+            << QStringLiteral("Usage criteria not met (days: %1, sessions: %2).").arg(days).arg(sessions);
+        return;
+    }
+    setShouldShowPrompt(true);
+    qCInfo(lcTestimonialPrompt) << "Testimonial prompt criteria met — will show prompt.";
+}
+
+void TestimonialPromptManager::markSubmitted()
+{
+    m_settings.setValue(submittedKey, true);
+    setShouldShowPrompt(false);
+}
+
+void TestimonialPromptManager::markDismissed()
+{
+    m_settings.setValue(promptDismissedDateKey, double(current().toMSecsSinceEpoch()) / 1000.0);
+    setShouldShowPrompt(false);
+}
+
+QUrl TestimonialPromptManager::testimonialURL()
+{
+    QUrl url(QStringLiteral("https://mirefell.app/testimonials/submit/"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("source"), QStringLiteral("app"));
+    query.addQueryItem(QStringLiteral("variant"), ai::toRaw(ai::currentAppVariant()));
+    url.setQuery(query);
+    return url;
+}
+
+void TestimonialPromptManager::setShouldShowPrompt(bool shows)
+{
+    if (m_shouldShowPrompt == shows)
+        return;
+    m_shouldShowPrompt = shows;
+    emit shouldShowPromptChanged(shows);
+}
+
+} // namespace mirefell

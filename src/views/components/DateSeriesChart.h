@@ -1,0 +1,80 @@
+#pragma once
+// A chart of values over calendar days, drawn with QPainter: an area under a line, grouped
+// bars, or a line with point marks. The x axis is time, binned by calendar day, with a
+// label every seven days; the y axis is automatic or a fixed domain. Clicking or dragging on
+// the plot selects the day under the pointer (selectedDateChanged), clicking the selected
+// day again or pressing Escape ends the selection, and Left/Right step through the points.
+// Shared by the Insights screen and the home screen.
+
+#include <QColor>
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace mirefell {
+
+class DateSeriesChart : public QWidget {
+    Q_OBJECT
+public:
+    enum class Style { areaLine, groupedBars, linePoints };
+    struct Series {
+        QString name;
+        QColor color;
+        std::vector<double> values; // one per date
+    };
+
+    explicit DateSeriesChart(Style style, QWidget* parent = nullptr);
+
+    // The dates (ascending) and the series drawn over them.
+    void setData(std::vector<QDateTime> dates, std::vector<Series> series);
+    // A fixed y domain (the score scale 0 to 100); none: from the data.
+    void setYDomain(std::optional<std::pair<double, double>> domain);
+    void setYLabelFormatter(std::function<QString(double)> formatter);
+    // The line's gradient from the leading to the trailing edge (area and line style).
+    void setLineGradient(QColor start, QColor end);
+    // Whether the series names are shown below the plot.
+    void setShowsLegend(bool shows);
+
+    std::optional<QDateTime> selectedDate() const { return m_selected; }
+    void setSelectedDate(std::optional<QDateTime> date);
+    // The plot area and the x position of a date in it (for tests that click on a day).
+    QRectF plotRect() const;
+    double xFor(const QDateTime& date) const;
+
+    QSize sizeHint() const override { return {360, 220}; }
+    QSize minimumSizeHint() const override { return {200, 220}; }
+
+signals:
+    // The selected date; an invalid QDateTime when the selection ended.
+    void selectedDateChanged(const QDateTime& date);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::pair<double, double> xDomain() const; // msecs since epoch
+    std::pair<double, double> yDomain() const;
+    std::vector<double> yTicks() const;
+    double yFor(double value) const;
+    std::optional<QDateTime> dateAt(double x) const;
+    void select(std::optional<QDateTime> date);
+
+    Style m_style;
+    std::vector<QDateTime> m_dates;
+    std::vector<Series> m_series;
+    std::optional<std::pair<double, double>> m_fixedY;
+    std::function<QString(double)> m_yLabel;
+    QColor m_gradientStart;
+    QColor m_gradientEnd;
+    bool m_showsLegend = false;
+    std::optional<QDateTime> m_selected;
+    bool m_pressedOnSelection = false;
+};
+
+} // namespace mirefell

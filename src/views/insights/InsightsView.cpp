@@ -1,0 +1,787 @@
+#include "views/insights/InsightsView.h"
+
+#include "models/editor/DailyWritingHistory.h"
+#include "models/editor/EditorScoreHistory.h"
+#include "models/writing/Manuscript.h"
+#include "platform/ColorNames.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContext.h"
+#include "platform/text/WordCount.h"
+#include "services/insights/WritingHistoryTrackingService.h"
+#include "services/library/DocumentManager.h"
+#include "theme/AppTheme.h"
+#include "theme/NativeSurface.h"
+#include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
+#include "views/components/DateSeriesChart.h"
+#include "views/insights/InsightActionButton.h"
+#include "views/insights/InsightBarRow.h"
+#include "views/insights/InsightListRow.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTimer>
+
+#include <cmath>
+
+namespace mirefell {
+
+namespace {
+
+namespace C = AppTheme::Colors;
+namespace T = AppTheme::Typography;
+
+// Children side by side while they fit at their minimum widths, otherwise one under the other.
+class AdaptiveRow : public QWidget {
+public:
+    AdaptiveRow(int spacing, int minimumChildWidth, QWidget* parent = nullptr)
+        : QWidget(parent), m_minimumChildWidth(minimumChildWidth)
+    {
+        m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(spacing);
+    }
+    void add(QWidget* child)
+    {
+        m_layout->addWidget(child, 1, Qt::AlignTop);
+        updateDirection(width());
+    }
+    bool isRow() const { return m_layout->direction() == QBoxLayout::LeftToRight; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        updateDirection(width());
+    }
+
+private:
+    void updateDirection(int available)
+    {
+        const int count = m_layout->count();
+        const int needed = count * m_minimumChildWidth + std::max(0, count - 1) * m_layout->spacing();
+        const auto direction = available >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_layout->direction() != direction)
+            m_layout->setDirection(direction);
+    }
+    QBoxLayout* m_layout;
+    int m_minimumChildWidth;
+};
+
+QFont semibold(QFont font)
+{
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+ThemeLabel* label(const QString& text, ThemeColor color, const QFont& font, bool wrap = true)
+{
+    auto* l = new ThemeLabel(text, color, font);
+    l->setWordWrap(wrap);
+    return l;
+}
+
+QWidget* column(int spacing, std::initializer_list<QWidget*> children = {})
+{
+    auto* w = new QWidget;
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* child : children)
+        layout->addWidget(child);
+    return w;
+}
+
+QVBoxLayout* columnLayout(QWidget* w)
+{
+    return static_cast<QVBoxLayout*>(w->layout());
+}
+
+QWidget* sectionIntro(const QString& title, const QString& detail)
+{
+    return column(6, {label(title, C::textPrimary, T::headlineSemibold()), label(detail, C::textSecondary, T::bodySmall())});
+}
+
+QWidget* chartHeader(const QString& title, const QString& subtitle)
+{
+    return column(4, {label(title, C::textPrimary, semibold(T::bodySmall())), label(subtitle, C::textSecondary, T::caption())});
+}
+
+QWidget* sectionMiniHeader(const QString& title)
+{
+    return label(title, C::textPrimary, semibold(T::bodySmall()));
+}
+
+QWidget* emptyCardMessage(const QString& text)
+{
+    auto* l = label(text, C::textSecondary, T::bodySmall());
+    l->setObjectName(QStringLiteral("emptyCardMessage"));
+    l->setContentsMargins(0, 12, 0, 12);
+    return l;
+}
+
+// The Insights card frame: a column of 12 pt spacing on the theme's native surface.
+NativeSurface* card(std::initializer_list<QWidget*> children = {})
+{
+    auto* surface = new NativeSurface(16, 16, C::backgroundPrimary);
+    surface->contentLayout()->setSpacing(12);
+    for (QWidget* child : children)
+        surface->contentLayout()->addWidget(child);
+    return surface;
+}
+
+// One summary card: title in capitals, value, detail, on the card colour at 8 %.
+class SummaryCard : public QWidget {
+public:
+    SummaryCard(const QString& title, const QString& value, const QString& detail, QColor color)
+        : m_color(std::move(color))
+    {
+        setObjectName(QStringLiteral("summaryCard"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->setSpacing(8);
+        layout->addWidget(label(title.toUpper(), C::textTertiary, T::captionSemibold(), false));
+        auto* v = label(value, C::textPrimary, T::displaySmall(), false);
+        v->setObjectName(QStringLiteral("summaryValue"));
+        layout->addWidget(v);
+        auto* d = label(detail, C::textSecondary, T::caption());
+        d->setObjectName(QStringLiteral("summaryDetail"));
+        layout->addWidget(d);
+        setAccessibleName(title);
+        setAccessibleDescription(value + QStringLiteral(", ") + detail);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = m_color;
+        fill.setAlphaF(0.08);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 12, 12);
+        p.fillPath(path, fill);
+    }
+
+private:
+    QColor m_color;
+};
+
+// A bar per category with its count above it.
+class CategoryBarChart : public QWidget {
+public:
+    explicit CategoryBarChart(std::vector<std::pair<InsightsCategoryPoint, QColor>> points) : m_points(std::move(points))
+    {
+        setFixedHeight(220);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF plot(8, 20, width() - 16, height() - 44);
+        qint64 maximum = 1;
+        for (const auto& [point, color] : m_points)
+            maximum = std::max(maximum, point.value);
+        const double band = plot.width() / double(std::max<std::size_t>(1, m_points.size()));
+        const QColor caption = C::textTertiary.resolve(this);
+        for (std::size_t i = 0; i < m_points.size(); ++i) {
+            const auto& [point, color] = m_points[i];
+            const double h = plot.height() * double(point.value) / double(maximum);
+            const QRectF bar(plot.left() + band * double(i) + band * 0.2, plot.bottom() - h, band * 0.6, h);
+            p.fillRect(bar, color);
+            p.setFont(T::captionSmall());
+            p.setPen(caption);
+            p.drawText(QRectF(bar.left() - 20, bar.top() - 18, bar.width() + 40, 16), Qt::AlignCenter,
+                       QString::number(point.value));
+            p.setFont(T::caption());
+            p.setPen(C::textSecondary.resolve(this));
+            p.drawText(QRectF(plot.left() + band * double(i), plot.bottom() + 4, band, 20), Qt::AlignHCenter | Qt::AlignTop,
+                       point.label);
+        }
+    }
+
+private:
+    std::vector<std::pair<InsightsCategoryPoint, QColor>> m_points;
+};
+
+QString plainInteger(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString abbreviatedDate(const QDateTime& date)
+{
+    return QLocale().toString(date.toLocalTime().date(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+InsightsView::InsightsView(DocumentManager* documentManager, store::ModelContext* context, OpenDocument onOpenDocument,
+                           QWidget* parent)
+    : QWidget(parent), m_library(documentManager), m_context(context), m_onOpenDocument(std::move(onOpenDocument))
+{
+    setObjectName(QStringLiteral("InsightsView"));
+    setAutoFillBackground(false);
+    m_data.documentExists = [this](const QString& id) { return m_library && m_library->documentExists(id); };
+    m_data.documentTitle = [this](const QString& id) -> std::optional<QString> {
+        if (!m_library || !m_library->documentExists(id))
+            return std::nullopt;
+        const auto uuid = Uuid::parse(id);
+        if (!uuid)
+            return std::nullopt;
+        if (auto entry = m_library->libraryEntry(*uuid))
+            return entry->title;
+        return std::nullopt;
+    };
+    m_data.libraryWordCount = [this]() -> qint64 {
+        if (!m_library)
+            return 0;
+        // Counts kept by the writing-history tracker stand in for documents it has counted.
+        const auto& tracker = WritingHistoryTrackingService::shared();
+        qint64 words = 0;
+        for (const WritingDocument& document : m_library->documentCatalog()) {
+            if (auto kept = tracker.cachedCount(document.id))
+                words += kept->words;
+            else
+                words += wordcount::textStats(document.content.string()).wordCount;
+        }
+        return words;
+    };
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(20, 20, 20, 48);
+    m_column->setSpacing(24);
+    m_picker = new QTabBar;
+    m_picker->setObjectName(QStringLiteral("insightsSectionPicker"));
+    m_picker->setAccessibleName(tr("Insights Section"));
+    m_picker->setExpanding(false);
+    m_picker->setDrawBase(false);
+    for (InsightsSection section : allInsightsSections())
+        m_picker->addTab(tr(qPrintable(toRaw(section))));
+    connect(m_picker, &QTabBar::currentChanged, this, [this](int index) {
+        const auto sections = allInsightsSections();
+        if (index >= 0 && std::size_t(index) < sections.size() && m_data.selectedSection != sections[std::size_t(index)]) {
+            m_data.selectedSection = sections[std::size_t(index)];
+            rebuild();
+        }
+    });
+    m_column->addWidget(m_picker, 0, Qt::AlignLeft);
+    m_column->addStretch(1);
+    m_scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
+
+    if (m_context)
+        connect(m_context, &store::ModelContext::didSave, this, &InsightsView::scheduleRefresh);
+    if (m_library) {
+        connect(m_library, &DocumentManager::documentCatalogChanged, this, &InsightsView::scheduleRefresh);
+        connect(m_library, &DocumentManager::currentDocumentChanged, this, &InsightsView::scheduleRefresh);
+    }
+    refresh();
+}
+
+void InsightsView::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refresh();
+    });
+}
+
+void InsightsView::refresh()
+{
+    if (m_context)
+        m_data.fetch(*m_context);
+    rebuild();
+}
+
+void InsightsView::setSelectedSection(InsightsSection section)
+{
+    const auto sections = allInsightsSections();
+    const auto index = int(std::find(sections.begin(), sections.end(), section) - sections.begin());
+    m_picker->setCurrentIndex(index);
+}
+
+QColor InsightsView::backgroundColor() const
+{
+    if (isDarkPalette(palette()))
+        return C::backgroundSecondary.resolve(this);
+    return QColor(250, 250, 251);
+}
+
+void InsightsView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), backgroundColor());
+}
+
+void InsightsView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        scheduleRefresh(); // colours resolved into the charts follow the appearance
+}
+
+void InsightsView::rebuild()
+{
+    const int scrollPosition = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    // The old blocks leave the tree at once (their own signals may still be on the stack, so
+    // they are deleted later).
+    for (QWidget* old : {m_summary, m_section}) {
+        if (!old)
+            continue;
+        m_column->removeWidget(old);
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    m_summary = buildSummaryStrip();
+    m_column->insertWidget(0, m_summary);
+    switch (m_data.selectedSection) {
+    case InsightsSection::momentum:
+        m_section = buildMomentumSection();
+        break;
+    case InsightsSection::storyHealth:
+        m_section = buildStoryHealthSection();
+        break;
+    case InsightsSection::draftHealth:
+        m_section = buildDraftHealthSection();
+        break;
+    }
+    m_section->setObjectName(QStringLiteral("insightsSection"));
+    m_column->insertWidget(2, m_section);
+    QTimer::singleShot(0, this, [this, scrollPosition] { m_scroll->verticalScrollBar()->setValue(scrollPosition); });
+}
+
+void InsightsView::openDocument(const QString& id, const std::optional<QString>& title,
+                                const std::optional<InsightsDraftFocusAction>& focus)
+{
+    if (m_onOpenDocument)
+        m_onOpenDocument(id, title, focus);
+}
+
+QWidget* InsightsView::buildSummaryStrip()
+{
+    auto* strip = new AdaptiveRow(12, 150);
+    strip->setObjectName(QStringLiteral("insightsSummaryStrip"));
+    const qint64 resolved = qint64(m_data.continuityResolvedIssues().size());
+    const auto average = m_data.averageEditorScore();
+    const bool dark = isDarkPalette(palette());
+    strip->add(new SummaryCard(tr("Tracked Words"), InsightsData::compactCount(m_data.totalTrackedWords()),
+                               tr("Latest total"), C::accent.resolve(this)));
+    strip->add(new SummaryCard(tr("Save Events"), plainInteger(m_data.totalSaveEventsLast30Days()), tr("Last 30 days"),
+                               ColorNames::resolve(u"green", dark)));
+    strip->add(new SummaryCard(tr("Open Issues"), plainInteger(qint64(m_data.continuityOpenIssues().size())),
+                               resolved > 0 ? QString::number(resolved) + tr(" resolved") : tr("No resolved issues yet"),
+                               ColorNames::resolve(u"orange", dark)));
+    strip->add(new SummaryCard(
+        tr("Editor Score"),
+        m_data.scoreHistory.empty() ? QStringLiteral("--") : plainInteger(m_data.scoreHistory.back()->editorScore()),
+        average ? tr("Avg ") + plainInteger(InsightsData::roundedScore(*average)) : tr("No score history yet"),
+        ColorNames::resolve(u"blue", dark)));
+    return strip;
+}
+
+QWidget* InsightsView::buildMomentumSection()
+{
+    QWidget* section = column(20, {sectionIntro(tr("Writing Momentum"),
+                                                tr("Daily history shows how your library and editing activity change "
+                                                   "over time."))});
+    const auto points = m_data.momentumPoints();
+    const bool dark = isDarkPalette(palette());
+    std::vector<QDateTime> dates;
+    std::vector<double> words, edited, saves;
+    for (const auto& point : points) {
+        dates.push_back(point.date);
+        words.push_back(double(point.totalWords));
+        edited.push_back(double(point.editedDocuments));
+        saves.push_back(double(point.saveEvents));
+    }
+    const auto bindSelection = [this](DateSeriesChart* chart) {
+        chart->setSelectedDate(m_data.selectedMomentumDate);
+        connect(chart, &DateSeriesChart::selectedDateChanged, this, [this](const QDateTime& date) {
+            m_data.selectedMomentumDate = date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
+            QTimer::singleShot(0, this, &InsightsView::rebuild);
+        });
+    };
+
+    NativeSurface* trend = card({chartHeader(tr("Words in Your Library"),
+                                             tr("30-day total • includes imported and removed drafts"))});
+    trend->setObjectName(QStringLiteral("momentumTrendChart"));
+    NativeSurface* activity = card({chartHeader(tr("Editing Rhythm"), tr("Drafts touched and saves recorded"))});
+    activity->setObjectName(QStringLiteral("momentumActivityChart"));
+    if (points.empty()) {
+        trend->contentLayout()->addWidget(
+            emptyCardMessage(tr("Daily writing history will appear here as you keep writing and saving.")));
+        activity->contentLayout()->addWidget(emptyCardMessage(
+            tr("Once daily history accumulates, this chart will show how often you touched drafts and saved changes.")));
+    } else {
+        auto* area = new DateSeriesChart(DateSeriesChart::Style::areaLine);
+        area->setLineGradient(C::aiGradientStart.resolve(this), C::aiGradientEnd.resolve(this));
+        area->setYLabelFormatter([](double v) { return InsightsData::compactCount(qint64(std::llround(v))); });
+        area->setData(dates, {{tr("Words"), C::accent.resolve(this), words}});
+        bindSelection(area);
+        trend->contentLayout()->addWidget(area);
+        auto* bars = new DateSeriesChart(DateSeriesChart::Style::groupedBars);
+        bars->setShowsLegend(true);
+        bars->setData(dates, {{tr("Edited drafts"), C::accent.resolve(this), edited},
+                              {tr("Saves"), ColorNames::resolve(u"green", dark), saves}});
+        bindSelection(bars);
+        activity->contentLayout()->addWidget(bars);
+    }
+    auto* charts = new AdaptiveRow(12, 320);
+    charts->add(trend);
+    charts->add(activity);
+    columnLayout(section)->addWidget(charts);
+
+    NativeSurface* day = card();
+    day->setObjectName(QStringLiteral("selectedMomentumDayCard"));
+    if (const DailyWritingHistory* record = m_data.selectedMomentumHistory()) {
+        day->contentLayout()->addWidget(chartHeader(tr("Selected Day"), abbreviatedDate(record->dayStart())));
+        day->contentLayout()->addWidget(new InsightListRow(tr("Save events"), plainInteger(record->saveEventCount()),
+                                                           tr("Recorded saves during this day")));
+        day->contentLayout()->addWidget(new InsightListRow(tr("Edited drafts"), plainInteger(record->editedDocumentCount()),
+                                                           tr("Drafts edited on this day")));
+        const auto documents = m_data.selectedMomentumDocuments();
+        if (documents.empty()) {
+            day->contentLayout()->addWidget(emptyCardMessage(tr("No draft details are available for this day yet.")));
+        } else {
+            QWidget* rows = column(8);
+            for (const InsightsLinkedDocument& document : documents) {
+                auto* row = new QWidget;
+                auto* layout = new QHBoxLayout(row);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->setSpacing(8);
+                layout->addWidget(column(4, {label(document.title, C::textPrimary, semibold(T::bodySmall()), false),
+                                             label(tr("Touched on the selected writing day"), C::textSecondary,
+                                                   T::caption())}),
+                                  1);
+                layout->addWidget(new InsightActionButton(tr("Open Draft"), QStringLiteral("doc.text"), [this, document] {
+                    openDocument(document.id, document.title, std::nullopt);
+                }));
+                columnLayout(rows)->addWidget(row);
+            }
+            day->contentLayout()->addWidget(rows);
+        }
+    } else {
+        day->contentLayout()->addWidget(
+            emptyCardMessage(tr("Select a point on the momentum charts to inspect the drafts touched that day.")));
+    }
+    columnLayout(section)->addWidget(day);
+
+    const qint64 librarySize = m_library ? qint64(m_library->documentCatalog().size()) : 0;
+    NativeSurface* highlights = card({sectionMiniHeader(tr("Momentum Highlights")),
+                                      new InsightListRow(tr("Active writing days"),
+                                                         plainInteger(m_data.activeWritingDaysLast30Days()),
+                                                         tr("Days with at least one edit or save")),
+                                      new InsightListRow(tr("Edited drafts"),
+                                                         plainInteger(m_data.totalEditedDocumentsLast30Days()),
+                                                         tr("Summed across recorded daily snapshots")),
+                                      new InsightListRow(tr("Current library size"), plainInteger(librarySize),
+                                                         tr("Tracked drafts currently in the app"))});
+    highlights->setObjectName(QStringLiteral("momentumHighlightsCard"));
+    columnLayout(section)->addWidget(highlights);
+    return section;
+}
+
+QWidget* InsightsView::filterChipGrid(const std::vector<InsightsContinuityFilter>& items)
+{
+    auto* grid = new QWidget;
+    grid->setObjectName(QStringLiteral("insightFilterChipGrid"));
+    if (items.empty()) {
+        grid->hide();
+        return grid;
+    }
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(8);
+    layout->setVerticalSpacing(8);
+    const int columns = 3;
+    const bool dark = isDarkPalette(palette());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const InsightsContinuityFilter& filter = items[i];
+        const bool selected = m_data.selectedContinuityFilter && *m_data.selectedContinuityFilter == filter;
+        const QColor color = filter.color == QLatin1String("accent") ? C::accent.resolve(this)
+                                                                     : ColorNames::resolve(filter.color, dark);
+        auto* chip = new QPushButton(filter.label);
+        chip->setObjectName(QStringLiteral("chip-") + filter.id());
+        chip->setCheckable(true);
+        chip->setChecked(selected);
+        chip->setFlat(true);
+        chip->setFont(T::captionSemibold());
+        chip->setMinimumWidth(140);
+        chip->setCursor(Qt::PointingHandCursor);
+        const QColor background = selected ? color : C::backgroundSecondary.resolve(this);
+        const QColor foreground = selected ? C::backgroundPrimary.resolve(this) : C::textPrimary.resolve(this);
+        const QColor hex(color);
+        chip->setIcon([&hex] {
+            QPixmap dot(16, 16);
+            dot.fill(Qt::transparent);
+            QPainter p(&dot);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(hex);
+            p.drawEllipse(QRectF(4, 4, 8, 8));
+            return QIcon(dot);
+        }());
+        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 11px;"
+                                           " padding: 6px 8px; text-align: left; }"
+                                           "QPushButton:focus { border: 1px solid %3; }")
+                                .arg(background.name(QColor::HexArgb), foreground.name(), C::accent.resolve(this).name()));
+        connect(chip, &QPushButton::clicked, this, [this, filter] {
+            if (m_data.selectedContinuityFilter && *m_data.selectedContinuityFilter == filter)
+                m_data.selectedContinuityFilter.reset();
+            else
+                m_data.selectedContinuityFilter = filter;
+            QTimer::singleShot(0, this, &InsightsView::rebuild);
+        });
+        layout->addWidget(chip, int(i) / columns, int(i) % columns);
+    }
+    return grid;
+}
+
+QWidget* InsightsView::buildStoryHealthSection()
+{
+    QWidget* section = column(20, {sectionIntro(tr("Story Health"),
+                                                tr("Continuity issues are grouped here so you can see what is "
+                                                   "unresolved, how severe it is, and where attention is clustering."))});
+    const bool dark = isDarkPalette(palette());
+    const auto resolve = [this, dark](const QString& name) {
+        return name == QLatin1String("accent") ? C::accent.resolve(this) : ColorNames::resolve(name, dark);
+    };
+
+    NativeSurface* severityCard = card({chartHeader(tr("Open Issues by Severity"), tr("What needs attention first"))});
+    severityCard->setObjectName(QStringLiteral("continuitySeverityChart"));
+    const auto severityPoints = m_data.continuitySeverityPoints();
+    if (severityPoints.empty()) {
+        severityCard->contentLayout()->addWidget(emptyCardMessage(tr("No open continuity issues right now.")));
+    } else {
+        std::vector<std::pair<InsightsCategoryPoint, QColor>> bars;
+        std::vector<InsightsContinuityFilter> chips;
+        for (const auto& point : severityPoints) {
+            bars.emplace_back(point, resolve(point.color));
+            IssueSeverity severity = IssueSeverity::warning;
+            for (IssueSeverity s : allCases<IssueSeverity>())
+                if (displayName(s) == point.label)
+                    severity = s;
+            chips.push_back(InsightsContinuityFilter::bySeverity(point.label, severity, point.color));
+        }
+        severityCard->contentLayout()->addWidget(new CategoryBarChart(std::move(bars)));
+        severityCard->contentLayout()->addWidget(filterChipGrid(chips));
+    }
+
+    NativeSurface* typeCard = card({chartHeader(tr("Issue Clusters"), tr("Most common open continuity categories"))});
+    typeCard->setObjectName(QStringLiteral("continuityTypeBreakdown"));
+    const auto typePoints = m_data.continuityTypePoints();
+    if (typePoints.empty()) {
+        typeCard->contentLayout()->addWidget(
+            emptyCardMessage(tr("Continuity issue types will appear here once the checker starts logging findings.")));
+    } else {
+        QWidget* rows = column(8);
+        std::vector<InsightsContinuityFilter> chips;
+        const qint64 maximum = typePoints.front().value;
+        for (std::size_t i = 0; i < typePoints.size() && i < 6; ++i) {
+            const auto& point = typePoints[i];
+            columnLayout(rows)->addWidget(new InsightBarRow(point.label, point.value, resolve(point.color), maximum));
+            ContinuityIssueType type = ContinuityIssueType::other;
+            for (ContinuityIssueType t : allCases<ContinuityIssueType>())
+                if (displayName(t) == point.label)
+                    type = t;
+            chips.push_back(InsightsContinuityFilter::byType(point.label, type, point.color));
+        }
+        typeCard->contentLayout()->addWidget(rows);
+        typeCard->contentLayout()->addWidget(filterChipGrid(chips));
+    }
+    auto* upper = new AdaptiveRow(12, 320);
+    upper->add(severityCard);
+    upper->add(typeCard);
+    columnLayout(section)->addWidget(upper);
+
+    NativeSurface* results = card();
+    results->setObjectName(QStringLiteral("continuityIssueResultsCard"));
+    const auto& filter = m_data.selectedContinuityFilter;
+    results->contentLayout()->addWidget(
+        sectionMiniHeader(filter ? filter->label + tr(" Issues") : tr("Recent Open Issues")));
+    if (filter)
+        results->contentLayout()->addWidget(new InsightActionButton(
+            tr("Clear Filter"), QStringLiteral("line.3.horizontal.decrease.circle"), [this] {
+                m_data.selectedContinuityFilter.reset();
+                QTimer::singleShot(0, this, &InsightsView::rebuild);
+            }));
+    const auto issues = m_data.filteredContinuityIssues();
+    if (issues.empty())
+        results->contentLayout()->addWidget(emptyCardMessage(tr("No unresolved continuity issues are currently stored.")));
+    for (ContinuityIssue* issue : issues) {
+        QWidget* row = column(6);
+        row->setObjectName(QStringLiteral("issueRow"));
+        row->setContentsMargins(0, 6, 0, 6);
+        auto* head = new QWidget;
+        auto* headLayout = new QHBoxLayout(head);
+        headLayout->setContentsMargins(0, 0, 0, 0);
+        headLayout->setSpacing(8);
+        const IssueSeverity severity = issue->severity();
+        auto* icon = new QLabel;
+        icon->setPixmap(SymbolIcon::pixmap(symbolName(severity), 14, ColorNames::resolve(colorName(severity), dark),
+                                           devicePixelRatioF()));
+        headLayout->addWidget(icon);
+        headLayout->addWidget(label(displayName(issue->type()), C::textPrimary, semibold(T::bodySmall()), false));
+        headLayout->addStretch(1);
+        headLayout->addWidget(label(displayName(issue->status()), C::textTertiary, T::caption(), false));
+        columnLayout(row)->addWidget(head);
+        auto* description = label(issue->issueDescription(), C::textSecondary, T::caption());
+        description->setMaximumLines(2);
+        columnLayout(row)->addWidget(description);
+        const Manuscript* manuscript = issue->manuscript();
+        std::optional<QString> title;
+        if (manuscript) {
+            title = manuscript->title();
+            columnLayout(row)->addWidget(label(*title, C::textTertiary, T::caption()));
+        }
+        if (const auto id = m_data.linkedDocumentId(*issue)) {
+            auto* buttons = new QWidget;
+            auto* buttonLayout = new QHBoxLayout(buttons);
+            buttonLayout->setContentsMargins(0, 4, 0, 0);
+            buttonLayout->setSpacing(8);
+            buttonLayout->addWidget(new InsightActionButton(tr("Open Draft"), QStringLiteral("doc.text"),
+                                                            [this, id = *id, title] { openDocument(id, title, std::nullopt); }));
+            std::optional<SourceReference> source = issue->conflictingSource();
+            if (!source)
+                source = issue->originalSource();
+            const QString issueID = issue->id();
+            buttonLayout->addWidget(new InsightActionButton(
+                tr("Open Continuity"), QStringLiteral("exclamationmark.bubble"), [this, id = *id, title, issueID, source] {
+                    openDocument(id, title, InsightsDraftFocusAction::continuity(issueID, source));
+                }));
+            buttonLayout->addStretch(1);
+            columnLayout(row)->addWidget(buttons);
+        }
+        results->contentLayout()->addWidget(row);
+    }
+    columnLayout(section)->addWidget(results);
+    return section;
+}
+
+QWidget* InsightsView::buildDraftHealthSection()
+{
+    QWidget* section = column(20, {sectionIntro(tr("Draft Health"),
+                                                tr("Editor score history gives you a quick quality trend without "
+                                                   "turning the home screen into a proofing dashboard."))});
+    const bool dark = isDarkPalette(palette());
+    const QColor blue = ColorNames::resolve(u"blue", dark);
+
+    NativeSurface* trend = card({chartHeader(tr("Editor Score Trend"), tr("Latest analysis snapshots"))});
+    trend->setObjectName(QStringLiteral("editorScoreTrendChart"));
+    const auto points = m_data.scoreTrendPoints();
+    if (points.empty()) {
+        trend->contentLayout()->addWidget(
+            emptyCardMessage(tr("No editor score history yet. Run draft analysis to begin tracking proofing trends.")));
+    } else {
+        std::vector<QDateTime> dates;
+        std::vector<double> scores;
+        for (const auto& point : points) {
+            dates.push_back(point.date);
+            scores.push_back(double(point.score));
+        }
+        auto* chart = new DateSeriesChart(DateSeriesChart::Style::linePoints);
+        chart->setYDomain(std::pair<double, double>{0, 100});
+        chart->setData(dates, {{tr("Score"), blue, scores}});
+        chart->setSelectedDate(m_data.selectedDraftHealthDate);
+        connect(chart, &DateSeriesChart::selectedDateChanged, this, [this](const QDateTime& date) {
+            m_data.selectedDraftHealthDate = date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
+            QTimer::singleShot(0, this, &InsightsView::rebuild);
+        });
+        trend->contentLayout()->addWidget(chart);
+    }
+
+    const EditorScoreHistory* latest = m_data.scoreHistory.empty() ? nullptr : m_data.scoreHistory.back();
+    const auto average = m_data.averageEditorScore();
+    const qint64 logged = qint64(m_data.scoreHistory.size());
+    NativeSurface* summary = card(
+        {sectionMiniHeader(tr("Draft Health Summary")),
+         new InsightListRow(tr("Latest score"), latest ? plainInteger(latest->editorScore()) : QStringLiteral("--"),
+                            latest ? latest->documentTitle() : tr("No recent analysis")),
+         new InsightListRow(tr("Average score"),
+                            average ? plainInteger(InsightsData::roundedScore(*average)) : QStringLiteral("--"),
+                            tr("Across recorded editor analyses")),
+         new InsightListRow(tr("Analyses logged"), plainInteger(logged),
+                            logged > 0 ? tr("Used for future draft-quality trends") : tr("Run analysis to populate this"))});
+    summary->setObjectName(QStringLiteral("editorScoreSummaryCard"));
+    if (latest) {
+        if (const auto id = m_data.linkedDocumentId(*latest)) {
+            const QString title = latest->documentTitle();
+            summary->contentLayout()->addWidget(new InsightActionButton(
+                tr("Open Latest Proofing"), QStringLiteral("checkmark.circle"),
+                [this, id = *id, title] { openDocument(id, title, InsightsDraftFocusAction::proofing()); }));
+        }
+    }
+    auto* upper = new AdaptiveRow(12, 320);
+    upper->add(trend);
+    upper->add(summary);
+    columnLayout(section)->addWidget(upper);
+
+    NativeSurface* analyses = card();
+    analyses->setObjectName(QStringLiteral("selectedDraftAnalysesCard"));
+    const auto reference = m_data.selectedDraftHealthReferenceDate();
+    analyses->contentLayout()->addWidget(sectionMiniHeader(
+        reference ? tr("Analyses for ") + abbreviatedDate(*reference) : tr("Recent Draft Analyses")));
+    const auto entries = m_data.filteredScoreEntries();
+    if (entries.empty())
+        analyses->contentLayout()->addWidget(emptyCardMessage(tr(
+            "When draft analyses are recorded, the most recent entries will link you back into proofing for that draft.")));
+    for (EditorScoreHistory* entry : entries) {
+        QWidget* row = column(6);
+        row->setObjectName(QStringLiteral("analysisRow"));
+        row->setContentsMargins(0, 6, 0, 6);
+        auto* head = new QWidget;
+        auto* headLayout = new QHBoxLayout(head);
+        headLayout->setContentsMargins(0, 0, 0, 0);
+        headLayout->setSpacing(8);
+        headLayout->addWidget(label(entry->documentTitle(), C::textPrimary, semibold(T::bodySmall()), false));
+        headLayout->addStretch(1);
+        headLayout->addWidget(label(tr("Score %1").arg(entry->editorScore()), C::textSecondary, T::captionSemibold(), false));
+        columnLayout(row)->addWidget(head);
+        columnLayout(row)->addWidget(label(QLocale().toString(entry->timestamp().toLocalTime(), QLocale::ShortFormat),
+                                           C::textTertiary, T::caption(), false));
+        if (const auto id = m_data.linkedDocumentId(*entry)) {
+            const QString title = entry->documentTitle();
+            auto* buttons = new QWidget;
+            auto* buttonLayout = new QHBoxLayout(buttons);
+            buttonLayout->setContentsMargins(0, 4, 0, 0);
+            buttonLayout->setSpacing(8);
+            buttonLayout->addWidget(new InsightActionButton(tr("Open Draft"), QStringLiteral("doc.text"),
+                                                            [this, id = *id, title] { openDocument(id, title, std::nullopt); }));
+            buttonLayout->addWidget(new InsightActionButton(
+                tr("Open Proofing"), QStringLiteral("checkmark.circle"),
+                [this, id = *id, title] { openDocument(id, title, InsightsDraftFocusAction::proofing()); }));
+            buttonLayout->addStretch(1);
+            columnLayout(row)->addWidget(buttons);
+        }
+        analyses->contentLayout()->addWidget(row);
+    }
+    columnLayout(section)->addWidget(analyses);
+    return section;
+}
+
+} // namespace mirefell

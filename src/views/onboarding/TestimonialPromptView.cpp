@@ -1,0 +1,91 @@
+#include "views/onboarding/TestimonialPromptView.h"
+
+#include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
+#include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
+#include "viewmodels/TestimonialPromptManager.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+TestimonialPromptView::TestimonialPromptView(TestimonialPromptManager& manager, QWidget* parent,
+                                             std::function<bool(const QUrl&)> openURL)
+    : QDialog(parent), m_manager(manager), m_openURL(std::move(openURL))
+{
+    setObjectName(QStringLiteral("TestimonialPromptView"));
+    setWindowTitle(tr("Enjoying Mirefell?"));
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(400);
+    if (!m_openURL)
+        m_openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 16, 0, 20);
+    column->setSpacing(20);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(SymbolIcon::pixmap(QStringLiteral("heart.text.square.fill"), 48,
+                                       AppTheme::Colors::aiGradientStart.resolve(this), devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(16, 0, 16, 0);
+    texts->setSpacing(8);
+    auto* title = new ThemeLabel(tr("Enjoying Mirefell?"), AppTheme::Colors::textPrimary, AppTheme::Typography::displaySmall());
+    title->setAlignment(Qt::AlignCenter);
+    auto* body = new ThemeLabel(tr("Your feedback helps other writers discover the tools that work best for them. "
+                                   "We’d love to hear about your experience."),
+                                AppTheme::Colors::textSecondary, AppTheme::Typography::body());
+    body->setAlignment(Qt::AlignCenter);
+    body->setWordWrap(true);
+    texts->addWidget(title);
+    texts->addWidget(body);
+    column->addLayout(texts);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->setContentsMargins(24, 0, 24, 0);
+    buttons->setSpacing(12);
+    m_share = new StyledButton(tr("Share a Testimonial"), PrimaryButtonStyle{}, this);
+    m_share->setSymbol(QStringLiteral("square.and.pencil"));
+    m_share->setDefault(true);
+    m_share->setMinimumHeight(40);
+    auto* notNow = new StyledButton(tr("Not Now"), GhostButtonStyle{}, this);
+    notNow->setFont(AppTheme::Typography::bodySmall());
+    m_notNow = notNow;
+    m_error = new QLabel(this);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->hide();
+    buttons->addWidget(m_share);
+    buttons->addWidget(m_error);
+    buttons->addWidget(notNow, 0, Qt::AlignHCenter);
+    column->addLayout(buttons);
+
+    connect(m_share, &QPushButton::clicked, this, [this] {
+        const QUrl url = TestimonialPromptManager::testimonialURL();
+        if (!m_openURL(url)) {
+            // Nothing was shared: the question stays, with the address to open by hand.
+            m_error->setText(tr("The testimonial page could not be opened. You can visit %1 in your browser.")
+                                 .arg(url.toString()));
+            m_error->show();
+            return;
+        }
+        m_manager.markSubmitted();
+        accept();
+    });
+    connect(notNow, &QPushButton::clicked, this, [this] {
+        m_manager.markDismissed();
+        reject();
+    });
+}
+
+QAbstractButton* TestimonialPromptView::notNowButton() const
+{
+    return m_notNow;
+}
+
+} // namespace mirefell

@@ -1,0 +1,124 @@
+#include "platform/Settings.h"
+#include "platform/speech/SpeechSynthesizer.h"
+#include "viewmodels/ReadAloudVoiceSettings.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+class RecordingSynthesizer : public SpeechSynthesizer {
+public:
+    std::vector<SpeechUtterance>* spoken;
+    int* stops;
+    RecordingSynthesizer(std::vector<SpeechUtterance>* s, int* st) : spoken(s), stops(st) {}
+    void speak(quint64, const SpeechUtterance& u) override { spoken->push_back(u); }
+    bool pauseSpeaking() override { return true; }
+    bool continueSpeaking() override { return true; }
+    void stopSpeaking() override { ++*stops; }
+    QList<SpeechVoice> voices() const override { return {}; }
+};
+
+struct Page {
+    std::unique_ptr<Settings> settings = Settings::inMemory();
+    QList<SpeechVoice> installed{{"gmw/en-US-nyc", "Zed", "en-US"},
+                                 {"gmw/en-US", "Amy", "en-US"},
+                                 {"gmw/en", "Brit", "en-GB"},
+                                 {"roa/fr", "Amélie", "fr-FR"}};
+    std::vector<SpeechUtterance> spoken;
+    int stops = 0;
+    ReadAloudVoiceSettings model{*settings, [this] { return installed; },
+                                 [this] { return std::make_unique<RecordingSynthesizer>(&spoken, &stops); }};
+};
+
+} // namespace
+
+TEST(ReadAloudVoiceSettings, SpeedScaleReadoutsAndSlider)
+{
+    Page page;
+    struct Case {
+        double rate;
+        const char* readout;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {0.5, "Normal - 50%", "Normal, 50 percent"},   {0.0, "Very Slow - 0%", "Very Slow, 0 percent"},
+        {1.0, "Very Fast - 100%", "Very Fast, 100 percent"}, {0.37, "Custom - 37%", "Custom, 37 percent"},
+        {-0.4, "Very Slow - 0%", "Very Slow, 0 percent"}, {1.7, "Very Fast - 100%", "Very Fast, 100 percent"},
+    };
+    EXPECT_EQ(page.model.speechRateReadout(), QStringLiteral("Normal - 50%")) << "absent: the default rate";
+    for (const Case& c : cases) {
+        page.settings->setValue(ReadAloudVoiceSettings::rateKey, c.rate);
+        EXPECT_EQ(page.model.speechRateReadout(), QString::fromUtf8(c.readout)) << c.rate;
+        EXPECT_EQ(page.model.speechRateAccessibilityValue(), QString::fromUtf8(c.spoken)) << c.rate;
+    }
+    // Touching the slider puts the rate on a tick; a midpoint goes to the slower tick.
+    page.model.setSpeechRateSliderValue(0.37);
+    EXPECT_DOUBLE_EQ(page.model.speechRate(), 0.4);
+    page.model.setSpeechRateSliderValue(0.05);
+    EXPECT_DOUBLE_EQ(page.model.speechRate(), 0.0);
+    EXPECT_EQ(ReadAloudVoiceSettings::nearestSpeechRateTick(0.93).label, QStringLiteral("Faster"));
+    EXPECT_EQ(ReadAloudVoiceSettings::speechRateTicks().size(), 11u);
+}
+
+TEST(ReadAloudVoiceSettings, LanguagesVoicesAndSelection)
+{
+    Page page;
+    const QStringList languages = page.model.availableTTSLanguageCodes();
+    EXPECT_EQ(languages.size(), 3);
+    EXPECT_TRUE(languages.contains(QStringLiteral("fr-FR")));
+    const auto voices = page.model.availableTTSVoices();
+    ASSERT_EQ(voices.size(), 2);
+    EXPECT_EQ(voices[0].name, QStringLiteral("Amy")) << "sorted by name";
+
+    page.model.setVoiceIdentifier(QStringLiteral("gmw/en-US-nyc"));
+    page.model.setLanguageCode(QStringLiteral("fr-FR"));
+    EXPECT_EQ(page.model.voiceIdentifier(), QStringLiteral("roa/fr")) << "the first voice of the new language";
+    page.model.setLanguageCode(QStringLiteral("de-DE"));
+    EXPECT_EQ(page.model.voiceIdentifier(), QString()) << "a language without voices stores none";
+    page.settings->setValue(ReadAloudVoiceSettings::voiceKey, QStringLiteral("gmw/en-US"));
+    page.model.setLanguageCode(QStringLiteral("en-US"));
+    EXPECT_EQ(page.model.voiceIdentifier(), QStringLiteral("gmw/en-US")) << "a voice of the language is kept";
+
+    page.installed.clear();
+    EXPECT_EQ(page.model.availableTTSLanguageCodes(), QStringList{QStringLiteral("en-US")});
+}
+
+// Each sample clears the flag 4 s after its own start; a newer sample is never cut short by an
+// older sample's reset.
+TEST(ReadAloudVoiceSettings, PreviewStartsStopsAndResetsOnce)
+{
+    Page page;
+    page.settings->setValue(ReadAloudVoiceSettings::rateKey, 3.0);
+    page.settings->setValue(ReadAloudVoiceSettings::voiceKey, QStringLiteral("not/installed"));
+    QSignalSpy announcements(&page.model, &ReadAloudVoiceSettings::announcement);
+    page.model.previewCurrentVoice();
+    ASSERT_TRUE(page.model.isPreviewing());
+    ASSERT_EQ(page.spoken.size(), 1u);
+    EXPECT_EQ(page.spoken[0].text, QStringLiteral("This is how your selected voice sounds."));
+    EXPECT_FLOAT_EQ(page.spoken[0].rate, 1.0f) << "clamped to the maximum";
+    EXPECT_FALSE(page.spoken[0].voiceIdentifier) << "a voice that is not installed falls back to the language";
+    EXPECT_EQ(page.spoken[0].languageCode, QStringLiteral("en-US"));
+
+    page.model.previewCurrentVoice(); // stop
+    EXPECT_FALSE(page.model.isPreviewing());
+    ASSERT_EQ(announcements.size(), 2);
+    EXPECT_EQ(announcements[1][0].toString(), QStringLiteral("Voice preview stopped."));
+
+    QTest::qWait(2500);
+    page.model.previewCurrentVoice(); // a new sample 2.5 s after the first began
+    QTest::qWait(2000);               // the first sample's 4 s have passed
+    EXPECT_TRUE(page.model.isPreviewing()) << "the old sample's reset must not end the new one";
+    QTest::qWait(2300);
+    EXPECT_FALSE(page.model.isPreviewing());
+
+    page.model.previewCurrentVoice();
+    const int stopsBefore = page.stops;
+    page.model.stopPreviewSilently();
+    EXPECT_FALSE(page.model.isPreviewing());
+    EXPECT_GT(page.stops, stopsBefore);
+}

@@ -1,0 +1,204 @@
+// The Insights screen over a real store: the summary strip, the section picker driven from
+// the keyboard, the filter chips, the buttons that hand a draft to the window, and the rows.
+
+#include "models/editor/DailyWritingHistory.h"
+#include "models/editor/EditorScoreHistory.h"
+#include "models/writing/Manuscript.h"
+#include "support/StoreFile.h"
+#include "support/TestFolders.h"
+#include "theme/ThemeLabel.h"
+#include "views/insights/InsightActionButton.h"
+#include "views/insights/InsightBarRow.h"
+#include "views/insights/InsightListRow.h"
+#include "views/insights/InsightsView.h"
+
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+const QString documentID = QStringLiteral("AAAAAAAA-0000-0000-0000-000000000001");
+
+QStringList texts(QWidget* root, const char* objectName)
+{
+    QStringList found;
+    for (auto* label : root->findChildren<QLabel*>(QString::fromLatin1(objectName)))
+        found << label->text();
+    return found;
+}
+
+InsightActionButton* button(QWidget* root, const QString& title)
+{
+    for (auto* b : root->findChildren<InsightActionButton*>())
+        if (b->text() == title)
+            return b;
+    return nullptr;
+}
+
+struct Screen {
+    test::TemporaryDataFolder folder;
+    std::unique_ptr<store::ModelContainer> store = test::openModelStore(folder.filePath("insights.store"));
+    store::ModelContext& context = store->mainContext();
+    struct Request {
+        QString id;
+        std::optional<QString> title;
+        std::optional<InsightsDraftFocusAction> focus;
+    };
+    std::vector<Request> requests;
+    std::unique_ptr<InsightsView> view;
+
+    void open()
+    {
+        view = std::make_unique<InsightsView>(nullptr, &context, [this](const QString& id, const std::optional<QString>& title,
+                                                                         const std::optional<InsightsDraftFocusAction>& focus) {
+            requests.push_back({id, title, focus});
+        });
+        view->data().documentExists = [](const QString& id) { return id == documentID; };
+        view->data().libraryWordCount = [] { return qint64(0); };
+        view->resize(1100, 900);
+        view->show();
+        view->refresh();
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST(InsightsView, SummaryStripWithoutAndWithHistory)
+{
+    Screen s;
+    s.open();
+    EXPECT_EQ(texts(s.view.get(), "summaryValue"), (QStringList{"0", "0", "0", "--"}));
+    EXPECT_EQ(texts(s.view.get(), "summaryDetail"),
+              (QStringList{"Latest total", "Last 30 days", "No resolved issues yet", "No score history yet"}));
+    EXPECT_EQ(s.view->findChildren<QLabel*>("emptyCardMessage").size(), 3) << "two charts and the day card";
+
+    const QDateTime today = QDate::currentDate().startOfDay();
+    s.context.insert(std::make_unique<DailyWritingHistory>(today, dayKey(today), today, 12345, 60000, 4, 1, 3,
+                                                           QStringList{documentID}));
+    auto* resolved = s.context.create<ContinuityIssue>();
+    resolved->statusRaw = QStringLiteral("resolved");
+    for (qint64 score : {80, 85})
+        s.context.insert(std::make_unique<EditorScoreHistory>(QUuid::createUuid().toString(), std::nullopt,
+                                                              QStringLiteral("Draft"), today.addSecs(3600 * score / 10),
+                                                              score));
+    ASSERT_TRUE(s.context.save());
+    QCoreApplication::processEvents(); // the screen re-reads after the save
+    EXPECT_EQ(texts(s.view.get(), "summaryValue"), (QStringList{"12.3K", "3", "0", "85"}));
+    EXPECT_EQ(texts(s.view.get(), "summaryDetail"),
+              (QStringList{"Latest total", "Last 30 days", "1 resolved", "Avg 83"}));
+    EXPECT_TRUE(s.view->findChildren<QLabel*>("emptyCardMessage").size() <= 1) << "the charts are drawn";
+
+    // Too narrow for four cards side by side: one under the other.
+    auto cards = s.view->findChildren<QWidget*>("summaryCard");
+    ASSERT_EQ(cards.size(), 4);
+    EXPECT_EQ(cards[0]->y(), cards[3]->y());
+    s.view->resize(420, 900);
+    QCoreApplication::processEvents();
+    EXPECT_LT(cards[0]->y(), cards[1]->y());
+}
+
+TEST(InsightsView, SectionsFromTheKeyboardAndFilterChips)
+{
+    Screen s;
+    auto* book = s.context.create<Manuscript>(QStringLiteral("Book One"));
+    book->documentId = documentID;
+    for (int i = 0; i < 3; ++i) {
+        auto* issue = s.context.create<ContinuityIssue>(ContinuityIssueType::timelineConflict, IssueSeverity::error);
+        issue->issueDescription = QStringLiteral("Issue %1").arg(i);
+        issue->manuscript = book;
+    }
+    auto* info = s.context.create<ContinuityIssue>(ContinuityIssueType::other, IssueSeverity::info);
+    SourceReference original;
+    original.fileName = QStringLiteral("Chapter 2");
+    info->setOriginalSource(original);
+    info->manuscript = book;
+    ASSERT_TRUE(s.context.save());
+    s.open();
+
+    auto* picker = s.view->findChild<QTabBar*>("insightsSectionPicker");
+    ASSERT_TRUE(picker);
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.view->data().selectedSection, InsightsSection::storyHealth);
+    ASSERT_TRUE(s.view->findChild<QWidget*>("continuitySeverityChart"));
+    EXPECT_EQ(s.view->findChildren<QWidget*>("issueRow").size(), 4);
+
+    auto* chip = s.view->findChild<QPushButton*>("chip-severity-info");
+    ASSERT_TRUE(chip);
+    QTest::mouseClick(chip, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(s.view->data().selectedContinuityFilter);
+    EXPECT_EQ(s.view->findChildren<QWidget*>("issueRow").size(), 1);
+    ASSERT_TRUE(button(s.view.get(), "Clear Filter"));
+    // "Open Continuity" carries the issue and, without a conflicting source, the original one.
+    auto* continuity = button(s.view.get(), "Open Continuity");
+    ASSERT_TRUE(continuity);
+    QTest::mouseClick(continuity, Qt::LeftButton);
+    ASSERT_EQ(s.requests.size(), 1u);
+    EXPECT_EQ(s.requests[0].id, documentID);
+    EXPECT_EQ(s.requests[0].title, QStringLiteral("Book One"));
+    ASSERT_TRUE(s.requests[0].focus);
+    EXPECT_EQ(s.requests[0].focus->issueID, info->id());
+    ASSERT_TRUE(s.requests[0].focus->sourceReference);
+    EXPECT_EQ(s.requests[0].focus->sourceReference->fileName, QStringLiteral("Chapter 2"));
+
+    // The chosen chip again clears the filter.
+    QTest::mouseClick(s.view->findChild<QPushButton*>("chip-severity-info"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(s.view->data().selectedContinuityFilter);
+
+    // The selection survives a trip to another section.
+    QTest::mouseClick(s.view->findChild<QPushButton*>("chip-type-timeline_conflict"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::keyClick(picker, Qt::Key_Right);
+    QTest::keyClick(picker, Qt::Key_Left);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s.view->data().selectedContinuityFilter);
+}
+
+TEST(InsightsView, DraftHealthOpensProofingOnlyForDraftsTheLibraryHas)
+{
+    Screen s;
+    const QDateTime now = QDateTime::currentDateTime();
+    s.context.insert(std::make_unique<EditorScoreHistory>(QStringLiteral("A"), QStringLiteral("BBBBBBBB-0000-0000-0000-000000000002"),
+                                                          QStringLiteral("Gone"), now.addSecs(-60), 70));
+    s.context.insert(std::make_unique<EditorScoreHistory>(QStringLiteral("B"), documentID, QStringLiteral("Kept"), now, 90));
+    ASSERT_TRUE(s.context.save());
+    s.open();
+    s.view->setSelectedSection(InsightsSection::draftHealth);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.view->findChildren<QWidget*>("analysisRow").size(), 2);
+    EXPECT_EQ(s.view->findChildren<InsightActionButton*>().size(), 3) << "Open Latest Proofing, and two for Kept only";
+    auto* latest = button(s.view.get(), "Open Latest Proofing");
+    ASSERT_TRUE(latest);
+    latest->setFocus();
+    QTest::keyClick(latest, Qt::Key_Space);
+    ASSERT_EQ(s.requests.size(), 1u);
+    EXPECT_EQ(s.requests[0].id, documentID);
+    EXPECT_EQ(s.requests[0].title, QStringLiteral("Kept"));
+    ASSERT_TRUE(s.requests[0].focus);
+    EXPECT_EQ(s.requests[0].focus->kind, InsightsDraftFocusAction::Kind::proofing);
+}
+
+TEST(InsightRows, BarFillIsClampedAndListRowShowsItsTexts)
+{
+    struct Case {
+        qint64 value, maximum;
+        double fill;
+    };
+    for (const Case& c : {Case{3, 6, 0.5}, Case{6, 6, 1}, Case{0, 6, 0}, Case{4, 0, 0}, Case{9, 6, 1}, Case{-2, 6, 0}}) {
+        InsightBarRow row(QStringLiteral("Timeline Conflict"), c.value, Qt::blue, c.maximum);
+        EXPECT_DOUBLE_EQ(row.fillFraction(), c.fill) << c.value << "/" << c.maximum;
+    }
+    EXPECT_EQ(InsightBarRow(QStringLiteral("x"), 12345, Qt::blue, 20000).valueText(), QStringLiteral("12345"));
+    InsightListRow list(QStringLiteral("Save events"), QStringLiteral("3"), QStringLiteral("Recorded saves during this day"));
+    EXPECT_EQ(list.value(), QStringLiteral("3"));
+    EXPECT_EQ(list.detail(), QStringLiteral("Recorded saves during this day"));
+}

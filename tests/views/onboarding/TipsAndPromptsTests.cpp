@@ -1,0 +1,98 @@
+// The one-time feature tip, the what's-new sheet and the testimonial sheet.
+
+#include "platform/Settings.h"
+#include "theme/StyledButton.h"
+#include "viewmodels/OnboardingManager.h"
+#include "viewmodels/TestimonialPromptManager.h"
+#include "views/onboarding/FeatureTooltip.h"
+#include "views/onboarding/TestimonialPromptView.h"
+#include "views/onboarding/WhatsNewView.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+TEST(FeatureTooltip, ShowsUntilClosedThenNeverForThatKey)
+{
+    auto settings = Settings::inMemory();
+    OnboardingManager onboarding(*settings);
+    QWidget window;
+    window.resize(600, 400);
+    auto* first = new QWidget(&window);
+    first->setGeometry(0, 0, 600, 200);
+    auto* second = new QWidget(&window);
+    second->setGeometry(0, 200, 600, 200);
+    auto* tipA = featureTooltip(first, QStringLiteral("insights"), QStringLiteral("Insights"),
+                                QStringLiteral("See your momentum."), QStringLiteral("sparkles"), Qt::AlignBottom | Qt::AlignHCenter,
+                                &onboarding);
+    auto* tipB = featureTooltip(second, QStringLiteral("insights"), QStringLiteral("Insights"),
+                                QStringLiteral("See your momentum."), QStringLiteral("sparkles"), Qt::AlignTop, &onboarding);
+    window.show();
+    EXPECT_FALSE(tipA->isShowingTooltip()) << "0.5 s after coming on screen, not at once";
+    QTest::qWait(700);
+    ASSERT_TRUE(tipA->isShowingTooltip());
+    ASSERT_TRUE(tipB->isShowingTooltip()) << "two views with the same unseen key both show";
+    const QRect card = tipA->card()->geometry();
+    EXPECT_EQ(card.bottom(), first->geometry().bottom());
+    EXPECT_NEAR(card.center().x(), first->geometry().center().x(), 1);
+
+    tipA->card()->gotItButton()->setFocus();
+    QTest::keyClick(tipA->card()->gotItButton(), Qt::Key_Space);
+    EXPECT_FALSE(tipA->isShowingTooltip());
+    EXPECT_TRUE(onboarding.hasSeenFeature(QStringLiteral("insights")));
+    EXPECT_TRUE(tipB->isShowingTooltip()) << "the other card stays until it is closed";
+    QTest::mouseClick(tipB->card()->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(tipB->isShowingTooltip());
+
+    first->hide();
+    first->show();
+    QTest::qWait(700);
+    EXPECT_FALSE(tipA->isShowingTooltip()) << "a seen key never shows again";
+}
+
+TEST(WhatsNewView, HeaderFeaturesAndDone)
+{
+    int done = 0;
+    std::vector<NewFeature> features{{"sparkles", Qt::blue, "Insights", "Momentum at a glance."},
+                                     {"sparkles", Qt::blue, "Insights", "Momentum at a glance."}};
+    WhatsNewView sheet(QStringLiteral("2.1 (40)"), features, [&done] { ++done; });
+    EXPECT_EQ(sheet.versionText(), QStringLiteral("Version 2.1 (40)"));
+    EXPECT_EQ(sheet.rows().size(), 2) << "equal texts are still two cards";
+    EXPECT_NE(sheet.rows()[0]->featureId(), sheet.rows()[1]->featureId());
+    QTest::mouseClick(sheet.doneButton(), Qt::LeftButton);
+    EXPECT_EQ(done, 1);
+    WhatsNewView empty(QStringLiteral("2.0"), {}, {});
+    EXPECT_TRUE(empty.rows().isEmpty());
+}
+
+TEST(TestimonialPromptView, SharedOnlyWhenThePageOpened)
+{
+    auto settings = Settings::inMemory();
+    TestimonialPromptManager manager(*settings);
+    bool opens = false;
+    QList<QUrl> asked;
+    TestimonialPromptView sheet(manager, nullptr, [&](const QUrl& url) {
+        asked << url;
+        return opens;
+    });
+    sheet.show();
+    sheet.shareButton()->setFocus();
+    QTest::keyClick(sheet.shareButton(), Qt::Key_Space);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_FALSE(settings->value<bool>(TestimonialPromptManager::submittedKey, false)) << "no browser: not shared";
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(sheet.errorLabel()->isVisible());
+    opens = true;
+    QTest::keyClick(sheet.shareButton(), Qt::Key_Space);
+    EXPECT_TRUE(settings->value<bool>(TestimonialPromptManager::submittedKey, false));
+    EXPECT_FALSE(sheet.isVisible());
+
+    TestimonialPromptView later(manager, nullptr, [](const QUrl&) { return true; });
+    later.show();
+    QTest::mouseClick(later.notNowButton(), Qt::LeftButton);
+    EXPECT_TRUE(settings->contains(TestimonialPromptManager::promptDismissedDateKey));
+    EXPECT_FALSE(later.isVisible());
+}

@@ -1,0 +1,73 @@
+// The Read Aloud page driven by keys: the language menu keeps the voice within the language,
+// the slider steps through the named speeds, and the preview button starts and stops a sample.
+
+#include "platform/Settings.h"
+#include "platform/speech/SpeechSynthesizer.h"
+#include "theme/StyledButton.h"
+#include "views/settings/ReadAloudSettingsView.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+class SilentSynthesizer : public SpeechSynthesizer {
+public:
+    int* spoken;
+    explicit SilentSynthesizer(int* count) : spoken(count) {}
+    void speak(quint64, const SpeechUtterance&) override { ++*spoken; }
+    bool pauseSpeaking() override { return true; }
+    bool continueSpeaking() override { return true; }
+    void stopSpeaking() override {}
+    QList<SpeechVoice> voices() const override { return {}; }
+};
+} // namespace
+
+TEST(ReadAloudSettingsView, KeysDriveLanguageVoiceSpeedAndPreview)
+{
+    auto settings = Settings::inMemory();
+    int spoken = 0;
+    ReadAloudSettingsView page(
+        *settings,
+        [] {
+            return QList<SpeechVoice>{{"gmw/en-US", "Amy", "en-US"}, {"roa/fr", "Amélie", "fr-FR"}};
+        },
+        [&spoken] { return std::make_unique<SilentSynthesizer>(&spoken); });
+    page.show();
+    EXPECT_EQ(page.speedReadout()->text(), QStringLiteral("Normal - 50%"));
+    EXPECT_EQ(page.languageMenu()->currentData().toString(), QStringLiteral("en-US"));
+
+    // Choosing French from the keyboard selects its voice.
+    page.languageMenu()->setFocus();
+    const int french = page.languageMenu()->findData(QStringLiteral("fr-FR"));
+    const int current = page.languageMenu()->currentIndex();
+    QTest::keyClick(page.languageMenu(), french > current ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(settings->string(ReadAloudVoiceSettings::languageKey), QStringLiteral("fr-FR"));
+    EXPECT_EQ(settings->string(ReadAloudVoiceSettings::voiceKey), QStringLiteral("roa/fr"));
+    EXPECT_EQ(page.voiceMenu()->currentText(), QStringLiteral("Amélie"));
+
+    page.speedSlider()->setFocus();
+    QTest::keyClick(page.speedSlider(), Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(settings->value<double>(ReadAloudVoiceSettings::rateKey, 0), 0.6);
+    EXPECT_EQ(page.speedReadout()->text(), QStringLiteral("Brisk - 60%"));
+    QTest::keyClick(page.speedSlider(), Qt::Key_End);
+    EXPECT_EQ(page.speedReadout()->text(), QStringLiteral("Very Fast - 100%"));
+
+    settings->setValue(ReadAloudVoiceSettings::rateKey, 0.37); // written elsewhere
+    EXPECT_EQ(page.speedReadout()->text(), QStringLiteral("Custom - 37%"));
+
+    page.previewButton()->setFocus();
+    QTest::keyClick(page.previewButton(), Qt::Key_Space);
+    EXPECT_EQ(spoken, 1);
+    EXPECT_EQ(page.previewButton()->text(), QStringLiteral("Stop Preview"));
+    QTest::keyClick(page.previewButton(), Qt::Key_Space);
+    EXPECT_EQ(page.previewButton()->text(), QStringLiteral("Preview Voice"));
+    QTest::keyClick(page.previewButton(), Qt::Key_Space);
+    page.hide();
+    EXPECT_FALSE(page.model().isPreviewing()) << "leaving the page stops the sample";
+}
