@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/SearchPaletteHost.h"
 #include "app/ExportMenus.h"
 #include "app/StoreSetup.h"
 #include "models/ModelSchema.h"
@@ -54,6 +55,7 @@ int main(int argc, char* argv[])
 
     mirefell::setExportModelContext(&context);
     mirefell::MainWindow window(nullptr, &library);
+    mirefell::installSearchPalette(window, library, context);
     window.show();
     if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())
         QTimer::singleShot(0, &window, [&window, warning] { mirefell::showDatabaseWarning(&window, warning); });
