@@ -240,7 +240,7 @@ SearchPaletteView::SearchPaletteView(SearchPaletteState* state, QWidget* host) :
     connect(m_state, &SearchPaletteState::selectedIndexChanged, this, &SearchPaletteView::showSelection);
     connect(m_state, &SearchPaletteState::isPresentedChanged, this, [this](bool presented) {
         if (!presented)
-            close();
+            dismiss();
     });
 
     host->installEventFilter(this);
@@ -531,7 +531,7 @@ void SearchPaletteView::paintEvent(QPaintEvent*)
     }
 }
 
-void SearchPaletteView::close()
+void SearchPaletteView::dismiss()
 {
     if (m_closing)
         return;

@@ -61,7 +61,7 @@ private:
     void showSelection(int index);
     void updateContent();
     void layoutCard();
-    void close();
+    void dismiss();
     bool handleKey(QKeyEvent* event);
 
     SearchPaletteState* m_state;
