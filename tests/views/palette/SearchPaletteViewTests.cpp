@@ -14,6 +14,8 @@
 #include "viewmodels/SearchPaletteState.h"
 #include "views/palette/SearchResultRow.h"
 
+#include "support/AppearanceShots.h"
+
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -186,4 +188,41 @@ TEST_F(SearchPaletteViewTest, CardFitsSmallWindows)
 {
     EXPECT_EQ(SearchPaletteView::cardSize(QSize(1200, 800)), QSize(500, 400));
     EXPECT_EQ(SearchPaletteView::cardSize(QSize(400, 300)), QSize(368, 268));
+}
+
+// The card in both appearances, and built light then switched to dark while shown. With
+// MIREFELL_SHOTS_DIR set, the shots are written there to be looked at.
+TEST_F(SearchPaletteViewTest, CardFollowsTheAppearanceAndCanBeLookedAt)
+{
+    for (const char* name : {"Marguerite Fenwick", "Marsh King", "Old Mara"})
+        context.create<EntityProfile>(EntityType::character, QString::fromLatin1(name), std::nullopt);
+    auto* withDocument = context.create<EntityProfile>(EntityType::location, QStringLiteral("Marsh Mill"),
+                                                       QStringLiteral("11111111-1111-1111-1111-111111111111"));
+    (void)withDocument;
+    std::vector<WritingDocument> recent = {document(QStringLiteral("Marsh Lights")), document(QStringLiteral("Ferry Crossing"))};
+    const auto build = [&](const QString& query) {
+        return [this, recent, query]() -> QWidget* {
+            auto* host = new QWidget;
+            host->resize(760, 560);
+            QHash<QString, QString> names{{QStringLiteral("11111111-1111-1111-1111-111111111111"), QStringLiteral("The Mire")}};
+            auto* state = new SearchPaletteState(index, recent, Uuid::canonical(recent[0].id), names, {});
+            auto* view = new SearchPaletteView(state, host);
+            if (!query.isEmpty())
+                QTest::keyClicks(view->searchField(), query);
+            if (query.size() > 2)
+                QTest::keyClick(view->searchField(), Qt::Key_Down);
+            return host;
+        };
+    };
+    const QString folder = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
+    for (const QString& query : {QString(), QStringLiteral("mar")}) {
+        const auto shots = test::shootInAppearances(build(query), QSize(760, 560));
+        const QPoint cardInside(380, 472); // the hint bar, between its texts
+        EXPECT_GT(shots.light.pixelColor(cardInside).lightness(), 200);
+        EXPECT_LT(shots.dark.pixelColor(cardInside).lightness(), 110);
+        EXPECT_LT(shots.switched.pixelColor(cardInside).lightness(), 110);
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(test::saveShots(shots, folder, query.isEmpty() ? QStringLiteral("palette-start") : QStringLiteral("palette-results")));
+        }
+    }
 }
