@@ -12,6 +12,8 @@
 #include "platform/store/ModelContext.h"
 #include "theme/AppTheme.h"
 
+#include "support/AppearanceShots.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -179,4 +181,32 @@ TEST_F(EntityLinkPickerSheetTest, RecordsSavedElsewhereShowWhileOpen)
     ASSERT_TRUE(context.save());
     QApplication::processEvents();
     EXPECT_EQ(rowNames(sheet), (QStringList{"Lantern"}));
+}
+
+// The sheet and a list of chips in both appearances; with MIREFELL_SHOTS_DIR set, the shots
+// are written there to be looked at.
+TEST_F(EntityLinkPickerSheetTest, SheetAndChipsCanBeLookedAtInBothAppearances)
+{
+    context.create<EntityProfile>(EntityType::character, QStringLiteral("Marguerite Fenwick"));
+    context.create<EntityProfile>(EntityType::location, QStringLiteral("Sedge Mill"));
+    context.create<Religion>(QStringLiteral("The Drowned Saints"));
+    const std::vector<SelectedLink> links = {{QStringLiteral("a"), QStringLiteral("Marguerite Fenwick"), LinkableCategory::characters},
+                                             {QStringLiteral("b"), QStringLiteral("Sedge Mill"), LinkableCategory::locations},
+                                             {QStringLiteral("c"), QStringLiteral("The Drowned Saints"), LinkableCategory::religions},
+                                             {QStringLiteral("d"), QStringLiteral("Tidecraft"), LinkableCategory::magic}};
+    const auto sheet = test::shootInAppearances(
+        [&]() -> QWidget* {
+            auto* s = new EntityLinkPickerSheet(context, {links[1]});
+            s->setWindowModality(Qt::NonModal);
+            return s;
+        },
+        QSize(460, 560));
+    const auto chips = test::shootInAppearances(
+        [&]() -> QWidget* { return new LinkedElementsView(links, [](const SelectedLink&) {}, [] {}); }, QSize(360, 90));
+    EXPECT_LT(sheet.dark.pixelColor(5, 300).lightness(), 110);
+    EXPECT_GT(sheet.light.pixelColor(5, 300).lightness(), 200);
+    if (const QString folder = qEnvironmentVariable("MIREFELL_SHOTS_DIR"); !folder.isEmpty()) {
+        EXPECT_TRUE(test::saveShots(sheet, folder, QStringLiteral("link-picker")));
+        EXPECT_TRUE(test::saveShots(chips, folder, QStringLiteral("linked-elements")));
+    }
 }
