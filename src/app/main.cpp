@@ -3,6 +3,7 @@
 #include "app/CommandLineRequest.h"
 #include "app/ControlKeyMonitor.h"
 #include "app/MainWindow.h"
+#include "app/SearchPaletteHost.h"
 #include "app/ExportMenus.h"
 #include "app/SingleInstance.h"
 #include "app/InsightsMenu.h"
@@ -118,6 +119,7 @@ int main(int argc, char* argv[])
     });
     mirefell::installInsightsMenu(window, library, context);
     mirefell::installTestimonialPrompt(window, library);
+    mirefell::installSearchPalette(window, library, context);
     window.show();
     if (!request->isEmpty())
         QTimer::singleShot(0, &entry, [&entry, request = *request] { entry.handle(request); });

@@ -242,6 +242,7 @@ const QHash<QString, const char*>& glyphs()
                 "3.6 1.4-1.4-3.6-3.6L17 8.4 15.6 7 12 10.6z\"/>" END},
         {QStringLiteral("check-circle"),
          FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM16.3 7.6l-5.8 5.8-2.8-2.8-1.4 1.4 4.2 4.2 7.2-7.2z\"/>" END},
+        {QStringLiteral("circle-outline"), OUTLINE "<circle cx=\"12\" cy=\"12\" r=\"9.5\"/>" END},
         {QStringLiteral("check-circle-outline"),
          OUTLINE "<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M7.5 12.2l3 3L16.5 9\"/>" END},
         {QStringLiteral("info-circle"),

@@ -82,6 +82,7 @@ const QHash<QString, Entry>& table()
             {"text.append", "insert-text"},
             {"ellipsis.circle", "overflow-menu"},
             {"plus.circle", "list-add"},
+            {"plus", "list-add"},
             {"minus.circle", "list-remove"},
             {"square.and.arrow.up", "document-export"},
             {"square.and.arrow.down", "document-import"},
@@ -113,6 +114,7 @@ const QHash<QString, Entry>& table()
             {"rectangle.3.group.fill", "mirefell-three-panels"},
             {"square.on.square", "mirefell-two-squares"},
             {"square.grid.2x2.fill", "mirefell-grid"},
+            {"square.grid.2x2", "mirefell-grid"},
             {"square.stack.3d.up", "mirefell-layers"},
             // appearance
             {"circle.lefthalf.filled", "mirefell-half-circle"},
@@ -134,6 +136,7 @@ const QHash<QString, Entry>& table()
             {"questionmark.circle", "mirefell-question-circle-outline"},
             {"questionmark.circle.fill", "mirefell-question-circle"},
             {"circle.fill", "mirefell-disc"},
+            {"circle", "mirefell-circle-outline"},
             {"circle.slash", "mirefell-circle-slash"},
             {"archivebox", "mirefell-archive-outline"},
             {"archivebox.fill", "mirefell-archive"},
@@ -160,6 +163,7 @@ const QHash<QString, Entry>& table()
             {"hands.sparkles.fill", "mirefell-hand+mirefell-sparkles"},
             // story-bible kinds
             {"mappin.circle.fill", "mirefell-mappin"},
+            {"mappin.and.ellipse", "mark-location"},
             {"location", "mirefell-location-arrow"},
             {"location.slash", "mirefell-mappin+mirefell-circle-slash"},
             {"cube.fill", "mirefell-cube"},

@@ -10,6 +10,7 @@
 #include "services/ai/WriterPrompts.h"
 #include "models/story/ContinuityIssue.h"
 #include "models/story/EntityKinds.h"
+#include "models/story/LinkableCategory.h"
 #include "models/story/RelationshipType.h"
 #include "models/story/StoryEventType.h"
 #include "models/story/StoryMemoryCategory.h"
@@ -94,6 +95,7 @@ QList<Use> symbolsInUse()
     addTable<LoreType>(uses, "LoreType");
     addTable<RegionType>(uses, "RegionType");
     addTable<ai::WritingTaskPrompt>(uses, "WritingTaskPrompt");
+    addTable<LinkableCategory>(uses, "LinkableCategory");
     addFunction<StoryEventType>(uses, "StoryEventType", [](StoryEventType v) { return icon(v); });
     addFunction<StoryMemoryCategory>(uses, "StoryMemoryCategory", [](StoryMemoryCategory v) { return icon(v); });
     addFunction<AIProposalType>(uses, "AIProposalType", [](AIProposalType v) { return icon(v); });
@@ -107,7 +109,11 @@ QList<Use> symbolsInUse()
     // Symbols the components and search items name themselves.
     for (const char* symbol : {"chevron.right", "chevron.up.chevron.down", "checkmark", "pin.fill", "plus.circle.fill",
                                "calendar", "location", "person.2", "book", "person.fill", "calendar.circle.fill",
-                               "book.fill", "film.fill", "doc.fill"})
+                               "book.fill", "film.fill", "doc.fill", "doc.text.fill", "magnifyingglass",
+                               "xmark.circle.fill", "house.fill", "clock.fill", "person.3.fill",
+                               "calendar.day.timeline.left", "point.3.connected.trianglepath.dotted",
+                               "globe.europe.africa.fill", "square.grid.2x2", "plus.circle", "plus",
+                               "checkmark.circle.fill", "circle", "mappin.circle.fill"})
         uses.push_back({QString::fromLatin1(symbol), QStringLiteral("components")});
     // The insights screen, the read-aloud settings, feature tips and the testimonial sheet.
     for (const char* symbol : {"doc.text", "checkmark.circle", "exclamationmark.bubble",

@@ -1,0 +1,158 @@
+// Search palette speed on a large store: 10,000 records across the palette's sources (entity
+// profiles with aliases, timeline events, chapters in parts, scenes, books) and a library of
+// 500 documents. Queries are typed character by character into the palette as it stands over a
+// window (offscreen), so each keystroke costs the search, the grouping, and building, laying out and painting the
+// new rows.
+// Prints
+//   index-build   seconds to read the 10,000 records into the palette's index
+//   query-median  median seconds per keystroke
+//   query-p99     99th percentile seconds per keystroke
+
+#include "models/ModelSchema.h"
+#include "models/story/EntityProfile.h"
+#include "models/story/TimelineEvent.h"
+#include "models/writing/Chapter.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/ManuscriptPart.h"
+#include "models/writing/ManuscriptScene.h"
+#include "models/writing/WritingDocument.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/search/SearchPaletteIndex.h"
+#include "viewmodels/SearchPaletteState.h"
+#include "views/palette/SearchPaletteView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace mirefell;
+
+namespace {
+
+const char* const firstNames[] = {"Eleanor", "Tobias", "Marguerite", "Osric", "Wenna", "Caspian", "Ida", "Florian",
+                                  "Rowena", "Anselm", "Briony", "Dorian", "Hester", "Lucan", "Maud", "Perrin"};
+const char* const lastNames[] = {"Marsh", "Fenwick", "Reed", "Alder", "Mire", "Coldwater", "Rushmore", "Heron",
+                                 "Bracken", "Moss", "Sedge", "Willow", "Tarn", "Peat", "Sluice", "Osier"};
+const char* const words[] = {"storm", "mill", "flood", "lantern", "ferry", "harvest", "wedding", "fever", "quarrel",
+                             "letter", "drowning", "bargain", "return", "secret", "bridge", "bell"};
+
+QString pick(QRandomGenerator& random, const char* const* list, int size)
+{
+    return QString::fromLatin1(list[random.bounded(size)]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error().description()));
+        return 1;
+    }
+    auto container = std::move(*opened);
+    auto& context = container->mainContext();
+    context.setAutosaveInterval(0);
+    QRandomGenerator random(11);
+
+    std::vector<WritingDocument> library(500);
+    for (std::size_t i = 0; i < library.size(); ++i)
+        library[i].title = QStringLiteral("%1 %2 draft %3").arg(pick(random, words, 16), pick(random, lastNames, 16)).arg(i);
+    const auto documentId = [&](int i) { return Uuid::canonical(library[std::size_t(i) % library.size()].id); };
+
+    // 4,000 profiles, 2,500 events, 200 parts, 1,300 chapters, 1,800 scenes, 200 books.
+    for (int i = 0; i < 4000; ++i) {
+        const auto type = allCases<EntityType>()[std::size_t(random.bounded(8))];
+        auto* p = context.create<EntityProfile>(type, pick(random, firstNames, 16) + u' ' + pick(random, lastNames, 16),
+                                                i % 5 == 0 ? std::nullopt : std::optional<QString>(documentId(i)));
+        p->setAliases({pick(random, firstNames, 16).left(3) + QStringLiteral("die"), QStringLiteral("the ") + pick(random, words, 16)});
+    }
+    for (int i = 0; i < 2500; ++i) {
+        auto* e = context.create<TimelineEvent>();
+        e->title = QStringLiteral("The %1 at %2").arg(pick(random, words, 16), pick(random, lastNames, 16));
+        e->eventDescription = QStringLiteral("%1 and %2 meet after the %3").arg(pick(random, firstNames, 16),
+                                                                              pick(random, firstNames, 16), pick(random, words, 16));
+        e->documentId = documentId(i);
+    }
+    std::vector<ManuscriptPart*> parts;
+    for (int i = 0; i < 200; ++i) {
+        auto* part = context.create<ManuscriptPart>();
+        part->title = QStringLiteral("Part %1").arg(i + 1);
+        parts.push_back(part);
+    }
+    std::vector<Chapter*> chapters;
+    for (int i = 0; i < 1300; ++i) {
+        auto* c = context.create<Chapter>();
+        c->title = QStringLiteral("The %1").arg(pick(random, words, 16));
+        c->number = i % 30 + 1;
+        c->part = parts[std::size_t(i) % parts.size()];
+        chapters.push_back(c);
+    }
+    for (int i = 0; i < 1800; ++i) {
+        auto* s = context.create<ManuscriptScene>();
+        s->summary = QStringLiteral("%1 finds the %2").arg(pick(random, firstNames, 16), pick(random, words, 16));
+        s->typeRaw = toRaw(allCases<ManuscriptSceneType>()[std::size_t(random.bounded(8))]);
+        s->chapter = chapters[std::size_t(i) % chapters.size()];
+    }
+    for (int i = 0; i < 200; ++i) {
+        auto* m = context.create<Manuscript>();
+        m->title = QStringLiteral("%1 of %2").arg(pick(random, words, 16), pick(random, lastNames, 16));
+        m->documentId = documentId(i + 7);
+    }
+    if (auto saved = context.save(); !saved) {
+        std::fprintf(stderr, "%s\n", qPrintable(saved.error().description()));
+        return 1;
+    }
+
+    SearchPaletteIndex index(context);
+    QElapsedTimer build;
+    build.start();
+    index.refresh();
+    const double buildSeconds = double(build.nsecsElapsed()) / 1e9;
+
+    QMainWindow window;
+    window.resize(1200, 800);
+    window.show();
+    QHash<QString, QString> names;
+    for (const auto& d : library)
+        names.insert(Uuid::canonical(d.id), d.title);
+    auto* state = new SearchPaletteState(index, library, Uuid::canonical(library[0].id), names, {});
+    auto* view = new SearchPaletteView(state, &window);
+    QApplication::processEvents();
+
+    // Common and rare words, a word found nowhere, and a sentence typed in full.
+    const QStringList queries = {QStringLiteral("eleanor marsh"), QStringLiteral("flashback"), QStringLiteral("storm at the mill"),
+                                 QStringLiteral("qzx qzx"), QStringLiteral("the lantern"), QStringLiteral("osric"),
+                                 QStringLiteral("part 12"), QStringLiteral("home")};
+    std::vector<double> times;
+    for (int round = 0; round < 5; ++round) {
+        for (const QString& query : queries) {
+            for (int n = 1; n <= query.size(); ++n) {
+                QElapsedTimer timer;
+                timer.start();
+                view->searchField()->setText(query.left(n));
+                QApplication::processEvents(); // layout and painting of the new rows
+                times.push_back(double(timer.nsecsElapsed()) / 1e9);
+            }
+            view->searchField()->clear();
+            QApplication::processEvents();
+        }
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const double p99 = times[std::min(times.size() - 1, std::size_t(double(times.size()) * 0.99))];
+    std::printf("index-build %.6f\n", buildSeconds);
+    std::printf("query-median %.6f\n", median);
+    std::printf("query-p99 %.6f\n", p99);
+    return 0;
+}

@@ -1,0 +1,100 @@
+#include "app/SearchPaletteHost.h"
+
+#include "models/writing/WritingDocument.h"
+#include "platform/Uuid.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/library/DocumentManager.h"
+#include "services/search/SearchPaletteIndex.h"
+#include "viewmodels/SearchPaletteState.h"
+#include "views/palette/SearchPaletteView.h"
+
+#include <qcoro/qcorotask.h>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace mirefell {
+
+namespace {
+
+QMenu* viewMenu(QMainWindow& window)
+{
+    QAction* before = nullptr;
+    for (QAction* a : window.menuBar()->actions()) {
+        const QString title = a->text().remove(u'&');
+        if (a->menu() && title == QObject::tr("View"))
+            return a->menu();
+        if (!before && (title == QObject::tr("Tools") || title == QObject::tr("Help")))
+            before = a;
+    }
+    auto* menu = new QMenu(QObject::tr("&View"), &window);
+    window.menuBar()->insertMenu(before, menu);
+    return menu;
+}
+
+void post(QLatin1String name)
+{
+    CommandCenter::shared().post(QString(name));
+}
+
+void navigate(const char* destination)
+{
+    CommandCenter::shared().post(QString(CommandNames::navigateTo), QVariant(),
+                                 QVariantMap{{QStringLiteral("destination"), QString::fromLatin1(destination)}});
+}
+
+} // namespace
+
+SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& library, store::ModelContext& context)
+{
+    auto* index = new SearchPaletteIndex(context, &window);
+
+    QAction* open = viewMenu(window)->addAction(QObject::tr("Open Search"));
+    open->setObjectName(QStringLiteral("OpenSearchAction"));
+    open->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
+    QObject::connect(open, &QAction::triggered, &window, [] { post(CommandNames::openCommandPalette); });
+
+    auto palette = std::make_shared<QPointer<SearchPaletteView>>();
+    CommandCenter::shared().observe(QString(CommandNames::openCommandPalette), &window, [&window, &library, index, palette](const CommandNotification&) {
+        if (*palette)
+            return; // already shown
+        std::optional<QString> current;
+        QHash<QString, QString> names;
+        if (const auto& document = library.currentDocument()) {
+            current = Uuid::canonical(document->id);
+            names.insert(*current, document->title);
+        }
+        for (const WritingDocument& d : library.documentCatalog())
+            names.insert(Uuid::canonical(d.id), d.title);
+
+        SearchPaletteCallbacks callbacks;
+        callbacks.onSelectCharacter = [](const QString&) { post(CommandNames::openProfilesWindow); };
+        callbacks.onSelectEvent = [](const QString&) { post(CommandNames::openTimelineWindow); };
+        callbacks.onNavigateToCharacters = [] { post(CommandNames::openProfilesWindow); };
+        callbacks.onNavigateToTimeline = [] { post(CommandNames::openTimelineWindow); };
+        callbacks.onNavigateToRelationships = [] { post(CommandNames::openRelationshipsWindow); };
+        callbacks.onNavigateToWorldbuilding = [] { post(CommandNames::openWorldbuildingWindow); };
+        callbacks.onNavigateToHome = [] { navigate("home"); };
+        callbacks.onNavigateToRecent = [] { navigate("library"); };
+        callbacks.onSelectChapter = [palette](const QString&) {
+            if (*palette)
+                (*palette)->state().setPresented(false);
+        };
+        callbacks.onSelectScene = callbacks.onSelectChapter;
+        callbacks.onOpenDocument = [&window, &library, palette](const std::optional<QString>& id) {
+            if (!id)
+                return;
+            if (*palette)
+                (*palette)->state().setPresented(false);
+            // The library ignores the request while it is opening a document, and for the open one.
+            QCoro::connect(library.openWorkspaceDocument(*id, std::nullopt), &window, [](bool) {});
+        };
+        auto* state = new SearchPaletteState(*index, library.documentCatalog(), current, names, std::move(callbacks));
+        *palette = new SearchPaletteView(state, &window);
+    });
+    return index;
+}
+
+} // namespace mirefell

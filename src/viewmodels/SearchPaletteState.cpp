@@ -1,0 +1,282 @@
+#include "viewmodels/SearchPaletteState.h"
+
+#include "models/writing/WritingDocument.h"
+#include "platform/Uuid.h"
+
+#include <QCoreApplication>
+
+namespace mirefell {
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("mirefell::SearchPaletteState", text);
+}
+
+void call(const std::function<void()>& f)
+{
+    if (f)
+        f();
+}
+void call(const std::function<void(const QString&)>& f, const QString& id)
+{
+    if (f)
+        f(id);
+}
+
+constexpr int recentEntryLimit = 3;
+} // namespace
+
+SearchPaletteState::SearchPaletteState(SearchPaletteIndex& index, const std::vector<WritingDocument>& recentDocuments,
+                                       const std::optional<QString>& currentDocument,
+                                       QHash<QString, QString> documentNameMap, SearchPaletteCallbacks callbacks,
+                                       QObject* parent)
+    : QObject(parent), m_index(index), m_callbacks(std::move(callbacks))
+{
+    m_sources.recentDocuments.reserve(recentDocuments.size());
+    for (const WritingDocument& d : recentDocuments)
+        m_sources.recentDocuments.push_back({Uuid::canonical(d.id), d.title});
+    m_sources.currentDocumentId = currentDocument;
+    m_sources.documentNameMap = std::move(documentNameMap);
+}
+
+void SearchPaletteState::setPresented(bool presented)
+{
+    if (presented == m_isPresented)
+        return;
+    m_isPresented = presented;
+    emit isPresentedChanged(presented);
+}
+
+void SearchPaletteState::appeared()
+{
+    // Records edited moments ago may not be saved yet; the palette shows them all the same.
+    m_index.refresh(true);
+    updateFilteredItems(QString());
+}
+
+void SearchPaletteState::setSearchText(const QString& text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit searchTextChanged(text);
+    updateFilteredItems(text);
+}
+
+void SearchPaletteState::clearSearch()
+{
+    m_filteredItems.clear();
+    emit filteredItemsChanged();
+    if (m_searchText.isEmpty())
+        setSelectedIndex(0);
+    else
+        setSearchText(QString());
+}
+
+void SearchPaletteState::updateFilteredItems(const QString& text)
+{
+    m_filteredItems = m_index.search(text, m_sources);
+    emit filteredItemsChanged();
+    // Every search puts the selection back on the first result, even when it stands there.
+    m_selectedIndex = -2;
+    setSelectedIndex(0);
+}
+
+void SearchPaletteState::setSelectedIndex(int index)
+{
+    if (index == m_selectedIndex)
+        return;
+    m_selectedIndex = index;
+    emit selectedIndexChanged(index);
+}
+
+std::vector<SearchPaletteState::Group> SearchPaletteState::groupedFilteredItems() const
+{
+    static constexpr SearchCategory order[] = {SearchCategory::documents, SearchCategory::characters,
+                                               SearchCategory::timeline,  SearchCategory::chapters,
+                                               SearchCategory::scenes,    SearchCategory::commands,
+                                               SearchCategory::worldbuilding};
+    std::vector<Group> groups;
+    for (SearchCategory category : order) {
+        Group group{category, {}};
+        for (int i = 0; i < int(m_filteredItems.size()); ++i) {
+            if (m_filteredItems[i]->category() == category)
+                group.items.push_back({i, m_filteredItems[i]});
+        }
+        if (!group.items.empty())
+            groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+SearchPaletteState::ContentState SearchPaletteState::contentState() const
+{
+    if (m_filteredItems.empty() && !m_searchText.isEmpty())
+        return ContentState::noResults;
+    if (!m_searchText.isEmpty())
+        return ContentState::results;
+    return ContentState::startPage;
+}
+
+bool SearchPaletteState::handleKey(Key key)
+{
+    const int count = int(m_filteredItems.size());
+    switch (key) {
+    case Key::escape:
+        setPresented(false);
+        return true;
+    case Key::up:
+        setSelectedIndex(std::max(m_selectedIndex - 1, 0));
+        return true;
+    case Key::down:
+        // With no results this leaves the selection at -1: no row is selected.
+        setSelectedIndex(std::min(m_selectedIndex + 1, count - 1));
+        return true;
+    case Key::enter:
+        if (count > 0 && m_selectedIndex >= 0 && m_selectedIndex < count) {
+            const SearchItemPointer item = m_filteredItems[m_selectedIndex]; // kept alive through the callbacks
+            selectItem(*item);
+        }
+        return true;
+    case Key::other:
+        break;
+    }
+    return false;
+}
+
+void SearchPaletteState::openDocument(const QString& id, QSet<QString>& requested)
+{
+    // One choice asks the host to open a document once, however many of its steps name it.
+    if (requested.contains(id))
+        return;
+    requested.insert(id);
+    if (m_callbacks.onOpenDocument)
+        m_callbacks.onOpenDocument(id);
+}
+
+void SearchPaletteState::selectItem(const SearchableItem& item)
+{
+    QSet<QString> requested;
+    // A profile or event of another document opens that document before its tool.
+    if (const auto documentId = item.documentId();
+        documentId && (!m_sources.currentDocumentId || *m_sources.currentDocumentId != *documentId))
+        openDocument(*documentId, requested);
+
+    const QString id = item.id();
+    switch (item.category()) {
+    case SearchCategory::characters:
+        call(m_callbacks.onSelectCharacter, id);
+        if (m_selectedCharacterId != id) {
+            m_selectedCharacterId = id;
+            emit selectedCharacterIdChanged(m_selectedCharacterId);
+        }
+        break;
+    case SearchCategory::timeline:
+        call(m_callbacks.onSelectEvent, id);
+        if (m_selectedEventId != id) {
+            m_selectedEventId = id;
+            emit selectedEventIdChanged(m_selectedEventId);
+        }
+        break;
+    case SearchCategory::documents:
+        if (const auto* document = dynamic_cast<const DocumentSearchItem*>(&item)) {
+            if (document->documentType() == u"writingdoc") {
+                const bool recent = std::any_of(m_sources.recentDocuments.begin(), m_sources.recentDocuments.end(),
+                                                [&id](const PaletteDocument& d) { return d.id == id; });
+                if (recent)
+                    openDocument(id, requested);
+            } else if (document->documentType() == u"manuscript") {
+                openDocument(id, requested);
+            }
+        }
+        break;
+    case SearchCategory::chapters:
+        call(m_callbacks.onSelectChapter, id);
+        break;
+    case SearchCategory::scenes:
+        call(m_callbacks.onSelectScene, id);
+        break;
+    case SearchCategory::commands: {
+        const QString navigationId = item.navigationId().value_or(QString());
+        if (navigationId == u"characters")
+            call(m_callbacks.onNavigateToCharacters);
+        else if (navigationId == u"timeline")
+            call(m_callbacks.onNavigateToTimeline);
+        else if (navigationId == u"relationships")
+            call(m_callbacks.onNavigateToRelationships);
+        else if (navigationId == u"worldbuilding")
+            call(m_callbacks.onNavigateToWorldbuilding);
+        else if (navigationId == u"home")
+            call(m_callbacks.onNavigateToHome);
+        else if (navigationId == u"library")
+            call(m_callbacks.onNavigateToRecent);
+        break;
+    }
+    case SearchCategory::worldbuilding:
+        break;
+    }
+    setPresented(false);
+}
+
+std::vector<SearchPaletteState::RecentEntry> SearchPaletteState::recentEntries() const
+{
+    std::vector<RecentEntry> entries;
+    for (const PaletteDocument& d : m_sources.recentDocuments) {
+        if (int(entries.size()) == recentEntryLimit)
+            break;
+        const bool current = m_sources.currentDocumentId && *m_sources.currentDocumentId == d.id;
+        entries.push_back({d.id, d.title, current ? tr("Current draft") : tr("Open this draft"),
+                           current ? QStringLiteral("doc.text.fill") : QStringLiteral("doc.fill")});
+    }
+    return entries;
+}
+
+void SearchPaletteState::openRecent(const QString& documentId)
+{
+    if (m_callbacks.onOpenDocument)
+        m_callbacks.onOpenDocument(documentId);
+    setPresented(false);
+}
+
+std::vector<SearchPaletteState::QuickActionRow> SearchPaletteState::quickActions()
+{
+    return {
+        {QuickAction::home, tr("Go Home"), tr("Return to your writing workspace"), QStringLiteral("house.fill")},
+        {QuickAction::library, tr("Open Library"), tr("Browse every tracked draft"), QStringLiteral("clock.fill")},
+        {QuickAction::characters, tr("Characters"), tr("Jump to your cast and profiles"), QStringLiteral("person.3.fill")},
+        {QuickAction::timeline, tr("Timeline"), tr("Review beats and story events"),
+         QStringLiteral("calendar.day.timeline.left")},
+        {QuickAction::relationships, tr("Relationships"), tr("Review character connections and conflicts"),
+         QStringLiteral("point.3.connected.trianglepath.dotted")},
+        {QuickAction::worldbuilding, tr("Worldbuilding"), tr("Jump to places, lore, and setting details"),
+         QStringLiteral("globe.europe.africa.fill")},
+    };
+}
+
+void SearchPaletteState::runQuickAction(QuickAction action)
+{
+    switch (action) {
+    case QuickAction::home:
+        call(m_callbacks.onNavigateToHome);
+        break;
+    case QuickAction::library:
+        call(m_callbacks.onNavigateToRecent);
+        break;
+    case QuickAction::characters:
+        call(m_callbacks.onNavigateToCharacters);
+        break;
+    case QuickAction::timeline:
+        call(m_callbacks.onNavigateToTimeline);
+        break;
+    case QuickAction::relationships:
+        call(m_callbacks.onNavigateToRelationships);
+        break;
+    case QuickAction::worldbuilding:
+        call(m_callbacks.onNavigateToWorldbuilding);
+        break;
+    }
+    setPresented(false);
+}
+
+} // namespace mirefell

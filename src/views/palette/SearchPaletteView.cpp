@@ -1,0 +1,545 @@
+#include "views/palette/SearchPaletteView.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
+#include "theme/ThemeLabel.h"
+#include "viewmodels/SearchPaletteState.h"
+#include "views/components/PlainTextButton.h"
+#include "views/palette/PaletteChips.h"
+#include "views/palette/SearchResultRow.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace mirefell {
+
+namespace {
+namespace C = AppTheme::Colors;
+namespace T = AppTheme::Typography;
+
+constexpr double cardRadius = 16;
+constexpr int maximumCardWidth = 500;
+constexpr int maximumCardHeight = 400;
+constexpr int windowMargin = 32;
+
+// A plain surface in a theme colour with some corners rounded.
+class Surface : public QWidget {
+public:
+    Surface(ThemeColor color, double radius, int corners, QWidget* parent = nullptr)
+        : QWidget(parent), m_color(color), m_radius(radius), m_corners(corners)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(PaletteChips::roundedCorners(QRectF(rect()), m_radius, m_corners), m_color.resolve(this));
+    }
+
+private:
+    ThemeColor m_color;
+    double m_radius;
+    int m_corners;
+};
+
+// A one-pixel line in the divider colour, inset at both ends.
+class Divider : public QWidget {
+public:
+    explicit Divider(int inset = 0, QWidget* parent = nullptr) : QWidget(parent), m_inset(inset)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect().adjusted(m_inset, 0, -m_inset, 0), C::divider.resolve(this));
+    }
+
+private:
+    int m_inset;
+};
+
+// A result group's header: the kind's name in capitals and a pill with the group's size.
+class SectionHeader : public QWidget {
+public:
+    SectionHeader(const QString& title, int count, QWidget* parent = nullptr)
+        : QWidget(parent), m_title(title), m_count(QString::number(count))
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAccessibleName(title);
+    }
+    QSize sizeHint() const override
+    {
+        const QSizeF pill = PaletteChips::size(m_count, T::captionSmall());
+        return QSize(200, int(std::ceil(std::max(pill.height(), QFontMetricsF(titleFont()).height()))));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRectF bounds(rect());
+        const QSizeF pill = PaletteChips::size(m_count, T::captionSmall());
+        PaletteChips::paint(painter, QRectF(bounds.right() - pill.width(), (bounds.height() - pill.height()) / 2, pill.width(),
+                                            pill.height()),
+                            m_count, T::captionSmall(), C::textTertiary, C::backgroundTertiary, AppTheme::Radius::full, this);
+        painter.setFont(titleFont());
+        painter.setPen(C::textTertiary.resolve(this));
+        const double width = std::max(0.0, bounds.width() - pill.width() - 8);
+        painter.drawText(QRectF(0, 0, width, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetricsF(titleFont()).elidedText(m_title, Qt::ElideRight, width));
+    }
+
+private:
+    static QFont titleFont()
+    {
+        QFont font = T::captionSemibold();
+        font.setCapitalization(QFont::AllUppercase);
+        return font;
+    }
+    QString m_title;
+    QString m_count;
+};
+
+// A start-page entry: accent icon, title over subtitle, on the window colour.
+class ShortcutButton : public QAbstractButton {
+public:
+    ShortcutButton(const QString& title, const QString& subtitle, const QString& icon, QWidget* parent = nullptr)
+        : QAbstractButton(parent), m_subtitle(subtitle), m_icon(icon)
+    {
+        setText(title);
+        setAccessibleName(title);
+        setAccessibleDescription(subtitle);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        return QSize(300, int(std::ceil(16 + QFontMetricsF(titleFont()).height() + 4 + QFontMetricsF(T::caption()).height())));
+    }
+    QSize minimumSizeHint() const override { return QSize(120, sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds(rect());
+        if (isDown())
+            painter.setOpacity(0.7);
+        painter.fillPath(PaletteChips::roundedCorners(bounds, AppTheme::Radius::md, PaletteChips::allCorners),
+                         C::backgroundPrimary.resolve(this));
+        SymbolIcon::paint(painter, QRectF(12 + 5, bounds.center().y() - 7, 14, 14), m_icon, C::accent.resolve(this));
+        const double x = 12 + 24 + 12;
+        const double width = std::max(0.0, bounds.width() - x - 12);
+        const QFontMetricsF titleMetrics(titleFont());
+        painter.setFont(titleFont());
+        painter.setPen(C::textPrimary.resolve(this));
+        painter.drawText(QRectF(x, 8, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         titleMetrics.elidedText(text(), Qt::ElideRight, width));
+        const QFontMetricsF subtitleMetrics(T::caption());
+        painter.setFont(T::caption());
+        painter.setPen(C::textSecondary.resolve(this));
+        painter.drawText(QRectF(x, 8 + titleMetrics.height() + 4, width, subtitleMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         subtitleMetrics.elidedText(m_subtitle, Qt::ElideRight, width));
+    }
+
+private:
+    static QFont titleFont()
+    {
+        QFont font = T::bodySmall();
+        font.setWeight(QFont::DemiBold);
+        return font;
+    }
+    QString m_subtitle;
+    QString m_icon;
+};
+
+ThemeLabel* sectionLabel(const QString& text)
+{
+    QFont font = T::captionSemibold();
+    font.setCapitalization(QFont::AllUppercase);
+    return new ThemeLabel(text, C::textTertiary, font);
+}
+
+QScrollArea* scrollArea(QWidget* content)
+{
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    area->setWidget(content);
+    return area;
+}
+
+} // namespace
+
+SearchPaletteView::SearchPaletteView(SearchPaletteState* state, QWidget* host) : QWidget(host), m_state(state)
+{
+    setObjectName(QStringLiteral("SearchPaletteView"));
+    m_state->setParent(this);
+    m_previousFocus = QApplication::focusWidget();
+
+    m_card = new Surface(C::backgroundSecondary, cardRadius, PaletteChips::allCorners, this);
+    m_card->setObjectName(QStringLiteral("SearchPaletteCard"));
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildSearchRow());
+    column->addWidget(new Divider);
+    m_content = new QStackedWidget;
+    m_startArea = scrollArea(buildStartPage());
+    m_resultsArea = scrollArea(new QWidget);
+    m_noResults = new QWidget;
+    {
+        auto* box = new QVBoxLayout(m_noResults);
+        box->setSpacing(12);
+        box->addStretch();
+        auto* glass = new SymbolView(QStringLiteral("magnifyingglass"), 24, C::textTertiary);
+        box->addWidget(glass, 0, Qt::AlignHCenter);
+        box->addWidget(new ThemeLabel(tr("No results found"), C::textSecondary, T::body()), 0, Qt::AlignHCenter);
+        box->addStretch();
+    }
+    m_content->addWidget(m_startArea);
+    m_content->addWidget(m_resultsArea);
+    m_content->addWidget(m_noResults);
+    column->addWidget(m_content, 1);
+    column->addWidget(buildHintBar());
+
+    connect(m_state, &SearchPaletteState::filteredItemsChanged, this, [this] {
+        rebuildResults();
+        updateContent();
+    });
+    connect(m_state, &SearchPaletteState::searchTextChanged, this, [this](const QString& text) {
+        if (m_field->text() != text)
+            m_field->setText(text);
+        m_clear->setVisible(!text.isEmpty());
+        updateContent();
+    });
+    connect(m_state, &SearchPaletteState::selectedIndexChanged, this, &SearchPaletteView::showSelection);
+    connect(m_state, &SearchPaletteState::isPresentedChanged, this, [this](bool presented) {
+        if (!presented)
+            dismiss();
+    });
+
+    host->installEventFilter(this);
+    setGeometry(host->rect());
+    setFocusPolicy(Qt::StrongFocus);
+    show();
+    raise();
+    m_state->appeared();
+    // The field takes the keyboard at once, so nothing typed reaches the window behind.
+    m_field->setFocus(Qt::PopupFocusReason);
+}
+
+SearchPaletteView::~SearchPaletteView()
+{
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+}
+
+QSize SearchPaletteView::cardSize(const QSize& window)
+{
+    return QSize(std::max(0, std::min(window.width() - windowMargin, maximumCardWidth)),
+                 std::max(0, std::min(maximumCardHeight, window.height() - windowMargin)));
+}
+
+QWidget* SearchPaletteView::buildSearchRow()
+{
+    auto* row = new Surface(C::backgroundPrimary, AppTheme::Radius::md, PaletteChips::topLeft | PaletteChips::topRight);
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(12, 12, 12, 12);
+    box->setSpacing(12);
+    box->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), 16, C::textTertiary));
+    m_field = new QLineEdit;
+    m_field->setObjectName(QStringLiteral("SearchPaletteField"));
+    m_field->setFrame(false);
+    m_field->setFont(T::body());
+    m_field->setPlaceholderText(tr("Search documents, story details, or jump to a tool..."));
+    m_field->setAccessibleName(tr("Search Workspace"));
+    m_field->setAccessibleDescription(tr("Searches documents, story details, and Mirefell tools."));
+    QPalette fieldPalette = m_field->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::transparent);
+    m_field->setPalette(fieldPalette);
+    m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::textChanged, m_state, &SearchPaletteState::setSearchText);
+    box->addWidget(m_field, 1);
+    auto* clear = new QToolButton;
+    clear->setObjectName(QStringLiteral("SearchPaletteClear"));
+    clear->setAutoRaise(true);
+    clear->setFocusPolicy(Qt::NoFocus);
+    clear->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill"), C::textSecondary.resolve()));
+    clear->setIconSize(QSize(14, 14));
+    clear->setAccessibleName(tr("Clear Search"));
+    clear->setAccessibleDescription(tr("Removes the current search text."));
+    clear->setToolTip(tr("Clear Search"));
+    clear->setCursor(Qt::PointingHandCursor);
+    clear->hide();
+    connect(clear, &QToolButton::clicked, this, [this] {
+        m_state->clearSearch();
+        m_field->setFocus();
+    });
+    m_clear = clear;
+    box->addWidget(clear);
+    return row;
+}
+
+QWidget* SearchPaletteView::buildHintBar()
+{
+    auto* bar = new QWidget;
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(new Divider);
+    auto* surface = new Surface(C::backgroundPrimary, AppTheme::Radius::md, PaletteChips::bottomLeft | PaletteChips::bottomRight);
+    auto* row = new QHBoxLayout(surface);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->addWidget(new ThemeLabel(tr("Press"), C::textTertiary, T::caption()));
+    auto* navigate = new QHBoxLayout;
+    navigate->setSpacing(6);
+    navigate->addWidget(new KeyboardHintView(QStringLiteral("↑↓")));
+    navigate->addWidget(new ThemeLabel(tr("to navigate"), C::textTertiary, T::caption()));
+    row->addLayout(navigate);
+    row->addStretch(1);
+    row->addWidget(new KeyboardHintView(tr("Esc")));
+    auto* closeButton = new PlainTextButton(tr("Close"), T::caption(), C::textSecondary);
+    closeButton->setObjectName(QStringLiteral("SearchPaletteClose"));
+    closeButton->setFocusPolicy(Qt::NoFocus);
+    connect(closeButton, &QAbstractButton::clicked, this, [this] { m_state->setPresented(false); });
+    row->addWidget(closeButton);
+    column->addWidget(surface);
+    return bar;
+}
+
+QWidget* SearchPaletteView::searchShortcutButton(const QString& title, const QString& subtitle, const QString& icon,
+                                                 std::function<void()> action)
+{
+    auto* button = new ShortcutButton(title, subtitle, icon);
+    connect(button, &QAbstractButton::clicked, this, [action] { action(); });
+    return button;
+}
+
+QWidget* SearchPaletteView::searchSectionHeader(const QString& title, int count)
+{
+    return new SectionHeader(title, count);
+}
+
+QWidget* SearchPaletteView::buildStartPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("SearchPaletteStartPage"));
+    auto* stack = new QVBoxLayout(page);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(16);
+    const auto section = [this, stack](const QString& label, const std::vector<QWidget*>& buttons) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(8);
+        box->addWidget(sectionLabel(label));
+        for (QWidget* b : buttons)
+            box->addWidget(b);
+        stack->addLayout(box);
+    };
+    const auto recent = m_state->recentEntries();
+    if (!recent.empty()) {
+        std::vector<QWidget*> buttons;
+        for (const auto& entry : recent) {
+            const QString id = entry.id;
+            buttons.push_back(searchShortcutButton(entry.title, entry.subtitle, entry.icon, [this, id] { m_state->openRecent(id); }));
+        }
+        section(tr("Library"), buttons);
+    }
+    std::vector<QWidget*> actions;
+    for (const auto& row : SearchPaletteState::quickActions()) {
+        const auto action = row.action;
+        actions.push_back(searchShortcutButton(row.title, row.subtitle, row.icon, [this, action] { m_state->runQuickAction(action); }));
+    }
+    section(tr("Jump Back In"), actions);
+    stack->addStretch(1);
+    return page;
+}
+
+void SearchPaletteView::rebuildResults()
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("SearchPaletteResults"));
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(12, 12, 12, 12);
+    stack->setSpacing(12);
+    m_rows.assign(m_state->filteredItems().size(), nullptr);
+    const int last = int(m_state->filteredItems().size()) - 1;
+    for (const auto& group : m_state->groupedFilteredItems()) {
+        auto* section = new QVBoxLayout;
+        section->setSpacing(6);
+        auto* header = searchSectionHeader(toRaw(group.category), int(group.items.size()));
+        auto* headerBox = new QHBoxLayout;
+        headerBox->setContentsMargins(6, 0, 6, 0);
+        headerBox->addWidget(header);
+        section->addLayout(headerBox);
+        auto* rowsPanel = new Surface(C::backgroundPrimary, AppTheme::Radius::md, PaletteChips::allCorners);
+        auto* rows = new QVBoxLayout(rowsPanel);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        for (std::size_t i = 0; i < group.items.size(); ++i) {
+            const auto& entry = group.items[i];
+            const SearchItemPointer item = entry.item;
+            auto* row = new SearchResultRow(item, entry.index == m_state->selectedIndex(), [this, item] {
+                m_state->selectItem(*item);
+            });
+            m_rows[entry.index] = row;
+            rows->addWidget(row);
+            if (i + 1 < group.items.size() && entry.index != last)
+                rows->addWidget(new Divider(12));
+        }
+        section->addWidget(rowsPanel);
+        stack->addLayout(section);
+    }
+    stack->addStretch(1);
+    delete m_resultsArea->takeWidget();
+    content->setAutoFillBackground(false);
+    m_resultsArea->setWidget(content);
+}
+
+void SearchPaletteView::showSelection(int index)
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i])
+            m_rows[i]->setSelected(int(i) == index);
+    }
+    if (index >= 0 && index < int(m_rows.size()) && m_rows[index])
+        m_resultsArea->ensureWidgetVisible(m_rows[index], 0, 12);
+}
+
+void SearchPaletteView::updateContent()
+{
+    switch (m_state->contentState()) {
+    case SearchPaletteState::ContentState::noResults:
+        m_content->setCurrentWidget(m_noResults);
+        break;
+    case SearchPaletteState::ContentState::results:
+        m_content->setCurrentWidget(m_resultsArea);
+        break;
+    case SearchPaletteState::ContentState::startPage:
+        m_content->setCurrentWidget(m_startArea);
+        break;
+    }
+}
+
+QWidget* SearchPaletteView::currentContent() const
+{
+    return m_content->currentWidget();
+}
+QWidget* SearchPaletteView::startPage() const
+{
+    return m_startArea;
+}
+QWidget* SearchPaletteView::resultsPage() const
+{
+    return m_resultsArea;
+}
+QWidget* SearchPaletteView::noResultsPage() const
+{
+    return m_noResults;
+}
+
+void SearchPaletteView::layoutCard()
+{
+    const QSize size = cardSize(this->size());
+    m_card->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+}
+
+void SearchPaletteView::resizeEvent(QResizeEvent*)
+{
+    layoutCard();
+}
+
+bool SearchPaletteView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    if (watched == m_field && event->type() == QEvent::KeyPress)
+        return handleKey(static_cast<QKeyEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SearchPaletteView::handleKey(QKeyEvent* event)
+{
+    SearchPaletteState::Key key = SearchPaletteState::Key::other;
+    switch (event->key()) {
+    case Qt::Key_Escape: key = SearchPaletteState::Key::escape; break;
+    case Qt::Key_Up: key = SearchPaletteState::Key::up; break;
+    case Qt::Key_Down: key = SearchPaletteState::Key::down; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: key = SearchPaletteState::Key::enter; break;
+    default: break;
+    }
+    if (key == SearchPaletteState::Key::other)
+        return false;
+    event->accept();
+    return m_state->handleKey(key);
+}
+
+void SearchPaletteView::keyPressEvent(QKeyEvent* event)
+{
+    if (!handleKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+void SearchPaletteView::mousePressEvent(QMouseEvent* event)
+{
+    // A click on the dimmed layer closes the palette; clicks on the card stay with it.
+    if (!m_card->geometry().contains(event->position().toPoint()))
+        m_state->setPresented(false);
+    event->accept();
+}
+
+void SearchPaletteView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, qRound(0.25 * 255)));
+    // The card's shadow: black at 0.2, blurred over 12, 4 down.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF card = QRectF(m_card->geometry()).translated(0, 4);
+    constexpr int steps = 12;
+    for (int i = steps; i >= 1; --i) {
+        const double spread = i;
+        QColor shade(0, 0, 0);
+        shade.setAlphaF(0.2 / steps * 1.6 * (1.0 - double(i - 1) / steps));
+        painter.setBrush(shade);
+        painter.drawRoundedRect(card.adjusted(-spread, -spread, spread, spread), cardRadius + spread, cardRadius + spread);
+    }
+}
+
+void SearchPaletteView::dismiss()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    hide();
+    if (m_previousFocus && m_previousFocus->isVisible())
+        m_previousFocus->setFocus(Qt::PopupFocusReason);
+    deleteLater();
+}
+
+} // namespace mirefell

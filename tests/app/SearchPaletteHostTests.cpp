@@ -1,0 +1,64 @@
+// The palette in a window with a real library: Ctrl+K from a text editor opens it (the editor
+// keeps its text), a typed title and Return open that document, and asking again while it is
+// shown opens no second palette.
+
+#include "app/SearchPaletteHost.h"
+
+#include "models/ModelSchema.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "views/palette/SearchPaletteView.h"
+
+#include "support/LibraryTestSupport.h"
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+class SearchPaletteHostTest : public test::LibraryFolderTest {};
+} // namespace
+
+TEST_F(SearchPaletteHostTest, CtrlKOpensThePaletteAndATypedTitleOpensItsDocument)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
+    auto& context = container->mainContext();
+    context.setAutosaveInterval(0);
+    DocumentManager library(libraryOptions());
+    library.configure(&context);
+    const WritingDocument marsh = library.createDocument(QStringLiteral("Marsh Lights"), true);
+    const WritingDocument ferry = library.createDocument(QStringLiteral("Ferry Crossing"), true);
+    ASSERT_EQ(library.currentDocument()->id, ferry.id);
+
+    QMainWindow window;
+    auto* editor = new QTextEdit;
+    editor->setPlainText(QStringLiteral("Keep every word"));
+    window.setCentralWidget(editor);
+    installSearchPalette(window, library, context);
+    window.resize(900, 700);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::Start);
+
+    QTest::keyClick(editor, Qt::Key_K, Qt::ControlModifier);
+    auto* palette = window.findChild<SearchPaletteView*>();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Keep every word"));
+    CommandCenter::shared().post(QString(CommandNames::openCommandPalette));
+    EXPECT_EQ(window.findChildren<SearchPaletteView*>().size(), 1);
+
+    QTest::keyClicks(palette->searchField(), QStringLiteral("marsh"));
+    QTest::keyClick(palette->searchField(), Qt::Key_Return);
+    EXPECT_TRUE(test::pumpUntil([&] { return library.currentDocument() && library.currentDocument()->id == marsh.id; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.findChild<SearchPaletteView*>() == nullptr; }));
+}
