@@ -1,10 +1,13 @@
 #include "app/StoreSetup.h"
 #include "models/ModelSchema.h"
 #include "models/writing/WritingSeries.h"
+#include "support/AppProcess.h"
+#include "support/LibraryTestSupport.h"
 #include "support/TestFolders.h"
 #include "support/TestRecords.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -66,26 +69,19 @@ TEST(StoreSetup, ApplicationOpensItsStoreAndSparesADamagedOne)
 {
     for (bool damaged : {false, true}) {
         SCOPED_TRACE(damaged ? "damaged store" : "fresh store");
-        QTemporaryDir root;
-        const QString home = root.filePath(QStringLiteral("home"));
-        const QString dataHome = home + QStringLiteral("/.local/share");
-        const QString store = dataHome + QStringLiteral("/com.korvath.Lorvane/default.store");
-        QDir().mkpath(dataHome + QStringLiteral("/com.korvath.Lorvane"));
+        test::IsolatedAppHome home;
+        const QString store = home.home + QStringLiteral("/.local/share/com.korvath.Lorvane/default.store");
+        QDir().mkpath(QFileInfo(store).path());
         const QByteArray garbage(4096, '\x5a');
         if (damaged)
             test::writeFile(store, garbage);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess app;
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(MIREFELL_BINARY), {});
+        home.start(app);
         ASSERT_TRUE(app.waitForStarted(10000));
-        EXPECT_FALSE(app.waitForFinished(1500)) << app.readAll().toStdString();
+        // Up once it listens for other launches.
+        ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo::exists(home.instanceSocket()); }, 30000))
+            << app.readAll().toStdString();
+        EXPECT_FALSE(app.waitForFinished(1000)) << app.readAll().toStdString();
         ::kill(pid_t(app.processId()), SIGTERM);
         ASSERT_TRUE(app.waitForFinished(15000));
         const QByteArray output = app.readAll();
