@@ -1,13 +1,9 @@
-#include "app/ApplicationDelegate.h"
 #include "app/ApplicationEntry.h"
+#include "app/ApplicationWindow.h"
 #include "app/CommandLineRequest.h"
-#include "app/ControlKeyMonitor.h"
 #include "app/MainWindow.h"
-#include "app/SearchPaletteHost.h"
 #include "app/ExportMenus.h"
 #include "app/SingleInstance.h"
-#include "app/InsightsMenu.h"
-#include "app/TestimonialPromptScheduler.h"
 #include "app/StoreSetup.h"
 #include "models/ModelSchema.h"
 #include "models/ai/AISettings.h"
@@ -110,16 +106,12 @@ int main(int argc, char* argv[])
         return printAnswer(mirefell::ApplicationEntry::captureWithoutWindow(library, *storeSetup.container, *request));
 
     mirefell::EditorPanelView::setModelContext(&context); // the proofing panels' score history
-    mirefell::MainWindow window(nullptr, &library);
-    mirefell::ApplicationDelegate delegate(library, window);
-    mirefell::ApplicationEntry entry(library, *storeSetup.container, window, delegate);
-    mirefell::ControlKeyMonitor::shared().install();
+    mirefell::ApplicationWindow shell(library, *storeSetup.container);
+    mirefell::MainWindow& window = shell.window();
+    mirefell::ApplicationEntry& entry = shell.entry();
     instance.setHandler([&entry](const QJsonObject& message, std::function<void(const QJsonObject&)> reply) {
         entry.handle(mirefell::CommandLineRequest::fromJson(message), std::move(reply));
     });
-    mirefell::installInsightsMenu(window, library, context);
-    mirefell::installTestimonialPrompt(window, library);
-    mirefell::installSearchPalette(window, library, context);
     window.show();
     if (!request->isEmpty())
         QTimer::singleShot(0, &entry, [&entry, request = *request] { entry.handle(request); });

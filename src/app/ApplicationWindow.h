@@ -1,0 +1,33 @@
+#pragma once
+// The main window as the application shows it: the window with its screens, the delegate that
+// lets it close only when the document is safe, the entry that carries out outside requests,
+// and every menu and feature installed on it. main() builds one; tests build the same.
+
+#include <memory>
+
+namespace mirefell {
+
+class ApplicationDelegate;
+class ApplicationEntry;
+class DocumentManager;
+class MainWindow;
+namespace store {
+class ModelContainer;
+}
+
+class ApplicationWindow {
+public:
+    ApplicationWindow(DocumentManager& library, store::ModelContainer& container);
+    ~ApplicationWindow();
+
+    MainWindow& window() { return *m_window; }
+    ApplicationDelegate& delegate() { return *m_delegate; }
+    ApplicationEntry& entry() { return *m_entry; }
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<ApplicationDelegate> m_delegate;
+    std::unique_ptr<ApplicationEntry> m_entry;
+};
+
+} // namespace mirefell
