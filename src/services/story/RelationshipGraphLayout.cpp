@@ -89,9 +89,9 @@ void RelationshipGraphLayout::step(std::vector<GraphNode>& nodes, const std::vec
     // Overlap passes. Two cards overlap only when their centres are less than one overlap cell
     // apart on both axes, so each card is compared with the cards in the grid cells around it
     // instead of with every other card: a pass costs a look at each card's neighbours, not at
-    // every pair. The grid follows the cards as they are pushed, and the neighbourhood reaches two
-    // cells out, so a card pushed by a whole cell during its own turn still meets its new
-    // neighbours. Pairs are taken as before: i in list order, then the js after it in order.
+    // every pair. The grid follows the cards as they are pushed; a card pushed out of its
+    // neighbourhood during its own turn meets its new neighbours in the next pass. Pairs are taken
+    // in the same order: i in list order, then the js after it in order.
     // At most 2 × n passes, and never more than 48: a crowd that many passes have not pulled apart
     // is settled faster, and just as free of overlaps, by the grid placement below.
     const std::size_t passes = std::min<std::size_t>(std::max<std::size_t>(12, 2 * n), 48);
@@ -129,8 +129,8 @@ void RelationshipGraphLayout::step(std::vector<GraphNode>& nodes, const std::vec
             candidates.clear();
             const qint64 cx = qint64(std::floor(xs[i] / cellWidth));
             const qint64 cy = qint64(std::floor(ys[i] / cellHeight));
-            for (qint64 gx = cx - 2; gx <= cx + 2; ++gx)
-                for (qint64 gy = cy - 2; gy <= cy + 2; ++gy) {
+            for (qint64 gx = cx - 1; gx <= cx + 1; ++gx)
+                for (qint64 gy = cy - 1; gy <= cy + 1; ++gy) {
                     const auto it = grid.find(cellKey(gx, gy));
                     if (it == grid.end())
                         continue;

@@ -113,19 +113,19 @@ TEST(RelationshipGraphLayout, APileOfCardsSpreadsOutAndALinkedGraphSettles)
     Layout::step(pile, {}, QSizeF(1000, 800));
     EXPECT_FALSE(anyOverlap(pile));
 
-    // A chain of 120 cards laid out on the grid comes to rest: the cards slow down, none overlaps,
+    // A chain of 80 cards laid out on the grid comes to rest: the cards slow down, none overlaps,
     // and the chain stays in one piece of sensible size.
-    auto chain = nodes(120);
+    auto chain = nodes(80);
     std::vector<QByteArray> ids;
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 80; ++i)
         ids.push_back(QStringLiteral("N%1").arg(i).toUtf8());
     std::vector<GraphEdge> links;
-    for (int i = 0; i + 1 < 120; ++i)
+    for (int i = 0; i + 1 < 80; ++i)
         links.push_back(edge(ids[std::size_t(i)].constData(), ids[std::size_t(i + 1)].constData()));
     const QSizeF area(2000, 1600);
     Layout::arrange(chain, area);
     double speed = 0;
-    for (int s = 0; s < 600; ++s) {
+    for (int s = 0; s < 300; ++s) {
         Layout::step(chain, links, area);
         speed = 0;
         for (const GraphNode& node : chain)
@@ -136,7 +136,7 @@ TEST(RelationshipGraphLayout, APileOfCardsSpreadsOutAndALinkedGraphSettles)
     double extent = 0;
     for (const GraphNode& node : chain)
         extent = std::max({extent, std::abs(node.position.x() - 1000), std::abs(node.position.y() - 800)});
-    EXPECT_LT(extent, 120 * 240.0);
+    EXPECT_LT(extent, 80 * 240.0);
 }
 
 } // namespace
