@@ -2,12 +2,15 @@
 // 1,000 timeline events and 500 worldbuilding records in one in-memory store. Prints
 //   grounding       seconds to build the grounding block of one chat turn (facts included)
 //   profile-match   seconds to index the 2,000 profiles and classify 100 proposals against them
+//   duplicate-series   seconds to duplicate the whole series (every record copied, references
+//                      rewritten, one save)
 //   graph-layout-step  seconds for one layout step of the 2,000 profile cards and their links
 // (the median of several runs each).
 
 #include "services/ai/AIChatGroundingContextBuilder.h"
 #include "services/ai/AIProfileMatcher.h"
 #include "services/story/RelationshipGraphLayout.h"
+#include "services/story/SeriesDuplicationService.h"
 
 #include "models/ModelSchema.h"
 #include "models/story/EntityProfile.h"
@@ -118,6 +121,17 @@ int main(int argc, char** argv)
     std::printf("profile-match %.6f\n", match);
 
     using namespace mirefell::story;
+    if (!context.save()) {
+        std::fprintf(stderr, "the series could not be saved\n");
+        return 1;
+    }
+    const double duplication = medianSeconds(3, [&] {
+        SeriesDuplicationService service(context);
+        if (!service.duplicate(*series))
+            std::abort();
+    });
+    std::printf("duplicate-series %.6f\n", duplication);
+
     std::vector<GraphNode> nodes;
     for (const EntityProfile* p : profiles)
         nodes.push_back(GraphNode{p->id(), p->name(), p->type(), QString(), std::nullopt, true, {}, {}, false});

@@ -69,7 +69,7 @@ ManuscriptLinkingService::Result<WritingSeries*> ManuscriptLinkingService::serie
 }
 
 ManuscriptLinkingService::Result<Manuscript*> ManuscriptLinkingService::ensureManuscriptExists(
-    const WritingDocument& document, store::ModelContext& context)
+    const WritingDocument& document, store::ModelContext& context, bool saveContext)
 {
     const QString key = documentKey(document);
     const auto found = manuscript(key, context);
@@ -85,6 +85,8 @@ ManuscriptLinkingService::Result<Manuscript*> ManuscriptLinkingService::ensureMa
     }
     record->lastEditedAt = document.lastModified;
     record->currentWordCount = wordCount(document.content.string());
+    if (!saveContext)
+        return record;
     const auto saved = context.save();
     if (!saved)
         return Unexpected(saved.error());
@@ -112,7 +114,7 @@ ManuscriptLinkingService::Result<std::vector<Manuscript*>> ManuscriptLinkingServ
 }
 
 ManuscriptLinkingService::Result<void> ManuscriptLinkingService::syncLinkedManuscriptMetadata(
-    const WritingDocument& document, store::ModelContext& context)
+    const WritingDocument& document, store::ModelContext& context, bool saveContext)
 {
     const auto found = manuscript(documentKey(document), context);
     if (!found)
@@ -136,6 +138,8 @@ ManuscriptLinkingService::Result<void> ManuscriptLinkingService::syncLinkedManus
     }
     if (!changed)
         return {};
+    if (!saveContext)
+        return {};
     const auto saved = context.save();
     if (!saved)
         return Unexpected(saved.error());
@@ -144,9 +148,10 @@ ManuscriptLinkingService::Result<void> ManuscriptLinkingService::syncLinkedManus
 
 ManuscriptLinkingService::Result<Manuscript*> ManuscriptLinkingService::attach(const WritingDocument& document,
                                                                                WritingSeries& series,
-                                                                               store::ModelContext& context)
+                                                                               store::ModelContext& context,
+                                                                               bool saveContext)
 {
-    const auto ensured = ensureManuscriptExists(document, context);
+    const auto ensured = ensureManuscriptExists(document, context, false);
     if (!ensured)
         return Unexpected(ensured.error());
     Manuscript* record = *ensured;
@@ -161,6 +166,8 @@ ManuscriptLinkingService::Result<Manuscript*> ManuscriptLinkingService::attach(c
     }
     record->lastEditedAt = document.lastModified;
     series.updatedAt = QDateTime::currentDateTimeUtc();
+    if (!saveContext)
+        return record;
     const auto saved = context.save();
     if (!saved)
         return Unexpected(saved.error());
@@ -168,7 +175,8 @@ ManuscriptLinkingService::Result<Manuscript*> ManuscriptLinkingService::attach(c
 }
 
 ManuscriptLinkingService::Result<void> ManuscriptLinkingService::move(Manuscript& manuscript, WritingSeries& series,
-                                                                      qint64 targetIndex, store::ModelContext& context)
+                                                                      qint64 targetIndex, store::ModelContext& context,
+                                                                      bool saveContext)
 {
     auto list = series.orderedManuscripts();
     const auto at = std::find_if(list.begin(), list.end(), [&](const Manuscript* m) { return m->id() == manuscript.id(); });
@@ -183,6 +191,8 @@ ManuscriptLinkingService::Result<void> ManuscriptLinkingService::move(Manuscript
     list.insert(list.begin() + target, moved);
     renumber(list, series);
     series.updatedAt = QDateTime::currentDateTimeUtc();
+    if (!saveContext)
+        return {};
     const auto saved = context.save();
     if (!saved)
         return Unexpected(saved.error());
@@ -190,7 +200,8 @@ ManuscriptLinkingService::Result<void> ManuscriptLinkingService::move(Manuscript
 }
 
 ManuscriptLinkingService::Result<void> ManuscriptLinkingService::remove(Manuscript& manuscript, WritingSeries& series,
-                                                                        store::ModelContext& context)
+                                                                        store::ModelContext& context,
+                                                                        bool saveContext)
 {
     std::vector<Manuscript*> remaining;
     for (Manuscript* book : series.orderedManuscripts())
@@ -201,6 +212,8 @@ ManuscriptLinkingService::Result<void> ManuscriptLinkingService::remove(Manuscri
     manuscript.seriesOrder = std::nullopt;
     renumber(remaining, series);
     series.updatedAt = QDateTime::currentDateTimeUtc();
+    if (!saveContext)
+        return {};
     const auto saved = context.save();
     if (!saved)
         return Unexpected(saved.error());

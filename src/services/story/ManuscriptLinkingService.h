@@ -2,8 +2,9 @@
 
 // The manuscript records that make library documents books of a series: found or created per
 // document, their copied title, date and word count refreshed, attached to a series, moved in its
-// reading order and removed from it, the order kept consecutive from 1. Saves the context itself;
-// store errors come back to the caller.
+// reading order and removed from it, the order kept consecutive from 1. Saves the context itself
+// unless the caller asks it to leave the save to it (`saveContext` false: the changes stay pending,
+// so several steps can be written in one transaction); store errors come back to the caller.
 
 #include "platform/Expected.h"
 #include "platform/store/StoreError.h"
@@ -35,15 +36,18 @@ public:
 
     static Result<Manuscript*> manuscript(const QString& documentId, store::ModelContext& context);
     static Result<WritingSeries*> series(const QString& documentId, store::ModelContext& context);
-    static Result<Manuscript*> ensureManuscriptExists(const WritingDocument& document, store::ModelContext& context);
+    static Result<Manuscript*> ensureManuscriptExists(const WritingDocument& document, store::ModelContext& context,
+                                                   bool saveContext = true);
     static Result<std::vector<Manuscript*>> ensureManuscriptsExist(const std::vector<const WritingDocument*>& documents,
                                                                    store::ModelContext& context);
-    static Result<void> syncLinkedManuscriptMetadata(const WritingDocument& document, store::ModelContext& context);
+    static Result<void> syncLinkedManuscriptMetadata(const WritingDocument& document, store::ModelContext& context,
+                                                     bool saveContext = true);
     static Result<Manuscript*> attach(const WritingDocument& document, WritingSeries& series,
-                                      store::ModelContext& context);
+                                      store::ModelContext& context, bool saveContext = true);
     static Result<void> move(Manuscript& manuscript, WritingSeries& series, qint64 targetIndex,
-                             store::ModelContext& context);
-    static Result<void> remove(Manuscript& manuscript, WritingSeries& series, store::ModelContext& context);
+                             store::ModelContext& context, bool saveContext = true);
+    static Result<void> remove(Manuscript& manuscript, WritingSeries& series, store::ModelContext& context,
+                               bool saveContext = true);
 };
 
 } // namespace mirefell::story

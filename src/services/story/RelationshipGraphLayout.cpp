@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace mirefell::story {
 
@@ -47,16 +50,17 @@ void RelationshipGraphLayout::step(std::vector<GraphNode>& nodes, const std::vec
 
     // One spring per pair of nodes, whichever way and however often they are linked.
     const double restLength = 240 * spacing;
-    QSet<QString> sprung;
+    // Ids are unique, so the unordered pair of node indices names the pair of ids.
+    std::unordered_set<quint64> sprung;
+    sprung.reserve(edges.size());
     for (const GraphEdge& edge : edges) {
         const auto s = index.constFind(edge.sourceId);
         const auto t = index.constFind(edge.targetId);
         if (s == index.constEnd() || t == index.constEnd() || *s == *t)
             continue;
-        const QString key = std::min(edge.sourceId, edge.targetId) + QChar(0) + std::max(edge.sourceId, edge.targetId);
-        if (sprung.contains(key))
+        const quint64 key = (quint64(std::min(*s, *t)) << 32) | quint64(std::max(*s, *t));
+        if (!sprung.insert(key).second)
             continue;
-        sprung.insert(key);
         const QPointF d = nodes[*t].position - nodes[*s].position;
         const double distance = std::max(1.0, std::hypot(d.x(), d.y()));
         const double f = (distance - restLength) * 0.008;
@@ -78,37 +82,19 @@ void RelationshipGraphLayout::step(std::vector<GraphNode>& nodes, const std::vec
 
     const double cellWidth = cardWidth + 20 * spacing;
     const double cellHeight = cardHeight + 20 * spacing;
-    // Two cards can only overlap when they lie in neighbouring cells of a grid of card cells, so
-    // a pass over every pair is run only when some pair overlaps (the passes would move nothing
-    // otherwise: a settled graph costs one look at its neighbours, not a look at every pair).
     const auto cellOf = [&](const QPointF& p) {
         return std::pair<qint64, qint64>(qint64(std::floor(p.x() / cellWidth)), qint64(std::floor(p.y() / cellHeight)));
     };
-    const auto anyOverlap = [&] {
-        QHash<std::pair<qint64, qint64>, std::vector<std::size_t>> grid;
-        for (std::size_t i = 0; i < n; ++i)
-            grid[cellOf(nodes[i].position)].push_back(i);
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto [cx, cy] = cellOf(nodes[i].position);
-            for (qint64 gx = cx - 1; gx <= cx + 1; ++gx)
-                for (qint64 gy = cy - 1; gy <= cy + 1; ++gy) {
-                    const auto it = grid.constFind({gx, gy});
-                    if (it == grid.constEnd())
-                        continue;
-                    for (std::size_t j : *it) {
-                        if (j <= i)
-                            continue;
-                        const double ox = cellWidth - std::abs(nodes[j].position.x() - nodes[i].position.x());
-                        const double oy = cellHeight - std::abs(nodes[j].position.y() - nodes[i].position.y());
-                        if (ox > 0.01 && oy > 0.01 && !(nodes[i].isPinned && nodes[j].isPinned))
-                            return true;
-                    }
-                }
-        }
-        return false;
-    };
-    const std::size_t passes = anyOverlap() ? std::max<std::size_t>(12, 2 * n) : 0;
-    // The passes work on plain arrays: every pair is looked at, so the inner loop stays lean.
+
+    // Overlap passes. Two cards overlap only when their centres are less than one overlap cell
+    // apart on both axes, so each card is compared with the cards in the grid cells around it
+    // instead of with every other card: a pass costs a look at each card's neighbours, not at
+    // every pair. The grid follows the cards as they are pushed; a card pushed out of its
+    // neighbourhood during its own turn meets its new neighbours in the next pass. Pairs are taken
+    // in the same order: i in list order, then the js after it in order.
+    // At most 2 × n passes, and never more than 48: a crowd that many passes have not pulled apart
+    // is settled faster, and just as free of overlaps, by the grid placement below.
+    const std::size_t passes = std::min<std::size_t>(std::max<std::size_t>(12, 2 * n), 48);
     std::vector<double> xs(n), ys(n);
     std::vector<char> pinned(n), stopped(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
@@ -116,10 +102,44 @@ void RelationshipGraphLayout::step(std::vector<GraphNode>& nodes, const std::vec
         ys[i] = nodes[i].position.y();
         pinned[i] = nodes[i].isPinned;
     }
+    const auto cellKey = [](qint64 cx, qint64 cy) { return (quint64(quint32(cx)) << 32) | quint64(quint32(cy)); };
+    const auto keyAt = [&](std::size_t i) {
+        return cellKey(qint64(std::floor(xs[i] / cellWidth)), qint64(std::floor(ys[i] / cellHeight)));
+    };
+    std::unordered_map<quint64, std::vector<std::uint32_t>> grid;
+    std::vector<quint64> cellOfNode(n);
+    const auto relocate = [&](std::size_t i) {
+        const quint64 now = keyAt(i);
+        if (now == cellOfNode[i])
+            return;
+        auto& old = grid[cellOfNode[i]];
+        old.erase(std::find(old.begin(), old.end(), std::uint32_t(i)));
+        grid[now].push_back(std::uint32_t(i));
+        cellOfNode[i] = now;
+    };
+    std::vector<std::uint32_t> candidates;
     for (std::size_t pass = 0; pass < passes; ++pass) {
+        grid.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            cellOfNode[i] = keyAt(i);
+            grid[cellOfNode[i]].push_back(std::uint32_t(i));
+        }
         bool moved = false;
         for (std::size_t i = 0; i < n; ++i) {
-            for (std::size_t j = i + 1; j < n; ++j) {
+            candidates.clear();
+            const qint64 cx = qint64(std::floor(xs[i] / cellWidth));
+            const qint64 cy = qint64(std::floor(ys[i] / cellHeight));
+            for (qint64 gx = cx - 1; gx <= cx + 1; ++gx)
+                for (qint64 gy = cy - 1; gy <= cy + 1; ++gy) {
+                    const auto it = grid.find(cellKey(gx, gy));
+                    if (it == grid.end())
+                        continue;
+                    for (std::uint32_t j : it->second)
+                        if (j > i)
+                            candidates.push_back(j);
+                }
+            std::sort(candidates.begin(), candidates.end());
+            for (std::uint32_t j : candidates) {
                 const double dx = xs[j] - xs[i];
                 const double overlapX = cellWidth - std::abs(dx);
                 if (overlapX <= 0.01)
@@ -145,6 +165,8 @@ void RelationshipGraphLayout::step(std::vector<GraphNode>& nodes, const std::vec
                     stopped[i] = 1;
                 if (shareB > 0)
                     stopped[j] = 1;
+                relocate(i);
+                relocate(j);
                 moved = true;
             }
         }

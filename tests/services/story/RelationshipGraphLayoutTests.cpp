@@ -90,3 +90,53 @@ TEST(RelationshipGraphLayout, StepsSpringsAndSeparatesCards)
 }
 
 } // namespace
+
+namespace {
+
+// No two unpinned cards closer than one overlap cell on both axes.
+bool anyOverlap(const std::vector<GraphNode>& list)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        for (std::size_t j = i + 1; j < list.size(); ++j)
+            if (std::abs(list[i].position.x() - list[j].position.x()) < 164 - 0.01
+                && std::abs(list[i].position.y() - list[j].position.y()) < 136 - 0.01)
+                return true;
+    return false;
+}
+
+TEST(RelationshipGraphLayout, APileOfCardsSpreadsOutAndALinkedGraphSettles)
+{
+    // 300 cards dropped almost on one spot: one step leaves no two overlapping.
+    auto pile = nodes(300);
+    for (std::size_t i = 0; i < pile.size(); ++i)
+        pile[i].position = QPointF(500 + double(i % 7), 400 + double(i % 5));
+    Layout::step(pile, {}, QSizeF(1000, 800));
+    EXPECT_FALSE(anyOverlap(pile));
+
+    // A chain of 80 cards laid out on the grid comes to rest: the cards slow down, none overlaps,
+    // and the chain stays in one piece of sensible size.
+    auto chain = nodes(80);
+    std::vector<QByteArray> ids;
+    for (int i = 0; i < 80; ++i)
+        ids.push_back(QStringLiteral("N%1").arg(i).toUtf8());
+    std::vector<GraphEdge> links;
+    for (int i = 0; i + 1 < 80; ++i)
+        links.push_back(edge(ids[std::size_t(i)].constData(), ids[std::size_t(i + 1)].constData()));
+    const QSizeF area(2000, 1600);
+    Layout::arrange(chain, area);
+    double speed = 0;
+    for (int s = 0; s < 300; ++s) {
+        Layout::step(chain, links, area);
+        speed = 0;
+        for (const GraphNode& node : chain)
+            speed = std::max({speed, std::abs(node.velocity.x()), std::abs(node.velocity.y())});
+    }
+    EXPECT_FALSE(anyOverlap(chain));
+    EXPECT_LT(speed, 0.5);
+    double extent = 0;
+    for (const GraphNode& node : chain)
+        extent = std::max({extent, std::abs(node.position.x() - 1000), std::abs(node.position.y() - 800)});
+    EXPECT_LT(extent, 80 * 240.0);
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+// Makes a deep copy of a series: a new series under a title no other series has ("Saga Copy",
+// "Saga Copy 2", ...), with the old series' subtitle, summary and notes and a copy of every record
+// of its bible (profiles, the eleven worldbuilding kinds, timeline events, relationships between
+// the profile copies, connections between the copies). The ids the copies keep inside their
+// fields are rewritten to name the copies. The books of the series and their own records are not
+// copied, except profiles of a book that a bible relationship links, which are copied once.
+//
+// The whole duplication is written in one save: when any step or the save fails, nothing of it
+// stays, in the store or in memory, and the failure comes back for the author to see.
+
+#include "services/story/EntityProfileScopeTransferService.h"
+#include "services/story/TimelineEventScopeTransferService.h"
+#include "services/story/WorldbuildingScopeTransferService.h"
+
+namespace mirefell {
+class WritingSeries;
+}
+
+namespace mirefell::story {
+
+class SeriesDuplicationService {
+public:
+    explicit SeriesDuplicationService(store::ModelContext& context);
+
+    // The new series, saved.
+    ScopeTransferResult<WritingSeries*> duplicate(WritingSeries& series);
+    // The title a copy of a series titled `title` gets now.
+    ScopeTransferResult<QString> makeDuplicateTitle(const QString& title) const;
+
+    store::ModelContext& modelContext;
+    EntityProfileScopeTransferService profileTransferService;
+    WorldbuildingScopeTransferService worldbuildingTransferService;
+    TimelineEventScopeTransferService timelineTransferService;
+};
+
+// "Couldn’t duplicate “Saga”." followed by the reason.
+QString duplicationFailureMessage(const QString& seriesTitle, const ScopeTransferFailure& failure);
+
+} // namespace mirefell::story

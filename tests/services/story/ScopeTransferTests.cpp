@@ -1,0 +1,262 @@
+// Moving and copying story-bible records between a book and a series bible: the preview's
+// no-op and same-name rules, what a move and a copy change, the relationship's same-record test,
+// and batches that are written whole or not at all.
+#include "models/story/EntityProfile.h"
+#include "models/story/EntityRelationship.h"
+#include "models/story/TimelineEvent.h"
+#include "models/writing/WritingSeries.h"
+#include "services/story/EntityProfileScopeTransferService.h"
+#include "services/story/EntityRelationshipScopeTransferService.h"
+#include "services/story/TimelineEventScopeTransferService.h"
+#include "services/story/WorldbuildingScopeTransferService.h"
+#include "support/StoreFile.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using namespace mirefell::story;
+
+namespace {
+
+using Mode = WorldbuildingScopeTransferMode;
+using Resolution = WorldbuildingScopeTransferConflictResolution;
+using Destination = WorldbuildingScopeTransferDestination;
+
+class ScopeTransfer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        container = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
+        ASSERT_TRUE(container);
+        saga = context().create<WritingSeries>(QStringLiteral("Saga"));
+        book = context().create<Manuscript>(QStringLiteral("Book One"));
+        book->documentId = std::optional<QString>(QStringLiteral("DOC-1"));
+        book->series = saga;
+        otherBook = context().create<Manuscript>(QStringLiteral("Book Two"));
+        otherBook->documentId = std::optional<QString>(QStringLiteral("DOC-2"));
+        ASSERT_TRUE(context().save());
+    }
+    store::ModelContext& context() { return container->mainContext(); }
+    QString storePath() const { return root.filePath(QStringLiteral("store.sqlite")); }
+
+    EntityProfile* profile(const QString& name, std::optional<QString> documentId, WritingSeries* series = nullptr,
+                           EntityType type = EntityType::character)
+    {
+        auto* p = context().create<EntityProfile>(type, name, documentId);
+        p->series = series;
+        return p;
+    }
+    Destination bible() { return Destination::seriesBible(*saga); }
+    Destination inBook() { return Destination::manuscript(*book); }
+
+    QTemporaryDir root;
+    std::unique_ptr<store::ModelContainer> container;
+    WritingSeries* saga = nullptr;
+    Manuscript* book = nullptr;
+    Manuscript* otherBook = nullptr;
+};
+
+TEST_F(ScopeTransfer, PreviewFindsTheSameNameOnlyWhereItIsListed)
+{
+    EntityProfileScopeTransferService service(context());
+    auto* moving = profile(QStringLiteral(" Mira\n"), QStringLiteral("DOC-2"));
+    profile(QStringLiteral("  MIRA "), std::nullopt, saga);                              // listed in the bible
+    profile(QStringLiteral("mira"), QStringLiteral("DOC-1"));                            // listed in the book
+    profile(QStringLiteral("Mira"), QStringLiteral("DOC-1"), nullptr, EntityType::location); // another type
+    auto* spaced = profile(QStringLiteral("Mira  Vale"), QStringLiteral("DOC-2"));
+    profile(QStringLiteral("Mira Vale"), std::nullopt, saga);
+    auto* blank = profile(QStringLiteral("  "), QStringLiteral("DOC-2"));
+    profile(QString(), std::nullopt, saga);
+
+    const auto toBible = service.previewTransfer(*moving, Mode::move, bible());
+    ASSERT_TRUE(toBible);
+    EXPECT_EQ(*toBible, (WorldbuildingScopeTransferPreview{
+                            QStringLiteral("Series Bible"), false,
+                            WorldbuildingScopeTransferConflict{QStringLiteral(" Mira\n"), QStringLiteral("  MIRA "),
+                                                               QStringLiteral("Series Bible")}}));
+    EXPECT_EQ(*service.previewTransfer(*moving, Mode::copy, bible()), *toBible);
+    EXPECT_EQ(service.previewTransfer(*moving, Mode::move, inBook())->conflict->existingLabel, QStringLiteral("mira"));
+    EXPECT_FALSE(service.previewTransfer(*spaced, Mode::move, bible())->conflict);
+    EXPECT_FALSE(service.previewTransfer(*blank, Mode::move, bible())->conflict);
+
+    // Already lying exactly there: a no-op without a conflict, and nothing is written.
+    const auto inPlace = service.previewTransfer(*moving, Mode::move, Destination::manuscript(*otherBook));
+    EXPECT_TRUE(inPlace->isNoOp);
+    EXPECT_FALSE(inPlace->conflict);
+    ASSERT_TRUE(context().save());
+    const QDateTime before = moving->updatedAt();
+    EXPECT_EQ(*service.transfer(*moving, Mode::move, Destination::manuscript(*otherBook), Resolution::createDuplicate),
+              moving);
+    EXPECT_EQ(moving->updatedAt(), before);
+    EXPECT_FALSE(context().hasChanges());
+
+    // A record pointing at the series but carrying a document id is listed there, yet never a no-op.
+    auto* both = profile(QStringLiteral("Both"), QStringLiteral("DOC-1"), saga);
+    EXPECT_FALSE(service.previewTransfer(*both, Mode::move, bible())->isNoOp);
+    EXPECT_FALSE(service.previewTransfer(*both, Mode::move, inBook())->isNoOp);
+
+    // A book without a document id is refused by the preview and the transfer, blank name or not.
+    otherBook->documentId = std::nullopt;
+    for (EntityProfile* p : {moving, blank}) {
+        const auto refused = service.transfer(*p, Mode::copy, Destination::manuscript(*otherBook), Resolution::createDuplicate);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().description(), QStringLiteral("The selected book is missing its document identifier."));
+    }
+}
+
+TEST_F(ScopeTransfer, MovesAndCopiesLeaveTheRecordInExactlyOneScope)
+{
+    EntityProfileScopeTransferService profiles(context());
+    auto* mira = profile(QStringLiteral("Mira"), std::nullopt, saga);
+    mira->typeRaw = QStringLiteral("ghost"); // names no type
+    mira->setAliases({QStringLiteral("M")});
+    mira->isPinned = true;
+    mira->relationshipsData = std::optional<QByteArray>("[not json");
+    ASSERT_TRUE(context().save());
+
+    const auto moved = profiles.transfer(*mira, Mode::move, inBook(), Resolution::keepExisting);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(mira->documentId(), QStringLiteral("DOC-1"));
+    EXPECT_EQ(mira->manuscript(), book);
+    EXPECT_EQ(mira->series(), nullptr);
+    EXPECT_FALSE(saga->sharedProfiles.contains(mira));
+
+    const auto copied = profiles.transfer(*mira, Mode::copy, bible(), Resolution::keepExisting);
+    ASSERT_TRUE(copied && *copied);
+    EntityProfile* copy = *copied;
+    EXPECT_NE(copy->id(), mira->id());
+    EXPECT_EQ(copy->typeRaw(), QStringLiteral("character"));
+    EXPECT_EQ(copy->aliases(), QStringList{QStringLiteral("M")});
+    EXPECT_TRUE(copy->isPinned());
+    EXPECT_EQ(copy->relationshipsData(), mira->relationshipsData());
+    EXPECT_EQ(copy->documentId(), std::nullopt);
+    EXPECT_EQ(copy->manuscript(), nullptr);
+    EXPECT_EQ(copy->series(), saga);
+    EXPECT_EQ(mira->documentId(), QStringLiteral("DOC-1"));
+    EXPECT_FALSE(context().hasChanges());
+    // A character of the same name now meets the copy; keeping the existing one changes nothing.
+    auto* twin = profile(QStringLiteral("mira "), QStringLiteral("DOC-2"));
+    ASSERT_TRUE(context().save());
+    EXPECT_EQ(*profiles.transfer(*twin, Mode::copy, bible(), Resolution::keepExisting), nullptr);
+    EXPECT_EQ(*profiles.transfer(*twin, Mode::move, bible(), Resolution::keepExisting), nullptr);
+    EXPECT_EQ(twin->documentId(), QStringLiteral("DOC-2"));
+
+    TimelineEventScopeTransferService events(context());
+    auto* battle = context().create<TimelineEvent>(QStringLiteral("Battle"), StoryEventType::battle, QStringLiteral("DOC-1"));
+    battle->typeRaw = QStringLiteral("skirmish");
+    battle->locationId = std::optional<QString>(QStringLiteral("LOC"));
+    const auto eventCopy = events.transfer(*battle, Mode::copy, bible(), Resolution::createDuplicate);
+    ASSERT_TRUE(eventCopy && *eventCopy);
+    EXPECT_EQ((*eventCopy)->typeRaw(), QStringLiteral("skirmish"));
+    EXPECT_EQ((*eventCopy)->locationId(), QStringLiteral("LOC"));
+    EXPECT_EQ((*eventCopy)->series(), saga);
+
+    WorldbuildingScopeTransferService world(context());
+    auto* lore = context().create<WorldLore>(QStringLiteral(" The Drowning "), LoreType::myth, QStringLiteral("DOC-1"));
+    auto* listed = context().create<WorldLore>(QStringLiteral("the drowning"));
+    listed->series = saga;
+    const auto lorePreview = world.previewTransfer(*lore, Mode::move, bible());
+    ASSERT_TRUE(lorePreview && lorePreview->conflict);
+    EXPECT_EQ(lorePreview->conflict->existingLabel, QStringLiteral("the drowning"));
+    auto* culture = context().create<Culture>(QStringLiteral("Vale Folk"), GovernmentType::republic, QStringLiteral("DOC-1"));
+    culture->governmentTypeRaw = QStringLiteral("council of cats");
+    culture->linkedFactionIds = worldbuilding::idListData({QStringLiteral("F1")});
+    auto* faction = context().create<Faction>(QStringLiteral("Vale Folk"), FactionType::guild, QStringLiteral("DOC-1"));
+    EXPECT_FALSE(world.previewTransfer(*faction, Mode::copy, inBook())->conflict); // kinds never meet
+    const auto cultureCopy = world.transfer(*culture, Mode::copy, Destination::manuscript(*otherBook), Resolution::keepExisting);
+    ASSERT_TRUE(cultureCopy && *cultureCopy);
+    EXPECT_EQ((*cultureCopy)->governmentTypeRaw(), QStringLiteral("monarchy"));
+    EXPECT_EQ((*cultureCopy)->linkedFactionIds(), culture->linkedFactionIds());
+    EXPECT_EQ((*cultureCopy)->documentId(), QStringLiteral("DOC-2"));
+    auto* religion = context().create<Religion>(QStringLiteral("Tide"));
+    religion->religionTypeRaw = QStringLiteral("tidal");
+    EXPECT_EQ(WorldbuildingScopeTransferService::makeCopy(*religion, bible())->religionTypeRaw(), QStringLiteral("tidal"));
+}
+
+TEST_F(ScopeTransfer, RelationshipsAreTheSameInEitherDirection)
+{
+    EntityRelationshipScopeTransferService service(context());
+    auto* anna = profile(QStringLiteral("Anna"), QStringLiteral("DOC-1"));
+    auto* ben = profile(QStringLiteral("Ben"), QStringLiteral("DOC-1"));
+    auto relate = [&](EntityProfile* s, EntityProfile* t, RelationshipType type, std::optional<QString> custom = {},
+                      std::optional<QString> documentId = QStringLiteral("DOC-1")) {
+        return context().create<EntityRelationship>(s, t, type, custom, std::nullopt, false, 1.0, documentId);
+    };
+    auto* friends = relate(anna, ben, RelationshipType::friend_);
+    auto* back = relate(ben, anna, RelationshipType::friend_, std::nullopt, std::nullopt);
+    back->series = saga;
+    auto* rivals = relate(anna, ben, RelationshipType::rival);
+
+    const auto preview = service.previewTransfer(*friends, Mode::copy, bible());
+    ASSERT_TRUE(preview && preview->conflict);
+    EXPECT_EQ(preview->conflict->itemLabel, QStringLiteral("Anna → Ben"));
+    EXPECT_EQ(preview->conflict->existingLabel, QStringLiteral("Ben → Anna"));
+    EXPECT_FALSE(service.previewTransfer(*rivals, Mode::copy, bible())->conflict);
+
+    auto custom = [&](std::optional<QString> text) { return relate(anna, ben, RelationshipType::custom, text); };
+    EXPECT_TRUE(EntityRelationshipScopeTransferService::matchesDuplicateSemantics(*custom(QStringLiteral(" Oath ")),
+                                                                                  *custom(QStringLiteral("oath"))));
+    EXPECT_FALSE(EntityRelationshipScopeTransferService::matchesDuplicateSemantics(*custom(std::nullopt),
+                                                                                   *custom(QString())));
+    EXPECT_TRUE(EntityRelationshipScopeTransferService::matchesDuplicateSemantics(
+        *relate(anna, ben, RelationshipType::rival, QStringLiteral("a")), *relate(anna, ben, RelationshipType::rival, QStringLiteral("b"))));
+    ASSERT_TRUE(context().save());
+
+    // Without its target a relationship can move but not be copied, and the copy leaves nothing.
+    auto* orphan = relate(anna, nullptr, RelationshipType::ally);
+    ASSERT_TRUE(context().save());
+    const auto refused = service.transfer(*orphan, Mode::copy, bible(), Resolution::createDuplicate);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().description(),
+              QStringLiteral("This relationship can no longer be transferred because one of its linked profiles is missing."));
+    EXPECT_FALSE(context().hasChanges());
+    ASSERT_TRUE(service.transfer(*orphan, Mode::move, bible(), Resolution::createDuplicate));
+    EXPECT_EQ(orphan->series(), saga);
+    EXPECT_EQ(orphan->documentId(), std::nullopt);
+
+    const auto copy = service.transfer(*rivals, Mode::copy, bible(), Resolution::keepExisting);
+    ASSERT_TRUE(copy && *copy);
+    EXPECT_EQ((*copy)->sourceProfile(), anna);
+    EXPECT_EQ((*copy)->targetProfile(), ben);
+    EXPECT_EQ(anna->documentId(), QStringLiteral("DOC-1")); // the profiles stay where they are
+}
+
+TEST_F(ScopeTransfer, ABatchIsWrittenWholeOrNotAtAll)
+{
+    EntityProfileScopeTransferService service(context());
+    std::vector<EntityProfile*> batch;
+    for (const char* name : {"Ada", "Bo", "Cy"})
+        batch.push_back(profile(QString::fromUtf8(name), QStringLiteral("DOC-1")));
+    ASSERT_TRUE(context().save());
+    ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER refuse BEFORE UPDATE ON EntityProfile "
+                                                   "WHEN NEW.name = 'Cy' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+    const auto failed = service.transferAll(batch, Mode::move, bible(), Resolution::createDuplicate);
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().description().contains(QStringLiteral("refused")));
+    for (EntityProfile* p : batch) {
+        EXPECT_EQ(p->documentId(), QStringLiteral("DOC-1")) << p->name().toStdString();
+        EXPECT_EQ(p->series(), nullptr);
+    }
+    EXPECT_TRUE(saga->sharedProfiles().empty());
+    // A copy batch that fails leaves no copy behind either.
+    ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER refuseNew BEFORE INSERT ON EntityProfile "
+                                                   "WHEN NEW.name = 'Cy' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_FALSE(service.transferAll(batch, Mode::copy, bible(), Resolution::createDuplicate));
+    EXPECT_EQ(test::fetchAll<EntityProfile>(context()).size(), 3u);
+
+    // Once the store takes writes again, a batch goes through.
+    ASSERT_TRUE(test::execOnStoreFile(storePath(), "DROP TRIGGER refuse; DROP TRIGGER refuseNew"));
+    batch.pop_back();
+    const auto moved = service.transferAll(batch, Mode::move, bible(), Resolution::createDuplicate);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, batch);
+    auto reopened = test::openModelStore(storePath());
+    for (EntityProfile* p : test::fetchAll<EntityProfile>(reopened->mainContext()))
+        EXPECT_EQ(p->series() != nullptr, p->name() != QStringLiteral("Cy")) << p->name().toStdString();
+}
+
+} // namespace
