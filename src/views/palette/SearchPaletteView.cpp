@@ -197,8 +197,9 @@ QScrollArea* scrollArea(QWidget* content)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFocusPolicy(Qt::NoFocus);
     area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     area->setWidget(content);
+    // setWidget turns the content's background on; the card's colour shows through instead.
+    content->setAutoFillBackground(false);
     return area;
 }
 
@@ -434,6 +435,7 @@ void SearchPaletteView::rebuildResults()
         stack->addStretch(1);
         delete m_resultsArea->takeWidget();
         m_resultsArea->setWidget(m_resultsContent);
+        m_resultsContent->setAutoFillBackground(false);
     }
 
     const auto groups = m_state->groupedFilteredItems();
