@@ -575,8 +575,12 @@ void SearchPaletteView::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void SearchPaletteView::paintEvent(QPaintEvent*)
+void SearchPaletteView::paintEvent(QPaintEvent* event)
 {
+    // Inside the card (away from its rounded corners) the card paints everything itself, so a
+    // keystroke that repaints only the rows costs no dimming or shadow.
+    if (m_card->geometry().adjusted(int(cardRadius), int(cardRadius), -int(cardRadius), -int(cardRadius)).contains(event->rect()))
+        return;
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, qRound(0.25 * 255)));
     // The card's shadow: black at 0.2, blurred over 12, 4 down.
