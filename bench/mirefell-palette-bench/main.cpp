@@ -4,9 +4,11 @@
 // window (offscreen), so each keystroke costs the search, the grouping, and building, laying out and painting the
 // new rows.
 // Prints
-//   index-build   seconds to read the 10,000 records into the palette's index
-//   query-median  median seconds per keystroke
-//   query-p99     99th percentile seconds per keystroke
+//   index-build    seconds to read the 10,000 records into the palette's index
+//   search-median  median seconds of the search alone per keystroke
+//   search-p99     99th percentile of the same
+//   query-median   median seconds per keystroke, rows on screen included
+//   query-p99      99th percentile of the same
 
 #include "models/ModelSchema.h"
 #include "models/story/EntityProfile.h"
@@ -148,11 +150,30 @@ int main(int argc, char** argv)
             QApplication::processEvents();
         }
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    const double p99 = times[std::min(times.size() - 1, std::size_t(double(times.size()) * 0.99))];
+    // The search alone, without the rows on screen.
+    std::vector<double> searchTimes;
+    SearchPaletteSources sources;
+    for (const auto& d : library)
+        sources.recentDocuments.push_back({Uuid::canonical(d.id), d.title});
+    sources.documentNameMap = names;
+    for (int round = 0; round < 5; ++round) {
+        for (const QString& query : queries) {
+            for (int n = 1; n <= query.size(); ++n) {
+                QElapsedTimer timer;
+                timer.start();
+                const auto results = index.search(query.left(n), sources);
+                searchTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
+            }
+        }
+    }
+    const auto percentile = [](std::vector<double> list, double p) {
+        std::sort(list.begin(), list.end());
+        return list[std::min(list.size() - 1, std::size_t(double(list.size()) * p))];
+    };
     std::printf("index-build %.6f\n", buildSeconds);
-    std::printf("query-median %.6f\n", median);
-    std::printf("query-p99 %.6f\n", p99);
+    std::printf("search-median %.6f\n", percentile(searchTimes, 0.5));
+    std::printf("search-p99 %.6f\n", percentile(searchTimes, 0.99));
+    std::printf("query-median %.6f\n", percentile(times, 0.5));
+    std::printf("query-p99 %.6f\n", percentile(times, 0.99));
     return 0;
 }

@@ -8,10 +8,6 @@
 namespace mirefell {
 
 namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("mirefell::SearchPaletteState", text);
-}
 
 void call(const std::function<void()>& f)
 {

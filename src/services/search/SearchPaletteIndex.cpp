@@ -18,10 +18,6 @@ namespace {
 
 MIREFELL_LOG(lcSearchPalette, "SearchPalette")
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("mirefell::SearchPaletteIndex", text);
-}
 
 bool isBlank(const QString& query)
 {

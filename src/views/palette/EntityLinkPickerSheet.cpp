@@ -83,6 +83,7 @@ EntityLinkPickerSheet::EntityLinkPickerSheet(store::ModelContext& context, std::
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
     strip->setWidget(m_chipBar);
+    m_chipBar->setAutoFillBackground(false);
     column->addWidget(strip);
     column->addSpacing(8);
 

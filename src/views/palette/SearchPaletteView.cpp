@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mirefell {
@@ -83,6 +84,14 @@ public:
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(title);
+    }
+    void setCount(int count)
+    {
+        const QString text = QString::number(count);
+        if (text == m_count)
+            return;
+        m_count = text;
+        update();
     }
     QSize sizeHint() const override
     {
@@ -188,8 +197,9 @@ QScrollArea* scrollArea(QWidget* content)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFocusPolicy(Qt::NoFocus);
     area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     area->setWidget(content);
+    // setWidget turns the content's background on; the card's colour shows through instead.
+    content->setAutoFillBackground(false);
     return area;
 }
 
@@ -379,45 +389,97 @@ QWidget* SearchPaletteView::buildStartPage()
     return page;
 }
 
+struct SearchPaletteView::Section {
+    SearchCategory category;
+    QWidget* widget = nullptr;
+    SectionHeader* header = nullptr;
+    QVBoxLayout* rows = nullptr;
+    std::vector<SearchResultRow*> rowWidgets;
+    std::vector<QWidget*> dividers; // divider i follows row i
+};
+
 void SearchPaletteView::rebuildResults()
 {
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("SearchPaletteResults"));
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(12, 12, 12, 12);
-    stack->setSpacing(12);
-    m_rows.assign(m_state->filteredItems().size(), nullptr);
-    const int last = int(m_state->filteredItems().size()) - 1;
-    for (const auto& group : m_state->groupedFilteredItems()) {
-        auto* section = new QVBoxLayout;
-        section->setSpacing(6);
-        auto* header = searchSectionHeader(toRaw(group.category), int(group.items.size()));
-        auto* headerBox = new QHBoxLayout;
-        headerBox->setContentsMargins(6, 0, 6, 0);
-        headerBox->addWidget(header);
-        section->addLayout(headerBox);
-        auto* rowsPanel = new Surface(C::backgroundPrimary, AppTheme::Radius::md, PaletteChips::allCorners);
-        auto* rows = new QVBoxLayout(rowsPanel);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
-        for (std::size_t i = 0; i < group.items.size(); ++i) {
-            const auto& entry = group.items[i];
-            const SearchItemPointer item = entry.item;
-            auto* row = new SearchResultRow(item, entry.index == m_state->selectedIndex(), [this, item] {
-                m_state->selectItem(*item);
-            });
-            m_rows[entry.index] = row;
-            rows->addWidget(row);
-            if (i + 1 < group.items.size() && entry.index != last)
-                rows->addWidget(new Divider(12));
+    static constexpr SearchCategory order[] = {SearchCategory::documents, SearchCategory::characters,
+                                               SearchCategory::timeline,  SearchCategory::chapters,
+                                               SearchCategory::scenes,    SearchCategory::commands,
+                                               SearchCategory::worldbuilding};
+    if (!m_resultsContent) {
+        m_resultsContent = new QWidget;
+        m_resultsContent->setObjectName(QStringLiteral("SearchPaletteResults"));
+        m_resultsContent->setAutoFillBackground(false);
+        auto* stack = new QVBoxLayout(m_resultsContent);
+        stack->setContentsMargins(12, 12, 12, 12);
+        stack->setSpacing(12);
+        for (SearchCategory category : order) {
+            auto section = std::make_unique<Section>();
+            section->category = category;
+            section->widget = new QWidget;
+            auto* column = new QVBoxLayout(section->widget);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(6);
+            section->header = static_cast<SectionHeader*>(searchSectionHeader(toRaw(category), 0));
+            auto* headerBox = new QHBoxLayout;
+            headerBox->setContentsMargins(6, 0, 6, 0);
+            headerBox->addWidget(section->header);
+            column->addLayout(headerBox);
+            auto* panel = new Surface(C::backgroundPrimary, AppTheme::Radius::md, PaletteChips::allCorners);
+            section->rows = new QVBoxLayout(panel);
+            section->rows->setContentsMargins(0, 0, 0, 0);
+            section->rows->setSpacing(0);
+            column->addWidget(panel);
+            section->widget->hide();
+            stack->addWidget(section->widget);
+            m_sections.push_back(std::move(section));
         }
-        section->addWidget(rowsPanel);
-        stack->addLayout(section);
+        stack->addStretch(1);
+        delete m_resultsArea->takeWidget();
+        m_resultsArea->setWidget(m_resultsContent);
+        m_resultsContent->setAutoFillBackground(false);
     }
-    stack->addStretch(1);
-    delete m_resultsArea->takeWidget();
-    content->setAutoFillBackground(false);
-    m_resultsArea->setWidget(content);
+
+    const auto groups = m_state->groupedFilteredItems();
+    m_rows.assign(m_state->filteredItems().size(), nullptr);
+    for (auto& section : m_sections) {
+        const auto group = std::find_if(groups.begin(), groups.end(),
+                                        [&section](const auto& g) { return g.category == section->category; });
+        if (group == groups.end()) {
+            section->widget->hide();
+            continue;
+        }
+        section->header->setCount(int(group->items.size()));
+        for (std::size_t i = 0; i < group->items.size(); ++i) {
+            const auto& entry = group->items[i];
+            const bool selected = entry.index == m_state->selectedIndex();
+            if (i == section->rowWidgets.size()) {
+                // Rows and their dividers are made once per slot and kept.
+                if (i > 0) {
+                    auto* divider = new Divider(12);
+                    section->rows->addWidget(divider);
+                    section->dividers.push_back(divider);
+                }
+                auto* row = new SearchResultRow(entry.item, selected, {});
+                connect(row, &QAbstractButton::clicked, this, [this, row] {
+                    const SearchItemPointer item = row->itemPointer(); // kept alive through the choice
+                    m_state->selectItem(*item);
+                });
+                section->rows->addWidget(row);
+                section->rowWidgets.push_back(row);
+            } else {
+                section->rowWidgets[i]->setItem(entry.item, selected);
+            }
+            section->rowWidgets[i]->show();
+            if (i > 0)
+                section->dividers[i - 1]->show();
+            m_rows[entry.index] = section->rowWidgets[i];
+        }
+        for (std::size_t i = group->items.size(); i < section->rowWidgets.size(); ++i) {
+            section->rowWidgets[i]->hide();
+            section->dividers[i - 1]->hide();
+        }
+        section->widget->show();
+    }
+    m_resultsArea->verticalScrollBar()->setValue(0);
 }
 
 void SearchPaletteView::showSelection(int index)
@@ -513,8 +575,12 @@ void SearchPaletteView::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void SearchPaletteView::paintEvent(QPaintEvent*)
+void SearchPaletteView::paintEvent(QPaintEvent* event)
 {
+    // Inside the card (away from its rounded corners) the card paints everything itself, so a
+    // keystroke that repaints only the rows costs no dimming or shadow.
+    if (m_card->geometry().adjusted(int(cardRadius), int(cardRadius), -int(cardRadius), -int(cardRadius)).contains(event->rect()))
+        return;
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, qRound(0.25 * 255)));
     // The card's shadow: black at 0.2, blurred over 12, 4 down.

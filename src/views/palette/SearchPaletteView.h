@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAbstractButton;
@@ -74,6 +75,10 @@ private:
     QScrollArea* m_resultsArea = nullptr;
     QWidget* m_noResults = nullptr;
     std::vector<SearchResultRow*> m_rows;
+    // One section per kind, built on first use and reused: a keystroke only refills rows.
+    struct Section;
+    std::vector<std::unique_ptr<Section>> m_sections;
+    QWidget* m_resultsContent = nullptr;
     bool m_closing = false;
 };
 

@@ -39,6 +39,16 @@ SearchResultRow::SearchResultRow(std::shared_ptr<const SearchableItem> item, boo
         connect(this, &QAbstractButton::clicked, this, [onSelect] { onSelect(); });
 }
 
+void SearchResultRow::setItem(std::shared_ptr<const SearchableItem> item, bool isSelected)
+{
+    m_item = std::move(item);
+    m_isSelected = isSelected;
+    setText(m_item->title());
+    setAccessibleName(m_item->title());
+    setAccessibleDescription(m_item->subtitle());
+    update();
+}
+
 void SearchResultRow::setSelected(bool selected)
 {
     if (selected == m_isSelected)

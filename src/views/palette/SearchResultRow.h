@@ -20,6 +20,9 @@ public:
                     QWidget* parent = nullptr);
 
     const SearchableItem& item() const { return *m_item; }
+    const std::shared_ptr<const SearchableItem>& itemPointer() const { return m_item; }
+    // Shows another result in the same row (rows are reused from one keystroke to the next).
+    void setItem(std::shared_ptr<const SearchableItem> item, bool isSelected);
     bool isSelected() const { return m_isSelected; }
     void setSelected(bool selected);
 
