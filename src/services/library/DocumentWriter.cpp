@@ -169,8 +169,9 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
     // A: the author's own file outside the library.
     if (working.originalFileBookmark) {
         std::optional<LibraryError> failure;
-        const QString path = QString::fromUtf8(*working.originalFileBookmark);
-        if (path.isEmpty() || !QFileInfo(path).isAbsolute()) {
+        const auto outside = bookmarkPath(*working.originalFileBookmark);
+        const QString path = outside.value_or(QString::fromUtf8(*working.originalFileBookmark));
+        if (!outside) {
             failure = LibraryError::fromFile({FileError::Kind::NotFound, path, {}});
         } else {
             auto preserved = co_await m_scope(

@@ -24,14 +24,6 @@ QString seconds(qint64 nanoseconds)
     return QString::number(double(nanoseconds) / 1e9, 'f', 3);
 }
 
-// Bookmarks are plain absolute paths here, stored as UTF-8.
-std::optional<QString> resolveBookmark(const QByteArray& bookmark)
-{
-    const QString path = QString::fromUtf8(bookmark);
-    if (path.isEmpty() || !QDir::isAbsolutePath(path))
-        return std::nullopt;
-    return QDir::cleanPath(path);
-}
 
 } // namespace
 
@@ -108,7 +100,7 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
     const bool bookmarkFirst = !cloudDocuments || !storedFile;
 
     if (bookmarkFirst && metadata.originalFileBookmark) {
-        if (const auto path = resolveBookmark(*metadata.originalFileBookmark); !path) {
+        if (const auto path = bookmarkPath(*metadata.originalFileBookmark); !path) {
             result = QStringLiteral("bookmark-error");
         } else if (QFileInfo(*path).isFile()) {
             source = QStringLiteral("bookmark");
@@ -187,10 +179,9 @@ std::optional<QString> LibraryDocumentLoader::fileReadForLoading(const QUuid& id
     const bool cloud = m_with.folders.cloudDocumentsDirectory().has_value();
     const auto stored = m_with.folders.findDocumentFile(id, record.originalFormat);
     if ((!cloud || !stored) && record.originalFileBookmark) {
-        const QString path = QString::fromUtf8(*record.originalFileBookmark);
-        if (!path.isEmpty() && QDir::isAbsolutePath(path) && QFileInfo(path).isFile()) {
+        if (const auto path = bookmarkPath(*record.originalFileBookmark); path && QFileInfo(*path).isFile()) {
             copiesIntoCloud = cloud; // loading copies an outside file into the cloud folder
-            return QDir::cleanPath(path);
+            return path;
         }
     }
     return stored;
@@ -217,7 +208,7 @@ std::optional<WritingDocument> LibraryDocumentLoader::trustedCatalogDocument(con
     // The preview of the text the file holds, as a read would give it.
     document.pendingContentPreview = remembered->preview;
     const bool viaBookmark = record.originalFileBookmark
-                             && QDir::cleanPath(QString::fromUtf8(*record.originalFileBookmark)) == remembered->path;
+                             && bookmarkPath(*record.originalFileBookmark) == remembered->path;
     if (viaBookmark) {
         document.originalFileBookmark = record.originalFileBookmark;
         document.originalFileURL = QUrl::fromLocalFile(*path);
