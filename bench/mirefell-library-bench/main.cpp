@@ -56,7 +56,7 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        library->flushPendingStores();
+        library->catalogStore().flushPendingStores();
         settings.sync();
     }
 
@@ -74,7 +74,8 @@ int main(int argc, char** argv)
         return 1;
     // Open: the library reads the file again, as opening an unloaded document does.
     timer.restart();
-    auto reopened = library->loadDocumentFromDisk(large->id, DocumentCatalogMetadata::from(*large), false);
+    auto reopened =
+        library->catalogStore().loader().loadDocumentFromDisk(large->id, DocumentCatalogMetadata::from(*large), false);
     library->openDocument(*reopened);
     figure("open-large", timer.nsecsElapsed());
 

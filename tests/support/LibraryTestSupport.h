@@ -3,6 +3,8 @@
 // result has no default value, and pumping events until a condition holds.
 
 #include "platform/Settings.h"
+#include "platform/text/RtfReader.h"
+#include "support/TestFolders.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/LibraryClock.h"
 
@@ -92,6 +94,48 @@ protected:
             options.iCloudContainerURLOverride = cloud();
         options.clock = &clock;
         return options;
+    }
+};
+
+// A library fixture with the helpers most library tests share: a library made with the
+// "Unsaved Changes" answer the test chooses, and a document saved through it.
+class LibraryTest : public LibraryFolderTest {
+protected:
+    std::function<DocumentManager::UnsavedChangesAnswer()> prompt;
+
+    std::unique_ptr<DocumentManager> make(bool withCloud = false)
+    {
+        DocumentManager::Options options = libraryOptions(withCloud);
+        options.unsavedChangesPrompt = [this] { return prompt ? prompt() : DocumentManager::UnsavedChangesAnswer::cancel; };
+        return std::make_unique<DocumentManager>(std::move(options));
+    }
+
+    static WritingDocument textDocument(const QString& text, DocumentFormat format = DocumentFormat::rtf)
+    {
+        WritingDocument d(AttributedString(text), QStringLiteral("Draft"));
+        d.originalFormat = format;
+        return d;
+    }
+
+    // Creates, fills and saves a document; returns it as saved.
+    WritingDocument savedDocument(DocumentManager& library, const QString& text,
+                                  DocumentFormat format = DocumentFormat::rtf)
+    {
+        library.setAutoSaveEnabled(false);
+        auto created = library.createDocument(QStringLiteral("Draft"), true);
+        library.editCurrentDocument([&](WritingDocument& d) {
+            d.content = AttributedString(text);
+            d.originalFormat = format;
+        });
+        library.markDocumentModified();
+        EXPECT_TRUE(QCoro::waitFor(library.saveCurrentDocument(false)));
+        return *library.currentDocument();
+    }
+
+    static QString fileText(const QString& path)
+    {
+        auto text = RtfReader::read(test::readFile(path));
+        return text ? text->string() : QStringLiteral("<unreadable>");
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "services/library/CanonicalDocumentContent.h"
 #include "services/library/DocumentLibraryCatalogBuild.h"
+#include "services/library/LibraryDocumentContent.h"
 
 #include "platform/FileCoordinator.h"
 #include "platform/Logging.h"
@@ -26,19 +27,6 @@ namespace {
 const QString kAutoSaveEnabled = QStringLiteral("autoSaveEnabled");
 const QString kAutoSaveInterval = QStringLiteral("autoSaveInterval");
 
-QString seconds(qint64 nanoseconds)
-{
-    return QString::number(double(nanoseconds) / 1e9, 'f', 3);
-}
-
-// Bookmarks are plain absolute paths here, stored as UTF-8.
-std::optional<QString> resolveBookmark(const QByteArray& bookmark)
-{
-    const QString path = QString::fromUtf8(bookmark);
-    if (path.isEmpty() || !QDir::isAbsolutePath(path))
-        return std::nullopt;
-    return QDir::cleanPath(path);
-}
 } // namespace
 
 DocumentManager& DocumentManager::shared()
@@ -70,12 +58,27 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
                 *m_userDefaults),
       m_files(m_options.fileCoordinator ? *m_options.fileCoordinator : FileCoordinator::shared()),
       m_cloud(m_folders, m_files, *m_userDefaults, m_entries),
+      m_catalog({*m_userDefaults, *m_clock, m_folders, m_files, m_entries, m_cloud},
+                {[this] { flushTrackedRefresh(); },
+                 [this](const QUuid& id) {
+                     // The history goes with the entry; a restore running on it keeps it until
+                     // the restore ends.
+                     if (RevisionSnapshotStore* store = m_revisions.revisionSnapshots())
+                         store->remove(Uuid::canonical(id));
+                 }},
+                m_options.listStoreDelayMilliseconds),
       m_revisions({m_options.revisionSnapshotsDirectory, !m_options.localDocumentsDirectoryOverride.has_value(),
                    m_options.encodePackage, m_options.decodePackage},
                   m_entries, *m_clock,
                   [this](WritingDocument restored, QByteArray bytes, CancelToken token) {
-                      return persistDocumentSnapshot(std::move(restored), std::move(bytes), std::move(token));
+                      return m_writer.persistDocumentSnapshot(std::move(restored), std::move(bytes), std::move(token));
                   }),
+      m_writer({m_options.persistenceOverride, m_options.encodePackage},
+               {m_folders, m_files, m_entries, m_cloud, m_revisions, *m_clock},
+               {[this](const WritingDocument& saved, const QString& hash) { persistSuccessfulSave(saved, hash); },
+                [this](const WritingDocument& theirs) { m_catalog.refreshTrackedDocumentSnapshots(theirs, false); },
+                [this](const QString& message) { showErrorMessage(message); }}),
+      m_saveAs({m_folders, m_files, m_entries, m_cloud, m_catalog, m_writer}),
       m_exporter(*m_userDefaults, m_files.coordinator()),
       m_savedSource(m_folders, m_files, m_entries,
                     {[this](const QUuid& id, bool includeRecents) { return savedManuscriptEntry(id, includeRecents); },
@@ -88,34 +91,30 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
                      }})
 {
     m_editorSyncFallbackScopeID = ActiveDocumentEditorScopeStore::makeDocumentManagerScopeID();
-    m_listStoreTimer.setSingleShot(true);
-    m_listStoreTimer.setInterval(m_options.listStoreDelayMilliseconds);
-    connect(&m_listStoreTimer, &QTimer::timeout, this, &DocumentManager::flushPendingStores);
+    connect(&m_catalog, &LibraryCatalogStore::catalogChanged, this, &DocumentManager::documentCatalogChanged);
+    connect(&m_catalog, &LibraryCatalogStore::recentsChanged, this, &DocumentManager::recentDocumentsChanged);
+    connect(&m_catalog, &LibraryCatalogStore::catalogRefreshFinished, this, &DocumentManager::catalogRefreshFinished);
+    connect(&m_catalog, &LibraryCatalogStore::syncError, this,
+            [this](const QString& message) { setDocumentSyncState(DocumentSyncState::error(message)); });
 
     // Changes seen in the cloud folder lead to a refresh of the catalog.
-    connect(&m_cloud, &LibraryCloudFolder::changed, this, &DocumentManager::scheduleCatalogRefreshFromStorage);
+    connect(&m_cloud, &LibraryCloudFolder::changed, &m_catalog, &LibraryCatalogStore::scheduleCatalogRefreshFromStorage);
 
-    loadStoredFileSignatures();
     ensureDocumentsDirectoryExists();
-    loadDocumentCatalog();
-    loadRecentDocuments();
+    m_catalog.loadDocumentCatalog();
+    m_catalog.loadRecentDocuments();
 }
 
 DocumentManager::~DocumentManager()
 {
     if (m_saveTask)
         m_saveTask->token->cancelled = true;
-    flushPendingStores();
+    m_catalog.flushPendingStores();
 }
 
 void DocumentManager::configure(store::ModelContext* context)
 {
     m_modelContext = context;
-}
-
-QString DocumentManager::currentDeviceName()
-{
-    return LibraryCloudFolder::currentDeviceName();
 }
 
 // ---- state ---------------------------------------------------------------------------------
@@ -211,20 +210,20 @@ DocumentLibraryCatalog DocumentManager::buildLibraryCatalog(const std::vector<Ma
                                                             const std::vector<WritingSeries*>& series) const
 {
     const QSet<QUuid> excluded = m_entries.idsWhere([](const DocumentEntry& e) { return e.deleted || e.cloudDeleted; });
-    return buildDocumentLibraryCatalog(m_documentCatalog, manuscripts, series, excluded);
+    return buildDocumentLibraryCatalog(m_catalog.catalog(), manuscripts, series, excluded);
 }
 
 // ---- storage roots -------------------------------------------------------------------------
 
 void DocumentManager::ensureDocumentsDirectoryExists()
 {
-    if (!QDir().mkpath(localDocumentsDirectory())) {
+    if (!QDir().mkpath(m_folders.localDocumentsDirectory())) {
         setDocumentSyncState(DocumentSyncState::error(
-            QStringLiteral("The folder “%1” couldn’t be created.").arg(localDocumentsDirectory())));
+            QStringLiteral("The folder “%1” couldn’t be created.").arg(m_folders.localDocumentsDirectory())));
         return;
     }
-    const auto documents = iCloudDocumentsDirectory();
-    const auto metadata = iCloudMetadataDirectory();
+    const auto documents = m_folders.cloudDocumentsDirectory();
+    const auto metadata = m_folders.cloudMetadataDirectory();
     if (!documents || !metadata) {
         setDocumentSyncState(DocumentSyncState::of(DocumentSyncState::Kind::localOnly));
         return;
@@ -237,163 +236,15 @@ void DocumentManager::ensureDocumentsDirectoryExists()
             return;
         }
     }
-    m_cloud.migrateLocalDraftsIfNeeded(loadPersistedCatalogMetadata());
+    m_cloud.migrateLocalDraftsIfNeeded(m_catalog.loadPersistedCatalogMetadata());
     m_cloud.startWatching();
     // The first gathering: what changed while the application was not running.
-    scheduleCatalogRefreshFromStorage();
+    m_catalog.scheduleCatalogRefreshFromStorage();
     setDocumentSyncState(DocumentSyncState::of(DocumentSyncState::Kind::ready));
 }
 
 // ---- files ---------------------------------------------------------------------------------
 
-bool DocumentManager::documentFileExists(const WritingDocument& document) const
-{
-    return QFileInfo(documentFileURL(document)).isFile();
-}
-
 // ---- loading -------------------------------------------------------------------------------
-
-DocumentFormat DocumentManager::documentFormat(const QString& path)
-{
-    return documentFormatForFileExtension(QFileInfo(path).suffix());
-}
-
-std::optional<WritingDocument> DocumentManager::loadDocumentFromDisk(const QUuid& id,
-                                                                      const DocumentCatalogMetadata& metadata,
-                                                                      bool allowPlaceholder)
-{
-    if (m_entries.isDeleted(id) || m_cloud.isDeletedInCloud(id))
-        return std::nullopt;
-
-    QElapsedTimer total;
-    total.start();
-    QString source = QStringLiteral("unresolved");
-    QString result = QStringLiteral("not-found");
-    qint64 chars = 0;
-    const QString idText = Uuid::canonical(id);
-    const bool logging = lcLargeManuscriptPerformance().isInfoEnabled();
-    if (logging)
-        qCInfo(lcLargeManuscriptPerformance).noquote()
-            << QStringLiteral("document-load start id=%1 title=%2 format=%3")
-                   .arg(idText, metadata.title, toRaw(metadata.originalFormat));
-    const auto finish = [&](std::optional<WritingDocument> document) {
-        if (logging)
-            qCInfo(lcLargeManuscriptPerformance).noquote()
-                << QStringLiteral("document-load finish id=%1 source=%2 result=%3 chars=%4 elapsed=%5s")
-                       .arg(idText, source, result)
-                       .arg(chars)
-                       .arg(seconds(total.nsecsElapsed()));
-        return document;
-    };
-    const auto base = [&] {
-        WritingDocument document;
-        document.id = id;
-        document.title = metadata.title;
-        document.lastModified = metadata.lastModified;
-        document.originalFormat = metadata.originalFormat;
-        return document;
-    };
-
-    // Reads and decodes one file, logging each step; none when either fails.
-    struct Read {
-        QByteArray bytes;
-        AttributedString content;
-    };
-    const auto readFile = [&](const QString& path) -> std::optional<Read> {
-        QElapsedTimer step;
-        step.start();
-        auto bytes = readDocumentBytes(path);
-        if (!bytes)
-            return std::nullopt;
-        if (logging)
-            qCInfo(lcLargeManuscriptPerformance).noquote()
-                << QStringLiteral("document-load read id=%1 source=%2 bytes=%3 elapsed=%4s")
-                       .arg(idText, source).arg(bytes->size()).arg(seconds(step.nsecsElapsed()));
-        step.restart();
-        auto content = decodeDocumentBytes(path, *bytes, metadata.originalFormat);
-        if (!content)
-            return std::nullopt;
-        chars = content->length();
-        if (logging)
-            qCInfo(lcLargeManuscriptPerformance).noquote()
-                << QStringLiteral("document-load parse id=%1 source=%2 chars=%3 elapsed=%4s")
-                       .arg(idText, source).arg(chars).arg(seconds(step.nsecsElapsed()));
-        return Read{std::move(*bytes), std::move(*content)};
-    };
-
-    const auto cloudDocuments = iCloudDocumentsDirectory();
-    const auto storedFile = findDocumentFile(id, metadata.originalFormat);
-    const bool bookmarkFirst = !cloudDocuments || !storedFile;
-
-    if (bookmarkFirst && metadata.originalFileBookmark) {
-        if (const auto path = resolveBookmark(*metadata.originalFileBookmark); !path) {
-            result = QStringLiteral("bookmark-error");
-        } else if (QFileInfo(*path).isFile()) {
-            source = QStringLiteral("bookmark");
-            if (const auto read = readFile(*path); !read) {
-                result = QStringLiteral("bookmark-error");
-            } else {
-                WritingDocument document = base();
-                document.content = read->content;
-                document.originalFileBookmark = metadata.originalFileBookmark;
-                document.originalFileURL = QUrl::fromLocalFile(*path);
-                const QString hash = contentHash(read->bytes);
-                m_entries.edit(id, [&hash](DocumentEntry& e) {
-                    e.loadedContentHash = hash;
-                    e.unavailable = false;
-                });
-                if (!cloudDocuments)
-                    rememberFileSignature(id, *path, hash, read->content);
-                if (cloudDocuments) {
-                    WritingDocument copy = document;
-                    copy.originalFileBookmark.reset();
-                    copy.originalFileURL.reset();
-                    auto written = m_files.write(read->bytes, documentFileURL(copy));
-                    VoidResult metadataWritten = written ? m_cloud.writeSyncedMetadata(copy, hash) : written;
-                    if (written && metadataWritten) {
-                        document = copy;
-                        rememberFileSignature(id, documentFileURL(copy), hash, read->content);
-                    } else {
-                        setDocumentSyncState(DocumentSyncState::error(
-                            QStringLiteral("Could not copy ") + metadata.title + QStringLiteral(" to the Cloud Folder: ")
-                            + (written ? metadataWritten.error() : written.error()).description()));
-                    }
-                }
-                result = QStringLiteral("success");
-                return finish(document);
-            }
-        }
-    }
-
-    const auto file = storedFile ? storedFile : findDocumentFile(id, metadata.originalFormat);
-    if (!file) {
-        if (allowPlaceholder) {
-            source = result = QStringLiteral("placeholder");
-            m_entries.setUnavailable(id, true);
-            WritingDocument placeholder = base();
-            placeholder.originalFileBookmark = metadata.originalFileBookmark;
-            return finish(placeholder);
-        }
-        return finish(std::nullopt);
-    }
-    source = QStringLiteral("app-folder");
-    const auto read = readFile(*file);
-    if (!read) {
-        result = QStringLiteral("app-folder-error");
-        return finish(std::nullopt);
-    }
-    WritingDocument document = base();
-    document.content = read->content;
-    if (!cloudDocuments)
-        document.originalFileBookmark = metadata.originalFileBookmark;
-    const QString hash = contentHash(read->bytes);
-    m_entries.edit(id, [&hash](DocumentEntry& e) {
-        e.loadedContentHash = hash;
-        e.unavailable = false;
-    });
-    rememberFileSignature(id, *file, hash, read->content);
-    result = QStringLiteral("success");
-    return finish(document);
-}
 
 } // namespace mirefell

@@ -1,11 +1,15 @@
 #pragma once
 // DocumentManager: the document library, the one object the rest of the system talks to. It
-// owns the open document with its save state, the catalog and the recent documents it
-// publishes, and the signals; the rest is done by its collaborators:
+// owns the open document with its save state, the published state and the signals; the rest is
+// done by its collaborators, each in its own file:
 //  - LibraryStorageFolders and LibraryFiles: where files lie, and every read and write of them;
 //  - DocumentEntries: one record per document (hash, writes, restore phase, availability);
+//  - LibraryCatalogStore: the catalog and recents with their stored forms, the start-up build
+//    and the refresh from storage, reading documents through its LibraryDocumentLoader;
+//  - DocumentWriter: write turns, the write itself, conflict copies and the empty-save guard;
 //  - LibraryCloudFolder: deletion markers, synced metadata, local drafts copied in, the watch;
 //  - RevisionRestorer: the revision history and the guarded restore of a revision;
+//  - LibrarySaveAs: Save As, with the switch of a document to the chosen file;
 //  - LibraryExporter: exports, submission options and share files;
 //  - SavedManuscriptSource: saved text for series features, the paragraph index and citations.
 //
@@ -22,7 +26,6 @@
 // coroutines the library starts end with its task scope when it goes away.
 
 #include "models/writing/ManuscriptSubmissionOptions.h"
-#include "models/writing/PageConfiguration.h"
 #include "models/writing/WritingDocument.h"
 #include "platform/Expected.h"
 #include "platform/TaskScope.h"
@@ -31,29 +34,26 @@
 #include "services/editor/RevisionSnapshotStore.h"
 #include "services/library/DocumentEntry.h"
 #include "services/library/DocumentLibraryCatalog.h"
+#include "services/library/DocumentWriter.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "services/library/LibraryClock.h"
 #include "services/library/LibraryCloudFolder.h"
 #include "services/library/LibraryExporter.h"
 #include "services/library/LibraryFiles.h"
 #include "services/library/LibraryRecords.h"
+#include "services/library/LibrarySaveAs.h"
 #include "services/library/LibraryStorageFolders.h"
 #include "services/library/RevisionRestorer.h"
 #include "services/library/SavedManuscriptSource.h"
 #include "services/library/SeriesCitationResolution.h"
 
-#include <QFileSystemWatcher>
-#include <QHash>
 #include <QObject>
-#include <QPointer>
-#include <QSet>
-#include <QTimer>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
 
-#include <deque>
+#include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -74,9 +74,8 @@ class DocumentManager : public QObject {
 public:
     using SaveResult = Expected<WritingDocument, LibraryError>;
     using VoidResult = Expected<void, LibraryError>;
-    using PersistenceOverride = std::function<QCoro::Task<SaveResult>(WritingDocument)>;
-    using PackageDecoder =
-        std::function<Expected<AttributedString, FormatError>(const QByteArray& package, const QString& plainText)>;
+    using PersistenceOverride = DocumentWriter::PersistenceOverride;
+    using PackageDecoder = RevisionRestorer::PackageDecoder;
 
     // The answer to "Unsaved Changes" when autosave is off.
     enum class UnsavedChangesAnswer { save, dontSave, cancel };
@@ -96,7 +95,6 @@ public:
         // How long list stores wait for more changes before they are written.
         int listStoreDelayMilliseconds = 400;
 
-        // Revision history, restore, commands and paragraph-index source
         // A revision store in this folder (10 revisions, 32 MiB per document, no device
         // preference). Without it a library with its own documents folder keeps no history and
         // every other library keeps it in the application's data folder.
@@ -112,6 +110,7 @@ public:
         std::function<bool(const QUuid&)> hasOpenPopOutSession;
     };
 
+    // The application's library (its composition point).
     static DocumentManager& shared();
     // Sets the options' package encoder and decoder to the canonical rich-text package, so
     // revisions keep pictures and formatting that RTF alone would lose.
@@ -122,12 +121,11 @@ public:
 
     // Hands over the application's model store (the records deleted with a document).
     void configure(store::ModelContext* context);
-    static QString currentDeviceName();
 
     // ---- published state ---------------------------------------------------------------
     const std::optional<WritingDocument>& currentDocument() const { return m_currentDocument; }
-    const std::vector<WritingDocument>& documentCatalog() const { return m_documentCatalog; }
-    const std::vector<WritingDocument>& recentDocuments() const { return m_recentDocuments; }
+    const std::vector<WritingDocument>& documentCatalog() const { return m_catalog.catalog(); }
+    const std::vector<WritingDocument>& recentDocuments() const { return m_catalog.recents(); }
     SaveStatus saveStatus() const { return m_saveStatus; }
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     bool isRestoringRevision() const { return m_isRestoringRevision; }
@@ -135,6 +133,7 @@ public:
     const QString& errorMessage() const { return m_errorMessage; }
     bool showError() const { return m_showError; }
     void setShowError(bool shown);
+    void showErrorMessage(const QString& message);
     qint64 currentWordCount() const { return m_currentWordCount; }
     qint64 currentCharacterCount() const { return m_currentCharacterCount; }
     std::optional<int> actualPageCount() const { return m_actualPageCount; }
@@ -144,60 +143,28 @@ public:
     std::optional<QString> pendingSeriesAttachmentID;
     bool showDocumentPicker = false;
     bool showExportSheet = false;
+    // Counts the open document's edits; a save marks the count it wrote.
+    quint64 editRevision() const { return m_editRevision; }
+    // The editor-sync scope this library uses while no document is open (one per library).
+    QString editorSyncFallbackScopeID() const { return m_editorSyncFallbackScopeID; }
 
     bool autoSaveEnabled() const;
     void setAutoSaveEnabled(bool enabled);
     double autoSaveInterval() const;
     void setAutoSaveInterval(double seconds);
+    // The autosave delay for a document of `contentLength` UTF-16 units.
+    static std::chrono::milliseconds autosaveDelay(int contentLength, double interval);
 
-    quint64 editRevision() const { return m_editRevision; }
-    // What the library keeps about each document (hash, writes, restore, availability, deletion).
-    const DocumentEntries& documentEntries() const { return m_entries; }
-    const DocumentEntry& documentEntry(const QUuid& id) const { return m_entries[id]; }
-    std::optional<QString> loadedContentHash(const QUuid& id) const { return m_entries.loadedContentHash(id); }
-    QString pendingEditorSyncScopeID() const;
-    QString editorSyncFallbackScopeID() const { return m_editorSyncFallbackScopeID; }
-
-    // ---- storage roots and files (LibraryStorageFolders, LibraryFiles) -----------------
+    // ---- collaborators -----------------------------------------------------------------
     const LibraryStorageFolders& storageFolders() const { return m_folders; }
     const LibraryFiles& files() const { return m_files; }
-    QString localDocumentsDirectory() const { return m_folders.localDocumentsDirectory(); }
-    std::optional<QString> iCloudContainerRoot() const { return m_folders.cloudContainerRoot(); }
-    std::optional<QString> iCloudDocumentsDirectory() const { return m_folders.cloudDocumentsDirectory(); }
-    std::optional<QString> iCloudMetadataDirectory() const { return m_folders.cloudMetadataDirectory(); }
-    QString documentsDirectory() const { return m_folders.documentsDirectory(); } // where files are written now
-    QString documentFileURL(const WritingDocument& document) const { return m_folders.documentFile(document); }
-    std::optional<QString> syncedMetadataURL(const QUuid& id) const { return m_folders.syncedMetadataFile(id); }
-    std::optional<QString> findDocumentFile(const QUuid& id, std::optional<DocumentFormat> preferred = std::nullopt) const
-    {
-        return m_folders.findDocumentFile(id, preferred);
-    }
-    bool isICloudURL(const QString& path) const { return m_folders.isInCloudFolder(path); }
-    bool documentFileExists(const WritingDocument& document) const;
-    static QString contentHash(const QByteArray& data) { return LibraryFiles::contentHash(data); }
-
-    // ---- loading -----------------------------------------------------------------------
-    std::optional<WritingDocument> loadDocumentFromDisk(const QUuid& id, const DocumentCatalogMetadata& metadata,
-                                                        bool allowPlaceholder);
-    static DocumentFormat documentFormat(const QString& path);
-
-    // ---- catalog and recents -----------------------------------------------------------
-    void addRecentDocument(const WritingDocument& document);
-    void upsertDocumentCatalog(const WritingDocument& document, bool includeSyncedMetadata);
-    void refreshTrackedDocumentSnapshots(const WritingDocument& document, bool includeSyncedMetadata);
-    void saveDocumentCatalogMetadata();
-    void saveRecentDocumentsMetadata();
-    // Writes the debounced list stores now (also done on destruction).
-    void flushPendingStores();
-    void removeDocumentFromCatalog(const QUuid& id);
-    void deleteDocumentFile(const WritingDocument& document);
-    std::vector<DocumentCatalogMetadata> loadPersistedCatalogMetadata() const;
-    static void sortCatalog(std::vector<WritingDocument>& documents);
-    void loadDocumentCatalog();
-    void loadDocumentCatalog(const std::vector<DocumentCatalogMetadata>& persisted,
-                             const std::vector<DocumentCatalogMetadata>& merged);
-    void loadRecentDocuments();
-    bool documentExists(const QString& documentId) const;
+    const DocumentEntries& documentEntries() const { return m_entries; }
+    LibraryCatalogStore& catalogStore() { return m_catalog; }
+    const LibraryCloudFolder& cloudFolder() const { return m_cloud; }
+    DocumentWriter& writer() { return m_writer; }
+    RevisionRestorer& revisions() { return m_revisions; }
+    LibrarySaveAs& documentSaveAs() { return m_saveAs; }
+    const LibraryExporter& exporter() const { return m_exporter; }
 
     // ---- changes and saving ------------------------------------------------------------
     // Changes the open document's text or fields (the editor's edits), without bookkeeping.
@@ -206,32 +173,19 @@ public:
     void manualSave();
     QCoro::Task<bool> saveCurrentDocument(bool forRestore, CancelToken token = {});
     void cancelPendingSave();
-    QCoro::Task<SaveResult> persistDocumentSnapshot(WritingDocument document,
-                                                    std::optional<QByteArray> restoreData = std::nullopt,
-                                                    CancelToken token = {});
-    QCoro::Task<std::optional<WritingDocument>> persistDocument(WritingDocument document);
-    void persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& contentHash);
-    void applyPersistenceMetadata(const WritingDocument& persisted, const WritingDocument& snapshot);
-    // Returns once no write of the document runs, or once `token` is cancelled.
-    QCoro::Task<void> drainSaves(QUuid id, CancelToken token = {});
-    static QString conflictCopyTitle(const QString& title, const QDateTime& now);
-    // The autosave delay for a document of `contentLength` UTF-16 units.
-    static std::chrono::milliseconds autosaveDelay(int contentLength, double interval);
+    // Before the application quits: the open editor hands over its text, the open document is
+    // saved, the list stores and the queued revisions are written.
+    QCoro::Task<bool> saveBeforeQuitting();
 
     // ---- documents ---------------------------------------------------------------------
     WritingDocument createDocument(const QString& title, bool makeCurrent);
     WritingDocument createNewDocument(const QString& title) { return createDocument(title, true); }
     std::optional<WritingDocument> document(const QString& documentId, const std::optional<QString>& preferredTitle = {});
-    std::optional<WritingDocument> documentForWorkspaceOpening(const QString& documentId,
-                                                               const std::optional<QString>& preferredTitle = {});
-    static std::optional<WritingDocument> documentWithPreferredTitleIfNeeded(std::optional<WritingDocument> document,
-                                                                             const std::optional<QString>& preferredTitle);
+    bool documentExists(const QString& documentId) const;
     void openDocument(const WritingDocument& document);
     bool openDocument(const QString& documentId, const std::optional<QString>& preferredTitle);
     QCoro::Task<bool> openWorkspaceDocument(QString documentId, std::optional<QString> preferredTitle);
     QCoro::Task<bool> prepareForDocumentTransition();
-    QCoro::Task<bool> flushAutosaveBeforeClosingActiveDocument();
-    QCoro::Task<bool> confirmCloseIfNeeded();
     void closeDocument();
     Expected<WritingDocument, LibraryError> storeImportedDocument(const WritingDocument& document,
                                                                   const QByteArray& sourceData);
@@ -240,43 +194,32 @@ public:
     // Deleting, untracking, duplicating.
     bool removeRecentDocument(const WritingDocument& document);
     bool removeRecentDocument(const WritingDocument& document, store::ModelContext& context);
-    VoidResult deleteAssociatedEntities(const QString& documentId, store::ModelContext& context);
-    QCoro::Task<bool> stopTrackingDocument(WritingDocument document);
+    // Marks the document deleted here and lets go of it when it is open.
     void discardDeletedDocument(const QUuid& id);
+    QCoro::Task<bool> stopTrackingDocument(WritingDocument document);
     void clearRecentDocuments();
     // Writes the copy's file first and lists it only once the file is on disk; none when the
     // file could not be written (the reason is shown).
     QCoro::Task<std::optional<WritingDocument>> duplicateDocument(WritingDocument source,
                                                                   std::optional<QString> newTitle = std::nullopt);
 
-    // Save As, exports, series data, canonical package and home summary
-    // ---- Save As -----------------------------------------------------------------------
-    // What the save panel shows: one format only, the "Switch to new file" toggle when asked.
-    struct SaveAsPanelRequest {
-        QString title = QStringLiteral("Save As");
-        QString suggestedName;      // the title, a dot and the extension of the saved format
-        QString contentType;        // the one type offered (contentTypes:: names)
-        QString fileExtension;
-        bool canCreateDirectories = true;
-        bool showsSwitchToggle = false;
-    };
-    struct SaveAsPanelChoice {
-        QString path;               // the chosen file, absolute
-        bool switchToNewFile = true; // the toggle as the author left it
-    };
-    // Shows the panel and answers the author's choice, or none when the author cancels. The
-    // window layer supplies it; without one Save As ends as a cancelled panel does.
-    using SaveAsPanel = std::function<QCoro::Task<std::optional<SaveAsPanelChoice>>(SaveAsPanelRequest)>;
-    using SaveAsCompletion = std::function<void(SaveResult)>;
-    void setSaveAsPanel(SaveAsPanel panel) { m_saveAsPanel = std::move(panel); }
-    // A .doc document is saved as RTF, so its panel offers ".rtf".
-    static SaveAsPanelRequest saveAsPanelRequest(const WritingDocument& document, bool showsSwitchToggle);
+    // The library's documents grouped by series; deleted documents get no placeholder book.
+    DocumentLibraryCatalog buildLibraryCatalog(const std::vector<Manuscript*>& manuscripts,
+                                               const std::vector<WritingSeries*>& series) const;
+
+    // ---- Save As (LibrarySaveAs) ---------------------------------------------------------
+    using SaveAsPanelRequest = LibrarySaveAs::PanelRequest;
+    using SaveAsPanelChoice = LibrarySaveAs::PanelChoice;
+    using SaveAsPanel = LibrarySaveAs::Panel;
+    using SaveAsCompletion = LibrarySaveAs::Completion;
+    // The window layer supplies the panel; without one Save As ends as a cancelled panel does.
+    void setSaveAsPanel(SaveAsPanel panel) { m_saveAs.setPanel(std::move(panel)); }
     // Opens the panel for `document` and returns at once; `completion` runs once with the
     // outcome, on this thread, and never when the author cancels.
-    void saveDocumentAs(const WritingDocument& document, SaveAsCompletion completion);
-    // What follows the panel's confirmation: writes `document` in its saved format to `path`
-    // (atomically) and, with `switchToNewFile`, makes that file the document's home.
-    QCoro::Task<SaveResult> saveDocumentToChosenFile(WritingDocument document, QString path, bool switchToNewFile);
+    void saveDocumentAs(const WritingDocument& document, SaveAsCompletion completion)
+    {
+        m_saveAs.saveDocumentAs(document, std::move(completion));
+    }
     // Save As of the open document.
     void saveAs();
 
@@ -287,8 +230,6 @@ public:
     using PdfExportRequest = LibraryExporter::PdfExportRequest;
     using PdfExporter = LibraryExporter::PdfExporter;
     void setPdfExporter(PdfExporter exporter) { m_exporter.setPdfExporter(std::move(exporter)); }
-    const LibraryExporter& exporter() const { return m_exporter; }
-
     QCoro::Task<ExportResult> exportAsDocX();
     QCoro::Task<ExportResult> exportAsSubmissionDocX(std::optional<ManuscriptSubmissionOptions> options = std::nullopt);
     QCoro::Task<ExportResult> exportAsSubmissionDocX(std::optional<QString> authorLastName, bool includeTitlePage,
@@ -297,13 +238,6 @@ public:
                                                      std::optional<ManuscriptSubmissionOptions> options);
     QCoro::Task<ExportResult> exportAsRTF();
     QCoro::Task<ExportResult> exportAsPDF();
-    static Expected<QString, LibraryError> createTemporaryDocumentShareFile(const QByteArray& data, const QString& title,
-                                                                           const QString& pathExtension);
-    ManuscriptSubmissionOptions resolvedSubmissionOptions(const std::optional<ManuscriptSubmissionOptions>& preferred,
-                                                          const QString& documentTitle) const
-    {
-        return m_exporter.resolvedSubmissionOptions(preferred, documentTitle);
-    }
 
     // ---- saved manuscript data for series features (SavedManuscriptSource) ----------------
     using SavedManuscriptBytes = SavedManuscriptSource::SavedManuscriptBytes;
@@ -315,84 +249,22 @@ public:
     QCoro::Task<SavedBytesResult> savedManuscriptBytes(WritingDocument document, CancelToken token = {});
     QCoro::Task<bool> matchesSeriesSource(IndexedManuscript manuscript, CancelToken token = {});
     QCoro::Task<SeriesCitationResolution> resolveSeriesCitation(SeriesPassageCitation citation, CancelToken token = {});
-
-    void showErrorMessage(const QString& message);
-
-    // Catalog of books and series, cloud migration and refresh
-    // ---- library catalog ---------------------------------------------------------------
-    // The library's documents grouped by series; deleted documents get no placeholder book.
-    DocumentLibraryCatalog buildLibraryCatalog(const std::vector<Manuscript*>& manuscripts,
-                                               const std::vector<WritingSeries*>& series) const;
-
-    // ---- documents listed before their text is read --------------------------------------
-    // At start-up a document whose file is unchanged since the library last read or wrote it
-    // is listed from its stored record, and its file is read on first use. Gives the document
-    // with its text (reading it now when needed; the catalog and recent entries take it too);
-    // none when the file cannot be read.
-    std::optional<WritingDocument> documentWithContent(const WritingDocument& document);
-
-    // Whether the cloud folders are being watched.
-    bool isWatchingICloudFolders() const { return m_cloud.isWatching(); }
-
-    // ---- refresh from storage ------------------------------------------------------------
-    struct CatalogRefreshSnapshot {
-        quint64 generation = 0;
-        std::vector<DocumentCatalogMetadata> persistedMetadata;
-        std::vector<DocumentCatalogMetadata> mergedMetadata;
-        std::vector<CatalogMetadataSignature> signature;
-        QSet<QUuid> cloudDeletedDocumentIDs;
-        double elapsed = 0;
-    };
-    // Rebuilds the catalog from storage after a pause that folds a burst of changes into one
-    // scan; the scan runs off the GUI thread and only the newest generation is applied.
-    void scheduleCatalogRefreshFromStorage();
-    // Reads storage only; safe on any thread. Without a coordinator, the shared one.
-    static CatalogRefreshSnapshot makeCatalogRefreshSnapshot(quint64 generation,
-                                                             const std::optional<QByteArray>& persistedMetadataData,
-                                                             const QString& documentsDirectory,
-                                                             const std::optional<QString>& iCloudMetadataDirectory,
-                                                             const QSet<QUuid>& indexedDeletions,
-                                                             FileCoordinator* coordinator = nullptr);
-    void applyCatalogRefreshSnapshot(const CatalogRefreshSnapshot& snapshot);
-    quint64 catalogRefreshGeneration() const { return m_catalogRefreshGeneration; }
+    // Paragraph-index source: saved text only, never unsaved edits or a draft under restore.
+    QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> paragraphIndexSource(QUuid documentID);
+    QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> paragraphIndexSource(
+        QUuid documentID, ParagraphIndexDatabase& database);
+    QCoro::Task<bool> matchesIndexedPassage(ManuscriptParagraphIndex::Passage passage, WritingDocument document);
 
     // ---- revision history and restore (RevisionRestorer) ---------------------------------
-    using Snapshot = RevisionRestorer::Snapshot;
-    using RestoreResult = RevisionRestorer::RestoreResult;
-    static inline const QString& restoredHistoryWarning = RevisionRestorer::restoredHistoryWarning;
-
-    // The revision store, decided on first use and kept (also when there is none).
-    RevisionSnapshotStore* revisionSnapshots() { return m_revisions.revisionSnapshots(); }
-    Expected<AttributedString, LibraryError> decodeRevision(const Snapshot& snapshot) const
-    {
-        return m_revisions.decodeRevision(snapshot);
-    }
-
-    // Restore protocol: select, (caller flushes, drains and saves), restore, end preparation.
-    QCoro::Task<Expected<Snapshot, LibraryError>> selectRestoreRevision(QString revisionID, QUuid documentID)
-    {
-        return m_revisions.selectRestoreRevision(std::move(revisionID), documentID);
-    }
-    void endRestorePreparation(const QUuid& documentID) { m_revisions.endRestorePreparation(documentID); }
-    bool isRestoreInProgress(const QUuid& documentID) const { return m_revisions.isRestoreInProgress(documentID); }
-    QCoro::Task<Expected<RestoreResult, LibraryError>> restoreRevision(Snapshot snapshot, WritingDocument replacing,
-                                                                       std::function<bool()> isCurrent,
-                                                                       CancelToken token = {})
-    {
-        return m_revisions.restoreRevision(std::move(snapshot), std::move(replacing), std::move(isCurrent),
-                                           std::move(token));
-    }
     // The whole restore of a revision into the document open here; the warning when the
     // restored draft was saved but its history entry was not.
     QCoro::Task<Expected<std::optional<QString>, LibraryError>> restoreActiveRevision(QString revisionID,
                                                                                       QUuid documentID);
-
-    // History queries.
     QCoro::Task<Expected<std::vector<RevisionSnapshotStore::Entry>, LibraryError>> revisionHistoryEntries(QUuid documentID)
     {
         return m_revisions.revisionHistoryEntries(documentID);
     }
-    QCoro::Task<Expected<std::vector<Snapshot>, LibraryError>> revisionHistory(QUuid documentID)
+    QCoro::Task<Expected<std::vector<RevisionRestorer::Snapshot>, LibraryError>> revisionHistory(QUuid documentID)
     {
         return m_revisions.revisionHistory(documentID);
     }
@@ -408,23 +280,6 @@ public:
     {
         return m_revisions.revisionHistoryUsage(documentID);
     }
-
-    const std::function<QCoro::Task<void>()>& editorSyncSettleForSessions() const { return m_options.editorSyncSettle; }
-    Settings& sessionUserDefaults() const { return *m_userDefaults; }
-    CommandCenter& commandCenter() const;
-    // "documentRenamed" with the document's id and title.
-    void postDocumentRenamedNotification(const WritingDocument& document);
-    // Before the application quits: the open editor hands over its text, the open document is
-    // saved, the list stores and the queued revisions are written.
-    QCoro::Task<bool> saveBeforeQuitting();
-
-    // Paragraph-index source: saved text only, never unsaved edits or a draft under restore.
-    QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> paragraphIndexSource(QUuid documentID);
-    QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> paragraphIndexSource(
-        QUuid documentID, ParagraphIndexDatabase& database);
-    QCoro::Task<bool> matchesIndexedPassage(ManuscriptParagraphIndex::Passage passage, WritingDocument document);
-    // The document as last saved: the open one, else its catalog entry, else its recent entry.
-    std::optional<WritingDocument> libraryEntry(const QUuid& id) const;
 
 signals:
     void currentDocumentChanged();
@@ -450,23 +305,40 @@ private:
     void setDocumentSyncState(DocumentSyncState state);
     void updateDocumentStats();
     void ensureDocumentsDirectoryExists();
+    QString pendingEditorSyncScopeID() const;
+    CommandCenter& commandCenter() const;
+    // "documentRenamed" with the document's id and title.
+    void postDocumentRenamedNotification(const WritingDocument& document);
+
+    // Saving the open document.
     CancelToken startSaveTask(std::optional<std::chrono::milliseconds> delay);
     QCoro::Task<void> runSaveTask(std::optional<std::chrono::milliseconds> delay, CancelToken token);
     QCoro::Task<void> closeWithSave(CancelToken token);
-    QCoro::Task<bool> takeWriteTurn(QUuid id);
-    void releaseWriteTurn(const QUuid& id);
-    void endWrite(const QUuid& id);
-    std::optional<LibraryError> turnChecks(const QUuid& id, const CancelToken& token) const;
-    QCoro::Task<SaveResult> writeDocument(WritingDocument working, std::optional<QByteArray> restoreData,
-                                          CancelToken token);
-    QCoro::Task<Expected<std::optional<QString>, LibraryError>> preserveSavedContentBeforeClearing(
-        WritingDocument document, QString path, QByteArray newData, bool isRestore);
-    Expected<std::optional<WritingDocument>, LibraryError> resolveConflictDocumentIfNeeded(
-        const WritingDocument& document, const QByteArray& pendingSaveData);
-    std::optional<WritingDocument> reloadForOpening(const WritingDocument& document);
-    void scheduleListStores();
+    QCoro::Task<bool> flushAutosaveBeforeClosingActiveDocument();
+    QCoro::Task<bool> confirmCloseIfNeeded();
+    void persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& contentHash);
+    void applyPersistenceMetadata(const WritingDocument& persisted, const WritingDocument& snapshot);
+    // The open document's pending changes reach the lists and the counts.
     void flushTrackedRefresh();
-    WritingDocument* catalogEntry(const QUuid& id);
+    QCoro::Task<void> resetSaveStatusAfterSaveAs();
+
+    // Finding and opening.
+    std::optional<WritingDocument> documentForWorkspaceOpening(const QString& documentId,
+                                                               const std::optional<QString>& preferredTitle);
+    std::optional<WritingDocument> reloadForOpening(const WritingDocument& document);
+    // The document as last saved: the open one, else its catalog entry, else (when asked) its
+    // recent entry.
+    std::optional<WritingDocument> savedManuscriptEntry(const QUuid& id, bool includeRecents) const;
+    void deleteDocumentFile(const WritingDocument& document);
+    VoidResult deleteAssociatedEntities(const QString& documentId, store::ModelContext& context);
+
+    // Restore into the open document.
+    // The wait between editor queries: the settle hook when given, else 0.85 s on the clock.
+    std::function<QCoro::Task<void>()> editorSettle();
+    // Waits until the open editor has handed over the text it still holds; whether it did.
+    // `onPending` runs when there is something to wait for.
+    QCoro::Task<bool> awaitEditorHandOver(std::function<void()> onPending = {});
+    void setRestoringRevision(bool restoring);
 
     Options m_options;
     Settings* m_userDefaults;
@@ -475,11 +347,14 @@ private:
     LibraryFiles m_files;
     DocumentEntries m_entries;
     LibraryCloudFolder m_cloud;
+    LibraryCatalogStore m_catalog;
     RevisionRestorer m_revisions;
+    DocumentWriter m_writer;
+    LibrarySaveAs m_saveAs;
+    LibraryExporter m_exporter;
+    SavedManuscriptSource m_savedSource;
 
     std::optional<WritingDocument> m_currentDocument;
-    std::vector<WritingDocument> m_documentCatalog;
-    std::vector<WritingDocument> m_recentDocuments;
     SaveStatus m_saveStatus = SaveStatus::idle;
     bool m_hasUnsavedChanges = false;
     bool m_isRestoringRevision = false;
@@ -497,68 +372,8 @@ private:
     quint64 m_editRevision = 0;
     quint64 m_lastPersistedRevision = 0;
     bool m_hasPersistedRevision = false;
-    std::vector<CatalogMetadataSignature> m_lastCatalogMetadataSignature;
-    static constexpr int maxRecentDocuments = 10;
-    store::ModelContext* m_modelContext = nullptr;
-
-    // Revision history, restore, commands and paragraph-index source
-    // The wait between editor queries: the settle hook when given, else 0.85 s on the clock.
-    std::function<QCoro::Task<void>()> editorSettle();
-    // Waits until the open editor has handed over the text it still holds; whether it did.
-    // `onPending` runs when there is something to wait for.
-    QCoro::Task<bool> awaitEditorHandOver(std::function<void()> onPending = {});
-    void setRestoringRevision(bool restoring);
-
-    QTimer m_listStoreTimer;
-    bool m_catalogStorePending = false;
-    bool m_recentStorePending = false;
     bool m_trackedRefreshPending = false;
-
-    // Catalog of books and series, cloud migration and refresh
-    struct FileSignature {
-        QString path;
-        qint64 size = -1;
-        qint64 modified = 0; // nanoseconds
-        qint64 changed = 0;  // status change, nanoseconds
-        quint64 inode = 0;
-        QString hash;
-        QString preview; // of the text read from the file
-        bool operator==(const FileSignature&) const = default;
-    };
-    struct PrefetchedFile {
-        Expected<QByteArray, LibraryError> bytes;
-        std::optional<Expected<AttributedString, FormatError>> content; // decoded off the GUI thread
-        DocumentFormat format = DocumentFormat::rtf;
-    };
-    static std::optional<FileSignature> fileSignature(const QString& path);
-    void rememberFileSignature(const QUuid& id, const QString& path, const QString& hash, const AttributedString& text);
-    void loadStoredFileSignatures();
-    void storeFileSignatures();
-    std::optional<QString> fileReadForLoading(const QUuid& id, const DocumentCatalogMetadata& record,
-                                              bool& copiesIntoCloud) const;
-    std::optional<WritingDocument> trustedCatalogDocument(const DocumentCatalogMetadata& record);
-    void prefetchDocumentFiles(const std::vector<DocumentCatalogMetadata>& records);
-    Expected<QByteArray, LibraryError> readDocumentBytes(const QString& path);
-    Expected<AttributedString, FormatError> decodeDocumentBytes(const QString& path, const QByteArray& bytes,
-                                                                DocumentFormat format);
-    QCoro::Task<void> runCatalogRefresh(quint64 generation, std::optional<QByteArray> persisted,
-                                        QString documentsFolder, std::optional<QString> metadataFolder,
-                                        QSet<QUuid> indexedDeletions, CancelToken token);
-
-    QHash<QUuid, FileSignature> m_fileSignatures;
-    bool m_fileSignaturesDirty = false;
-    QHash<QString, PrefetchedFile> m_prefetchedFiles;
-    quint64 m_catalogRefreshGeneration = 0;
-    CancelToken m_catalogRefreshTask;
-
-    // Save As, exports, series data, canonical package and home summary
-    std::optional<WritingDocument> savedManuscriptEntry(const QUuid& id, bool includeRecents) const;
-    QCoro::Task<void> resetSaveStatusAfterSaveAs();
-    QCoro::Task<void> runSaveAsPanel(WritingDocument document, SaveAsCompletion completion);
-    bool isInsideLibraryStorage(const QString& path) const;
-    SaveAsPanel m_saveAsPanel;
-    LibraryExporter m_exporter;
-    SavedManuscriptSource m_savedSource;
+    store::ModelContext* m_modelContext = nullptr;
 
     // Ends the coroutines this library started when it goes away.
     TaskScope m_scope;

@@ -3,6 +3,7 @@
 #include "services/library/DocumentManager.h"
 
 #include "models/writing/DocumentCodec.h"
+#include "services/library/LibraryDocumentContent.h"
 #include "services/library/LibraryFolderScan.h"
 
 #include "models/story/EntityProfile.h"
@@ -23,16 +24,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcDocumentLibrary)
 
 using namespace std::chrono_literals;
 
-namespace {
-template <class List>
-bool removeId(List& list, const QUuid& id)
-{
-    const auto before = list.size();
-    list.erase(std::remove_if(list.begin(), list.end(), [&id](const auto& d) { return d.id == id; }), list.end());
-    return list.size() != before;
-}
-} // namespace
-
 WritingDocument DocumentManager::createDocument(const QString& title, bool makeCurrent)
 {
     WritingDocument document;
@@ -41,20 +32,7 @@ WritingDocument DocumentManager::createDocument(const QString& title, bool makeC
     m_entries.setAwaitingFirstSave(document.id, true);
     if (makeCurrent && !m_isRestoringRevision)
         setCurrentDocument(document);
-    addRecentDocument(document);
-    return document;
-}
-
-std::optional<WritingDocument> DocumentManager::documentWithPreferredTitleIfNeeded(
-    std::optional<WritingDocument> document, const std::optional<QString>& preferredTitle)
-{
-    if (!document || !preferredTitle)
-        return document;
-    const QString trimmed = preferredTitle->trimmed();
-    if (trimmed.isEmpty() || isStorageIdentifierTitle(trimmed, document->id))
-        return document;
-    if (document->title.trimmed() == generatedStorageFallbackTitle)
-        document->title = trimmed;
+    m_catalog.addRecentDocument(document);
     return document;
 }
 
@@ -68,14 +46,12 @@ std::optional<WritingDocument> DocumentManager::document(const QString& document
         return documentWithPreferredTitleIfNeeded(m_currentDocument, preferredTitle);
     // A listed document comes with its text; one whose file cannot be read now stays as listed
     // (without its text it is never written).
-    const auto withContent = [this](const WritingDocument& d) { return documentWithContent(d).value_or(d); };
-    for (const auto& d : m_documentCatalog)
-        if (d.id == *id)
-            return documentWithPreferredTitleIfNeeded(withContent(d), preferredTitle);
-    for (const auto& d : m_recentDocuments)
-        if (d.id == *id)
-            return documentWithPreferredTitleIfNeeded(withContent(d), preferredTitle);
-    const auto file = findDocumentFile(*id);
+    const auto withContent = [this](const WritingDocument& d) { return m_catalog.documentWithContent(d).value_or(d); };
+    if (const WritingDocument* listed = m_catalog.catalogEntry(*id))
+        return documentWithPreferredTitleIfNeeded(withContent(*listed), preferredTitle);
+    if (const WritingDocument* recent = m_catalog.recentEntry(*id))
+        return documentWithPreferredTitleIfNeeded(withContent(*recent), preferredTitle);
+    const auto file = m_folders.findDocumentFile(*id);
     if (!file)
         return std::nullopt;
     DocumentCatalogMetadata record;
@@ -83,13 +59,13 @@ std::optional<WritingDocument> DocumentManager::document(const QString& document
     const QDateTime modified = QFileInfo(*file).lastModified();
     record.lastModified = modified.isValid() ? modified.toUTC() : m_clock->now();
     record.title = preferredTitle ? *preferredTitle : documentcodec::titleFromFileName(*file);
-    record.originalFormat = documentFormat(*file);
-    return loadDocumentFromDisk(*id, record, true);
+    record.originalFormat = documentFormatOfFile(*file);
+    return m_catalog.loader().loadDocumentFromDisk(*id, record, true);
 }
 
 std::optional<WritingDocument> DocumentManager::reloadForOpening(const WritingDocument& document)
 {
-    return loadDocumentFromDisk(document.id, DocumentCatalogMetadata::from(document), false);
+    return m_catalog.loader().loadDocumentFromDisk(document.id, DocumentCatalogMetadata::from(document), false);
 }
 
 std::optional<WritingDocument> DocumentManager::documentForWorkspaceOpening(const QString& documentId,
@@ -104,7 +80,7 @@ std::optional<WritingDocument> DocumentManager::documentForWorkspaceOpening(cons
         return found;
     if (!found->content.isEmpty())
         return found;
-    if (found->originalFileBookmark || findDocumentFile(found->id, found->originalFormat))
+    if (found->originalFileBookmark || m_folders.findDocumentFile(found->id, found->originalFormat))
         return reloadForOpening(*found);
     return found;
 }
@@ -123,7 +99,7 @@ void DocumentManager::openDocument(const WritingDocument& given)
         document = *reloaded;
     }
     setCurrentDocument(document);
-    addRecentDocument(document);
+    m_catalog.addRecentDocument(document);
 }
 
 bool DocumentManager::openDocument(const QString& documentId, const std::optional<QString>& preferredTitle)
@@ -275,14 +251,14 @@ Expected<WritingDocument, LibraryError> DocumentManager::storeImportedDocument(c
     WritingDocument document = given;
     document.originalFileBookmark.reset();
     document.originalFileURL.reset();
-    const QString target = documentFileURL(document);
+    const QString target = m_folders.documentFile(document);
     if (QFileInfo::exists(target))
         return Unexpected(LibraryError::other(
             QStringLiteral("The file “%1” couldn’t be saved because a file with the same name already exists.")
                 .arg(QFileInfo(target).fileName())));
     if (auto written = m_files.write(sourceData, target); !written)
         return Unexpected(written.error());
-    const QString hash = contentHash(sourceData);
+    const QString hash = LibraryFiles::contentHash(sourceData);
     if (auto metadata = m_cloud.writeSyncedMetadata(document, hash); !metadata) {
         (void)m_files.remove(target);
         return Unexpected(metadata.error());
@@ -301,21 +277,17 @@ void DocumentManager::renameDocument(const WritingDocument& given, const QString
     WritingDocument document = given;
     document.title = title;
     document.lastModified = now;
-    for (auto& recent : m_recentDocuments) {
-        if (recent.id == id) {
-            recent.title = title;
-            recent.lastModified = now;
-            emit recentDocumentsChanged();
-            break;
-        }
-    }
+    m_catalog.editRecent(id, [&](WritingDocument& recent) {
+        recent.title = title;
+        recent.lastModified = now;
+    });
     if (m_currentDocument && m_currentDocument->id == id) {
         m_currentDocument->title = title;
         m_currentDocument->lastModified = now;
         emit currentDocumentChanged();
     }
-    upsertDocumentCatalog(document, true);
-    saveRecentDocumentsMetadata();
+    m_catalog.upsertDocumentCatalog(document, true);
+    m_catalog.saveRecentDocumentsMetadata();
     postDocumentRenamedNotification(document);
 }
 
@@ -354,18 +326,15 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document)
         return false;
     }
     // The file name follows the stored record, whose format may differ from the value given.
-    WritingDocument stored = document;
-    for (const auto& d : m_documentCatalog)
-        if (d.id == id)
-            stored = d;
+    const WritingDocument* listed = m_catalog.catalogEntry(id);
+    const WritingDocument stored = listed ? *listed : document;
     discardDeletedDocument(id);
-    removeDocumentFromCatalog(id);
-    if (removeId(m_recentDocuments, id))
-        emit recentDocumentsChanged();
+    m_catalog.removeDocumentFromCatalog(id);
+    m_catalog.removeRecent(id);
     deleteDocumentFile(stored);
     if (stored.originalFormat != document.originalFormat)
         deleteDocumentFile(document);
-    saveRecentDocumentsMetadata();
+    m_catalog.saveRecentDocumentsMetadata();
     return true;
 }
 
@@ -435,15 +404,14 @@ QCoro::Task<bool> DocumentManager::stopTrackingDocument(WritingDocument document
     }
     const QUuid trackedId = id;
     m_entries.setAwaitingFirstSave(trackedId, false);
-    removeDocumentFromCatalog(trackedId);
-    if (removeId(m_recentDocuments, trackedId))
-        emit recentDocumentsChanged();
+    m_catalog.removeDocumentFromCatalog(trackedId);
+    m_catalog.removeRecent(trackedId);
     if (m_currentDocument && m_currentDocument->id == trackedId) {
         cancelPendingSave();
         setCurrentDocument(std::nullopt);
         setSaveStatus(SaveStatus::idle);
     }
-    saveRecentDocumentsMetadata();
+    m_catalog.saveRecentDocumentsMetadata();
     co_return true;
 }
 
@@ -452,16 +420,14 @@ void DocumentManager::clearRecentDocuments()
     if (m_entries.any([](const DocumentEntry& e) { return e.isRestoreInProgress(); }))
         return;
     // Only the list is cleared: the documents, their files and histories stay in the library.
-    m_recentDocuments.clear();
-    emit recentDocumentsChanged();
-    saveRecentDocumentsMetadata();
+    m_catalog.clearRecents();
 }
 
 QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(WritingDocument source,
                                                                                std::optional<QString> newTitle)
 {
     if (!source.isContentLoaded()) {
-        auto loaded = documentWithContent(source);
+        auto loaded = m_catalog.documentWithContent(source);
         if (!loaded) {
             showErrorMessage(QStringLiteral("Could not duplicate “%1”: the document’s file could not be read.")
                                  .arg(source.title));
@@ -475,11 +441,7 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
     duplicate.content = source.content;
     duplicate.originalFormat = savedFormat(source.originalFormat);
 
-    const WritingDocument encoder = duplicate;
-    const AttributedString text = duplicate.content;
-    QFuture<Expected<QByteArray, FormatError>> future =
-        QtConcurrent::run([encoder, text] { return encoder.serializeContent(text); });
-    auto encoded = co_await m_scope(future);
+    auto encoded = co_await m_scope(encodeInBackground(duplicate));
     const QString failure = QStringLiteral("Could not duplicate “%1”: ").arg(source.title);
     if (!encoded) {
         showErrorMessage(failure + encoded.error().description());
@@ -487,16 +449,38 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
     }
     if (m_entries.isDeleted(duplicate.id) || m_cloud.isDeletedInCloud(duplicate.id))
         co_return std::nullopt;
-    if (auto written = m_files.write(*encoded, documentFileURL(duplicate)); !written) {
+    if (auto written = m_files.write(*encoded, m_folders.documentFile(duplicate)); !written) {
         showErrorMessage(failure + written.error().description());
         co_return std::nullopt;
     }
-    const QString hash = contentHash(*encoded);
+    const QString hash = LibraryFiles::contentHash(*encoded);
     m_entries.setLoadedContentHash(duplicate.id, hash);
     if (auto metadata = m_cloud.writeSyncedMetadata(duplicate, hash); !metadata)
         setDocumentSyncState(DocumentSyncState::error(metadata.error().description()));
-    addRecentDocument(duplicate);
+    m_catalog.addRecentDocument(duplicate);
     co_return duplicate;
+}
+
+// ---- files and lookup ----------------------------------------------------------------------
+
+void DocumentManager::deleteDocumentFile(const WritingDocument& document)
+{
+    if (auto removed = m_files.remove(m_folders.documentFile(document)); !removed)
+        qCWarning(lcDocumentLibrary) << "document file left behind:" << removed.error().description();
+    if (const auto url = m_folders.syncedMetadataFile(document.id))
+        (void)m_files.remove(*url);
+}
+
+bool DocumentManager::documentExists(const QString& documentId) const
+{
+    const auto id = Uuid::parse(documentId);
+    if (!id)
+        return false;
+    if (m_currentDocument && m_currentDocument->id == *id)
+        return true;
+    if (m_catalog.catalogEntry(*id) || m_catalog.recentEntry(*id))
+        return true;
+    return m_folders.findDocumentFile(*id).has_value();
 }
 
 } // namespace mirefell

@@ -54,7 +54,7 @@ QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsSubmissionDo
 {
     // A listed entry may not have its text read yet; the export must not come out empty.
     if (!document.isContentLoaded()) {
-        auto loaded = documentWithContent(document);
+        auto loaded = m_catalog.documentWithContent(document);
         if (!loaded)
             co_return Unexpected(LibraryError::missingFile());
         document = std::move(*loaded);
@@ -67,13 +67,6 @@ QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsPDF()
     if (!m_currentDocument)
         co_return noDocument();
     co_return m_exporter.exportPDF(*m_currentDocument);
-}
-
-Expected<QString, LibraryError> DocumentManager::createTemporaryDocumentShareFile(const QByteArray& data,
-                                                                                 const QString& title,
-                                                                                 const QString& pathExtension)
-{
-    return LibraryExporter::createTemporaryDocumentShareFile(data, title, pathExtension, FileCoordinator::shared());
 }
 
 } // namespace mirefell

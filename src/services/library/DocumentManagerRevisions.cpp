@@ -57,13 +57,13 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::res
         || (m_options.hasOpenPopOutSession && m_options.hasOpenPopOutSession(documentID)))
         co_return changed();
     setRestoringRevision(true);
-    auto selected = co_await m_scope(selectRestoreRevision(revisionID, documentID));
+    auto selected = co_await m_scope(m_revisions.selectRestoreRevision(revisionID, documentID));
     if (!selected) {
         setRestoringRevision(false);
         co_return Unexpected(selected.error());
     }
     const auto fail = [&](LibraryError error) -> Unexpected<LibraryError> {
-        endRestorePreparation(documentID);
+        m_revisions.endRestorePreparation(documentID);
         setRestoringRevision(false);
         return Unexpected(std::move(error));
     };
@@ -74,7 +74,7 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::res
     const bool handedOver = co_await m_scope(std::move(handOver));
     if (!handedOver)
         co_return fail(LibraryError::historyChanged());
-    co_await m_scope(drainSaves(documentID));
+    co_await m_scope(m_writer.drainSaves(documentID));
     cancelPendingSave();
     if (!m_currentDocument || m_currentDocument->id != documentID)
         co_return fail(LibraryError::historyChanged());
@@ -87,7 +87,7 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::res
         return m_currentDocument && m_currentDocument->id == documentID && !m_hasUnsavedChanges;
     };
     const WritingDocument replacing = *m_currentDocument;
-    auto restored = co_await m_scope(restoreRevision(*selected, replacing, isCurrent));
+    auto restored = co_await m_scope(m_revisions.restoreRevision(*selected, replacing, isCurrent));
     if (!restored)
         co_return fail(restored.error());
 
@@ -97,7 +97,7 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::res
     m_hasPersistedRevision = true;
     setHasUnsavedChanges(false);
     setSaveStatus(SaveStatus::saved);
-    endRestorePreparation(documentID);
+    m_revisions.endRestorePreparation(documentID);
     setRestoringRevision(false);
     co_return restored->warning;
 }
@@ -134,7 +134,7 @@ QCoro::Task<bool> DocumentManager::saveBeforeQuitting()
         }
         safe = safe && handedOver;
     }
-    flushPendingStores();
+    m_catalog.flushPendingStores();
     if (RevisionSnapshotStore* store = m_revisions.existingRevisionSnapshots())
         co_await m_scope(store->drain());
     co_return safe;

@@ -10,19 +10,12 @@ std::optional<WritingDocument> DocumentManager::savedManuscriptEntry(const QUuid
 {
     if (m_currentDocument && m_currentDocument->id == id)
         return m_currentDocument;
-    for (const auto& d : m_documentCatalog)
-        if (d.id == id)
-            return d;
+    if (const WritingDocument* listed = m_catalog.catalogEntry(id))
+        return *listed;
     if (includeRecents)
-        for (const auto& d : m_recentDocuments)
-            if (d.id == id)
-                return d;
+        if (const WritingDocument* recent = m_catalog.recentEntry(id))
+            return *recent;
     return std::nullopt;
-}
-
-std::optional<WritingDocument> DocumentManager::libraryEntry(const QUuid& id) const
-{
-    return savedManuscriptEntry(id, true);
 }
 
 std::optional<WritingDocument> DocumentManager::committedManuscript(const QUuid& id)
@@ -35,7 +28,7 @@ std::optional<WritingDocument> DocumentManager::committedManuscript(const QUuid&
     const auto entry = savedManuscriptEntry(id, true);
     if (!entry)
         return std::nullopt;
-    return loadDocumentFromDisk(id, DocumentCatalogMetadata::from(*entry), false);
+    return m_catalog.loader().loadDocumentFromDisk(id, DocumentCatalogMetadata::from(*entry), false);
 }
 
 QCoro::Task<DocumentManager::SavedBytesResult> DocumentManager::savedManuscriptBytes(WritingDocument document,

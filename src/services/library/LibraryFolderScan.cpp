@@ -29,6 +29,20 @@ QString storageFallbackTitle(const QUuid& id, const std::optional<QString>& file
     return isStorageIdentifierTitle(name, id) ? generatedStorageFallbackTitle : name;
 }
 
+std::optional<WritingDocument> documentWithPreferredTitleIfNeeded(
+    std::optional<WritingDocument> document, const std::optional<QString>& preferredTitle)
+{
+    if (!document || !preferredTitle)
+        return document;
+    const QString trimmed = preferredTitle->trimmed();
+    if (trimmed.isEmpty() || isStorageIdentifierTitle(trimmed, document->id))
+        return document;
+    if (document->title.trimmed() == generatedStorageFallbackTitle)
+        document->title = trimmed;
+    return document;
+}
+
+
 namespace {
 QFileInfoList visibleFiles(const QString& folder)
 {

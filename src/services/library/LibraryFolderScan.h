@@ -4,6 +4,7 @@
 // documents folder. Reads files through the file coordinator, logs files it cannot decode, and
 // titles a document file by its name. Reads storage only, so it may run on any thread.
 
+#include "models/writing/WritingDocument.h"
 #include "services/library/LibraryRecords.h"
 
 #include <QCollator>
@@ -25,6 +26,10 @@ inline const QString generatedStorageFallbackTitle = QStringLiteral("Untitled Dr
 bool isStorageIdentifierTitle(const QString& title, const QUuid& id);
 // A file's name without its extension, or "Untitled Draft" when that is the id (or no file).
 QString storageFallbackTitle(const QUuid& id, const std::optional<QString>& filePath);
+// The document titled by `preferredTitle` when its own title is the generated "Untitled Draft"
+// and the preferred one is neither empty nor the id's text.
+std::optional<WritingDocument> documentWithPreferredTitleIfNeeded(std::optional<WritingDocument> document,
+                                                                  const std::optional<QString>& preferredTitle);
 
 struct LibraryFolderScan {
     std::vector<DocumentCatalogMetadata> metadataRecords; // from "<id>.json" files

@@ -68,7 +68,6 @@ struct SyncedDocumentMetadata {
     QString lastSavedDeviceName;
     qint64 schemaVersion = currentSchemaVersion;
 
-    static SyncedDocumentMetadata from(const WritingDocument& document, const std::optional<QString>& contentHash);
     DocumentCatalogMetadata catalogRecord() const;
     static SyncedDocumentMetadata fromJson(const json::Json& j);
     json::Json toJson() const;

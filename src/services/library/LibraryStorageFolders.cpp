@@ -125,4 +125,12 @@ bool LibraryStorageFolders::isInCloudFolder(const QString& path) const
     return QDir::cleanPath(path).startsWith(*root + u'/');
 }
 
+std::optional<QString> bookmarkPath(const QByteArray& bookmark)
+{
+    const QString path = QString::fromUtf8(bookmark);
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return std::nullopt;
+    return QDir::cleanPath(path);
+}
+
 } // namespace mirefell

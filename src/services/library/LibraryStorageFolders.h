@@ -6,6 +6,7 @@
 
 #include "models/writing/DocumentFormat.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QUuid>
 
@@ -15,6 +16,10 @@ namespace mirefell {
 
 class Settings;
 class WritingDocument;
+
+// Bookmarks are plain absolute paths here, stored as UTF-8: the bookmark's clean path, or none
+// for an empty or relative one.
+std::optional<QString> bookmarkPath(const QByteArray& bookmark);
 
 class LibraryStorageFolders {
 public:

@@ -25,10 +25,11 @@ BytesResult readSavedBytes(const LibraryFiles& files, const std::optional<QByteA
 {
     QString path;
     if (bookmark) {
-        // Bookmarks are plain absolute paths here; one that is not resolves to nothing.
-        path = QString::fromUtf8(*bookmark);
-        if (path.isEmpty() || !QDir::isAbsolutePath(path))
-            return Unexpected(LibraryError::fromFile({FileError::Kind::NotFound, path, {}}));
+        // A bookmark that is not an absolute path resolves to nothing.
+        const auto outside = bookmarkPath(*bookmark);
+        if (!outside)
+            return Unexpected(LibraryError::fromFile({FileError::Kind::NotFound, QString::fromUtf8(*bookmark), {}}));
+        path = *outside;
     } else if (libraryFile) {
         path = *libraryFile;
     } else {

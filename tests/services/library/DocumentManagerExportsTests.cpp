@@ -210,7 +210,7 @@ TEST_F(LibraryFeatureTest, ShareFilesLieAloneInAFolderOfTheirOwn)
     for (const Case& c : std::vector<Case>{{QStringLiteral("Notes/Chapter:1."), QStringLiteral(".md"), QStringLiteral("Chapter_1.md")},
                                            {QStringLiteral("..."), QStringLiteral("md"), QStringLiteral("Untitled.md")},
                                            {QStringLiteral("Tab\there"), QString(), QStringLiteral("Tab_here")}}) {
-        auto path = DocumentManager::createTemporaryDocumentShareFile("bytes", c.title, c.extension);
+        auto path = LibraryExporter::createTemporaryDocumentShareFile("bytes", c.title, c.extension, FileCoordinator::shared());
         ASSERT_TRUE(path);
         EXPECT_EQ(QFileInfo(*path).fileName(), c.expected);
         EXPECT_TRUE(QFileInfo(*path).absolutePath().section(u'/', -1).startsWith(QStringLiteral("Mirefell_DocumentShare_")));
@@ -220,7 +220,7 @@ TEST_F(LibraryFeatureTest, ShareFilesLieAloneInAFolderOfTheirOwn)
     // A temporary folder that cannot hold the share folder: an error, and nothing left.
     QDir(exports()).removeRecursively();
     test::writeFile(exports(), "a file where the folder should be");
-    auto failed = DocumentManager::createTemporaryDocumentShareFile("bytes", QStringLiteral("x"), QStringLiteral("txt"));
+    auto failed = LibraryExporter::createTemporaryDocumentShareFile("bytes", QStringLiteral("x"), QStringLiteral("txt"), FileCoordinator::shared());
     EXPECT_FALSE(failed);
 }
 
@@ -264,7 +264,7 @@ TEST_F(LibraryFeatureTest, SavePanelOffersTheSavedFormatOnly)
                                            {DocumentFormat::doc, QStringLiteral("rtf")}}) {
         WritingDocument document(AttributedString(QStringLiteral("x")), QStringLiteral("Harbor Lights"));
         document.originalFormat = c.format;
-        const auto request = DocumentManager::saveAsPanelRequest(document, true);
+        const auto request = LibrarySaveAs::panelRequest(document, true);
         EXPECT_EQ(request.title, QStringLiteral("Save As"));
         EXPECT_EQ(request.suggestedName, QStringLiteral("Harbor Lights.") + c.extension);
         EXPECT_EQ(request.fileExtension, c.extension);
@@ -278,7 +278,7 @@ TEST_F(LibraryFeatureTest, SaveAsWithTheToggleMovesTheDocumentToTheNewFile)
     PanelScript panel;
     installPanel(*library, panel);
     const WritingDocument saved = savedDocument(*library, QStringLiteral("Chapter one."), QStringLiteral("My Book"));
-    const QString libraryFile = library->documentFileURL(saved);
+    const QString libraryFile = library->storageFolders().documentFile(saved);
     const QByteArray libraryBytes = test::readFile(libraryFile);
 
     // Cancelled: nothing written, no completion.
@@ -295,7 +295,7 @@ TEST_F(LibraryFeatureTest, SaveAsWithTheToggleMovesTheDocumentToTheNewFile)
     EXPECT_EQ(switched.originalFileBookmark, QDir::cleanPath(chosen).toUtf8());
     EXPECT_EQ(switched.originalFileURL, QUrl::fromLocalFile(QDir::cleanPath(chosen)));
     EXPECT_EQ(RtfReader::read(test::readFile(chosen))->string().trimmed(), QStringLiteral("Chapter one."));
-    EXPECT_EQ(library->loadedContentHash(saved.id), sha256(test::readFile(chosen)));
+    EXPECT_EQ(library->documentEntries().loadedContentHash(saved.id), sha256(test::readFile(chosen)));
     EXPECT_EQ(library->recentDocuments().front().title, QStringLiteral("My Book.final"));
     EXPECT_EQ(library->documentCatalog().front().title, QStringLiteral("My Book.final"));
     EXPECT_EQ(test::readFile(libraryFile), libraryBytes); // the library's copy is left as it was
@@ -331,7 +331,7 @@ TEST_F(LibraryFeatureTest, SaveAsWritesACopyWithoutSwitchingWhenItMustNot)
     // Deleted here since: written, and no record takes the new file.
     const WritingDocument deleted = savedDocument(*library, QStringLiteral("Deleted."), QStringLiteral("Deleted"));
     library->discardDeletedDocument(deleted.id);
-    auto late = awaitResult(library->saveDocumentToChosenFile(deleted, outside(QStringLiteral("late.rtf")), true));
+    auto late = awaitResult(library->documentSaveAs().saveDocumentToChosenFile(deleted, outside(QStringLiteral("late.rtf")), true));
     ASSERT_TRUE(late);
     EXPECT_FALSE(late->originalFileBookmark);
     EXPECT_TRUE(QFileInfo::exists(outside(QStringLiteral("late.rtf"))));
@@ -343,21 +343,21 @@ TEST_F(LibraryFeatureTest, SaveAsOfADocDocumentWritesRtfAndNeverOverwritesLibrar
 {
     auto library = make();
     const WritingDocument first = savedDocument(*library, QStringLiteral("First book."), QStringLiteral("First"));
-    const QByteArray firstBytes = test::readFile(library->documentFileURL(first));
+    const QByteArray firstBytes = test::readFile(library->storageFolders().documentFile(first));
 
     WritingDocument legacy = library->createDocument(QStringLiteral("Legacy"), false);
     legacy.content = AttributedString(QStringLiteral("Old words."));
     legacy.originalFormat = DocumentFormat::doc;
-    auto written = awaitResult(library->saveDocumentToChosenFile(legacy, outside(QStringLiteral("Legacy.rtf")), true));
+    auto written = awaitResult(library->documentSaveAs().saveDocumentToChosenFile(legacy, outside(QStringLiteral("Legacy.rtf")), true));
     ASSERT_TRUE(written);
     EXPECT_TRUE(test::readFile(outside(QStringLiteral("Legacy.rtf"))).startsWith("{\\rtf"));
     EXPECT_EQ(written->originalFormat, DocumentFormat::rtf);
-    EXPECT_FALSE(library->documentEntry(legacy.id).awaitingFirstSave);
+    EXPECT_FALSE(library->documentEntries()[legacy.id].awaitingFirstSave);
 
     // A copy aimed at another document's file in the library's own folder is refused.
-    auto refused = awaitResult(library->saveDocumentToChosenFile(legacy, library->documentFileURL(first), false));
+    auto refused = awaitResult(library->documentSaveAs().saveDocumentToChosenFile(legacy, library->storageFolders().documentFile(first), false));
     ASSERT_FALSE(refused);
-    EXPECT_EQ(test::readFile(library->documentFileURL(first)), firstBytes);
+    EXPECT_EQ(test::readFile(library->storageFolders().documentFile(first)), firstBytes);
 }
 
 TEST_F(LibraryFeatureTest, SaveAsOfTheOpenDocumentKeepsTypingDoneWhileThePanelWasOpen)
@@ -392,7 +392,7 @@ TEST_F(LibraryFeatureTest, SaveAsOfTheOpenDocumentKeepsTypingDoneWhileThePanelWa
 
     // A failure is shown.
     panel.whileOpen = nullptr;
-    panel.choice = DocumentManager::SaveAsPanelChoice{library->documentFileURL(*library->currentDocument()), true};
+    panel.choice = DocumentManager::SaveAsPanelChoice{library->storageFolders().documentFile(*library->currentDocument()), true};
     library->saveAs();
     ASSERT_TRUE(pumpUntil([&] { return library->showError(); }));
     EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Failed to save document: ")));
@@ -404,7 +404,7 @@ TEST_F(LibraryFeatureTest, SeriesFeaturesReadOnlyWhatWasSaved)
 {
     auto library = make();
     const WritingDocument book = savedDocument(*library, QStringLiteral("Saved words here."), QStringLiteral("Book"));
-    const QString fingerprint = *library->loadedContentHash(book.id);
+    const QString fingerprint = *library->documentEntries().loadedContentHash(book.id);
     const IndexedManuscript indexed{book.id, fingerprint, book.lastModified, book.title};
 
     SeriesPassageCitation citation;
@@ -434,7 +434,7 @@ TEST_F(LibraryFeatureTest, SeriesFeaturesReadOnlyWhatWasSaved)
     EXPECT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
     EXPECT_EQ(awaitResult(library->resolveSeriesCitation(citation)).kind, SeriesCitationResolution::Kind::stale);
     SeriesPassageCitation redated = citation;
-    redated.fingerprint = *library->loadedContentHash(book.id);
+    redated.fingerprint = *library->documentEntries().loadedContentHash(book.id);
     redated.revision = book.lastModified.addSecs(-60);
     EXPECT_EQ(awaitResult(library->resolveSeriesCitation(redated)).kind, SeriesCitationResolution::Kind::stale);
 
@@ -442,9 +442,9 @@ TEST_F(LibraryFeatureTest, SeriesFeaturesReadOnlyWhatWasSaved)
     library->closeDocument();
     ASSERT_TRUE(pumpUntil([&] { return !library->currentDocument(); }));
     const WritingDocument current = library->recentDocuments().front();
-    library->removeDocumentFromCatalog(book.id);
+    library->catalogStore().removeDocumentFromCatalog(book.id);
     SeriesPassageCitation recentOnly = citation;
-    recentOnly.fingerprint = *library->loadedContentHash(book.id);
+    recentOnly.fingerprint = *library->documentEntries().loadedContentHash(book.id);
     recentOnly.revision = current.lastModified;
     EXPECT_EQ(awaitResult(library->resolveSeriesCitation(recentOnly)).kind, SeriesCitationResolution::Kind::unavailable);
     EXPECT_TRUE(awaitResult(library->matchesSeriesSource({book.id, recentOnly.fingerprint, current.lastModified, {}})));
@@ -476,7 +476,7 @@ TEST_F(LibraryFeatureTest, SavedBytesComeFromTheOutsideFileOrNowhere)
     WritingDocument legacy = library->createDocument(QStringLiteral("Legacy"), false);
     legacy.originalFormat = DocumentFormat::doc;
     legacy.originalFileBookmark = path.toUtf8();
-    library->upsertDocumentCatalog(legacy, false);
+    library->catalogStore().upsertDocumentCatalog(legacy, false);
     EXPECT_EQ(*awaitResult(library->savedManuscriptWordCount(legacy.id)), std::optional<qint64>(2));
 
     // A cancelled read answers with the cancellation.

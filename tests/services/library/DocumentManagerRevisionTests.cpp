@@ -135,7 +135,7 @@ protected:
 
     static void drain(DocumentManager& library)
     {
-        if (auto* store = library.revisionSnapshots())
+        if (auto* store = library.revisions().revisionSnapshots())
             store->drain().waitForFinished();
     }
 
@@ -165,7 +165,7 @@ TEST_F(RevisionLibraryTest, EverySaveIsARevisionAndTheHistoryLeavesWithTheDocume
     const auto all = snapshots(*library, first.id);
     ASSERT_EQ(texts(all), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
     EXPECT_EQ(all[1].format, QStringLiteral("rtf"));
-    EXPECT_EQ(all[1].content, test::readFile(library->documentFileURL(first)));
+    EXPECT_EQ(all[1].content, test::readFile(library->storageFolders().documentFile(first)));
     EXPECT_EQ(all[1].previousID, all[0].id);
 
     auto entries = awaitResult(library->revisionHistoryEntries(first.id));
@@ -180,7 +180,7 @@ TEST_F(RevisionLibraryTest, EverySaveIsARevisionAndTheHistoryLeavesWithTheDocume
     ASSERT_TRUE(QCoro::waitFor(library->stopTrackingDocument(*library->currentDocument())));
     drain(*library);
     EXPECT_FALSE(QFileInfo::exists(historyFolder(first.id)));
-    EXPECT_TRUE(QFile::exists(library->documentFileURL(first)));
+    EXPECT_TRUE(QFile::exists(library->storageFolders().documentFile(first)));
     const auto second = savedDocument(*library, QStringLiteral("Doomed"));
     ASSERT_TRUE(QFileInfo::exists(historyFolder(second.id)));
     ASSERT_TRUE(library->removeRecentDocument(second));
@@ -215,7 +215,7 @@ TEST_F(RevisionLibraryTest, APayloadThatCannotBeBuiltStillSavesTheDocument)
         const auto saved = savedDocument(*library, QStringLiteral("# Chapter\n\nWords"), {}, DocumentFormat::markdown);
         EXPECT_FALSE(library->hasUnsavedChanges());
         EXPECT_FALSE(library->showError());
-        EXPECT_TRUE(test::readFile(library->documentFileURL(saved)).contains("Words"));
+        EXPECT_TRUE(test::readFile(library->storageFolders().documentFile(saved)).contains("Words"));
         const auto all = snapshots(*library, saved.id);
         ASSERT_EQ(all.size(), 1u);
         EXPECT_EQ(all[0].editorPayload.has_value(), c.expectPayload);
@@ -232,7 +232,7 @@ TEST_F(RevisionLibraryTest, AnEmptySaveKeepsTheSavedTextInTheHistoryFirst)
     const auto saved = savedDocument(*library, QStringLiteral("Precious chapter"));
     setText(*library, QString());
     ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
-    EXPECT_EQ(fileText(library->documentFileURL(saved)), QString());
+    EXPECT_EQ(fileText(library->storageFolders().documentFile(saved)), QString());
     const auto all = snapshots(*library, saved.id);
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(all[all.size() - 2].text, QStringLiteral("Precious chapter"));
@@ -241,7 +241,7 @@ TEST_F(RevisionLibraryTest, AnEmptySaveKeepsTheSavedTextInTheHistoryFirst)
     // The kept text comes back through a restore.
     auto restored = awaitResult(library->restoreActiveRevision(all[all.size() - 2].id, saved.id));
     ASSERT_TRUE(restored) << restored.error().description().toStdString();
-    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("Precious chapter"));
+    EXPECT_EQ(fileText(library->storageFolders().documentFile(saved)), QStringLiteral("Precious chapter"));
 }
 
 // ---- restoring -----------------------------------------------------------------------------
@@ -261,14 +261,14 @@ TEST_F(RevisionLibraryTest, RestoringIntoTheOpenDocumentSavesItsEditsAndKeepsThe
     EXPECT_FALSE(*result); // no warning
     EXPECT_EQ(settles, 1);
     EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("v1"));
-    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("v1"));
+    EXPECT_EQ(fileText(library->storageFolders().documentFile(saved)), QStringLiteral("v1"));
     EXPECT_EQ(library->saveStatus(), SaveStatus::saved);
     EXPECT_FALSE(library->hasUnsavedChanges());
     EXPECT_FALSE(library->isRestoringRevision());
-    EXPECT_FALSE(library->isRestoreInProgress(saved.id));
+    EXPECT_FALSE(library->revisions().isRestoreInProgress(saved.id));
     EXPECT_GT(library->editRevision(), editsBefore);
-    EXPECT_EQ(library->loadedContentHash(saved.id),
-              DocumentManager::contentHash(test::readFile(library->documentFileURL(saved))));
+    EXPECT_EQ(library->documentEntries().loadedContentHash(saved.id),
+              LibraryFiles::contentHash(test::readFile(library->storageFolders().documentFile(saved))));
 
     // "v3" was saved before the restore and is itself the draft kept: no extra recovery entry.
     const auto all = snapshots(*library, saved.id);
@@ -281,7 +281,7 @@ TEST_F(RevisionLibraryTest, RestoreProtocolRecordsRecoveryAndHonoursEveryCheck)
 {
     auto library = make();
     const auto saved = savedDocument(*library, QStringLiteral("Current draft"));
-    const QString file = library->documentFileURL(saved);
+    const QString file = library->storageFolders().documentFile(saved);
     QDir(historyFolder(saved.id)).removeRecursively(); // a document without history
 
     Snapshot plain;
@@ -300,13 +300,13 @@ TEST_F(RevisionLibraryTest, RestoreProtocolRecordsRecoveryAndHonoursEveryCheck)
     for (const auto& [snapshot, kind] : std::vector<std::pair<Snapshot, LibraryError::Kind>>{
              {unknownFormat, LibraryError::Kind::historyUnavailable},
              {otherDocument, LibraryError::Kind::historyUnavailable}}) {
-        auto refused = awaitResult(library->restoreRevision(snapshot, saved, [] { return true; }));
+        auto refused = awaitResult(library->revisions().restoreRevision(snapshot, saved, [] { return true; }));
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().kind, kind);
     }
     // The caller's document changes between the two checks: the reservation is released.
     int asked = 0;
-    auto overtaken = awaitResult(library->restoreRevision(plain, saved, [&] { return ++asked < 2; }));
+    auto overtaken = awaitResult(library->revisions().restoreRevision(plain, saved, [&] { return ++asked < 2; }));
     ASSERT_FALSE(overtaken);
     EXPECT_EQ(overtaken.error().kind, LibraryError::Kind::historyChanged);
     EXPECT_EQ(fileText(file), QStringLiteral("Current draft"));
@@ -315,7 +315,7 @@ TEST_F(RevisionLibraryTest, RestoreProtocolRecordsRecoveryAndHonoursEveryCheck)
     // A revision in another format, over a draft dated in the future and without history.
     WritingDocument replacing = saved;
     replacing.lastModified = QDateTime::currentDateTimeUtc().addDays(1);
-    auto restored = awaitResult(library->restoreRevision(plain, replacing, [] { return true; }));
+    auto restored = awaitResult(library->revisions().restoreRevision(plain, replacing, [] { return true; }));
     ASSERT_TRUE(restored) << restored.error().description().toStdString();
     EXPECT_EQ(restored->document.lastModified, replacing.lastModified.addMSecs(1));
     EXPECT_EQ(fileText(file), QStringLiteral("Plain words"));
@@ -329,7 +329,7 @@ TEST_F(RevisionLibraryTest, RestoreProtocolRecordsRecoveryAndHonoursEveryCheck)
     // The restored draft is written but its history entry cannot be: success with the warning.
     Snapshot again = all[0];
     asked = 0;
-    auto warned = awaitResult(library->restoreRevision(again, restored->document, [&] {
+    auto warned = awaitResult(library->revisions().restoreRevision(again, restored->document, [&] {
         if (++asked < 2)
             return true;
         // Another history entry slips in after the reservation was taken.
@@ -339,7 +339,7 @@ TEST_F(RevisionLibraryTest, RestoreProtocolRecordsRecoveryAndHonoursEveryCheck)
         return true;
     }));
     ASSERT_TRUE(warned) << warned.error().description().toStdString();
-    EXPECT_EQ(warned->warning, DocumentManager::restoredHistoryWarning);
+    EXPECT_EQ(warned->warning, RevisionRestorer::restoredHistoryWarning);
     EXPECT_EQ(fileText(file), QStringLiteral("Current draft"));
 }
 
@@ -361,20 +361,20 @@ TEST_F(RevisionLibraryTest, ARunningWriteHoldsOffTheRestoreUntilItEnds)
     snapshot.content = "Old";
     snapshot.text = QStringLiteral("Old");
 
-    auto write = library->persistDocumentSnapshot(document);
-    ASSERT_EQ(library->documentEntry(document.id).activeWrites, 1);
-    auto refused = awaitResult(library->restoreRevision(snapshot, document, [] { return true; }));
+    auto write = library->writer().persistDocumentSnapshot(document);
+    ASSERT_EQ(library->documentEntries()[document.id].activeWrites, 1);
+    auto refused = awaitResult(library->revisions().restoreRevision(snapshot, document, [] { return true; }));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, LibraryError::Kind::historyChanged);
     EXPECT_FALSE(library->documentEntries().any([](const DocumentEntry& e) { return e.restorePhase == RestorePhase::restoring; }));
 
     auto cancelled = std::make_shared<CancelFlag>();
     cancelled->cancelled = true;
-    QCoro::waitFor(library->drainSaves(document.id, cancelled));
-    EXPECT_EQ(library->documentEntry(document.id).activeWrites, 1);
+    QCoro::waitFor(library->writer().drainSaves(document.id, cancelled));
+    EXPECT_EQ(library->documentEntries()[document.id].activeWrites, 1);
     emit release.opened();
-    QCoro::waitFor(library->drainSaves(document.id));
-    EXPECT_EQ(library->documentEntry(document.id).activeWrites, 0);
+    QCoro::waitFor(library->writer().drainSaves(document.id));
+    EXPECT_EQ(library->documentEntries()[document.id].activeWrites, 0);
     EXPECT_TRUE(awaitResult(std::move(write)));
 }
 
@@ -389,8 +389,8 @@ TEST_F(RevisionLibraryTest, RestoringIsRefusedWhileAnythingElseHoldsTheDocument)
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().kind, kind);
         EXPECT_FALSE(library->isRestoringRevision());
-        EXPECT_FALSE(library->isRestoreInProgress(saved.id));
-        EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("two"));
+        EXPECT_FALSE(library->revisions().isRestoreInProgress(saved.id));
+        EXPECT_EQ(fileText(library->storageFolders().documentFile(saved)), QStringLiteral("two"));
     };
 
     popOutOpen = true;
@@ -406,12 +406,12 @@ TEST_F(RevisionLibraryTest, RestoringIsRefusedWhileAnythingElseHoldsTheDocument)
     editor.held.reset();
 
     // A second selection of the same document while the first is prepared.
-    ASSERT_TRUE(awaitResult(library->selectRestoreRevision(first, saved.id)));
-    auto second = awaitResult(library->selectRestoreRevision(first, saved.id));
+    ASSERT_TRUE(awaitResult(library->revisions().selectRestoreRevision(first, saved.id)));
+    auto second = awaitResult(library->revisions().selectRestoreRevision(first, saved.id));
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().kind, LibraryError::Kind::historyChanged);
-    library->endRestorePreparation(saved.id);
-    EXPECT_FALSE(library->isRestoreInProgress(saved.id));
+    library->revisions().endRestorePreparation(saved.id);
+    EXPECT_FALSE(library->revisions().isRestoreInProgress(saved.id));
 
     // A document that is not the open one.
     library->createDocument(QStringLiteral("Other"), true);
@@ -420,9 +420,9 @@ TEST_F(RevisionLibraryTest, RestoringIsRefusedWhileAnythingElseHoldsTheDocument)
     // Without a history store nothing is offered.
     auto bare = make([](DocumentManager::Options& o) { o.revisionSnapshotsDirectory.reset(); });
     EXPECT_EQ(awaitResult(bare->revisionHistoryEntries(saved.id)).error().kind, LibraryError::Kind::historyUnavailable);
-    EXPECT_EQ(awaitResult(bare->selectRestoreRevision(first, saved.id)).error().kind,
+    EXPECT_EQ(awaitResult(bare->revisions().selectRestoreRevision(first, saved.id)).error().kind,
               LibraryError::Kind::historyUnavailable);
-    EXPECT_FALSE(bare->isRestoreInProgress(saved.id));
+    EXPECT_FALSE(bare->revisions().isRestoreInProgress(saved.id));
 }
 
 TEST_F(RevisionLibraryTest, RevisionsDecodeFromTheirPayloadOrTheirStoredBytes)
@@ -459,7 +459,7 @@ TEST_F(RevisionLibraryTest, RevisionsDecodeFromTheirPayloadOrTheirStoredBytes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto decoded = library->decodeRevision(c.snapshot);
+        auto decoded = library->revisions().decodeRevision(c.snapshot);
         if (!c.text) {
             ASSERT_FALSE(decoded);
             EXPECT_EQ(decoded.error().kind, LibraryError::Kind::historyUnavailable);
@@ -470,7 +470,7 @@ TEST_F(RevisionLibraryTest, RevisionsDecodeFromTheirPayloadOrTheirStoredBytes)
     }
     // Without a package decoder a revision whose package holds its pictures is not guessed at.
     auto plainLibrary = make();
-    EXPECT_FALSE(plainLibrary->decodeRevision(cases[3].snapshot));
+    EXPECT_FALSE(plainLibrary->revisions().decodeRevision(cases[3].snapshot));
 }
 
 // ---- commands ------------------------------------------------------------------------------
@@ -487,7 +487,7 @@ TEST_F(RevisionLibraryTest, EditorQueriesAndRenameNoticesGoThroughTheCommandCent
     editor.held = QStringLiteral("Typed just now");
     library->manualSave();
     ASSERT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; }));
-    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("Typed just now"));
+    EXPECT_EQ(fileText(library->storageFolders().documentFile(saved)), QStringLiteral("Typed just now"));
 
     library->renameDocument(*library->currentDocument(), QStringLiteral("New Title"));
     ASSERT_EQ(renames.size(), 1u);
@@ -505,14 +505,14 @@ TEST_F(RevisionLibraryTest, EditorQueriesAndRenameNoticesGoThroughTheCommandCent
     editor.publishes = FakeEditor::Publish::onSettle;
     library->setAutoSaveEnabled(true); // what the editor hands over is then saved on the way out
     EXPECT_TRUE(QCoro::waitFor(library->prepareForDocumentTransition()));
-    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("Still typing"));
+    EXPECT_EQ(fileText(library->storageFolders().documentFile(saved)), QStringLiteral("Still typing"));
 
     // Quitting writes what the editor holds even with autosave off.
     library->setAutoSaveEnabled(false);
     editor.held = QStringLiteral("Last words");
     editor.publishes = FakeEditor::Publish::onFlush;
     EXPECT_TRUE(QCoro::waitFor(library->saveBeforeQuitting()));
-    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("Last words"));
+    EXPECT_EQ(fileText(library->storageFolders().documentFile(saved)), QStringLiteral("Last words"));
     EXPECT_EQ(texts(snapshots(*library, saved.id)).last(), QStringLiteral("Last words"));
 }
 
@@ -580,7 +580,7 @@ TEST_F(RevisionLibraryTest, TheIndexSeesSavedTextOnly)
 
     auto first = source();
     ASSERT_TRUE(first && *first);
-    EXPECT_EQ((*first)->fingerprint, DocumentManager::contentHash(test::readFile(library->documentFileURL(saved))));
+    EXPECT_EQ((*first)->fingerprint, LibraryFiles::contentHash(test::readFile(library->storageFolders().documentFile(saved))));
     EXPECT_EQ((*first)->revision, library->currentDocument()->lastModified);
     EXPECT_EQ(index.texts[saved.id], QStringLiteral("Chapter one"));
     ASSERT_TRUE(source() && index.updates == 1); // current already: nothing rewritten
@@ -621,7 +621,7 @@ TEST_F(RevisionLibraryTest, APassageMatchesOnlyTheDocumentAndFileItWasIndexedFro
     passage.revision = shown.lastModified;
     passage.title = shown.title;
     passage.paragraph = {at, text.size() - at, text.mid(at)};
-    passage.fingerprint = library->loadedContentHash(saved.id);
+    passage.fingerprint = library->documentEntries().loadedContentHash(saved.id);
     const auto matches = [&](ManuscriptParagraphIndex::Passage p) { return QCoro::waitFor(library->matchesIndexedPassage(p, shown)); };
 
     EXPECT_TRUE(matches(passage));
@@ -637,7 +637,7 @@ TEST_F(RevisionLibraryTest, APassageMatchesOnlyTheDocumentAndFileItWasIndexedFro
         EXPECT_FALSE(matches(stale));
 
     // The file changed on another computer since it was loaded.
-    test::writeFile(library->documentFileURL(saved), RtfWriter::write(AttributedString(QStringLiteral("Elsewhere"))));
+    test::writeFile(library->storageFolders().documentFile(saved), RtfWriter::write(AttributedString(QStringLiteral("Elsewhere"))));
     EXPECT_FALSE(matches(passage));
 }
 
@@ -664,7 +664,7 @@ TEST_F(RevisionLibraryTest, RevisionsKeepPicturesThroughTheCanonicalPackage)
     const auto all = snapshots(*library, library->currentDocument()->id);
     ASSERT_EQ(all.size(), 1u);
     ASSERT_TRUE(all[0].editorPayload && all[0].editorPayload->package);
-    const auto decoded = library->decodeRevision(all[0]);
+    const auto decoded = library->revisions().decodeRevision(all[0]);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->string(), text.string());
     const auto& attachment = decoded->attributes(int(text.length()) - 1).attachment;

@@ -7,6 +7,7 @@
 #include "platform/store/ModelContext.h"
 #include "platform/text/RtfReader.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/LibraryFolderScan.h"
 #include "support/TestFolders.h"
 
 #include <QCoreApplication>
@@ -36,48 +37,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
-
-
-class LibraryTest : public test::LibraryFolderTest {
-protected:
-    std::function<DocumentManager::UnsavedChangesAnswer()> prompt;
-
-    std::unique_ptr<DocumentManager> make(bool withCloud = false)
-    {
-        DocumentManager::Options options = libraryOptions(withCloud);
-        options.unsavedChangesPrompt = [this] { return prompt ? prompt() : DocumentManager::UnsavedChangesAnswer::cancel; };
-        return std::make_unique<DocumentManager>(std::move(options));
-    }
-
-    static WritingDocument textDocument(const QString& text, DocumentFormat format = DocumentFormat::rtf)
-    {
-        WritingDocument d(AttributedString(text), QStringLiteral("Draft"));
-        d.originalFormat = format;
-        return d;
-    }
-
-    // Creates, fills and saves a document; returns it as saved.
-    WritingDocument savedDocument(DocumentManager& library, const QString& text,
-                                  DocumentFormat format = DocumentFormat::rtf)
-    {
-        library.setAutoSaveEnabled(false);
-        auto created = library.createDocument(QStringLiteral("Draft"), true);
-        library.editCurrentDocument([&](WritingDocument& d) {
-            d.content = AttributedString(text);
-            d.originalFormat = format;
-        });
-        library.markDocumentModified();
-        EXPECT_TRUE(QCoro::waitFor(library.saveCurrentDocument(false)));
-        return *library.currentDocument();
-    }
-
-    static QString fileText(const QString& path)
-    {
-        auto text = RtfReader::read(test::readFile(path));
-        return text ? text->string() : QStringLiteral("<unreadable>");
-    }
-};
+using test::LibraryTest;
 
 TEST_F(LibraryTest, StartUpPreparesLocalOrCloudFoldersAndReadsRememberedDeletions)
 {
@@ -86,7 +46,7 @@ TEST_F(LibraryTest, StartUpPreparesLocalOrCloudFoldersAndReadsRememberedDeletion
     auto localOnly = make(false);
     EXPECT_EQ(localOnly->documentSyncState().kind, DocumentSyncState::Kind::localOnly);
     EXPECT_TRUE(QDir(local()).exists());
-    EXPECT_FALSE(localOnly->iCloudDocumentsDirectory());
+    EXPECT_FALSE(localOnly->storageFolders().cloudDocumentsDirectory());
     EXPECT_EQ(localOnly->documentEntries().idsWhere([](const DocumentEntry& e) { return e.cloudDeleted; }), QSet<QUuid>{*Uuid::parse(valid)});
     EXPECT_TRUE(localOnly->autoSaveEnabled());
     EXPECT_DOUBLE_EQ(localOnly->autoSaveInterval(), 2.0);
@@ -108,15 +68,15 @@ TEST_F(LibraryTest, FindsTheRecordsOwnFormatBeforeAStrayFileOfAnotherFormat)
     test::writeFile(cloudDocuments() + u'/' + name + QStringLiteral(".docx"), "x");
     test::writeFile(cloudDocuments() + u'/' + name + QStringLiteral(".rtf"), "{\\rtf1 stray}");
     test::writeFile(local() + u'/' + name + QStringLiteral(".txt"), "local");
-    EXPECT_TRUE(library->findDocumentFile(id)->endsWith(QStringLiteral(".rtf")));
-    EXPECT_TRUE(library->findDocumentFile(id, DocumentFormat::docx)->endsWith(QStringLiteral(".docx")));
+    EXPECT_TRUE(library->storageFolders().findDocumentFile(id)->endsWith(QStringLiteral(".rtf")));
+    EXPECT_TRUE(library->storageFolders().findDocumentFile(id, DocumentFormat::docx)->endsWith(QStringLiteral(".docx")));
     // A preferred format that exists only in the local folder loses to the cloud copy.
-    EXPECT_TRUE(library->findDocumentFile(id, DocumentFormat::plainText)->startsWith(cloudDocuments()));
+    EXPECT_TRUE(library->storageFolders().findDocumentFile(id, DocumentFormat::plainText)->startsWith(cloudDocuments()));
 
     // The record's own Markdown file loads even with a stray RTF beside it.
     test::writeFile(cloudDocuments() + u'/' + name + QStringLiteral(".md"), "Chapter text");
     DocumentCatalogMetadata record{id, QStringLiteral("Book"), QDateTime::currentDateTimeUtc(), {}, DocumentFormat::markdown, {}, false};
-    auto loaded = library->loadDocumentFromDisk(id, record, false);
+    auto loaded = library->catalogStore().loader().loadDocumentFromDisk(id, record, false);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->content.string().trimmed(), QStringLiteral("Chapter text"));
 }
@@ -158,7 +118,7 @@ TEST_F(LibraryTest, OneDamagedStoredEntryKeepsTheRestOfTheCatalog)
     {
         auto library = make();
         keptId = savedDocument(*library, QStringLiteral("Kept text")).id;
-        library->flushPendingStores();
+        library->catalogStore().flushPendingStores();
     }
     auto stored = json::parse(settings->value<QByteArray>(QStringLiteral("documentCatalog"), {}));
     ASSERT_TRUE(stored);
@@ -176,7 +136,7 @@ TEST_F(LibraryTest, UnreadableFileKeepsAPlaceholderInLocalOnlyMode)
     {
         auto library = make();
         saved = savedDocument(*library, QStringLiteral("On the other drive"));
-        library->flushPendingStores();
+        library->catalogStore().flushPendingStores();
     }
     const QString file = local() + u'/' + Uuid::canonical(saved.id) + QStringLiteral(".rtf");
     const QString away = root.filePath(QStringLiteral("away.rtf"));
@@ -184,17 +144,17 @@ TEST_F(LibraryTest, UnreadableFileKeepsAPlaceholderInLocalOnlyMode)
     {
         auto library = make();
         ASSERT_EQ(library->documentCatalog().size(), 1u);
-        EXPECT_TRUE(library->documentEntry(saved.id).unavailable);
-        library->flushPendingStores();
+        EXPECT_TRUE(library->documentEntries()[saved.id].unavailable);
+        library->catalogStore().flushPendingStores();
         // A placeholder is never saved over the real file.
-        auto write = awaitResult(library->persistDocumentSnapshot(library->documentCatalog()[0]));
+        auto write = awaitResult(library->writer().persistDocumentSnapshot(library->documentCatalog()[0]));
         EXPECT_FALSE(write);
     }
     ASSERT_TRUE(QFile::rename(away, file)); // mounted again
     auto library = make();
     ASSERT_EQ(library->documentCatalog().size(), 1u);
     EXPECT_EQ(library->documentCatalog()[0].content.string(), QStringLiteral("On the other drive"));
-    EXPECT_FALSE(library->documentEntry(saved.id).unavailable);
+    EXPECT_FALSE(library->documentEntries()[saved.id].unavailable);
 }
 
 TEST_F(LibraryTest, CatalogAndRecentsFollowTheirOrderAndLimits)
@@ -206,10 +166,10 @@ TEST_F(LibraryTest, CatalogAndRecentsFollowTheirOrderAndLimits)
     ASSERT_EQ(library->recentDocuments().size(), 10u);
     EXPECT_EQ(library->recentDocuments().front().id, created.back().id);
     EXPECT_EQ(library->documentCatalog().size(), 11u);
-    library->addRecentDocument(created[5]);
+    library->catalogStore().addRecentDocument(created[5]);
     EXPECT_EQ(library->recentDocuments().front().id, created[5].id);
     EXPECT_EQ(library->recentDocuments().size(), 10u);
-    library->flushPendingStores();
+    library->catalogStore().flushPendingStores();
     EXPECT_EQ(decodeRecentRecords(settings->value<QByteArray>(QStringLiteral("recentDocuments"), {})).records.size(), 10u);
 
     const QDateTime same = QDateTime::currentDateTimeUtc();
@@ -220,7 +180,7 @@ TEST_F(LibraryTest, CatalogAndRecentsFollowTheirOrderAndLimits)
         d.lastModified = same;
         docs.push_back(d);
     }
-    DocumentManager::sortCatalog(docs);
+    LibraryCatalogStore::sortCatalog(docs);
     QStringList titles;
     for (const auto& d : docs)
         titles << d.title;
@@ -233,15 +193,15 @@ TEST_F(LibraryTest, SaveWritesTheFileAndRecordsItsHash)
     const auto saved = savedDocument(*library, QStringLiteral("First words"));
     const QString path = cloudDocuments() + u'/' + Uuid::canonical(saved.id) + QStringLiteral(".rtf");
     EXPECT_EQ(fileText(path), QStringLiteral("First words"));
-    EXPECT_EQ(library->loadedContentHash(saved.id), DocumentManager::contentHash(test::readFile(path)));
-    EXPECT_FALSE(library->documentEntry(saved.id).awaitingFirstSave);
+    EXPECT_EQ(library->documentEntries().loadedContentHash(saved.id), LibraryFiles::contentHash(test::readFile(path)));
+    EXPECT_FALSE(library->documentEntries()[saved.id].awaitingFirstSave);
     EXPECT_EQ(library->saveStatus(), SaveStatus::saved);
     EXPECT_FALSE(library->hasUnsavedChanges());
     auto metadata = json::decode<SyncedDocumentMetadata>(
         test::readFile(cloudMetadata() + u'/' + Uuid::canonical(saved.id) + QStringLiteral(".json")));
     ASSERT_TRUE(metadata);
     EXPECT_EQ(metadata->previewText, QStringLiteral("First words"));
-    EXPECT_EQ(metadata->contentHash, library->loadedContentHash(saved.id));
+    EXPECT_EQ(metadata->contentHash, library->documentEntries().loadedContentHash(saved.id));
 }
 
 TEST_F(LibraryTest, DocDocumentIsSavedAsAnRtfFile)
@@ -252,7 +212,7 @@ TEST_F(LibraryTest, DocDocumentIsSavedAsAnRtfFile)
     EXPECT_FALSE(QFile::exists(base + QStringLiteral(".doc")));
     EXPECT_EQ(fileText(base + QStringLiteral(".rtf")), QStringLiteral("Old Word text"));
     EXPECT_EQ(saved.originalFormat, DocumentFormat::rtf);
-    library->flushPendingStores();
+    library->catalogStore().flushPendingStores();
     EXPECT_EQ(library->documentCatalog()[0].originalFormat, DocumentFormat::rtf);
 }
 
@@ -337,59 +297,7 @@ TEST_F(LibraryTest, EditsDuringAWriteAreWrittenByASecondPass)
     pool->waitForDone();
     pool->setMaxThreadCount(threads);
     EXPECT_FALSE(library->hasUnsavedChanges());
-    EXPECT_EQ(fileText(library->documentFileURL(*library->currentDocument())), QStringLiteral("three"));
-}
-
-TEST_F(LibraryTest, WritesOfOneDocumentTakeTurnsInOrder)
-{
-    std::vector<QString> order;
-    DocumentManager::Options options;
-    options.userDefaults = settings.get();
-    options.localDocumentsDirectoryOverride = local();
-    options.clock = &clock;
-    options.persistenceOverride = [&](WritingDocument d) -> QCoro::Task<DocumentManager::SaveResult> {
-        order.push_back(d.title + QStringLiteral(" start"));
-        co_await clock.sleep(100ms);
-        order.push_back(d.title + QStringLiteral(" end"));
-        co_return d;
-    };
-    DocumentManager library(std::move(options));
-    WritingDocument first = textDocument(QStringLiteral("x"));
-    first.title = QStringLiteral("A");
-    WritingDocument second = first;
-    second.title = QStringLiteral("B");
-    auto a = library.persistDocumentSnapshot(first);
-    auto b = library.persistDocumentSnapshot(second);
-    EXPECT_EQ(library.documentEntry(first.id).activeWrites, 2);
-    clock.advance(100ms);
-    pumpUntil([&] { return order.size() >= 3; });
-    clock.advance(100ms);
-    pumpUntil([&] { return order.size() == 4; });
-    EXPECT_EQ(order, (std::vector<QString>{"A start", "A end", "B start", "B end"}));
-    EXPECT_EQ(library.documentEntry(first.id).activeWrites, 0);
-}
-
-TEST_F(LibraryTest, FileChangedOnAnotherComputerBecomesAConflictCopy)
-{
-    auto library = make(true);
-    const auto saved = savedDocument(*library, QStringLiteral("Mine"));
-    const QString path = library->documentFileURL(saved);
-    WritingDocument theirs = saved;
-    theirs.content = AttributedString(QStringLiteral("Theirs"));
-    test::writeFile(path, *theirs.serializeContent());
-
-    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Mine, edited")); });
-    library->markDocumentModified();
-    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
-    EXPECT_EQ(fileText(path), QStringLiteral("Theirs"));
-    const auto& current = *library->currentDocument();
-    EXPECT_NE(current.id, saved.id);
-    EXPECT_TRUE(current.title.startsWith(QStringLiteral("Draft (Conflict copy - ")));
-    EXPECT_EQ(fileText(library->documentFileURL(current)), QStringLiteral("Mine, edited"));
-    bool listedTheirs = false;
-    for (const auto& d : library->documentCatalog())
-        listedTheirs = listedTheirs || (d.id == saved.id && d.content.string() == QStringLiteral("Theirs"));
-    EXPECT_TRUE(listedTheirs);
+    EXPECT_EQ(fileText(library->storageFolders().documentFile(*library->currentDocument())), QStringLiteral("three"));
 }
 
 TEST_F(LibraryTest, DeletingWritesAMarkerAndRemovesFilesAndBookRecords)
@@ -410,11 +318,11 @@ TEST_F(LibraryTest, DeletingWritesAMarkerAndRemovesFilesAndBookRecords)
     EXPECT_FALSE(library->currentDocument());
     EXPECT_EQ(library->saveStatus(), SaveStatus::idle);
     EXPECT_TRUE(QFile::exists(cloudMetadata() + u'/' + idText + QStringLiteral(".deleted")));
-    EXPECT_FALSE(QFile::exists(library->documentFileURL(saved)));
+    EXPECT_FALSE(QFile::exists(library->storageFolders().documentFile(saved)));
     EXPECT_TRUE(library->documentCatalog().empty());
     EXPECT_TRUE(manuscript->isDeleted());
     EXPECT_FALSE(other->isDeleted());
-    EXPECT_FALSE(awaitResult(library->persistDocumentSnapshot(saved))); // refused for the run
+    EXPECT_FALSE(awaitResult(library->writer().persistDocumentSnapshot(saved))); // refused for the run
 
     // A marker that cannot be written stops the deletion before anything is removed.
     auto kept = library->createDocument(QStringLiteral("Kept"), true);
@@ -426,7 +334,7 @@ TEST_F(LibraryTest, DeletingWritesAMarkerAndRemovesFilesAndBookRecords)
     EXPECT_FALSE(library->removeRecentDocument(*library->currentDocument()));
     EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Could not delete this document from the Cloud Folder. ")));
     EXPECT_EQ(library->documentCatalog().size(), 1u);
-    EXPECT_TRUE(QFile::exists(library->documentFileURL(*library->currentDocument())));
+    EXPECT_TRUE(QFile::exists(library->storageFolders().documentFile(*library->currentDocument())));
 }
 
 TEST_F(LibraryTest, DuplicateIsListedOnlyAfterItsFileIsWritten)
@@ -463,7 +371,7 @@ TEST_F(LibraryTest, UntrackingTheOpenDocumentSavesItsEditsFirst)
     ASSERT_TRUE(QCoro::waitFor(library->stopTrackingDocument(*library->currentDocument())));
     EXPECT_FALSE(library->currentDocument());
     EXPECT_TRUE(library->documentCatalog().empty());
-    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("after"));
+    EXPECT_EQ(fileText(library->storageFolders().documentFile(saved)), QStringLiteral("after"));
 }
 
 TEST_F(LibraryTest, ClearingRecentDocumentsKeepsTheDocuments)
@@ -474,7 +382,7 @@ TEST_F(LibraryTest, ClearingRecentDocumentsKeepsTheDocuments)
     EXPECT_TRUE(library->recentDocuments().empty());
     EXPECT_EQ(library->documentCatalog().size(), 1u);
     EXPECT_FALSE(library->documentEntries().any([](const DocumentEntry& e) { return e.deleted; }));
-    EXPECT_EQ(fileText(library->documentFileURL(saved)), QStringLiteral("Keep me"));
+    EXPECT_EQ(fileText(library->storageFolders().documentFile(saved)), QStringLiteral("Keep me"));
 }
 
 TEST_F(LibraryTest, ClosingWithAutosaveOffAsksAndHonoursTheAnswer)
@@ -488,7 +396,7 @@ TEST_F(LibraryTest, ClosingWithAutosaveOffAsksAndHonoursTheAnswer)
     EXPECT_TRUE(library->hasUnsavedChanges());
     prompt = [] { return DocumentManager::UnsavedChangesAnswer::save; };
     EXPECT_TRUE(QCoro::waitFor(library->prepareForDocumentTransition()));
-    EXPECT_EQ(fileText(library->documentFileURL(*library->currentDocument())), QStringLiteral("v2"));
+    EXPECT_EQ(fileText(library->storageFolders().documentFile(*library->currentDocument())), QStringLiteral("v2"));
 }
 
 TEST_F(LibraryTest, OpeningFindsDocumentsAndAppliesThePreferredTitle)
@@ -505,11 +413,11 @@ TEST_F(LibraryTest, OpeningFindsDocumentsAndAppliesThePreferredTitle)
              {QStringLiteral("  Real Title\n"), QStringLiteral("Real Title")},
              {Uuid::canonical(fallback.id).toLower(), QStringLiteral("Untitled Draft")},
              {QStringLiteral("   "), QStringLiteral("Untitled Draft")}}) {
-        EXPECT_EQ(DocumentManager::documentWithPreferredTitleIfNeeded(fallback, preferred)->title, expected);
+        EXPECT_EQ(documentWithPreferredTitleIfNeeded(fallback, preferred)->title, expected);
     }
     WritingDocument named;
     named.title = QStringLiteral("Untitled");
-    EXPECT_EQ(DocumentManager::documentWithPreferredTitleIfNeeded(named, QStringLiteral("X"))->title, QStringLiteral("Untitled"));
+    EXPECT_EQ(documentWithPreferredTitleIfNeeded(named, QStringLiteral("X"))->title, QStringLiteral("Untitled"));
 }
 
 // Kills a process that saves the document in a loop, many times, at random moments: the file
@@ -520,7 +428,7 @@ TEST_F(LibraryTest, KilledMidSaveLeavesTheOldOrTheNewTextWhole)
     {
         auto library = make();
         idText = Uuid::canonical(savedDocument(*library, QStringLiteral("g0 end0")).id);
-        library->flushPendingStores();
+        library->catalogStore().flushPendingStores();
     }
     const QString path = local() + u'/' + idText + QStringLiteral(".rtf");
     // One generation, whole: "g<N> " 20,000 times and then "end<N>" (or the first text).

@@ -310,7 +310,7 @@ protected:
         bool finished = false;
         auto connection = QObject::connect(&library, &DocumentManager::catalogRefreshFinished,
                                            [&](quint64 generation) {
-                                               finished = finished || generation == library.catalogRefreshGeneration();
+                                               finished = finished || generation == library.catalogStore().catalogRefreshGeneration();
                                            });
         clock.advance(500ms);
         EXPECT_TRUE(pumpUntil([&] { return finished; }));
@@ -357,15 +357,15 @@ TEST_F(LibraryStorage, UnchangedFilesAreListedWithoutReadingAndReadOnFirstUse)
 
     auto library = make();
     ASSERT_EQ(library->documentCatalog().size(), 4u);
-    EXPECT_TRUE(library->documentEntry(saved[3].id).unavailable); // read again, found missing
+    EXPECT_TRUE(library->documentEntries()[saved[3].id].unavailable); // read again, found missing
     const auto* kept = listed(*library, saved[0].id);
     ASSERT_TRUE(kept);
     EXPECT_FALSE(kept->isContentLoaded());
     EXPECT_EQ(kept->title, QStringLiteral("Kept"));
     EXPECT_EQ(kept->lastModified, firstListing.at(saved[0].id).lastModified); // as the read listed it
     EXPECT_EQ(libraryPreviewText(*kept), QStringLiteral("Kept as it was"));
-    EXPECT_EQ(library->loadedContentHash(saved[0].id),
-              DocumentManager::contentHash(test::readFile(library->documentFileURL(saved[0]))));
+    EXPECT_EQ(library->documentEntries().loadedContentHash(saved[0].id),
+              LibraryFiles::contentHash(test::readFile(library->storageFolders().documentFile(saved[0]))));
     EXPECT_FALSE(listed(*library, saved[2].id)->isContentLoaded());
     const auto* rewritten = listed(*library, saved[1].id);
     ASSERT_TRUE(rewritten && rewritten->isContentLoaded());
@@ -374,12 +374,12 @@ TEST_F(LibraryStorage, UnchangedFilesAreListedWithoutReadingAndReadOnFirstUse)
     // An entry without its text is never written, and its stored preview survives a store.
     const WritingDocument unread = *kept;
     std::optional<DocumentManager::SaveResult> write;
-    QCoro::waitFor([&]() -> QCoro::Task<void> { write.emplace(co_await library->persistDocumentSnapshot(unread)); }());
+    QCoro::waitFor([&]() -> QCoro::Task<void> { write.emplace(co_await library->writer().persistDocumentSnapshot(unread)); }());
     ASSERT_TRUE(write);
     EXPECT_FALSE(*write);
-    EXPECT_EQ(fileText(library->documentFileURL(unread)), QStringLiteral("Kept as it was"));
+    EXPECT_EQ(fileText(library->storageFolders().documentFile(unread)), QStringLiteral("Kept as it was"));
     library->renameDocument(unread, QStringLiteral("Kept, renamed"));
-    library->flushPendingStores();
+    library->catalogStore().flushPendingStores();
     const auto stored = decodeCatalogRecords(settings->value<QByteArray>(QStringLiteral("documentCatalog"), {}));
     bool previewKept = false;
     for (const auto& record : stored.records)
@@ -393,12 +393,12 @@ TEST_F(LibraryStorage, UnchangedFilesAreListedWithoutReadingAndReadOnFirstUse)
     EXPECT_TRUE(listed(*library, saved[2].id)->isContentLoaded());
     auto copy = QCoro::waitFor(library->duplicateDocument(unread));
     ASSERT_TRUE(copy);
-    EXPECT_EQ(fileText(library->documentFileURL(*copy)), QStringLiteral("Kept as it was"));
+    EXPECT_EQ(fileText(library->storageFolders().documentFile(*copy)), QStringLiteral("Kept as it was"));
     ASSERT_FALSE(unread.isContentLoaded());
     const QString outside = root.filePath(QStringLiteral("outside-copy.rtf"));
     std::optional<DocumentManager::SaveResult> savedAs;
     QCoro::waitFor([&]() -> QCoro::Task<void> {
-        savedAs.emplace(co_await library->saveDocumentToChosenFile(unread, outside, false));
+        savedAs.emplace(co_await library->documentSaveAs().saveDocumentToChosenFile(unread, outside, false));
     }());
     ASSERT_TRUE(savedAs && *savedAs);
     EXPECT_EQ(fileText(outside), QStringLiteral("Kept as it was"));
@@ -464,7 +464,7 @@ TEST_F(LibraryStorage, FailedCopyKeepsTheDraftAndIsRetriedAtTheNextStart)
 TEST_F(LibraryStorage, RefreshFoldsBurstsListsNewFilesAndAppliesDeletions)
 {
     auto library = make(true);
-    EXPECT_TRUE(library->isWatchingICloudFolders());
+    EXPECT_TRUE(library->cloudFolder().isWatching());
     finishRefresh(*library); // the first gathering at start-up
     const auto kept = save(*library, QStringLiteral("Staying"), QStringLiteral("Stays"));
     const auto doomed = save(*library, QStringLiteral("Going"), QStringLiteral("Goes"));
@@ -476,12 +476,12 @@ TEST_F(LibraryStorage, RefreshFoldsBurstsListsNewFilesAndAppliesDeletions)
     const QString arrivedPath = cloudDocuments() + u'/' + Uuid::canonical(arrived) + QStringLiteral(".rtf");
     test::writeFile(arrivedPath, "{\\rtf1 From elsewhere}");
     settle();
-    const quint64 before = library->catalogRefreshGeneration();
-    library->scheduleCatalogRefreshFromStorage();
+    const quint64 before = library->catalogStore().catalogRefreshGeneration();
+    library->catalogStore().scheduleCatalogRefreshFromStorage();
     clock.advance(200ms);
-    library->scheduleCatalogRefreshFromStorage();
+    library->catalogStore().scheduleCatalogRefreshFromStorage();
     finishRefresh(*library);
-    EXPECT_EQ(library->catalogRefreshGeneration(), before + 2);
+    EXPECT_EQ(library->catalogStore().catalogRefreshGeneration(), before + 2);
     // The pause of the first was cut short by the second: one scan, for the newer generation.
     EXPECT_EQ(linesStartingWith(QStringLiteral("catalog-refresh applying")), 1);
     EXPECT_EQ(linesStartingWith(QStringLiteral("catalog-refresh applying generation=%1 ").arg(before + 2)), 1);
@@ -494,30 +494,30 @@ TEST_F(LibraryStorage, RefreshFoldsBurstsListsNewFilesAndAppliesDeletions)
     EXPECT_EQ(newcomer->content.string().trimmed(), QStringLiteral("From elsewhere"));
 
     // Nothing changed: the refresh ends without rebuilding.
-    library->scheduleCatalogRefreshFromStorage();
+    library->catalogStore().scheduleCatalogRefreshFromStorage();
     finishRefresh(*library);
     EXPECT_EQ(linesStartingWith(QStringLiteral("catalog-load skipped unchanged metadata")), 1);
 
     // A deletion marker alone is a change.
     test::writeFile(cloudMetadata() + u'/' + Uuid::canonical(doomed.id) + QStringLiteral(".deleted"), "");
     settle();
-    library->scheduleCatalogRefreshFromStorage();
+    library->catalogStore().scheduleCatalogRefreshFromStorage();
     finishRefresh(*library);
     EXPECT_FALSE(listed(*library, doomed.id));
     EXPECT_TRUE(listed(*library, kept.id));
-    EXPECT_TRUE(library->documentEntry(doomed.id).cloudDeleted);
+    EXPECT_TRUE(library->documentEntries()[doomed.id].cloudDeleted);
     for (const auto& recent : library->recentDocuments())
         EXPECT_NE(recent.id, doomed.id);
     EXPECT_TRUE(settings->object(QStringLiteral("iCloudDeletedDocumentIDs")).toStringList().contains(Uuid::canonical(doomed.id)));
 
     // An overtaken snapshot changes nothing.
-    const auto stale = DocumentManager::makeCatalogRefreshSnapshot(library->catalogRefreshGeneration() - 1, {},
+    const auto stale = LibraryCatalogStore::makeCatalogRefreshSnapshot(library->catalogStore().catalogRefreshGeneration() - 1, {},
                                                                    cloudDocuments(), cloudMetadata(), {});
     const auto catalogBefore = library->documentCatalog().size();
-    library->applyCatalogRefreshSnapshot(stale);
+    library->catalogStore().applyCatalogRefreshSnapshot(stale);
     EXPECT_EQ(linesStartingWith(QStringLiteral("catalog-refresh discarded generation=%1 current=%2")
                                     .arg(stale.generation)
-                                    .arg(library->catalogRefreshGeneration())),
+                                    .arg(library->catalogStore().catalogRefreshGeneration())),
               1);
     EXPECT_EQ(library->documentCatalog().size(), catalogBefore);
 }
@@ -525,16 +525,16 @@ TEST_F(LibraryStorage, RefreshFoldsBurstsListsNewFilesAndAppliesDeletions)
 TEST_F(LibraryStorage, ChangesInTheCloudFoldersScheduleARefresh)
 {
     auto library = make(true);
-    const quint64 start = library->catalogRefreshGeneration();
+    const quint64 start = library->catalogStore().catalogRefreshGeneration();
     test::writeFile(cloud() + QStringLiteral("/Documents/elsewhere.txt"), "not ours");
     QCoreApplication::processEvents();
     pumpUntil([] { return false; }, 200);
-    EXPECT_EQ(library->catalogRefreshGeneration(), start);
+    EXPECT_EQ(library->catalogStore().catalogRefreshGeneration(), start);
     test::writeFile(cloudMetadata() + u'/' + Uuid::make() + QStringLiteral(".deleted"), "");
-    EXPECT_TRUE(pumpUntil([&] { return library->catalogRefreshGeneration() > start; }));
+    EXPECT_TRUE(pumpUntil([&] { return library->catalogStore().catalogRefreshGeneration() > start; }));
 
     // No cloud folder: nothing is watched.
-    EXPECT_FALSE(make(false)->isWatchingICloudFolders());
+    EXPECT_FALSE(make(false)->cloudFolder().isWatching());
 }
 
 TEST_F(LibraryStorage, SnapshotMergesRecordsMetadataFilesAndDocumentFiles)
@@ -568,7 +568,7 @@ TEST_F(LibraryStorage, SnapshotMergesRecordsMetadataFilesAndDocumentFiles)
     const QUuid marker = QUuid::createUuid();
     test::writeFile(cloudMetadata() + u'/' + Uuid::canonical(marker) + QStringLiteral(".deleted"), "");
 
-    const auto snapshot = DocumentManager::makeCatalogRefreshSnapshot(
+    const auto snapshot = LibraryCatalogStore::makeCatalogRefreshSnapshot(
         7, encodeCatalogRecords(persisted), cloudDocuments(), cloudMetadata(), {});
     EXPECT_EQ(snapshot.generation, 7u);
     EXPECT_EQ(snapshot.persistedMetadata, persisted);
@@ -591,7 +591,7 @@ TEST_F(LibraryStorage, SnapshotMergesRecordsMetadataFilesAndDocumentFiles)
     EXPECT_EQ(snapshot.signature[0], CatalogMetadataSignature::of(newer));
 
     // Without a metadata folder only the documents folder is read; nothing persisted is empty.
-    const auto plain = DocumentManager::makeCatalogRefreshSnapshot(1, std::nullopt, cloudDocuments(), std::nullopt, {});
+    const auto plain = LibraryCatalogStore::makeCatalogRefreshSnapshot(1, std::nullopt, cloudDocuments(), std::nullopt, {});
     EXPECT_TRUE(plain.mergedMetadata.empty());
     EXPECT_TRUE(plain.cloudDeletedDocumentIDs.isEmpty());
 }

@@ -1,0 +1,450 @@
+#include "services/library/LibraryCatalogStore.h"
+
+#include "platform/FileCoordinator.h"
+#include "platform/Logging.h"
+#include "platform/Settings.h"
+#include "services/library/DocumentEntry.h"
+#include "services/library/LibraryClock.h"
+#include "services/library/LibraryCloudFolder.h"
+#include "services/library/LibraryFiles.h"
+#include "services/library/LibraryFolderScan.h"
+#include "services/library/LibraryStorageFolders.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+
+namespace mirefell {
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString kDocumentCatalog = QStringLiteral("documentCatalog");
+const QString kRecentDocuments = QStringLiteral("recentDocuments");
+
+template <class List>
+bool removeId(List& list, const QUuid& id)
+{
+    const auto before = list.size();
+    list.erase(std::remove_if(list.begin(), list.end(), [&id](const auto& d) { return d.id == id; }), list.end());
+    return list.size() != before;
+}
+
+template <class List>
+auto findId(List& list, const QUuid& id) -> decltype(&list.front())
+{
+    for (auto& document : list)
+        if (document.id == id)
+            return &document;
+    return nullptr;
+}
+} // namespace
+
+LibraryCatalogStore::LibraryCatalogStore(Collaborators collaborators, Hooks hooks, int listStoreDelayMilliseconds)
+    : m_with(collaborators),
+      m_hooks(std::move(hooks)),
+      m_signatures(collaborators.settings),
+      m_loader({collaborators.folders, collaborators.files, collaborators.entries, collaborators.cloud, m_signatures},
+               [this](const QString& message) { emit syncError(message); })
+{
+    m_listStoreTimer.setSingleShot(true);
+    m_listStoreTimer.setInterval(listStoreDelayMilliseconds);
+    connect(&m_listStoreTimer, &QTimer::timeout, this, &LibraryCatalogStore::flushPendingStores);
+}
+
+LibraryCatalogStore::~LibraryCatalogStore() = default;
+
+const WritingDocument* LibraryCatalogStore::catalogEntry(const QUuid& id) const
+{
+    return findId(m_catalog, id);
+}
+
+const WritingDocument* LibraryCatalogStore::recentEntry(const QUuid& id) const
+{
+    return findId(m_recents, id);
+}
+
+WritingDocument* LibraryCatalogStore::mutableCatalogEntry(const QUuid& id)
+{
+    return findId(m_catalog, id);
+}
+
+void LibraryCatalogStore::editRecent(const QUuid& id, const std::function<void(WritingDocument&)>& change)
+{
+    if (WritingDocument* recent = findId(m_recents, id)) {
+        change(*recent);
+        emit recentsChanged();
+    }
+}
+
+bool LibraryCatalogStore::removeRecent(const QUuid& id)
+{
+    if (!removeId(m_recents, id))
+        return false;
+    emit recentsChanged();
+    return true;
+}
+
+void LibraryCatalogStore::clearRecents()
+{
+    m_recents.clear();
+    emit recentsChanged();
+    saveRecentDocumentsMetadata();
+}
+
+void LibraryCatalogStore::sortCatalog(std::vector<WritingDocument>& documents)
+{
+    sortInCatalogOrder(documents);
+}
+
+// ---- the two lists -------------------------------------------------------------------------
+
+void LibraryCatalogStore::addRecentDocument(const WritingDocument& document)
+{
+    if (m_with.entries.isDeleted(document.id) || m_with.cloud.isDeletedInCloud(document.id))
+        return;
+    upsertDocumentCatalog(document, false);
+    removeId(m_recents, document.id);
+    m_recents.insert(m_recents.begin(), document);
+    if (m_recents.size() > size_t(maxRecentDocuments))
+        m_recents.resize(maxRecentDocuments);
+    emit recentsChanged();
+    saveRecentDocumentsMetadata();
+}
+
+void LibraryCatalogStore::upsertDocumentCatalog(const WritingDocument& document, bool includeSyncedMetadata)
+{
+    if (m_with.entries.isDeleted(document.id) || m_with.entries.isCloudDeleted(document.id))
+        return;
+    if (WritingDocument* entry = mutableCatalogEntry(document.id))
+        *entry = document;
+    else
+        m_catalog.push_back(document);
+    sortCatalog(m_catalog);
+    emit catalogChanged();
+    saveDocumentCatalogMetadata();
+    if (includeSyncedMetadata && !m_with.entries.isAwaitingFirstSave(document.id)) {
+        auto written = m_with.cloud.writeSyncedMetadata(document, std::nullopt);
+        if (!written)
+            emit syncError(written.error().description());
+    }
+}
+
+void LibraryCatalogStore::refreshTrackedDocumentSnapshots(const WritingDocument& document, bool includeSyncedMetadata)
+{
+    editRecent(document.id, [&document](WritingDocument& recent) { recent = document; });
+    upsertDocumentCatalog(document, includeSyncedMetadata);
+    saveRecentDocumentsMetadata();
+}
+
+// Both lists are rewritten whole; the writes wait for a pause so a burst of changes (typing,
+// a batch of renames) costs one encode and one write.
+void LibraryCatalogStore::saveDocumentCatalogMetadata()
+{
+    m_catalogStorePending = true;
+    scheduleListStores();
+}
+
+void LibraryCatalogStore::saveRecentDocumentsMetadata()
+{
+    m_recentStorePending = true;
+    scheduleListStores();
+}
+
+void LibraryCatalogStore::scheduleListStores()
+{
+    if (!m_listStoreTimer.isActive())
+        m_listStoreTimer.start();
+}
+
+void LibraryCatalogStore::flushPendingStores()
+{
+    m_listStoreTimer.stop();
+    if (m_hooks.beforeStoring)
+        m_hooks.beforeStoring();
+    if (m_catalogStorePending) {
+        m_catalogStorePending = false;
+        std::vector<DocumentCatalogMetadata> records;
+        records.reserve(m_catalog.size());
+        for (const auto& document : m_catalog)
+            records.push_back(DocumentCatalogMetadata::from(document));
+        m_with.settings.setValue(kDocumentCatalog, encodeCatalogRecords(records));
+        m_signatures.markDirty(); // entries of documents no longer listed go with it
+    }
+    if (m_signatures.isDirty()) {
+        std::vector<QUuid> listed;
+        listed.reserve(m_catalog.size());
+        for (const auto& document : m_catalog)
+            listed.push_back(document.id);
+        m_signatures.store(listed);
+    }
+    if (m_recentStorePending) {
+        m_recentStorePending = false;
+        std::vector<RecentDocumentMetadata> records;
+        for (const auto& document : m_recents)
+            records.push_back(RecentDocumentMetadata::from(document));
+        m_with.settings.setValue(kRecentDocuments, encodeRecentRecords(records));
+    }
+}
+
+void LibraryCatalogStore::removeDocumentFromCatalog(const QUuid& id)
+{
+    if (m_hooks.removed)
+        m_hooks.removed(id);
+    removeId(m_catalog, id);
+    emit catalogChanged();
+    saveDocumentCatalogMetadata();
+}
+
+// ---- stored catalog, scans and merging -----------------------------------------------------
+
+std::vector<DocumentCatalogMetadata> LibraryCatalogStore::loadPersistedCatalogMetadata() const
+{
+    return decodeCatalogRecords(m_with.settings.value<QByteArray>(kDocumentCatalog, {})).records;
+}
+
+// ---- start-up load -------------------------------------------------------------------------
+
+void LibraryCatalogStore::loadDocumentCatalog()
+{
+    const auto scan = LibraryFolderScan::read(m_with.files.coordinator(), m_with.folders.documentsDirectory(), m_with.folders.cloudMetadataDirectory());
+    if (!scan.deletionMarkers.isEmpty())
+        m_with.cloud.rememberDeletions(scan.deletionMarkers);
+    const auto persisted = loadPersistedCatalogMetadata();
+    loadDocumentCatalog(persisted, scan.mergedInto(persisted));
+}
+
+void LibraryCatalogStore::loadDocumentCatalog(const std::vector<DocumentCatalogMetadata>& persisted,
+                                          const std::vector<DocumentCatalogMetadata>& merged)
+{
+    QElapsedTimer timer;
+    timer.start();
+
+    QHash<QUuid, CatalogMetadataSignature> previous;
+    for (const auto& signature : m_lastCatalogMetadataSignature)
+        previous.insert(signature.id, signature);
+    QHash<QUuid, WritingDocument> loaded;
+    for (const auto& document : m_catalog)
+        loaded.insert(document.id, document);
+    std::vector<WritingDocument> pending;
+    for (const auto& document : m_catalog)
+        if (m_with.entries.isAwaitingFirstSave(document.id) && !m_with.entries.isCloudDeleted(document.id))
+            pending.push_back(document);
+    m_lastCatalogMetadataSignature.clear();
+    for (const auto& record : merged)
+        m_lastCatalogMetadataSignature.push_back(CatalogMetadataSignature::of(record));
+
+    qCInfo(lcLargeManuscriptPerformance).noquote()
+        << QStringLiteral("catalog-load start persisted=%1 merged=%2").arg(persisted.size()).arg(merged.size());
+    std::vector<WritingDocument> kept;
+    std::vector<DocumentCatalogMetadata> toLoad;
+    int reloaded = 0;
+    for (const auto& record : merged) {
+        if (m_with.entries.isDeleted(record.id) || m_with.entries.isCloudDeleted(record.id)
+            || m_with.entries.isAwaitingFirstSave(record.id))
+            continue;
+        const auto it = loaded.constFind(record.id);
+        const auto prev = previous.constFind(record.id);
+        if (it != loaded.constEnd() && !m_with.entries.isUnavailable(record.id) && prev != previous.constEnd()
+            && *prev == CatalogMetadataSignature::of(record)) {
+            kept.push_back(*it);
+            continue;
+        }
+        ++reloaded;
+        // A file unchanged since it was last read is listed without reading it again.
+        if (auto trusted = m_loader.trustedCatalogDocument(record)) {
+            kept.push_back(std::move(*trusted));
+            continue;
+        }
+        toLoad.push_back(record);
+    }
+    m_loader.prefetch(toLoad);
+    for (const auto& record : toLoad) {
+        // A file that cannot be read now (an unmounted drive, a folder not synced yet) keeps
+        // its entry as a placeholder, so its record is never dropped for good.
+        if (auto document = m_loader.loadDocumentFromDisk(record.id, record, true))
+            kept.push_back(std::move(*document));
+    }
+    m_loader.clearPrefetched();
+    if (m_signatures.isDirty())
+        scheduleListStores();
+    for (auto& document : pending)
+        kept.push_back(std::move(document));
+    sortCatalog(kept);
+    m_catalog = std::move(kept);
+    emit catalogChanged();
+    qCInfo(lcLargeManuscriptPerformance).noquote()
+        << QStringLiteral("catalog-load finish documents=%1 reloaded=%2 elapsed=%3s")
+               .arg(m_catalog.size())
+               .arg(reloaded)
+               .arg(QString::number(double(timer.nsecsElapsed()) / 1e9, 'f', 3));
+
+    bool store = false;
+    for (const auto& record : persisted)
+        store = store || m_with.entries.isCloudDeleted(record.id);
+    if (!store) {
+        for (const auto& record : merged) {
+            if (!record.originalFileBookmark)
+                continue;
+            for (const auto& document : m_catalog)
+                if (document.id == record.id && !document.originalFileBookmark)
+                    store = true;
+        }
+    }
+    if (store)
+        saveDocumentCatalogMetadata();
+}
+
+void LibraryCatalogStore::loadRecentDocuments()
+{
+    const auto decoded = decodeRecentRecords(m_with.settings.value<QByteArray>(kRecentDocuments, {}));
+    if (decoded.records.empty() && decoded.skipped == 0)
+        return;
+    std::vector<WritingDocument> documents;
+    bool store = false; // skipped entries alone do not rewrite the stored list
+    for (const auto& record : decoded.records) {
+        if (m_with.entries.isCloudDeleted(record.id))
+            store = true;
+        if (m_with.entries.isDeleted(record.id) || m_with.entries.isCloudDeleted(record.id))
+            continue;
+        if (WritingDocument* entry = mutableCatalogEntry(record.id)) {
+            documents.push_back(*entry);
+            continue;
+        }
+        if (auto document = m_loader.loadDocumentFromDisk(record.id, record.catalogRecord(), true))
+            documents.push_back(std::move(*document));
+    }
+    m_recents = std::move(documents);
+    emit recentsChanged();
+    if (store)
+        saveRecentDocumentsMetadata();
+}
+
+std::optional<WritingDocument> LibraryCatalogStore::documentWithContent(const WritingDocument& given)
+{
+    if (given.isContentLoaded())
+        return given;
+    auto loaded = m_loader.loadDocumentFromDisk(given.id, DocumentCatalogMetadata::from(given), false);
+    if (!loaded)
+        return std::nullopt;
+    // The listed entries take the text and keep their own title, date and format.
+    const auto fill = [&loaded](WritingDocument& entry) {
+        entry.content = loaded->content;
+        entry.pendingContentPreview.reset();
+        if (loaded->originalFileURL)
+            entry.originalFileURL = loaded->originalFileURL;
+    };
+    for (auto& entry : m_catalog) {
+        if (entry.id == given.id && !entry.isContentLoaded()) {
+            fill(entry);
+            emit catalogChanged();
+        }
+    }
+    for (auto& entry : m_recents) {
+        if (entry.id == given.id && !entry.isContentLoaded()) {
+            fill(entry);
+            emit recentsChanged();
+        }
+    }
+    return loaded;
+}
+
+// ---- refresh from storage ------------------------------------------------------------------
+
+void LibraryCatalogStore::scheduleCatalogRefreshFromStorage()
+{
+    const quint64 generation = ++m_catalogRefreshGeneration;
+    if (m_catalogRefreshTask)
+        m_catalogRefreshTask->cancelled = true;
+    qCInfo(lcLargeManuscriptPerformance).noquote()
+        << QStringLiteral("catalog-refresh scheduled generation=%1").arg(generation);
+    // Our own pending list stores go first, so the scan sees what this library knows.
+    if (m_catalogStorePending)
+        flushPendingStores();
+    std::optional<QByteArray> persisted;
+    if (m_with.settings.contains(kDocumentCatalog))
+        persisted = m_with.settings.value<QByteArray>(kDocumentCatalog, {});
+    // A folder watch reports no items, so there are no indexed deletions: the scan of the
+    // metadata folder finds the markers.
+    auto token = std::make_shared<CancelFlag>();
+    m_catalogRefreshTask = token;
+    runCatalogRefresh(generation, std::move(persisted), m_with.folders.documentsDirectory(), m_with.folders.cloudMetadataDirectory(), {}, token);
+}
+
+QCoro::Task<void> LibraryCatalogStore::runCatalogRefresh(quint64 generation, std::optional<QByteArray> persisted,
+                                                     QString documentsFolder, std::optional<QString> metadataFolder,
+                                                     QSet<QUuid> indexedDeletions, CancelToken token)
+{
+    co_await m_scope(m_with.clock.sleep(500ms));
+    if (isCancelled(token))
+        co_return;
+    FileCoordinator* coordinator = &m_with.files.coordinator();
+    QFuture<CatalogRefreshSnapshot> scan = QtConcurrent::run([=] {
+        return makeCatalogRefreshSnapshot(generation, persisted, documentsFolder, metadataFolder, indexedDeletions,
+                                          coordinator);
+    });
+    CatalogRefreshSnapshot snapshot = co_await m_scope(scan);
+    if (isCancelled(token))
+        co_return;
+    applyCatalogRefreshSnapshot(snapshot);
+}
+
+LibraryCatalogStore::CatalogRefreshSnapshot LibraryCatalogStore::makeCatalogRefreshSnapshot(
+    quint64 generation, const std::optional<QByteArray>& persistedMetadataData, const QString& documentsDirectory,
+    const std::optional<QString>& iCloudMetadataDirectory, const QSet<QUuid>& indexedDeletions,
+    FileCoordinator* coordinator)
+{
+    QElapsedTimer timer;
+    timer.start();
+    CatalogRefreshSnapshot snapshot;
+    snapshot.generation = generation;
+    if (persistedMetadataData)
+        snapshot.persistedMetadata = decodeCatalogRecords(*persistedMetadataData).records;
+
+    const auto scan = LibraryFolderScan::read(coordinator ? *coordinator : FileCoordinator::shared(), documentsDirectory,
+                                              iCloudMetadataDirectory);
+    snapshot.cloudDeletedDocumentIDs = indexedDeletions;
+    snapshot.cloudDeletedDocumentIDs.unite(scan.deletionMarkers);
+    auto records = scan.mergedInto(snapshot.persistedMetadata);
+    snapshot.mergedMetadata = std::move(records);
+    for (const auto& record : snapshot.mergedMetadata)
+        snapshot.signature.push_back(CatalogMetadataSignature::of(record));
+    snapshot.elapsed = double(timer.nsecsElapsed()) / 1e9;
+    return snapshot;
+}
+
+void LibraryCatalogStore::applyCatalogRefreshSnapshot(const CatalogRefreshSnapshot& snapshot)
+{
+    const auto finished = qScopeGuard([&] { emit catalogRefreshFinished(snapshot.generation); });
+    if (snapshot.generation != m_catalogRefreshGeneration) {
+        qCInfo(lcLargeManuscriptPerformance).noquote()
+            << QStringLiteral("catalog-refresh discarded generation=%1 current=%2")
+                   .arg(snapshot.generation)
+                   .arg(m_catalogRefreshGeneration);
+        return;
+    }
+    const bool deletionsChanged = m_with.cloud.rememberDeletions(snapshot.cloudDeletedDocumentIDs);
+    const QString elapsed = QString::number(snapshot.elapsed, 'f', 3);
+    if (!deletionsChanged && snapshot.signature == m_lastCatalogMetadataSignature
+        && !m_with.entries.any([](const DocumentEntry& e) { return e.unavailable; })) {
+        qCInfo(lcLargeManuscriptPerformance).noquote()
+            << QStringLiteral("catalog-load skipped unchanged metadata generation=%1 documents=%2 elapsed=%3s")
+                   .arg(snapshot.generation)
+                   .arg(snapshot.mergedMetadata.size())
+                   .arg(elapsed);
+        return;
+    }
+    qCInfo(lcLargeManuscriptPerformance).noquote()
+        << QStringLiteral("catalog-refresh applying generation=%1 documents=%2 snapshotElapsed=%3s")
+               .arg(snapshot.generation)
+               .arg(snapshot.mergedMetadata.size())
+               .arg(elapsed);
+    loadDocumentCatalog(snapshot.persistedMetadata, snapshot.mergedMetadata);
+    loadRecentDocuments();
+}
+
+} // namespace mirefell

@@ -1,0 +1,147 @@
+#pragma once
+// The library's two lists and where they come from: the catalog of every document and the
+// recent documents, in their order; their stored forms in the settings (written after a pause,
+// read entry by entry); the catalog built at start-up from the stored records and the one
+// folder scan; and the refresh from storage after changes in the cloud folder, scanned off the
+// GUI thread with only the newest generation applied. Reads documents through its loader,
+// which keeps the file signatures that let unchanged files be listed without reading them.
+
+#include "models/writing/WritingDocument.h"
+#include "platform/TaskScope.h"
+#include "services/library/LibraryDocumentLoader.h"
+#include "services/library/LibraryFileSignatures.h"
+#include "services/library/LibraryRecords.h"
+
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace mirefell {
+
+class DocumentEntries;
+class FileCoordinator;
+class LibraryClock;
+class LibraryCloudFolder;
+class LibraryFiles;
+class LibraryStorageFolders;
+class Settings;
+
+class LibraryCatalogStore : public QObject {
+    Q_OBJECT
+public:
+    struct Collaborators {
+        Settings& settings;
+        LibraryClock& clock;
+        const LibraryStorageFolders& folders;
+        const LibraryFiles& files;
+        DocumentEntries& entries;
+        LibraryCloudFolder& cloud;
+    };
+    struct Hooks {
+        // Before the lists are written: the open document's pending changes reach them.
+        std::function<void()> beforeStoring;
+        // A document left the catalog.
+        std::function<void(const QUuid&)> removed;
+    };
+    struct CatalogRefreshSnapshot {
+        quint64 generation = 0;
+        std::vector<DocumentCatalogMetadata> persistedMetadata;
+        std::vector<DocumentCatalogMetadata> mergedMetadata;
+        std::vector<CatalogMetadataSignature> signature;
+        QSet<QUuid> cloudDeletedDocumentIDs;
+        double elapsed = 0;
+    };
+    static constexpr int maxRecentDocuments = 10;
+
+    // Reads nothing yet: loadDocumentCatalog and loadRecentDocuments build the lists.
+    LibraryCatalogStore(Collaborators collaborators, Hooks hooks, int listStoreDelayMilliseconds);
+    ~LibraryCatalogStore() override;
+
+    const std::vector<WritingDocument>& catalog() const { return m_catalog; }
+    const std::vector<WritingDocument>& recents() const { return m_recents; }
+    const WritingDocument* catalogEntry(const QUuid& id) const;
+    const WritingDocument* recentEntry(const QUuid& id) const;
+    LibraryDocumentLoader& loader() { return m_loader; }
+
+    // ---- the two lists -----------------------------------------------------------------
+    // Puts the document first among the recents (at most ten) and lists it in the catalog.
+    void addRecentDocument(const WritingDocument& document);
+    // Lists or replaces the catalog entry; with `includeSyncedMetadata` its metadata file too.
+    void upsertDocumentCatalog(const WritingDocument& document, bool includeSyncedMetadata);
+    // Both lists take the document's new state.
+    void refreshTrackedDocumentSnapshots(const WritingDocument& document, bool includeSyncedMetadata);
+    // Changes the recent entry of the document, when there is one.
+    void editRecent(const QUuid& id, const std::function<void(WritingDocument&)>& change);
+    void removeDocumentFromCatalog(const QUuid& id);
+    bool removeRecent(const QUuid& id);
+    void clearRecents();
+    static void sortCatalog(std::vector<WritingDocument>& documents);
+
+    // ---- stored forms ------------------------------------------------------------------
+    // Both lists are rewritten whole, after a pause, so a burst of changes costs one write.
+    void saveDocumentCatalogMetadata();
+    void saveRecentDocumentsMetadata();
+    void scheduleListStores();
+    // Writes the pending list stores now (also done on destruction).
+    void flushPendingStores();
+    std::vector<DocumentCatalogMetadata> loadPersistedCatalogMetadata() const;
+
+    // ---- building the lists ------------------------------------------------------------
+    void loadDocumentCatalog();
+    void loadDocumentCatalog(const std::vector<DocumentCatalogMetadata>& persisted,
+                             const std::vector<DocumentCatalogMetadata>& merged);
+    void loadRecentDocuments();
+    // The document with its text, read now when the listed entry has none yet (both lists
+    // take the text); none when the file cannot be read.
+    std::optional<WritingDocument> documentWithContent(const WritingDocument& document);
+
+    // ---- refresh from storage ----------------------------------------------------------
+    void scheduleCatalogRefreshFromStorage();
+    // Reads storage only; safe on any thread. Without a coordinator, the shared one.
+    static CatalogRefreshSnapshot makeCatalogRefreshSnapshot(quint64 generation,
+                                                             const std::optional<QByteArray>& persistedMetadataData,
+                                                             const QString& documentsDirectory,
+                                                             const std::optional<QString>& iCloudMetadataDirectory,
+                                                             const QSet<QUuid>& indexedDeletions,
+                                                             FileCoordinator* coordinator = nullptr);
+    void applyCatalogRefreshSnapshot(const CatalogRefreshSnapshot& snapshot);
+    quint64 catalogRefreshGeneration() const { return m_catalogRefreshGeneration; }
+
+signals:
+    void catalogChanged();
+    void recentsChanged();
+    // A refresh from storage ended: applied, found nothing changed, or was overtaken.
+    void catalogRefreshFinished(quint64 generation);
+    void syncError(const QString& message);
+
+private:
+    WritingDocument* mutableCatalogEntry(const QUuid& id);
+    QCoro::Task<void> runCatalogRefresh(quint64 generation, std::optional<QByteArray> persisted,
+                                        QString documentsFolder, std::optional<QString> metadataFolder,
+                                        QSet<QUuid> indexedDeletions, CancelToken token);
+
+    Collaborators m_with;
+    Hooks m_hooks;
+    LibraryFileSignatures m_signatures;
+    LibraryDocumentLoader m_loader;
+    std::vector<WritingDocument> m_catalog;
+    std::vector<WritingDocument> m_recents;
+    std::vector<CatalogMetadataSignature> m_lastCatalogMetadataSignature;
+
+    QTimer m_listStoreTimer;
+    bool m_catalogStorePending = false;
+    bool m_recentStorePending = false;
+
+    quint64 m_catalogRefreshGeneration = 0;
+    CancelToken m_catalogRefreshTask;
+    TaskScope m_scope;
+};
+
+} // namespace mirefell

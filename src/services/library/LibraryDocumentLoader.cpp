@@ -1,0 +1,242 @@
+#include "services/library/LibraryDocumentLoader.h"
+
+#include "models/writing/DocumentCodec.h"
+#include "platform/FileCoordinator.h"
+#include "platform/Logging.h"
+#include "platform/Uuid.h"
+#include "services/library/DocumentEntry.h"
+#include "services/library/LibraryDocumentContent.h"
+#include "services/library/LibraryCloudFolder.h"
+#include "services/library/LibraryFileSignatures.h"
+#include "services/library/LibraryFiles.h"
+#include "services/library/LibraryStorageFolders.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSet>
+
+namespace mirefell {
+
+namespace {
+QString seconds(qint64 nanoseconds)
+{
+    return QString::number(double(nanoseconds) / 1e9, 'f', 3);
+}
+
+
+} // namespace
+
+LibraryDocumentLoader::LibraryDocumentLoader(Collaborators collaborators, SyncError syncError)
+    : m_with(collaborators), m_syncError(std::move(syncError))
+{
+}
+
+std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const QUuid& id,
+                                                                      const DocumentCatalogMetadata& metadata,
+                                                                      bool allowPlaceholder)
+{
+    if (m_with.entries.isDeleted(id) || m_with.cloud.isDeletedInCloud(id))
+        return std::nullopt;
+
+    QElapsedTimer total;
+    total.start();
+    QString source = QStringLiteral("unresolved");
+    QString result = QStringLiteral("not-found");
+    qint64 chars = 0;
+    const QString idText = Uuid::canonical(id);
+    const bool logging = lcLargeManuscriptPerformance().isInfoEnabled();
+    if (logging)
+        qCInfo(lcLargeManuscriptPerformance).noquote()
+            << QStringLiteral("document-load start id=%1 title=%2 format=%3")
+                   .arg(idText, metadata.title, toRaw(metadata.originalFormat));
+    const auto finish = [&](std::optional<WritingDocument> document) {
+        if (logging)
+            qCInfo(lcLargeManuscriptPerformance).noquote()
+                << QStringLiteral("document-load finish id=%1 source=%2 result=%3 chars=%4 elapsed=%5s")
+                       .arg(idText, source, result)
+                       .arg(chars)
+                       .arg(seconds(total.nsecsElapsed()));
+        return document;
+    };
+    const auto base = [&] {
+        WritingDocument document;
+        document.id = id;
+        document.title = metadata.title;
+        document.lastModified = metadata.lastModified;
+        document.originalFormat = metadata.originalFormat;
+        return document;
+    };
+
+    // Reads and decodes one file, logging each step; none when either fails.
+    struct Read {
+        QByteArray bytes;
+        AttributedString content;
+    };
+    const auto readFile = [&](const QString& path) -> std::optional<Read> {
+        QElapsedTimer step;
+        step.start();
+        auto bytes = readDocumentBytes(m_with.files, path, m_prefetched);
+        if (!bytes)
+            return std::nullopt;
+        if (logging)
+            qCInfo(lcLargeManuscriptPerformance).noquote()
+                << QStringLiteral("document-load read id=%1 source=%2 bytes=%3 elapsed=%4s")
+                       .arg(idText, source).arg(bytes->size()).arg(seconds(step.nsecsElapsed()));
+        step.restart();
+        auto content = decodeDocumentBytes(path, *bytes, metadata.originalFormat, m_prefetched);
+        if (!content)
+            return std::nullopt;
+        chars = content->length();
+        if (logging)
+            qCInfo(lcLargeManuscriptPerformance).noquote()
+                << QStringLiteral("document-load parse id=%1 source=%2 chars=%3 elapsed=%4s")
+                       .arg(idText, source).arg(chars).arg(seconds(step.nsecsElapsed()));
+        return Read{std::move(*bytes), std::move(*content)};
+    };
+
+    const auto cloudDocuments = m_with.folders.cloudDocumentsDirectory();
+    const auto storedFile = m_with.folders.findDocumentFile(id, metadata.originalFormat);
+    const bool bookmarkFirst = !cloudDocuments || !storedFile;
+
+    if (bookmarkFirst && metadata.originalFileBookmark) {
+        if (const auto path = bookmarkPath(*metadata.originalFileBookmark); !path) {
+            result = QStringLiteral("bookmark-error");
+        } else if (QFileInfo(*path).isFile()) {
+            source = QStringLiteral("bookmark");
+            if (const auto read = readFile(*path); !read) {
+                result = QStringLiteral("bookmark-error");
+            } else {
+                WritingDocument document = base();
+                document.content = read->content;
+                document.originalFileBookmark = metadata.originalFileBookmark;
+                document.originalFileURL = QUrl::fromLocalFile(*path);
+                const QString hash = LibraryFiles::contentHash(read->bytes);
+                m_with.entries.edit(id, [&hash](DocumentEntry& e) {
+                    e.loadedContentHash = hash;
+                    e.unavailable = false;
+                });
+                if (!cloudDocuments)
+                    m_with.signatures.remember(id, *path, hash, read->content);
+                if (cloudDocuments) {
+                    WritingDocument copy = document;
+                    copy.originalFileBookmark.reset();
+                    copy.originalFileURL.reset();
+                    auto written = m_with.files.write(read->bytes, m_with.folders.documentFile(copy));
+                    Expected<void, LibraryError> metadataWritten = written ? m_with.cloud.writeSyncedMetadata(copy, hash) : written;
+                    if (written && metadataWritten) {
+                        document = copy;
+                        m_with.signatures.remember(id, m_with.folders.documentFile(copy), hash, read->content);
+                    } else {
+                        m_syncError(QStringLiteral("Could not copy ") + metadata.title
+                                    + QStringLiteral(" to the Cloud Folder: ")
+                                    + (written ? metadataWritten.error() : written.error()).description());
+                    }
+                }
+                result = QStringLiteral("success");
+                return finish(document);
+            }
+        }
+    }
+
+    const auto file = storedFile ? storedFile : m_with.folders.findDocumentFile(id, metadata.originalFormat);
+    if (!file) {
+        if (allowPlaceholder) {
+            source = result = QStringLiteral("placeholder");
+            m_with.entries.setUnavailable(id, true);
+            WritingDocument placeholder = base();
+            placeholder.originalFileBookmark = metadata.originalFileBookmark;
+            return finish(placeholder);
+        }
+        return finish(std::nullopt);
+    }
+    source = QStringLiteral("app-folder");
+    const auto read = readFile(*file);
+    if (!read) {
+        result = QStringLiteral("app-folder-error");
+        return finish(std::nullopt);
+    }
+    WritingDocument document = base();
+    document.content = read->content;
+    if (!cloudDocuments)
+        document.originalFileBookmark = metadata.originalFileBookmark;
+    const QString hash = LibraryFiles::contentHash(read->bytes);
+    m_with.entries.edit(id, [&hash](DocumentEntry& e) {
+        e.loadedContentHash = hash;
+        e.unavailable = false;
+    });
+    m_with.signatures.remember(id, *file, hash, read->content);
+    result = QStringLiteral("success");
+    return finish(document);
+}
+
+// The file loadDocumentFromDisk would read for the record, by the same rules: the outside file
+// of a bookmark first when there is no cloud folder or no library file, else the library file.
+std::optional<QString> LibraryDocumentLoader::fileReadForLoading(const QUuid& id, const DocumentCatalogMetadata& record,
+                                                           bool& copiesIntoCloud) const
+{
+    copiesIntoCloud = false;
+    const bool cloud = m_with.folders.cloudDocumentsDirectory().has_value();
+    const auto stored = m_with.folders.findDocumentFile(id, record.originalFormat);
+    if ((!cloud || !stored) && record.originalFileBookmark) {
+        if (const auto path = bookmarkPath(*record.originalFileBookmark); path && QFileInfo(*path).isFile()) {
+            copiesIntoCloud = cloud; // loading copies an outside file into the cloud folder
+            return path;
+        }
+    }
+    return stored;
+}
+
+std::optional<WritingDocument> LibraryDocumentLoader::trustedCatalogDocument(const DocumentCatalogMetadata& record)
+{
+    const QUuid id = record.id;
+    if (!m_with.signatures.has(id) || m_with.entries.isDeleted(id) || m_with.cloud.isDeletedInCloud(id))
+        return std::nullopt;
+    bool copiesIntoCloud = false;
+    const auto path = fileReadForLoading(id, record, copiesIntoCloud);
+    if (!path || copiesIntoCloud)
+        return std::nullopt;
+    const auto remembered = m_with.signatures.unchanged(id, *path);
+    if (!remembered)
+        return std::nullopt;
+
+    WritingDocument document;
+    document.id = id;
+    document.title = record.title;
+    document.lastModified = record.lastModified;
+    document.originalFormat = record.originalFormat;
+    // The preview of the text the file holds, as a read would give it.
+    document.pendingContentPreview = remembered->preview;
+    const bool viaBookmark = record.originalFileBookmark
+                             && bookmarkPath(*record.originalFileBookmark) == remembered->path;
+    if (viaBookmark) {
+        document.originalFileBookmark = record.originalFileBookmark;
+        document.originalFileURL = QUrl::fromLocalFile(*path);
+    } else if (!m_with.folders.cloudDocumentsDirectory()) {
+        document.originalFileBookmark = record.originalFileBookmark;
+    }
+    m_with.entries.setLoadedContentHash(id, remembered->hash);
+    m_with.entries.setUnavailable(id, false);
+    return document;
+}
+
+void LibraryDocumentLoader::prefetch(const std::vector<DocumentCatalogMetadata>& records)
+{
+    std::vector<std::pair<QString, DocumentFormat>> files;
+    QSet<QString> seen;
+    for (const auto& record : records) {
+        if (m_with.entries.isDeleted(record.id) || m_with.cloud.isDeletedInCloud(record.id))
+            continue;
+        bool copiesIntoCloud = false;
+        const auto path = fileReadForLoading(record.id, record, copiesIntoCloud);
+        if (!path || seen.contains(*path))
+            continue;
+        seen.insert(*path);
+        files.emplace_back(*path, record.originalFormat);
+    }
+    if (files.size() < 2)
+        return; // one file is read where it is needed
+    m_prefetched = prefetchDocumentFiles(m_with.files.coordinator(), files);
+}
+
+} // namespace mirefell

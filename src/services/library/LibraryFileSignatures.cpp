@@ -1,0 +1,123 @@
+#include "services/library/LibraryFileSignatures.h"
+
+#include "platform/JsonCoding.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "services/library/LibraryRecords.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <ctime>
+
+namespace mirefell {
+
+namespace {
+const QString kFileSignatures = QStringLiteral("documentCatalogFileSignatures");
+constexpr qint64 kRecentChangeNanoseconds = 100'000'000;
+
+qint64 nanoseconds(const struct timespec& time)
+{
+    return qint64(time.tv_sec) * 1000000000LL + qint64(time.tv_nsec);
+}
+} // namespace
+
+LibraryFileSignatures::LibraryFileSignatures(Settings& settings) : m_settings(settings)
+{
+    const auto parsed = json::parse(m_settings.value<QByteArray>(kFileSignatures, {}));
+    if (!parsed || !parsed->is_object())
+        return;
+    for (const auto& [key, value] : parsed->items()) {
+        const auto id = Uuid::parse(QString::fromStdString(key));
+        if (!id || !value.is_object())
+            continue;
+        try {
+            Signature signature;
+            signature.path = json::require<QString>(value, "path");
+            signature.size = json::require<qint64>(value, "size");
+            signature.modified = json::require<qint64>(value, "modified");
+            signature.changed = json::require<qint64>(value, "changed");
+            signature.inode = json::require<quint64>(value, "inode");
+            signature.hash = json::require<QString>(value, "hash");
+            signature.preview = json::require<QString>(value, "preview");
+            m_signatures.insert(*id, signature);
+        } catch (const json::DecodingError&) {
+            // An unreadable entry only means that file is read again.
+        }
+    }
+}
+
+std::optional<LibraryFileSignatures::Signature> LibraryFileSignatures::of(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    Signature signature;
+    signature.path = QDir::cleanPath(path);
+    signature.size = qint64(info.st_size);
+    signature.modified = nanoseconds(info.st_mtim);
+    signature.changed = nanoseconds(info.st_ctim);
+    signature.inode = quint64(info.st_ino);
+    return signature;
+}
+
+void LibraryFileSignatures::remember(const QUuid& id, const QString& path, const QString& hash,
+                                     const AttributedString& text)
+{
+    auto signature = of(path);
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (signature && nanoseconds(now) - signature->changed < kRecentChangeNanoseconds)
+        signature.reset();
+    if (!signature) {
+        m_dirty = m_signatures.remove(id) > 0 || m_dirty;
+        return;
+    }
+    signature->hash = hash;
+    signature->preview = libraryPreviewText(text.string());
+    const auto it = m_signatures.constFind(id);
+    if (it != m_signatures.constEnd() && *it == *signature)
+        return;
+    m_signatures.insert(id, *signature);
+    m_dirty = true;
+}
+
+std::optional<LibraryFileSignatures::Signature> LibraryFileSignatures::unchanged(const QUuid& id,
+                                                                               const QString& path) const
+{
+    const auto remembered = m_signatures.constFind(id);
+    if (remembered == m_signatures.constEnd())
+        return std::nullopt;
+    auto current = of(path);
+    if (!current)
+        return std::nullopt;
+    current->hash = remembered->hash;
+    current->preview = remembered->preview;
+    if (!(*current == *remembered))
+        return std::nullopt;
+    return current;
+}
+
+void LibraryFileSignatures::store(const std::vector<QUuid>& listed)
+{
+    json::Json stored = json::Json::object();
+    for (const QUuid& id : listed) {
+        const auto it = m_signatures.constFind(id);
+        if (it == m_signatures.constEnd())
+            continue;
+        json::Json entry = json::Json::object();
+        json::put(entry, "path", it->path);
+        json::put(entry, "size", it->size);
+        json::put(entry, "modified", it->modified);
+        json::put(entry, "changed", it->changed);
+        json::put(entry, "inode", it->inode);
+        json::put(entry, "hash", it->hash);
+        json::put(entry, "preview", it->preview);
+        stored[Uuid::canonical(id).toStdString()] = std::move(entry);
+    }
+    m_settings.setValue(kFileSignatures, json::dump(stored));
+    m_dirty = false;
+}
+
+} // namespace mirefell

@@ -1,0 +1,59 @@
+#pragma once
+// What makes a cheap start-up possible: for each document file the library read or wrote, the
+// file's signature (size, modification and status-change times, inode) with the content hash
+// and the preview of its text. A file that still has its signature at the next start is
+// listed from its stored record without being read. Stored in the settings beside the catalog.
+
+#include "platform/text/AttributedString.h"
+
+#include <QHash>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+namespace mirefell {
+
+class Settings;
+
+class LibraryFileSignatures {
+public:
+    struct Signature {
+        QString path;
+        qint64 size = -1;
+        qint64 modified = 0; // nanoseconds
+        qint64 changed = 0;  // status change, nanoseconds
+        quint64 inode = 0;
+        QString hash;
+        QString preview; // of the text read from the file
+        bool operator==(const Signature&) const = default;
+    };
+
+    // Reads the signatures stored by an earlier run; an unreadable entry is passed over.
+    explicit LibraryFileSignatures(Settings& settings);
+
+    // The file's signature as it is now (no hash or preview); none for no regular file.
+    static std::optional<Signature> of(const QString& path);
+
+    // Remembers the file as just read or written. A file changed within the last moment is
+    // forgotten instead: file times advance in clock ticks, so a later change in the same tick
+    // would leave the same signature behind.
+    void remember(const QUuid& id, const QString& path, const QString& hash, const AttributedString& text);
+    // The remembered signature of the document when its file at `path` still has it.
+    std::optional<Signature> unchanged(const QUuid& id, const QString& path) const;
+    bool has(const QUuid& id) const { return m_signatures.contains(id); }
+
+    // Whether something changed since the last store.
+    bool isDirty() const { return m_dirty; }
+    void markDirty() { m_dirty = true; }
+    // Writes the signatures of the listed documents (the others are dropped from the store).
+    void store(const std::vector<QUuid>& listed);
+
+private:
+    Settings& m_settings;
+    QHash<QUuid, Signature> m_signatures;
+    bool m_dirty = false;
+};
+
+} // namespace mirefell
