@@ -16,6 +16,7 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/SaveStatusView.h"
 #include "views/editor/VersionHistoryView.h"
+#include "views/pages/PaginatedTextEditor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -185,6 +186,8 @@ void LibraryDocumentEditor::documentChanged()
         return;
     }
     m_title->setText(document->title);
+    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
+        paged->setDocumentTitle(document->title);
     m_historyButton->setEnabled(true);
     m_editor->setEditable(true);
     const QString& incoming = document->content.string();
