@@ -66,7 +66,7 @@ QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsPDF()
 {
     if (!m_currentDocument)
         co_return noDocument();
-    co_return m_exporter.exportPDF(*m_currentDocument);
+    co_return co_await m_scope(m_exporter.exportPDFInBackground(*m_currentDocument));
 }
 
 } // namespace mirefell

@@ -198,7 +198,14 @@ LibraryExporter::PdfExportRequest LibraryExporter::pdfExportRequest(const Writin
     PdfExportRequest request;
     request.title = document.title.isEmpty() ? QStringLiteral("Untitled") : document.title;
     request.author = resolvedExportAuthorName();
+    // The pages the paginated editor shows: its page setup, or the default one when none is
+    // stored or the stored one does not read.
     request.configuration = PageConfiguration::defaults();
+    const QVariant stored = m_settings.object(QStringLiteral("pageConfigurationData"));
+    if (stored.typeId() == QMetaType::QByteArray) {
+        if (auto configuration = PageConfiguration::decode(stored.toByteArray()))
+            request.configuration = *configuration;
+    }
     return request;
 }
 
@@ -245,6 +252,24 @@ QCoro::Task<LibraryExporter::ExportResult> LibraryExporter::exportSubmissionDocX
     return writeExport(std::move(document), path, [resolved](const WritingDocument& d, const AttributedString& t) {
         return d.exportAsSubmissionDocX(t, resolved);
     });
+}
+
+QCoro::Task<LibraryExporter::ExportResult> LibraryExporter::exportPDFInBackground(WritingDocument document)
+{
+    const PdfExportRequest request = pdfExportRequest(document);
+    const QString path = temporaryExportURL(sanitizedFileName(document.title), QStringLiteral("pdf"));
+    if (!m_pdfExporter)
+        co_return Unexpected(LibraryError::other(pdfExportUnavailableMessage));
+    // The exporter builds its own text document from the copied text, so the layout of a whole
+    // book runs on a worker thread and the window stays responsive.
+    QFuture<ExportResult> future =
+        QtConcurrent::run([exporter = m_pdfExporter, text = document.content, request, path]() -> ExportResult {
+            auto result = exporter(text, request, path);
+            if (!result)
+                return Unexpected(LibraryError::other(result.error()));
+            return *result;
+        });
+    co_return co_await m_scope(future);
 }
 
 LibraryExporter::ExportResult LibraryExporter::exportPDF(const WritingDocument& document) const

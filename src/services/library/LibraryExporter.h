@@ -55,6 +55,8 @@ public:
     QCoro::Task<ExportResult> exportSubmissionDocX(WritingDocument document,
                                                    std::optional<ManuscriptSubmissionOptions> options);
     ExportResult exportPDF(const WritingDocument& document) const;
+    // The same, laid out and written on a worker thread (`document` must carry its text).
+    QCoro::Task<ExportResult> exportPDFInBackground(WritingDocument document);
     PdfExportRequest pdfExportRequest(const WritingDocument& document) const;
 
     // Each field: the caller's value unless empty or a placeholder, else the setting, else the

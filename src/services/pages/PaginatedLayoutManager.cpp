@@ -28,6 +28,8 @@ PaginatedLayoutManager::PaginatedLayoutManager(QTextDocument* document, const Pa
     m_device.setDotsPerMeterY(dotsPerMeter);
     setPaintDevice(&m_device);
     m_lastPageSize = document->pageSize();
+    m_imageHandler = new InlineImageHandler(this);
+    registerHandler(QTextFormat::ImageObject, m_imageHandler);
     document->setDocumentLayout(this);
 }
 
@@ -93,6 +95,78 @@ QRectF PaginatedLayoutManager::frameBoundingRect(QTextFrame*) const
     return QRectF(0, 0, pageWidth(), totalDocumentHeight(m_pageCount));
 }
 
+// ---- inline images ---------------------------------------------------------------------------
+
+namespace {
+
+// Room kept below an image that fills a whole text area, for the descent of its line.
+constexpr double imageLineAllowance = 24;
+
+} // namespace
+
+InlineImageHandler::InlineImageHandler(PaginatedLayoutManager* layout) : QObject(layout), m_layout(layout)
+{
+}
+
+QImage InlineImageHandler::image(const QTextFormat& format) const
+{
+    const QString name = format.toImageFormat().name();
+    if (auto it = m_images.constFind(name); it != m_images.cend())
+        return *it;
+    QImage decoded;
+    const QVariant resource = m_layout->document()->resource(QTextDocument::ImageResource, QUrl(name));
+    if (resource.typeId() == QMetaType::QImage)
+        decoded = resource.value<QImage>();
+    else if (resource.typeId() == QMetaType::QByteArray)
+        decoded = QImage::fromData(resource.toByteArray());
+    m_images.insert(name, decoded);
+    return decoded;
+}
+
+QSizeF InlineImageHandler::intrinsicSize(QTextDocument*, int, const QTextFormat& format)
+{
+    return m_layout->inlineImageSize(format);
+}
+
+void InlineImageHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
+                                                      const QTextFormat& format)
+{
+    const QImage picture = image(format);
+    if (picture.isNull()) {
+        painter->save();
+        painter->setPen(QPen(QColor(128, 128, 128), 0.5));
+        painter->drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter->restore();
+        return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(rect, picture);
+    painter->restore();
+}
+
+QSizeF PaginatedLayoutManager::inlineImageSize(const QTextFormat& format) const
+{
+    const QTextImageFormat imageFormat = format.toImageFormat();
+    QSizeF size(imageFormat.width(), imageFormat.height());
+    if (!(size.width() > 0) || !(size.height() > 0)) {
+        const QImage picture = m_imageHandler->image(format);
+        if (picture.isNull())
+            return QSizeF(16, 16);
+        const QSizeF natural = picture.size();
+        if (size.width() > 0)
+            size.setHeight(natural.height() * size.width() / natural.width());
+        else if (size.height() > 0)
+            size.setWidth(natural.width() * size.height() / natural.height());
+        else
+            size = natural; // one pixel per point
+    }
+    const double width = std::max(minimumTextAreaSide, m_configuration.textAreaWidth());
+    const double height = std::max(minimumTextAreaSide, m_configuration.textAreaHeight() - imageLineAllowance);
+    const double scale = std::min({1.0, width / size.width(), height / size.height()});
+    return size * scale;
+}
+
 // ---- configuration ---------------------------------------------------------------------------
 
 void PaginatedLayoutManager::setPageConfiguration(const PageConfiguration& configuration)
@@ -127,6 +201,7 @@ void PaginatedLayoutManager::suspendLayout()
 void PaginatedLayoutManager::resetAll()
 {
     m_suspended = false;
+    m_imageHandler->forgetImages(); // a new text: decoded again when met
     m_blocks.assign(size_t(document()->blockCount()), BlockState{});
     m_pageStarts.clear();
     m_laidOutBlocks = 0;
@@ -159,10 +234,12 @@ void PaginatedLayoutManager::breakLines(QTextBlock& block) const
         const double width = std::max(1.0, available - firstIndent);
         line.setLineWidth(width);
         // A form feed inside the line ends it: what follows starts the next page. One that
-        // starts the line is a break before the line (see placeLines).
+        // starts the line is a break before the line (see placeLines), unless it follows another
+        // form feed: then it is a page of its own, so two breaks in a row leave an empty page.
         const int start = line.textStart();
         const int end = start + line.textLength();
-        for (int i = start + 1; i < end - 1; ++i) {
+        const bool afterFormFeed = start > 0 && text.at(start - 1).unicode() == formFeed;
+        for (int i = afterFormFeed ? start : start + 1; i < end - 1; ++i) {
             if (text.at(i).unicode() == formFeed) {
                 line.setNumColumns(i - start + 1, width);
                 break;
@@ -230,8 +307,23 @@ void PaginatedLayoutManager::placeLines(QTextBlock& block, Flow& flow)
         }
         line.setPosition(QPointF(line.position().x(), top - firstTop));
         flow.y += height;
-        const int last = line.textStart() + line.textLength() - 1;
-        if (last > first && last < text.size() && text.at(last).unicode() == formFeed)
+        // Form feeds ending the line (a line takes a run of them as trailing white space): each
+        // starts a page, so every one but the last leaves a page of its own, empty. A lone form
+        // feed that starts the line was its break before (above).
+        const int last = std::min(int(text.size()) - 1, line.textStart() + line.textLength() - 1);
+        const bool afterFormFeed = first > 0 && text.at(first - 1).unicode() == formFeed;
+        int breaks = 0;
+        for (int p = last; p > first && text.at(p).unicode() == formFeed; --p)
+            ++breaks;
+        if (breaks == 0 && last == first && afterFormFeed && text.at(last).unicode() == formFeed)
+            breaks = 1;
+        for (int b = 1; b < breaks; ++b) {
+            ++flow.page;
+            flow.y = 0;
+            if (int(m_pageStarts.size()) <= flow.page)
+                m_pageStarts.push_back(PageStart{block.blockNumber(), i + 1, block.position() + last - breaks + 1 + b});
+        }
+        if (breaks > 0)
             flow.breakPending = true;
     }
     if (lines > 0)
@@ -561,8 +653,8 @@ int PaginatedLayoutManager::hitTest(const QPointF& point, Qt::HitTestAccuracy ac
         if (beyond || bestDistance == 0)
             break;
     }
-    if (!bestLine.isValid())
-        return accuracy == Qt::ExactHit ? -1 : 0;
+    if (!bestLine.isValid()) // a page left empty by page breaks
+        return accuracy == Qt::ExactHit ? -1 : start.position;
     const QTextLayout* layout = bestBlock.layout();
     const double x = point.x() - layout->position().x();
     if (accuracy == Qt::ExactHit) {

@@ -25,10 +25,34 @@
 #include <QPointer>
 #include <QTextBlock>
 
+#include <QHash>
+#include <QTextObjectInterface>
+
 #include <functional>
 #include <vector>
 
 namespace mirefell {
+
+class PaginatedLayoutManager;
+
+// Inline images of the paginated layout: sized and painted by the layout itself, so they take
+// their room on the page (the document's own image handler belongs to Qt's default layout).
+class InlineImageHandler : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    explicit InlineImageHandler(PaginatedLayoutManager* layout);
+    QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
+                    const QTextFormat& format) override;
+    // The decoded image the format names; a null image when it does not decode.
+    QImage image(const QTextFormat& format) const;
+    void forgetImages() { m_images.clear(); }
+
+private:
+    PaginatedLayoutManager* m_layout;
+    mutable QHash<QString, QImage> m_images;
+};
 
 class PaginatedLayoutManager : public QAbstractTextDocumentLayout {
     Q_OBJECT
@@ -110,6 +134,10 @@ public:
     QRectF frameBoundingRect(QTextFrame* frame) const override;
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
+    // The size an inline image takes on the page: its own size (or the one the text gives it),
+    // scaled down to fit the text area.
+    QSizeF inlineImageSize(const QTextFormat& format) const;
+
 signals:
     // Queued: the published page count changed.
     void pageCountChanged(int pageCount);
@@ -165,6 +193,8 @@ private:
     double m_extraHeight = 0;
     std::function<void()> m_completion;
     bool m_suspended = false;
+
+    InlineImageHandler* m_imageHandler;
 };
 
 } // namespace mirefell

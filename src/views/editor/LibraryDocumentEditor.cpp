@@ -17,6 +17,7 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/SaveStatusView.h"
 #include "views/editor/VersionHistoryView.h"
+#include "views/pages/PaginatedTextEditor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -183,6 +184,8 @@ void LibraryDocumentEditor::documentChanged()
         return;
     }
     m_title->setText(document->title);
+    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
+        paged->setDocumentTitle(document->title);
     m_historyButton->setEnabled(true);
     const bool sameDocument = m_shownID && *m_shownID == document->id;
     m_screen->setRestoringRevision(m_library.isRestoringRevision());

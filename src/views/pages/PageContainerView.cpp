@@ -1,4 +1,5 @@
 #include "views/pages/PageContainerView.h"
+#include "views/pages/PageTextAccessibility.h"
 
 #include "platform/Logging.h"
 #include "platform/text/TextDocumentBridge.h"
@@ -48,12 +49,16 @@ bool isWordCharacter(QChar c)
 
 PageContainerView::PageContainerView(QWidget* parent) : RichPasteTextView(parent)
 {
+    PageTextAccessibility::install();
     setViewportMargins(0, 0, 0, 0);
     setLineWrapMode(QTextEdit::NoWrap);
     setAccessibleName(tr("Paginated document editor"));
     setAccessibleDescription(tr("Editable text in the paginated document editor."));
     setFrameShape(QFrame::NoFrame);
     m_layout = new PaginatedLayoutManager(document());
+    // The empty text is laid out as the layout is installed: a host that never puts a text in
+    // (a new, empty document) must not wait for a first pagination that never comes.
+    m_hasPerformedInitialLayout = m_layout->isLaidOutToEnd();
     connect(m_layout, &QAbstractTextDocumentLayout::update, this, &PageContainerView::repaintAll);
     connect(m_layout, &PaginatedLayoutManager::pageCountChanged, this, &PageContainerView::onPageCountChanged);
 
@@ -477,6 +482,12 @@ void PageContainerView::keyPressEvent(QKeyEvent* event)
     }
     if (mods == Qt::ControlModifier && event->key() == Qt::Key_0) {
         resetZoom();
+        event->accept();
+        return;
+    }
+    if (isReadOnly() && !mods && event->key() == Qt::Key_Space) {
+        // A read-only text edit pages down on Space. On these pages that reads as typing that
+        // throws the page out of sight (no document is open, so nothing is typed): stay put.
         event->accept();
         return;
     }

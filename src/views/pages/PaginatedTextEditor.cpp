@@ -6,12 +6,16 @@
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/pages/PaginatedLayoutManager.h"
 #include "theme/SymbolIcon.h"
+#include "views/pages/PDFSavePanel.h"
 #include "views/pages/PageContainerView.h"
 #include "views/pages/PageSettingsView.h"
 #include "views/pages/ZoomToolbarView.h"
 
 #include <QHBoxLayout>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -100,6 +104,11 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
                 m_container->resetZoom();
         }));
     }
+    m_pageObservers.push_back(m_commands->observe(CommandNames::exportToPDF, this, [this](const CommandNotification& n) {
+        const auto& scope = notificationScopeID();
+        if (scope && ActiveDocumentEditorScopeStore::matches(n, *scope))
+            exportWithSavePanel();
+    }));
     refreshPageLabel();
 }
 
@@ -142,6 +151,29 @@ void PaginatedTextEditor::showPageSettings()
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &PageSettingsView::applied, this, &PaginatedTextEditor::setPageConfiguration);
     sheet->open();
+}
+
+QFileDialog* PaginatedTextEditor::exportWithSavePanel()
+{
+    PDFExportService::ExportOptions options;
+    const QString title = m_documentTitle.trimmed();
+    options.title = title.isEmpty() ? tr("Untitled") : title;
+    if (m_settings)
+        options.author = m_settings->string(QStringLiteral("authorLastName")).trimmed();
+    QPointer<PaginatedTextEditor> self(this);
+    return PDFSavePanel::exportWithSavePanel(
+        this, attributedText(), pageConfiguration(), options, [self](const Expected<QString, QString>& result) {
+            if (!self)
+                return;
+            emit self->pdfExportFinished(bool(result), result ? *result : result.error());
+            if (!result) {
+                auto* box = new QMessageBox(QMessageBox::Warning, tr("Export to PDF"),
+                                            tr("The PDF could not be exported."), QMessageBox::Ok, self);
+                box->setInformativeText(result.error());
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->open();
+            }
+        });
 }
 
 void PaginatedTextEditor::refreshPageLabel()

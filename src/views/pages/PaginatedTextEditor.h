@@ -9,6 +9,7 @@
 #include "models/writing/PageConfiguration.h"
 #include "views/editor/RichTextEditor.h"
 
+class QFileDialog;
 class QToolButton;
 class QLabel;
 
@@ -38,7 +39,17 @@ public:
     // Opens the page setup sheet (window-modal); Apply changes the pages.
     void showPageSettings();
 
+    // The document's title: the PDF's title and the name the export proposes.
+    void setDocumentTitle(const QString& title) { m_documentTitle = title; }
+    const QString& documentTitle() const { return m_documentTitle; }
+    // "Export to PDF": asks where, then writes these pages as a PDF off the GUI thread; a
+    // failure is shown in a message. Also what the "exportToPDF" command does in this scope.
+    QFileDialog* exportWithSavePanel();
+
 signals:
+    // The PDF export finished: the written path, or the failure's text.
+    void pdfExportFinished(bool success, const QString& pathOrError);
+
     void pageCountChanged(int pageCount);
     void loadingStateChanged(bool loading);
 
@@ -52,6 +63,7 @@ private:
     QToolButton* m_pageSetupButton;
     QLabel* m_pageLabel;
     std::vector<QMetaObject::Connection> m_pageObservers;
+    QString m_documentTitle;
 };
 
 } // namespace mirefell

@@ -5,9 +5,14 @@
 #include "platform/text/TextDocumentBridge.h"
 #include "services/pages/PaginatedLayoutManager.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -111,6 +116,94 @@ TEST(PaginatedLayoutManager, FormFeedStartsAPageEvenInsideAParagraph)
     // A form feed ending the text adds no empty page.
     Fixture g(QStringLiteral("end\f"));
     EXPECT_EQ(g.layout->pageCount(), 1);
+}
+
+TEST(PaginatedLayoutManager, FormFeedsInARowLeaveEmptyPagesBetweenThem)
+{
+    // {text, pages, where each page starts}
+    struct Case {
+        QString text;
+        std::vector<int> starts;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("one\f\ftwo"), {0, 4, 5}},
+        {QStringLiteral("one\f\f\ftwo"), {0, 4, 5, 6}},
+        {QStringLiteral("one\f\f\nnext"), {0, 4, 6}},
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.text);
+        EXPECT_EQ(f.pageStarts(), c.starts) << c.text.toStdString();
+        f.expectContiguousPages();
+    }
+}
+
+TEST(PaginatedLayoutManager, InlineImagesTakeTheirHeightScaledToTheTextArea)
+{
+    const PageConfiguration configuration = PageConfiguration::phase1Default();
+    const double areaWidth = configuration.textAreaWidth();
+    const double areaHeight = configuration.textAreaHeight();
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
+    const auto withImage = [&](QSizeF displaySize) {
+        // A few lines of text, so that a picture as tall as the text area no longer fits below
+        // them and starts the next page.
+        AttributedString text(QStringLiteral("Before the picture, a paragraph long enough to take a few lines. ")
+                                  .repeated(8)
+                              + u'\n');
+        TextAttributes attributes;
+        attributes.attachment = TextAttachment{png, QStringLiteral("public.png"), displaySize, QStringLiteral("p.png")};
+        text.append(QString(QChar(0xFFFC)), attributes);
+        text.append(AttributedString(QStringLiteral("\nAfter the picture.")));
+        return text;
+    };
+    struct Case {
+        QSizeF displaySize;
+        int page; // where the picture is
+        QSizeF shown; // on the page
+    };
+    const std::vector<Case> cases = {
+        // Its own size (one point per pixel) when the text gives none.
+        {QSizeF(), 0, QSizeF(200, 100)},
+        // Taller than a page: shrunk to the text area, at the top of the second page.
+        {QSizeF(areaWidth / 2, 2 * areaHeight), 1, QSizeF()},
+        // Wider than the text area: scaled to its width.
+        {QSizeF(3 * areaWidth, 300), 0, QSizeF(areaWidth, 100)},
+    };
+    for (const Case& c : cases) {
+        QTextDocument document;
+        auto* layout = new PaginatedLayoutManager(&document, configuration);
+        textbridge::fill(document, withImage(c.displaySize));
+        const QTextBlock imageBlock = document.findBlockByNumber(1);
+        EXPECT_EQ(layout->pageIndex(imageBlock.position()), c.page) << c.displaySize.height();
+        EXPECT_EQ(layout->pageCount(), c.page + 1) << c.displaySize.height();
+        const double lineHeight = imageBlock.layout()->lineAt(0).height();
+        if (c.shown.isValid()) {
+            EXPECT_NEAR(imageBlock.layout()->lineAt(0).naturalTextWidth(), c.shown.width(), 0.5);
+            EXPECT_GE(lineHeight, c.shown.height());
+        } else {
+            EXPECT_GT(lineHeight, areaHeight / 2);
+            EXPECT_LE(lineHeight, areaHeight);
+            EXPECT_NEAR(layout->caretRect(imageBlock.position()).top(), layout->textAreaRect(1).top(), 0.5);
+        }
+        // Painted: the page holding it shows its colour.
+        const int page = layout->pageIndex(imageBlock.position());
+        QImage shot(int(layout->pageWidth()), int(layout->pageHeight()), QImage::Format_RGB32);
+        shot.fill(Qt::white);
+        {
+            QPainter painter(&shot);
+            painter.translate(0, -layout->pageTop(page));
+            layout->drawPageText(&painter, page, {});
+        }
+        const QRectF r = layout->caretRect(imageBlock.position());
+        const QPoint inside = QPointF(r.left() + 5, r.top() + r.height() / 2 - layout->pageTop(page)).toPoint();
+        EXPECT_EQ(shot.pixelColor(inside), QColor(Qt::darkBlue)) << c.displaySize.height();
+    }
 }
 
 TEST(PaginatedLayoutManager, EditsGiveTheSamePagesAsAFreshLayout)

@@ -15,13 +15,16 @@
 #include "views/pages/PaginatedTextEditor.h"
 #include "views/pages/ZoomToolbarView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -35,6 +38,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace mirefell;
 using mirefell::test::runForOutput;
@@ -415,6 +420,91 @@ TEST_F(PaginatedTextEditorTest, ThirtyThousandCharactersIsTheLastSynchronousLoad
         EXPECT_EQ(text(), body.left(100));
         EXPECT_EQ(view->pageCount(), 1);
     }
+}
+
+TEST_F(PaginatedTextEditorTest, AnEmptyTextReportsItselfLaidOut)
+{
+    // A fresh editor given the empty text it already shows, then a text and the empty one again.
+    for (const QString& body : {QString(), QStringLiteral("Some words."), QString()}) {
+        load(body);
+        EXPECT_EQ(view->pageCount(), 1);
+        EXPECT_FALSE(view->isLoading());
+        EXPECT_EQ(text(), body);
+    }
+}
+
+TEST_F(PaginatedTextEditorTest, AccessibleCharacterRectanglesFollowTheZoom)
+{
+    load(prose(12));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(accessible);
+    QAccessibleTextInterface* textInterface = accessible->textInterface();
+    ASSERT_TRUE(textInterface);
+    EXPECT_EQ(textInterface->characterCount(), int(text().size()));
+    const int offset = 120;
+    std::map<double, QRect> rects;
+    for (double zoom : {0.5, 1.0, 2.0}) {
+        view->setZoomLevel(zoom);
+        view->verticalScrollBar()->setValue(0);
+        const QRect r = textInterface->characterRect(offset);
+        rects[zoom] = r;
+        // Where the character is painted: the layout's rectangle, zoomed and placed on the page.
+        const QRectF inLayout = layout->caretRect(offset);
+        const QPoint expected = view->viewport()->mapToGlobal(view->viewportPoint(inLayout.topLeft()).toPoint());
+        EXPECT_NEAR(r.left(), expected.x(), 1) << zoom;
+        EXPECT_NEAR(r.top(), expected.y(), 1) << zoom;
+        EXPECT_NEAR(r.height(), inLayout.height() * zoom, 1.5) << zoom;
+        // A point inside it answers the same character.
+        EXPECT_EQ(textInterface->offsetAtPoint(QPoint(r.left() + r.width() / 4, r.center().y())), offset) << zoom;
+    }
+    EXPECT_NEAR(rects[2.0].width(), 4 * rects[0.5].width(), 4);
+    EXPECT_GT(rects[2.0].width(), rects[1.0].width());
+}
+
+TEST_F(PaginatedTextEditorTest, ExportToPdfAsksWhereAndWritesTheEditorsPages)
+{
+    load(prose(40) + QStringLiteral("\f") + prose(3, QStringLiteral("after")));
+    editor.setDocumentTitle(QStringLiteral("Harbour: Book 1"));
+    QTemporaryDir dir;
+    const QString destination = dir.filePath(QStringLiteral("chosen.pdf"));
+    QFile old(destination);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older file");
+    old.close();
+
+    QSignalSpy finished(&editor, &PaginatedTextEditor::pdfExportFinished);
+    post(CommandNames::exportToPDF);
+    auto* dialog = editor.findChild<QFileDialog*>(QStringLiteral("ExportToPDFDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export to PDF"));
+    EXPECT_EQ(dialog->selectedFiles().value(0).section(u'/', -1), QStringLiteral("Harbour: Book 1.pdf"));
+    dialog->setOption(QFileDialog::DontConfirmOverwrite); // the confirmation is the dialog's own
+    dialog->selectFile(destination);
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(finished.first().at(0).toBool()) << finished.first().at(1).toString().toStdString();
+    EXPECT_EQ(finished.first().at(1).toString(), destination);
+    const QString info = runForOutput(QStringLiteral("pdfinfo"), {destination}).value_or(QString());
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(view->pageCount()))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Harbour: Book 1")));
+    // The private temporary folder is gone.
+    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({QStringLiteral("Mirefell_PDFSave_*")}, QDir::Dirs).isEmpty());
+
+    // Cancelling calls nothing; a place that cannot be written gives the failure.
+    finished.clear();
+    editor.exportWithSavePanel()->reject();
+    QTest::qWait(50);
+    EXPECT_TRUE(finished.isEmpty());
+    QFileDialog* again = editor.exportWithSavePanel();
+    again->selectFile(dir.filePath(QStringLiteral("missing/folder/x.pdf")));
+    static_cast<QDialog*>(again)->accept();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(finished.first().at(0).toBool());
+    EXPECT_FALSE(finished.first().at(1).toString().isEmpty());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            box->close();
 }
 
 TEST(ZoomToolbarView, NarrowHostShowsThePresetsMenu)

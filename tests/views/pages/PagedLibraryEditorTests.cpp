@@ -1,0 +1,57 @@
+// The paginated editor hosted as the application hosts it: inside the library's document editor,
+// before and after a document is opened, clicked into and typed into with real events.
+
+#include "services/library/DocumentManager.h"
+#include "services/pages/PaginatedLayoutManager.h"
+#include "support/LibraryTestSupport.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/pages/PageContainerView.h"
+#include "views/pages/PaginatedTextEditor.h"
+
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using mirefell::test::pumpUntil;
+
+namespace {
+
+class PagedLibraryEditorTest : public mirefell::test::LibraryFolderTest {
+protected:
+    void SetUp() override { settings->setValue(QStringLiteral("autoSaveEnabled"), false); }
+};
+
+} // namespace
+
+TEST_F(PagedLibraryEditorTest, ClickingAnEmptyPageAndTypingKeepsTheLineInSight)
+{
+    DocumentManager library(libraryOptions());
+    auto* paged = new PaginatedTextEditor(nullptr, nullptr, settings.get());
+    LibraryDocumentEditor screen(library, nullptr, paged);
+    screen.resize(1200, 800);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    PageContainerView* view = paged->container();
+    QScrollBar* bar = view->verticalScrollBar();
+
+    // No document yet: the page takes no typing, and the keys do not page it out of sight.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->viewport()->width() / 2, 200));
+    QTest::keyClicks(view, QStringLiteral("Hello there world"));
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(view->document()->isEmpty());
+
+    // A new, empty document: laid out at once, and what is typed shows where it is typed.
+    library.createNewDocument(QStringLiteral("Untitled"));
+    ASSERT_TRUE(pumpUntil([&] { return view->hasPerformedInitialLayout() && view->layoutManager()->isLaidOutToEnd(); }));
+    EXPECT_FALSE(view->isLoading());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->viewport()->width() / 2, 200));
+    QTest::keyClicks(view, QStringLiteral("Hello there world"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("A second line"));
+    EXPECT_EQ(view->document()->toPlainText(), QStringLiteral("Hello there world\nA second line"));
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->caretRect(view->textCursor())));
+}
