@@ -75,7 +75,6 @@ void installInsightsMenu(QMainWindow& window, DocumentManager& library, store::M
         view = window.menuBar()->addMenu(QMainWindow::tr("&View"));
     QAction* insights = view->addAction(QMainWindow::tr("Insights"));
     insights->setObjectName(QStringLiteral("insightsAction"));
-    insights->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
     QPointer<QMainWindow> main(&window);
     QObject::connect(insights, &QAction::triggered, &window, [main, &library, &context] {
         static QPointer<QWidget> open;
