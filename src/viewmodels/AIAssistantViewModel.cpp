@@ -948,6 +948,10 @@ QCoro::Task<void> AIAssistantViewModel::setProvider(AIProviderType provider)
         m_serviceManager->setCurrentProvider(provider);
     m_modelsLastRefreshedAt.reset();
     emit modelsLastRefreshedAtChanged();
+    // The list shown belongs to the previous provider: if the new one cannot be listed, none of
+    // those models may be chosen for it.
+    m_availableModels.clear();
+    emit availableModelsChanged();
     if (provider == AIProviderType::openAICompatibleLocal)
         m_serviceManager->setOpenAICompatibleLocalService(
             OpenAICompatibleLocalService::create(settings->openAICompatibleLocalEndpoint()));
