@@ -670,7 +670,6 @@ std::optional<QString> AIAssistantViewModel::firstUserMessage(const ChatSession&
 
 QCoro::Task<void> AIAssistantViewModel::generateSessionTitle()
 {
-    QPointer<ChatSession> guard;
     ChatSession* session = m_currentSession;
     if (!session || session->manuscriptSeriesID())
         co_return;

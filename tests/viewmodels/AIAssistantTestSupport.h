@@ -133,7 +133,10 @@ protected:
     std::vector<std::pair<std::string, QString>> lastMessages() const
     {
         std::vector<std::pair<std::string, QString>> list;
-        for (const auto& m : lastChatBody()["messages"])
+        const json::Json body = lastChatBody();
+        if (!body.contains("messages"))
+            return list;
+        for (const auto& m : body["messages"])
             list.emplace_back(m["role"].get<std::string>(), QString::fromStdString(m["content"].get<std::string>()));
         return list;
     }

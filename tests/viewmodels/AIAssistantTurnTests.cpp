@@ -59,7 +59,7 @@ TEST_F(AssistantTest, AStreamedTurnStoresBothMessagesAndTheReplyAsItEnds)
 
 TEST_F(AssistantTest, RefusedTurnsStoreNothing)
 {
-    server.route(chatPath, streamedReply({QStringLiteral("ok")}, 200));
+    server.route(chatPath, streamedReply({QStringLiteral("ok")}, 50));
     auto& a = assistant();
     EXPECT_FALSE(runTask(a.sendMessage(QStringLiteral(" \n\t "))));
     EXPECT_FALSE(a.currentSession());
