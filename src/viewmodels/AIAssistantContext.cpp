@@ -10,6 +10,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/AIServiceManager.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QTextBoundaryFinder>
@@ -94,6 +95,13 @@ qint64 wordCount(const QString& text)
 }
 
 
+// The fingerprint of a text that is already normalised (normalising is idempotent, so this is
+// the document's own fingerprint of the raw text).
+QString fingerprintOfNormalized(const QString& normalized)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(normalized.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
 QString formatNumber(qint64 value)
 {
     QString text = QLocale().toString(value);
@@ -129,7 +137,7 @@ void AIAssistantViewModel::updateDocumentContextSource(const std::optional<QStri
     if (text) {
         QString normalized = normalizedDocumentText(*text);
         if (!normalized.isEmpty()) {
-            fingerprint = WritingDocument::aiContextFingerprint(normalized);
+            fingerprint = fingerprintOfNormalized(normalized);
             source = std::move(normalized);
         }
     }
@@ -208,12 +216,15 @@ AIAssistantViewModel::resolveDocumentContextPayload(ChatSession& session, const 
 {
     if (!m_settings || !m_settings->includeDocumentContext() || !sourceContext || sourceContext->trimmed().isEmpty())
         return std::nullopt;
-    const QString normalized = normalizedDocumentText(*sourceContext);
+    // The source handed in last is kept normalised with its fingerprint: no second pass over it.
+    const bool known = m_currentDocumentContextSource && m_currentDocumentContextFingerprint
+        && *sourceContext == *m_currentDocumentContextSource;
+    const QString normalized = known ? *m_currentDocumentContextSource : normalizedDocumentText(*sourceContext);
     if (normalized.isEmpty())
         return std::nullopt;
     const qint64 sourceChars = graphemeCount(normalized);
     const qint64 limit = effectiveDocumentContextLimit(*m_settings, sourceChars);
-    const QString fingerprint = WritingDocument::aiContextFingerprint(normalized);
+    const QString fingerprint = known ? *m_currentDocumentContextFingerprint : fingerprintOfNormalized(normalized);
     QString artifact;
     std::optional<QString> reusable;
     if (!forceRefresh && !m_settings->forceFullDocumentResendEachMessage())
@@ -221,7 +232,7 @@ AIAssistantViewModel::resolveDocumentContextPayload(ChatSession& session, const 
     if (reusable) {
         artifact = *reusable;
     } else {
-        artifact = buildDocumentContextArtifact(normalized, limit);
+        artifact = condensedArtifact(normalized, limit);
         if (artifact.isEmpty())
             return std::nullopt;
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -247,7 +258,11 @@ AIAssistantViewModel::resolveDocumentContextPayload(ChatSession& session, const 
 
 QString AIAssistantViewModel::buildDocumentContextArtifact(const QString& text, qint64 maxCharacters)
 {
-    const QString normalized = normalizedDocumentText(text);
+    return condensedArtifact(normalizedDocumentText(text), maxCharacters);
+}
+
+QString AIAssistantViewModel::condensedArtifact(const QString& normalized, qint64 maxCharacters)
+{
     if (normalized.isEmpty() || maxCharacters <= 0)
         return QString();
     const GraphemeText chars(normalized);

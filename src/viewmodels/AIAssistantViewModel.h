@@ -399,6 +399,8 @@ private:
     // attachment
     std::optional<QString> reusableDocumentContextArtifact(const ChatSession& session, const QString& fingerprint) const;
     void updateDocumentContextMessage(const std::optional<DocumentContextPayload>& payload);
+    // The condensing of a text that is already normalised.
+    static QString condensedArtifact(const QString& normalized, qint64 maxCharacters);
 
     // target
     void showConfiguredChatNotice(const ConfiguredChatTarget& target, const std::optional<QString>& reason,

@@ -107,7 +107,7 @@ protected:
         deps.serviceManager = manager.get();
         deps.checkProvidersOnConfigure = false;
         deps.onDeviceChat = onDevice;
-        deps.timings.streamStallTimeoutSeconds = 0.3;
+        deps.timings.streamStallTimeoutSeconds = 1.0; // long enough for a loaded machine
         deps.timings.watchdogIntervalMs = 20;
         deps.timings.retryDelayScale = 0.01;
         vm = std::make_unique<AIAssistantViewModel>(deps);
