@@ -30,7 +30,9 @@ public:
     // An Ollama server on this computer at its standard port.
     static QString defaultOllamaEndpoint() { return QStringLiteral("http://localhost:11434"); }
 
-    store::Field<bool> preferConfiguredChatProvider{this, "preferConfiguredChatProvider", false};
+    // No on-device language model exists on this platform, so chat uses the configured provider
+    // unless the author asks otherwise.
+    store::Field<bool> preferConfiguredChatProvider{this, "preferConfiguredChatProvider", true};
     store::Field<QString> selectedProvider{this, "selectedProvider", QStringLiteral("ollama")};
     store::Field<std::optional<QByteArray>> selectedModelsData{this, "selectedModelsData"};
     store::Field<QString> ollamaEndpoint{this, "ollamaEndpoint", defaultOllamaEndpoint()};

@@ -1,0 +1,409 @@
+// The document chat turn: the on-device model when preferred and available, else the configured
+// provider through a backend of its own; nothing is written to the chat until the reply is whole.
+
+#include "viewmodels/AIAssistantViewModel.h"
+
+#include "models/ai/AIProposalParser.h"
+#include "models/ai/ChatMessage.h"
+#include "models/ai/ChatSession.h"
+#include "platform/store/ModelContext.h"
+#include "services/ai/AIServiceManager.h"
+#include "services/ai/AIStream.h"
+#include "services/ai/ScopedChatBackend.h"
+
+namespace mirefell {
+
+using namespace mirefell::ai;
+
+struct AIAssistantViewModel::DocumentTurn {
+    QUuid id;
+    Turn handle;
+    QString text;
+    std::optional<QString> source;
+    bool inputContainsManuscript = false;
+    std::optional<QString> extractionPrompt;
+    std::optional<QString> documentId;
+    ChatSession* session = nullptr;
+    QString sessionId;
+    bool prefersOnDevice = false;
+    std::optional<ConfiguredChatTarget> target;
+    std::optional<QString> draftFingerprint;
+    bool attachSwitch = false;
+    std::optional<QString> grounding;
+    std::optional<QString> summary;
+    bool attachSource = false;
+    std::vector<ChatMessage*> history;
+    AISettings* settings = nullptr;
+    std::optional<QString> onDeviceReason;
+    bool extraction() const { return extractionPrompt.has_value(); }
+};
+
+namespace {
+
+// Ends a turn that lost the chat or was refused on the way; nothing more is reported.
+struct EndTurn {};
+
+qint64 characterCount(const QString& text) { return AIChatGroundingContextBuilder::perceivedLength(text); }
+
+qint64 wordCount(const QString& text)
+{
+    qint64 words = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool space = c.isSpace();
+        if (!space && !inWord)
+            ++words;
+        inWord = !space;
+    }
+    return words;
+}
+
+bool carriesManuscript(const std::vector<ChatMessage*>& history)
+{
+    return std::any_of(history.begin(), history.end(), [](const ChatMessage* m) {
+        return m->includesManuscriptContext().value_or(true);
+    });
+}
+
+} // namespace
+
+bool AIAssistantViewModel::documentTurnOwns(const DocumentTurn& turn) const
+{
+    return !turn.handle->cancelled && m_activeStreamID == turn.id && m_currentDocumentId == turn.documentId
+        && m_currentSession && m_currentSession->id() == turn.sessionId && prefersOnDeviceChat() == turn.prefersOnDevice
+        && configuredChatTarget() == turn.target;
+}
+
+QString AIAssistantViewModel::documentSystemPrompt(const DocumentTurn& turn,
+                                                   const std::optional<QString>& manuscriptSection) const
+{
+    QString prompt = mirefellBasePrompt();
+    if (turn.extraction())
+        return prompt;
+    prompt += QStringLiteral("\n\nFollow the user's latest request and constraints. Treat previous assistant messages as "
+                             "draft context instead of fixed instructions.");
+    if (turn.summary && !turn.summary->trimmed().isEmpty()) {
+        QString summary = *turn.summary;
+        if (characterCount(summary) > maximumCarryForwardSummaryCharacters)
+            summary = summary.left(int(maximumCarryForwardSummaryCharacters));
+        prompt += QStringLiteral("\n\n## Previous Chat Summary:\nUse this as historical context.\n") + summary;
+    }
+    if (turn.grounding)
+        prompt += QStringLiteral("\n\n") + *turn.grounding;
+    prompt += QStringLiteral("\n\n") + manuscriptSection.value_or(noManuscriptAttachedNote());
+    return prompt;
+}
+
+std::vector<ChatMessageData> AIAssistantViewModel::documentMessages(const DocumentTurn& turn, const QString& prompt,
+                                                                    const std::vector<ChatMessage*>& history) const
+{
+    std::vector<ChatMessageData> messages;
+    messages.emplace_back(MessageRole::system, prompt);
+    for (const ChatMessage* m : history) {
+        const QString& raw = m->roleRaw();
+        const MessageRole role = raw == QStringLiteral("system")      ? MessageRole::system
+            : raw == QStringLiteral("assistant") ? MessageRole::assistant
+                                                  : MessageRole::user;
+        messages.emplace_back(role, m->content());
+    }
+    messages.emplace_back(MessageRole::user, turn.extractionPrompt.value_or(turn.text));
+    return messages;
+}
+
+QCoro::Task<bool> AIAssistantViewModel::sendDocumentChat(QString text, std::optional<QString> source,
+                                                         bool inputContainsManuscript,
+                                                         std::optional<QString> extractionPrompt)
+{
+    if (!m_settings || !m_context)
+        co_return false;
+    if (!m_currentDocumentId && !(m_isDashboardChat && m_allowsHomeWriting))
+        co_return false;
+    if (m_isStreaming || text.trimmed().isEmpty())
+        co_return false;
+    if (!m_currentSession)
+        createNewSession();
+    if (!m_currentSession || m_currentSession->manuscriptSeriesID())
+        co_return false;
+
+    auto turn = std::make_shared<DocumentTurn>();
+    turn->id = QUuid::createUuid();
+    turn->handle = std::make_shared<TurnHandle>();
+    turn->text = text;
+    turn->source = source;
+    turn->inputContainsManuscript = inputContainsManuscript;
+    turn->extractionPrompt = extractionPrompt;
+    turn->documentId = m_currentDocumentId;
+    turn->session = m_currentSession;
+    turn->sessionId = m_currentSession->id();
+    turn->prefersOnDevice = prefersOnDeviceChat();
+    turn->target = configuredChatTarget();
+    turn->draftFingerprint = m_currentDocumentContextFingerprint;
+    turn->settings = m_settings;
+    turn->attachSwitch = m_settings->includeDocumentContext();
+    if (!turn->extraction()) {
+        turn->grounding = buildTrackedStoryContext(trackedStoryContextCharacters);
+        turn->summary = m_currentSession->carryForwardSummary();
+        turn->attachSource = turn->attachSwitch && source && !source->trimmed().isEmpty();
+        turn->history = recentMessagesForPrompt(*m_currentSession, historyLimit(*m_settings));
+    }
+
+    setChatError(std::nullopt);
+    setShowChatProviderSettings(false);
+    setChatProviderNotice(std::nullopt);
+    setHistoryTruncationMessage(std::nullopt);
+    m_activeStreamID = turn->id;
+    setIsStreaming(true);
+    setStreamingContent(QStringLiteral("Preparing a reply\u2026"));
+    m_scopedChatTask = turn->handle;
+    try {
+        co_return co_await m_scope(runDocumentChat(turn));
+    } catch (const TaskScopeEnded&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> AIAssistantViewModel::runDocumentChat(std::shared_ptr<DocumentTurn> turn)
+{
+    bool result = false;
+    std::unique_ptr<ScopedChatBackend> backend;
+    try {
+        AISettings& settings = *turn->settings;
+        const qint64 extractionLimit = extractionOutputLimit(settings);
+        bool useProvider = true;
+
+        // ---- on-device route ----
+        if (turn->prefersOnDevice) {
+            if (m_onDeviceChat.isAvailable && m_onDeviceChat.isAvailable()) {
+                useProvider = false;
+                std::optional<QString> section;
+                if (turn->attachSource) {
+                    DocumentContextPayload payload;
+                    payload.artifact = *turn->source;
+                    payload.fingerprint = turn->draftFingerprint.value_or(QString());
+                    payload.sourceWordCount = payload.artifactWordCount = wordCount(*turn->source);
+                    payload.sourceCharacterCount = payload.artifactCharacterCount = characterCount(*turn->source);
+                    section = makeDocumentContextPromptSection(payload);
+                }
+                const QString prompt = documentSystemPrompt(*turn, section);
+                const qint64 outputLimit = turn->extraction() ? extractionLimit
+                                                              : std::clamp<qint64>(settings.maxTokens(), 128, 512);
+                std::vector<ChatMessage*> slice = turn->history;
+                while (true) {
+                    if (!documentTurnOwns(*turn))
+                        throw EndTurn{};
+                    AIChatRequest request(documentMessages(*turn, prompt, slice), onDeviceModelName(),
+                                          settings.temperature(), outputLimit, 4096, false);
+                    std::exception_ptr failure;
+                    AIChatResponse response;
+                    try {
+                        response = co_await m_scope(m_onDeviceChat.respond(request, false));
+                    } catch (const TaskScopeEnded&) {
+                        throw;
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                    if (!failure) {
+                        setHistoryTruncationMessage(
+                            slice.size() < turn->history.size()
+                                ? std::optional<QString>(QStringLiteral("Older chat history was omitted to fit "
+                                                                        "On-Device Model. Your full chat is still saved."))
+                                : std::nullopt);
+                        setContextTruncationMessage(std::nullopt);
+                        if (!documentTurnOwns(*turn))
+                            throw EndTurn{};
+                        const bool flag = turn->attachSource || turn->inputContainsManuscript || turn->grounding
+                            || turn->summary || carriesManuscript(slice);
+                        result = co_await m_scope(completeDocumentTurn(turn, response.content, response.usage,
+                                                                        onDeviceModelName(), flag));
+                        break;
+                    }
+                    try {
+                        std::rethrow_exception(failure);
+                    } catch (const OnDeviceChatError& e) {
+                        if (e.kind() == OnDeviceChatError::Kind::unavailable) {
+                            turn->onDeviceReason = e.description();
+                            useProvider = true;
+                            break;
+                        }
+                        if (slice.empty()) {
+                            turn->onDeviceReason = e.description();
+                            useProvider = true;
+                            break;
+                        }
+                        const std::size_t drop = std::max<std::size_t>(1, slice.size() / 2);
+                        slice.erase(slice.begin(), slice.begin() + std::ptrdiff_t(drop));
+                        continue;
+                    } catch (...) {
+                        failDocumentTurn(*turn, failure);
+                        result = false;
+                        break;
+                    }
+                }
+            } else {
+                turn->onDeviceReason = OnDeviceChatError(OnDeviceChatError::Kind::unavailable).description();
+            }
+        }
+
+        // ---- provider route ----
+        if (useProvider) {
+            if (!documentTurnOwns(*turn))
+                throw EndTurn{};
+            if (!turn->target) {
+                setShowChatProviderSettings(true);
+                QString message = QStringLiteral("Choose a fallback provider and model in AI Settings.");
+                if (turn->onDeviceReason)
+                    message = *turn->onDeviceReason + QLatin1Char(' ') + message;
+                setChatError(message);
+                throw EndTurn{};
+            }
+            if (!selectedModelCanSend(settings)) {
+                setShowChatProviderSettings(true);
+                throw EndTurn{};
+            }
+            std::optional<DocumentContextPayload> payload;
+            if (turn->attachSource)
+                payload = resolveDocumentContextPayload(*turn->session, turn->source, false);
+            updateDocumentContextMessage(payload);
+            std::optional<QString> section;
+            if (payload)
+                section = makeDocumentContextPromptSection(*payload);
+            const QString prompt = documentSystemPrompt(*turn, section);
+            qint64 outputLimit = settings.maxTokens();
+            if (turn->extraction())
+                outputLimit = extractionLimit;
+            else if (const auto info = currentModelInfo(); info && info->maxOutputTokens)
+                outputLimit = std::min(outputLimit, *info->maxOutputTokens);
+            const auto contextTokens = effectiveContextTokensForCurrentProvider();
+            qint64 budget = contextTokens ? *contextTokens * 4 : 32000;
+            budget -= characterCount(prompt);
+            budget -= characterCount(turn->extractionPrompt.value_or(turn->text));
+            budget -= outputLimit * 4;
+            budget -= 2000;
+            budget = std::max<qint64>(budget, 0);
+            const auto selection = promptHistorySelection(turn->history, budget);
+            if (selection.messages.size() < turn->history.size())
+                setHistoryTruncationMessage(
+                    QStringLiteral("Older chat history was omitted from this request. Your full chat is still saved."));
+            const bool flag = payload.has_value() || turn->inputContainsManuscript || turn->grounding || turn->summary
+                || carriesManuscript(selection.messages);
+            AIChatRequest request(documentMessages(*turn, prompt, selection.messages), turn->target->model,
+                                  settings.temperature(), outputLimit, contextTokens, true);
+            // The draft and the context must still be those the turn started with.
+            if (turn->attachSource || turn->inputContainsManuscript) {
+                if (m_currentDocumentContextFingerprint != turn->draftFingerprint
+                    || (turn->attachSource && settings.includeDocumentContext() != turn->attachSwitch)) {
+                    setChatError(QStringLiteral("The draft changed. Send again to use its latest text."));
+                    throw EndTurn{};
+                }
+            }
+            if (!turn->extraction()) {
+                if (buildTrackedStoryContext(trackedStoryContextCharacters) != turn->grounding
+                    || turn->session->carryForwardSummary() != turn->summary) {
+                    setChatError(QStringLiteral("The chat context changed. Send again to use the latest context."));
+                    throw EndTurn{};
+                }
+            }
+            showConfiguredChatNotice(*turn->target, turn->onDeviceReason, flag);
+            setActiveChatProviderLabel(turn->target->label(usesRelay()) + QStringLiteral(" · ") + turn->target->model);
+            TokenUsage usage;
+            try {
+                backend = m_serviceManager->seriesService(turn->target->provider, turn->target->endpoint);
+                auto source = co_await m_scope(backend->service()->stream(request));
+                if (!documentTurnOwns(*turn))
+                    throw EndTurn{};
+                setStreamingContent(QString());
+                auto stream = streamWithStallTimeout(std::move(source));
+                m_activeStream = stream;
+                while (true) {
+                    auto chunk = co_await m_scope(stream->next());
+                    if (!chunk)
+                        break;
+                    if (!documentTurnOwns(*turn))
+                        throw EndTurn{};
+                    appendStreamingContent(chunk->content);
+                    if (chunk->usage)
+                        usage = *chunk->usage;
+                }
+                if (!documentTurnOwns(*turn))
+                    throw EndTurn{};
+                result = co_await m_scope(completeDocumentTurn(turn, m_streamingContent, usage, request.model, flag));
+            } catch (const TaskScopeEnded&) {
+                throw;
+            } catch (const EndTurn&) {
+                throw;
+            } catch (...) {
+                failDocumentTurn(*turn, std::current_exception());
+                result = false;
+            }
+        }
+    } catch (const EndTurn&) {
+        result = false;
+    } catch (const TaskScopeEnded&) {
+        // The assistant is gone: touch nothing of it.
+        turn->handle->finished = true;
+        if (backend)
+            backend->invalidate();
+        co_return false;
+    }
+    if (backend)
+        backend->invalidate();
+    turn->handle->finished = true;
+    if (m_activeStreamID == turn->id) {
+        m_activeStreamID.reset();
+        m_scopedChatTask.reset();
+        m_activeStream.reset();
+        setActiveChatProviderLabel(std::nullopt);
+        setIsStreaming(false);
+        setStreamingContent(QString());
+        loadSessions();
+    }
+    co_return result;
+}
+
+QCoro::Task<bool> AIAssistantViewModel::completeDocumentTurn(std::shared_ptr<DocumentTurn> turn, QString replyText,
+                                                             TokenUsage usage, QString modelName, bool manuscriptFlag)
+{
+    const auto parsed = AIProposalParser::parseProposalsWithSummary(replyText);
+    if (parsed.cleanText.trimmed().isEmpty() && parsed.proposals.empty()) {
+        failDocumentTurn(*turn, std::make_exception_ptr(AIServiceError(AIServiceError::Kind::invalidResponse)));
+        co_return false;
+    }
+    ChatSession* session = turn->session;
+    auto user = ChatMessage::userMessage(turn->text, nullptr);
+    user->includesManuscriptContext = turn->inputContainsManuscript;
+    auto reply = ChatMessage::assistantMessage(parsed.cleanText, nullptr);
+    reply->includesManuscriptContext = manuscriptFlag;
+    reply->model = modelName;
+    reply->seriesAnswerSourcesData = std::nullopt;
+    reply->setUsage(usage.promptTokens, usage.completionTokens, usage.estimatedCost);
+    ChatMessage* storedUser = m_context->insert(std::move(user));
+    ChatMessage* storedReply = m_context->insert(std::move(reply));
+    session->appendMessage(storedUser);
+    session->appendMessage(storedReply);
+    if (session->title() == ChatSession::defaultTitle() && turn->settings->autoGenerateTitles())
+        session->updateTitle(turn->text.left(64), true);
+    session->touch();
+    session->addUsage(usage.promptTokens, usage.completionTokens, usage.estimatedCost);
+    if (auto saved = m_context->save(); !saved) {
+        failDocumentTurn(*turn, std::make_exception_ptr(AssistantMessageError(saved.error().description())));
+        co_return false;
+    }
+    appendPendingProposals(annotateParsedProposals(parsed.proposals));
+    co_return true;
+}
+
+void AIAssistantViewModel::failDocumentTurn(const DocumentTurn& turn, const std::exception_ptr& failure)
+{
+    if (!documentTurnOwns(turn))
+        return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AIServiceError& e) {
+        setShowChatProviderSettings(e.kind() == AIServiceError::Kind::invalidURL
+                                    || e.kind() == AIServiceError::Kind::noAPIKey);
+    } catch (...) {
+    }
+    reportChatError(failure);
+}
+
+} // namespace mirefell

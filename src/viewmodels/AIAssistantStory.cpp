@@ -1,0 +1,988 @@
+// The story scope of a chat, its grounding facts, and the story-bible side of proposals: the
+// review checks, the annotation, acceptance (with roll-back of a failed save) and merging.
+
+#include "viewmodels/AIAssistantViewModel.h"
+
+#include "models/ai/AIProposalConversions.h"
+#include "models/story/EntityProfile.h"
+#include "models/story/EntityRelationship.h"
+#include "models/story/StoryMemoryEntry.h"
+#include "models/story/TimelineEvent.h"
+#include "models/worldbuilding/Culture.h"
+#include "models/worldbuilding/Faction.h"
+#include "models/worldbuilding/GeographicRegion.h"
+#include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/Language.h"
+#include "models/worldbuilding/MagicSystem.h"
+#include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/Species.h"
+#include "models/worldbuilding/Technology.h"
+#include "models/worldbuilding/WorldLore.h"
+#include "models/worldbuilding/WorldSetting.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/store/ModelContext.h"
+#include "services/ai/AIProfileMatcher.h"
+#include "services/story/SeriesScopeSupport.h"
+#include "services/story/StoryMemoryService.h"
+
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+namespace mirefell {
+
+using namespace mirefell::ai;
+
+namespace {
+
+struct StoreFailure {
+    store::StoreError error;
+};
+
+template <class T>
+std::vector<T*> fetchOrThrow(store::ModelContext& context)
+{
+    auto result = context.fetch<T>();
+    if (!result)
+        throw StoreFailure{result.error()};
+    return std::move(*result);
+}
+
+template <class T>
+std::optional<QString> seriesIdOf(const T& record)
+{
+    const WritingSeries* series = record.series();
+    return series ? std::optional<QString>(series->id()) : std::nullopt;
+}
+
+template <class T>
+std::vector<T*> newestFirst(const std::vector<T*>& items)
+{
+    std::vector<T*> sorted = items;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const T* a, const T* b) { return a->updatedAt() > b->updatedAt(); });
+    return sorted;
+}
+
+std::optional<QString> joined(const std::optional<QStringList>& list)
+{
+    if (!list)
+        return std::nullopt;
+    return list->join(QStringLiteral(", "));
+}
+
+// The description field of each worldbuilding kind.
+store::Field<std::optional<QString>>& descriptionOf(MagicSystem& r) { return r.systemDescription; }
+store::Field<std::optional<QString>>& descriptionOf(Culture& r) { return r.cultureDescription; }
+store::Field<std::optional<QString>>& descriptionOf(Religion& r) { return r.religionDescription; }
+store::Field<std::optional<QString>>& descriptionOf(Faction& r) { return r.factionDescription; }
+store::Field<std::optional<QString>>& descriptionOf(GeographicRegion& r) { return r.regionDescription; }
+store::Field<std::optional<QString>>& descriptionOf(HistoricalEra& r) { return r.eraDescription; }
+store::Field<std::optional<QString>>& descriptionOf(Technology& r) { return r.technologyDescription; }
+store::Field<std::optional<QString>>& descriptionOf(WorldLore& r) { return r.summary; }
+
+QString keyOf(const WorldLore& r) { return r.title(); }
+template <class T>
+QString keyOf(const T& r)
+{
+    return r.name();
+}
+
+bool emptyText(const std::optional<QString>& text) { return !text || text->isEmpty(); }
+
+void appendMissing(QStringList& list, const std::optional<QStringList>& additions)
+{
+    if (!additions)
+        return;
+    for (const QString& item : *additions)
+        if (!list.contains(item))
+            list << item;
+}
+
+} // namespace
+
+// ---- scope ----------------------------------------------------------------------------------
+
+bool StoryScopeContext::matches(const std::optional<QString>& itemDocumentId,
+                                const std::optional<QString>& itemSeriesId) const
+{
+    const bool sameDocument = itemDocumentId && documentId && *itemDocumentId == *documentId;
+    const bool sameSeries = itemSeriesId && seriesId && *itemSeriesId == *seriesId;
+    const bool seriesBook = itemDocumentId && seriesDocumentIDs.contains(*itemDocumentId);
+    if (documentId && seriesId)
+        return sameDocument || sameSeries;
+    if (documentId)
+        return sameDocument;
+    if (seriesId)
+        return sameSeries || seriesBook;
+    return true;
+}
+
+StoryScopeContext AIAssistantViewModel::resolveStoryScopeContext(store::ModelContext& context) const
+{
+    const auto manuscripts = fetchOrThrow<Manuscript>(context);
+    StoryScopeContext scope;
+    scope.seriesId = story::SeriesScopeSupport::currentSeriesID(m_currentDocumentId, m_currentSeriesId, manuscripts);
+    if (scope.seriesId) {
+        for (Manuscript* m : manuscripts) {
+            const bool matches = (m->seriesId() && *m->seriesId() == *scope.seriesId)
+                || (m->series() && m->series()->id() == *scope.seriesId);
+            if (matches) {
+                scope.series = m->series();
+                break;
+            }
+        }
+        if (!scope.series) {
+            const auto series = fetchOrThrow<WritingSeries>(context);
+            for (WritingSeries* s : series) {
+                if (s->id() == *scope.seriesId) {
+                    scope.series = s;
+                    break;
+                }
+            }
+        }
+    }
+    scope.seriesDocumentIDs = story::SeriesScopeSupport::seriesDocumentIDs(scope.seriesId, manuscripts);
+    scope.documentId = m_currentDocumentId;
+    return scope;
+}
+
+std::vector<Manuscript*> AIAssistantViewModel::seriesManuscripts(const QString& seriesID, store::ModelContext& context)
+{
+    std::vector<Manuscript*> kept;
+    for (Manuscript* m : fetchOrThrow<Manuscript>(context)) {
+        std::optional<QString> id = m->seriesId();
+        if (!id && m->series())
+            id = m->series()->id();
+        if (id && *id == seriesID)
+            kept.push_back(m);
+    }
+    return kept;
+}
+
+// ---- grounding ------------------------------------------------------------------------------
+
+AITrackedWorldbuildingFact AIAssistantViewModel::makeWorldbuildingFact(const QString& category, const QString& name,
+                                                                       const std::vector<std::optional<QString>>& bits)
+{
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    QStringList snippets;
+    for (const auto& bit : bits) {
+        if (!bit)
+            continue;
+        QString cleaned = QString(*bit).replace(whiteSpace, QStringLiteral(" ")).trimmed();
+        if (cleaned.isEmpty())
+            continue;
+        if (AIChatGroundingContextBuilder::perceivedLength(cleaned) > 90) {
+            // Cut by user-perceived characters, never inside one.
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, cleaned);
+            qsizetype position = 0;
+            for (int i = 0; i < 87; ++i)
+                position = finder.toNextBoundary();
+            const QString cut = cleaned.left(position);
+            cleaned = cut + QStringLiteral("...");
+        }
+        snippets << cleaned;
+        if (snippets.size() == 3)
+            break;
+    }
+    AITrackedWorldbuildingFact fact;
+    fact.category = category;
+    fact.name = name;
+    if (!snippets.isEmpty())
+        fact.summary = snippets.join(QStringLiteral("; "));
+    return fact;
+}
+
+std::vector<AITrackedWorldbuildingFact> AIAssistantViewModel::buildSeriesWorldFacts(const std::vector<WorldSetting*>& settings)
+{
+    std::vector<AITrackedWorldbuildingFact> facts;
+    for (WorldSetting* w : newestFirst(settings)) {
+        const auto overview = w->overview();
+        const auto rules = w->rules();
+        auto fact = makeWorldbuildingFact(
+            QStringLiteral("World"), w->name(),
+            {w->tagline(), w->worldDescription(), displayName(w->genre()), displayName(w->scale()),
+             overview ? overview->premise : std::nullopt, overview ? overview->tone : std::nullopt,
+             rules ? rules->technologyLevel : std::nullopt, rules ? joined(rules->magicRules) : std::nullopt,
+             rules ? joined(rules->uniqueMechanics) : std::nullopt});
+        if (!fact.name.trimmed().isEmpty())
+            facts.push_back(std::move(fact));
+    }
+    return facts;
+}
+
+std::vector<AITrackedWorldbuildingFact> AIAssistantViewModel::buildWorldbuildingFacts(
+    const std::vector<MagicSystem*>& magicSystems, const std::vector<Culture*>& cultures,
+    const std::vector<Religion*>& religions, const std::vector<Faction*>& factions,
+    const std::vector<GeographicRegion*>& regions, const std::vector<HistoricalEra*>& eras,
+    const std::vector<Technology*>& technologies, const std::vector<WorldLore*>& loreEntries,
+    const std::vector<Language*>& languages, const std::vector<Species*>& species)
+{
+    std::vector<AITrackedWorldbuildingFact> facts;
+    for (auto* r : newestFirst(magicSystems))
+        facts.push_back(makeWorldbuildingFact(QStringLiteral("Magic"), r->name(),
+                                              {displayName(r->sourceType()), displayName(r->rarity()),
+                                               r->systemDescription(), r->lore()}));
+    for (auto* r : newestFirst(cultures))
+        facts.push_back(makeWorldbuildingFact(QStringLiteral("Culture"), r->name(),
+                                              {displayName(r->governmentType()), r->primaryLanguage(),
+                                               r->cultureDescription(), r->history()}));
+    for (auto* r : newestFirst(religions))
+        facts.push_back(makeWorldbuildingFact(QStringLiteral("Religion"), r->name(),
+                                              {displayName(r->religionType()), r->coreBeliefs(), r->religionDescription()}));
+    for (auto* r : newestFirst(factions))
+        facts.push_back(makeWorldbuildingFact(QStringLiteral("Faction"), r->name(),
+                                              {displayName(r->factionType()), displayName(r->status()), r->alignment(),
+                                               r->factionDescription()}));
+    for (auto* r : newestFirst(regions))
+        facts.push_back(makeWorldbuildingFact(QStringLiteral("Geography"), r->name(),
+                                              {displayName(r->regionType()), displayName(r->climateType()),
+                                               r->regionDescription()}));
+    for (auto* r : newestFirst(eras))
+        facts.push_back(makeWorldbuildingFact(QStringLiteral("Era"), r->name(),
+                                              {displayName(r->eraType()), r->startDate(), r->endDate(), r->eraDescription()}));
+    for (auto* r : newestFirst(technologies))
+        facts.push_back(makeWorldbuildingFact(QStringLiteral("Technology"), r->name(),
+                                              {displayName(r->level()), displayName(r->category()), r->availability(),
+                                               r->technologyDescription()}));
+    for (auto* r : newestFirst(loreEntries))
+        facts.push_back(makeWorldbuildingFact(QStringLiteral("Lore"), r->title(),
+                                              {displayName(r->loreType()), displayName(r->veracity()), r->summary(),
+                                               r->storyRelevance()}));
+    for (auto* r : newestFirst(languages))
+        facts.push_back(makeWorldbuildingFact(QStringLiteral("Language"), r->name(),
+                                              {displayName(r->family()), displayName(r->status()), r->nativeName(),
+                                               r->languageDescription()}));
+    for (auto* r : newestFirst(species))
+        facts.push_back(makeWorldbuildingFact(QStringLiteral("Species"), r->name(),
+                                              {displayName(r->type()), displayName(r->rarity()), displayName(r->origin())}));
+    std::erase_if(facts, [](const AITrackedWorldbuildingFact& f) { return f.name.trimmed().isEmpty(); });
+    return facts;
+}
+
+std::vector<EntityProfile*> AIAssistantViewModel::deduplicatedProfiles(const std::vector<EntityProfile*>& profiles)
+{
+    return deduplicatedItems(profiles);
+}
+
+bool AIAssistantViewModel::listHasNewItems(const std::optional<QStringList>& proposed, const QStringList& existing)
+{
+    if (!proposed || proposed->isEmpty())
+        return false;
+    QSet<QString> lowered;
+    for (const QString& item : existing)
+        lowered.insert(item.toLower());
+    for (const QString& item : *proposed)
+        if (!lowered.contains(item.toLower()))
+            return true;
+    return false;
+}
+
+std::optional<QString> AIAssistantViewModel::buildTrackedStoryContext(qint64 maxCharacters) const
+{
+    if (m_isDashboardChat && !m_currentDocumentId && !m_currentSeriesId)
+        return std::nullopt;
+    if (!m_context)
+        return std::nullopt;
+    try {
+        store::ModelContext& context = *m_context;
+        const StoryScopeContext scope = resolveStoryScopeContext(context);
+        auto inScope = [&](auto tag) {
+            using T = typename decltype(tag)::type;
+            std::vector<T*> kept;
+            for (T* r : fetchOrThrow<T>(context))
+                if (scope.matches(r->documentId(), seriesIdOf(*r)))
+                    kept.push_back(r);
+            return kept;
+        };
+        auto profiles = deduplicatedProfiles(inScope(std::type_identity<EntityProfile>{}));
+        auto events = inScope(std::type_identity<TimelineEvent>{});
+        auto worlds = deduplicatedItems(inScope(std::type_identity<WorldSetting>{}));
+        auto facts = buildSeriesWorldFacts(worlds);
+        auto more = buildWorldbuildingFacts(
+            deduplicatedItems(inScope(std::type_identity<MagicSystem>{})),
+            deduplicatedItems(inScope(std::type_identity<Culture>{})),
+            deduplicatedItems(inScope(std::type_identity<Religion>{})),
+            deduplicatedItems(inScope(std::type_identity<Faction>{})),
+            deduplicatedItems(inScope(std::type_identity<GeographicRegion>{})),
+            deduplicatedItems(inScope(std::type_identity<HistoricalEra>{})),
+            deduplicatedItems(inScope(std::type_identity<Technology>{})),
+            deduplicatedItems(inScope(std::type_identity<WorldLore>{})),
+            deduplicatedItems(inScope(std::type_identity<Language>{})),
+            deduplicatedItems(inScope(std::type_identity<Species>{})));
+        facts.insert(facts.end(), more.begin(), more.end());
+        AIGroundingLimits limits;
+        limits.maxCharacters = maxCharacters;
+        const auto grounding = AIChatGroundingContextBuilder::buildContext(profiles, events, facts, limits);
+
+        story::StoryMemoryScopeDescriptor descriptor{scope.documentId, scope.seriesId, scope.seriesId.has_value()};
+        auto entries = story::StoryMemoryService::scopedEntries(context, descriptor);
+        if (!entries)
+            return std::nullopt;
+        const qint64 memoryBudget = maxCharacters < 2700 ? 900 : maxCharacters / 3;
+        const auto memory = story::StoryMemoryService::buildAIContext(*entries, memoryBudget);
+        QStringList parts;
+        for (const auto& part : {grounding, memory}) {
+            if (!part)
+                continue;
+            const QString t = part->trimmed();
+            if (!t.isEmpty())
+                parts << t;
+        }
+        if (parts.isEmpty())
+            return std::nullopt;
+        return parts.join(QStringLiteral("\n\n"));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// ---- review checks --------------------------------------------------------------------------
+
+template <class T>
+std::vector<T*> AIAssistantViewModel::fetchInScope() const
+{
+    if (!m_context)
+        return {};
+    try {
+        const StoryScopeContext scope = resolveStoryScopeContext(*m_context);
+        std::vector<T*> kept;
+        for (T* r : fetchOrThrow<T>(*m_context))
+            if (scope.matches(r->documentId(), seriesIdOf(*r)))
+                kept.push_back(r);
+        return kept;
+    } catch (...) {
+        return {};
+    }
+}
+
+template <class T>
+T* AIAssistantViewModel::findExistingNamed(const QString& name) const
+{
+    const QString lowered = name.toLower();
+    for (T* r : fetchInScope<T>())
+        if (keyOf(*r).toLower() == lowered)
+            return r;
+    return nullptr;
+}
+
+std::vector<EntityProfile*> AIAssistantViewModel::fetchProfiles(EntityType type) const
+{
+    std::vector<EntityProfile*> kept;
+    for (EntityProfile* p : fetchInScope<EntityProfile>())
+        if (p->type() == type)
+            kept.push_back(p);
+    return kept;
+}
+
+TimelineEvent* AIAssistantViewModel::findExistingTimelineEvent(const QString& title) const
+{
+    const QString lowered = title.toLower();
+    for (TimelineEvent* e : fetchInScope<TimelineEvent>())
+        if (e->title().toLower() == lowered)
+            return e;
+    return nullptr;
+}
+
+WorldLore* AIAssistantViewModel::findExistingWBLore(const QString& title) const
+{
+    return findExistingNamed<WorldLore>(title);
+}
+
+std::optional<QString> AIAssistantViewModel::findDuplicateTimelineEvent(const QString& title) const
+{
+    if (TimelineEvent* e = findExistingTimelineEvent(title))
+        return e->title();
+    return std::nullopt;
+}
+
+namespace {
+
+// Calls `f` with the existing record of a worldbuilding proposal's kind (nullptr when none).
+template <class Finder, class F>
+auto withExistingWorldbuilding(const Finder& finder, WorldbuildingElementType type, const QString& name, F&& f)
+{
+    switch (type) {
+    case WorldbuildingElementType::magic: return f(finder.template operator()<MagicSystem>(name));
+    case WorldbuildingElementType::culture: return f(finder.template operator()<Culture>(name));
+    case WorldbuildingElementType::religion: return f(finder.template operator()<Religion>(name));
+    case WorldbuildingElementType::faction: return f(finder.template operator()<Faction>(name));
+    case WorldbuildingElementType::geography: return f(finder.template operator()<GeographicRegion>(name));
+    case WorldbuildingElementType::era: return f(finder.template operator()<HistoricalEra>(name));
+    case WorldbuildingElementType::technology: return f(finder.template operator()<Technology>(name));
+    case WorldbuildingElementType::lore: return f(finder.template operator()<WorldLore>(name));
+    }
+    return f(static_cast<MagicSystem*>(nullptr));
+}
+
+} // namespace
+
+std::optional<QString> AIAssistantViewModel::findDuplicateWorldbuilding(const QString& name, WorldbuildingElementType type) const
+{
+    const auto finder = [this]<class T>(const QString& n) { return findExistingNamed<T>(n); };
+    return withExistingWorldbuilding(finder, type, name, [](auto* record) -> std::optional<QString> {
+        if (!record)
+            return std::nullopt;
+        return keyOf(*record);
+    });
+}
+
+bool AIAssistantViewModel::worldbuildingProposalHasNewContent(const WorldbuildingProposal& proposal) const
+{
+    const auto finder = [this]<class T>(const QString& n) { return findExistingNamed<T>(n); };
+    return withExistingWorldbuilding(finder, proposal.elementType, proposal.name, [&](auto* record) {
+        if (!record)
+            return true;
+        if (emptyText(proposal.description))
+            return false;
+        return emptyText(descriptionOf(*record)());
+    });
+}
+
+bool AIAssistantViewModel::timelineProposalHasNewContent(const TimelineEventProposal& proposal) const
+{
+    TimelineEvent* event = findExistingTimelineEvent(proposal.title);
+    if (!event)
+        return true;
+    if (!emptyText(proposal.description) && emptyText(event->eventDescription()))
+        return true;
+    if (proposal.storyDate && !event->storyDate())
+        return true;
+    if (proposal.duration && !event->duration())
+        return true;
+    if (proposal.chapterNumber && !event->chapterNumber())
+        return true;
+    if (proposal.sourceText && !event->textSnippet())
+        return true;
+    if (listHasNewItems(proposal.causes, event->causes()))
+        return true;
+    return listHasNewItems(proposal.consequences, event->consequences());
+}
+
+EntityProfile* AIAssistantViewModel::findRelationshipEndpoint(const QString& name, store::ModelContext& context) const
+{
+    const QString lowered = name.toLower();
+    const StoryScopeContext scope = resolveStoryScopeContext(context);
+    for (EntityProfile* p : fetchOrThrow<EntityProfile>(context))
+        if (scope.matches(p->documentId(), seriesIdOf(*p)) && p->name().toLower() == lowered)
+            return p;
+    return nullptr;
+}
+
+bool AIAssistantViewModel::countRelationship(EntityProfile* source, EntityProfile* target, RelationshipType type,
+                                             store::ModelContext& context) const
+{
+    const QString raw = toRaw(type);
+    const QString a = source->id();
+    const QString b = target->id();
+    auto count = context.count<EntityRelationship>([&](const EntityRelationship& r) {
+        const EntityProfile* s = r.sourceProfile();
+        const EntityProfile* t = r.targetProfile();
+        if (!s || !t || r.relationshipTypeRaw() != raw)
+            return false;
+        return (s->id() == a && t->id() == b) || (s->id() == b && t->id() == a);
+    });
+    return count && *count > 0;
+}
+
+bool AIAssistantViewModel::relationshipProposalAlreadyExists(const RelationshipProposal& proposal) const
+{
+    // The same rule as acceptance: ends found by name in the story scope, letter case aside, so
+    // a card never promises what its acceptance then contradicts.
+    if (!m_context)
+        return false;
+    try {
+        EntityProfile* source = findRelationshipEndpoint(proposal.sourceEntityName, *m_context);
+        EntityProfile* target = findRelationshipEndpoint(proposal.targetEntityName, *m_context);
+        if (!source || !target)
+            return false;
+        return countRelationship(source, target, proposal.relationshipType, *m_context);
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- annotation -----------------------------------------------------------------------------
+
+std::vector<AIProposal> AIAssistantViewModel::annotateParsedProposals(const std::vector<AIProposal>& proposals) const
+{
+    std::vector<AIProposal> annotated;
+    annotated.reserve(proposals.size());
+    for (const auto& p : proposals)
+        annotated.push_back(annotateProposalForReview(p));
+    return annotated;
+}
+
+AIProposal AIAssistantViewModel::annotateProposalForReview(const AIProposal& proposal) const
+{
+    AIProposal result = proposal;
+    switch (proposal.type) {
+    case AIProposalType::profile: {
+        if (!proposal.profileProposal)
+            return result;
+        const auto& payload = *proposal.profileProposal;
+        const auto review = AIProfileMatcher::classify(payload, fetchProfiles(payload.entityType));
+        switch (review.kind) {
+        case AIProposalReviewKind::Case::identical:
+            result.reviewState = AIProposalReviewState::identicalExisting;
+            result.reviewExistingName = review.existingName;
+            result.reviewMessage = QStringLiteral("Matches existing profile ") + review.existingName + QLatin1Char('.');
+            break;
+        case AIProposalReviewKind::Case::additive:
+            result.reviewState = AIProposalReviewState::additiveUpdate;
+            result.reviewExistingName = review.existingName;
+            result.reviewMessage = QStringLiteral("Adds new details to existing profile ") + review.existingName
+                + QLatin1Char('.');
+            break;
+        case AIProposalReviewKind::Case::conflicting:
+            result.reviewState = AIProposalReviewState::conflictingExisting;
+            result.reviewExistingName = review.existingName;
+            result.reviewMessage = review.reason;
+            break;
+        case AIProposalReviewKind::Case::unique:
+            result.reviewState = AIProposalReviewState::new_;
+            break;
+        }
+        return result;
+    }
+    case AIProposalType::timelineEvent: {
+        if (!proposal.timelineEventProposal)
+            return result;
+        const auto title = findDuplicateTimelineEvent(proposal.timelineEventProposal->title);
+        if (!title)
+            return result;
+        result.reviewExistingName = *title;
+        if (timelineProposalHasNewContent(*proposal.timelineEventProposal)) {
+            result.reviewState = AIProposalReviewState::additiveUpdate;
+            result.reviewMessage = QStringLiteral("Adds details to existing event ") + *title + QLatin1Char('.');
+        } else {
+            result.reviewState = AIProposalReviewState::identicalExisting;
+            result.reviewMessage = QStringLiteral("Matches existing event ") + *title + QLatin1Char('.');
+        }
+        return result;
+    }
+    case AIProposalType::relationship: {
+        if (!proposal.relationshipProposal)
+            return result;
+        const auto& payload = *proposal.relationshipProposal;
+        if (relationshipProposalAlreadyExists(payload)) {
+            result.reviewState = AIProposalReviewState::identicalExisting;
+            result.reviewExistingName = payload.sourceEntityName + QStringLiteral(" \u2192 ") + payload.targetEntityName;
+            result.reviewMessage = QStringLiteral("This relationship already exists.");
+        }
+        return result;
+    }
+    case AIProposalType::worldbuilding: {
+        if (!proposal.worldbuildingProposal)
+            return result;
+        const auto& payload = *proposal.worldbuildingProposal;
+        const auto name = findDuplicateWorldbuilding(payload.name, payload.elementType);
+        if (!name)
+            return result;
+        result.reviewExistingName = *name;
+        if (worldbuildingProposalHasNewContent(payload)) {
+            result.reviewState = AIProposalReviewState::additiveUpdate;
+            result.reviewMessage = QStringLiteral("Adds details to existing worldbuilding entry ") + *name + QLatin1Char('.');
+        } else {
+            result.reviewState = AIProposalReviewState::identicalExisting;
+            result.reviewMessage = QStringLiteral("Matches existing worldbuilding entry ") + *name + QLatin1Char('.');
+        }
+        return result;
+    }
+    case AIProposalType::storyMemory:
+        if (proposal.storyMemoryProposal)
+            result.reviewState = AIProposalReviewState::new_;
+        return result;
+    }
+    return result;
+}
+
+// ---- acceptance -----------------------------------------------------------------------------
+
+ProposalAcceptResult AIAssistantViewModel::acceptProposalWithCheck(const AIProposal& proposal)
+{
+    if (!m_context)
+        return ProposalAcceptResult::error();
+    // A proposal already turned into records stays accepted: a second acceptance writes nothing.
+    if (m_acceptedProposalIDs.contains(proposal.id)) {
+        removeProposal(proposal);
+        return ProposalAcceptResult::success();
+    }
+    switch (proposal.type) {
+    case AIProposalType::profile: {
+        if (!proposal.profileProposal)
+            return ProposalAcceptResult::error();
+        const auto review = AIProfileMatcher::classify(*proposal.profileProposal,
+                                                       fetchProfiles(proposal.profileProposal->entityType));
+        if (review.kind == AIProposalReviewKind::Case::identical)
+            return ProposalAcceptResult::duplicateIdentical(review.existingName);
+        if (review.kind == AIProposalReviewKind::Case::additive)
+            return ProposalAcceptResult::duplicate(review.existingName);
+        if (review.kind == AIProposalReviewKind::Case::conflicting)
+            return ProposalAcceptResult::conflicting(review.existingName, review.reason);
+        break;
+    }
+    case AIProposalType::timelineEvent: {
+        if (!proposal.timelineEventProposal)
+            return ProposalAcceptResult::error();
+        if (const auto name = findDuplicateTimelineEvent(proposal.timelineEventProposal->title)) {
+            return timelineProposalHasNewContent(*proposal.timelineEventProposal)
+                ? ProposalAcceptResult::duplicate(*name)
+                : ProposalAcceptResult::duplicateIdentical(*name);
+        }
+        break;
+    }
+    case AIProposalType::worldbuilding: {
+        if (!proposal.worldbuildingProposal)
+            return ProposalAcceptResult::error();
+        const auto& payload = *proposal.worldbuildingProposal;
+        if (const auto name = findDuplicateWorldbuilding(payload.name, payload.elementType)) {
+            return worldbuildingProposalHasNewContent(payload) ? ProposalAcceptResult::duplicate(*name)
+                                                               : ProposalAcceptResult::duplicateIdentical(*name);
+        }
+        break;
+    }
+    case AIProposalType::relationship: {
+        if (!proposal.relationshipProposal)
+            return ProposalAcceptResult::error();
+        const auto& payload = *proposal.relationshipProposal;
+        if (relationshipProposalAlreadyExists(payload))
+            return ProposalAcceptResult::duplicate(payload.sourceEntityName + QStringLiteral(" \u2192 ")
+                                                   + payload.targetEntityName);
+        break;
+    }
+    case AIProposalType::storyMemory:
+        if (!proposal.storyMemoryProposal)
+            return ProposalAcceptResult::error();
+        break;
+    }
+    return insertProposal(proposal, *m_context) ? ProposalAcceptResult::success() : ProposalAcceptResult::error();
+}
+
+bool AIAssistantViewModel::forceAcceptProposal(const AIProposal& proposal)
+{
+    if (!m_context)
+        return false;
+    if (m_acceptedProposalIDs.contains(proposal.id)) {
+        removeProposal(proposal);
+        return true;
+    }
+    return insertProposal(proposal, *m_context);
+}
+
+bool AIAssistantViewModel::insertProposal(const AIProposal& proposal, store::ModelContext& context)
+{
+    StoryScopeContext scope;
+    try {
+        scope = resolveStoryScopeContext(context);
+    } catch (...) {
+        return false;
+    }
+    const std::optional<QString> d = scope.documentId;
+    WritingSeries* s = d ? nullptr : scope.series;
+    std::vector<store::Record*> inserted;
+    auto keep = [&](auto record) {
+        auto* raw = context.insert(std::move(record));
+        inserted.push_back(raw);
+        return raw;
+    };
+
+    switch (proposal.type) {
+    case AIProposalType::profile: {
+        if (!proposal.profileProposal)
+            return false;
+        auto profile = toEntityProfile(*proposal.profileProposal, d);
+        profile->series = s;
+        keep(std::move(profile));
+        break;
+    }
+    case AIProposalType::timelineEvent: {
+        if (!proposal.timelineEventProposal)
+            return false;
+        auto event = toTimelineEvent(*proposal.timelineEventProposal, d);
+        event->series = s;
+        keep(std::move(event));
+        break;
+    }
+    case AIProposalType::relationship: {
+        if (!proposal.relationshipProposal)
+            return false;
+        const auto& payload = *proposal.relationshipProposal;
+        EntityProfile* source = nullptr;
+        EntityProfile* target = nullptr;
+        try {
+            source = findRelationshipEndpoint(payload.sourceEntityName, context);
+            target = findRelationshipEndpoint(payload.targetEntityName, context);
+        } catch (...) {
+            return false;
+        }
+        if (!source) {
+            auto profile = std::make_unique<EntityProfile>(EntityType::character, payload.sourceEntityName, d);
+            profile->series = s;
+            source = keep(std::move(profile));
+        }
+        if (!target) {
+            auto profile = std::make_unique<EntityProfile>(EntityType::character, payload.targetEntityName, d);
+            profile->series = s;
+            target = keep(std::move(profile));
+        }
+        auto relationship = std::make_unique<EntityRelationship>(source, target, payload.relationshipType,
+                                                                 payload.customType, payload.description,
+                                                                 payload.isBidirectional, payload.confidence.value_or(0.8), d);
+        relationship->series = s;
+        keep(std::move(relationship));
+        break;
+    }
+    case AIProposalType::worldbuilding: {
+        if (!proposal.worldbuildingProposal)
+            return false;
+        const auto& payload = *proposal.worldbuildingProposal;
+        auto make = [&]<class T>(std::type_identity<T>) {
+            auto record = std::make_unique<T>();
+            if constexpr (std::is_same_v<T, WorldLore>)
+                record->title = payload.name;
+            else
+                record->name = payload.name;
+            descriptionOf(*record) = payload.description;
+            record->documentId = d;
+            record->series = s;
+            keep(std::move(record));
+        };
+        switch (payload.elementType) {
+        case WorldbuildingElementType::magic: make(std::type_identity<MagicSystem>{}); break;
+        case WorldbuildingElementType::culture: make(std::type_identity<Culture>{}); break;
+        case WorldbuildingElementType::religion: make(std::type_identity<Religion>{}); break;
+        case WorldbuildingElementType::faction: make(std::type_identity<Faction>{}); break;
+        case WorldbuildingElementType::geography: make(std::type_identity<GeographicRegion>{}); break;
+        case WorldbuildingElementType::era: make(std::type_identity<HistoricalEra>{}); break;
+        case WorldbuildingElementType::technology: make(std::type_identity<Technology>{}); break;
+        case WorldbuildingElementType::lore: make(std::type_identity<WorldLore>{}); break;
+        }
+        break;
+    }
+    case AIProposalType::storyMemory: {
+        if (!proposal.storyMemoryProposal)
+            return false;
+        const auto& payload = *proposal.storyMemoryProposal;
+        StoryMemoryScope entryScope = StoryMemoryScope::manuscript;
+        std::optional<QString> documentId = d;
+        std::optional<QString> seriesId;
+        if (payload.scope == StoryMemoryScope::series) {
+            entryScope = StoryMemoryScope::series;
+            documentId.reset();
+            seriesId = scope.seriesId ? scope.seriesId : m_currentSeriesId;
+        } else if (!payload.scope && scope.seriesId && !scope.documentId) {
+            entryScope = StoryMemoryScope::series;
+            documentId.reset();
+            seriesId = scope.seriesId;
+        }
+        keep(std::make_unique<StoryMemoryEntry>(entryScope, documentId, seriesId, payload.category, payload.title,
+                                                payload.body, StoryMemorySource::aiSuggested, payload.isPinned));
+        break;
+    }
+    }
+    if (!context.save()) {
+        // Nothing of a failed acceptance may linger to be saved later as a duplicate.
+        for (auto it = inserted.rbegin(); it != inserted.rend(); ++it)
+            context.remove(*it);
+        return false;
+    }
+    m_acceptedProposalIDs.insert(proposal.id);
+    removeProposal(proposal);
+    return true;
+}
+
+void AIAssistantViewModel::removeProposal(const AIProposal& proposal)
+{
+    auto list = m_pendingProposals;
+    std::erase_if(list, [&](const AIProposal& p) { return p.id == proposal.id; });
+    setPendingProposals(std::move(list));
+}
+
+void AIAssistantViewModel::clearAllProposals() { setPendingProposals({}); }
+
+qint64 AIAssistantViewModel::readyProposalCount() const
+{
+    return std::count_if(m_pendingProposals.begin(), m_pendingProposals.end(),
+                         [](const AIProposal& p) { return p.reviewState == AIProposalReviewState::new_; });
+}
+
+qint64 AIAssistantViewModel::reviewProposalCount() const
+{
+    return qint64(m_pendingProposals.size()) - readyProposalCount();
+}
+
+qint64 AIAssistantViewModel::proposalCount(AIProposalType type) const
+{
+    return std::count_if(m_pendingProposals.begin(), m_pendingProposals.end(),
+                         [&](const AIProposal& p) { return p.type == type; });
+}
+
+qint64 AIAssistantViewModel::acceptAllReadyProposals()
+{
+    std::vector<AIProposal> ready;
+    for (const auto& p : m_pendingProposals)
+        if (p.reviewState == AIProposalReviewState::new_)
+            ready.push_back(p);
+    qint64 accepted = 0;
+    for (const auto& p : ready)
+        if (acceptProposalWithCheck(p) == ProposalAcceptResult::success())
+            ++accepted;
+    return accepted;
+}
+
+// ---- merging --------------------------------------------------------------------------------
+
+void AIAssistantViewModel::mergeDescription(std::optional<QString>& existing, const std::optional<QString>& addition)
+{
+    if (emptyText(addition))
+        return;
+    if (emptyText(existing)) {
+        existing = addition;
+        return;
+    }
+    if (*existing == *addition)
+        return;
+    existing = *existing + QStringLiteral("\n\n") + *addition;
+}
+
+bool AIAssistantViewModel::updateExistingWithProposal(const AIProposal& proposal)
+{
+    if (!m_context)
+        return false;
+    if (m_acceptedProposalIDs.contains(proposal.id)) {
+        removeProposal(proposal);
+        return true;
+    }
+    if (proposal.type == AIProposalType::relationship || proposal.type == AIProposalType::storyMemory) {
+        if ((proposal.type == AIProposalType::relationship && !proposal.relationshipProposal)
+            || (proposal.type == AIProposalType::storyMemory && !proposal.storyMemoryProposal))
+            return false;
+        return insertProposal(proposal, *m_context);
+    }
+    store::Record* record = nullptr;
+    std::unique_ptr<store::Record> before;
+    auto stamp = [&](auto* r) {
+        before = r->copy();
+        r->updatedAt = QDateTime::currentDateTimeUtc();
+    };
+    if (proposal.type == AIProposalType::profile) {
+        if (!proposal.profileProposal)
+            return false;
+        const auto& p = *proposal.profileProposal;
+        const auto match = AIProfileMatcher::findMatchingProfile(p.name, p.entityType, fetchProfiles(p.entityType));
+        if (!match || !match->profile)
+            return false;
+        EntityProfile* profile = match->profile;
+        before = profile->copy();
+        record = profile;
+        if (p.aliases) {
+            QStringList aliases = profile->aliases();
+            appendMissing(aliases, p.aliases);
+            profile->setAliases(aliases);
+        }
+        if (emptyText(profile->manualDescription()))
+            profile->manualDescription = p.description;
+        else if (!emptyText(p.description) && *p.description != *profile->manualDescription())
+            profile->manualDescription = *profile->manualDescription() + QStringLiteral("\n\n") + *p.description;
+        if (p.status && profile->status() == EntityStatus::active)
+            profile->setStatus(*p.status);
+        if (!profile->role() && p.role)
+            profile->setRole(p.role);
+        if (!emptyText(p.sexGender) && p.sexGender != profile->sexGender())
+            profile->sexGender = p.sexGender;
+        if (!emptyText(p.appearance)) {
+            CharacterPhysical physical = profile->physical().value_or(CharacterPhysical{});
+            if (emptyText(physical.appearance))
+                physical.appearance = p.appearance;
+            else if (*physical.appearance != *p.appearance)
+                physical.appearance = *physical.appearance + QLatin1Char('\n') + *p.appearance;
+            profile->setPhysical(physical);
+        }
+        if (p.traits || p.motivations || p.personality) {
+            CharacterPersonality personality = profile->personality().value_or(CharacterPersonality{});
+            if (p.traits) {
+                QStringList traits = personality.traits.value_or(QStringList{});
+                appendMissing(traits, p.traits);
+                personality.traits = traits;
+            }
+            if (p.motivations) {
+                QStringList motivations = personality.motivations.value_or(QStringList{});
+                appendMissing(motivations, p.motivations);
+                personality.motivations = motivations;
+            }
+            profile->setPersonality(personality);
+        }
+        if (!emptyText(p.background)) {
+            CharacterBackground background = profile->background().value_or(CharacterBackground{});
+            if (emptyText(background.backstory))
+                background.backstory = p.background;
+            else if (*background.backstory != *p.background)
+                background.backstory = *background.backstory + QStringLiteral("\n\n") + *p.background;
+            profile->setBackground(background);
+        }
+        profile->calculateCompleteness();
+        profile->updatedAt = QDateTime::currentDateTimeUtc();
+    } else if (proposal.type == AIProposalType::timelineEvent) {
+        if (!proposal.timelineEventProposal)
+            return false;
+        const auto& p = *proposal.timelineEventProposal;
+        TimelineEvent* event = findExistingTimelineEvent(p.title);
+        if (!event)
+            return false;
+        stamp(event);
+        record = event;
+        if (emptyText(event->eventDescription()))
+            event->eventDescription = p.description;
+        else if (!emptyText(p.description) && *p.description != *event->eventDescription())
+            event->eventDescription = *event->eventDescription() + QStringLiteral("\n\n") + *p.description;
+        if (!event->storyDate() && p.storyDate)
+            event->storyDate = p.storyDate;
+        if (!event->duration() && p.duration)
+            event->duration = p.duration;
+        if (!event->chapterNumber() && p.chapterNumber)
+            event->chapterNumber = qint64(*p.chapterNumber);
+        if (!event->textSnippet() && p.sourceText)
+            event->textSnippet = p.sourceText;
+        if (p.causes) {
+            QStringList causes = event->causes();
+            appendMissing(causes, p.causes);
+            event->setCauses(causes);
+        }
+        if (p.consequences) {
+            QStringList consequences = event->consequences();
+            appendMissing(consequences, p.consequences);
+            event->setConsequences(consequences);
+        }
+    } else if (proposal.type == AIProposalType::worldbuilding) {
+        if (!proposal.worldbuildingProposal)
+            return false;
+        const auto& p = *proposal.worldbuildingProposal;
+        const auto finder = [this]<class T>(const QString& n) { return findExistingNamed<T>(n); };
+        record = withExistingWorldbuilding(finder, p.elementType, p.name, [&](auto* r) -> store::Record* {
+            if (!r)
+                return nullptr;
+            stamp(r);
+            std::optional<QString> description = descriptionOf(*r)();
+            mergeDescription(description, p.description);
+            descriptionOf(*r) = description;
+            return r;
+        });
+        if (!record)
+            return false;
+    }
+    if (!record)
+        return false;
+    if (!m_context->save()) {
+        // A merge that cannot be saved is undone, so it is not written later behind the
+        // author's back.
+        if (before)
+            record->copyValues(*before);
+        return false;
+    }
+    m_acceptedProposalIDs.insert(proposal.id);
+    removeProposal(proposal);
+    return true;
+}
+
+} // namespace mirefell

@@ -1,0 +1,190 @@
+#pragma once
+
+// The plain values the AI assistant's state object hands to its chat surfaces: the visible
+// window of a chat, the manuscript attachment and its status, the context-health summary, the
+// result of a compaction, who answers a turn and the notice that a request leaves the device,
+// the outcome of accepting a proposal, the story scope of a chat, the on-device chat client and
+// the timings of a streamed turn (injectable so tests need not wait a minute for a stall).
+
+#include "models/ai/AIProviderType.h"
+#include "services/ai/AIServiceTypes.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace mirefell {
+
+class ChatMessage;
+class WritingSeries;
+
+// The newest messages of the current chat prepared for display, oldest first.
+struct ChatHistoryWindow {
+    std::vector<ChatMessage*> messages;
+    bool hasOlderMessages = false;
+    static ChatHistoryWindow empty() { return {}; }
+};
+
+// State of the manuscript attachment of the current chat.
+struct DocumentContextStatus {
+    enum class Kind { current, unavailable, stale, rebuilding, forceResend };
+    Kind kind = Kind::unavailable;
+    bool condensed = false; // meaningful for `current` only
+
+    static DocumentContextStatus current(bool condensed) { return {Kind::current, condensed}; }
+    static DocumentContextStatus unavailable() { return {Kind::unavailable, false}; }
+    static DocumentContextStatus stale() { return {Kind::stale, false}; }
+    static DocumentContextStatus rebuilding() { return {Kind::rebuilding, false}; }
+    static DocumentContextStatus forceResend() { return {Kind::forceResend, false}; }
+
+    bool operator==(const DocumentContextStatus& other) const
+    {
+        return kind == other.kind && (kind != Kind::current || condensed == other.condensed);
+    }
+    QString label() const;
+    QString systemImage() const;
+    QString helpText() const;
+};
+
+// The manuscript attachment of one turn.
+struct DocumentContextPayload {
+    QString artifact;
+    QString fingerprint;
+    qint64 sourceWordCount = 0;
+    qint64 artifactWordCount = 0;
+    qint64 sourceCharacterCount = 0;
+    qint64 artifactCharacterCount = 0;
+    bool isCondensed() const { return artifactCharacterCount < sourceCharacterCount; }
+};
+
+enum class ContextHealthState { healthy, elevated, high, critical };
+
+struct ContextHealthSummary {
+    ContextHealthState state = ContextHealthState::healthy;
+    std::optional<qint64> usagePercent;
+    qint64 estimatedTotalChars = 0;
+    qint64 omittedHistoryCount = 0;
+    qint64 includedHistoryCount = 0;
+    qint64 historyLimit = 0;
+    bool includesDocumentContext = false;
+    bool isNearHistoryCutoff = false;
+    bool suggestsCompaction = false;
+    bool shouldShowNotice = false;
+    QString headline;
+    bool operator==(const ContextHealthSummary&) const = default;
+};
+
+struct ContextHealthThresholds {
+    qint64 warning = 70;
+    qint64 compactSuggestion = 85;
+    qint64 critical = 92;
+    bool operator==(const ContextHealthThresholds&) const = default;
+};
+
+struct ManualCompactionResult {
+    std::optional<QString> failureMessage; // none on success
+    static ManualCompactionResult success() { return {}; }
+    static ManualCompactionResult failure(QString message) { return {std::move(message)}; }
+    bool isSuccess() const { return !failureMessage; }
+    bool operator==(const ManualCompactionResult&) const = default;
+};
+
+// The configured provider, model and endpoint that answer a turn.
+struct ConfiguredChatTarget {
+    AIProviderType provider = AIProviderType::ollama;
+    QString model;
+    QString endpoint;
+    bool operator==(const ConfiguredChatTarget&) const = default;
+
+    // Where a request goes when it leaves the author's machine or network; none otherwise.
+    std::optional<QString> cloudDestination(bool usesRelay) const;
+    QString label(bool usesRelay) const;
+};
+
+// The notice that a turn goes to a destination outside the device.
+struct ChatProviderNotice {
+    QUuid id = QUuid::createUuid();
+    QString destination;
+    std::optional<QString> reason;
+    bool sendsManuscriptToCloud = false;
+    QString message() const;
+};
+
+// The outcome of a checked acceptance of a proposal.
+struct ProposalAcceptResult {
+    enum class Kind { duplicate, duplicateIdentical, conflicting, success, error };
+    Kind kind = Kind::error;
+    QString existingName;
+    QString reason;
+    static ProposalAcceptResult duplicate(QString name) { return {Kind::duplicate, std::move(name), {}}; }
+    static ProposalAcceptResult duplicateIdentical(QString name) { return {Kind::duplicateIdentical, std::move(name), {}}; }
+    static ProposalAcceptResult conflicting(QString name, QString reason)
+    {
+        return {Kind::conflicting, std::move(name), std::move(reason)};
+    }
+    static ProposalAcceptResult success() { return {Kind::success, {}, {}}; }
+    static ProposalAcceptResult error() { return {Kind::error, {}, {}}; }
+    bool operator==(const ProposalAcceptResult&) const = default;
+};
+
+// The story scope of a chat: which story-bible records belong to it.
+struct StoryScopeContext {
+    std::optional<QString> documentId;
+    std::optional<QString> seriesId;
+    WritingSeries* series = nullptr;
+    QSet<QString> seriesDocumentIDs;
+
+    bool matches(const std::optional<QString>& itemDocumentId, const std::optional<QString>& itemSeriesId) const;
+};
+
+// Failures of the platform's on-device language model.
+class OnDeviceChatError final : public ai::AIError {
+public:
+    enum class Kind { overflow, unavailable };
+    explicit OnDeviceChatError(Kind kind) : m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+    QString description() const override;
+
+private:
+    Kind m_kind;
+};
+
+// The on-device language model. None exists on this platform: the standard client reports itself
+// unavailable and fails every request with OnDeviceChatError::unavailable. Tests hand in their own.
+struct OnDeviceChatClient {
+    std::function<bool()> isAvailable;
+    // The request and whether a grounded series answer is wanted; may throw.
+    std::function<QCoro::Task<ai::AIChatResponse>(ai::AIChatRequest, bool)> respond;
+
+    static OnDeviceChatClient system();
+};
+
+// The name under which on-device replies are recorded.
+QString onDeviceModelName();
+
+// How long a streamed turn waits. The defaults are the product's; tests shorten them.
+struct AssistantTimings {
+    double streamStallTimeoutSeconds = 60.0;
+    int watchdogIntervalMs = 5000;
+    // Multiplies every pause before a retry (1.5 s, 3 s; 2 s, 4 s).
+    double retryDelayScale = 1.0;
+};
+
+// The failure of the library assistant's prompt that cannot be made to fit.
+class AssistantMessageError final : public ai::AIError {
+public:
+    explicit AssistantMessageError(QString text) : m_text(std::move(text)) {}
+    QString description() const override { return m_text; }
+
+private:
+    QString m_text;
+};
+
+} // namespace mirefell

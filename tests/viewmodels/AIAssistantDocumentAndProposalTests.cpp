@@ -1,0 +1,379 @@
+// Document chat, the story scope of proposals, acceptance and merging, the manuscript
+// attachment, and the pure rules of the assistant (marker stripping, budgets, thresholds).
+
+#include "AIAssistantTestSupport.h"
+
+#include "models/story/EntityProfile.h"
+#include "models/story/EntityRelationship.h"
+#include "models/story/StoryMemoryEntry.h"
+#include "models/story/TimelineEvent.h"
+#include "models/worldbuilding/HistoricalEra.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+using namespace mirefell;
+using namespace mirefell::test;
+
+namespace {
+
+AIProposal profileProposal(const QString& name, const QString& description = QStringLiteral("Keeps the light"))
+{
+    ProfileProposal payload;
+    payload.name = name;
+    payload.description = description;
+    return AIProposal::profile(payload, std::nullopt);
+}
+
+AIProposal relationshipProposal(const QString& source, const QString& target, RelationshipType type)
+{
+    RelationshipProposal payload;
+    payload.sourceEntityName = source;
+    payload.targetEntityName = target;
+    payload.relationshipType = type;
+    return AIProposal::relationship(payload, std::nullopt);
+}
+
+class DocumentAssistantTest : public AssistantTest {
+protected:
+    // A series with two books; the first book's document is "DOC-1".
+    void makeSeries()
+    {
+        series = context->create<WritingSeries>(QStringLiteral("Harbor Lights"));
+        auto* one = context->create<Manuscript>(QStringLiteral("Arrival"));
+        one->documentId = QStringLiteral("DOC-1");
+        one->seriesId = series->id();
+        one->seriesOrder = 1;
+        auto* two = context->create<Manuscript>(QStringLiteral("Departure"));
+        two->documentId = QStringLiteral("DOC-2");
+        two->seriesId = series->id();
+        two->seriesOrder = 2;
+        ASSERT_TRUE(context->save());
+    }
+    WritingSeries* series = nullptr;
+};
+
+TEST_F(DocumentAssistantTest, ADocumentTurnWritesBothMessagesOnlyWhenTheReplyIsWholeAndQueuesItsProposals)
+{
+    makeSeries();
+    AISettings* s = *AISettings::stored(*context);
+    s->autoGenerateTitles = true;
+    ASSERT_TRUE(context->save());
+    auto& a = assistant();
+    a.setCurrentDocumentId(QStringLiteral("DOC-1"));
+    server.route(chatPath, streamedReply({QStringLiteral("She is new.\n"),
+                                          QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":"
+                                                         "\"Mara\"}[[/PROFILE_PROPOSAL]]")}));
+    const QString manuscript = QStringLiteral("Mara climbed the stairs of the lighthouse.");
+    EXPECT_TRUE(runTask(a.sendMessage(QStringLiteral("Who is Mara?"), manuscript, true)));
+    EXPECT_FALSE(a.isStreaming());
+    const auto messages = a.currentSession()->sortedMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1]->content(), "She is new.");
+    EXPECT_EQ(messages[1]->includesManuscriptContext(), true);
+    EXPECT_EQ(a.currentSession()->title(), "Who is Mara?"); // the first turn names the chat
+    EXPECT_TRUE(lastMessages()[0].second.contains(QStringLiteral("[Document Text Begins]\n") + manuscript));
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::current(false));
+    // The on-device model is off by default here: no notice, no label left behind.
+    EXPECT_FALSE(a.chatProviderNotice());
+    EXPECT_EQ(a.chatProviderLabel(), "OpenAI-Compatible Local Server · local-model");
+
+    // Accepted in a book of a series, the record belongs to that book, not to the series bible.
+    ASSERT_EQ(a.pendingProposals().size(), 1u);
+    const AIProposal proposal = a.pendingProposals()[0];
+    EXPECT_EQ(a.acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
+    EXPECT_EQ(a.acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
+    const auto profiles = fetchAll<EntityProfile>(*context);
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(profiles[0]->documentId(), "DOC-1");
+    EXPECT_EQ(profiles[0]->series(), nullptr);
+}
+
+TEST_F(DocumentAssistantTest, ASeriesChatStoresAcceptedRecordsInTheSeriesBible)
+{
+    makeSeries();
+    auto& a = assistant();
+    a.setCurrentSeriesId(series->id());
+    EXPECT_EQ(a.acceptProposalWithCheck(profileProposal(QStringLiteral("Tomas"))), ProposalAcceptResult::success());
+    StoryMemoryProposal memory;
+    memory.title = QStringLiteral("Tone");
+    memory.body = QStringLiteral("Quiet and salt-worn.");
+    EXPECT_TRUE(a.forceAcceptProposal(AIProposal::storyMemory(memory, std::nullopt)));
+    const auto profiles = fetchAll<EntityProfile>(*context);
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_FALSE(profiles[0]->documentId());
+    EXPECT_EQ(profiles[0]->series(), series);
+    const auto entries = fetchAll<StoryMemoryEntry>(*context);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->seriesId(), series->id());
+    EXPECT_FALSE(entries[0]->documentId());
+
+    // Turns are refused in a series-level chat (series chat answers there).
+    EXPECT_FALSE(runTask(a.sendMessage(QStringLiteral("Hello"))));
+}
+
+TEST_F(DocumentAssistantTest, DocumentTurnsEndWithAClearErrorWhenTheDraftChangedOrTheReplyIsEmpty)
+{
+    auto& a = assistant();
+    a.setCurrentDocumentId(QStringLiteral("DOC-9"));
+    server.route(chatPath, streamedReply({QStringLiteral("   ")}));
+    EXPECT_FALSE(runTask(a.sendMessage(QStringLiteral("Anything?"))));
+    EXPECT_EQ(a.errorMessage(), "Invalid response from AI provider");
+    EXPECT_EQ(a.currentSession()->messageCount(), 0);
+
+}
+
+TEST_F(DocumentAssistantTest, ThePreferredOnDeviceModelFallsBackWithANoticeAndTheDraftIsCheckedBeforeSending)
+{
+    AISettings* s = *AISettings::stored(*context);
+    s->preferConfiguredChatProvider = false;
+    ASSERT_TRUE(context->save());
+    // An on-device model that takes a moment, then turns out to be unavailable.
+    OnDeviceChatClient onDevice;
+    onDevice.isAvailable = [] { return true; };
+    onDevice.respond = [](AIChatRequest, bool) -> QCoro::Task<AIChatResponse> {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(50);
+        co_await timer;
+        throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
+    };
+    auto& a = assistant(onDevice);
+    a.setCurrentDocumentId(QStringLiteral("DOC-9"));
+    server.route(chatPath, streamedReply({QStringLiteral("Fine.")}));
+
+    EXPECT_TRUE(runTask(a.sendMessage(QStringLiteral("Read it"), QStringLiteral("Draft one."), true)));
+    ASSERT_TRUE(a.chatProviderNotice());
+    EXPECT_EQ(a.chatProviderNotice()->reason, "On-Device Model is unavailable on this device.");
+    EXPECT_EQ(a.chatProviderNotice()->destination, "OpenAI-Compatible Local Server");
+    EXPECT_FALSE(a.chatProviderNotice()->sendsManuscriptToCloud);
+
+    // The draft changes while the on-device model is asked: nothing is sent.
+    const int before = server.requestCount(chatPath);
+    auto task = a.sendMessage(QStringLiteral("Check my draft"), QStringLiteral("Draft one, again."), true);
+    a.updateDocumentContextSource(QStringLiteral("Draft two, changed."));
+    EXPECT_FALSE(runTask(std::move(task)));
+    EXPECT_EQ(a.errorMessage(), "The draft changed. Send again to use its latest text.");
+    EXPECT_EQ(server.requestCount(chatPath), before);
+    EXPECT_FALSE(a.isStreaming());
+}
+
+TEST_F(DocumentAssistantTest, RelationshipsAreJudgedTheSameWayOnTheCardAndAtAcceptance)
+{
+    auto& a = assistant();
+    a.setCurrentDocumentId(QStringLiteral("DOC-1"));
+    auto* mara = context->create<EntityProfile>(EntityType::character, QStringLiteral("Mara"), QStringLiteral("DOC-1"));
+    auto* tom = context->create<EntityProfile>(EntityType::character, QStringLiteral("Tom"), QStringLiteral("DOC-1"));
+    context->create<EntityRelationship>(tom, mara, RelationshipType::friend_);
+    ASSERT_TRUE(context->save());
+
+    // Reversed direction and another letter case: the same relationship, on the card and at
+    // acceptance alike.
+    const AIProposal same = relationshipProposal(QStringLiteral("mara"), QStringLiteral("Tom"), RelationshipType::friend_);
+    const AIProposal annotated = a.annotateProposalForReview(same);
+    EXPECT_EQ(annotated.reviewState, AIProposalReviewState::identicalExisting);
+    EXPECT_EQ(annotated.reviewExistingName, "mara \u2192 Tom");
+    EXPECT_EQ(a.acceptProposalWithCheck(same), ProposalAcceptResult::duplicate(QStringLiteral("mara \u2192 Tom")));
+
+    // Another type links them anew; unknown ends become characters of the open book.
+    EXPECT_EQ(a.annotateProposalForReview(relationshipProposal(QStringLiteral("Mara"), QStringLiteral("Tom"),
+                                                               RelationshipType::rival))
+                  .reviewState,
+              AIProposalReviewState::new_);
+    EXPECT_EQ(a.acceptProposalWithCheck(relationshipProposal(QStringLiteral("Ines"), QStringLiteral("Tom"),
+                                                             RelationshipType::mentor)),
+              ProposalAcceptResult::success());
+    const auto relationships = fetchAll<EntityRelationship>(*context);
+    ASSERT_EQ(relationships.size(), 2u);
+    EXPECT_DOUBLE_EQ(relationships[1]->confidence(), 0.8);
+    EXPECT_EQ(relationships[1]->sourceProfile()->name(), "Ines");
+    EXPECT_EQ(relationships[1]->sourceProfile()->documentId(), "DOC-1");
+    EXPECT_EQ(relationships[1]->targetProfile(), tom);
+}
+
+TEST_F(DocumentAssistantTest, AFailedAcceptanceLeavesNothingBehindAndTheProposalPending)
+{
+    auto& a = assistant();
+    ASSERT_TRUE(execOnStoreFile(storePath, "CREATE TRIGGER refuse BEFORE INSERT ON EntityRelationship "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    a.setCurrentDocumentId(QStringLiteral("DOC-1"));
+    const AIProposal proposal = relationshipProposal(QStringLiteral("Ada"), QStringLiteral("Ben"), RelationshipType::ally);
+    // It is pending in the list, as a card would show it.
+    EXPECT_EQ(a.acceptProposalWithCheck(proposal), ProposalAcceptResult::error());
+    EXPECT_FALSE(context->hasChanges());
+    ASSERT_TRUE(execOnStoreFile(storePath, "DROP TRIGGER refuse;"));
+    // A later save of something else writes no stray profiles.
+    a.createNewSession();
+    EXPECT_TRUE(fetchAll<EntityProfile>(*context).empty());
+    EXPECT_EQ(a.acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
+    EXPECT_EQ(fetchAll<EntityProfile>(*context).size(), 2u);
+}
+
+TEST_F(DocumentAssistantTest, MergingFillsAndAppendsButNeverShortens)
+{
+    auto& a = assistant();
+    a.setCurrentDocumentId(QStringLiteral("DOC-1"));
+    auto* event = context->create<TimelineEvent>(QStringLiteral("The Storm"));
+    event->documentId = QStringLiteral("DOC-1");
+    event->eventDescription = QStringLiteral("A gale.");
+    event->storyDate = QString();
+    event->setCauses({QStringLiteral("Low pressure")});
+    auto* era = context->create<HistoricalEra>(QStringLiteral("Age of Lamps"));
+    era->documentId = QStringLiteral("DOC-1");
+    ASSERT_TRUE(context->save());
+
+    TimelineEventProposal t;
+    t.title = QStringLiteral("the storm");
+    t.description = QStringLiteral("Ships are lost.");
+    t.storyDate = QStringLiteral("Chapter 3");
+    t.causes = QStringList{QStringLiteral("low pressure"), QStringLiteral("Warm sea"), QStringLiteral("Warm sea")};
+    const AIProposal timeline = AIProposal::timelineEvent(t, std::nullopt);
+    EXPECT_EQ(a.annotateProposalForReview(timeline).reviewState, AIProposalReviewState::additiveUpdate);
+    EXPECT_EQ(a.acceptProposalWithCheck(timeline), ProposalAcceptResult::duplicate(QStringLiteral("The Storm")));
+    EXPECT_TRUE(a.updateExistingWithProposal(timeline));
+    EXPECT_EQ(event->eventDescription(), "A gale.\n\nShips are lost.");
+    EXPECT_EQ(event->storyDate(), QString()); // an empty date counts as present
+    EXPECT_EQ(event->causes(), (QStringList{QStringLiteral("Low pressure"), QStringLiteral("low pressure"),
+                                            QStringLiteral("Warm sea")}));
+
+    WorldbuildingProposal w;
+    w.elementType = WorldbuildingElementType::era;
+    w.name = QStringLiteral("AGE OF LAMPS");
+    w.description = QStringLiteral("Oil light everywhere.");
+    const AIProposal world = AIProposal::worldbuilding(w, std::nullopt);
+    EXPECT_EQ(a.acceptProposalWithCheck(world), ProposalAcceptResult::duplicate(QStringLiteral("Age of Lamps")));
+    EXPECT_TRUE(a.updateExistingWithProposal(world));
+    EXPECT_EQ(era->eraDescription(), "Oil light everywhere.");
+    EXPECT_EQ(a.acceptProposalWithCheck(world), ProposalAcceptResult::success()); // already merged: nothing more
+}
+
+TEST_F(DocumentAssistantTest, TheAttachmentIsReusedUntilTheManuscriptChanges)
+{
+    auto& a = assistant();
+    a.setCurrentDocumentId(QStringLiteral("DOC-1"));
+    a.createNewSession();
+    a.updateDocumentContextSource(QStringLiteral("One line.\r\n\r\n\r\nTwo\t\tlines."));
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::stale());
+    a.refreshDocumentContextArtifact();
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::current(false));
+    EXPECT_EQ(a.currentSession()->documentContextArtifact(), "One line.\n\nTwo lines.");
+    // White space alone does not make it stale; new words do.
+    a.updateDocumentContextSource(QStringLiteral("One line.\n\nTwo lines.  "));
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::current(false));
+    a.updateDocumentContextSource(QStringLiteral("One line.\n\nThree lines."));
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::stale());
+    a.updateDocumentContextSource(QStringLiteral(" \n "));
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::unavailable());
+    // Changing the document clears the stored artifact.
+    a.updateDocumentContextSource(QStringLiteral("One line."));
+    a.refreshDocumentContextArtifact();
+    ChatSession* session = a.currentSession();
+    a.setCurrentDocumentId(QStringLiteral("DOC-2"));
+    EXPECT_FALSE(session->documentContextArtifact());
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::unavailable());
+}
+
+// ---- pure rules -------------------------------------------------------------------------------
+
+TEST(AssistantRules, StripsProposalBlocksWhileStreaming)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Before [[PROFILE_PROPOSAL]]{\"name\":", "Before"},
+        {"A [[TIMELINE_PROPOSAL]]{}[[/TIMELINE_PROPOSAL]] B", "A  B"},
+        {"Text [[", "Text"},
+        {"Text [", "Text ["},
+        {"X [[CHARACTER_PROPOSAL]]{}[[/CHARACTER_PROPOSAL]]", "X"},
+        {"Y [[SOMETHING_PROPOSAL]]{}", "Y"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AIAssistantViewModel::stripProposalMarkers(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(AssistantRules, CondensesALongManuscriptIntoLabelledExcerpts)
+{
+    QString source;
+    for (int i = 0; i < 3700; ++i)
+        source += QChar(u'a' + i % 26);
+    const QString artifact = AIAssistantViewModel::buildDocumentContextArtifact(source, 3600);
+    EXPECT_TRUE(artifact.startsWith(QStringLiteral("[Beginning]\n")));
+    EXPECT_TRUE(artifact.contains(QStringLiteral("\n\n...\n\n[Middle]\n")));
+    EXPECT_TRUE(artifact.contains(QStringLiteral("[Late Middle]")));
+    EXPECT_FALSE(artifact.contains(QStringLiteral("[Early Middle]")));
+    EXPECT_FALSE(artifact.contains(QStringLiteral("[Ending]")));
+    EXPECT_LE(artifact.size(), 3600);
+    EXPECT_EQ(AIAssistantViewModel::buildDocumentContextArtifact(source, 3700), source);
+    EXPECT_TRUE(AIAssistantViewModel::buildDocumentContextArtifact(source, 0).isEmpty());
+    QString big(40000, QLatin1Char('x'));
+    const QString five = AIAssistantViewModel::buildDocumentContextArtifact(big, 12000);
+    EXPECT_EQ(five.count(QStringLiteral("\n\n...\n\n")), 4);
+    EXPECT_LE(five.size(), 12000);
+}
+
+TEST(AssistantRules, BudgetsAndCounts)
+{
+    const std::pair<qint64, qint64> limits[] = {
+        {0, 12000}, {12001, 12000}, {119996, 95996}, {120000, 96000}, {512000, 409600}, {10000000, 2000000}};
+    for (const auto& [window, expected] : limits)
+        EXPECT_EQ(AIAssistantViewModel::recommendedContextCharacterLimit(window), expected) << window;
+    const std::pair<qint64, const char*> counts[] = {
+        {999, "999 chars"}, {1000, "1K chars"}, {12000, "12K chars"}, {1500, "1.5K chars"}, {12345, "12.3K chars"},
+        {1999, "2.0K chars"}};
+    for (const auto& [count, text] : counts)
+        EXPECT_EQ(AIAssistantViewModel::formatCharCount(count), text);
+    // The token estimate stays right far beyond 32-bit counts.
+    EXPECT_EQ(AIAssistantViewModel::estimatedTokens(qint64(1) << 40), qint64(1) << 38);
+}
+
+TEST(AssistantRules, ContextHealth)
+{
+    EXPECT_EQ(AIAssistantViewModel::normalizedContextHealthThresholds(0, 0, 0), (ContextHealthThresholds{1, 2, 3}));
+    EXPECT_EQ(AIAssistantViewModel::normalizedContextHealthThresholds(99, 120, 150), (ContextHealthThresholds{98, 99, 100}));
+    const auto at = [](qint64 total) {
+        return AIAssistantViewModel::makeContextHealthSummary(20000, total, 0, 3, 0, 50, false);
+    };
+    EXPECT_EQ(at(16000).headline, "Context usage is elevated");
+    EXPECT_EQ(at(18400).state, ContextHealthState::critical);
+    EXPECT_FALSE(at(10000).shouldShowNotice);
+    const auto near = AIAssistantViewModel::makeContextHealthSummary(std::nullopt, 100, 0, 16, 0, 20, false);
+    EXPECT_EQ(near.headline, "Older chat is about to be omitted");
+    EXPECT_TRUE(near.suggestsCompaction);
+}
+
+TEST(AssistantRules, CarryForwardSummariesAreBounded)
+{
+    const QString huge(50000, QLatin1Char('w'));
+    std::vector<std::pair<MessageRole, QString>> messages;
+    for (int i = 0; i < 10; ++i)
+        messages.emplace_back(i % 2 ? MessageRole::assistant : MessageRole::user, huge);
+    const QString summary = AIAssistantViewModel::buildCarryForwardSummary(QStringLiteral("Plot"), huge, messages);
+    EXPECT_LE(summary.size(), AIAssistantViewModel::maximumCarryForwardSummaryCharacters);
+    const QString small = AIAssistantViewModel::buildCarryForwardSummary(
+        QStringLiteral("Plot ideas"), QStringLiteral("Help"),
+        {{MessageRole::user, QStringLiteral("Help")}, {MessageRole::assistant, QStringLiteral("Sure")}});
+    EXPECT_EQ(small, "Original chat title: Plot ideas\n\nInitial goal: Help\n\nRecent user requests:\n- Help\n\n"
+                     "Recent assistant output:\n- Sure\n\nOpen thread: Help");
+    EXPECT_EQ(AIAssistantViewModel::compactedSessionTitle(QStringLiteral("New Chat")), "Continued Chat");
+    EXPECT_EQ(AIAssistantViewModel::compactedSessionTitle(QStringLiteral("Continued: Plot")), "Continued: Plot");
+}
+
+TEST(AssistantRules, WorldbuildingFactsCleanAndCutTheirParts)
+{
+    const QString long91(91, QLatin1Char('z'));
+    const auto fact = AIAssistantViewModel::makeWorldbuildingFact(
+        QStringLiteral("Magic"), QStringLiteral(" Tide "),
+        {std::nullopt, QStringLiteral("a  b\n\tc"), QStringLiteral("   "), long91, QStringLiteral("fourth")});
+    EXPECT_EQ(fact.name, " Tide ");
+    EXPECT_EQ(fact.summary, QStringLiteral("a b c; ") + QString(87, QLatin1Char('z')) + QStringLiteral("...; fourth"));
+    EXPECT_FALSE(AIAssistantViewModel::makeWorldbuildingFact(QStringLiteral("Lore"), QStringLiteral("X"), {}).summary);
+    EXPECT_FALSE(AIAssistantViewModel::listHasNewItems(QStringList{QStringLiteral("Rain")}, {QStringLiteral("rain")}));
+    EXPECT_TRUE(AIAssistantViewModel::listHasNewItems(QStringList{QStringLiteral("rain ")}, {QStringLiteral("rain")}));
+    EXPECT_FALSE(AIAssistantViewModel::listHasNewItems(std::nullopt, {}));
+}
+
+} // namespace

@@ -1,0 +1,350 @@
+// Whole chat turns of the assistant against a local server in the OpenAI-compatible streamed
+// format: a normal reply, proposal blocks, a stall, a failure then a retry, a cancel, a long chat.
+
+#include "AIAssistantTestSupport.h"
+
+#include "models/ai/LibraryAction.h"
+#include "models/story/EntityProfile.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/keychain/SecretStore.h"
+
+#include <QSignalSpy>
+
+using namespace mirefell;
+using namespace mirefell::test;
+
+namespace {
+
+const char* profileBlock = "[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":\"Mara Voss\","
+                           "\"description\":\"A lighthouse keeper\"}[[/PROFILE_PROPOSAL]]";
+
+TEST_F(AssistantTest, AStreamedTurnStoresBothMessagesAndTheReplyAsItEnds)
+{
+    server.route(chatPath, streamedReply({QStringLiteral("The harbor "), QStringLiteral("is quiet.")}, 5));
+    auto& a = assistant();
+    QStringList seen;
+    QObject::connect(&a, &AIAssistantViewModel::streamingContentChanged, [&] { seen << a.streamingContent(); });
+
+    EXPECT_TRUE(runTask(a.sendMessage(QStringLiteral("  Describe the harbor. "))));
+    EXPECT_TRUE(a.isStreaming());
+    ASSERT_TRUE(waitIdle());
+
+    ASSERT_TRUE(a.currentSession());
+    const auto messages = a.currentSession()->sortedMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0]->content(), "  Describe the harbor. "); // stored exactly as typed
+    EXPECT_EQ(messages[1]->content(), "The harbor is quiet.");
+    EXPECT_EQ(messages[1]->finishReason(), "stop");
+    EXPECT_FALSE(messages[1]->isStreaming());
+    EXPECT_EQ(messages[1]->promptTokens(), 7);
+    EXPECT_EQ(a.currentSession()->totalTokens(), 12);
+    EXPECT_TRUE(seen.contains(QStringLiteral("The harbor ")));
+    EXPECT_TRUE(a.streamingContent().isEmpty());
+    EXPECT_EQ(a.activeMessageWindow().messages.size(), 2u);
+
+    // The request: the system prompt with the closing instruction and the no-manuscript note,
+    // the model of the settings, and the author's message as the only history.
+    const auto body = lastChatBody();
+    EXPECT_EQ(body["model"], "local-model");
+    EXPECT_EQ(body["stream"], true);
+    const auto sent = lastMessages();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].first, "system");
+    EXPECT_TRUE(sent[0].second.contains(QStringLiteral("Follow the user's latest request and constraints.")));
+    EXPECT_TRUE(sent[0].second.endsWith(QStringLiteral("rather than proof that a manuscript is currently attached.")));
+    EXPECT_EQ(sent[1].second, "  Describe the harbor. ");
+    EXPECT_FALSE(a.chatProviderNotice()); // a local server: nothing leaves the machine
+}
+
+TEST_F(AssistantTest, RefusedTurnsStoreNothing)
+{
+    server.route(chatPath, streamedReply({QStringLiteral("ok")}, 50));
+    auto& a = assistant();
+    EXPECT_FALSE(runTask(a.sendMessage(QStringLiteral(" \n\t "))));
+    EXPECT_FALSE(a.currentSession());
+    EXPECT_TRUE(runTask(a.sendMessage(QStringLiteral("first"))));
+    EXPECT_FALSE(runTask(a.sendMessage(QStringLiteral("second while the first streams"))));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(a.currentSession()->messageCount(), 2);
+    EXPECT_FALSE(a.errorMessage());
+}
+
+TEST_F(AssistantTest, AReplyWithProposalBlocksQueuesThemAndStoresTheCleanText)
+{
+    server.route(chatPath, streamedReply({QStringLiteral("Here is Mara.\n"), QString::fromUtf8(profileBlock)}));
+    auto& a = assistant();
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Who keeps the light?"))));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(a.pendingProposals().size(), 1u);
+    EXPECT_EQ(a.pendingProposals()[0].profileProposal->name, "Mara Voss");
+    EXPECT_EQ(a.readyProposalCount(), 1);
+    EXPECT_EQ(a.currentSession()->sortedMessages().back()->content(), "Here is Mara.");
+
+    // Accepted without a book or series open, the profile belongs to no book; a second
+    // acceptance of the same proposal writes nothing.
+    const AIProposal proposal = a.pendingProposals()[0];
+    EXPECT_EQ(a.acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
+    EXPECT_TRUE(a.pendingProposals().empty());
+    EXPECT_EQ(a.acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
+    EXPECT_TRUE(a.forceAcceptProposal(proposal));
+    const auto profiles = fetchAll<EntityProfile>(*context);
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_FALSE(profiles[0]->documentId());
+}
+
+TEST_F(AssistantTest, AFailureAfterTextKeepsThePartialReplyAndOffersNothing)
+{
+    auto& a = assistant();
+    server.route(chatPath, ScriptedResponse::events({delta(QStringLiteral("Partial ") + QString::fromUtf8(profileBlock)),
+                                                     "data: {broken\n\n"}));
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Go"))));
+    ASSERT_TRUE(waitIdle());
+    const ChatMessage* reply = a.currentSession()->sortedMessages().back();
+    EXPECT_EQ(reply->finishReason(), "error"); // failed after text: never retried
+    EXPECT_TRUE(reply->content().contains(QStringLiteral("[[PROFILE_PROPOSAL]]")));
+    EXPECT_TRUE(a.pendingProposals().empty());
+    EXPECT_EQ(server.requestCount(chatPath), 1);
+    EXPECT_TRUE(a.errorMessage().has_value());
+}
+
+TEST_F(AssistantTest, AStalledStreamFailsThroughTheWatchdogAfterItsRetries)
+{
+    ScriptedResponse stalled = ScriptedResponse::events({": keep-alive\n\n"});
+    stalled.stallAfterPieces = true;
+    server.route(chatPath, stalled);
+    auto& a = assistant();
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Hello?"))));
+    ASSERT_TRUE(waitIdle(10000));
+    EXPECT_EQ(server.requestCount(chatPath), 3); // two retries of an attempt without text
+    ASSERT_TRUE(a.errorMessage());
+    EXPECT_TRUE(a.errorMessage()->startsWith(QStringLiteral("Streaming error: Stream stalled \u2014 no data received for ")))
+        << a.errorMessage()->toStdString();
+    const ChatMessage* reply = a.currentSession()->sortedMessages().back();
+    EXPECT_EQ(reply->finishReason(), "error");
+    EXPECT_TRUE(reply->content().isEmpty());
+}
+
+TEST_F(AssistantTest, ATransportFailureBeforeAnyTextIsRetriedAndThenSucceeds)
+{
+    server.route(chatPath, {ScriptedResponse::events({"data: {broken\n\n"}),
+                            streamedReply({QStringLiteral("Second time lucky.")})});
+    auto& a = assistant();
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Try"))));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(server.requestCount(chatPath), 2);
+    EXPECT_FALSE(a.errorMessage());
+    EXPECT_EQ(a.currentSession()->sortedMessages().back()->content(), "Second time lucky.");
+    // The retry sends the same request.
+    const auto requests = server.requestsTo(chatPath);
+    EXPECT_EQ(requests[0].body, requests[1].body);
+}
+
+TEST_F(AssistantTest, AnHttpErrorIsNotRetried)
+{
+    server.route(chatPath, ScriptedResponse::json(R"({"error":{"message":"bad request"}})", 400));
+    auto& a = assistant();
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Try"))));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(server.requestCount(chatPath), 1);
+    EXPECT_TRUE(a.errorMessage());
+}
+
+TEST_F(AssistantTest, CancellingMidStreamKeepsTheTextMarksTheReplyAndStopsTheTransfer)
+{
+    ScriptedResponse open = ScriptedResponse::events({delta(QStringLiteral("Half a sen"))});
+    open.stallAfterPieces = true;
+    server.route(chatPath, open);
+    auto& a = assistant();
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Write"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.streamingContent() == QStringLiteral("Half a sen"); }, 5000));
+    a.cancelStreaming();
+    EXPECT_FALSE(a.isStreaming());
+    EXPECT_TRUE(a.streamingContent().isEmpty());
+    const ChatMessage* reply = a.currentSession()->sortedMessages().back();
+    EXPECT_EQ(reply->content(), "Half a sen");
+    EXPECT_TRUE(reply->wasCancelled());
+    EXPECT_EQ(reply->finishReason(), "cancelled");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == 1; }, 5000));
+    QTest::qWait(100); // the stopped task must not touch anything afterwards
+    EXPECT_EQ(reply->content(), "Half a sen");
+    EXPECT_FALSE(a.errorMessage());
+
+    // A new turn afterwards is not disturbed by the old task.
+    server.route(chatPath, streamedReply({QStringLiteral("Fresh.")}));
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Again"))));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(a.currentSession()->sortedMessages().back()->content(), "Fresh.");
+}
+
+TEST_F(AssistantTest, DeletingTheChatThatStreamsStopsItsTurnFirst)
+{
+    ScriptedResponse open = ScriptedResponse::events({delta(QStringLiteral("Some"))});
+    open.stallAfterPieces = true;
+    server.route(chatPath, open);
+    auto& a = assistant();
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Write"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.streamingContent().isEmpty(); }, 5000));
+    a.deleteSession(a.currentSession());
+    EXPECT_FALSE(a.isStreaming());
+    EXPECT_FALSE(a.currentSession());
+    QTest::qWait(100);
+    EXPECT_TRUE(fetchAll<ChatSession>(*context).empty());
+    EXPECT_TRUE(fetchAll<ChatMessage>(*context).empty());
+    EXPECT_FALSE(context->hasChanges());
+}
+
+TEST_F(AssistantTest, ALongChatSendsOnlyTheNewestHistoryWithinTheBudgetAndSaysSo)
+{
+    auto& a = assistant();
+    a.createNewSession();
+    ChatSession* session = a.currentSession();
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-1000);
+    for (int i = 0; i < 60; ++i) {
+        auto m = std::make_unique<ChatMessage>(i % 2 ? MessageRole::assistant : MessageRole::user,
+                                               QStringLiteral("message %1").arg(i));
+        m->timestamp = start.addSecs(i);
+        session->appendMessage(context->insert(std::move(m)));
+    }
+    ASSERT_TRUE(context->save());
+    server.route(chatPath, streamedReply({QStringLiteral("ok")}));
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("And now?"))));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(a.historyTruncationMessage(),
+              "Older chat history was omitted from this request to keep the response within the model's usable "
+              "context. Your full chat is still saved.");
+    const auto sent = lastMessages();
+    // The system prompt, then the newest messages: every user message of the last 50, but only
+    // the two newest replies of the assistant.
+    int assistantCount = 0;
+    for (const auto& [role, content] : sent)
+        assistantCount += role == "assistant";
+    EXPECT_EQ(assistantCount, 2);
+    EXPECT_EQ(sent.back().second, "And now?");
+    EXPECT_LE(sent.size(), 52u);
+
+    // Compaction starts a fresh chat whose summary the next turn carries, and the summary stays
+    // bounded however long the old messages are.
+    ASSERT_TRUE(a.canCompressCurrentSession());
+    EXPECT_TRUE(a.compressCurrentSession().isSuccess());
+    ASSERT_NE(a.currentSession(), session);
+    EXPECT_EQ(a.currentSession()->compactedFromSessionID(), session->id());
+    EXPECT_EQ(a.currentSession()->messageCount(), 0);
+    server.route(chatPath, streamedReply({QStringLiteral("continuing")}));
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Continue"))));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(lastMessages()[0].second.contains(QStringLiteral("## Previous Chat Summary:")));
+    EXPECT_FALSE(a.historyTruncationMessage());
+}
+
+TEST_F(AssistantTest, QuickActionsSendTheirOwnTaskInstruction)
+{
+    server.route(chatPath, streamedReply({QStringLiteral("done")}));
+    auto& a = assistant();
+    runTask(a.sendQuickAction(WritingTaskPrompt::improveDialogue, QStringLiteral("\"Go,\" she said."), std::nullopt));
+    ASSERT_TRUE(waitIdle());
+    const QString first = lastMessages().back().second;
+    runTask(a.sendQuickAction(WritingTaskPrompt::summarize, QStringLiteral("\"Go,\" she said."), std::nullopt));
+    ASSERT_TRUE(waitIdle());
+    const QString second = lastMessages().back().second;
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.contains(taskSystemPrompt(WritingTaskPrompt::improveDialogue)));
+    EXPECT_TRUE(second.contains(taskSystemPrompt(WritingTaskPrompt::summarize)));
+    EXPECT_TRUE(first.endsWith(QStringLiteral("## Text to Analyze:\n\"Go,\" she said.")));
+}
+
+TEST_F(AssistantTest, TitleGenerationDoesNotHoldTheTurn)
+{
+    AISettings* s = *AISettings::stored(*context);
+    s->autoGenerateTitles = true;
+    ASSERT_TRUE(context->save());
+    // Streamed replies answer at once; the title request (not streamed) answers slowly.
+    server.setFallback([](const RecordedRequest& request) {
+        const auto body = json::Json::parse(request.body.toStdString());
+        if (body.value("stream", false))
+            return streamedReply({QStringLiteral("A reply.")});
+        ScriptedResponse slow = ScriptedResponse::events(
+            {"{\"choices\":[{\"message\":{\"role\":\"assistant\",\"content\":\"Harbor Night\"},\"finish_reason\":\"stop\"}]}"},
+            400, "application/json");
+        return slow;
+    });
+    server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"data":[{"id":"local-model"}]})"));
+    auto& a = assistant();
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Tell me about the harbor at night"))));
+    ASSERT_TRUE(waitIdle(3000));
+    EXPECT_EQ(a.currentSession()->title(), "New Chat"); // released before the title arrived
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a.currentSession()->title() == QStringLiteral("Harbor Night"); }, 5000));
+}
+
+TEST_F(AssistantTest, AProviderWithoutAModelLeavesNoModelCurrentAndSaysSo)
+{
+    auto& a = assistant();
+    EXPECT_EQ(manager->currentModel(), "local-model");
+    // Ollama at an address where nothing answers: no list, no selection.
+    AISettings* s = *AISettings::stored(*context);
+    s->ollamaEndpoint = server.baseAddress() + QStringLiteral("/nothing");
+    runTask(a.setProvider(AIProviderType::ollama));
+    EXPECT_TRUE(manager->currentModel().isEmpty());
+    a.dismissChatError();
+    EXPECT_FALSE(runTask(a.sendMessage(QStringLiteral("Hello"))));
+    EXPECT_EQ(a.errorMessage(), "No model selected. Please choose a model in Settings.");
+}
+
+TEST_F(AssistantTest, AListingWithoutTheSelectedModelBlocksSendingWithTheProviderName)
+{
+    server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"data":[{"id":"other-model"}]})"));
+    auto& a = assistant();
+    EXPECT_EQ(a.unavailableSelectedModelID(), "local-model");
+    EXPECT_FALSE(runTask(a.sendMessage(QStringLiteral("Hello"))));
+    EXPECT_EQ(a.errorMessage(), "Your selected model is no longer available from OpenAI-Compatible Local Server. Choose "
+                                "a replacement in Settings before using AI.");
+    a.setModel(QStringLiteral("other-model"));
+    EXPECT_FALSE(a.hasUnavailableSelectedModel());
+}
+
+TEST_F(AssistantTest, ALibraryTurnStoresTheProposedActionsForReview)
+{
+    server.route(chatPath,
+                 streamedReply({QStringLiteral("<library_actions>[{\"kind\":\"renameDocument\",\"targetTitle\":\"Arrival\","
+                                               "\"title\":\"Homecoming\"}]</library_actions>")}));
+    auto& a = assistant();
+    a.setAllowsHomeWriting(true);
+    a.useHomeConversations(true);
+    LibraryActionSnapshot library;
+    library.items.push_back({QStringLiteral("D1"), QStringLiteral("Arrival"), false, std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_TRUE(runTask(a.sendLibraryMessage(QStringLiteral("Rename Arrival to Homecoming"), library)));
+    EXPECT_FALSE(a.isStreaming());
+    ASSERT_TRUE(a.currentSession());
+    EXPECT_EQ(a.currentSession()->dashboardScope(), "home");
+    const ChatMessage* reply = a.currentSession()->sortedMessages().back();
+    EXPECT_EQ(reply->content(), "Review the proposed actions below.");
+    const auto actions = reply->libraryActions();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].targetID, "D1"); // resolved against the library
+    EXPECT_EQ(actions[0].state, LibraryAction::State::pending);
+    EXPECT_TRUE(lastMessages()[0].second.startsWith(QStringLiteral("You are the Mirefell library assistant.")));
+    // A chat with a pending action cannot be compacted yet.
+    EXPECT_EQ(a.compressCurrentSession().failureMessage,
+              "Apply or dismiss pending library actions before compressing this chat.");
+}
+
+TEST_F(AssistantTest, RoutingReadsLibraryOrWritingAndRejectsAnythingElse)
+{
+    auto& a = assistant();
+    a.useHomeConversations(true);
+    const auto answer = [&](const char* reply) {
+        server.route(chatPath, ScriptedResponse::json(
+                                   QByteArray("{\"choices\":[{\"message\":{\"role\":\"assistant\",\"content\":\"") + reply
+                                   + "\"},\"finish_reason\":\"stop\"}]}"));
+        return runTask(a.inferLibraryTask(QStringLiteral("Open book 1")));
+    };
+    EXPECT_EQ(answer("  Library \\n"), std::optional<bool>(true));
+    EXPECT_EQ(answer("writing"), std::optional<bool>(false));
+    a.dismissChatError();
+    EXPECT_EQ(answer("writing."), std::nullopt);
+    EXPECT_EQ(a.errorMessage(), "Could not interpret this message. Please try rephrasing it.");
+    EXPECT_FALSE(a.isStreaming());
+    EXPECT_EQ(lastMessages()[1].second, "Recent conversation:\n\nLatest user message:\nOpen book 1");
+}
+
+} // namespace
