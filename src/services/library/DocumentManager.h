@@ -155,6 +155,16 @@ public:
     // The autosave delay for a document of `contentLength` UTF-16 units.
     static std::chrono::milliseconds autosaveDelay(int contentLength, double interval);
 
+    // What other services ask of one document: the hash of its text as last read or written
+    // (none before that), whether a revision restore holds it, and the document a workspace
+    // opens (the stored copy, titled as asked when it has only a generated title).
+    std::optional<QString> loadedContentHash(const QUuid& id) const { return m_entries.loadedContentHash(id); }
+    bool isRestoreInProgress(const QUuid& documentID) const { return m_revisions.isRestoreInProgress(documentID); }
+    std::optional<WritingDocument> documentForWorkspaceOpening(const QString& documentId)
+    {
+        return documentForWorkspaceOpening(documentId, std::nullopt);
+    }
+
     // ---- collaborators -----------------------------------------------------------------
     const LibraryStorageFolders& storageFolders() const { return m_folders; }
     const LibraryFiles& files() const { return m_files; }
