@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextStream>
 
 using namespace mirefell;

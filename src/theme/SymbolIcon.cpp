@@ -42,7 +42,7 @@ const QHash<QString, Entry>& table()
             {"exclamationmark.bubble", "edit-comment"},
             {"line.3.horizontal.decrease.circle", "view-filter"},
             {"speaker.wave.2", "audio-volume-medium"},
-            {"stop.circle", "media-playback-stop"},
+            {"stop.circle", "process-stop"},
             {"heart.text.square.fill", "mirefell-heart"},
             {"square.and.pencil", "document-edit"},
             {"chevron.up", "go-up"},

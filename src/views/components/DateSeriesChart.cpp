@@ -24,10 +24,11 @@ double dayStartMs(const QDateTime& date)
     return double(date.toLocalTime().date().startOfDay().toMSecsSinceEpoch());
 }
 
-// Round steps (1, 2, 5 x 10^n) giving about four intervals.
+// Round steps (1, 2, 5 x 10^n) giving about four intervals; never below 1, since the values
+// drawn are counts and scores.
 double niceStep(double span)
 {
-    if (span <= 0)
+    if (span <= 4)
         return 1;
     const double raw = span / 4;
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));

@@ -77,6 +77,11 @@ TooltipModifier::TooltipModifier(QWidget* target, QString featureKey, QString ti
         appeared();
 }
 
+TooltipModifier::~TooltipModifier()
+{
+    delete m_card.data();
+}
+
 bool TooltipModifier::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_target) {

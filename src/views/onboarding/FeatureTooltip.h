@@ -36,6 +36,8 @@ class TooltipModifier : public QObject {
 public:
     TooltipModifier(QWidget* target, QString featureKey, QString title, QString description, QString icon,
                     Qt::Alignment alignment, OnboardingManager& onboarding);
+    // The card lives in the window, not in the view; it goes with the view's modifier.
+    ~TooltipModifier() override;
 
     FeatureTooltip* card() const { return m_card; }
     bool isShowingTooltip() const { return m_card && m_card->isVisible(); }
