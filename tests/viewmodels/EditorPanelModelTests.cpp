@@ -51,7 +51,8 @@ struct Panel {
     explicit Panel(const QString& text, const QString& scope = QStringLiteral("main-document-editor-A"))
     {
         spelling.setLanguage(QStringLiteral("en_US"));
-        container = std::move(*store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()));
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        container = std::move(*opened);
         container->mainContext().setAutosaveInterval(0);
         model = std::make_unique<EditorPanelModel>(service, *settings, commands, nullptr, &container->mainContext());
         model->setScopeID(scope);
