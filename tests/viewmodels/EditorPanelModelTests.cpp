@@ -196,7 +196,7 @@ TEST(EditorPanelModel, CommandsReachOnlyThePanelOfTheirEditor)
     EditorPanelModel b(a.service, *a.settings, a.commands, nullptr, nullptr);
     b.setScopeID(QStringLiteral("document-window-editor-B"));
     b.setDocumentText(a.document.string());
-    a.analysis({issue(Type::spelling, 0, QStringLiteral("Teh")), issue(Type::grammar, 12, QStringLiteral("teh"))});
+    a.analysis({issue(Type::spelling, 0, QStringLiteral("Teh"))}, {issue(Type::grammar, 12, QStringLiteral("teh"))});
     a.commands.post(CommandNames::proofingNextIssue, QStringLiteral("main-document-editor-A"));
     ASSERT_TRUE(a.model->selectedIssue());
     EXPECT_FALSE(b.selectedIssue());
