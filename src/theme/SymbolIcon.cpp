@@ -36,6 +36,18 @@ const QHash<QString, Entry>& table()
         const std::initializer_list<std::pair<const char*, const char*>> list = {
             // editor sheets, find bar, settings and welcome pages
             {"textformat.abc", "format-text-symbol"},
+            // the document editor screen: formatting bar, toolbar, read-aloud bar, outline, continuity
+            {"bold", "format-text-bold"},
+            {"italic", "format-text-italic"},
+            {"underline", "format-text-underline"},
+            {"arrow.uturn.backward", "edit-undo"},
+            {"arrow.uturn.forward", "edit-redo"},
+            {"stop.fill", "media-playback-stop"},
+            {"chevron.down", "go-down"},
+            {"checkmark.shield.fill", "mirefell-shield"},
+            {"list.bullet.rectangle", "view-list-details"},
+            {"divide", "draw-line"},
+            {"arrow.right.to.line.compact", "go-last"},
             {"arrow.left.circle.fill", "go-previous"},
             {"arrow.right.circle.fill", "go-next"},
             {"xmark", "window-close"},

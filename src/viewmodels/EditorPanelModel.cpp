@@ -109,6 +109,7 @@ EditorPanelModel::EditorPanelModel(WritingAnalysisService& service, Settings& se
     : QObject(parent), m_service(service), m_settings(settings), m_commands(commands), m_dictionary(dictionary),
       m_context(context)
 {
+    m_filterType = filterFromRaw(m_settings.string(filterKey)).value_or(IssueFilterType::all);
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(reanalysisDelayMilliseconds);
     connect(&m_debounce, &QTimer::timeout, this, [this] { analyzeAndMergeWithSession(); });
@@ -155,11 +156,12 @@ void EditorPanelModel::toggleSection(EditorSection section)
 
 EditorPanelModel::IssueFilterType EditorPanelModel::filterType() const
 {
-    return filterFromRaw(m_settings.string(filterKey)).value_or(IssueFilterType::all);
+    return m_filterType;
 }
 
 void EditorPanelModel::setFilterType(IssueFilterType type)
 {
+    m_filterType = type;
     m_settings.setValue(filterKey, toRaw(type));
     emit changed();
 }

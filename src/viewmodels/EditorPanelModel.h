@@ -163,6 +163,7 @@ private:
     QString m_documentText;
     bool m_hasText = false;
 
+    IssueFilterType m_filterType = IssueFilterType::all;
     int m_runningAnalyses = 0;
     std::set<EditorSection> m_expanded{EditorSection::score, EditorSection::corrections};
     std::optional<WritingIssue> m_selectedIssue;

@@ -51,7 +51,8 @@ struct Panel {
     explicit Panel(const QString& text, const QString& scope = QStringLiteral("main-document-editor-A"))
     {
         spelling.setLanguage(QStringLiteral("en_US"));
-        container = std::move(*store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()));
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        container = std::move(*opened);
         container->mainContext().setAutosaveInterval(0);
         model = std::make_unique<EditorPanelModel>(service, *settings, commands, nullptr, &container->mainContext());
         model->setScopeID(scope);
@@ -195,7 +196,7 @@ TEST(EditorPanelModel, CommandsReachOnlyThePanelOfTheirEditor)
     EditorPanelModel b(a.service, *a.settings, a.commands, nullptr, nullptr);
     b.setScopeID(QStringLiteral("document-window-editor-B"));
     b.setDocumentText(a.document.string());
-    a.analysis({issue(Type::spelling, 0, QStringLiteral("Teh")), issue(Type::grammar, 12, QStringLiteral("teh"))});
+    a.analysis({issue(Type::spelling, 0, QStringLiteral("Teh"))}, {issue(Type::grammar, 12, QStringLiteral("teh"))});
     a.commands.post(CommandNames::proofingNextIssue, QStringLiteral("main-document-editor-A"));
     ASSERT_TRUE(a.model->selectedIssue());
     EXPECT_FALSE(b.selectedIssue());

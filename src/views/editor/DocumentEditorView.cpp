@@ -3,6 +3,7 @@
 #include "models/editor/EditorMode.h"
 #include "models/story/ContinuityIssue.h"
 #include "models/writing/WritingDocument.h"
+#include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
@@ -50,8 +51,6 @@
 #include <qcoro/qcorofuture.h>
 
 namespace mirefell {
-
-Q_LOGGING_CATEGORY(largeManuscriptPerformance, "LargeManuscriptPerformance")
 
 namespace {
 
@@ -278,7 +277,7 @@ DocumentEditorView::~DocumentEditorView()
 void DocumentEditorView::startUp()
 {
     const int chars = m_inputs.documentContent ? m_inputs.documentContent().length() : 0;
-    qCInfo(largeManuscriptPerformance).noquote()
+    qCInfo(lcLargeManuscriptPerformance).noquote()
         << QStringLiteral("editor-appear id=%1 mode=%2 chars=%3")
                .arg(m_inputs.documentID, m_paginated ? QStringLiteral("paginated") : QStringLiteral("continuous"))
                .arg(chars);
@@ -463,7 +462,7 @@ void DocumentEditorView::buildEditor()
                 m_inputs.onPageCountChange(count);
         });
         connect(paged, &PaginatedTextEditor::loadingStateChanged, this, [this](bool loading) {
-            qCInfo(largeManuscriptPerformance).noquote()
+            qCInfo(lcLargeManuscriptPerformance).noquote()
                 << QStringLiteral("editor-pagination loading id=%1 loading=%2 currentPageCount=%3")
                        .arg(m_inputs.documentID)
                        .arg(loading ? 1 : 0)

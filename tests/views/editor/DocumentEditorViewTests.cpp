@@ -171,7 +171,7 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
     ASSERT_TRUE(pump([&] { return h.screen->editor()->findStatus().matchCount == 2; }, 3000));
     QPushButton* all = nullptr;
     for (QPushButton* b : bar->findChildren<QPushButton*>())
-        if (b->text() == QStringLiteral("All"))
+        if (b->accessibleName() == QStringLiteral("Replace All Matches"))
             all = b;
     ASSERT_TRUE(all);
     QTest::mouseClick(all, Qt::LeftButton);
@@ -333,6 +333,7 @@ TEST_F(Screens, ThePanelFixesAndIgnoresIssuesThroughTheDocument)
     EXPECT_TRUE(h.text().startsWith(suggestion + QStringLiteral(" cat")));
     EXPECT_EQ(h.modified, 1);
     // The second "Teh" is next; ignoring it once leaves the text alone and ends the session.
+    QTest::qWait(50); // the panel redraws for the new selection
     ASSERT_TRUE(pump([&] { return panel->body()->findChild<QPushButton*>(QStringLiteral("IgnoreOnce")); }));
     ASSERT_TRUE(panel->model()->selectedIssue());
     EXPECT_EQ(panel->model()->selectedIssue()->word, QStringLiteral("Teh"));
