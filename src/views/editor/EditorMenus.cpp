@@ -133,7 +133,7 @@ void install(QMenuBar& menuBar, LibraryDocumentEditor& editor, DocumentManager& 
 
     // The editor screen's tools, each for the active editor.
     QMenu* view = menuBar.addMenu(QObject::tr("&View"));
-    add(view, QObject::tr("Chapters & Acts\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+O")),
+    add(view, QObject::tr("Chapters & Acts\u2026"), QKeySequence(QStringLiteral("Ctrl+Alt+O")),
         [&editor] { editor.screen()->showDocumentOutline(); });
     add(view, QObject::tr("Show or Hide Proofing"), QKeySequence(QStringLiteral("Ctrl+Shift+P")),
         [] { post(CommandNames::toggleProofingPanel); });

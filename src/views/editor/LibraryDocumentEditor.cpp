@@ -184,7 +184,7 @@ void LibraryDocumentEditor::documentChanged()
         return;
     }
     m_title->setText(document->title);
-    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
+    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_screen->editor()))
         paged->setDocumentTitle(document->title);
     m_historyButton->setEnabled(true);
     const bool sameDocument = m_shownID && *m_shownID == document->id;
