@@ -1,10 +1,16 @@
 // mirefell-library-bench DIR: builds a library of 500 documents (one of 200,000 words) in DIR
 // when DIR is empty, then prints one "name seconds" line per figure: catalog-load, open-large,
-// save-large and keystroke (the bookkeeping of one keystroke, averaged).
+// save-large, keystroke (the bookkeeping of one keystroke, averaged) and startup (a fresh
+// library over the same documents and the main window with all its menus, from construction
+// to the window's first paint, offscreen).
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
 #include "platform/Settings.h"
+#include "platform/store/ModelContainer.h"
 #include "services/library/DocumentManager.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -32,7 +38,9 @@ std::unique_ptr<DocumentManager> open(const QString& dir, Settings& settings)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: mirefell-library-bench DIR\n");
         return 2;
@@ -94,5 +102,28 @@ int main(int argc, char** argv)
         library->markDocumentModified();
     figure("keystroke", timer.nsecsElapsed() / keystrokes);
     library->cancelPendingSave();
+    library.reset();
+
+    // Start-up: the store is opened before (its time is the store's own figure).
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+    if (!container)
+        return 1;
+    struct FirstPaint : QObject {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted = true;
+            return false;
+        }
+    } firstPaint;
+    timer.restart();
+    auto startLibrary = open(dir, settings);
+    ApplicationWindow shell(*startLibrary, **container);
+    shell.window().installEventFilter(&firstPaint);
+    shell.window().show();
+    while (!firstPaint.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    figure("startup", timer.nsecsElapsed());
     return 0;
 }

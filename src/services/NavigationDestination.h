@@ -29,16 +29,24 @@ struct NavigationDestination {
         return kind == other.kind && id == other.id;
     }
 
-    QVariant toVariant() const { return QVariant::fromValue(*this); }
+    QVariant toVariant() const;
     // The destination a "destination" value carries; none for anything else.
-    static std::optional<NavigationDestination> fromVariant(const QVariant& value)
-    {
-        if (!value.canConvert<NavigationDestination>() || value.metaType() != QMetaType::fromType<NavigationDestination>())
-            return std::nullopt;
-        return value.value<NavigationDestination>();
-    }
+    static std::optional<NavigationDestination> fromVariant(const QVariant& value);
 };
 
 } // namespace mirefell
 
 Q_DECLARE_METATYPE(mirefell::NavigationDestination)
+
+inline QVariant mirefell::NavigationDestination::toVariant() const
+{
+    return QVariant::fromValue(*this);
+}
+
+inline std::optional<mirefell::NavigationDestination>
+mirefell::NavigationDestination::fromVariant(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<NavigationDestination>())
+        return std::nullopt;
+    return value.value<NavigationDestination>();
+}

@@ -240,8 +240,12 @@ InsightsView::InsightsView(DocumentManager* documentManager, store::ModelContext
         const auto uuid = Uuid::parse(id);
         if (!uuid)
             return std::nullopt;
-        if (auto entry = m_library->libraryEntry(*uuid))
-            return entry->title;
+        if (const auto& current = m_library->currentDocument(); current && current->id == *uuid)
+            return current->title;
+        for (const WritingDocument& document : m_library->documentCatalog()) {
+            if (document.id == *uuid)
+                return document.title;
+        }
         return std::nullopt;
     };
     m_data.libraryWordCount = [this]() -> qint64 {

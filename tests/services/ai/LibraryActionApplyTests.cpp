@@ -151,7 +151,7 @@ TEST_F(LibraryActionApply, CreateDocumentStoresTheFileAndAppendsItToTheSeries)
     EXPECT_EQ(*result, QStringLiteral("Created document “Two”."));
 
     const QUuid id(create.createdID);
-    const auto stored = library->findDocumentFile(id);
+    const auto stored = library->storageFolders().findDocumentFile(id);
     ASSERT_TRUE(stored);
     EXPECT_TRUE(QFileInfo::exists(*stored));
     reopen();
@@ -173,7 +173,7 @@ TEST_F(LibraryActionApply, RefusalsComeBeforeAnyChange)
     const auto one = document(QStringLiteral("One"));
     place(one, saga, 1);
     ASSERT_TRUE(context().save());
-    const auto filesBefore = QDir(library->documentsDirectory()).entryList(QDir::Files).size();
+    const auto filesBefore = QDir(library->storageFolders().documentsDirectory()).entryList(QDir::Files).size();
     const auto recordsBefore = records();
 
     auto named = [&](Kind kind, const QString& title) {
@@ -218,7 +218,7 @@ TEST_F(LibraryActionApply, RefusalsComeBeforeAnyChange)
     for (const auto& [a, expected] : cases)
         EXPECT_EQ(errorOf(apply(a)), expected) << toRaw(a.kind).toStdString() << " " << a.title.value_or("").toStdString();
 
-    EXPECT_EQ(QDir(library->documentsDirectory()).entryList(QDir::Files).size(), filesBefore);
+    EXPECT_EQ(QDir(library->storageFolders().documentsDirectory()).entryList(QDir::Files).size(), filesBefore);
     EXPECT_EQ(records(), recordsBefore);
     // 512 user-perceived characters are accepted (each "é" here is two code units).
     const auto longest = apply(named(Kind::createSeries, QString(512, u'e') .replace(u'e', QStringLiteral("e\u0301"))));
@@ -327,7 +327,7 @@ TEST_F(LibraryActionApply, AFailedSaveLeavesEveryRecordAsItWas)
     ASSERT_FALSE(created);
     EXPECT_EQ(created.error().completed, QStringLiteral("Created document “A3”."));
     EXPECT_TRUE(created.error().description().startsWith(QStringLiteral("Created document “A3”. ")));
-    EXPECT_TRUE(library->findDocumentFile(QUuid(create.createdID)));
+    EXPECT_TRUE(library->storageFolders().findDocumentFile(QUuid(create.createdID)));
     EXPECT_EQ(test::fetchAll<Manuscript>(context()).size(), 2u);
     EXPECT_EQ(orderIn(a), (std::vector<QString>{QStringLiteral("A1@1"), QStringLiteral("A2@2")}));
 }

@@ -29,8 +29,10 @@ protected:
 TEST_F(PagedLibraryEditorTest, ClickingAnEmptyPageAndTypingKeepsTheLineInSight)
 {
     DocumentManager library(libraryOptions());
-    auto* paged = new PaginatedTextEditor(nullptr, nullptr, settings.get());
-    LibraryDocumentEditor screen(library, nullptr, paged);
+    LibraryDocumentEditor screen(library);
+    // The paged editor is the default editor of the screen.
+    auto* paged = qobject_cast<PaginatedTextEditor*>(screen.editor());
+    ASSERT_NE(paged, nullptr);
     screen.resize(1200, 800);
     screen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
