@@ -1310,7 +1310,9 @@ QCoro::Task<void> DocumentEditorView::exportSubmissionDocX()
         if (!document) {
             written = Unexpected(tr("No document is currently open."));
         } else {
-            auto result = co_await DocumentManager::shared().exportAsSubmissionDocX(*document, std::nullopt);
+            // Built before the wait: g++ 12 mishandles argument temporaries inside co_await.
+            auto exporting = DocumentManager::shared().exportAsSubmissionDocX(*document, std::nullopt);
+            auto result = co_await std::move(exporting);
             written = result ? Expected<QString, QString>(*result) : Unexpected(result.error().description());
         }
     }
@@ -1323,10 +1325,11 @@ QCoro::Task<void> DocumentEditorView::exportSubmissionDocX()
         co_return;
     }
     const QString source = *written;
-    const auto installed = co_await QtConcurrent::run([source, destination] {
+    QFuture<QString> installing = QtConcurrent::run([source, destination] {
         const auto r = ExportFileInstaller().install(source, destination);
         return r ? QString() : r.error().description();
     });
+    const QString installed = co_await std::move(installing);
     if (!self)
         co_return;
     if (!installed.isEmpty()) {
