@@ -7,6 +7,7 @@
 
 #include "models/writing/WritingDocument.h"
 #include "platform/text/AttributedString.h"
+#include "support/BenchFigures.h"
 #include "support/ModelManuscript.h"
 #include "platform/text/TextAttributeKeys.h"
 #include "services/export/PDFExportService.h"
@@ -32,22 +33,10 @@
 using namespace mirefell;
 using test::manuscript;
 
+using mirefell::bench::percentile;
+using mirefell::bench::print;
+
 namespace {
-
-void print(const char* name, double value)
-{
-    std::printf("%s %.4f\n", name, value);
-    std::fflush(stdout);
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
 
 double residentMegabytes()
 {

@@ -6,6 +6,7 @@
 
 #include "platform/Settings.h"
 #include "services/CommandCenter.h"
+#include "support/BenchFigures.h"
 #include "support/ModelManuscript.h"
 #include "viewmodels/EditorPanelModel.h"
 #include "views/editor/DocumentEditorView.h"
@@ -26,21 +27,10 @@
 
 using namespace mirefell;
 
+using mirefell::bench::percentile;
+using mirefell::bench::print;
+
 namespace {
-
-void print(const char* name, double value)
-{
-    std::printf("%s %.4f\n", name, value);
-    std::fflush(stdout);
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
 
 void wait(int milliseconds)
 {
