@@ -1,0 +1,82 @@
+#include "models/editor/DailyWritingHistory.h"
+#include "platform/Uuid.h"
+#include "services/insights/WritingHistoryLibraryObserver.h"
+#include "services/insights/WritingHistoryTrackingService.h"
+#include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+
+using namespace mirefell;
+
+namespace {
+
+class HistoryObserver : public test::LibraryTest {
+protected:
+    test::TemporaryDataFolder folder;
+    std::unique_ptr<store::ModelContainer> store = test::openModelStore(folder.filePath("history.store"));
+    store::ModelContext& context = store->mainContext();
+
+    std::vector<DailyWritingHistory*> records() { return test::fetchAll<DailyWritingHistory>(context); }
+};
+
+// The library's saves reach the day's history through the observer: a catalog snapshot when
+// observation starts, a save for each document whose saved bytes changed, nothing for a save
+// that wrote the same text again.
+TEST_F(HistoryObserver, ALibrarySaveFeedsTheDaysHistoryAndAnUnchangedSaveDoesNot)
+{
+    auto library = make();
+    library->configure(&context);
+    const WritingDocument earlier = savedDocument(*library, QStringLiteral("Before the history began."));
+
+    WritingHistoryTrackingService tracker;
+    tracker.configure(&context);
+    WritingHistoryLibraryObserver observer(*library, tracker);
+    int catalogChanges = 0;
+    QObject::connect(library.get(), &DocumentManager::documentCatalogChanged, [&] { ++catalogChanges; });
+    const auto saveAndSettle = [&] {
+        const int before = catalogChanges;
+        library->markDocumentModified();
+        EXPECT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+        EXPECT_TRUE(test::pumpUntil([&] { return catalogChanges > before && tracker.isIdle(); }));
+    };
+
+    // A save before observation starts counts nothing.
+    saveAndSettle();
+    EXPECT_TRUE(records().empty());
+
+    observer.start();
+    ASSERT_TRUE(test::pumpUntil([&] { return tracker.isIdle(); }));
+    auto days = records();
+    ASSERT_EQ(days.size(), 1u);
+    DailyWritingHistory* day = days.front();
+    EXPECT_EQ(day->saveEventCount(), 0);
+    EXPECT_EQ(day->totalDocuments(), 1);
+    EXPECT_EQ(day->totalTrackedWords(), 4);
+
+    library->createDocument(QStringLiteral("Draft"), true);
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("The harbor is quiet.")); });
+    saveAndSettle();
+    const QString draftID = Uuid::canonical(library->currentDocument()->id);
+    EXPECT_EQ(day->saveEventCount(), 1);
+    EXPECT_EQ(day->editedDocumentIDs(), QStringList{draftID});
+    EXPECT_EQ(day->totalDocuments(), 2);
+    EXPECT_EQ(day->totalTrackedWords(), 4 + 4);
+    EXPECT_FALSE(context.hasChanges()) << "the record is written to the store file";
+
+    // The same text saved again: the bytes did not change, so it is not a save of the day.
+    const QDateTime recorded = day->lastRecordedAt();
+    saveAndSettle();
+    EXPECT_EQ(day->saveEventCount(), 1);
+    EXPECT_EQ(day->lastRecordedAt(), recorded);
+
+    // New words count again, and only for the document that changed.
+    library->editCurrentDocument(
+        [](WritingDocument& d) { d.content = AttributedString(QStringLiteral("The harbor is loud tonight.")); });
+    saveAndSettle();
+    EXPECT_EQ(day->saveEventCount(), 2);
+    EXPECT_EQ(day->editedDocumentIDs(), QStringList{draftID});
+    EXPECT_EQ(day->totalTrackedWords(), 4 + 5);
+    EXPECT_EQ(records().size(), 1u);
+    EXPECT_FALSE(day->editedDocumentIDs().contains(Uuid::canonical(earlier.id)));
+}
+
+} // namespace
