@@ -225,6 +225,24 @@ TEST_F(Screens, ZoomStepsStopAtTheirBoundsAndOnlyForTheirScope)
     EXPECT_DOUBLE_EQ(h.screen->zoomLevel(), 1.0);
 }
 
+TEST_F(Screens, AnEditorOpenedWithoutAStoredModeIsThePagedOne)
+{
+    const struct {
+        std::optional<QString> stored;
+        bool paged;
+    } cases[] = {{std::nullopt, true}, {QStringLiteral("something else"), true}, {QStringLiteral("continuous"), false}};
+    for (const auto& c : cases) {
+        if (c.stored)
+            settings->setValue(QStringLiteral("editorMode"), *c.stored);
+        else
+            settings->remove(QStringLiteral("editorMode"));
+        Host h(QStringLiteral("A"), QStringLiteral("It was a dark night."), *settings, commands);
+        EXPECT_EQ(h.screen->isPaginated(), c.paged) << c.stored.value_or(QStringLiteral("<absent>")).toStdString();
+        EXPECT_EQ(h.screen->pageWorkflowBar()->isVisible(), c.paged);
+        EXPECT_FALSE(settings->contains(QStringLiteral("editorMode")) && !c.stored) << "opening writes no mode";
+    }
+}
+
 TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
 {
     settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
