@@ -181,6 +181,65 @@ TEST_F(SessionTest, TheHistoryListAndTheRememberedChatFollowTheDocumentOrSeries)
     EXPECT_EQ(a.currentSession(), general);
 }
 
+TEST_F(SessionTest, ANewChatJoinsThePoolOfItsSurfaceAndTheWindowShowsTheNewestForty)
+{
+    auto& a = assistant();
+    const struct {
+        const char* name;
+        bool home;
+        std::optional<QString> series;
+        std::optional<QString> expectedScope;
+        std::optional<QString> expectedSeries;
+    } cases[] = {
+        {"a chat without document or series", false, std::nullopt, std::nullopt, std::nullopt},
+        {"a series chat", false, QStringLiteral("S1"), std::nullopt, QStringLiteral("S1")},
+        {"the home chat", true, std::nullopt, ChatSession::homeScope(), std::nullopt},
+        {"the home chat with a series open", true, QStringLiteral("S1"), ChatSession::homeScope(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        a.useHomeConversations(c.home);
+        a.setCurrentSeriesId(c.series);
+        a.createNewSession();
+        ChatSession* made = a.currentSession();
+        ASSERT_TRUE(made) << c.name;
+        EXPECT_EQ(made->title(), "New Chat") << c.name;
+        EXPECT_EQ(made->dashboardScope(), c.expectedScope) << c.name;
+        EXPECT_EQ(made->manuscriptSeriesID(), c.expectedSeries) << c.name;
+        EXPECT_EQ(made->model(), "local-model") << c.name;
+        EXPECT_EQ(a.sessions().front(), made) << c.name;
+        EXPECT_FALSE(context->hasChanges()) << c.name;
+    }
+    a.useHomeConversations(false);
+    a.setCurrentSeriesId(std::nullopt);
+
+    // 40 finished messages fit the window; the 41st pushes the oldest out.
+    ChatSession* chat = addSession(QStringLiteral("Long"), 0);
+    for (int i = 0; i < 40; ++i)
+        addMessage(chat, i % 2 ? MessageRole::assistant : MessageRole::user, QStringLiteral("m%1").arg(i), i);
+    ASSERT_TRUE(context->save());
+    a.loadSessions();
+    a.selectSession(chat);
+    EXPECT_EQ(a.activeMessageWindow().messages.size(), 40u);
+    EXPECT_FALSE(a.activeMessageWindow().hasOlderMessages);
+    addMessage(chat, MessageRole::user, QStringLiteral("m40"), 40);
+    a.refreshActiveChatHistory();
+    ASSERT_EQ(a.activeMessageWindow().messages.size(), 40u);
+    EXPECT_TRUE(a.activeMessageWindow().hasOlderMessages);
+    EXPECT_EQ(a.activeMessageWindow().messages.front()->content(), "m1");
+    EXPECT_EQ(a.activeMessageWindow().messages.back()->content(), "m40");
+
+    // A reply still arriving is not in the window; once finished it is.
+    ScriptedResponse open = ScriptedResponse::events({delta(QStringLiteral("Par"))});
+    open.stallAfterPieces = true;
+    server.route(chatPath, open);
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("m41"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.streamingContent().isEmpty(); }, 5000));
+    EXPECT_EQ(a.activeMessageWindow().messages.back()->content(), "m41");
+    a.cancelStreaming();
+    EXPECT_EQ(a.activeMessageWindow().messages.back()->content(), "Par");
+    EXPECT_EQ(a.activeMessageWindow().messages.front()->content(), "m3");
+}
+
 // ---- export ----------------------------------------------------------------------------------
 
 class ExportTest : public SessionTest {
