@@ -43,7 +43,7 @@ ScriptedResponse completion(const QString& content, const QString& finishReason 
     return ScriptedResponse::json(QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}}}).toJson());
 }
 
-class ExtractionTest : public AssistantTest {
+class LocalServerTest : public AssistantTest {
 protected:
     // The assistant on an Ollama server (the test server): "plain" reports no output limit,
     // "tiny" one of 2,048 tokens.
@@ -70,6 +70,8 @@ protected:
         return requests.isEmpty() ? json::Json::object() : json::Json::parse(requests.last().body.toStdString());
     }
 };
+
+using ExtractionTest = LocalServerTest;
 
 TEST_F(ExtractionTest, TheOutputLimitFollowsTheProviderTheSettingsAndTheModel)
 {
@@ -218,11 +220,11 @@ TEST_F(ExtractionTest, AnExtractionIsRefusedInASeriesChatAndWhileATurnRuns)
 
 // ---- the home chat ---------------------------------------------------------------------------
 
-class HomeTurnTest : public AssistantTest {
+class HomeTurnTest : public LocalServerTest {
 protected:
     void SetUp() override
     {
-        AssistantTest::SetUp();
+        LocalServerTest::SetUp();
         library.items.push_back({QStringLiteral("S1"), QStringLiteral("Harbor"), true, std::nullopt, std::nullopt, std::nullopt});
         library.items.push_back(
             {QStringLiteral("D1"), QStringLiteral("Arrival"), false, std::nullopt, std::nullopt, std::nullopt});
@@ -349,6 +351,13 @@ TEST_F(HomeTurnTest, OnlyTheHomeSurfaceSendsAndOnlyAWholeOneWordAnswerRoutes)
     a.useHomeConversations(true);
     EXPECT_FALSE(runTask(a.sendDashboardMessage(QStringLiteral(" \n\t"), library)));
     EXPECT_EQ(server.requestCount(chatPath), 0);
+    // A request that does not fit the model's context even with the fewest candidates and no
+    // history fails before anything is sent or stored.
+    EXPECT_FALSE(runTask(a.sendDashboardMessage(QString(20000, QLatin1Char('x')), library)));
+    EXPECT_EQ(a.errorMessage(), "The assistant returned an incomplete or invalid action. Please try again.");
+    EXPECT_FALSE(a.isStreaming());
+    EXPECT_EQ(server.requestCount(chatPath), 0);
+    EXPECT_TRUE(fetchAll<ChatMessage>(*context).empty());
 
     const struct {
         QString reply;
@@ -375,6 +384,31 @@ TEST_F(HomeTurnTest, OnlyTheHomeSurfaceSendsAndOnlyAWholeOneWordAnswerRoutes)
     EXPECT_EQ(body["stream"], false);
     EXPECT_EQ(body["max_tokens"], 64);
     EXPECT_EQ(body["temperature"], 0.0);
+}
+
+TEST_F(HomeTurnTest, ALibraryReplyCutOffBeforeItsEndProposesNothing)
+{
+    auto& a = ollamaAssistant();
+    a.useHomeConversations(true);
+    const QString block =
+        QStringLiteral("<library_actions>[{\"kind\":\"openSeries\",\"targetID\":\"S1\"}]</library_actions>");
+    server.route(QStringLiteral("/api/chat"),
+                 ScriptedResponse::events({ollamaLine(block)}, 0, "application/x-ndjson")); // no "done" line
+    EXPECT_TRUE(runTask(a.sendDashboardMessage(QStringLiteral("Open Harbor"), library)));
+    const ChatMessage* reply = a.currentSession()->sortedMessages().back();
+    EXPECT_EQ(reply->finishReason(), "incomplete");
+    EXPECT_EQ(reply->content(), "No library actions were produced.");
+    EXPECT_TRUE(reply->libraryActions().empty());
+    EXPECT_EQ(lastBodyTo(QStringLiteral("/api/chat"))["stream"], true);
+
+    server.route(QStringLiteral("/api/chat"), ScriptedResponse::events({ollamaLine(block), ollamaLine(QString(), true)},
+                                                                       0, "application/x-ndjson"));
+    EXPECT_TRUE(runTask(a.sendDashboardMessage(QStringLiteral("Open Harbor"), library)));
+    reply = a.currentSession()->sortedMessages().back();
+    EXPECT_EQ(reply->finishReason(), "stop");
+    EXPECT_EQ(reply->content(), "Review the proposed actions below.");
+    EXPECT_EQ(reply->libraryActions().size(), 1u);
+    EXPECT_EQ(reply->promptTokens(), 11);
 }
 
 } // namespace
