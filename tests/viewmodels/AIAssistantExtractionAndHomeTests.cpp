@@ -386,6 +386,24 @@ TEST_F(HomeTurnTest, OnlyTheHomeSurfaceSendsAndOnlyAWholeOneWordAnswerRoutes)
     EXPECT_EQ(body["temperature"], 0.0);
 }
 
+TEST_F(HomeTurnTest, ARoutingQuestionOvertakenByAnotherModelEndsSilently)
+{
+    server.route(QStringLiteral("/v1/models"),
+                 ScriptedResponse::json(R"({"data":[{"id":"local-model"},{"id":"other-model"}]})"));
+    server.route(chatPath, ScriptedResponse::events({"{\"choices\":[{\"message\":{\"role\":\"assistant\",\"content\":"
+                                                     "\"library\"},\"finish_reason\":\"stop\"}]}"},
+                                                    300, "application/json"));
+    auto& a = assistant();
+    a.useHomeConversations(true);
+    auto routing = a.inferLibraryTask(QStringLiteral("Open Harbor"));
+    EXPECT_TRUE(a.isStreaming());
+    a.setModel(QStringLiteral("other-model"));
+    EXPECT_EQ(runTask(std::move(routing)), std::nullopt);
+    EXPECT_FALSE(a.errorMessage());
+    EXPECT_FALSE(a.isStreaming());
+    EXPECT_EQ(a.currentSession()->messageCount(), 0);
+}
+
 TEST_F(HomeTurnTest, ALibraryReplyCutOffBeforeItsEndProposesNothing)
 {
     auto& a = ollamaAssistant();
