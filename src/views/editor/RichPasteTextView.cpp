@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -56,7 +57,16 @@ void RichPasteTextView::insertAttributed(const AttributedString& text)
 
 void RichPasteTextView::fillDocument(const AttributedString& text)
 {
+    // The view's caret would ride along with the inserted text (its anchor even when told to
+    // keep its place), and moving it afterwards repaints the old caret or selection, which lays
+    // out the whole document first. Without a caret during the fill, only the first screen is
+    // laid out now and the rest in steps from the event loop.
+    {
+        const QSignalBlocker quiet(this);
+        setTextCursor(QTextCursor());
+    }
     textbridge::fill(*document(), text);
+    setTextCursor(QTextCursor(document()));
 }
 
 void RichPasteTextView::revealPosition(int position)

@@ -78,6 +78,29 @@ TEST_F(RichTextEditorTest, TypingAndUndoRedoShortcuts)
     EXPECT_EQ(editor.plainText(), QStringLiteral("Hello"));
 }
 
+// A long text from the host is laid out as it is shown; the caret is usable at once: typing
+// lands where it stands, a kept selection stays, and one past the new end starts at the top.
+TEST_F(RichTextEditorTest, TypingRightAfterTheHostGivesALongText)
+{
+    const QString paragraph = QStringLiteral("The lanterns swayed above the harbour wall.\n");
+    setText(AttributedString(paragraph.repeated(3000)));
+    type(QStringLiteral("ab"));
+    EXPECT_EQ(editor.selectedRange(), (TextRange{2, 0}));
+    EXPECT_TRUE(editor.plainText().startsWith(QStringLiteral("abThe lanterns")));
+
+    editor.setSelectedRange({50000, 3});
+    setText(AttributedString(paragraph.repeated(2999)));
+    EXPECT_EQ(editor.selectedRange(), (TextRange{50000, 3}));
+    type(QStringLiteral("x"));
+    EXPECT_EQ(editor.plainText().mid(49998, 3), paragraph.repeated(2).mid(49998 % paragraph.size(), 2) + u'x');
+    EXPECT_EQ(editor.selectedRange(), (TextRange{50001, 0}));
+
+    setText(AttributedString(paragraph));
+    EXPECT_EQ(editor.selectedRange(), (TextRange{0, 0}));
+    type(QStringLiteral("y"));
+    EXPECT_EQ(editor.plainText(), u'y' + paragraph);
+}
+
 TEST_F(RichTextEditorTest, EveryCommandIsOneUndoStep)
 {
     struct Case {
