@@ -16,6 +16,8 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
 
 namespace mirefell {
 
@@ -25,6 +27,9 @@ RichPasteTextView::RichPasteTextView(QWidget* parent) : QTextEdit(parent)
     setUndoRedoEnabled(true);
     setTabChangesFocus(false);
     setViewportMargins(12, 0, 12, 0);
+    m_remainderLayout = new QTimer(this);
+    m_remainderLayout->setInterval(0);
+    connect(m_remainderLayout, &QTimer::timeout, this, &RichPasteTextView::layOutNextSlice);
 }
 
 TextAttributes RichPasteTextView::typingAttributes() const
@@ -67,6 +72,30 @@ void RichPasteTextView::fillDocument(const AttributedString& text)
     }
     textbridge::fill(*document(), text);
     setTextCursor(QTextCursor(document()));
+    m_firstUnlaidBlock = 0;
+    m_remainderLayout->start();
+}
+
+void RichPasteTextView::layOutNextSlice()
+{
+    // About a few milliseconds of layout, so a keystroke never waits long behind a slice.
+    constexpr int sliceCharacters = 16000;
+    QTextDocument* doc = document();
+    QTextBlock block = doc->findBlockByNumber(std::min(m_firstUnlaidBlock, doc->blockCount() - 1));
+    while (block.isValid() && block.layout() && block.layout()->lineCount() > 0)
+        block = block.next();
+    if (!block.isValid()) {
+        m_remainderLayout->stop();
+        return;
+    }
+    m_firstUnlaidBlock = block.blockNumber();
+    int length = 0;
+    for (QTextBlock b = block; b.isValid() && length < sliceCharacters; b = b.next())
+        length += b.length();
+    length = std::min(length, doc->characterCount() - block.position());
+    // Marking the slice dirty lays it out and moves everything after it into place; the text
+    // and the undo history are untouched and no edit is reported.
+    doc->markContentsDirty(block.position(), length);
 }
 
 void RichPasteTextView::revealPosition(int position)

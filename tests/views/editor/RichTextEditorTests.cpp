@@ -21,7 +21,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -99,6 +101,28 @@ TEST_F(RichTextEditorTest, TypingRightAfterTheHostGivesALongText)
     EXPECT_EQ(editor.selectedRange(), (TextRange{0, 0}));
     type(QStringLiteral("y"));
     EXPECT_EQ(editor.plainText(), u'y' + paragraph);
+}
+
+// Typing while the rest of a long text is still being laid out: all of it is laid out in the
+// end, so all of it is in the scroll range.
+TEST_F(RichTextEditorTest, ALongTextIsLaidOutWholeWhileTypingGoesOn)
+{
+    setText(AttributedString(QStringLiteral("The lanterns swayed above the harbour wall.\n").repeated(6000)));
+    type(QStringLiteral("a"));
+    QTextDocument& document = *editor.document();
+    const auto laidOut = [&] {
+        for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+            if (b.layout()->lineCount() == 0)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(mirefell::test::pumpUntil(laidOut, 20000));
+    type(QStringLiteral("b"));
+    EXPECT_TRUE(laidOut());
+    const QRectF last = document.documentLayout()->blockBoundingRect(document.lastBlock());
+    EXPECT_GE(document.documentLayout()->documentSize().height(), last.bottom());
+    EXPECT_GT(last.top(), 6000 * 5.0);
 }
 
 TEST_F(RichTextEditorTest, EveryCommandIsOneUndoStep)
