@@ -1,6 +1,7 @@
 // Timing of the continuous editor on a generated manuscript: opening, keystrokes in the middle
 // of the text (insert, relayout, host binding, paint of the visible area), find, replace-all
-// and an HTML paste. Prints "name seconds" lines; quote figures from the release build.
+// and an HTML paste; after opening, how long the layout of the rest takes while typing goes on
+// and the longest a keystroke waits meanwhile. Prints "name seconds" lines; quote figures from the release build.
 //   mirefell-editor-bench            (widgets on the offscreen platform)
 
 #include "platform/text/AttributedString.h"
@@ -14,7 +15,9 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -140,6 +143,35 @@ int main(int argc, char* argv[])
     editor.setAttributedText(big);
     editor.textView()->viewport()->repaint();
     print("open", seconds(t));
+
+    // The rest of the text is laid out in steps from the event loop after the first screen is
+    // shown. Typing at the top meanwhile, a keystroke every 100 ms: the longest step of the event
+    // loop plus the keystroke after it is the longest a keystroke can wait.
+    {
+        double slowestStep = 0, slowestKey = 0;
+        QElapsedTimer layout;
+        layout.start();
+        QTextDocument* document = editor.document();
+        while (document->lastBlock().layout()->lineCount() == 0 && layout.elapsed() < 20000) {
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 100) {
+                QElapsedTimer step;
+                step.start();
+                QApplication::processEvents(QEventLoop::AllEvents);
+                slowestStep = std::max(slowestStep, seconds(step));
+            }
+            QElapsedTimer key;
+            key.start();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QApplication::sendEvent(editor.textView(), &press);
+            editor.textView()->viewport()->repaint();
+            slowestKey = std::max(slowestKey, seconds(key));
+        }
+        print("layout-complete", seconds(layout));
+        print("layout-step-max", slowestStep);
+        print("keystroke-during-layout-max", slowestKey);
+    }
 
     const auto strokes = keystrokes(editor, 500);
     print("keystroke-median", percentile(strokes, 0.5));

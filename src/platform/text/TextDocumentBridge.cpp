@@ -80,6 +80,31 @@ QString attachmentResourceName(const TextAttachment& attachment)
     return QStringLiteral("mirefell-attachment:") + QString::fromLatin1(hash);
 }
 
+// Equality and hash of what a character format holds (the paragraph style goes to the block).
+bool sameCharacterAttributes(const TextAttributes& a, const TextAttributes& b)
+{
+    return a.font == b.font && a.foregroundColor == b.foregroundColor
+        && a.backgroundColor == b.backgroundColor && a.underlineStyle == b.underlineStyle
+        && a.strikethroughStyle == b.strikethroughStyle && a.link == b.link
+        && a.attachment == b.attachment && a.custom == b.custom;
+}
+
+size_t characterHash(const TextAttributes& a)
+{
+    size_t h = qHashMulti(0, a.custom.size(), a.custom.isEmpty() ? QString() : a.custom.firstKey(),
+                          a.underlineStyle.value_or(-1), a.strikethroughStyle.value_or(-1),
+                          a.link.value_or(QString()), bool(a.attachment));
+    if (a.font)
+        h = qHashMulti(h, a.font->family, a.font->pointSize, a.font->bold, a.font->italic);
+    if (a.foregroundColor)
+        h = qHashMulti(h, quint64(a.foregroundColor->rgba64()));
+    if (a.backgroundColor)
+        h = qHashMulti(h, quint64(a.backgroundColor->rgba64()), 1);
+    if (a.attachment)
+        h = qHashMulti(h, a.attachment->data.size(), a.attachment->fileType);
+    return h;
+}
+
 } // namespace
 
 QVariantMap paragraphStyleToMap(const ParagraphStyle& s)
@@ -304,18 +329,31 @@ void fill(QTextDocument& document, const AttributedString& text)
 {
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
-    document.clear();
 
+    // Clearing inside the edit block makes the whole fill one change that covers the entire
+    // document, which a text view's layout takes as a new text: it lays out what is shown first
+    // and the rest in steps from the event loop, instead of the whole text before returning.
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
+    document.clear();
 
-    // Equal attribute sets share one format object, so convert each set once.
+    // Convert each distinct attribute set once. Equal sets are often separate objects (every
+    // run a reader or an append makes gets its own), so look them up by value as well.
     std::unordered_map<const TextAttributes*, QTextCharFormat> formats;
+    std::unordered_multimap<size_t, std::pair<const TextAttributes*, QTextCharFormat>> formatsByValue;
     const auto formatFor = [&](const SharedTextAttributes& a) -> const QTextCharFormat& {
         auto it = formats.find(a.get());
-        if (it == formats.end())
-            it = formats.emplace(a.get(), charFormat(*a)).first;
-        return it->second;
+        if (it != formats.end())
+            return it->second;
+        const size_t hash = characterHash(*a);
+        const auto [first, last] = formatsByValue.equal_range(hash);
+        for (auto same = first; same != last; ++same) {
+            if (sameCharacterAttributes(*same->second.first, *a))
+                return formats.emplace(a.get(), same->second.second).first->second;
+        }
+        QTextCharFormat format = charFormat(*a);
+        formatsByValue.emplace(hash, std::pair{a.get(), format});
+        return formats.emplace(a.get(), std::move(format)).first->second;
     };
 
     const QString& s = text.string();
@@ -359,7 +397,8 @@ void fill(QTextDocument& document, const AttributedString& text)
                         cursor.insertText(QString(s[i]), f);
                 }
             } else {
-                cursor.insertText(s.mid(from, end - from), formatFor(a));
+                // A view on the source text: insertText copies it into the document anyway.
+                cursor.insertText(QString::fromRawData(s.constData() + from, end - from), formatFor(a));
             }
             from = end;
         }

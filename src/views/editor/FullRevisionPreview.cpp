@@ -8,7 +8,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QPointer>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QTextEdit>
@@ -98,20 +97,21 @@ void FullRevisionPreview::start()
     m_content.reset();
     m_error.reset();
     refresh();
-    run(++m_generation);
+    load(++m_generation);
 }
 
-QCoro::Task<void> FullRevisionPreview::run(quint64 generation)
+void FullRevisionPreview::load(quint64 generation)
 {
-    QPointer<FullRevisionPreview> self(this);
-    auto loaded = co_await m_load(m_revision.id);
-    if (!self || generation != m_generation)
-        co_return;
-    if (loaded)
-        m_content = *loaded;
-    else
-        m_error = loaded.error();
-    refresh();
+    QCoro::connect(m_load(m_revision.id), this,
+                   [this, generation](const Expected<AttributedString, QString>& loaded) {
+                       if (generation != m_generation)
+                           return;
+                       if (loaded)
+                           m_content = *loaded;
+                       else
+                           m_error = loaded.error();
+                       refresh();
+                   });
 }
 
 void FullRevisionPreview::changeEvent(QEvent* event)

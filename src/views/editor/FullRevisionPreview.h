@@ -40,7 +40,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QCoro::Task<void> run(quint64 generation);
+    // Loads the revision; the result reaches the view through a callback that runs only while
+    // the view lives and only for the newest load: no suspended frame outlives the view.
+    void load(quint64 generation);
     void start();
     void refresh();
 

@@ -13,8 +13,11 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
 
 namespace mirefell {
 
@@ -24,6 +27,9 @@ RichPasteTextView::RichPasteTextView(QWidget* parent) : QTextEdit(parent)
     setUndoRedoEnabled(true);
     setTabChangesFocus(false);
     setViewportMargins(12, 0, 12, 0);
+    m_remainderLayout = new QTimer(this);
+    m_remainderLayout->setInterval(0);
+    connect(m_remainderLayout, &QTimer::timeout, this, &RichPasteTextView::layOutNextSlice);
 }
 
 TextAttributes RichPasteTextView::typingAttributes() const
@@ -56,7 +62,40 @@ void RichPasteTextView::insertAttributed(const AttributedString& text)
 
 void RichPasteTextView::fillDocument(const AttributedString& text)
 {
+    // The view's caret would ride along with the inserted text (its anchor even when told to
+    // keep its place), and moving it afterwards repaints the old caret or selection, which lays
+    // out the whole document first. Without a caret during the fill, only the first screen is
+    // laid out now and the rest in steps from the event loop.
+    {
+        const QSignalBlocker quiet(this);
+        setTextCursor(QTextCursor());
+    }
     textbridge::fill(*document(), text);
+    setTextCursor(QTextCursor(document()));
+    m_firstUnlaidBlock = 0;
+    m_remainderLayout->start();
+}
+
+void RichPasteTextView::layOutNextSlice()
+{
+    // About a few milliseconds of layout, so a keystroke never waits long behind a slice.
+    constexpr int sliceCharacters = 16000;
+    QTextDocument* doc = document();
+    QTextBlock block = doc->findBlockByNumber(std::min(m_firstUnlaidBlock, doc->blockCount() - 1));
+    while (block.isValid() && block.layout() && block.layout()->lineCount() > 0)
+        block = block.next();
+    if (!block.isValid()) {
+        m_remainderLayout->stop();
+        return;
+    }
+    m_firstUnlaidBlock = block.blockNumber();
+    int length = 0;
+    for (QTextBlock b = block; b.isValid() && length < sliceCharacters; b = b.next())
+        length += b.length();
+    length = std::min(length, doc->characterCount() - block.position());
+    // Marking the slice dirty lays it out and moves everything after it into place; the text
+    // and the undo history are untouched and no edit is reported.
+    doc->markContentsDirty(block.position(), length);
 }
 
 void RichPasteTextView::revealPosition(int position)

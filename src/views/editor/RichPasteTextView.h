@@ -8,6 +8,8 @@
 
 #include <QTextEdit>
 
+class QTimer;
+
 namespace mirefell {
 
 class RichPasteTextView : public QTextEdit {
@@ -63,6 +65,14 @@ private:
     bool applyNewlineEdit(bool sceneBreak);
     void normalizeAfterNewline();
     void applyAutoIndentTypingAttributes();
+    // Lays out the next slice of a filled text that is not laid out yet.
+    void layOutNextSlice();
+
+    // After a fill only the first screen is laid out. The rest is laid out here, a slice per
+    // turn of the event loop: the text view's own background layout is given up for good by
+    // the first edit, which would leave the rest of the text unlaid and out of the scroll range.
+    QTimer* m_remainderLayout = nullptr;
+    int m_firstUnlaidBlock = 0;
 };
 
 } // namespace mirefell

@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -153,34 +152,56 @@ void VersionHistoryView::setSavedText(const std::optional<QString>& savedText)
         reload(m_isLoading);
 }
 
-QCoro::Task<void> VersionHistoryView::reload(bool showLoading)
+void VersionHistoryView::reload(bool showLoading)
 {
-    QPointer<VersionHistoryView> self(this);
+    load(showLoading, {});
+}
+
+void VersionHistoryView::load(bool showLoading, std::function<void()> done)
+{
     const quint64 generation = ++m_loadGeneration;
     if (showLoading)
         m_isLoading = true;
     m_loadError.reset();
     refresh();
-    auto loaded = co_await m_ops.load();
-    if (!self || generation != m_loadGeneration)
-        co_return;
-    if (!loaded) {
-        m_loadError = loaded.error();
-    } else {
-        m_revisions = *loaded;
-        auto usage = co_await m_ops.loadUsage();
-        if (!self || generation != m_loadGeneration)
-            co_return;
-        m_storageUsage = usage ? std::optional<qint64>(*usage) : std::nullopt;
-        const bool listed = m_selection && std::any_of(m_revisions.begin(), m_revisions.end(),
-                                                        [&](const auto& e) { return e.id == *m_selection; });
-        if (!listed)
-            m_selection = m_revisions.empty() ? std::nullopt : std::optional<QString>(m_revisions.front().id);
-        rebuildList();
-        rebuildDetail();
-    }
+    using Entries = std::vector<RevisionSnapshotStore::Entry>;
+    QCoro::connect(m_ops.load(), this, [this, generation, done](const Expected<Entries, QString>& loaded) {
+        if (generation != m_loadGeneration) {
+            if (done)
+                done();
+            return;
+        }
+        if (!loaded) {
+            m_loadError = loaded.error();
+            finishLoad(done);
+            return;
+        }
+        const Entries revisions = *loaded;
+        QCoro::connect(m_ops.loadUsage(), this, [this, generation, done, revisions](const Expected<qint64, QString>& usage) {
+            if (generation != m_loadGeneration) {
+                if (done)
+                    done();
+                return;
+            }
+            m_revisions = revisions;
+            m_storageUsage = usage ? std::optional<qint64>(*usage) : std::nullopt;
+            const bool listed = m_selection && std::any_of(m_revisions.begin(), m_revisions.end(),
+                                                            [&](const auto& e) { return e.id == *m_selection; });
+            if (!listed)
+                m_selection = m_revisions.empty() ? std::nullopt : std::optional<QString>(m_revisions.front().id);
+            rebuildList();
+            rebuildDetail();
+            finishLoad(done);
+        });
+    });
+}
+
+void VersionHistoryView::finishLoad(const std::function<void()>& done)
+{
     m_isLoading = false;
     refresh();
+    if (done)
+        done();
 }
 
 void VersionHistoryView::requestRestore(const RevisionSnapshotStore::Entry& entry)
@@ -199,31 +220,29 @@ void VersionHistoryView::requestRestore(const RevisionSnapshotStore::Entry& entr
     m_confirmation->open();
 }
 
-QCoro::Task<void> VersionHistoryView::restoreVersion(QString revisionID)
+void VersionHistoryView::restoreVersion(const QString& revisionID)
 {
-    QPointer<VersionHistoryView> self(this);
     if (m_isRestoring)
-        co_return;
+        return;
     m_isRestoring = true;
     m_status.reset();
     refresh();
-    auto restored = co_await m_ops.restore(revisionID);
-    if (!self)
-        co_return;
-    if (!restored) {
-        m_status = RestoreStatus{RestoreStatus::Kind::failed, restored.error()};
-        m_isRestoring = false;
-        refresh();
-        co_return;
-    }
-    const std::optional<QString> warning = *restored;
-    co_await reload(false);
-    if (!self)
-        co_return;
-    m_status = warning ? RestoreStatus{RestoreStatus::Kind::warning, *warning}
-                       : RestoreStatus{RestoreStatus::Kind::saved, tr("The restored draft is now current.")};
-    m_isRestoring = false;
-    refresh();
+    using Restored = Expected<std::optional<QString>, QString>;
+    QCoro::connect(m_ops.restore(revisionID), this, [this](const Restored& restored) {
+        if (!restored) {
+            m_status = RestoreStatus{RestoreStatus::Kind::failed, restored.error()};
+            m_isRestoring = false;
+            refresh();
+            return;
+        }
+        const std::optional<QString> warning = *restored;
+        load(false, [this, warning] {
+            m_status = warning ? RestoreStatus{RestoreStatus::Kind::warning, *warning}
+                               : RestoreStatus{RestoreStatus::Kind::saved, tr("The restored draft is now current.")};
+            m_isRestoring = false;
+            refresh();
+        });
+    });
 }
 
 void VersionHistoryView::select(const QString& revisionID)

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QListWidget;
 class QMessageBox;
@@ -36,8 +38,10 @@ public:
     // Reloads the list after the draft was saved (or changed to unsaved).
     void setSavedText(const std::optional<QString>& savedText);
 
-    QCoro::Task<void> reload(bool showLoading);
-    QCoro::Task<void> restoreVersion(QString revisionID);
+    // Both start their work and return; the view's state (isLoading(), isRestoring(), status())
+    // and stateChanged() tell when it is done.
+    void reload(bool showLoading);
+    void restoreVersion(const QString& revisionID);
     // Asks for confirmation of restoring `entry` (the "Restore Version" button).
     void requestRestore(const RevisionSnapshotStore::Entry& entry);
 
@@ -63,6 +67,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Loads the list and the storage use. Results reach the view through callbacks that run only
+    // while the view lives, and only the newest load shows its list; `done` runs after the load
+    // ends either way (not when the view is gone). No suspended frame outlives the view.
+    void load(bool showLoading, std::function<void()> done);
+    void finishLoad(const std::function<void()>& done);
     void refresh();
     void rebuildList();
     void rebuildDetail();

@@ -34,6 +34,36 @@ TEST(TextDocumentBridge, RoundTripsTextAndAttributesExactly)
         {"trailing terminator", [] { return AttributedString("last\r\n"); }},
         {"surrogates", [] { return AttributedString(QString::fromUtf8("emoji \xF0\x9F\x98\x80 here")); }},
         {"styled", test::richSample},
+        {"sets apart by one attribute each, equal sets apart", [] {
+             TextAttributes base;
+             base.font = TextFont{QStringLiteral("Georgia"), 12, false, false};
+             std::vector<std::function<void(TextAttributes&)>> changes = {
+                 [](TextAttributes&) {},
+                 [](TextAttributes& a) { a.font->pointSize = 13; },
+                 [](TextAttributes& a) { a.font->italic = true; },
+                 [](TextAttributes& a) { a.foregroundColor = QColor(200, 0, 0); },
+                 [](TextAttributes& a) { a.foregroundColor = QColor(200, 0, 1); },
+                 [](TextAttributes& a) { a.backgroundColor = QColor(200, 0, 0); },
+                 [](TextAttributes& a) { a.underlineStyle = 9; },
+                 [](TextAttributes& a) { a.strikethroughStyle = 1; },
+                 [](TextAttributes& a) { a.link = QStringLiteral("https://example.org"); },
+                 [](TextAttributes& a) { a.custom[QStringLiteral("k")] = 1; },
+                 [](TextAttributes& a) { a.custom[QStringLiteral("k")] = 2; },
+                 [](TextAttributes&) {},
+             };
+             AttributedString s;
+             for (size_t i = 0; i < changes.size(); ++i) {
+                 TextAttributes a = base;
+                 changes[i](a);
+                 s.append(QStringLiteral("w%1 ").arg(i) + (i % 4 == 3 ? QStringLiteral("\n") : QString()), a);
+             }
+             TextAttributes styled = base;
+             styled.paragraphStyle = ParagraphStyle{};
+             s.append(QStringLiteral("\n"), base);
+             s.append(QStringLiteral("styled paragraph\n"), styled);
+             s.append(QStringLiteral("plain paragraph"), base);
+             return s;
+         }},
         {"attributes on terminators only", [] {
              AttributedString s("a\nb");
              s.addAttribute({1, 1}, attributeKeys::sceneBreak, true);

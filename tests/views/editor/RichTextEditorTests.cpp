@@ -21,7 +21,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,51 @@ TEST_F(RichTextEditorTest, TypingAndUndoRedoShortcuts)
     key(Qt::Key_Z, Qt::ControlModifier);
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(editor.plainText(), QStringLiteral("Hello"));
+}
+
+// A long text from the host is laid out as it is shown; the caret is usable at once: typing
+// lands where it stands, a kept selection stays, and one past the new end starts at the top.
+TEST_F(RichTextEditorTest, TypingRightAfterTheHostGivesALongText)
+{
+    const QString paragraph = QStringLiteral("The lanterns swayed above the harbour wall.\n");
+    setText(AttributedString(paragraph.repeated(3000)));
+    type(QStringLiteral("ab"));
+    EXPECT_EQ(editor.selectedRange(), (TextRange{2, 0}));
+    EXPECT_TRUE(editor.plainText().startsWith(QStringLiteral("abThe lanterns")));
+
+    editor.setSelectedRange({50000, 3});
+    setText(AttributedString(paragraph.repeated(2999)));
+    EXPECT_EQ(editor.selectedRange(), (TextRange{50000, 3}));
+    type(QStringLiteral("x"));
+    EXPECT_EQ(editor.plainText().mid(49998, 3), paragraph.repeated(2).mid(49998 % paragraph.size(), 2) + u'x');
+    EXPECT_EQ(editor.selectedRange(), (TextRange{50001, 0}));
+
+    setText(AttributedString(paragraph));
+    EXPECT_EQ(editor.selectedRange(), (TextRange{0, 0}));
+    type(QStringLiteral("y"));
+    EXPECT_EQ(editor.plainText(), u'y' + paragraph);
+}
+
+// Typing while the rest of a long text is still being laid out: all of it is laid out in the
+// end, so all of it is in the scroll range.
+TEST_F(RichTextEditorTest, ALongTextIsLaidOutWholeWhileTypingGoesOn)
+{
+    setText(AttributedString(QStringLiteral("The lanterns swayed above the harbour wall.\n").repeated(6000)));
+    type(QStringLiteral("a"));
+    QTextDocument& document = *editor.document();
+    const auto laidOut = [&] {
+        for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+            if (b.layout()->lineCount() == 0)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(mirefell::test::pumpUntil(laidOut, 20000));
+    type(QStringLiteral("b"));
+    EXPECT_TRUE(laidOut());
+    const QRectF last = document.documentLayout()->blockBoundingRect(document.lastBlock());
+    EXPECT_GE(document.documentLayout()->documentSize().height(), last.bottom());
+    EXPECT_GT(last.top(), 6000 * 5.0);
 }
 
 TEST_F(RichTextEditorTest, EveryCommandIsOneUndoStep)

@@ -13,7 +13,11 @@
 
 #include <QTest>
 
+#include <qcoro/qcorotimer.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace mirefell;
 using mirefell::test::pumpUntil;
@@ -56,6 +60,44 @@ struct FakeHistory {
     }
 };
 
+// An operation that answers `value` after `delay` and counts its answers. A free function: its
+// frame owns copies of what it uses, so it may outlive the view that asked.
+template <typename T>
+QCoro::Task<T> answerLater(std::chrono::milliseconds delay, T value, int* answered)
+{
+    QCoro::Task<> sleeping = QCoro::sleepFor(delay);
+    co_await sleeping;
+    ++*answered;
+    co_return value;
+}
+
+// Operations that all answer late.
+struct SlowHistory {
+    std::chrono::milliseconds delay{40};
+    int answered = 0;
+
+    VersionHistoryOperations operations()
+    {
+        int* counter = &answered;
+        const auto d = delay;
+        VersionHistoryOperations ops;
+        ops.load = [counter, d] {
+            return answerLater(d, Expected<std::vector<Entry>, QString>(FakeHistory().entries), counter);
+        };
+        ops.loadUsage = [counter, d] { return answerLater(d, Expected<qint64, QString>(qint64(2048)), counter); };
+        ops.restore = [counter, d](QString) {
+            return answerLater(d, Expected<std::optional<QString>, QString>(std::optional<QString>()), counter);
+        };
+        ops.loadRevisionText = [counter, d](QString) {
+            return answerLater(d, Expected<QString, QString>(QStringLiteral("one\nTWO")), counter);
+        };
+        ops.preview = [counter, d](QString) {
+            return answerLater(d, Expected<AttributedString, QString>(AttributedString(QStringLiteral("Old"))), counter);
+        };
+        return ops;
+    }
+};
+
 } // namespace
 
 TEST(VersionHistoryView, LoadsListsComparesAndRestores)
@@ -84,12 +126,14 @@ TEST(VersionHistoryView, LoadsListsComparesAndRestores)
     ASSERT_NE(preview, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return preview->content().has_value(); }));
 
-    QCoro::waitFor(view.restoreVersion(QStringLiteral("A")));
+    view.restoreVersion(QStringLiteral("A"));
+    ASSERT_TRUE(pumpUntil([&] { return !view.isRestoring(); }));
     EXPECT_EQ(fake.restored, QStringList{QStringLiteral("A")});
     ASSERT_TRUE(view.status());
     EXPECT_EQ(view.status()->kind, VersionHistoryView::RestoreStatus::Kind::saved);
     fake.restoreFailure = QStringLiteral("The selected revision is unavailable.");
-    QCoro::waitFor(view.restoreVersion(QStringLiteral("A")));
+    view.restoreVersion(QStringLiteral("A"));
+    ASSERT_TRUE(pumpUntil([&] { return !view.isRestoring(); }));
     EXPECT_EQ(view.status()->kind, VersionHistoryView::RestoreStatus::Kind::failed);
     EXPECT_EQ(view.status()->text, *fake.restoreFailure);
 }
@@ -103,7 +147,8 @@ TEST(VersionHistoryView, ErrorRetryEmptyAndUnsavedDraft)
     EXPECT_EQ(view.loadError(), fake.loadFailure);
     fake.loadFailure.reset();
     fake.entries.clear();
-    QCoro::waitFor(view.reload(true));
+    view.reload(true);
+    ASSERT_TRUE(pumpUntil([&] { return !view.isLoading(); }));
     EXPECT_FALSE(view.loadError());
     EXPECT_TRUE(view.revisions().empty());
     EXPECT_EQ(fake.loads, 2);
@@ -111,6 +156,60 @@ TEST(VersionHistoryView, ErrorRetryEmptyAndUnsavedDraft)
     RevisionComparisonView unsaved({QStringLiteral("A"), QDateTime::currentDateTimeUtc()}, std::nullopt,
                                    fake.operations().loadRevisionText);
     EXPECT_EQ(unsaved.bodyMessage(), QStringLiteral("Save the current draft to compare versions."));
+}
+
+// Closing the screen while its operations run: their answers arrive after it is gone and touch
+// nothing (AddressSanitizer shows a freed view being touched).
+TEST(VersionHistoryView, ClosingWhileOperationsRunTouchesNothing)
+{
+    SlowHistory slow;
+    const auto answers = [&](int count) { return pumpUntil([&] { return slow.answered >= count; }); };
+
+    // The list still loading.
+    std::make_unique<VersionHistoryView>(QStringLiteral("one\ntwo"), slow.operations()).reset();
+    ASSERT_TRUE(answers(1));
+
+    // A restore and the selected version's comparison in flight.
+    auto view = std::make_unique<VersionHistoryView>(QStringLiteral("one\ntwo"), slow.operations());
+    ASSERT_TRUE(pumpUntil([&] { return !view->isLoading(); }));
+    EXPECT_EQ(view->storageUsage(), 2048);
+    ASSERT_TRUE(qobject_cast<RevisionComparisonView*>(view->detail()));
+    view->restoreVersion(QStringLiteral("A"));
+    EXPECT_TRUE(view->isRestoring());
+    view.reset();
+    ASSERT_TRUE(answers(5));
+
+    // The full draft still opening, alone and inside the screen.
+    auto preview = std::make_unique<FullRevisionPreview>(FakeHistory().entries.front(), slow.operations().preview);
+    preview.reset();
+    ASSERT_TRUE(answers(6));
+    view = std::make_unique<VersionHistoryView>(QStringLiteral("one\ntwo"), slow.operations());
+    ASSERT_TRUE(pumpUntil([&] { return !view->isLoading(); }));
+    view->setDisplayMode(VersionHistoryView::DisplayMode::fullDraft);
+    ASSERT_TRUE(qobject_cast<FullRevisionPreview*>(view->detail()));
+    view.reset();
+    ASSERT_TRUE(answers(10));
+    QTest::qWait(50);
+}
+
+// A load overtaken by a newer one never shows its older answer.
+TEST(VersionHistoryView, OnlyTheNewestLoadIsShown)
+{
+    int answered = 0;
+    int calls = 0;
+    VersionHistoryOperations ops = FakeHistory().operations();
+    ops.load = [&answered, &calls] {
+        using Entries = Expected<std::vector<Entry>, QString>;
+        if (++calls == 1)
+            return answerLater(std::chrono::milliseconds(150), Entries(FakeHistory().entries), &answered);
+        return answerLater(std::chrono::milliseconds(1), Entries(std::vector<Entry>{}), &answered);
+    };
+    VersionHistoryView view(QStringLiteral("one"), ops);
+    view.reload(true);
+    ASSERT_TRUE(pumpUntil([&] { return answered == 2; }));
+    EXPECT_FALSE(view.isLoading());
+    EXPECT_TRUE(view.revisions().empty());
+    EXPECT_FALSE(view.selection());
 }
 
 TEST(FullRevisionPreview, NearNeutralColoursFollowTheAppearance)
