@@ -376,7 +376,6 @@ void DocumentEditorView::buildToolbar(QVBoxLayout* column)
     m_findButton = m_toolbarSection->findButton();
     m_undoButton = m_toolbarSection->undoButton();
     m_redoButton = m_toolbarSection->redoButton();
-    m_findButton->setToolTip(tr("Find & Replace"));
     row->addWidget(m_toolbarSection, 1);
 
     m_mirefellMenu = new MirefellMenu({}, false, m_toolbar);
