@@ -41,6 +41,7 @@ const QHash<QString, Entry>& table()
             {"italic", "format-text-italic"},
             {"underline", "format-text-underline"},
             {"text.alignleft", "format-justify-left"},
+            {"text.line.first.and.arrowtriangle.forward", "format-line-spacing-normal"},
             {"textformat.size", "format-font-size-more"},
             {"textformat.alt", "format-text-symbol"},
             {"doc.badge.plus", "document-new"},

@@ -58,8 +58,10 @@ DocumentExportJob::PdfProducer DocumentExportJob::pdfProducer()
     if (storedPdfProducer())
         return storedPdfProducer();
     // The library's PDF exporter on the sheet's own document (never the library's current one).
+    // Laid out and written on a worker thread: a whole book never stalls the window.
     return [](WritingDocument document) -> QCoro::Task<Expected<QString, QString>> {
-        const auto written = DocumentManager::shared().exporter().exportPDF(document);
+        QCoro::Task<DocumentManager::ExportResult> exporting = DocumentManager::shared().exportAsPDF(std::move(document));
+        const DocumentManager::ExportResult written = co_await std::move(exporting);
         if (!written)
             co_return Unexpected(written.error().description());
         co_return *written;

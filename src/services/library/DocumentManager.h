@@ -121,6 +121,8 @@ public:
 
     // Hands over the application's model store (the records deleted with a document).
     void configure(store::ModelContext* context);
+    // The context given by configure (none before).
+    store::ModelContext* modelContext() const { return m_modelContext; }
 
     // ---- published state ---------------------------------------------------------------
     const std::optional<WritingDocument>& currentDocument() const { return m_currentDocument; }
@@ -248,6 +250,9 @@ public:
                                                      std::optional<ManuscriptSubmissionOptions> options);
     QCoro::Task<ExportResult> exportAsRTF();
     QCoro::Task<ExportResult> exportAsPDF();
+    // The PDF of the given document (its text read first when only listed), laid out and written
+    // on a worker thread.
+    QCoro::Task<ExportResult> exportAsPDF(WritingDocument document);
 
     // ---- saved manuscript data for series features (SavedManuscriptSource) ----------------
     using SavedManuscriptBytes = SavedManuscriptSource::SavedManuscriptBytes;

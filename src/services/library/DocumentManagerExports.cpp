@@ -62,6 +62,17 @@ QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsSubmissionDo
     co_return co_await m_scope(m_exporter.exportSubmissionDocX(std::move(document), std::move(options)));
 }
 
+QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsPDF(WritingDocument document)
+{
+    if (!document.isContentLoaded()) {
+        auto loaded = m_catalog.documentWithContent(document);
+        if (!loaded)
+            co_return Unexpected(LibraryError::missingFile());
+        document = std::move(*loaded);
+    }
+    co_return co_await m_scope(m_exporter.exportPDFInBackground(std::move(document)));
+}
+
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsPDF()
 {
     if (!m_currentDocument)

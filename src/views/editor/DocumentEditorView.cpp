@@ -13,10 +13,19 @@
 #include "services/export/ExportFileInstaller.h"
 #include "services/export/PDFExportService.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/SeriesCitationResolution.h"
 #include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/TextToSpeechViewModel.h"
+#include "views/components/AIFloatingButton.h"
+#include "views/components/EditorToolbarSection.h"
+#include "views/components/EmptyStateView.h"
+#include "views/components/MirefellMenu.h"
+#include "views/components/ToolbarIconButton.h"
 #include "views/editor/ContinuityIssuesSheet.h"
+#include "views/editor/DocumentInfoView.h"
+#include "views/editor/FocusModeVeil.h"
 #include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/FontPickerView.h"
@@ -42,6 +51,7 @@
 #include <QPushButton>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QKeyEvent>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QUrl>
@@ -140,35 +150,38 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     m_notice->hide();
     column->addWidget(m_notice);
 
-    m_findBar = new FindReplaceBar(
-        FindReplaceBar::Callbacks{
-            [this] {
-                DocumentFindQuery q{m_findBar->findText(), m_findBar->replaceText(), m_findBar->matchCase(),
-                                    m_findBar->wholeWord()};
-                m_editor->setFindQuery(q);
-                if (q.isEmpty())
-                    m_editor->clearHighlights();
-                else
-                    m_editor->highlightMatches(true);
-            },
-            [this] { m_editor->findNextMatch(); }, [this] { m_editor->findPreviousMatch(); },
-            [this] {
-                m_editor->setFindQuery({m_findBar->findText(), m_findBar->replaceText(), m_findBar->matchCase(),
-                                        m_findBar->wholeWord()});
-                m_editor->replaceCurrentMatch();
-            },
-            [this] {
-                m_editor->setFindQuery({m_findBar->findText(), m_findBar->replaceText(), m_findBar->matchCase(),
-                                        m_findBar->wholeWord()});
-                m_editor->replaceAllMatches();
-            },
-            [this] { hideFind(); }},
-        FindMode::findOnly, columnHost);
+    m_findBar = new StyledFindReplaceBar(
+        StyledFindReplaceBar::Callbacks{[this] { runFind(true); }, [this] {
+                                            if (!m_editor)
+                                                return;
+                                            m_editor->setFindQuery(currentFindQuery());
+                                            m_editor->replaceCurrentMatch();
+                                        },
+                                        [this] {
+                                            if (!m_editor)
+                                                return;
+                                            m_editor->setFindQuery(currentFindQuery());
+                                            m_editor->replaceAllMatches();
+                                        },
+                                        [this] { hideFind(); }},
+        columnHost);
+    m_findDebounce.setSingleShot(true);
+    m_findDebounce.setInterval(FindReplaceBar::debounceMilliseconds);
+    connect(&m_findDebounce, &QTimer::timeout, this, [this] { runFind(false); });
+    connect(m_findBar, &StyledFindReplaceBar::findTextChanged, this, [this] { scheduleFind(); });
+    connect(m_findBar, &StyledFindReplaceBar::replaceTextChanged, this, [this] {
+        if (m_editor)
+            m_editor->setFindQuery(currentFindQuery());
+    });
+    m_findBar->findField()->installEventFilter(this);
+    m_findBar->replaceField()->installEventFilter(this);
     m_findBar->setMaximumWidth(510);
     m_findBar->hide();
     column->addWidget(m_findBar, 0, Qt::AlignHCenter);
 
     auto* editorHost = new QWidget(columnHost);
+    m_editorHost = editorHost;
+    editorHost->installEventFilter(this);
     m_editorArea = new QVBoxLayout(editorHost);
     m_editorArea->setContentsMargins(0, 0, 0, 0);
     m_editorArea->setSpacing(0);
@@ -208,8 +221,33 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
         },
         [this] { showContinuitySheet(); }, [this](int type) { showRefinement(type); });
     m_stack->addWidget(m_main);
+    m_focusVeil = new FocusModeVeil(editorHost);
+    m_focusVeil->hide();
 
-    m_focusVeil = nullptr;
+    m_emptyState = new EmptyStateView(QStringLiteral("doc.text"), tr("No Document Open"),
+                                      tr("Create a new document or open one from your library to start writing."),
+                                      QString(), {}, AppTheme::Colors::textSecondary, this);
+    m_emptyState->setObjectName(QStringLiteral("EditorEmptyState"));
+    if (auto* outer = qobject_cast<QBoxLayout*>(m_emptyState->layout())) {
+        auto* actions = new QHBoxLayout;
+        actions->setContentsMargins(0, 24, 0, 0);
+        actions->setSpacing(12);
+        actions->addStretch(1);
+        auto* create = new StyledButton(tr("New Document"), PrimaryButtonStyle{}, m_emptyState);
+        create->setObjectName(QStringLiteral("NewDocumentButton"));
+        create->setSymbol(QStringLiteral("plus.circle.fill"));
+        connect(create, &QPushButton::clicked, this, [this] { m_commands.post(CommandNames::newDocument); });
+        // Opening goes through the window's document search, which lists the whole library.
+        auto* open = new StyledButton(tr("Open Document\u2026"), SecondaryButtonStyle{}, m_emptyState);
+        open->setObjectName(QStringLiteral("OpenDocumentButton"));
+        open->setSymbol(QStringLiteral("folder"));
+        connect(open, &QPushButton::clicked, this, [this] { m_commands.post(CommandNames::openCommandPalette); });
+        actions->addWidget(create);
+        actions->addWidget(open);
+        actions->addStretch(1);
+        outer->insertLayout(2, actions);
+    }
+    m_stack->addWidget(m_emptyState);
     m_tts = new TextToSpeechViewModel(speech, &m_settings, this);
     connect(m_tts, &TextToSpeechViewModel::playbackStateChanged, this, [this] {
         const PlaybackState old = std::exchange(m_ttsState, m_tts->playbackState());
@@ -244,6 +282,8 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
         } else if (key == zoomKey) {
             if (m_inputs.onZoomLevelChange)
                 m_inputs.onZoomLevelChange(zoomLevel());
+        } else if (key == lineSpacingKey) {
+            m_toolbarSection->setLineSpacingMultiplier(m_settings.value<double>(lineSpacingKey, 1.0));
         } else if (key == darkModeKey && m_editor) {
             m_editor->setEditorDarkMode(m_settings.value<bool>(darkModeKey, false));
         } else if (ttsKeys.contains(key)) {
@@ -259,6 +299,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     buildEditor();
     registerCommands();
     updateLayoutVisibility();
+    updateEmptyState();
     refreshReadAloudBar();
     QTimer::singleShot(0, this, &DocumentEditorView::startUp);
 }
@@ -285,8 +326,8 @@ void DocumentEditorView::startUp()
         ActiveDocumentEditorScopeStore::shared().activate(m_inputs.editorScopeID);
     if (m_inputs.onEditorReady)
         m_inputs.onEditorReady();
-    if (m_pendingInitialNavigationRange)
-        navigateToRange(*std::exchange(m_pendingInitialNavigationRange, std::nullopt));
+    m_started = true;
+    consumeInitialNavigationRangeIfNeeded(std::exchange(m_unconsumedInitialRange, std::nullopt));
     reportPageCount();
     if (m_paginated && m_inputs.onZoomLevelChange)
         m_inputs.onZoomLevelChange(zoomLevel());
@@ -306,24 +347,87 @@ void DocumentEditorView::buildToolbar(QVBoxLayout* column)
     m_toolbar = new Strip(AppTheme::Colors::backgroundPrimary, false, this);
     m_toolbar->setObjectName(QStringLiteral("EditorToolbar"));
     auto* row = new QHBoxLayout(m_toolbar);
-    row->setContentsMargins(12, 4, 12, 4);
+    row->setContentsMargins(0, 4, 12, 4);
     row->setSpacing(6);
-    row->addStretch(1);
-    m_findButton = toolButton(QStringLiteral("magnifyingglass"), tr("Find & Replace"), m_toolbar);
-    m_findButton->setCheckable(true);
-    connect(m_findButton, &QToolButton::clicked, this, [this] { toggleFindReplacePanel(); });
-    m_undoButton = toolButton(QStringLiteral("arrow.uturn.backward"), tr("Undo"), m_toolbar);
-    connect(m_undoButton, &QToolButton::clicked, this, [this] { m_editor->textView()->undo(); });
-    m_redoButton = toolButton(QStringLiteral("arrow.uturn.forward"), tr("Redo"), m_toolbar);
-    connect(m_redoButton, &QToolButton::clicked, this, [this] { m_editor->textView()->redo(); });
+    const auto undo = [this] {
+        if (m_editor && m_editable)
+            m_editor->textView()->undo();
+    };
+    const auto redo = [this] {
+        if (m_editor && m_editable)
+            m_editor->textView()->redo();
+    };
+    m_toolbarSection = new EditorToolbarSection(
+        {[this] { return m_showingFindReplace; },
+         [this](bool shown) {
+             if (shown != m_showingFindReplace)
+                 toggleFindReplacePanel();
+         }},
+        {[] { return false; }, [this](bool shown) {
+             if (shown)
+                 showFontPicker();
+         }},
+        {[] { return false; }, [this](bool shown) {
+             if (shown)
+                 showDocumentInfo();
+         }},
+        m_settings.value<double>(lineSpacingKey, 1.0), [this](double multiplier) { applyLineSpacing(multiplier); }, undo,
+        redo, false, false, m_toolbar);
+    m_findButton = m_toolbarSection->findButton();
+    m_undoButton = m_toolbarSection->undoButton();
+    m_redoButton = m_toolbarSection->redoButton();
+    row->addWidget(m_toolbarSection, 1);
+
+    m_mirefellMenu = new MirefellMenu({}, false, m_toolbar);
+    setAssistantActions({});
+    row->addWidget(m_mirefellMenu);
     m_writingTools = toolButton(QStringLiteral("ellipsis.circle"), tr("Writing Tools"), m_toolbar);
+    m_writingTools->setObjectName(QStringLiteral("WritingToolsButton"));
     m_writingTools->setPopupMode(QToolButton::InstantPopup);
     m_writingToolsMenu = new QMenu(m_writingTools);
     m_writingTools->setMenu(m_writingToolsMenu);
     connect(m_writingToolsMenu, &QMenu::aboutToShow, this, &DocumentEditorView::rebuildWritingToolsMenu);
-    for (QToolButton* b : {m_findButton, m_undoButton, m_redoButton, m_writingTools})
-        row->addWidget(b);
+    row->addWidget(m_writingTools);
     column->addWidget(m_toolbar);
+}
+
+void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions actions)
+{
+    m_assistant = std::move(actions);
+    // The story-bible windows belong to the application; the continuity check to this screen.
+    MirefellMenu::Callbacks menu;
+    menu.onProfiles = [this] { m_commands.post(CommandNames::openProfilesWindow); };
+    menu.onTimeline = [this] { m_commands.post(CommandNames::openTimelineWindow); };
+    menu.onRelationships = [this] { m_commands.post(CommandNames::openRelationshipsWindow); };
+    menu.onContinuityCheck = [this] { showContinuitySheet(); };
+    menu.onExtractEntities = m_assistant.extractEntities;
+    m_mirefellMenu->setCallbacks(std::move(menu));
+    if (m_assistant.setAssistantShown && !m_assistantButton && m_editorHost) {
+        m_assistantButton = new AIFloatingButton(m_assistant.isAssistantShown && m_assistant.isAssistantShown(), m_editorHost);
+        connect(m_assistantButton, &AIFloatingButton::activeChanged, this, [this](bool shown) {
+            if (m_assistant.setAssistantShown)
+                m_assistant.setAssistantShown(shown);
+        });
+        placeAssistantButton();
+        m_assistantButton->show();
+        m_assistantButton->raise();
+    } else if (!m_assistant.setAssistantShown && m_assistantButton) {
+        delete std::exchange(m_assistantButton, nullptr);
+    }
+}
+
+void DocumentEditorView::refreshAssistantButton()
+{
+    if (m_assistantButton && m_assistant.isAssistantShown)
+        m_assistantButton->setActive(m_assistant.isAssistantShown());
+}
+
+void DocumentEditorView::placeAssistantButton()
+{
+    if (!m_assistantButton || !m_editorHost)
+        return;
+    const QSize size = m_assistantButton->size();
+    m_assistantButton->move(m_editorHost->width() - size.width() - 20, m_editorHost->height() - size.height() - 20);
 }
 
 void DocumentEditorView::rebuildWritingToolsMenu()
@@ -497,11 +601,15 @@ void DocumentEditorView::buildEditor()
         });
     });
     connect(m_editor, &RichTextEditor::findStatusChanged, this, [this](const DocumentFindStatus& status) {
-        m_findBar->setMatchStatus(status.matchCount, status.currentMatchIndex);
+        m_matchCount = m_showingFindReplace ? status.matchCount : 0;
+        m_findBar->setMatchCount(m_matchCount);
     });
+    // The screen's own keys (find, formatting, zoom) reach this screen's editor even when a
+    // window menu owns the same keys for whichever editor is active.
+    m_editor->textView()->installEventFilter(this);
     const auto refreshUndo = [this] {
-        m_undoButton->setEnabled(m_editor->document()->isUndoAvailable());
-        m_redoButton->setEnabled(m_editor->document()->isRedoAvailable());
+        m_toolbarSection->setCanUndo(m_editor->document()->isUndoAvailable());
+        m_toolbarSection->setCanRedo(m_editor->document()->isRedoAvailable());
     };
     connect(m_editor->document(), &QTextDocument::undoAvailable, this, refreshUndo);
     connect(m_editor->document(), &QTextDocument::redoAvailable, this, refreshUndo);
@@ -539,7 +647,14 @@ void DocumentEditorView::updateLayoutVisibility()
     m_panel->setVisible(panel);
     m_panelDivider->setVisible(panel);
     m_findBar->setVisible(m_showingFindReplace);
-    m_findButton->setChecked(m_showingFindReplace);
+    m_toolbarSection->refresh();
+    m_focusVeil->setVisible(m_focusMode && !m_showsHistory);
+    if (m_focusMode) {
+        m_focusVeil->setGeometry(m_editorHost->rect());
+        m_focusVeil->raise();
+    }
+    if (m_assistantButton)
+        m_assistantButton->raise();
 }
 
 void DocumentEditorView::reportPageCount()
@@ -608,9 +723,14 @@ void DocumentEditorView::handleCommand(const CommandNotification& n)
         if (!m_showingFindReplace) {
             seedFindTextFromSelection();
             m_showingFindReplace = true;
+            m_findBar->setShowReplace(m_findMode == FindMode::findAndReplace);
             updateLayoutVisibility();
             m_findBar->present();
+            emit findStateChanged();
         }
+        // A step needs the search it steps through.
+        if (!m_searchedQuery || *m_searchedQuery != currentFindQuery())
+            runFind(false);
         if (name == CommandNames::findNextInDocument)
             m_editor->findNextMatch();
         else
@@ -736,9 +856,13 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     }
     m_statusBar->setHeader(m_pageConfiguration.headerContent.leftText, m_pageConfiguration.headerContent.centerText,
                            m_pageConfiguration.headerContent.rightText, title);
-    if (!editorScopeID.isEmpty())
+    if (!editorScopeID.isEmpty() && !documentID.isEmpty())
         ActiveDocumentEditorScopeStore::shared().activate(editorScopeID);
+    // Retries of a navigation into the previous document post nothing.
+    ++m_initialNavigationToken;
+    m_pendingInitialNavigationRange.reset();
     refreshEditability();
+    updateEmptyState();
 }
 
 void DocumentEditorView::setDocumentTitle(const QString& title)
@@ -807,6 +931,7 @@ void DocumentEditorView::setShowsHistory(bool shows)
         }
     } else {
         m_stack->setCurrentWidget(m_main);
+        updateEmptyState();
         resumeHistoryFocus();
     }
     updateLayoutVisibility();
@@ -836,9 +961,69 @@ void DocumentEditorView::resumeHistoryFocus()
 
 void DocumentEditorView::setInitialNavigationRange(std::optional<TextRange> range)
 {
-    m_pendingInitialNavigationRange = range;
-    if (range && isVisible())
-        navigateToRange(*range);
+    setInitialNavigation(range, std::nullopt, {}, {});
+}
+
+void DocumentEditorView::setInitialNavigation(std::optional<TextRange> range, std::optional<SeriesPassageCitation> citation,
+                                              std::function<bool()> canNavigateCitation, std::function<void()> onConsume)
+{
+    m_initialSeriesCitation = std::move(citation);
+    m_canNavigateInitialSeriesCitation = std::move(canNavigateCitation);
+    m_onConsumeInitialNavigationRange = std::move(onConsume);
+    // Before the screen has appeared the range waits for it.
+    if (!m_started) {
+        m_unconsumedInitialRange = range;
+        return;
+    }
+    consumeInitialNavigationRangeIfNeeded(range);
+}
+
+bool DocumentEditorView::initialCitationStillMatches() const
+{
+    if (!m_initialSeriesCitation)
+        return true;
+    if (m_canNavigateInitialSeriesCitation && !m_canNavigateInitialSeriesCitation())
+        return false;
+    const std::optional<WritingDocument> document = m_inputs.documentSnapshot ? m_inputs.documentSnapshot() : std::nullopt;
+    return document && citedPassage(*m_initialSeriesCitation, *document).has_value();
+}
+
+void DocumentEditorView::consumeInitialNavigationRangeIfNeeded(std::optional<TextRange> range)
+{
+    if (!range)
+        return;
+    // From here on the host's range is taken, whatever follows.
+    if (m_onConsumeInitialNavigationRange)
+        m_onConsumeInitialNavigationRange();
+    if (!initialCitationStillMatches())
+        return;
+    const qint64 length = m_inputs.documentContent ? m_inputs.documentContent().length() : m_editor->plainText().size();
+    if (range->location < 0 || range->length < 0 || qint64(range->location) + range->length > length)
+        return;
+    if (!m_inputs.editorScopeID.isEmpty())
+        ActiveDocumentEditorScopeStore::shared().activate(m_inputs.editorScopeID);
+    m_pendingProgrammaticSelectionRange = *range;
+    m_pendingInitialNavigationRange = *range;
+    const int token = ++m_initialNavigationToken;
+    m_selectedRange = *range;
+    scheduleInitialNavigation(*range, token);
+}
+
+void DocumentEditorView::scheduleInitialNavigation(TextRange range, int token)
+{
+    navigateToRange(range);
+    // A long book may not be laid out yet: the editor ignores what it cannot select, so ask again.
+    for (const int ms : {900, 1600, 2800, 4000}) {
+        QTimer::singleShot(ms, this, [this, range, token] {
+            if (m_initialNavigationToken != token || !initialCitationStillMatches())
+                return;
+            navigateToRange(range);
+        });
+    }
+    QTimer::singleShot(4200, this, [this, token] {
+        if (m_initialNavigationToken == token)
+            m_pendingInitialNavigationRange.reset();
+    });
 }
 
 // ---- selection ----------------------------------------------------------------------------
@@ -872,8 +1057,46 @@ void DocumentEditorView::seedFindTextFromSelection()
 {
     if (!m_editor)
         return;
-    if (const auto suggested = DocumentFindNavigator::suggestedQuery(m_editor->textView()->textCursor().selectedText()))
-        m_findBar->setFindText(*suggested);
+    const auto suggested = DocumentFindNavigator::suggestedQuery(m_editor->textView()->textCursor().selectedText());
+    if (!suggested)
+        return;
+    m_findBar->setFindText(*suggested);
+    m_matchCount = 0;
+    m_findBar->setMatchCount(0);
+}
+
+DocumentFindQuery DocumentEditorView::currentFindQuery() const
+{
+    return DocumentFindQuery{m_findBar->findText(), m_findBar->replaceText(), m_findMatchCase, m_findWholeWord};
+}
+
+void DocumentEditorView::scheduleFind()
+{
+    if (m_showingFindReplace)
+        m_findDebounce.start();
+}
+
+void DocumentEditorView::runFind(bool step)
+{
+    m_findDebounce.stop();
+    if (!m_editor || !m_showingFindReplace)
+        return;
+    const DocumentFindQuery query = currentFindQuery();
+    m_editor->setFindQuery(query);
+    if (query.isEmpty()) {
+        m_searchedQuery.reset();
+        m_editor->clearHighlights();
+        m_matchCount = 0;
+        m_findBar->setMatchCount(0);
+        return;
+    }
+    // Return on a query already searched moves on to the next match.
+    if (step && m_searchedQuery && *m_searchedQuery == query) {
+        m_editor->findNextMatch();
+        return;
+    }
+    m_searchedQuery = query;
+    m_editor->highlightMatches(true);
 }
 
 void DocumentEditorView::toggleFindReplacePanel()
@@ -883,10 +1106,11 @@ void DocumentEditorView::toggleFindReplacePanel()
         return;
     }
     seedFindTextFromSelection();
-    m_findBar->setFindMode(m_findMode);
+    m_findBar->setShowReplace(m_findMode == FindMode::findAndReplace);
     m_showingFindReplace = true;
     updateLayoutVisibility();
     m_findBar->present();
+    runFind(false);
     emit findStateChanged();
 }
 
@@ -894,10 +1118,15 @@ void DocumentEditorView::showFind(FindMode mode)
 {
     seedFindTextFromSelection();
     m_findMode = mode;
-    m_findBar->setFindMode(mode);
+    // The replace row opens with find-and-replace and stays open on the way back.
+    if (mode == FindMode::findAndReplace)
+        m_findBar->setShowReplace(true);
+    const bool wasShown = m_showingFindReplace;
     m_showingFindReplace = true;
     updateLayoutVisibility();
     m_findBar->present();
+    if (!wasShown || !m_searchedQuery || *m_searchedQuery != currentFindQuery())
+        runFind(false);
     emit findStateChanged();
 }
 
@@ -905,9 +1134,13 @@ void DocumentEditorView::hideFind()
 {
     const bool wasShown = m_showingFindReplace;
     m_showingFindReplace = false;
+    m_findDebounce.stop();
+    m_searchedQuery.reset();
     m_findBar->setFindText(QString());
     m_findBar->setReplaceText(QString());
-    m_findBar->setMatchStatus(0, std::nullopt);
+    m_findBar->setShowReplace(false);
+    m_matchCount = 0;
+    m_findBar->setMatchCount(0);
     updateLayoutVisibility();
     if (m_editor) {
         m_editor->setFindQuery({});
@@ -916,6 +1149,113 @@ void DocumentEditorView::hideFind()
             m_editor->textView()->setFocus();
     }
     emit findStateChanged();
+}
+
+// ---- the screen's keys ----------------------------------------------------------------------
+
+namespace {
+
+struct ScreenKey {
+    QKeySequence sequence;
+    QLatin1String command;
+};
+
+const std::vector<ScreenKey>& screenKeys()
+{
+    static const std::vector<ScreenKey> keys = [] {
+        std::vector<ScreenKey> k;
+        const auto add = [&k](const QKeySequence& sequence, QLatin1String command) { k.push_back({sequence, command}); };
+        add(QKeySequence(Qt::CTRL | Qt::Key_F), CommandNames::showFindPanel);
+        add(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), CommandNames::showFindReplacePanel);
+        add(QKeySequence(Qt::CTRL | Qt::Key_G), CommandNames::findNextInDocument);
+        add(QKeySequence(Qt::Key_F3), CommandNames::findNextInDocument);
+        add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), CommandNames::findPreviousInDocument);
+        add(QKeySequence(Qt::SHIFT | Qt::Key_F3), CommandNames::findPreviousInDocument);
+        add(QKeySequence(Qt::CTRL | Qt::Key_B), CommandNames::formatBold);
+        add(QKeySequence(Qt::CTRL | Qt::Key_I), CommandNames::formatItalic);
+        add(QKeySequence(Qt::CTRL | Qt::Key_U), CommandNames::formatUnderline);
+        add(QKeySequence(Qt::CTRL | Qt::Key_Equal), CommandNames::zoomIn);
+        add(QKeySequence(Qt::CTRL | Qt::Key_Plus), CommandNames::zoomIn);
+        add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), CommandNames::zoomIn);
+        add(QKeySequence(Qt::CTRL | Qt::Key_Minus), CommandNames::zoomOut);
+        add(QKeySequence(Qt::CTRL | Qt::Key_0), CommandNames::zoomReset);
+        return k;
+    }();
+    return keys;
+}
+
+std::optional<QLatin1String> screenCommand(const QKeyEvent* key)
+{
+    const QKeySequence pressed(key->keyCombination());
+    Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const QKeySequence plain(QKeyCombination(mods, Qt::Key(key->key())));
+    for (const ScreenKey& k : screenKeys())
+        if (k.sequence == pressed || k.sequence == plain)
+            return k.command;
+    return std::nullopt;
+}
+
+} // namespace
+
+static bool isFindCommand(QLatin1String command)
+{
+    return command == CommandNames::showFindPanel || command == CommandNames::showFindReplacePanel ||
+           command == CommandNames::findNextInDocument || command == CommandNames::findPreviousInDocument;
+}
+
+bool DocumentEditorView::isScreenKey(const QKeyEvent* key)
+{
+    return screenCommand(key).has_value();
+}
+
+bool DocumentEditorView::handleScreenKey(QKeyEvent* key)
+{
+    const auto command = screenCommand(key);
+    if (!command)
+        return false;
+    const bool findCommand = isFindCommand(*command);
+    if (findCommand && m_inputs.editorScopeID.isEmpty())
+        return false;
+    if (!findCommand && !m_editable && *command != CommandNames::zoomIn && *command != CommandNames::zoomOut &&
+        *command != CommandNames::zoomReset)
+        return true; // no formatting while edits are refused
+    m_commands.post(*command, m_inputs.editorScopeID);
+    return true;
+}
+
+bool DocumentEditorView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editorHost && event->type() == QEvent::Resize) {
+        if (m_focusVeil)
+            m_focusVeil->setGeometry(m_editorHost->rect());
+        placeAssistantButton();
+        return false;
+    }
+    const bool ownField = m_findBar && (watched == m_findBar->findField() || watched == m_findBar->replaceField());
+    const bool ownText = m_editor && watched == m_editor->textView();
+    if (!ownField && !ownText)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto command = screenCommand(key);
+        // In the find bar's fields only the find keys are the screen's; the rest edit the field.
+        if (command && (ownText || isFindCommand(*command))) {
+            // Taken here, not by a window-wide shortcut for whichever editor is active.
+            event->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (ownField && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::ShiftModifier) {
+            m_commands.post(CommandNames::findPreviousInDocument, m_inputs.editorScopeID);
+            return true;
+        }
+        const auto command = screenCommand(key);
+        if (command && (ownText || isFindCommand(*command)) && handleScreenKey(key))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- sheets -------------------------------------------------------------------------------
@@ -974,6 +1314,32 @@ void DocumentEditorView::showFontPicker()
     connect(picker, &FontPickerView::fontSizeChanged, this, [this](double size) { m_settings.setValue(fontSizeKey, size); });
     connect(picker, &FontPickerView::fontNameChanged, this, [this](const QString& name) { m_settings.setValue(fontNameKey, name); });
     picker->open();
+}
+
+void DocumentEditorView::showDocumentInfo()
+{
+    flushPendingEdits();
+    const auto counts = DocumentInfoView::documentCounts(m_editor->plainText());
+    auto* info = new DocumentInfoView(counts.wordCount, counts.characterCount, counts.characterCountNoSpaces, this);
+    info->setAttribute(Qt::WA_DeleteOnClose);
+    info->open();
+}
+
+QWidget* DocumentEditorView::focusVeil() const
+{
+    return m_focusVeil;
+}
+
+QWidget* DocumentEditorView::emptyState() const
+{
+    return m_emptyState;
+}
+
+void DocumentEditorView::updateEmptyState()
+{
+    if (m_showsHistory)
+        return;
+    m_stack->setCurrentWidget(hasDocument() ? m_main : static_cast<QWidget*>(m_emptyState));
 }
 
 void DocumentEditorView::applyFont(const QString& name, double size)

@@ -15,11 +15,14 @@
 // onMarkDocumentModified. While the host refuses edits (a revision being restored) the editor
 // is read-only and says why, so the text view never holds typing the document dropped.
 
+#include "models/ai/SeriesAnswerSources.h"
 #include "models/writing/PageConfiguration.h"
 #include "models/writing/ManuscriptSubmissionOptions.h"
 #include "platform/Expected.h"
 #include "platform/text/AttributedString.h"
 #include "services/audio/TextToSpeechService.h"
+#include "services/editor/DocumentFindNavigator.h"
+#include "views/components/StyledFindReplaceBar.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/VersionHistoryOperations.h"
 
@@ -38,12 +41,18 @@ class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
 class QHBoxLayout;
+class QKeyEvent;
 
 namespace mirefell {
 
 class CommandCenter;
+class AIFloatingButton;
 class ContinuityIssue;
 class EditorFormattingBar;
+class EditorToolbarSection;
+class EmptyStateView;
+class FocusModeVeil;
+class MirefellMenu;
 class EditorPanelView;
 class ManuscriptStatusBar;
 class RichTextEditor;
@@ -84,6 +93,14 @@ struct DocumentEditorInputs {
     std::function<void(const QString&)> openExportedFile;
 };
 
+// What the AI assistant adds to the screen once it exists: the floating button that shows and
+// hides it, and the entity extraction of the "Mirefell" menu. Absent callbacks: not offered.
+struct DocumentEditorAssistantActions {
+    std::function<bool()> isAssistantShown;
+    std::function<void(bool)> setAssistantShown;
+    std::function<void()> extractEntities;
+};
+
 class DocumentEditorView : public QWidget {
     Q_OBJECT
 public:
@@ -111,6 +128,14 @@ public:
     bool showsHistory() const { return m_showsHistory; }
     void setHistoryOperations(std::optional<VersionHistoryOperations> operations);
     void setInitialNavigationRange(std::optional<TextRange> range);
+    // Opens on a passage: the range is taken once (onConsume tells the host), checked against the
+    // document (and, with a citation, against the cited passage and canNavigateCitation), then
+    // posted now and again while a long book is still being laid out.
+    void setInitialNavigation(std::optional<TextRange> range, std::optional<SeriesPassageCitation> citation,
+                              std::function<bool()> canNavigateCitation = {}, std::function<void()> onConsume = {});
+    void setAssistantActions(DocumentEditorAssistantActions actions);
+    // The assistant was shown or hidden elsewhere: the floating button follows.
+    void refreshAssistantButton();
     // Re-asks canApplyDocumentContentChange and makes the editor editable or read-only.
     void refreshEditability();
 
@@ -119,7 +144,14 @@ public:
     RichTextEditor* editor() const { return m_editor; }
     bool isPaginated() const { return m_paginated; }
     EditorFormattingBar* formattingBar() const { return m_formattingBar; }
-    FindReplaceBar* findBar() const { return m_findBar; }
+    StyledFindReplaceBar* findBar() const { return m_findBar; }
+    EditorToolbarSection* toolbarSection() const { return m_toolbarSection; }
+    MirefellMenu* mirefellMenu() const { return m_mirefellMenu; }
+    AIFloatingButton* assistantButton() const { return m_assistantButton; }
+    QWidget* focusVeil() const;
+    // Shown in place of the editor while no document is open.
+    QWidget* emptyState() const;
+    bool hasDocument() const { return !m_inputs.documentID.isEmpty(); }
     EditorPanelView* panel() const { return m_panel; }
     VersionHistoryView* historyView() const { return m_history; }
     QWidget* readAloudBar() const { return m_readAloudBar; }
@@ -137,6 +169,9 @@ public:
     bool showingFindReplace() const { return m_showingFindReplace; }
     FindMode findMode() const { return m_findMode; }
     int pageCount() const { return m_pageCount; }
+    int matchCount() const { return m_matchCount; }
+    int initialNavigationToken() const { return m_initialNavigationToken; }
+    std::optional<TextRange> pendingInitialNavigationRange() const { return m_pendingInitialNavigationRange; }
     TextRange selectedRange() const { return m_selectedRange; }
     const PageConfiguration& pageConfiguration() const { return m_pageConfiguration; }
     double zoomLevel() const;
@@ -149,6 +184,7 @@ public:
     void showDocumentOutline();
     void navigateToRange(TextRange range);
     void showFontPicker();
+    void showDocumentInfo();
     void applyFont(const QString& name, double size);
     void applyLineSpacing(double multiplier);
     void showPageSettings();
@@ -174,6 +210,9 @@ public:
     static TextRange resolvedTTSCaretPlacementRange(std::optional<TextRange> lastSpokenWord, qint64 spokenCharacterCount,
                                                     int textLength);
     static bool shouldRestoreTTSCaret(PlaybackState from, PlaybackState to, bool suppressDuringRestart);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void historyCloseRequested();
@@ -208,6 +247,16 @@ private:
     void setZoomLevel(double zoom);
     void startUp();
     void seedFindTextFromSelection();
+    void runFind(bool step);
+    void scheduleFind();
+    DocumentFindQuery currentFindQuery() const;
+    bool handleScreenKey(QKeyEvent* key);
+    static bool isScreenKey(const QKeyEvent* key);
+    void consumeInitialNavigationRangeIfNeeded(std::optional<TextRange> range);
+    bool initialCitationStillMatches() const;
+    void scheduleInitialNavigation(TextRange range, int token);
+    void updateEmptyState();
+    void placeAssistantButton();
     QString saveLocation(const QString& title, const QString& proposed, const QString& filter);
     void reportPageCount();
 
@@ -219,6 +268,12 @@ private:
     QStackedLayout* m_stack = nullptr;
     QWidget* m_main = nullptr;
     QWidget* m_toolbar = nullptr;
+    EditorToolbarSection* m_toolbarSection = nullptr;
+    MirefellMenu* m_mirefellMenu = nullptr;
+    AIFloatingButton* m_assistantButton = nullptr;
+    DocumentEditorAssistantActions m_assistant;
+    EmptyStateView* m_emptyState = nullptr;
+    QWidget* m_editorHost = nullptr;
     QToolButton* m_findButton = nullptr;
     QToolButton* m_undoButton = nullptr;
     QToolButton* m_redoButton = nullptr;
@@ -227,7 +282,12 @@ private:
     EditorFormattingBar* m_formattingBar = nullptr;
     QWidget* m_pageWorkflowBar = nullptr;
     QVBoxLayout* m_editorArea = nullptr;
-    FindReplaceBar* m_findBar = nullptr;
+    StyledFindReplaceBar* m_findBar = nullptr;
+    QTimer m_findDebounce;
+    bool m_findMatchCase = false;
+    bool m_findWholeWord = false;
+    int m_matchCount = 0;
+    std::optional<DocumentFindQuery> m_searchedQuery;
     RichTextEditor* m_editor = nullptr;
     QLabel* m_notice = nullptr;
     QLabel* m_toast = nullptr;
@@ -239,7 +299,7 @@ private:
     ManuscriptStatusBar* m_statusBar = nullptr;
     VersionHistoryView* m_history = nullptr;
     QPointer<QWidget> m_outlineSheet;
-    QWidget* m_focusVeil = nullptr;
+    FocusModeVeil* m_focusVeil = nullptr;
 
     bool m_paginated = true;
     bool m_focusMode = false;
@@ -256,6 +316,12 @@ private:
     std::optional<TextRange> m_pendingProgrammaticSelectionRange;
     std::optional<TextRange> m_pendingInitialNavigationRange;
     QString m_lastPublished;
+    bool m_started = false;
+    int m_initialNavigationToken = 0;
+    std::optional<SeriesPassageCitation> m_initialSeriesCitation;
+    std::function<bool()> m_canNavigateInitialSeriesCitation;
+    std::function<void()> m_onConsumeInitialNavigationRange;
+    std::optional<TextRange> m_unconsumedInitialRange;
 
     TextToSpeechViewModel* m_tts = nullptr;
     PlaybackState m_ttsState = PlaybackState::idle;

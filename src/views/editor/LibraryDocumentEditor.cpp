@@ -1,6 +1,9 @@
 #include "views/editor/LibraryDocumentEditor.h"
 
+#include "models/story/ContinuityIssue.h"
+#include "models/writing/Manuscript.h"
 #include "platform/Settings.h"
+#include "platform/store/ModelContext.h"
 #include "platform/Uuid.h"
 #include "platform/spelling/SpellChecker.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
@@ -121,6 +124,8 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
     inputs.onZoomLevelChange = [lib](double zoom) { lib->setCurrentZoomLevel(zoom); };
     inputs.onManualSave = [this] { save(); };
     inputs.onShowError = [this](const QString& message) { QMessageBox::warning(window(), tr("Mirefell"), message); };
+    // The continuity sheet lists the open issues stored for the shown document's book.
+    inputs.continuityIssues = [this] { return openContinuityIssues(); };
     m_screen = new DocumentEditorView(std::move(inputs), this);
     column->addWidget(m_screen, 1);
     connect(m_screen, &DocumentEditorView::historyCloseRequested, this, &LibraryDocumentEditor::hideHistory);
@@ -157,7 +162,7 @@ RichTextEditor* LibraryDocumentEditor::editor() const
     return m_screen->editor();
 }
 
-FindReplaceBar* LibraryDocumentEditor::findBar() const
+StyledFindReplaceBar* LibraryDocumentEditor::findBar() const
 {
     return m_screen->findBar();
 }
@@ -271,10 +276,26 @@ void LibraryDocumentEditor::showFontPicker()
 
 void LibraryDocumentEditor::showDocumentInfo()
 {
-    const auto counts = DocumentInfoView::documentCounts(editor()->plainText());
-    auto* info = new DocumentInfoView(counts.wordCount, counts.characterCount, counts.characterCountNoSpaces, this);
-    info->setAttribute(Qt::WA_DeleteOnClose);
-    info->open();
+    m_screen->showDocumentInfo();
+}
+
+std::vector<ContinuityIssue*> LibraryDocumentEditor::openContinuityIssues() const
+{
+    std::vector<ContinuityIssue*> issues;
+    store::ModelContext* context = m_library.modelContext();
+    if (!m_shownID || !context)
+        return issues;
+    const QString id = Uuid::canonical(*m_shownID);
+    auto fetched = context->fetch<ContinuityIssue>(
+        [&id](const ContinuityIssue& issue) {
+            const Manuscript* book = issue.manuscript();
+            return issue.status() == IssueStatus::open && book && book->documentId() &&
+                   book->documentId()->compare(id, Qt::CaseInsensitive) == 0;
+        },
+        {store::sortBy(&ContinuityIssue::updatedAt, store::SortOrder::Reverse)});
+    if (fetched)
+        issues = std::move(*fetched);
+    return issues;
 }
 
 VersionHistoryOperations LibraryDocumentEditor::historyOperations(QUuid id)

@@ -8,6 +8,7 @@
 
 #include "platform/text/AttributedString.h"
 #include "services/library/LibraryRecords.h"
+#include "views/components/StyledFindReplaceBar.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/VersionHistoryOperations.h"
 
@@ -23,6 +24,7 @@ class QToolButton;
 namespace mirefell {
 
 class CommandCenter;
+class ContinuityIssue;
 class DocumentEditorView;
 class DocumentManager;
 class RichTextEditor;
@@ -37,7 +39,7 @@ public:
     DocumentEditorView* screen() const { return m_screen; }
     // The hosted editor (paged or continuous, as "editorMode" says; rebuilt when it changes).
     RichTextEditor* editor() const;
-    FindReplaceBar* findBar() const;
+    StyledFindReplaceBar* findBar() const;
     SaveStatusView* saveStatusView() const { return m_saveStatus; }
     VersionHistoryView* historyView() const;
 
@@ -56,6 +58,7 @@ private:
     QCoro::Task<void> saveImportedDocument(QUuid id);
     void refreshStatus();
     VersionHistoryOperations historyOperations(QUuid id);
+    std::vector<ContinuityIssue*> openContinuityIssues() const;
 
     DocumentManager& m_library;
     DocumentEditorView* m_screen;

@@ -15,6 +15,8 @@
 
 #include "support/LibraryTestSupport.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
@@ -198,6 +200,20 @@ TEST_F(LibraryFeatureTest, PdfExportFillsItsOptionsAndReportsAMissingExporter)
     EXPECT_DOUBLE_EQ(seen->compressionQuality, 0.8);
     EXPECT_TRUE(QFileInfo(destination).fileName().startsWith(u'-'));
     EXPECT_TRUE(destination.endsWith(QStringLiteral(".pdf")));
+
+    // A given document (a pop-out window's, an export sheet's) is laid out on a worker thread.
+    QThread* layoutThread = nullptr;
+    QString exportedText;
+    library->setPdfExporter([&](const AttributedString& text, const DocumentManager::PdfExportRequest&,
+                                const QString& path) -> Expected<QString, QString> {
+        layoutThread = QThread::currentThread();
+        exportedText = text.string();
+        return path;
+    });
+    WritingDocument other(AttributedString(QStringLiteral("The other window's book.")), QStringLiteral("Other"));
+    ASSERT_TRUE(awaitResult(library->exportAsPDF(other)));
+    EXPECT_EQ(exportedText, QStringLiteral("The other window's book."));
+    EXPECT_NE(layoutThread, QThread::currentThread());
 }
 
 TEST_F(LibraryFeatureTest, ShareFilesLieAloneInAFolderOfTheirOwn)

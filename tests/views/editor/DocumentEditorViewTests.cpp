@@ -7,6 +7,13 @@
 #include "support/OutsideReaders.h"
 #include "viewmodels/TextToSpeechViewModel.h"
 #include "views/components/EditorFormattingBar.h"
+#include "views/components/EditorToolbarSection.h"
+#include "views/components/MirefellMenu.h"
+#include "views/components/StyledFindReplaceBar.h"
+#include "views/components/ToolbarIconButton.h"
+#include "views/editor/FocusModeVeil.h"
+#include "theme/StyledButton.h"
+#include <QCryptographicHash>
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/EditorPanelView.h"
@@ -49,6 +56,7 @@ struct Host {
     int saves = 0;
     std::vector<QString> errors;
     QString savePath;
+    std::optional<WritingDocument> document; // the stored document, when a test needs its identity
     std::unique_ptr<DocumentEditorView> screen;
 
     Host(const QString& id, const QString& text, Settings& settings, CommandCenter& commands,
@@ -61,7 +69,13 @@ struct Host {
         in.editorScopeID = QStringLiteral("main-document-editor-") + id;
         in.documentContent = [this] { return content; };
         in.storeDocumentContent = [this](const AttributedString& t) { content = t; };
-        in.documentSnapshot = [this]() -> std::optional<WritingDocument> { return WritingDocument(content, title); };
+        in.documentSnapshot = [this]() -> std::optional<WritingDocument> {
+            if (!document)
+                return WritingDocument(content, title);
+            WritingDocument d = *document;
+            d.content = content;
+            return d;
+        };
         in.canApplyDocumentContentChange = [this] { return !refuse; };
         in.onMarkDocumentModified = [this] { ++modified; };
         in.onManualSave = [this] { ++saves; };
@@ -161,32 +175,92 @@ TEST_F(Screens, TypingReachesTheDocumentAndPausesWhileEditsAreRefused)
 
 TEST_F(Screens, FindAndReplaceWithTheKeyboard)
 {
-    Host h(QStringLiteral("A"), QStringLiteral("The cat sat. The cat ran."), *settings, commands);
+    Host h(QStringLiteral("A"), QStringLiteral("The cat sat. The cat ran. A cat."), *settings, commands);
+    Host other(QStringLiteral("B"), QStringLiteral("The cat."), *settings, commands);
+    QApplication::setActiveWindow(h.screen.get());
+    h.view()->setFocus();
     h.screen->editor()->setSelectedRange({4, 3});
-    commands.post(CommandNames::showFindReplacePanel, h.screen->editorScopeID());
-    FindReplaceBar* bar = h.screen->findBar();
+    QTest::keyClick(h.view(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(h.screen->showingFindReplace());
+    EXPECT_FALSE(other.screen->showingFindReplace());
+    StyledFindReplaceBar* bar = h.screen->findBar();
     EXPECT_EQ(bar->findText(), QStringLiteral("cat")); // seeded from the selection
-    bar->replaceField()->setFocus();
+    EXPECT_TRUE(bar->findField()->hasFocus());
+    ASSERT_TRUE(pump([&] { return bar->matchCount() == 3; }, 3000));
+    EXPECT_TRUE(bar->matchBadge()->isVisible());
+
+    // Return steps on through a query already searched; Ctrl+G, F3 and their Shift forms too.
+    const auto current = [&] { return h.screen->editor()->findStatus().currentMatchIndex.value_or(-1); };
+    const int first = current();
+    const std::tuple<QWidget*, Qt::Key, Qt::KeyboardModifiers, int> steps[] = {
+        {bar->findField(), Qt::Key_Return, Qt::NoModifier, 1},
+        {bar->findField(), Qt::Key_G, Qt::ControlModifier, 2},
+        {bar->findField(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier, 1},
+        {bar->findField(), Qt::Key_Return, Qt::ShiftModifier, 0},
+        {h.view(), Qt::Key_F3, Qt::NoModifier, 1},
+        {h.view(), Qt::Key_F3, Qt::ShiftModifier, 0},
+    };
+    for (const auto& [target, key, modifiers, expected] : steps) {
+        QTest::keyClick(target, key, modifiers);
+        EXPECT_EQ(current(), (first + expected) % 3) << key << " " << modifiers;
+    }
+    EXPECT_EQ(other.screen->editor()->findStatus().matchCount, 0);
+
+    // Ctrl+Alt+F asks for the replace row; Return in it replaces the current match.
+    QTest::keyClick(bar->findField(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(h.screen->findMode(), FindMode::findAndReplace);
+    ASSERT_TRUE(bar->replaceRow()->isVisible());
     QTest::keyClicks(bar->replaceField(), QStringLiteral("dog"));
-    ASSERT_TRUE(pump([&] { return h.screen->editor()->findStatus().matchCount == 2; }, 3000));
-    QPushButton* all = nullptr;
-    for (QPushButton* b : bar->findChildren<QPushButton*>())
-        if (b->accessibleName() == QStringLiteral("Replace All Matches"))
-            all = b;
-    ASSERT_TRUE(all);
-    QTest::mouseClick(all, Qt::LeftButton);
+    QTest::keyClick(bar->replaceField(), Qt::Key_Return);
     h.screen->flushPendingEdits();
-    EXPECT_EQ(h.text(), QStringLiteral("The dog sat. The dog ran."));
-    // Closing clears the query; the toolbar toggle reopens in the last layout asked for.
-    QTest::keyClick(bar->findField(), Qt::Key_Escape);
+    EXPECT_EQ(h.text().count(QStringLiteral("dog")), 1);
+    QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
+    h.screen->flushPendingEdits();
+    EXPECT_EQ(h.text(), QStringLiteral("The dog sat. The dog ran. A dog."));
+    EXPECT_EQ(other.text(), QStringLiteral("The cat."));
+
+    // Escape closes and clears; the toolbar toggle reopens in the last layout asked for.
+    QTest::keyClick(bar->replaceField(), Qt::Key_Escape);
     EXPECT_FALSE(h.screen->showingFindReplace());
     EXPECT_TRUE(bar->findText().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), h.view()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     h.screen->editor()->setSelectedRange({0, 0});
-    h.screen->toggleFindReplacePanel();
+    QTest::mouseClick(h.screen->toolbarSection()->findButton(), Qt::LeftButton);
     EXPECT_TRUE(h.screen->showingFindReplace());
+    EXPECT_TRUE(h.screen->toolbarSection()->findButton()->isActive());
     EXPECT_TRUE(bar->findText().isEmpty());
+    EXPECT_TRUE(bar->replaceRow()->isVisible());
 }
 
+TEST_F(Screens, CtrlKeysFormatAndZoomOnlyThisScreen)
+{
+    Host a(QStringLiteral("A"), QStringLiteral("Alpha text here."), *settings, commands);
+    Host b(QStringLiteral("B"), QStringLiteral("Beta text here."), *settings, commands);
+    b.screen->editor()->setSelectedRange({0, 4});
+    a.view()->setFocus();
+    a.screen->editor()->setSelectedRange({0, 5});
+    QTest::keyClick(a.view(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(a.view(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(a.boldAt(1));
+    EXPECT_FALSE(b.boldAt(1));
+    QTextCursor c(a.screen->editor()->document());
+    c.setPosition(1);
+    EXPECT_TRUE(c.charFormat().fontItalic());
+    EXPECT_EQ(a.screen->editor()->plainText(), QStringLiteral("Alpha text here.")); // no stray letters
+
+    settings->setValue(QStringLiteral("paginatedEditorZoomLevel"), 1.0);
+    QTest::keyClick(a.view(), Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(a.screen->zoomLevel(), 1.1);
+    QTest::keyClick(a.view(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(a.screen->zoomLevel(), 1.0);
+
+    // While edits are refused the keys change nothing.
+    a.refuse = true;
+    a.screen->refreshEditability();
+    a.screen->editor()->setSelectedRange({6, 4});
+    QTest::keyClick(a.view(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_FALSE(a.boldAt(7));
+}
 TEST_F(Screens, TheOutlineJumpsToAHeading)
 {
     Host h(QStringLiteral("A"), QStringLiteral("Prologue\nIt began.\nChapter 1\nThe road.\nChapter 2\nThe sea."), *settings,
@@ -358,6 +432,110 @@ TEST_F(Screens, ThePanelFixesAndIgnoresIssuesThroughTheDocument)
     QTest::mouseClick(panel->body()->findChild<QPushButton*>(QStringLiteral("IgnoreOnce")), Qt::LeftButton);
     EXPECT_FALSE(panel->model()->selectedIssue());
     EXPECT_TRUE(h.text().contains(QStringLiteral("Teh dog")));
+}
+
+TEST_F(Screens, FocusModeVeilsTheEditorAndHidesTheBarsAndPanel)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("Quiet words."), *settings, commands);
+    h.screen->setShowingEditorPanel(true);
+    EXPECT_FALSE(h.screen->focusVeil()->isVisible());
+    h.screen->setFocusMode(true);
+    EXPECT_TRUE(h.screen->focusVeil()->isVisible());
+    EXPECT_FALSE(h.screen->formattingBar()->isVisible());
+    EXPECT_FALSE(h.screen->panel()->isVisible());
+    EXPECT_TRUE(h.screen->focusVeil()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(h.screen->focusVeil()->size(), h.screen->editor()->parentWidget()->size());
+    // Typing goes through the veil to the editor.
+    QTest::mouseClick(h.view()->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+    h.view()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(h.view(), QStringLiteral(" More"));
+    h.screen->flushPendingEdits();
+    EXPECT_EQ(h.text(), QStringLiteral("Quiet words. More"));
+
+    const struct { double height, band, fade; } sizes[] = {{2000, 12, 45}, {200, 4, 14}, {800, 10, 32}};
+    for (const auto& c : sizes) {
+        EXPECT_DOUBLE_EQ(FocusModeVeil::bandHeight(c.height), c.band) << c.height;
+        EXPECT_DOUBLE_EQ(FocusModeVeil::fadeHeight(c.height), c.fade) << c.height;
+    }
+    h.screen->setFocusMode(false);
+    EXPECT_FALSE(h.screen->focusVeil()->isVisible());
+    EXPECT_TRUE(h.screen->formattingBar()->isVisible());
+    EXPECT_TRUE(h.screen->panel()->isVisible());
+}
+
+TEST_F(Screens, WithNoDocumentTheScreenOffersToCreateOrOpenOne)
+{
+    Host h(QString(), QString(), *settings, commands);
+    ASSERT_TRUE(h.screen->emptyState()->isVisible());
+    EXPECT_FALSE(h.screen->editor()->isVisible());
+    std::vector<QString> posted;
+    for (const QString name : {QStringLiteral("newDocument"), QStringLiteral("openCommandPalette")})
+        commands.observe(name, h.screen.get(), [&](const CommandNotification& n) { posted.push_back(n.name); });
+    auto* create = h.screen->emptyState()->findChild<StyledButton*>(QStringLiteral("NewDocumentButton"));
+    auto* open = h.screen->emptyState()->findChild<StyledButton*>(QStringLiteral("OpenDocumentButton"));
+    ASSERT_TRUE(create && open);
+    QTest::mouseClick(create, Qt::LeftButton);
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(posted, (std::vector<QString>{QStringLiteral("newDocument"), QStringLiteral("openCommandPalette")}));
+
+    h.content = AttributedString(QStringLiteral("Now there is a page."));
+    h.screen->setDocument(QStringLiteral("C"), QStringLiteral("Page"), QStringLiteral("main-document-editor-C"));
+    EXPECT_FALSE(h.screen->emptyState()->isVisible());
+    EXPECT_TRUE(h.screen->editor()->isVisible());
+}
+
+TEST_F(Screens, InitialNavigationChecksTheRangeAndTheCitedPassage)
+{
+    const QString text = QStringLiteral("Old road. The lantern went out. End.");
+    Host h(QStringLiteral("8A9F5E2C-1B3D-4E6F-A7B8-C9D0E1F2A3B4"), text, *settings, commands);
+    QTest::qWait(20); // the screen has appeared
+    int consumed = 0;
+    const auto consume = [&] { ++consumed; };
+
+    // One past the end is refused (but taken); the very end is accepted.
+    h.screen->setInitialNavigation(TextRange{int(text.size()) - 3, 4}, std::nullopt, {}, consume);
+    EXPECT_EQ(consumed, 1);
+    EXPECT_FALSE(h.screen->pendingInitialNavigationRange());
+    h.screen->setInitialNavigation(TextRange{int(text.size()) - 4, 4}, std::nullopt, {}, consume);
+    EXPECT_EQ(consumed, 2);
+    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{int(text.size()) - 4, 4}; }, 1000));
+
+    h.document = WritingDocument(h.content, h.title);
+    h.document->id = QUuid(QStringLiteral("{8A9F5E2C-1B3D-4E6F-A7B8-C9D0E1F2A3B4}"));
+    SeriesPassageCitation citation;
+    citation.documentID = QStringLiteral("8A9F5E2C-1B3D-4E6F-A7B8-C9D0E1F2A3B4");
+    citation.revision = h.document->lastModified;
+    citation.location = 10;
+    citation.length = 21;
+    citation.passageDigest =
+        QString::fromLatin1(QCryptographicHash::hash(text.mid(10, 21).toUtf8(), QCryptographicHash::Sha256).toHex());
+    // The host no longer allows the jump: taken, nothing selected.
+    const int token = h.screen->initialNavigationToken();
+    h.screen->setInitialNavigation(TextRange{10, 21}, citation, [] { return false; }, consume);
+    EXPECT_EQ(consumed, 3);
+    EXPECT_EQ(h.screen->initialNavigationToken(), token);
+    // Saved since the citation was made, or another passage: refused although taken.
+    SeriesPassageCitation older = citation;
+    older.revision = citation.revision.addSecs(-60);
+    SeriesPassageCitation changed = citation;
+    changed.passageDigest = QString(64, QLatin1Char('0'));
+    for (const SeriesPassageCitation& refused : {older, changed})
+        h.screen->setInitialNavigation(TextRange{10, 21}, refused, [] { return true; }, consume);
+    EXPECT_EQ(consumed, 5);
+    EXPECT_EQ(h.screen->initialNavigationToken(), token);
+    EXPECT_NE(h.screen->editor()->selectedRange(), (TextRange{10, 21}));
+
+    // The matching passage opens; editing it stops the retries from selecting it again.
+    h.screen->setInitialNavigation(TextRange{10, 21}, citation, [] { return true; }, consume);
+    EXPECT_EQ(h.screen->initialNavigationToken(), token + 1);
+    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{10, 21}; }, 1000));
+    h.content = AttributedString(QStringLiteral("Old road. The candle went out. End."));
+    h.screen->reloadContent();
+    h.screen->editor()->setSelectedRange({0, 0});
+    QTest::qWait(1000); // past the 0.9 s retry
+    EXPECT_EQ(h.screen->editor()->selectedRange(), (TextRange{0, 0}));
+    EXPECT_TRUE(h.screen->pendingInitialNavigationRange());
+    ASSERT_TRUE(pump([&] { return !h.screen->pendingInitialNavigationRange(); }, 5000)); // cleared at 4.2 s
 }
 
 TEST(ManuscriptStatusBar, HeaderPreview)

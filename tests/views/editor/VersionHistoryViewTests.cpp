@@ -1,7 +1,18 @@
 // The version history screen with operations the test controls, and the library editor saving
 // through a real library in a temporary folder.
 
+#include "models/ModelSchema.h"
+#include "models/story/ContinuityIssue.h"
+#include "models/writing/Manuscript.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
+#include "views/editor/ContinuityIssuesSheet.h"
+#include "views/editor/DocumentEditorView.h"
+#include <QLabel>
 #include "support/LibraryTestSupport.h"
 #include "views/editor/FullRevisionPreview.h"
 #include "views/editor/LibraryDocumentEditor.h"
@@ -272,4 +283,43 @@ TEST_F(LibraryDocumentEditorTest, AnImportedDocumentIsSavedThroughTheLibraryFirs
     EXPECT_EQ(screen.saveStatusView()->status(), SaveStatus::unsaved);
     QTest::qWait(2300);
     EXPECT_EQ(screen.saveStatusView()->status(), SaveStatus::unsaved);
+}
+
+// The continuity sheet of the library's screen lists the open issues of the shown document's book.
+TEST_F(LibraryDocumentEditorTest, TheContinuitySheetListsTheShownDocumentsOpenIssues)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
+    auto& context = container->mainContext();
+    context.setAutosaveInterval(0);
+    DocumentManager library(libraryOptions());
+    library.configure(&context);
+    library.createNewDocument(QStringLiteral("Draft"));
+    const QString id = Uuid::canonical(library.currentDocument()->id);
+    auto* book = context.insert(std::make_unique<Manuscript>());
+    book->documentId = id.toLower(); // stored ids may differ in letter case
+    auto* otherBook = context.insert(std::make_unique<Manuscript>());
+    otherBook->documentId = QStringLiteral("00000000-0000-0000-0000-000000000001");
+    const auto issue = [&](const char* text, Manuscript* owner, IssueStatus status) {
+        auto* i = context.insert(std::make_unique<ContinuityIssue>(ContinuityIssueType::attributeConflict));
+        i->issueDescription = QString::fromLatin1(text);
+        i->manuscript.setRecord(owner);
+        i->setStatus(status);
+    };
+    issue("Eyes were green", book, IssueStatus::open);
+    issue("Already fixed", book, IssueStatus::resolved);
+    issue("Another book", otherBook, IssueStatus::open);
+
+    LibraryDocumentEditor screen(library);
+    screen.resize(900, 600);
+    screen.show();
+    CommandCenter::shared().post(CommandNames::showContinuityChecker, screen.screen()->editorScopeID());
+    ContinuityIssuesSheet* sheet = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (sheet = screen.findChild<ContinuityIssuesSheet*>()) != nullptr; }));
+    QStringList shown;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        shown << label->text();
+    EXPECT_TRUE(shown.join(u'|').contains(QStringLiteral("Eyes were green")));
+    EXPECT_FALSE(shown.join(u'|').contains(QStringLiteral("Already fixed")));
+    EXPECT_FALSE(shown.join(u'|').contains(QStringLiteral("Another book")));
+    sheet->close();
 }

@@ -1,0 +1,94 @@
+#include "views/components/AIFloatingButton.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace mirefell {
+
+AIFloatingButton::AIFloatingButton(bool isActive, QWidget* parent) : QAbstractButton(parent), m_active(isActive)
+{
+    setObjectName(QStringLiteral("AIFloatingButton"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    m_pulse = new QVariantAnimation(this);
+    m_pulse->setStartValue(1.0);
+    m_pulse->setEndValue(1.05);
+    m_pulse->setDuration(2000);
+    m_pulse->setEasingCurve(QEasingCurve::InOutSine);
+    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_scale = v.toDouble();
+        update();
+    });
+    // Swell and shrink back for as long as the pulse runs.
+    connect(m_pulse, &QVariantAnimation::finished, this, [this] {
+        if (!m_animating)
+            return;
+        m_pulse->setDirection(m_pulse->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
+                                                                                  : QAbstractAnimation::Forward);
+        m_pulse->start();
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] { setActive(!m_active); });
+    setAnimating(!m_active);
+}
+
+void AIFloatingButton::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    setAnimating(!active);
+    update();
+    emit activeChanged(active);
+}
+
+void AIFloatingButton::setAnimating(bool animating)
+{
+    m_animating = animating;
+    m_pulse->stop();
+    if (animating) {
+        m_pulse->setDirection(QAbstractAnimation::Forward);
+        m_pulse->start();
+    } else {
+        m_scale = 1.0;
+    }
+    update();
+}
+
+void AIFloatingButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = QRectF(rect()).center();
+    p.translate(c);
+    p.scale(m_scale, m_scale);
+    if (m_active) {
+        QColor glow = AppTheme::Colors::aiGradientStart.resolve(this);
+        QRadialGradient soft(QPointF(0, 0), 32);
+        glow.setAlphaF(0.3);
+        soft.setColorAt(0.75, glow);
+        glow.setAlphaF(0);
+        soft.setColorAt(1.0, glow);
+        p.setPen(Qt::NoPen);
+        p.setBrush(soft);
+        p.drawEllipse(QPointF(0, 0), 32, 32);
+    }
+    const double r = diameter / 2.0;
+    const ShadowStyle& shadow = AppTheme::Shadow::medium();
+    p.setPen(Qt::NoPen);
+    QColor shade = shadow.color;
+    p.setBrush(shade);
+    p.drawEllipse(QPointF(shadow.x, shadow.y * 0.5), r, r);
+    QLinearGradient fill(QPointF(-r, -r), QPointF(r, r));
+    fill.setColorAt(0, AppTheme::Colors::aiGradientStart.resolve(this));
+    fill.setColorAt(1, AppTheme::Colors::aiGradientEnd.resolve(this).darker(115));
+    p.setBrush(fill);
+    p.drawEllipse(QPointF(0, 0), r, r);
+    if (!m_active)
+        p.rotate(-10);
+    SymbolIcon::paint(p, QRectF(-11, -11, 22, 22), m_active ? u"sparkles.rectangle.stack.fill" : u"sparkles", Qt::white);
+}
+
+} // namespace mirefell

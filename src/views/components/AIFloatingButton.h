@@ -1,0 +1,44 @@
+#pragma once
+// The round gradient button that shows and hides the AI assistant. It flips its host's flag when
+// pressed and pulses slowly while the assistant is hidden; the host may also set the flag
+// itself, and the look and the pulse follow.
+
+#include <QAbstractButton>
+
+#include <functional>
+
+class QVariantAnimation;
+
+namespace mirefell {
+
+class AIFloatingButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int diameter = 52;
+
+    explicit AIFloatingButton(bool isActive = false, QWidget* parent = nullptr);
+
+    bool isActive() const { return m_active; }
+    // The host's value; a change starts or stops the pulse as a press would.
+    void setActive(bool active);
+    bool isAnimating() const { return m_animating; }
+    // The current pulse scale (1.0 to 1.05).
+    double scale() const { return m_scale; }
+
+    QSize sizeHint() const override { return {64, 64}; }
+
+signals:
+    void activeChanged(bool active);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setAnimating(bool animating);
+    bool m_active;
+    bool m_animating = false;
+    double m_scale = 1.0;
+    QVariantAnimation* m_pulse;
+};
+
+} // namespace mirefell

@@ -1,0 +1,186 @@
+#include "theme/StyledButton.h"
+#include "views/components/AIFloatingButton.h"
+#include "views/components/EditorToolbarSection.h"
+#include "views/components/MirefellMenu.h"
+#include "views/components/StyledFindReplaceBar.h"
+#include "views/components/ToolbarIconButton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+TEST(ToolbarIconButton, LabelsComeFromTheSymbolAndActiveReadsSelected)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"arrow.uturn.backward", "Undo"}, {"arrow.uturn.forward", "Redo"},
+        {"magnifyingglass", "Find and Replace"}, {"textformat", "Text Formatting"},
+        {"sparkles", "AI Assistant"}, {"info.circle", "Document Information"},
+        {"Sparkles", "Editor Tool"}, {"", "Editor Tool"},
+    };
+    for (const auto& [icon, label] : cases) {
+        ToolbarIconButton b(QString::fromLatin1(icon));
+        EXPECT_EQ(b.toolTip(), QString::fromLatin1(label)) << icon;
+        EXPECT_EQ(b.accessibleName(), QString::fromLatin1(label)) << icon;
+    }
+    ToolbarIconButton active(QStringLiteral("magnifyingglass"), true);
+    EXPECT_EQ(active.accessibleDescription(), QStringLiteral("Selected"));
+    active.setActive(false);
+    EXPECT_TRUE(active.accessibleDescription().isEmpty());
+}
+
+TEST(EditorToolbarSection, ButtonsActOnTheHostsBindingsAndCallbacks)
+{
+    bool find = false, font = false, info = false;
+    int undos = 0, redos = 0;
+    std::vector<double> spacings;
+    EditorToolbarSection strip({[&] { return find; }, [&](bool v) { find = v; }},
+                               {[&] { return font; }, [&](bool v) { font = v; }},
+                               {[&] { return info; }, [&](bool v) { info = v; }}, 1.15,
+                               [&](double v) { spacings.push_back(v); }, [&] { ++undos; }, [&] { ++redos; }, false, true);
+    strip.resize(120, strip.sizeHint().height()); // narrower than its row: it scrolls, it does not shrink
+    strip.show();
+    EXPECT_GE(strip.undoButton()->width(), 24);
+
+    QTest::mouseClick(strip.findButton(), Qt::LeftButton);
+    EXPECT_TRUE(find);
+    EXPECT_TRUE(strip.findButton()->isActive());
+    QTest::mouseClick(strip.findButton(), Qt::LeftButton);
+    EXPECT_FALSE(find);
+    EXPECT_FALSE(strip.findButton()->isActive());
+    find = true; // the host changes its flag itself
+    strip.refresh();
+    EXPECT_TRUE(strip.findButton()->isActive());
+
+    font = true;
+    QTest::mouseClick(strip.textFormattingButton(), Qt::LeftButton);
+    EXPECT_TRUE(font);
+    EXPECT_FALSE(strip.textFormattingButton()->isActive());
+    strip.infoButton()->click();
+    EXPECT_TRUE(info);
+
+    QTest::mouseClick(strip.undoButton(), Qt::LeftButton); // disabled: never runs
+    QTest::mouseClick(strip.redoButton(), Qt::LeftButton);
+    EXPECT_EQ(undos, 0);
+    EXPECT_EQ(redos, 1);
+    strip.setCanUndo(true);
+    QTest::mouseClick(strip.undoButton(), Qt::LeftButton);
+    EXPECT_EQ(undos, 1);
+
+    // 1.15 is none of the entries: nothing is checked; the checkmark follows the host's value.
+    const auto checked = [&] {
+        QStringList marked;
+        for (QAction* a : strip.lineSpacingMenu()->actions())
+            if (!a->icon().isNull())
+                marked << a->text();
+        return marked;
+    };
+    EXPECT_EQ(strip.lineSpacingMenu()->actions().size(), 3);
+    EXPECT_TRUE(checked().isEmpty());
+    strip.setLineSpacingMultiplier(1.5);
+    EXPECT_EQ(checked(), QStringList{QStringLiteral("1.5 Lines")});
+    strip.lineSpacingMenu()->actions()[1]->trigger(); // the checked one still reports
+    strip.lineSpacingMenu()->actions()[2]->trigger();
+    EXPECT_EQ(spacings, (std::vector<double>{1.5, 2.0}));
+    EXPECT_EQ(checked(), QStringList{QStringLiteral("1.5 Lines")}); // until the host passes 2.0
+}
+
+TEST(MirefellMenu, TheContinuityEntryFollowsTheCheckingFlag)
+{
+    int runs = 0;
+    MirefellMenu menu({[&] { ++runs; }, [&] { ++runs; }, [&] { ++runs; }, [&] { ++runs; }, [&] { ++runs; }}, true);
+    const auto entry = [&](const QString& text) -> QAction* {
+        for (QAction* a : menu.entries()->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    ASSERT_TRUE(entry(QStringLiteral("Checking...")));
+    EXPECT_FALSE(entry(QStringLiteral("Checking..."))->isEnabled());
+    for (const char* other : {"Character Profiles", "Story Timeline", "Relationship Graph", "Extract Entities"}) {
+        ASSERT_TRUE(entry(QString::fromLatin1(other))) << other;
+        EXPECT_TRUE(entry(QString::fromLatin1(other))->isEnabled());
+    }
+    menu.setCheckingContinuity(false);
+    ASSERT_TRUE(entry(QStringLiteral("Check Continuity")));
+    entry(QStringLiteral("Check Continuity"))->trigger();
+    EXPECT_EQ(runs, 1);
+
+    // Without the assistant there is no entity extraction to offer.
+    menu.setCallbacks({[] {}, [] {}, [] {}, [] {}, {}});
+    EXPECT_FALSE(entry(QStringLiteral("Extract Entities")));
+}
+
+TEST(AIFloatingButton, PulsesExactlyWhileTheAssistantIsHidden)
+{
+    AIFloatingButton shown(true);
+    EXPECT_FALSE(shown.isAnimating());
+    shown.setActive(false); // the host, not a press
+    EXPECT_TRUE(shown.isAnimating());
+
+    AIFloatingButton button(false);
+    button.show();
+    EXPECT_TRUE(button.isAnimating());
+    std::vector<bool> reported;
+    QObject::connect(&button, &AIFloatingButton::activeChanged, [&](bool v) { reported.push_back(v); });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(button.isActive());
+    EXPECT_FALSE(button.isAnimating());
+    EXPECT_DOUBLE_EQ(button.scale(), 1.0);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_FALSE(button.isActive());
+    EXPECT_TRUE(button.isAnimating());
+    EXPECT_EQ(reported, (std::vector<bool>{true, false}));
+}
+
+TEST(StyledFindReplaceBar, KeysButtonsAndBadge)
+{
+    int finds = 0, replaces = 0, alls = 0, dismissals = 0;
+    StyledFindReplaceBar bar({[&] { ++finds; }, [&] { ++replaces; }, [&] { ++alls; }, [&] { ++dismissals; }});
+    bar.show();
+    bar.present();
+
+    // An empty query: no clear button, no badge, the buttons wait, but Return still reports.
+    EXPECT_FALSE(bar.clearButton()->isVisible());
+    EXPECT_FALSE(bar.replaceRow()->isVisible());
+    QTest::keyClick(bar.findField(), Qt::Key_Return);
+    EXPECT_EQ(finds, 1);
+    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
+    ASSERT_TRUE(bar.replaceRow()->isVisible());
+    EXPECT_FALSE(bar.replaceButton()->isEnabled());
+    EXPECT_FALSE(bar.replaceAllButton()->isEnabled());
+    QTest::keyClick(bar.replaceField(), Qt::Key_Return);
+    EXPECT_EQ(replaces, 1);
+
+    QTest::keyClicks(bar.findField(), QStringLiteral("lantern"));
+    EXPECT_TRUE(bar.clearButton()->isVisible());
+    EXPECT_TRUE(bar.replaceAllButton()->isEnabled());
+    QTest::mouseClick(bar.replaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(alls, 1);
+
+    for (const auto& [count, shown, text] : {std::tuple{0, false, ""}, std::tuple{-3, false, ""}, std::tuple{1, true, "1"},
+                                             std::tuple{1204, true, "1204"}}) {
+        bar.setMatchCount(count);
+        EXPECT_EQ(bar.matchBadge()->isVisible(), shown) << count;
+        if (shown)
+            EXPECT_EQ(bar.matchBadge()->text(), QString::fromLatin1(text));
+    }
+
+    // Clearing empties the query through the bar and reports nothing.
+    const int before = finds + replaces + alls + dismissals;
+    QTest::mouseClick(bar.clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(bar.findText().isEmpty());
+    EXPECT_EQ(finds + replaces + alls + dismissals, before);
+
+    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
+    EXPECT_FALSE(bar.replaceRow()->isVisible());
+    QTest::keyClick(bar.findField(), Qt::Key_Escape);
+    EXPECT_EQ(dismissals, 1);
+    QTest::mouseClick(bar.closeButton(), Qt::LeftButton);
+    EXPECT_EQ(dismissals, 2);
+}
