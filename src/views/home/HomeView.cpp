@@ -356,6 +356,14 @@ void HomeView::setWritingActivityExpanded(bool expanded)
     }
 }
 
+void HomeView::setShowingDetailedInsights(bool shown)
+{
+    if (m_showingDetailedInsights != shown) {
+        m_showingDetailedInsights = shown;
+        rebuild();
+    }
+}
+
 void HomeView::scheduleRebuild()
 {
     if (m_rebuildPending)
@@ -776,13 +784,11 @@ QWidget* HomeView::buildWritingActivity()
     toggle->setText(tr("Writing Activity"));
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toggle->setArrowType(m_activityExpanded ? Qt::DownArrow : Qt::RightArrow);
-    toggle->setCheckable(true);
-    toggle->setChecked(m_activityExpanded);
     toggle->setAutoRaise(true);
     toggle->setFont(T::headlineSemibold());
     toggle->setAccessibleName(tr("Writing Activity"));
-    connect(toggle, &QToolButton::toggled, this, [this](bool on) {
-        m_activityExpanded = on;
+    connect(toggle, &QToolButton::clicked, this, [this] {
+        m_activityExpanded = !m_activityExpanded;
         scheduleRebuild();
     });
     column->addWidget(toggle);
@@ -944,6 +950,8 @@ QWidget* HomeView::buildActivityChart()
     chart->setYLabelFormatter([](double value) {
         return std::floor(value) == value ? HomeDashboardData::compactCount(qint64(value)) : QString();
     });
+    // The narrow weekday symbol of each day.
+    chart->setDailyXLabels([](const QDate& day) { return QLocale().standaloneDayName(day.dayOfWeek(), QLocale::NarrowFormat); });
     column->addWidget(chart);
 
     const auto latest = m_data.latestTrackedWordsPoint();

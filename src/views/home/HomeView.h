@@ -57,6 +57,8 @@ public:
     bool usesCompactHomeLayout() const { return m_compact; }
     bool isWritingActivityExpanded() const { return m_activityExpanded; }
     void setWritingActivityExpanded(bool expanded);
+    bool isShowingDetailedInsights() const { return m_showingDetailedInsights; }
+    void setShowingDetailedInsights(bool shown);
 
     // Reads the store and the library again and redraws.
     void refresh();

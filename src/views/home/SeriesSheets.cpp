@@ -53,14 +53,16 @@ SeriesDetailsForm::SeriesDetailsForm(const QString& heading, const QString& acti
     m_error->setWordWrap(true);
     m_error->hide();
     layout->addWidget(m_error);
-    auto* buttons = new QDialogButtonBox;
+    auto* buttons = new QDialogButtonBox(this);
     auto* cancel = new StyledButton(tr("Cancel"));
     m_confirm = new StyledButton(action, PrimaryButtonStyle{});
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
-    m_confirm->setDefault(true);
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);
     buttons->addButton(m_confirm, QDialogButtonBox::AcceptRole);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Return confirms (set once the button is inside the dialog, or the dialog picks Cancel).
+    cancel->setAutoDefault(false);
+    m_confirm->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &SeriesDetailsForm::confirm);
     layout->addWidget(buttons);
     const auto enable = [this] { m_confirm->setEnabled(!m_title->text().trimmed().isEmpty()); };

@@ -105,14 +105,14 @@ public:
         const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected);
         m_model->card(index.row()).paint(*painter, rect, option.palette, hovered, focused, m_now);
     }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return {minimumCardWidth, RecentDocumentCard::height};
-    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_cell; }
+    // Every card fills its grid cell (the gap is painted inside it).
+    void setCell(const QSize& cell) { m_cell = cell; }
     void setNow(const QDateTime& now) { m_now = now; }
 
 private:
     LibraryCardModel* m_model;
+    QSize m_cell{minimumCardWidth + gap, RecentDocumentCard::height + gap};
     QDateTime m_now = QDateTime::currentDateTime();
 };
 
@@ -361,8 +361,10 @@ void LibraryView::updateGridMetrics()
     const int columns = std::max(1, (available + gap) / (minimumCardWidth + gap));
     const int cell = available / columns;
     const QSize grid(cell, RecentDocumentCard::height + gap);
-    if (m_grid->gridSize() != grid)
+    if (m_grid->gridSize() != grid) {
+        static_cast<CardDelegate*>(m_grid->itemDelegate())->setCell(grid);
         m_grid->setGridSize(grid);
+    }
 }
 
 QColor LibraryView::backgroundColor() const
