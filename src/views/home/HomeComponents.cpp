@@ -680,6 +680,9 @@ void ResponsiveGrid::relayout(int columns)
         grid->addWidget(m_items[i], int(i) / columns, int(i) % columns);
     for (QWidget* item : m_items)
         item->show();
+    // Place the cells now, at the width that chose the columns, not at the next layout pass.
+    if (isVisible())
+        grid->activate();
 }
 
 } // namespace mirefell
