@@ -2,6 +2,8 @@
 // three series, three weeks of writing history), in the light and the dark appearance, plus
 // the empty library and home while its word counts are still being made:
 //   mirefell-home-gallery [FOLDER]
+// or shows one screen in a window for a person or xdotool to drive, printing what it asks for:
+//   mirefell-home-gallery --show home|library light|dark [SECONDS]
 #include "models/ModelSchema.h"
 #include "models/editor/DailyWritingHistory.h"
 #include "models/story/EntityProfile.h"
@@ -14,6 +16,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
 #include "support/AppearanceShots.h"
+#include "theme/Appearance.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/home/HomeView.h"
 #include "views/library/LibraryView.h"
@@ -22,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 using namespace mirefell;
 
@@ -123,6 +127,43 @@ int main(int argc, char** argv)
         return 1;
     auto& context = (*container)->mainContext();
     OnboardingManager onboarding(*settings);
+
+    if (argc > 3 && QString::fromLocal8Bit(argv[1]) == u"--show") {
+        test::useStandardLook();
+        QApplication::setPalette(
+            Appearance::palette(QString::fromLocal8Bit(argv[3]) == u"dark" ? ColorScheme::dark : ColorScheme::light));
+        fill(library, context);
+        onboarding.completeOnboarding();
+        static QTextStream out(stdout);
+        const auto say = [](const QString& line) {
+            out << line << Qt::endl;
+        };
+        std::unique_ptr<QWidget> window;
+        if (QString::fromLocal8Bit(argv[2]) == u"library") {
+            auto* view = new LibraryView(&library, &context);
+            QObject::connect(view, &LibraryView::openDocument, [say](const WritingDocument& d) { say("openDocument " + d.title); });
+            QObject::connect(view, &LibraryView::newDocument, [say] { say("newDocument"); });
+            QObject::connect(view, &LibraryView::openExternalDocument, [say] { say("openExternalDocument"); });
+            window.reset(view);
+        } else {
+            auto* view = new HomeView(&library, &context, settings.get(), &onboarding);
+            QObject::connect(view, &HomeView::openRecentDocument,
+                             [say](const WritingDocument& d) { say("openRecentDocument " + d.title); });
+            QObject::connect(view, &HomeView::newDocument, [say] { say("newDocument"); });
+            QObject::connect(view, &HomeView::openDocument, [say] { say("openDocument"); });
+            QObject::connect(view, &HomeView::navigate, [say](const NavigationDestination& n) {
+                say(QStringLiteral("navigate %1 %2").arg(int(n.kind)).arg(n.id));
+            });
+            window.reset(view);
+        }
+        QObject::connect(&library, &DocumentManager::documentCatalogChanged,
+                         [&library, say] { say(QStringLiteral("catalog %1").arg(library.documentCatalog().size())); });
+        window->setWindowTitle(QStringLiteral("Mirefell gallery"));
+        window->resize(1100, 900);
+        window->show();
+        QTimer::singleShot((argc > 4 ? QString::fromLocal8Bit(argv[4]).toInt() : 60) * 1000, &app, &QApplication::quit);
+        return app.exec();
+    }
 
     auto emptySettings = Settings::inMemory();
     DocumentManager::Options emptyOptions;

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -154,6 +155,15 @@ protected:
             p.setPen(QPen(C::accent.resolve(this), 2));
             p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
         }
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Return opens the focused book, as in a list.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
     }
     void contextMenuEvent(QContextMenuEvent* event) override
     {

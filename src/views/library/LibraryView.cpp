@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -166,6 +167,7 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
     m_grid->setAutoFillBackground(false);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
     connect(m_grid, &QListView::clicked, this, &LibraryView::openAt);
     connect(m_grid, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = m_grid->indexAt(at);
@@ -335,6 +337,9 @@ void LibraryView::openAt(const QModelIndex& index)
 
 bool LibraryView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The columns follow the grid's own width, known only once its viewport has been resized.
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        updateGridMetrics();
     // Return on the selected card opens it, whatever the desktop's activation setting.
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const auto key = static_cast<QKeyEvent*>(event)->key();
@@ -355,11 +360,14 @@ void LibraryView::resizeEvent(QResizeEvent* event)
 void LibraryView::updateGridMetrics()
 {
     // Columns of at least 240 points share the width; the cells keep 12 points between them.
-    const int available = m_grid->viewport()->width();
+    // The view keeps room for its scroll bar while it lays out, shown or not.
+    const int available = m_grid->viewport()->width()
+        - (m_grid->verticalScrollBar()->isVisible() ? 0 : m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid));
     if (available <= 0)
         return;
     const int columns = std::max(1, (available + gap) / (minimumCardWidth + gap));
-    const int cell = available / columns;
+    // A few pixels of slack: the view wraps a row that would exactly fill its width.
+    const int cell = (available - 4) / columns;
     const QSize grid(cell, RecentDocumentCard::height + gap);
     if (m_grid->gridSize() != grid) {
         static_cast<CardDelegate*>(m_grid->itemDelegate())->setCell(grid);
