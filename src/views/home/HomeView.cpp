@@ -387,6 +387,10 @@ void HomeView::scheduleRebuild()
 
 void HomeView::scheduleRefresh()
 {
+    // A hidden home screen catches up when it is shown again (showEvent), so saves made in
+    // the editor do not recount the library behind the author's back.
+    if (!isVisible())
+        return;
     if (m_refreshPending)
         return;
     m_refreshPending = true;

@@ -265,6 +265,10 @@ void LibraryView::setSearchQuery(const QString& query)
 
 void LibraryView::scheduleRefresh()
 {
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
     if (m_refreshPending)
         return;
     m_refreshPending = true;
@@ -349,6 +353,15 @@ bool LibraryView::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void LibraryView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_stale) {
+        m_stale = false;
+        refresh();
+    }
 }
 
 void LibraryView::resizeEvent(QResizeEvent* event)

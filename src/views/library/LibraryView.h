@@ -55,6 +55,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -78,6 +79,7 @@ private:
     QWidget* m_noResults = nullptr;
     QLabel* m_noResultsText = nullptr;
     bool m_refreshPending = false;
+    bool m_stale = false; // changed while hidden
 };
 
 } // namespace mirefell
