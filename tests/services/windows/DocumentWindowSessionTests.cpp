@@ -108,7 +108,6 @@ TEST_F(WindowSessionTest, AManualSaveWritesTheTextTheEditorStillHeld)
     HoldingEditor editor(session, QStringLiteral("Start and the last keystrokes"));
     session.manualSave();
     ASSERT_TRUE(pumpUntil([&] { return session.saveStatus() == SaveStatus::saved; }));
-    const QString path = QDir(local()).filePath(QStringLiteral("Held.rtf"));
     const auto saved = library->document(Uuid::canonical(session.document().id));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->content.string(), QStringLiteral("Start and the last keystrokes"));
@@ -218,7 +217,7 @@ TEST_F(WindowSessionTest, TwoWindowsOnOneDocumentHaveTheirOwnEditorScopes)
 TEST_F(WindowSessionTest, TheRegistryHoldsWindowsAndSessionsWeaklyAndRemovesOnlyItsOwnEntry)
 {
     DocumentPopOutWindowRegistry registry;
-    const QString key = Uuid::canonical(Uuid::make());
+    const QString key = Uuid::make();
     auto older = std::make_unique<QObject>();
     QObject newer;
     registry.registerWindow(older.get(), key);
@@ -230,7 +229,7 @@ TEST_F(WindowSessionTest, TheRegistryHoldsWindowsAndSessionsWeaklyAndRemovesOnly
     registry.setRaise([&](QObject* w) { raised = w; });
     EXPECT_TRUE(registry.focus(key));
     EXPECT_EQ(raised, &newer);
-    EXPECT_FALSE(registry.focus(Uuid::canonical(Uuid::make())));
+    EXPECT_FALSE(registry.focus(Uuid::make()));
 
     auto library = make();
     auto session = std::make_unique<DocumentWindowSession>(draft(QStringLiteral("D"), QStringLiteral("x")), library.get());
