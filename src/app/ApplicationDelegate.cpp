@@ -1,7 +1,10 @@
 #include "app/ApplicationDelegate.h"
 
 #include "platform/Logging.h"
+#include "platform/Uuid.h"
 #include "services/library/DocumentManager.h"
+#include "services/windows/DocumentPopOutWindowRegistry.h"
+#include "services/windows/DocumentWindowSession.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -22,17 +25,34 @@ ApplicationDelegate::ApplicationDelegate(DocumentManager& library, QMainWindow& 
 
 bool ApplicationDelegate::canTerminateNow() const
 {
-    return !m_library.isRestoringRevision() && (!m_library.currentDocument() || !m_library.hasUnsavedChanges());
+    return !m_library.isRestoringRevision() && (!m_library.currentDocument() || !m_library.hasUnsavedChanges())
+        && !DocumentPopOutWindowRegistry::shared().requiresTerminationPreparation();
 }
 
 QCoro::Task<bool> ApplicationDelegate::prepareForTermination()
 {
     if (m_library.isRestoringRevision())
         co_return false;
-    if (!canTerminateNow()) {
+    if (m_library.currentDocument() && m_library.hasUnsavedChanges()) {
         auto leaving = m_library.prepareForDocumentTransition();
         if (!co_await m_scope(std::move(leaving)))
             co_return false;
+    }
+    // Every pop-out window, also one without unsaved edits: its editor may still hold typing.
+    QString failedTitle;
+    QString failedID;
+    auto popOuts = DocumentPopOutWindowRegistry::shared().prepareAllDocumentsForTermination(
+        [&](DocumentWindowSession& session) {
+            failedTitle = session.document().title;
+            failedID = Uuid::canonical(session.document().id);
+        });
+    if (!co_await m_scope(std::move(popOuts))) {
+        qCInfo(lcDelegate) << "quitting was cancelled: a pop-out window could not be left";
+        if (!failedID.isEmpty()) {
+            DocumentPopOutWindowRegistry::shared().focus(failedID);
+            emit popOutWindowNotPrepared(failedTitle);
+        }
+        co_return false;
     }
     // Writes still in flight (the document, revision snapshots, the library's lists) end first.
     auto draining = m_library.saveBeforeQuitting();
@@ -46,7 +66,7 @@ QCoro::Task<> ApplicationDelegate::terminate()
     const bool ready = co_await m_scope(std::move(preparing));
     m_terminating = false;
     if (!ready) {
-        qCInfo(lcDelegate) << "quitting was cancelled: the open document could not be left";
+        qCInfo(lcDelegate) << "quitting was cancelled";
         emit terminationCancelled();
         co_return;
     }

@@ -3,7 +3,9 @@
 // editor hand over what it still holds, saves the document (or asks, when autosave is off) and
 // waits for writes in flight; only then does the application end. When the document cannot be
 // left (the author cancels, or saving fails) the window stays and nothing is lost. While a
-// revision is being restored the window stays open.
+// revision is being restored the window stays open. Every pop-out document window is prepared
+// the same way, one after the other; when one cannot be left the quit stops there and that
+// window comes to the front.
 
 #include "platform/TaskScope.h"
 
@@ -26,8 +28,8 @@ public:
     ApplicationDelegate(DocumentManager& library, QMainWindow& window, std::function<void()> quit = {},
                         QObject* parent = nullptr);
 
-    // Whether nothing needs preparing: no restore runs and the open document has no unsaved
-    // changes.
+    // Whether nothing needs preparing: no restore runs, the open document has no unsaved
+    // changes and no pop-out window has work pending.
     bool canTerminateNow() const;
     // Prepares the open document and drains the library's writes; true when the application
     // may end. At most one runs at a time; a second request joins the first.
@@ -42,6 +44,8 @@ protected:
 
 signals:
     void terminationCancelled();
+    // The pop-out window of this document could not be left; it was brought to the front.
+    void popOutWindowNotPrepared(const QString& documentTitle);
 
 private:
     QCoro::Task<> terminate();

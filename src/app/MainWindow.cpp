@@ -1,14 +1,13 @@
 #include "app/MainWindow.h"
+#include "app/DocumentWindow.h"
 #include "app/ExportMenus.h"
+#include "app/MenuCommands.h"
 #include "app/NarrationExportActions.h"
 #include "app/ProofreadingMenu.h"
 
-#include "views/editor/EditorMenus.h"
 #include "views/editor/LibraryDocumentEditor.h"
-#include "views/settings/SettingsContainerView.h"
 #include "services/export/PDFExportService.h"
 #include "services/library/DocumentManager.h"
-#include "services/variant/SoftwareUpdater.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,15 +22,19 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library) : QMainWindow(
     setObjectName(QStringLiteral("MainWindow"));
     resize(1200, 800);
 
-    auto* fileMenu = menuBar()->addMenu(tr("&File"));
+    // The menu bar; the export installers' items join the File menu's export group.
+    m_menus = new MenuCommands(*this, library);
+    m_quitAction = m_menus->quitAction();
+    QMenu* fileMenu = m_menus->menu(QStringLiteral("fileMenu"));
     addNarrationExportActions(this, fileMenu);
     if (library)
         installExportMenus(*this, *fileMenu, *library);
-    fileMenu->addSeparator();
-    m_quitAction = fileMenu->addAction(tr("&Quit Mirefell"));
-    m_quitAction->setShortcut(QKeySequence::Quit);
-    m_quitAction->setMenuRole(QAction::QuitRole);
-    connect(m_quitAction, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    QAction* exportsEnd = fileMenu->findChild<QAction*>(QStringLiteral("exportsEnd"));
+    const QList<QAction*> fileActions = fileMenu->actions();
+    for (qsizetype i = fileActions.indexOf(m_quitAction) + 1; i < fileActions.size(); ++i)
+        fileMenu->insertAction(exportsEnd, fileActions[i]);
+    if (library)
+        DocumentWindow::install(*library, *this);
 
     if (library) {
         // The document editor screen: paged unless "editorMode" asks for the continuous editor.
@@ -52,38 +55,8 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library) : QMainWindow(
             return *written;
         });
         setCentralWidget(m_documentEditor);
-        EditorMenus::install(*menuBar(), *m_documentEditor, *library, *this);
     }
     installProofreadingMenu(*this);
-    installSettingsMenus();
-}
-
-void MainWindow::installSettingsMenus()
-{
-    QMenu* edit = nullptr;
-    for (QAction* a : menuBar()->actions()) {
-        if (a->menu() && a->text().remove(u'&') == tr("Edit"))
-            edit = a->menu();
-    }
-    if (!edit)
-        edit = menuBar()->addMenu(tr("&Edit"));
-    edit->addSeparator();
-    QAction* preferences = edit->addAction(tr("Preferences…"));
-    preferences->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
-    preferences->setMenuRole(QAction::PreferencesRole);
-    connect(preferences, &QAction::triggered, this, [this] { SettingsContainerView::showWindow(this); });
-
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
-    QAction* check = help->addAction(tr("Check for Updates…"));
-    SoftwareUpdater& updater = SoftwareUpdater::shared();
-    check->setEnabled(updater.canCheckForUpdates());
-    connect(&updater, &SoftwareUpdater::canCheckForUpdatesChanged, check, &QAction::setEnabled);
-    connect(check, &QAction::triggered, this, [this, &updater] {
-        SettingsContainerView* page = qobject_cast<SettingsContainerView*>(SettingsContainerView::showWindow(this));
-        if (page)
-            page->setSelectedTab(SettingsTab::updates);
-        updater.checkForUpdates();
-    });
 }
 
 } // namespace mirefell

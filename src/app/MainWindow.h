@@ -8,6 +8,7 @@ namespace mirefell {
 
 class DocumentManager;
 class LibraryDocumentEditor;
+class MenuCommands;
 
 // The application's main window. It starts empty; the library, editor and story-bible
 // screens take their places in it as they are built.
@@ -19,11 +20,10 @@ public:
 
     QAction* quitAction() const { return m_quitAction; }
     LibraryDocumentEditor* documentEditor() const { return m_documentEditor; }
+    MenuCommands* menus() const { return m_menus; }
 
 private:
-    // Edit > Preferences… and Help > Check for Updates….
-    void installSettingsMenus();
-
+    MenuCommands* m_menus = nullptr;
     QAction* m_quitAction = nullptr;
     LibraryDocumentEditor* m_documentEditor = nullptr;
 };

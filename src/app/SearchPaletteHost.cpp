@@ -51,7 +51,10 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
 {
     auto* index = new SearchPaletteIndex(context, &window);
 
-    QAction* open = viewMenu(window)->addAction(QObject::tr("Open Search"));
+    QMenu* view = viewMenu(window);
+    auto* open = new QAction(QObject::tr("Open Search"), view);
+    // In its place after the sidebar and focus items when the menu bar keeps one for it.
+    view->insertAction(view->findChild<QAction*>(QStringLiteral("openSearchSlot")), open);
     open->setObjectName(QStringLiteral("OpenSearchAction"));
     open->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
     QObject::connect(open, &QAction::triggered, &window, [] { post(CommandNames::openCommandPalette); });

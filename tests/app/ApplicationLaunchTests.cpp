@@ -49,7 +49,7 @@ TEST(MainWindow, HasItsTitleAndQuitsFromTheMenu)
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Mirefell"));
     ASSERT_NE(window.quitAction(), nullptr);
-    EXPECT_EQ(window.quitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
+    EXPECT_EQ(window.quitAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     EXPECT_TRUE(window.menuBar()->actions().size() >= 1);
 
     // Choosing Quit ends the event loop with a clean exit code.

@@ -1,5 +1,10 @@
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
+#include "app/MenuCommands.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/NavigationDestination.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "models/ModelSchema.h"
 #include "platform/store/ModelContainer.h"
 #include "support/LibraryTestSupport.h"
@@ -11,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace mirefell;
@@ -67,4 +73,202 @@ TEST_F(ApplicationMenusTest, NoTwoActionsShareAKeySequence)
         EXPECT_EQ(titles.size(), 1) << sequence.toStdString() << ": " << titles.join(QStringLiteral(", ")).toStdString();
     // The import dialog's item is there with its own sequence.
     EXPECT_EQ(owners.count(QStringLiteral("Ctrl+Shift+O")), 1u);
+}
+
+namespace {
+
+struct MenuEntry {
+    QString path;     // "Menu > Title" (submenus add their title)
+    QString sequence; // portable text; empty for none
+    bool needsEditor; // disabled while no editor is active
+};
+
+// A title as the menu shows it: "&&" is an ampersand, a single "&" marks the mnemonic.
+QString displayed(QString text)
+{
+    return text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+}
+
+// Every entry of the menu bar in order, with its sequence and enabled state.
+std::vector<MenuEntry> menuEntries(QMenuBar& bar)
+{
+    std::vector<MenuEntry> entries;
+    std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& prefix) {
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            const QString path = prefix + QStringLiteral(" > ") + displayed(a->text());
+            if (a->menu()) {
+                walk(a->menu(), path);
+                continue;
+            }
+            entries.push_back({path, a->shortcut().toString(QKeySequence::PortableText), !a->isEnabled()});
+        }
+    };
+    for (QAction* top : bar.actions()) {
+        if (top->menu())
+            walk(top->menu(), displayed(top->text()));
+    }
+    return entries;
+}
+
+} // namespace
+
+// The whole menu bar: every entry's title and sequence in order, and which entries wait for an
+// active editor (disabled without one, enabled with the main window's or a pop-out's).
+TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
+{
+    const std::vector<MenuEntry> expected{
+        {"File > New Document", "Ctrl+N", false},
+        {"File > New Pop-Out Document", "Ctrl+Alt+N", false},
+        {"File > Open from Library…", "Ctrl+O", false},
+        {"File > Open Document...", "Ctrl+Shift+O", false},
+        {"File > Save", "Ctrl+S", true},
+        {"File > Save As...", "Ctrl+Shift+S", true},
+        {"File > Version History", "", true},
+        {"File > Document Info", "Ctrl+Shift+I", true},
+        {"File > Export Audio Narration (.m4a)…", "", false},
+        {"File > Export Audiobook (.m4b)…", "", false},
+        {"File > Export…", "Ctrl+Shift+E", false},
+        {"File > Export to PDF...", "Ctrl+Alt+P", false},
+        {"File > Export Submission DOCX...", "", false},
+        {"File > Quit Mirefell", "Ctrl+Q", false},
+        {"Edit > Undo", "Ctrl+Z", true},
+        {"Edit > Redo", "Ctrl+Shift+Z", true},
+        {"Edit > Find...", "Ctrl+F", false},
+        {"Edit > Find and Replace...", "Ctrl+Alt+F", false},
+        {"Edit > Find Next", "Ctrl+G", false},
+        {"Edit > Find Previous", "Ctrl+Shift+G", false},
+        {"Edit > Preferences…", "Ctrl+,", false},
+        {"Mirefell > Characters", "", false},
+        {"Mirefell > Timeline", "", false},
+        {"Mirefell > Relationships", "", false},
+        {"Mirefell > Worldbuilding", "", false},
+        {"Proofing > Toggle Proofing Panel", "Ctrl+Shift+P", false},
+        {"Proofing > Next Issue", "Alt+]", false},
+        {"Proofing > Previous Issue", "Alt+[", false},
+        {"Proofing > Apply First Suggestion", "Ctrl+Alt+Return", false},
+        {"Proofing > Ignore Issue", "Ctrl+Alt+I", false},
+        {"Format > Bold", "Ctrl+B", false},
+        {"Format > Italic", "Ctrl+I", false},
+        {"Format > Underline", "Ctrl+U", false},
+        {"Format > No Indent Paragraph", "", false},
+        {"Format > Block Quote", "", false},
+        {"Format > Poetry / Lyrics", "", false},
+        {"Format > Clean Imported Text", "", false},
+        {"Format > Insert Page Break", "Ctrl+Shift+Return", false},
+        {"Format > Remove Page Break", "", false},
+        {"Format > Insert Front / Back Matter > Dedication", "", false},
+        {"Format > Insert Front / Back Matter > Epigraph", "", false},
+        {"Format > Insert Front / Back Matter > Acknowledgments", "", false},
+        {"Format > Insert Front / Back Matter > Author Note", "", false},
+        {"Format > Insert Front / Back Matter > About the Author", "", false},
+        {"Format > Insert Front / Back Matter > Copyright Page", "", false},
+        {"Format > Align Left", "Ctrl+Shift+L", false},
+        {"Format > Center", "Ctrl+E", false},
+        {"Format > Align Right", "Ctrl+Shift+R", false},
+        {"Format > Justify", "Ctrl+Shift+J", false},
+        {"Format > Font & Size…", "Ctrl+T", true},
+        {"Format > Strikethrough", "", false},
+        {"Format > Heading", "", false},
+        {"Format > Body", "", false},
+        {"Format > Increase Indent", "Ctrl+]", false},
+        {"Format > Decrease Indent", "Ctrl+[", false},
+        {"Format > Bulleted List", "", false},
+        {"Format > Numbered List", "", false},
+        {"Format > Insert Scene Break", "", false},
+        {"Format > Apply Standard Manuscript Format…", "", true},
+        {"Format > Page Breaks Before Chapters", "", false},
+        {"Format > Line Spacing: Single", "", true},
+        {"Format > Line Spacing: 1.5", "", true},
+        {"Format > Line Spacing: Double", "", true},
+        {"Format > Page Setup…", "", true},
+        {"View > Toggle Sidebar", "Ctrl+Alt+S", false},
+        {"View > Toggle Focus Mode", "Ctrl+Shift+F", false},
+        {"View > Open Search", "Ctrl+K", false},
+        {"View > Zoom In", "Ctrl++", false},
+        {"View > Zoom Out", "Ctrl+-", false},
+        {"View > Actual Size", "Ctrl+0", false},
+        {"View > Fit to Width", "Ctrl+Alt+W", false},
+        {"View > Chapters & Acts…", "Ctrl+Alt+O", true},
+        {"View > Read Aloud from Cursor", "Ctrl+Alt+R", true},
+        {"View > Stop Read Aloud", "Ctrl+Alt+.", true},
+        {"View > Insights", "", false},
+        {"Tools > Custom Dictionary…", "", false},
+        {"Window > Show Main Window", "Ctrl+1", false},
+        {"Help > Mirefell Help", "F1", false},
+        {"Help > Contact Support", "", false},
+        {"Help > Check for Updates…", "", false},
+    };
+    auto& scopes = ActiveDocumentEditorScopeStore::shared();
+    if (const auto active = scopes.activeScopeID())
+        scopes.clear(*active);
+    QMenuBar& bar = *shell->window().menuBar();
+    std::vector<MenuEntry> without = menuEntries(bar);
+    // Menus filled when they open (Quick Export, Document, the window list) are left out.
+    std::erase_if(without, [](const MenuEntry& e) {
+        return e.path.startsWith(QStringLiteral("File > Quick Export")) || e.path.startsWith(QStringLiteral("File > Document >"));
+    });
+    QStringList actualPaths;
+    for (const MenuEntry& e : without)
+        actualPaths << e.path + QStringLiteral(" [") + e.sequence + QStringLiteral("]");
+    ASSERT_EQ(without.size(), expected.size()) << actualPaths.join(QLatin1Char('\n')).toStdString();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].path.toStdString());
+        EXPECT_EQ(without[i].path, expected[i].path);
+        EXPECT_EQ(without[i].sequence, expected[i].sequence);
+        if (expected[i].path != QStringLiteral("Help > Check for Updates…"))
+            EXPECT_EQ(without[i].needsEditor, expected[i].needsEditor);
+    }
+    // With an editor active (the main window's or a pop-out's) every editor entry is enabled.
+    for (const QString& scope : {ActiveDocumentEditorScopeStore::mainEditorScopeID(QUuid::createUuid().toString()),
+                                 ActiveDocumentEditorScopeStore::makeDocumentWindowEditorScopeID()}) {
+        scopes.activate(scope);
+        for (const MenuEntry& e : menuEntries(bar)) {
+            if (e.path != QStringLiteral("Help > Check for Updates…") && !e.path.startsWith(QStringLiteral("File > Document >")))
+                EXPECT_FALSE(e.needsEditor) << e.path.toStdString();
+        }
+        scopes.clear(scope);
+    }
+}
+
+// Every key of the menu bar serves every window: a pop-out window has no menu bar of its own.
+TEST_F(ApplicationMenusTest, MenuKeysServeEveryWindow)
+{
+    for (const QAction* action : shell->window().menuBar()->findChildren<QAction*>()) {
+        if (!action->shortcut().isEmpty())
+            EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut) << titleOf(action).toStdString();
+    }
+}
+
+// A menu item addresses the active editor at the moment of the click: with no editor active
+// the post carries no object; the story-bible items carry none whatever is active.
+TEST_F(ApplicationMenusTest, EditorItemsAddressTheActiveEditor)
+{
+    std::vector<CommandNotification> posted;
+    for (const QString& name : {QString(CommandNames::formatBold), QString(CommandNames::navigateTo)})
+        CommandCenter::shared().observe(name, &shell->window(), [&](const CommandNotification& n) { posted.push_back(n); });
+    const auto trigger = [&](const QString& menuName, const QString& title) {
+        for (QAction* a : shell->window().menus()->menu(menuName)->actions()) {
+            if (a->text() == title)
+                return a->trigger();
+        }
+        ADD_FAILURE() << title.toStdString();
+    };
+    auto& scopes = ActiveDocumentEditorScopeStore::shared();
+    if (const auto active = scopes.activeScopeID())
+        scopes.clear(*active);
+    trigger(QStringLiteral("formatMenu"), QStringLiteral("Bold"));
+    const QString popOut = ActiveDocumentEditorScopeStore::makeDocumentWindowEditorScopeID();
+    scopes.activate(popOut);
+    trigger(QStringLiteral("formatMenu"), QStringLiteral("Bold"));
+    trigger(QStringLiteral("mirefellMenu"), QStringLiteral("Timeline"));
+    scopes.clear(popOut);
+    ASSERT_EQ(posted.size(), 3u);
+    EXPECT_FALSE(posted[0].object.isValid());
+    EXPECT_EQ(posted[1].object.toString(), popOut);
+    EXPECT_FALSE(posted[2].object.isValid());
+    const auto destination = NavigationDestination::fromVariant(posted[2].value(QStringLiteral("destination")));
+    ASSERT_TRUE(destination);
+    EXPECT_EQ(destination->kind, NavigationDestination::Kind::timeline);
 }

@@ -199,6 +199,13 @@ public:
     QCoro::Task<bool> openWorkspaceDocument(QString documentId, std::optional<QString> preferredTitle);
     QCoro::Task<bool> prepareForDocumentTransition();
     void closeDocument();
+    // One editor per document: a document a pop-out window edits is not opened here; the hook
+    // brings that window forward and answers true, and the open is dropped.
+    void setEditedInOtherWindow(std::function<bool(const QUuid&)> focusOther) { m_editedInOtherWindow = std::move(focusOther); }
+    // The wait pop-out windows use between editor queries (the settle hook, else 0.85 s).
+    std::function<QCoro::Task<void>()> editorSyncSettleForSessions() { return editorSettle(); }
+    // The command center of editor queries and library notifications.
+    CommandCenter& commands() const { return commandCenter(); }
     Expected<WritingDocument, LibraryError> storeImportedDocument(const WritingDocument& document,
                                                                   const QByteArray& sourceData);
     void renameDocument(const WritingDocument& document, const QString& title);
@@ -354,6 +361,7 @@ private:
     // `onPending` runs when there is something to wait for.
     QCoro::Task<bool> awaitEditorHandOver(std::function<void()> onPending = {});
     void setRestoringRevision(bool restoring);
+    std::function<bool(const QUuid&)> m_editedInOtherWindow;
 
     Options m_options;
     Settings* m_userDefaults;

@@ -91,6 +91,8 @@ void DocumentManager::openDocument(const WritingDocument& given)
     if (m_isRestoringRevision || m_entries.isRestoreInProgress(id)
         || m_entries.isDeleted(id) || m_cloud.isDeletedInCloud(id))
         return;
+    if (m_editedInOtherWindow && m_editedInOtherWindow(id))
+        return;
     WritingDocument document = given;
     if (m_entries.isUnavailable(id) || !given.isContentLoaded()) {
         auto reloaded = reloadForOpening(given);
@@ -123,6 +125,8 @@ QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std
         co_return false;
     if (m_currentDocument && m_currentDocument->id == *id)
         co_return true;
+    if (m_editedInOtherWindow && m_editedInOtherWindow(*id))
+        co_return false;
     m_isOpeningWorkspaceDocument = true;
     const QString failure = QStringLiteral("Couldn’t open this draft. Try opening it again when the file is available.");
     if (!documentForWorkspaceOpening(documentId, preferredTitle)) {

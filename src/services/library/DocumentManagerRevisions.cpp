@@ -46,8 +46,9 @@ QCoro::Task<bool> DocumentManager::awaitEditorHandOver(std::function<void()> onP
 {
     const QString scopeID = pendingEditorSyncScopeID();
     const auto settle = editorSettle();
-    co_return co_await m_scope(
-        EditorContentSyncBarrier::waitForPendingSync(scopeID, onPending, settle, &commandCenter()));
+    // Built before the wait: g++ 12 frees the temporaries of a co_await expression twice.
+    auto waiting = EditorContentSyncBarrier::waitForPendingSync(scopeID, onPending, settle, &commandCenter());
+    co_return co_await m_scope(std::move(waiting));
 }
 
 QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::restoreActiveRevision(QString revisionID,

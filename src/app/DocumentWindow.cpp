@@ -1,0 +1,575 @@
+#include "app/DocumentWindow.h"
+
+#include "platform/Uuid.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/editor/EditorContentSyncBarrier.h"
+#include "services/library/DocumentManager.h"
+#include "services/variant/SoftwareUpdater.h"
+#include "services/windows/DocumentPopOutWindowRegistry.h"
+#include "services/windows/DocumentWindowSession.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/SaveStatusView.h"
+#include "views/export/DocumentNameSheet.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+
+template <class T>
+Expected<T, QString> describe(Expected<T, LibraryError> result)
+{
+    if (result)
+        return std::move(*result);
+    return Unexpected(result.error().description());
+}
+
+// Coroutines take their inputs by value: they may outlive the function objects that start them.
+QCoro::Task<Expected<std::vector<RevisionSnapshotStore::Entry>, QString>> historyEntries(DocumentManager* library, QUuid id)
+{
+    auto task = library->revisionHistoryEntries(id);
+    co_return describe(co_await std::move(task));
+}
+
+QCoro::Task<Expected<std::optional<QString>, QString>> restoreRevision(QPointer<DocumentWindowSession> session,
+                                                                       QString revision)
+{
+    if (!session)
+        co_return Unexpected(LibraryError::historyChanged().description());
+    auto task = session->restoreRevision(revision);
+    co_return describe(co_await std::move(task));
+}
+
+QCoro::Task<Expected<QString, QString>> revisionText(DocumentManager* library, QString revision, QUuid id)
+{
+    auto task = library->revisionText(revision, id);
+    co_return describe(co_await std::move(task));
+}
+
+QCoro::Task<Expected<AttributedString, QString>> previewRevision(DocumentManager* library, QString revision, QUuid id)
+{
+    auto task = library->previewRevision(revision, id);
+    co_return describe(co_await std::move(task));
+}
+
+QCoro::Task<Expected<qint64, QString>> historyUsage(DocumentManager* library, QUuid id)
+{
+    auto task = library->revisionHistoryUsage(id);
+    co_return describe(co_await std::move(task));
+}
+
+QList<QPointer<DocumentWindow>>& windows()
+{
+    static QList<QPointer<DocumentWindow>> list;
+    return list;
+}
+
+void raiseWindow(QWidget* window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+DocumentManager::UnsavedChangesAnswer askAboutUnsavedChanges(QWidget* parent)
+{
+    QMessageBox alert(QMessageBox::Warning, QObject::tr("Unsaved Changes"), QObject::tr("Unsaved Changes"),
+                      QMessageBox::NoButton, parent);
+    alert.setObjectName(QStringLiteral("unsavedChangesAlert"));
+    alert.setInformativeText(QObject::tr("Do you want to save the changes to this pop-out document before closing?"));
+    QPushButton* save = alert.addButton(QObject::tr("Save"), QMessageBox::AcceptRole);
+    QPushButton* dontSave = alert.addButton(QObject::tr("Don't Save"), QMessageBox::DestructiveRole);
+    alert.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    alert.setDefaultButton(save);
+    alert.setWindowModality(Qt::ApplicationModal);
+    alert.exec();
+    if (alert.clickedButton() == save)
+        return DocumentManager::UnsavedChangesAnswer::save;
+    if (alert.clickedButton() == dontSave)
+        return DocumentManager::UnsavedChangesAnswer::dontSave;
+    return DocumentManager::UnsavedChangesAnswer::cancel;
+}
+
+} // namespace
+
+DocumentWindow::DocumentWindow(DocumentManager& library, const QString& documentID, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_library(library), m_documentID(documentID)
+{
+    setObjectName(QStringLiteral("DocumentWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(defaultWidth, defaultHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    windows().append(this);
+    if (const auto document = m_library.document(documentID)) {
+        m_documentID = Uuid::canonical(document->id);
+        m_session = new DocumentWindowSession(*document, &m_library, QString(), this);
+        m_session->setUnsavedChangesPrompt([this] { return askAboutUnsavedChanges(this); });
+        buildContent();
+    } else {
+        buildUnavailable();
+    }
+}
+
+DocumentWindow::~DocumentWindow()
+{
+    detach();
+    windows().removeAll(this);
+}
+
+QList<DocumentWindow*> DocumentWindow::openWindows()
+{
+    QList<DocumentWindow*> open;
+    for (const QPointer<DocumentWindow>& w : std::as_const(windows())) {
+        if (w && !w->m_closing)
+            open << w.data();
+    }
+    return open;
+}
+
+void DocumentWindow::buildUnavailable()
+{
+    setWindowTitle(tr("Document Unavailable"));
+    auto* column = new QVBoxLayout(this);
+    column->addStretch(1);
+    auto* symbol = new QLabel(this);
+    symbol->setPixmap(SymbolIcon::icon(u"doc.badge.questionmark").pixmap(32, 32));
+    symbol->setAlignment(Qt::AlignCenter);
+    column->addWidget(symbol);
+    column->addSpacing(12);
+    auto* notice = new QLabel(tr("This document could not be opened."), this);
+    notice->setObjectName(QStringLiteral("unavailableNotice"));
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setFont(AppTheme::Typography::body());
+    QPalette palette = notice->palette();
+    palette.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(notice));
+    notice->setPalette(palette);
+    column->addWidget(notice);
+    column->addStretch(1);
+}
+
+QWidget* DocumentWindow::buildHeader()
+{
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("documentWindowHeader"));
+    header->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_accentBar = new QWidget(header);
+    m_accentBar->setFixedHeight(2);
+    m_accentBar->setAutoFillBackground(true);
+    column->addWidget(m_accentBar);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    auto* titleColumn = new QVBoxLayout;
+    titleColumn->setSpacing(4);
+    m_titleButton = new QToolButton(header);
+    m_titleButton->setObjectName(QStringLiteral("documentTitleButton"));
+    m_titleButton->setAutoRaise(true);
+    m_titleButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_titleButton->setLayoutDirection(Qt::RightToLeft); // the pencil after the title
+    m_titleButton->setIcon(SymbolIcon::icon(u"pencil"));
+    m_titleButton->setFont(AppTheme::Typography::headline());
+    m_titleButton->setToolTip(tr("Rename"));
+    connect(m_titleButton, &QToolButton::clicked, this, &DocumentWindow::beginRename);
+    titleColumn->addWidget(m_titleButton, 0, Qt::AlignLeft);
+    m_saveStatus = new SaveStatusView(header);
+    titleColumn->addWidget(m_saveStatus, 0, Qt::AlignLeft);
+    row->addLayout(titleColumn);
+    row->addStretch(1);
+    // The keys are the menu's (Ctrl+S, Ctrl+Shift+S): they reach this window's editor once
+    // the author works in it.
+    m_saveButton = new QPushButton(tr("Save"), header);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setToolTip(tr("Save (Ctrl+S)"));
+    connect(m_saveButton, &QAbstractButton::clicked, m_session, &DocumentWindowSession::manualSave);
+    row->addWidget(m_saveButton);
+    m_saveAsButton = new QPushButton(tr("Save As..."), header);
+    m_saveAsButton->setObjectName(QStringLiteral("saveAsButton"));
+    m_saveAsButton->setToolTip(tr("Save As (Ctrl+Shift+S)"));
+    connect(m_saveAsButton, &QAbstractButton::clicked, m_session, &DocumentWindowSession::saveAs);
+    row->addWidget(m_saveAsButton);
+    column->addLayout(row);
+    return header;
+}
+
+void DocumentWindow::buildContent()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = buildHeader();
+    column->addWidget(m_header);
+    const auto divider = [this] {
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Plain);
+        line->setForegroundRole(QPalette::Mid);
+        return line;
+    };
+    column->addWidget(divider());
+
+    // The Write / History switch, from the second major version on.
+    const auto major = SoftwareUpdater::currentMajorVersion();
+    if (major && *major >= 2) {
+        auto* switchRow = new QHBoxLayout;
+        switchRow->setContentsMargins(12, 8, 12, 8);
+        auto* group = new QButtonGroup(this);
+        const auto segment = [this, group, switchRow](const QString& title) {
+            auto* button = new QToolButton(this);
+            button->setText(title);
+            button->setCheckable(true);
+            button->setAccessibleDescription(tr("Document section"));
+            group->addButton(button);
+            switchRow->addWidget(button);
+            return button;
+        };
+        m_writeSwitch = segment(tr("Write"));
+        m_historySwitch = segment(tr("History"));
+        m_writeSwitch->setChecked(true);
+        m_historySwitch->setObjectName(QStringLiteral("historySwitch"));
+        switchRow->addStretch(1);
+        column->addLayout(switchRow);
+        connect(m_historySwitch, &QAbstractButton::toggled, this, &DocumentWindow::setShowsHistory);
+        column->addWidget(divider());
+    }
+
+    DocumentWindowSession* session = m_session;
+    DocumentManager* library = &m_library;
+    DocumentEditorInputs inputs;
+    inputs.documentID = m_documentID;
+    inputs.documentTitle = session->document().title;
+    inputs.editorScopeID = session->editorScopeID();
+    inputs.documentContent = [session] { return session->document().content; };
+    inputs.storeDocumentContent = [session](const AttributedString& text) { session->setDocumentContent(text); };
+    inputs.documentSnapshot = [session]() -> std::optional<WritingDocument> { return session->document(); };
+    inputs.canApplyDocumentContentChange = [] { return true; };
+    inputs.onMarkDocumentModified = [session] { session->markDocumentModified(); };
+    inputs.onPageCountChange = [session](std::optional<int> count) { session->setActualPageCount(count); };
+    inputs.onZoomLevelChange = [session](double zoom) { session->setZoomLevel(zoom); };
+    inputs.onShowError = [session](const QString& message) { session->presentError(message); };
+    inputs.onManualSave = [session] { session->manualSave(); };
+    inputs.onSaveAs = [session] { session->saveAs(); };
+    inputs.exportSubmissionDocXAction = [session] { return session->exportSubmissionDocX(); };
+    VersionHistoryOperations ops;
+    QPointer<DocumentWindowSession> weak(session);
+    // Each operation reads the session's document when it runs.
+    ops.load = [library, session] { return historyEntries(library, session->document().id); };
+    ops.restore = [weak](QString revision) { return restoreRevision(weak, revision); };
+    ops.loadRevisionText = [library, session](QString revision) {
+        return revisionText(library, revision, session->document().id);
+    };
+    ops.preview = [library, session](QString revision) {
+        return previewRevision(library, revision, session->document().id);
+    };
+    ops.loadUsage = [library, session] { return historyUsage(library, session->document().id); };
+    inputs.history = ops;
+    m_screen = new DocumentEditorView(std::move(inputs), this);
+    column->addWidget(m_screen, 1);
+    connect(m_screen, &DocumentEditorView::historyCloseRequested, this, [this] { setShowsHistory(false); });
+
+    m_footer = new QLabel(this);
+    m_footer->setObjectName(QStringLiteral("documentWindowFooter"));
+    m_footer->setContentsMargins(16, 6, 16, 6);
+    column->addWidget(divider());
+    column->addWidget(m_footer);
+
+    connect(session, &DocumentWindowSession::documentChanged, this, &DocumentWindow::refreshPresentation);
+    connect(session, &DocumentWindowSession::hasUnsavedChangesChanged, this, [this] {
+        m_screen->setHasUncommittedChanges(m_session->hasUnsavedChanges());
+        refreshPresentation();
+    });
+    connect(session, &DocumentWindowSession::isRestoringRevisionChanged, this, [this] {
+        m_screen->setRestoringRevision(m_session->isRestoringRevision());
+        if (m_historySwitch)
+            m_historySwitch->setEnabled(!m_session->isRestoringRevision());
+        if (m_writeSwitch)
+            m_writeSwitch->setEnabled(!m_session->isRestoringRevision());
+        refreshPresentation();
+    });
+    connect(session, &DocumentWindowSession::contentReplaced, m_screen, &DocumentEditorView::reloadContent);
+    connect(session, &DocumentWindowSession::saveStatusChanged, this,
+            [this] { m_saveStatus->setStatus(m_session->saveStatus()); });
+    connect(session, &DocumentWindowSession::statsChanged, this, &DocumentWindow::refreshFooter);
+    connect(session, &DocumentWindowSession::pageCountChanged, this, &DocumentWindow::refreshFooter);
+    connect(session, &DocumentWindowSession::zoomLevelChanged, this, &DocumentWindow::refreshFooter);
+    connect(session, &DocumentWindowSession::errorMessageChanged, this, &DocumentWindow::showErrorIfNeeded);
+    // Clicking or typing in this window's editor makes it the active one.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_screen && m_screen->isAncestorOf(now))
+            ActiveDocumentEditorScopeStore::shared().activate(m_session->editorScopeID());
+    });
+    m_saveStatus->setStatus(session->saveStatus());
+    refreshPresentation();
+    refreshFooter();
+    refreshHeaderLook();
+}
+
+void DocumentWindow::refreshPresentation()
+{
+    if (!m_session)
+        return;
+    const WritingDocument& document = m_session->document();
+    setWindowTitle(document.title + QStringLiteral("[*]"));
+    setWindowModified(m_session->requiresClosePreparation());
+    m_titleButton->setText(document.title);
+    m_screen->setDocumentTitle(document.title);
+}
+
+void DocumentWindow::refreshFooter()
+{
+    if (!m_session)
+        return;
+    const auto count = [](qint64 n, const QString& one, const QString& many) {
+        return (n == 1 ? one : many).arg(QLocale().toString(n));
+    };
+    QStringList parts{count(m_session->wordCount(), tr("%1 word"), tr("%1 words")),
+                      count(m_session->characterCount(), tr("%1 character"), tr("%1 characters"))};
+    if (const auto pages = m_session->actualPageCount())
+        parts << count(*pages, tr("%1 page"), tr("%1 pages"));
+    parts << tr("%1%").arg(qRound(m_session->zoomLevel() * 100));
+    m_footer->setText(parts.join(QStringLiteral("  ·  ")));
+}
+
+void DocumentWindow::refreshHeaderLook()
+{
+    if (!m_header)
+        return;
+    // The key window's header carries the accent: a bar on top and a light tint.
+    QPalette bar = m_accentBar->palette();
+    bar.setColor(QPalette::Window, m_isWindowActive ? AppTheme::Colors::accent.withOpacity(0.85).resolve(this)
+                                                    : AppTheme::Colors::backgroundSecondary.resolve(this));
+    m_accentBar->setPalette(bar);
+    QPalette header = m_header->palette();
+    const QColor base = AppTheme::Colors::backgroundSecondary.resolve(this);
+    header.setColor(QPalette::Window, m_isWindowActive
+                                          ? Contrast::composite(AppTheme::Colors::accentBackground.withOpacity(0.45).resolve(this), base)
+                                          : base);
+    m_header->setPalette(header);
+    QPalette title = m_titleButton->palette();
+    title.setColor(QPalette::ButtonText, (m_isWindowActive ? AppTheme::Colors::textPrimary : AppTheme::Colors::textSecondary)
+                                             .resolve(this));
+    m_titleButton->setPalette(title);
+    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(m_saveStatus->graphicsEffect());
+    if (!dim) {
+        dim = new QGraphicsOpacityEffect(m_saveStatus);
+        m_saveStatus->setGraphicsEffect(dim);
+    }
+    dim->setOpacity(m_isWindowActive ? 1.0 : 0.78);
+}
+
+void DocumentWindow::showErrorIfNeeded()
+{
+    if (!m_session || !m_session->errorMessage() || m_errorAlert)
+        return;
+    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Error"), *m_session->errorMessage(), QMessageBox::Ok, this);
+    alert->setObjectName(QStringLiteral("errorAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<DocumentWindowSession> session(m_session);
+    // However the alert ends, the message is cleared.
+    connect(alert, &QMessageBox::finished, this, [session] {
+        if (session)
+            session->clearError();
+    });
+    m_errorAlert = alert;
+    alert->open();
+}
+
+void DocumentWindow::setShowsHistory(bool shows)
+{
+    if (!m_screen || m_screen->showsHistory() == shows)
+        return;
+    if (shows) {
+        if (m_session->isRestoringRevision())
+            return;
+        // The history compares against the saved draft: the held-back typing goes in first.
+        EditorContentSyncBarrier::flushPendingSync(m_session->editorScopeID(), &m_library.commands());
+        m_screen->setHasUncommittedChanges(m_session->hasUnsavedChanges());
+    }
+    m_screen->setShowsHistory(shows);
+    if (m_historySwitch && m_historySwitch->isChecked() != shows)
+        (shows ? m_historySwitch : m_writeSwitch)->setChecked(true);
+}
+
+void DocumentWindow::beginRename()
+{
+    if (!m_session)
+        return;
+    QPointer<DocumentWindowSession> session(m_session);
+    auto* sheet = new DocumentNameSheet(DocumentNameSheet::Purpose::rename(), m_session->document().title,
+                                        [session](const QString& name) {
+                                            if (session)
+                                                session->renameDocument(name);
+                                        },
+                                        this);
+    sheet->setObjectName(QStringLiteral("renameSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+// ---- window tracking ------------------------------------------------------------------------
+
+void DocumentWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_registered || m_closing)
+        return;
+    m_registered = true;
+    DocumentPopOutWindowRegistry& registry = DocumentPopOutWindowRegistry::shared();
+    if (m_session) {
+        // Editor commands for "the active editor" reach this window now.
+        ActiveDocumentEditorScopeStore::shared().activate(m_session->editorScopeID());
+        registry.registerSession(m_session, m_documentID);
+    }
+    registry.registerWindow(this, m_documentID);
+}
+
+void DocumentWindow::detach()
+{
+    if (!m_registered)
+        return;
+    m_registered = false;
+    DocumentPopOutWindowRegistry& registry = DocumentPopOutWindowRegistry::shared();
+    if (m_session) {
+        ActiveDocumentEditorScopeStore::shared().clear(m_session->editorScopeID());
+        registry.unregisterSession(m_session, m_documentID);
+    }
+    registry.unregisterWindow(this, m_documentID);
+}
+
+void DocumentWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_allowNextClose || !m_session || !m_session->requiresClosePreparation()) {
+        m_allowNextClose = false;
+        m_closing = true;
+        detach();
+        event->accept();
+        return;
+    }
+    // Held back: the session prepares (flush, then save or ask) and the window closes itself
+    // when that succeeded.
+    event->ignore();
+    if (m_preparingClose)
+        return; // one preparation at a time; its answer decides
+    m_preparingClose = true;
+    QPointer<DocumentWindow> self(this);
+    m_session->confirmCloseIfNeeded([self](bool mayClose) {
+        if (!self)
+            return;
+        self->m_preparingClose = false;
+        if (!mayClose)
+            return;
+        // Asked again once this close has ended (the answer may come while it still runs).
+        QTimer::singleShot(0, self, [self] {
+            if (!self)
+                return;
+            self->m_allowNextClose = true;
+            self->close();
+        });
+    });
+}
+
+void DocumentWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        reportKeyWindow(isActiveWindow());
+}
+
+void DocumentWindow::reportKeyWindow(bool isKey)
+{
+    if (m_lastReportedKeyWindowState == isKey)
+        return;
+    m_lastReportedKeyWindowState = isKey;
+    // Delivered after the current event; a delivery a later change overtook is dropped.
+    QPointer<DocumentWindow> self(this);
+    QTimer::singleShot(0, this, [self, isKey] {
+        if (!self || self->m_lastReportedKeyWindowState != isKey)
+            return;
+        self->m_isWindowActive = isKey;
+        self->refreshHeaderLook();
+    });
+}
+
+// ---- opening ----------------------------------------------------------------------------------
+
+DocumentWindow* DocumentWindow::open(DocumentManager& library, const QString& documentID, QMainWindow* mainWindow)
+{
+    const auto id = Uuid::parse(documentID);
+    const QString key = id ? Uuid::canonical(*id) : documentID;
+    // One editor per document: the main window's document is edited there.
+    if (id && mainWindow && library.currentDocument() && library.currentDocument()->id == *id) {
+        raiseWindow(mainWindow);
+        return nullptr;
+    }
+    if (DocumentPopOutWindowRegistry::shared().focus(key))
+        return qobject_cast<DocumentWindow*>(DocumentPopOutWindowRegistry::shared().window(key));
+    auto* window = new DocumentWindow(library, key);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow)
+{
+    DocumentPopOutWindowRegistry& registry = DocumentPopOutWindowRegistry::shared();
+    registry.setRaise([](QObject* window) {
+        if (auto* widget = qobject_cast<QWidget*>(window))
+            raiseWindow(widget);
+    });
+    // The main window does not open a document a pop-out window edits: it brings that forward.
+    library.setEditedInOtherWindow([&registry](const QUuid& id) { return registry.focus(Uuid::canonical(id)); });
+
+    QPointer<QMainWindow> main(&mainWindow);
+    DocumentManager* lib = &library;
+    CommandCenter& commands = library.commands();
+    commands.observe(CommandNames::openDocumentInPopOutWindow, &mainWindow, [lib, main](const CommandNotification& n) {
+        const QVariant id = n.value(QStringLiteral("documentID"));
+        if (id.typeId() == QMetaType::QString)
+            open(*lib, id.toString(), main);
+    });
+    const auto startUntitled = [lib, main](const std::optional<QString>& seriesID) {
+        // A new document of the library that the main window does not open.
+        const WritingDocument created = lib->createDocument(QObject::tr("Untitled"), false);
+        const QString id = Uuid::canonical(created.id);
+        open(*lib, id, main);
+        if (seriesID)
+            lib->commands().post(CommandNames::attachDocumentToSeries, QVariant(),
+                                 QVariantMap{{QStringLiteral("seriesID"), *seriesID}, {QStringLiteral("documentID"), id}});
+    };
+    commands.observe(CommandNames::newPopOutDocument, &mainWindow,
+                     [startUntitled](const CommandNotification&) { startUntitled(std::nullopt); });
+    commands.observe(CommandNames::newPopOutDocumentInSeries, &mainWindow, [startUntitled](const CommandNotification& n) {
+        const QVariant series = n.value(QStringLiteral("seriesID"));
+        if (series.typeId() == QMetaType::QString)
+            startUntitled(series.toString());
+    });
+}
+
+} // namespace mirefell

@@ -1,0 +1,107 @@
+#pragma once
+// A document popped out of the main window into a window of its own. The window finds its
+// document in the library; when there is none it shows a short notice, titled "Document
+// Unavailable", and closes without a question. Otherwise it owns the document's
+// DocumentWindowSession and shows a header (the title, which renames the document when
+// pressed, the save state, Save and Save As...), the Write/History switch, the same editor
+// screen as the main window wired to the session, and a footer with the counts.
+//
+// The window registers itself and its session under the document id, so a second request for
+// the same document brings this window forward. Closing it while the session has unsaved
+// edits or a restore under way waits for the session's preparation (the editor's held-back
+// typing, then a save, or the three-button question when autosave is off) and closes only
+// when that succeeded.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+class QMainWindow;
+class QMessageBox;
+class QToolButton;
+
+namespace mirefell {
+
+class DocumentEditorView;
+class DocumentManager;
+class DocumentWindowSession;
+class SaveStatusView;
+
+class DocumentWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int defaultWidth = 1080;
+    static constexpr int defaultHeight = 760;
+
+    DocumentWindow(DocumentManager& library, const QString& documentID, QWidget* parent = nullptr);
+    ~DocumentWindow() override;
+
+    // The command receivers of pop-out windows ("newPopOutDocument", "newPopOutDocumentInSeries",
+    // "openDocumentInPopOutWindow") and the one-editor-per-document rule between the library's
+    // main editor and the pop-out windows. Installed once by the main window.
+    static void install(DocumentManager& library, QMainWindow& mainWindow);
+    // Opens `documentID` in a pop-out window, or brings forward the window that already edits
+    // it (the main window when it is the library's open document). The window, or none.
+    static DocumentWindow* open(DocumentManager& library, const QString& documentID, QMainWindow* mainWindow = nullptr);
+    static QList<DocumentWindow*> openWindows();
+
+    const QString& documentID() const { return m_documentID; }
+    // None for a document the library could not return.
+    DocumentWindowSession* session() const { return m_session; }
+    DocumentEditorView* screen() const { return m_screen; }
+    bool isAvailable() const { return m_session != nullptr; }
+    bool isWindowActive() const { return m_isWindowActive; }
+
+    QToolButton* titleButton() const { return m_titleButton; }
+    QAbstractButton* saveButton() const { return m_saveButton; }
+    QAbstractButton* saveAsButton() const { return m_saveAsButton; }
+    QAbstractButton* historySwitch() const { return m_historySwitch; }
+    SaveStatusView* saveStatusView() const { return m_saveStatus; }
+    QLabel* footer() const { return m_footer; }
+
+    void setShowsHistory(bool shows);
+    // Opens the rename sheet with the current title.
+    void beginRename();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildUnavailable();
+    void buildContent();
+    QWidget* buildHeader();
+    void refreshPresentation();
+    void refreshFooter();
+    void refreshHeaderLook();
+    void showErrorIfNeeded();
+    void reportKeyWindow(bool isKey);
+    void detach();
+
+    DocumentManager& m_library;
+    QString m_documentID;
+    DocumentWindowSession* m_session = nullptr;
+    DocumentEditorView* m_screen = nullptr;
+    QWidget* m_header = nullptr;
+    QWidget* m_accentBar = nullptr;
+    QToolButton* m_titleButton = nullptr;
+    SaveStatusView* m_saveStatus = nullptr;
+    QAbstractButton* m_saveButton = nullptr;
+    QAbstractButton* m_saveAsButton = nullptr;
+    QAbstractButton* m_historySwitch = nullptr;
+    QAbstractButton* m_writeSwitch = nullptr;
+    QLabel* m_footer = nullptr;
+    QPointer<QMessageBox> m_errorAlert;
+    bool m_allowNextClose = false;
+    bool m_preparingClose = false;
+    bool m_closing = false;
+    bool m_isWindowActive = true;
+    std::optional<bool> m_lastReportedKeyWindowState;
+    bool m_registered = false;
+};
+
+} // namespace mirefell

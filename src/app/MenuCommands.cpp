@@ -1,0 +1,403 @@
+#include "app/MenuCommands.h"
+
+#include "app/DocumentWindow.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/NavigationDestination.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/editor/FrontBackMatterTemplateFormatter.h"
+#include "services/library/DocumentManager.h"
+#include "services/variant/SoftwareUpdater.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentInfoView.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/settings/SettingsContainerView.h"
+
+#include <QAction>
+#include <QActionEvent>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrl>
+
+namespace mirefell {
+
+namespace {
+
+void postToEditor(const QString& name, const std::optional<QVariantMap>& userInfo = std::nullopt)
+{
+    // Read at the click: the editor the author last worked in, whichever window is in front.
+    CommandCenter::shared().post(name, ActiveDocumentEditorScopeStore::shared().activeNotificationObject(), userInfo);
+}
+
+void post(const QString& name, const std::optional<QVariantMap>& userInfo = std::nullopt)
+{
+    CommandCenter::shared().post(name, QVariant(), userInfo);
+}
+
+QAction* addItem(QMenu* menu, const QString& title, const QString& shortcut, std::function<void()> action)
+{
+    QAction* a = menu->addAction(title);
+    if (!shortcut.isEmpty())
+        a->setShortcut(QKeySequence(shortcut));
+    QObject::connect(a, &QAction::triggered, menu, [action = std::move(action)] { action(); });
+    return a;
+}
+
+void navigate(NavigationDestination::Kind kind)
+{
+    post(CommandNames::navigateTo, QVariantMap{{QStringLiteral("destination"), NavigationDestination::of(kind).toVariant()}});
+}
+
+} // namespace
+
+MenuCommands::MenuCommands(QMainWindow& window, DocumentManager* library) : QObject(&window), m_window(window)
+{
+    setObjectName(QStringLiteral("MenuCommands"));
+    buildFile(library);
+    buildEdit();
+    buildStoryBible();
+    buildProofing();
+    buildFormat();
+    buildView();
+    addMenu(tr("&Tools"), QStringLiteral("toolsMenu"));
+    buildWindow();
+    buildHelp();
+    connect(&ActiveDocumentEditorScopeStore::shared(), &ActiveDocumentEditorScopeStore::activeScopeIDChanged, this,
+            &MenuCommands::refreshEnabledState);
+    refreshEnabledState();
+}
+
+QMenu* MenuCommands::addMenu(const QString& title, const QString& objectName)
+{
+    QMenu* menu = m_window.menuBar()->addMenu(title);
+    menu->setObjectName(objectName);
+    followMenu(menu);
+    return menu;
+}
+
+// The menu bar belongs to the main window, yet its keys serve every window of the application
+// (a pop-out window has no menu bar of its own): each item's shortcut is application-wide.
+// A modal dialog still keeps the keys to itself.
+void MenuCommands::followMenu(QMenu* menu)
+{
+    menu->installEventFilter(this);
+    for (QAction* a : menu->actions()) {
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        if (a->menu())
+            followMenu(a->menu());
+    }
+}
+
+bool MenuCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ActionAdded) {
+        QAction* added = static_cast<QActionEvent*>(event)->action();
+        added->setShortcutContext(Qt::ApplicationShortcut);
+        if (added->menu())
+            followMenu(added->menu());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QMenu* MenuCommands::menu(const QString& objectName) const
+{
+    for (QAction* a : m_window.menuBar()->actions()) {
+        if (a->menu() && a->menu()->objectName() == objectName)
+            return a->menu();
+    }
+    return nullptr;
+}
+
+DocumentEditorView* MenuCommands::activeEditorScreen()
+{
+    const auto active = ActiveDocumentEditorScopeStore::shared().activeScopeID();
+    if (!active)
+        return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (DocumentEditorView* screen : top->findChildren<DocumentEditorView*>()) {
+            if (screen->editorScopeID() == *active)
+                return screen;
+        }
+    }
+    return nullptr;
+}
+
+void MenuCommands::openHelp()
+{
+    QDesktopServices::openUrl(QUrl(helpURL));
+}
+
+QAction* MenuCommands::editorCommand(QMenu* menu, const QString& title, const QString& shortcut, const QString& name)
+{
+    return addItem(menu, title, shortcut, [name] { postToEditor(name); });
+}
+
+QAction* MenuCommands::screenCommand(QMenu* menu, const QString& title, const QString& shortcut,
+                                     std::function<void(DocumentEditorView&)> action)
+{
+    QAction* a = addItem(menu, title, shortcut, [action = std::move(action)] {
+        if (DocumentEditorView* screen = activeEditorScreen())
+            action(*screen);
+    });
+    m_needsEditor << a;
+    return a;
+}
+
+void MenuCommands::refreshEnabledState()
+{
+    const bool active = ActiveDocumentEditorScopeStore::shared().activeScopeID().has_value();
+    for (QAction* a : std::as_const(m_needsEditor))
+        a->setEnabled(active);
+}
+
+void MenuCommands::reopenMainWindow()
+{
+    if (m_window.isMinimized())
+        m_window.showNormal();
+    else
+        m_window.show();
+    m_window.raise();
+    m_window.activateWindow();
+}
+
+void MenuCommands::buildFile(DocumentManager* library)
+{
+    QMenu* file = addMenu(tr("&File"), QStringLiteral("fileMenu"));
+    addItem(file, tr("New Document"), QStringLiteral("Ctrl+N"), [this] {
+        reopenMainWindow();
+        post(CommandNames::newDocument);
+    });
+    addItem(file, tr("New Pop-Out Document"), QStringLiteral("Ctrl+Alt+N"), [] { post(CommandNames::newPopOutDocument); });
+    if (library) {
+        // A document of the library by its title (until the library screen offers them).
+        addItem(file, tr("Open from Library…"), QStringLiteral("Ctrl+O"), [library, this] {
+            QStringList titles;
+            for (const WritingDocument& d : library->documentCatalog())
+                titles << d.title;
+            if (titles.isEmpty())
+                return;
+            bool ok = false;
+            const QString chosen = QInputDialog::getItem(&m_window, tr("Open Document"), tr("Document:"), titles, 0,
+                                                         false, &ok);
+            const int index = ok ? int(titles.indexOf(chosen)) : -1;
+            if (index >= 0)
+                library->openDocument(library->documentCatalog()[size_t(index)]);
+        });
+    }
+    // "Open Document..." (the import) comes here, after the ways of starting a document.
+    file->addSeparator();
+    QAction* save = editorCommand(file, tr("Save"), QStringLiteral("Ctrl+S"), CommandNames::saveActiveDocument);
+    save->setObjectName(QStringLiteral("saveAction"));
+    m_needsEditor << save;
+    QAction* saveAs = editorCommand(file, tr("Save As..."), QStringLiteral("Ctrl+Shift+S"), CommandNames::saveActiveDocumentAs);
+    saveAs->setObjectName(QStringLiteral("saveAsAction"));
+    m_needsEditor << saveAs;
+    screenCommand(file, tr("Version History"), QString(), [](DocumentEditorView& screen) {
+        for (QWidget* w = screen.parentWidget(); w; w = w->parentWidget()) {
+            if (auto* main = qobject_cast<LibraryDocumentEditor*>(w))
+                return main->showHistory();
+            if (auto* popOut = qobject_cast<DocumentWindow*>(w))
+                return popOut->setShowsHistory(true);
+        }
+    });
+    screenCommand(file, tr("Document Info"), QStringLiteral("Ctrl+Shift+I"), [](DocumentEditorView& screen) {
+        const auto counts = DocumentInfoView::documentCounts(screen.editor()->plainText());
+        auto* info = new DocumentInfoView(counts.wordCount, counts.characterCount, counts.characterCountNoSpaces, &screen);
+        info->setAttribute(Qt::WA_DeleteOnClose);
+        info->open();
+    });
+    file->addSeparator();
+    // The export installers add theirs here; the two editor exports close the group.
+    QAction* exportsEnd = file->addSeparator();
+    exportsEnd->setObjectName(QStringLiteral("exportsEnd"));
+    editorCommand(file, tr("Export to PDF..."), QStringLiteral("Ctrl+Alt+P"), CommandNames::exportToPDF);
+    editorCommand(file, tr("Export Submission DOCX..."), QString(), CommandNames::exportSubmissionDocX);
+    file->addSeparator();
+    m_quit = file->addAction(tr("&Quit Mirefell"));
+    m_quit->setObjectName(QStringLiteral("quitAction"));
+    m_quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q"))); // not every platform theme names one
+    m_quit->setMenuRole(QAction::QuitRole);
+    // Quitting is closing the main window: the delegate prepares the open document and every
+    // pop-out window first, one after the other, and keeps them all when one cannot be left.
+    connect(m_quit, &QAction::triggered, &m_window, &QWidget::close);
+}
+
+void MenuCommands::buildEdit()
+{
+    QMenu* edit = addMenu(tr("&Edit"), QStringLiteral("editMenu"));
+    QAction* undo = screenCommand(edit, tr("Undo"), QStringLiteral("Ctrl+Z"),
+                                  [](DocumentEditorView& screen) { screen.editor()->textView()->undo(); });
+    connect(edit, &QMenu::aboutToShow, undo, [undo] {
+        const DocumentEditorView* screen = activeEditorScreen();
+        const QString name = screen ? screen->editor()->undoActionName() : QString();
+        undo->setText(name.isEmpty() ? tr("Undo") : tr("Undo %1").arg(name));
+    });
+    screenCommand(edit, tr("Redo"), QStringLiteral("Ctrl+Shift+Z"),
+                  [](DocumentEditorView& screen) { screen.editor()->textView()->redo(); });
+    edit->addSeparator();
+    editorCommand(edit, tr("Find..."), QStringLiteral("Ctrl+F"), CommandNames::showFindPanel);
+    editorCommand(edit, tr("Find and Replace..."), QStringLiteral("Ctrl+Alt+F"), CommandNames::showFindReplacePanel);
+    editorCommand(edit, tr("Find Next"), QStringLiteral("Ctrl+G"), CommandNames::findNextInDocument);
+    editorCommand(edit, tr("Find Previous"), QStringLiteral("Ctrl+Shift+G"), CommandNames::findPreviousInDocument);
+    edit->addSeparator();
+    QAction* preferences = addItem(edit, tr("Preferences…"), QStringLiteral("Ctrl+,"),
+                                   [this] { SettingsContainerView::showWindow(&m_window); });
+    preferences->setMenuRole(QAction::PreferencesRole);
+}
+
+void MenuCommands::buildStoryBible()
+{
+    using Kind = NavigationDestination::Kind;
+    QMenu* bible = addMenu(tr("&Mirefell"), QStringLiteral("mirefellMenu"));
+    addItem(bible, tr("Characters"), QString(), [] { navigate(Kind::profiles); });
+    addItem(bible, tr("Timeline"), QString(), [] { navigate(Kind::timeline); });
+    addItem(bible, tr("Relationships"), QString(), [] { navigate(Kind::relationships); });
+    addItem(bible, tr("Worldbuilding"), QString(), [] { navigate(Kind::worldbuilding); });
+}
+
+void MenuCommands::buildProofing()
+{
+    QMenu* proofing = addMenu(tr("&Proofing"), QStringLiteral("proofingMenu"));
+    editorCommand(proofing, tr("Toggle Proofing Panel"), QStringLiteral("Ctrl+Shift+P"), CommandNames::toggleProofingPanel);
+    proofing->addSeparator();
+    // Ctrl+] and Ctrl+[ indent; the issue keys take Alt.
+    editorCommand(proofing, tr("Next Issue"), QStringLiteral("Alt+]"), CommandNames::proofingNextIssue);
+    editorCommand(proofing, tr("Previous Issue"), QStringLiteral("Alt+["), CommandNames::proofingPreviousIssue);
+    proofing->addSeparator();
+    editorCommand(proofing, tr("Apply First Suggestion"), QStringLiteral("Ctrl+Alt+Return"),
+                  CommandNames::proofingApplyFirstSuggestion);
+    // Ctrl+Delete deletes the next word in every text field.
+    editorCommand(proofing, tr("Ignore Issue"), QStringLiteral("Ctrl+Alt+I"), CommandNames::proofingIgnoreIssue);
+}
+
+void MenuCommands::buildFormat()
+{
+    QMenu* format = addMenu(tr("F&ormat"), QStringLiteral("formatMenu"));
+    editorCommand(format, tr("Bold"), QStringLiteral("Ctrl+B"), CommandNames::formatBold);
+    editorCommand(format, tr("Italic"), QStringLiteral("Ctrl+I"), CommandNames::formatItalic);
+    editorCommand(format, tr("Underline"), QStringLiteral("Ctrl+U"), CommandNames::formatUnderline);
+    format->addSeparator();
+    editorCommand(format, tr("No Indent Paragraph"), QString(), CommandNames::formatNoIndentParagraph);
+    editorCommand(format, tr("Block Quote"), QString(), CommandNames::formatBlockQuote);
+    editorCommand(format, tr("Poetry / Lyrics"), QString(), CommandNames::formatPoetry);
+    editorCommand(format, tr("Clean Imported Text"), QString(), CommandNames::cleanImportedText);
+    editorCommand(format, tr("Insert Page Break"), QStringLiteral("Ctrl+Shift+Return"), CommandNames::insertPageBreak);
+    editorCommand(format, tr("Remove Page Break"), QString(), CommandNames::removePageBreak);
+    format->addSeparator();
+    QMenu* matter = format->addMenu(tr("Insert Front / Back Matter"));
+    matter->setObjectName(QStringLiteral("frontBackMatterMenu"));
+    for (FrontBackMatterKind kind : FrontBackMatter::allCases()) {
+        const QString raw = FrontBackMatter::toRaw(kind);
+        addItem(matter, FrontBackMatter::menuTitle(kind), QString(),
+                [raw] { postToEditor(CommandNames::insertFrontBackMatterSection, QVariantMap{{QStringLiteral("kind"), raw}}); });
+    }
+    format->addSeparator();
+    editorCommand(format, tr("Align Left"), QStringLiteral("Ctrl+Shift+L"), CommandNames::formatAlignLeft);
+    // Ctrl+Shift+E belongs to Export…; centring takes the word processors' Ctrl+E.
+    editorCommand(format, tr("Center"), QStringLiteral("Ctrl+E"), CommandNames::formatAlignCenter);
+    editorCommand(format, tr("Align Right"), QStringLiteral("Ctrl+Shift+R"), CommandNames::formatAlignRight);
+    editorCommand(format, tr("Justify"), QStringLiteral("Ctrl+Shift+J"), CommandNames::formatAlignJustify);
+    format->addSeparator();
+    // The formatting bar's further commands.
+    screenCommand(format, tr("Font && Size…"), QStringLiteral("Ctrl+T"), [](DocumentEditorView& s) { s.showFontPicker(); });
+    editorCommand(format, tr("Strikethrough"), QString(), CommandNames::formatStrikethrough);
+    editorCommand(format, tr("Heading"), QString(), CommandNames::formatHeading);
+    editorCommand(format, tr("Body"), QString(), CommandNames::formatBody);
+    editorCommand(format, tr("Increase Indent"), QStringLiteral("Ctrl+]"), CommandNames::formatIncreaseIndent);
+    editorCommand(format, tr("Decrease Indent"), QStringLiteral("Ctrl+["), CommandNames::formatDecreaseIndent);
+    editorCommand(format, tr("Bulleted List"), QString(), CommandNames::formatBulletList);
+    editorCommand(format, tr("Numbered List"), QString(), CommandNames::formatNumberedList);
+    editorCommand(format, tr("Insert Scene Break"), QString(), CommandNames::insertSceneBreak);
+    format->addSeparator();
+    screenCommand(format, tr("Apply Standard Manuscript Format\u2026"), QString(),
+                  [](DocumentEditorView& s) { s.showSubmissionFormatInfo(); });
+    editorCommand(format, tr("Page Breaks Before Chapters"), QString(), CommandNames::applyChapterPageBreaks);
+    screenCommand(format, tr("Line Spacing: Single"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(1); });
+    screenCommand(format, tr("Line Spacing: 1.5"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(1.5); });
+    screenCommand(format, tr("Line Spacing: Double"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(2); });
+    screenCommand(format, tr("Page Setup\u2026"), QString(), [](DocumentEditorView& s) { s.showPageSettings(); });
+}
+
+void MenuCommands::buildView()
+{
+    QMenu* view = addMenu(tr("&View"), QStringLiteral("viewMenu"));
+    addItem(view, tr("Toggle Sidebar"), QStringLiteral("Ctrl+Alt+S"), [] { post(CommandNames::toggleSidebar); });
+    addItem(view, tr("Toggle Focus Mode"), QStringLiteral("Ctrl+Shift+F"), [] { post(CommandNames::toggleFocusMode); });
+    // The search palette's host adds "Open Search" (Ctrl+K) here.
+    QAction* searchSlot = view->addSeparator();
+    searchSlot->setObjectName(QStringLiteral("openSearchSlot"));
+    QAction* zoomIn = editorCommand(view, tr("Zoom In"), QStringLiteral("Ctrl++"), CommandNames::zoomIn);
+    zoomIn->setShortcuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))});
+    editorCommand(view, tr("Zoom Out"), QStringLiteral("Ctrl+-"), CommandNames::zoomOut);
+    editorCommand(view, tr("Actual Size"), QStringLiteral("Ctrl+0"), CommandNames::zoomReset);
+    view->addSeparator();
+    editorCommand(view, tr("Fit to Width"), QStringLiteral("Ctrl+Alt+W"), CommandNames::zoomFitToWidth);
+    view->addSeparator();
+    screenCommand(view, tr("Chapters && Acts\u2026"), QStringLiteral("Ctrl+Alt+O"),
+                  [](DocumentEditorView& s) { s.showDocumentOutline(); });
+    screenCommand(view, tr("Read Aloud from Cursor"), QStringLiteral("Ctrl+Alt+R"),
+                  [](DocumentEditorView& s) { s.handleReadAloudPrimaryAction(); });
+    screenCommand(view, tr("Stop Read Aloud"), QStringLiteral("Ctrl+Alt+."), [](DocumentEditorView& s) { s.stopReadAloud(); });
+    view->addSeparator();
+}
+
+void MenuCommands::buildWindow()
+{
+    QMenu* window = addMenu(tr("&Window"), QStringLiteral("windowMenu"));
+    addItem(window, tr("Show Main Window"), QStringLiteral("Ctrl+1"), [this] { reopenMainWindow(); });
+    window->addSeparator();
+    // The open windows, listed afresh each time the menu opens; the front one is checked.
+    QAction* listStart = window->addSeparator();
+    auto* group = new QActionGroup(window);
+    connect(window, &QMenu::aboutToShow, window, [this, window, listStart, group] {
+        const QList<QAction*> actions = window->actions();
+        for (qsizetype i = actions.indexOf(listStart) + 1; i < actions.size(); ++i)
+            delete actions[i];
+        QList<QWidget*> windows{&m_window};
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            windows << w;
+        for (QWidget* w : windows) {
+            QAction* item = window->addAction(w->windowTitle().remove(QStringLiteral("[*]")));
+            item->setCheckable(true);
+            item->setChecked(w->isActiveWindow());
+            group->addAction(item);
+            QPointer<QWidget> target(w);
+            connect(item, &QAction::triggered, window, [target] {
+                if (!target)
+                    return;
+                if (target->isMinimized())
+                    target->showNormal();
+                target->raise();
+                target->activateWindow();
+            });
+        }
+    });
+}
+
+void MenuCommands::buildHelp()
+{
+    QMenu* help = addMenu(tr("&Help"), QStringLiteral("helpMenu"));
+    // F1 is the desktop's help key (Ctrl+Shift+? is no key on most layouts).
+    addItem(help, tr("Mirefell Help"), QStringLiteral("F1"), [] { openHelp(); });
+    addItem(help, tr("Contact Support"), QString(), [] { QDesktopServices::openUrl(QUrl(supportURL)); });
+    help->addSeparator();
+    QAction* check = help->addAction(tr("Check for Updates…"));
+    SoftwareUpdater& updater = SoftwareUpdater::shared();
+    check->setEnabled(updater.canCheckForUpdates());
+    connect(&updater, &SoftwareUpdater::canCheckForUpdatesChanged, check, &QAction::setEnabled);
+    connect(check, &QAction::triggered, this, [this, &updater] {
+        auto* page = qobject_cast<SettingsContainerView*>(SettingsContainerView::showWindow(&m_window));
+        if (page)
+            page->setSelectedTab(SettingsTab::updates);
+        updater.checkForUpdates();
+    });
+}
+
+} // namespace mirefell

@@ -1,0 +1,129 @@
+#include "services/windows/DocumentPopOutWindowRegistry.h"
+
+#include "platform/TaskScope.h"
+#include "platform/Uuid.h"
+#include "services/windows/DocumentWindowSession.h"
+
+#include <QCoreApplication>
+
+namespace mirefell {
+
+DocumentPopOutWindowRegistry& DocumentPopOutWindowRegistry::shared()
+{
+    static auto* registry = new DocumentPopOutWindowRegistry(QCoreApplication::instance());
+    return *registry;
+}
+
+DocumentPopOutWindowRegistry::DocumentPopOutWindowRegistry(QObject* parent) : QObject(parent) {}
+
+void DocumentPopOutWindowRegistry::cleanupStaleEntries()
+{
+    std::erase_if(m_windowsByDocumentID, [](const auto& entry) { return entry.second.isNull(); });
+    std::erase_if(m_sessionsByDocumentID, [](const auto& entry) { return entry.second.isNull(); });
+}
+
+void DocumentPopOutWindowRegistry::registerWindow(QObject* window, const QString& documentID)
+{
+    cleanupStaleEntries();
+    m_windowsByDocumentID[documentID] = window;
+}
+
+void DocumentPopOutWindowRegistry::unregisterWindow(QObject* window, const QString& documentID)
+{
+    const auto found = m_windowsByDocumentID.find(documentID);
+    if (found == m_windowsByDocumentID.end())
+        return;
+    if (found->second.isNull() || (window && found->second.data() == window))
+        m_windowsByDocumentID.erase(found);
+}
+
+void DocumentPopOutWindowRegistry::registerSession(DocumentWindowSession* session, const QString& documentID)
+{
+    cleanupStaleEntries();
+    m_sessionsByDocumentID[documentID] = session;
+}
+
+void DocumentPopOutWindowRegistry::unregisterSession(DocumentWindowSession* session, const QString& documentID)
+{
+    const auto found = m_sessionsByDocumentID.find(documentID);
+    if (found == m_sessionsByDocumentID.end())
+        return;
+    if (found->second.isNull() || (session && found->second.data() == session))
+        m_sessionsByDocumentID.erase(found);
+}
+
+bool DocumentPopOutWindowRegistry::hasOpenSession(const QUuid& documentID) const
+{
+    return session(Uuid::canonical(documentID)) != nullptr;
+}
+
+DocumentWindowSession* DocumentPopOutWindowRegistry::session(const QString& documentID) const
+{
+    const auto found = m_sessionsByDocumentID.find(documentID);
+    return found == m_sessionsByDocumentID.end() ? nullptr : found->second.data();
+}
+
+QObject* DocumentPopOutWindowRegistry::window(const QString& documentID) const
+{
+    const auto found = m_windowsByDocumentID.find(documentID);
+    return found == m_windowsByDocumentID.end() ? nullptr : found->second.data();
+}
+
+bool DocumentPopOutWindowRegistry::focus(const QString& documentID)
+{
+    cleanupStaleEntries();
+    QObject* found = window(documentID);
+    if (!found) {
+        m_windowsByDocumentID.erase(documentID);
+        return false;
+    }
+    if (m_raise)
+        m_raise(found);
+    return true;
+}
+
+std::vector<DocumentWindowSession*> DocumentPopOutWindowRegistry::liveSessions()
+{
+    cleanupStaleEntries();
+    std::vector<DocumentWindowSession*> sessions;
+    for (const auto& [id, session] : m_sessionsByDocumentID)
+        sessions.push_back(session.data());
+    return sessions;
+}
+
+bool DocumentPopOutWindowRegistry::requiresTerminationPreparation()
+{
+    for (DocumentWindowSession* session : liveSessions()) {
+        if (session->requiresClosePreparation())
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<bool> DocumentPopOutWindowRegistry::prepareAllDocumentsForTermination(
+    std::function<void(DocumentWindowSession&)> failed)
+{
+    // Every session is prepared, also one with nothing unsaved: its editor may still hold typing.
+    std::vector<QPointer<DocumentWindowSession>> sessions;
+    for (DocumentWindowSession* session : liveSessions())
+        sessions.emplace_back(session);
+    for (const QPointer<DocumentWindowSession>& session : sessions) {
+        if (!session)
+            continue; // its window closed meanwhile, after its own preparation
+        bool prepared = false;
+        try {
+            auto preparing = session->prepareForDocumentTransition();
+            prepared = co_await std::move(preparing);
+        } catch (const TaskScopeEnded&) {
+            prepared = false; // the session went away while it was being prepared
+        }
+        if (!prepared) {
+            if (session && failed)
+                failed(*session);
+            co_return false;
+        }
+    }
+    co_return true;
+}
+
+} // namespace mirefell

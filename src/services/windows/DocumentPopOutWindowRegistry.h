@@ -1,0 +1,67 @@
+#pragma once
+// The open pop-out document windows and their sessions, each found by its document id (the
+// canonical upper-case UUID text). Nothing here keeps a window or a session alive: entries hold
+// them weakly, and an entry whose object is gone is dropped at the next clean-up.
+//
+// The registry is what keeps one editor per document: whoever opens a document first asks
+// focus(); the main window's library asks hasOpenSession() before it opens or restores one.
+// When the application quits, every live session is prepared, one after the other.
+//
+// GUI thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+
+namespace mirefell {
+
+class DocumentWindowSession;
+
+class DocumentPopOutWindowRegistry : public QObject {
+    Q_OBJECT
+public:
+    static DocumentPopOutWindowRegistry& shared();
+    explicit DocumentPopOutWindowRegistry(QObject* parent = nullptr);
+
+    // Brings a window to the front (restores it when minimised, raises and activates it). The
+    // window layer gives it; without one focus() only answers whether there is a window.
+    using Raise = std::function<void(QObject* window)>;
+    void setRaise(Raise raise) { m_raise = std::move(raise); }
+
+    // Stores the window under `documentID`, replacing an older entry.
+    void registerWindow(QObject* window, const QString& documentID);
+    // Removes the entry only when it holds this very window, or when its window is gone.
+    void unregisterWindow(QObject* window, const QString& documentID);
+    void registerSession(DocumentWindowSession* session, const QString& documentID);
+    void unregisterSession(DocumentWindowSession* session, const QString& documentID);
+
+    // Whether a live session edits the document; looks at the entry without cleaning up.
+    bool hasOpenSession(const QUuid& documentID) const;
+    DocumentWindowSession* session(const QString& documentID) const;
+    QObject* window(const QString& documentID) const;
+    // Brings the document's window to the front; false when it has none.
+    bool focus(const QString& documentID);
+
+    // Whether some live session still has work before it may go.
+    bool requiresTerminationPreparation();
+    // Prepares every live session in turn; stops at the first that fails (the later ones are
+    // not asked) and answers false then. `failed` is told which session failed.
+    QCoro::Task<bool> prepareAllDocumentsForTermination(std::function<void(DocumentWindowSession&)> failed = {});
+
+    // The live sessions, in the order of their document ids.
+    std::vector<DocumentWindowSession*> liveSessions();
+
+private:
+    void cleanupStaleEntries();
+
+    std::map<QString, QPointer<QObject>> m_windowsByDocumentID;
+    std::map<QString, QPointer<DocumentWindowSession>> m_sessionsByDocumentID;
+    Raise m_raise;
+};
+
+} // namespace mirefell

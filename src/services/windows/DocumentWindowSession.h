@@ -1,0 +1,150 @@
+#pragma once
+// The state behind one pop-out document window: its working copy of the document, the counts,
+// whether the author's edits are on disk, and the saving, renaming, exporting, closing and
+// revision restore of that copy. Every write goes through the library (one write per document
+// at a time, revision snapshots); the session decides when to save and keeps its state in line
+// with what the library reports. Edit revisions decide which of two overlapping saves counts.
+//
+// The working copy is independent of the main window's open document. GUI thread only.
+
+#include "models/writing/WritingDocument.h"
+#include "platform/Expected.h"
+#include "platform/TaskScope.h"
+#include "services/library/DocumentManager.h"
+#include "services/library/LibraryRecords.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace mirefell {
+
+class DocumentWindowSession : public QObject {
+    Q_OBJECT
+public:
+    using UnsavedChangesAnswer = DocumentManager::UnsavedChangesAnswer;
+
+    static inline const QString saveFailedFallback =
+        QStringLiteral("Failed to save document. Your changes remain unsaved.");
+
+    // Without a library the shared one is used; without a scope id one is made
+    // ("document-window-editor-" and a new UUID), so two windows never share one.
+    explicit DocumentWindowSession(WritingDocument document, DocumentManager* library = nullptr,
+                                   QString editorScopeID = {}, QObject* parent = nullptr);
+    ~DocumentWindowSession() override;
+
+    // ---- published state ------------------------------------------------------------------
+    const WritingDocument& document() const { return m_document; }
+    SaveStatus saveStatus() const { return m_saveStatus; }
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    bool isRestoringRevision() const { return m_isRestoringRevision; }
+    qint64 wordCount() const { return m_wordCount; }
+    qint64 characterCount() const { return m_characterCount; }
+    std::optional<int> actualPageCount() const { return m_actualPageCount; }
+    void setActualPageCount(std::optional<int> count);
+    double zoomLevel() const { return m_zoomLevel; }
+    void setZoomLevel(double zoom);
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+
+    const QString& editorScopeID() const { return m_editorScopeID; }
+    quint64 editRevision() const { return m_editRevision; }
+    DocumentManager& library() const { return m_library; }
+
+    bool autoSaveEnabled() const;
+    double autoSaveInterval() const;
+
+    // ---- the editor's reports ------------------------------------------------------------
+    // The document binding: the editor's text becomes the working copy's content.
+    void setDocumentContent(const AttributedString& content);
+    void refreshStats();
+    // One edit: counts it, marks the copy unsaved and (with autosave on) restarts the wait.
+    void markDocumentModified();
+
+    // ---- saving ---------------------------------------------------------------------------
+    // Publishes the editor's held-back typing, then saves at once.
+    void manualSave();
+    // True when the copy's edits are on disk or nothing needed saving. With
+    // `requireLatestRevision` an edit made during the write is written by another pass.
+    // `own` is the task the save runs in (it is never cancelled by its own retry).
+    QCoro::Task<bool> performSave(bool requireLatestRevision, bool forRestore, CancelToken own = {});
+    void saveAs();
+    void renameDocument(const QString& title);
+    QCoro::Task<Expected<QString, QString>> exportSubmissionDocX();
+    void presentError(const QString& message);
+    void clearError();
+
+    // ---- closing and restoring --------------------------------------------------------------
+    // Unsaved edits or a restore under way: closing must go through confirmCloseIfNeeded.
+    bool requiresClosePreparation() const { return m_hasUnsavedChanges || m_isRestoringRevision; }
+    // Flushes the editor, then saves (autosave on) or asks (autosave off); true when the window
+    // may go.
+    QCoro::Task<bool> prepareForDocumentTransition();
+    void confirmCloseIfNeeded(std::function<void(bool)> completion);
+    // The three-button question asked when the window closes with unsaved edits and autosave
+    // off. Without one the answer is Cancel.
+    void setUnsavedChangesPrompt(std::function<UnsavedChangesAnswer()> prompt) { m_prompt = std::move(prompt); }
+    // Replaces the text by a stored revision; the library's warning when its history entry
+    // could not be written.
+    QCoro::Task<Expected<std::optional<QString>, LibraryError>> restoreRevision(QString revisionID);
+
+    // Autosave delay for a text of `length` UTF-16 units and the interval setting.
+    static std::chrono::milliseconds autosaveDelay(int length, double interval)
+    {
+        return DocumentManager::autosaveDelay(length, interval);
+    }
+    // Whether a save (autosave, manual, close) is pending or running.
+    bool hasSaveTask() const { return m_saveTask != nullptr; }
+
+signals:
+    void documentChanged();
+    // The text itself was replaced (a restored revision): the editor shows it afresh.
+    void contentReplaced();
+    void saveStatusChanged();
+    void hasUnsavedChangesChanged();
+    void isRestoringRevisionChanged();
+    void statsChanged();
+    void errorMessageChanged();
+    void pageCountChanged();
+    void zoomLevelChanged();
+
+private:
+    void setSaveStatus(SaveStatus status);
+    void setHasUnsavedChanges(bool value);
+    void setRestoringRevision(bool value);
+    void setDocument(WritingDocument document);
+    void cancelSaveTask();
+    CancelToken startSaveTask();
+    QCoro::Task<void> runSave(bool requireLatestRevision, CancelToken token);
+    void scheduleSave(std::chrono::milliseconds delay);
+    QCoro::Task<void> resetStatusAfterDelay();
+    void applyPersistenceMetadata(const WritingDocument& saved, const WritingDocument& snapshot);
+    QCoro::Task<void> closeAfterPreparation(std::function<void(bool)> completion);
+    QCoro::Task<bool> saveAfterQuestion();
+
+    DocumentManager& m_library;
+    WritingDocument m_document;
+    QString m_editorScopeID;
+    SaveStatus m_saveStatus = SaveStatus::idle;
+    bool m_hasUnsavedChanges = false;
+    bool m_isRestoringRevision = false;
+    qint64 m_wordCount = 0;
+    qint64 m_characterCount = 0;
+    std::optional<int> m_actualPageCount;
+    double m_zoomLevel = 1.0;
+    std::optional<QString> m_errorMessage;
+
+    CancelToken m_saveTask;
+    QTimer m_autosave;
+    quint64 m_editRevision = 0;
+    quint64 m_lastPersistedRevision = 0;
+    bool m_hasPersistedRevision = false;
+    std::function<UnsavedChangesAnswer()> m_prompt;
+    TaskScope m_scope;
+};
+
+} // namespace mirefell

@@ -1,0 +1,271 @@
+#include "platform/Uuid.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/editor/PendingEditorContentSyncQuery.h"
+#include "services/library/LibraryClock.h"
+#include "services/windows/DocumentPopOutWindowRegistry.h"
+#include "services/windows/DocumentWindowSession.h"
+#include "support/LibraryTestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::awaitResult;
+using test::pumpUntil;
+
+namespace {
+
+class WindowSessionTest : public test::LibraryTest {
+protected:
+    // A library whose writes the test controls: each write is counted, waits for the gate
+    // when `holdWrites` is set, and fails for the titles in `failingTitles`.
+    std::unique_ptr<DocumentManager> controlledLibrary()
+    {
+        DocumentManager::Options options = libraryOptions();
+        options.editorSyncSettle = []() -> QCoro::Task<void> { co_return; };
+        options.persistenceOverride = [this](WritingDocument d) -> QCoro::Task<DocumentManager::SaveResult> {
+            ++writes;
+            writtenTexts << d.content.string();
+            if (holdWrites)
+                co_await qCoro(&gate, &WriteTurnGate::opened);
+            if (failingTitles.contains(d.title))
+                co_return Unexpected(LibraryError::other(QStringLiteral("The disk is full.")));
+            co_return d;
+        };
+        return std::make_unique<DocumentManager>(std::move(options));
+    }
+
+    static WritingDocument draft(const QString& title, const QString& text)
+    {
+        return WritingDocument(AttributedString(text), title);
+    }
+
+    WriteTurnGate gate; // holds writes until the test opens it
+    bool holdWrites = false;
+    QStringList failingTitles;
+    int writes = 0;
+    QStringList writtenTexts;
+};
+
+// An editor that holds typed text back until it is asked to publish it.
+struct HoldingEditor {
+    HoldingEditor(DocumentWindowSession& session, QString heldText) : session(session), held(std::move(heldText))
+    {
+        connection = CommandCenter::shared().observe(
+            CommandNames::queryPendingEditorContentSync, &session, [this](const CommandNotification& n) {
+                auto* query = qobject_cast<PendingEditorContentSyncQuery*>(n.object.value<QObject*>());
+                if (!query || query->scopeID() != this->session.editorScopeID() || !held)
+                    return;
+                if (query->flush() && publishes) {
+                    this->session.setDocumentContent(AttributedString(*held));
+                    this->session.markDocumentModified();
+                    held.reset();
+                }
+                if (held)
+                    query->reportPendingSync();
+            });
+    }
+    ~HoldingEditor() { CommandCenter::removeObserver(connection); }
+    DocumentWindowSession& session;
+    std::optional<QString> held;
+    bool publishes = true;
+    QMetaObject::Connection connection;
+};
+
+} // namespace
+
+// The fault mended: with autosave off, typing during a manual save's write makes the save write
+// again (it used to cancel itself and stay at "saving").
+TEST_F(WindowSessionTest, AManualSaveDuringWhichTheAuthorTypesWritesAgainAndEndsSaved)
+{
+    auto library = controlledLibrary();
+    library->setAutoSaveEnabled(false);
+    DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("One")), library.get());
+    session.markDocumentModified();
+    holdWrites = true;
+    session.manualSave();
+    ASSERT_TRUE(pumpUntil([&] { return writes == 1; }));
+    EXPECT_EQ(session.saveStatus(), SaveStatus::saving);
+    session.setDocumentContent(AttributedString(QStringLiteral("One two")));
+    session.markDocumentModified();
+    holdWrites = false;
+    emit gate.opened();
+    ASSERT_TRUE(pumpUntil([&] { return session.saveStatus() == SaveStatus::saved; }));
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(writtenTexts.last(), QStringLiteral("One two"));
+    EXPECT_FALSE(session.hasUnsavedChanges());
+    EXPECT_FALSE(session.hasSaveTask());
+}
+
+// The fault mended: a manual save publishes the editor's held-back typing before it writes.
+TEST_F(WindowSessionTest, AManualSaveWritesTheTextTheEditorStillHeld)
+{
+    auto library = make();
+    library->setAutoSaveEnabled(false);
+    DocumentWindowSession session(draft(QStringLiteral("Held"), QStringLiteral("Start")), library.get());
+    HoldingEditor editor(session, QStringLiteral("Start and the last keystrokes"));
+    session.manualSave();
+    ASSERT_TRUE(pumpUntil([&] { return session.saveStatus() == SaveStatus::saved; }));
+    const auto saved = library->document(Uuid::canonical(session.document().id));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->content.string(), QStringLiteral("Start and the last keystrokes"));
+}
+
+TEST_F(WindowSessionTest, AFailedSaveKeepsTheEditsAndSaysWhy)
+{
+    auto library = controlledLibrary();
+    library->setAutoSaveEnabled(false);
+    failingTitles << QStringLiteral("Draft");
+    DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("Words")), library.get());
+    session.markDocumentModified();
+    EXPECT_FALSE(QCoro::waitFor(session.performSave(true, false)));
+    EXPECT_TRUE(session.hasUnsavedChanges());
+    EXPECT_EQ(session.saveStatus(), SaveStatus::unsaved);
+    ASSERT_TRUE(session.errorMessage());
+    EXPECT_EQ(*session.errorMessage(), QStringLiteral("Failed to save document: The disk is full."));
+}
+
+TEST_F(WindowSessionTest, RenamingTrimsTheTitleAndIgnoresBlankOrUnchangedNames)
+{
+    auto library = make();
+    DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("Words")), library.get());
+    int renamed = 0;
+    CommandCenter::shared().observe(CommandNames::documentRenamed, &session, [&](const CommandNotification&) { ++renamed; });
+    for (const QString& ignored : {QStringLiteral("   "), QStringLiteral(" Draft\n"), QString()})
+        session.renameDocument(ignored);
+    EXPECT_EQ(renamed, 0);
+    session.renameDocument(QStringLiteral("  The Long Night \n"));
+    EXPECT_EQ(session.document().title, QStringLiteral("The Long Night"));
+    EXPECT_EQ(renamed, 1);
+    EXPECT_FALSE(session.hasUnsavedChanges());
+}
+
+// Closing with unsaved edits and autosave off asks the three-button question.
+TEST_F(WindowSessionTest, ClosingWithAutosaveOffAsksAndFollowsTheAnswer)
+{
+    struct Case {
+        DocumentManager::UnsavedChangesAnswer answer;
+        bool mayClose;
+        int writes;
+        bool unsavedAfter;
+    };
+    using Answer = DocumentManager::UnsavedChangesAnswer;
+    for (const Case& c : {Case{Answer::save, true, 1, false}, Case{Answer::dontSave, true, 0, false},
+                          Case{Answer::cancel, false, 0, true}}) {
+        auto library = controlledLibrary();
+        library->setAutoSaveEnabled(false);
+        writes = 0;
+        DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("Words")), library.get());
+        int asked = 0;
+        session.setUnsavedChangesPrompt([&] {
+            ++asked;
+            return c.answer;
+        });
+        session.markDocumentModified();
+        ASSERT_TRUE(session.requiresClosePreparation());
+        EXPECT_EQ(QCoro::waitFor(session.prepareForDocumentTransition()), c.mayClose);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_EQ(session.hasUnsavedChanges(), c.unsavedAfter);
+    }
+}
+
+TEST_F(WindowSessionTest, ClosingWithAutosaveOnSavesWithoutAskingAndAnEditorThatKeepsItsTextKeepsTheWindow)
+{
+    auto library = controlledLibrary();
+    DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("Words")), library.get());
+    session.setUnsavedChangesPrompt([] {
+        ADD_FAILURE() << "no question with autosave on";
+        return DocumentManager::UnsavedChangesAnswer::cancel;
+    });
+    session.markDocumentModified();
+    EXPECT_TRUE(QCoro::waitFor(session.prepareForDocumentTransition()));
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(session.hasSaveTask());
+
+    HoldingEditor stubborn(session, QStringLiteral("never published"));
+    stubborn.publishes = false;
+    EXPECT_FALSE(QCoro::waitFor(session.prepareForDocumentTransition()));
+    EXPECT_EQ(session.saveStatus(), SaveStatus::unsaved);
+}
+
+TEST_F(WindowSessionTest, ARestoreOfTheDocumentOpenInTheMainWindowIsRefusedBeforeAnythingHappens)
+{
+    auto library = make();
+    const WritingDocument open = library->createDocument(QStringLiteral("Open"), true);
+    DocumentWindowSession session(open, library.get());
+    const auto refused = awaitResult(session.restoreRevision(Uuid::make()));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, LibraryError::Kind::historyChanged);
+    EXPECT_FALSE(session.isRestoringRevision());
+}
+
+TEST_F(WindowSessionTest, TwoWindowsOnOneDocumentHaveTheirOwnEditorScopes)
+{
+    auto library = make();
+    const WritingDocument document = draft(QStringLiteral("Draft"), QStringLiteral("Words"));
+    DocumentWindowSession first(document, library.get());
+    DocumentWindowSession second(document, library.get());
+    EXPECT_NE(first.editorScopeID(), second.editorScopeID());
+    EXPECT_TRUE(first.editorScopeID().startsWith(QStringLiteral("document-window-editor-")));
+}
+
+// ---- the registry ------------------------------------------------------------------------------
+
+TEST_F(WindowSessionTest, TheRegistryHoldsWindowsAndSessionsWeaklyAndRemovesOnlyItsOwnEntry)
+{
+    DocumentPopOutWindowRegistry registry;
+    const QString key = Uuid::make();
+    auto older = std::make_unique<QObject>();
+    QObject newer;
+    registry.registerWindow(older.get(), key);
+    registry.registerWindow(&newer, key);
+    registry.unregisterWindow(older.get(), key);
+    registry.unregisterWindow(nullptr, key);
+    EXPECT_EQ(registry.window(key), &newer);
+    QObject* raised = nullptr;
+    registry.setRaise([&](QObject* w) { raised = w; });
+    EXPECT_TRUE(registry.focus(key));
+    EXPECT_EQ(raised, &newer);
+    EXPECT_FALSE(registry.focus(Uuid::make()));
+
+    auto library = make();
+    auto session = std::make_unique<DocumentWindowSession>(draft(QStringLiteral("D"), QStringLiteral("x")), library.get());
+    const QUuid id = session->document().id;
+    registry.registerSession(session.get(), Uuid::canonical(id));
+    EXPECT_TRUE(registry.hasOpenSession(id));
+    session.reset();
+    EXPECT_FALSE(registry.hasOpenSession(id));
+}
+
+// Quitting prepares every session in turn and stops at the first that fails.
+TEST_F(WindowSessionTest, PreparingForQuitStopsAtTheFirstSessionThatFails)
+{
+    auto library = controlledLibrary();
+    DocumentPopOutWindowRegistry registry;
+    EXPECT_TRUE(QCoro::waitFor(registry.prepareAllDocumentsForTermination()));
+
+    std::vector<std::unique_ptr<DocumentWindowSession>> sessions;
+    for (const QString& title : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        sessions.push_back(std::make_unique<DocumentWindowSession>(draft(title, title), library.get()));
+        registry.registerSession(sessions.back().get(), Uuid::canonical(sessions.back()->document().id));
+    }
+    EXPECT_FALSE(registry.requiresTerminationPreparation());
+    for (auto& s : sessions)
+        s->markDocumentModified();
+    EXPECT_TRUE(registry.requiresTerminationPreparation());
+
+    // The registry's order is the document ids'; the middle one fails.
+    const std::vector<DocumentWindowSession*> order = registry.liveSessions();
+    failingTitles << order[1]->document().title;
+    QString failed;
+    EXPECT_FALSE(QCoro::waitFor(registry.prepareAllDocumentsForTermination(
+        [&](DocumentWindowSession& s) { failed = s.document().title; })));
+    EXPECT_EQ(failed, order[1]->document().title);
+    EXPECT_FALSE(order[0]->hasUnsavedChanges());
+    EXPECT_TRUE(order[1]->hasUnsavedChanges());
+    EXPECT_TRUE(order[2]->hasUnsavedChanges()); // never asked
+    EXPECT_EQ(writes, 2);
+}
