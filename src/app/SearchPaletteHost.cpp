@@ -4,6 +4,7 @@
 #include "platform/Uuid.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "services/NavigationDestination.h"
 #include "services/library/DocumentManager.h"
 #include "services/search/SearchPaletteIndex.h"
 #include "viewmodels/SearchPaletteState.h"
@@ -39,10 +40,10 @@ void post(QLatin1String name)
     CommandCenter::shared().post(QString(name));
 }
 
-void navigate(const char* destination)
+void navigate(const NavigationDestination& destination)
 {
     CommandCenter::shared().post(QString(CommandNames::navigateTo), QVariant(),
-                                 QVariantMap{{QStringLiteral("destination"), QString::fromLatin1(destination)}});
+                                 QVariantMap{{QStringLiteral("destination"), destination.toVariant()}});
 }
 
 } // namespace
@@ -76,20 +77,20 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
         callbacks.onNavigateToTimeline = [] { post(CommandNames::openTimelineWindow); };
         callbacks.onNavigateToRelationships = [] { post(CommandNames::openRelationshipsWindow); };
         callbacks.onNavigateToWorldbuilding = [] { post(CommandNames::openWorldbuildingWindow); };
-        callbacks.onNavigateToHome = [] { navigate("home"); };
-        callbacks.onNavigateToRecent = [] { navigate("library"); };
+        callbacks.onNavigateToHome = [] { navigate(NavigationDestination::of(NavigationDestination::Kind::home)); };
+        callbacks.onNavigateToRecent = [] { navigate(NavigationDestination::of(NavigationDestination::Kind::library)); };
         callbacks.onSelectChapter = [palette](const QString&) {
             if (*palette)
                 (*palette)->state().setPresented(false);
         };
         callbacks.onSelectScene = callbacks.onSelectChapter;
-        callbacks.onOpenDocument = [&window, &library, palette](const std::optional<QString>& id) {
+        callbacks.onOpenDocument = [palette](const std::optional<QString>& id) {
             if (!id)
                 return;
             if (*palette)
                 (*palette)->state().setPresented(false);
-            // The library ignores the request while it is opening a document, and for the open one.
-            QCoro::connect(library.openWorkspaceDocument(*id, std::nullopt), &window, [](bool) {});
+            // The main window opens it, after the open draft may be left.
+            navigate(NavigationDestination::manuscriptWorkspace(*id));
         };
         auto* state = new SearchPaletteState(*index, library.documentCatalog(), current, names, std::move(callbacks));
         *palette = new SearchPaletteView(state, &window);

@@ -120,7 +120,12 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
     inputs.onPageCountChange = [lib](std::optional<int> count) { lib->setActualPageCount(count); };
     inputs.onZoomLevelChange = [lib](double zoom) { lib->setCurrentZoomLevel(zoom); };
     inputs.onManualSave = [this] { save(); };
-    inputs.onShowError = [this](const QString& message) { QMessageBox::warning(window(), tr("Mirefell"), message); };
+    // Save As and the editor's errors go through the library: its alert is the window's.
+    inputs.onSaveAs = [this] {
+        m_screen->flushPendingEdits();
+        m_library.saveAs();
+    };
+    inputs.onShowError = [lib](const QString& message) { lib->showErrorMessage(message); };
     m_screen = new DocumentEditorView(std::move(inputs), this);
     column->addWidget(m_screen, 1);
     connect(m_screen, &DocumentEditorView::historyCloseRequested, this, &LibraryDocumentEditor::hideHistory);

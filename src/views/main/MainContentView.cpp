@@ -1,0 +1,204 @@
+#include "views/main/MainContentView.h"
+
+#include "models/writing/WritingSeries.h"
+#include "platform/Uuid.h"
+#include "services/library/DocumentManager.h"
+#include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
+#include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/insights/InsightsView.h"
+#include "views/main/MainAppView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+using Kind = NavigationDestination::Kind;
+
+MainContentView::MainContentView(MainAppView& state, QWidget* parent) : QStackedWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("MainContentView"));
+    m_editor = new LibraryDocumentEditor(m_state.library(), this);
+    addWidget(m_editor);
+    m_missing = buildMissingPlaceholder();
+    addWidget(m_missing);
+    m_series = buildSeriesPlaceholder();
+    addWidget(m_series);
+    connect(&m_state.library(), &DocumentManager::documentCatalogChanged, this, &MainContentView::fillDraftLists);
+    connect(&m_state.library(), &DocumentManager::recentDocumentsChanged, this, &MainContentView::fillDraftLists);
+}
+
+QWidget* MainContentView::buildDraftList(const QString& title, const QString& subtitle, bool recentOnly,
+                                         QListWidget** list)
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(32, 24, 32, 24);
+    column->setSpacing(12);
+    column->addWidget(new ThemeLabel(title, AppTheme::Colors::textPrimary, AppTheme::Typography::displaySmall(), page));
+    auto* sub = new ThemeLabel(subtitle, AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page);
+    column->addWidget(sub);
+    auto* buttons = new QHBoxLayout;
+    auto* create = new QPushButton(SymbolIcon::icon(u"doc.badge.plus"), tr("New Document"), page);
+    create->setObjectName(QStringLiteral("contentNewDocument"));
+    connect(create, &QPushButton::clicked, this, [this] { m_state.requestNewDocument(std::nullopt); });
+    buttons->addWidget(create);
+    auto* open = new QPushButton(SymbolIcon::icon(u"folder"), tr("Open Document"), page);
+    connect(open, &QPushButton::clicked, &m_state, &MainAppView::documentPickerRequested);
+    buttons->addWidget(open);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addWidget(new ThemeLabel(recentOnly ? tr("Recent Documents") : tr("All Documents"),
+                                     AppTheme::Colors::textSecondary, AppTheme::Typography::captionSemibold(), page));
+    auto* rows = new QListWidget(page);
+    rows->setObjectName(recentOnly ? QStringLiteral("homeRecentDocuments") : QStringLiteral("libraryDocuments"));
+    rows->setIconSize(QSize(18, 18));
+    rows->setProperty("recentOnly", recentOnly);
+    connect(rows, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        m_state.openManuscriptWorkspace(item->data(Qt::UserRole).toString(), item->data(Qt::UserRole + 1).toString());
+    });
+    connect(rows, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        m_state.openManuscriptWorkspace(item->data(Qt::UserRole).toString(), item->data(Qt::UserRole + 1).toString());
+    });
+    column->addWidget(rows, 1);
+    *list = rows;
+    return page;
+}
+
+void MainContentView::fillDraftLists()
+{
+    for (QListWidget* list : {m_homeList, m_libraryList}) {
+        if (!list)
+            continue;
+        const bool recentOnly = list->property("recentOnly").toBool();
+        list->clear();
+        const auto& catalog = m_state.library().documentCatalog();
+        qsizetype shown = 0;
+        for (const WritingDocument& document : catalog) {
+            if (recentOnly && shown == 8)
+                break;
+            auto* item = new QListWidgetItem(SymbolIcon::icon(u"doc.text"),
+                                             QStringLiteral("%1\n%2").arg(document.title,
+                                                                          QLocale().toString(document.lastModified.toLocalTime(),
+                                                                                             QLocale::ShortFormat)),
+                                             list);
+            item->setData(Qt::UserRole, Uuid::canonical(document.id));
+            item->setData(Qt::UserRole + 1, document.title);
+            item->setData(Qt::AccessibleTextRole, document.title);
+            ++shown;
+        }
+        if (catalog.empty()) {
+            auto* empty = new QListWidgetItem(tr("No documents yet. Create one to start writing."), list);
+            empty->setFlags(Qt::NoItemFlags);
+        }
+    }
+}
+
+QWidget* MainContentView::buildMissingPlaceholder()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("missingWorkspaceDocumentPlaceholder"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(20);
+    column->addStretch(1);
+    auto* icon = new QLabel(page);
+    icon->setPixmap(SymbolIcon::pixmap(u"doc.questionmark", 64, AppTheme::Colors::textTertiary.resolve(this)));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    auto* title = new ThemeLabel(tr("Draft Not Found"), AppTheme::Colors::textSecondary,
+                                 AppTheme::Typography::displaySmall(), page);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto* text = new ThemeLabel(
+        tr("This workspace could not load its draft. Open the library to choose another tracked document."),
+        AppTheme::Colors::textTertiary, AppTheme::Typography::body(), page);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setMaximumWidth(420);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    auto* button = new QPushButton(SymbolIcon::icon(u"clock.arrow.circlepath"), tr("Open Library"), page);
+    button->setObjectName(QStringLiteral("openLibraryButton"));
+    connect(button, &QPushButton::clicked, this,
+            [this] { m_state.handleNavigation(NavigationDestination::of(Kind::library)); });
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* MainContentView::buildSeriesPlaceholder()
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(32, 24, 32, 24);
+    m_seriesTitle = new QLabel(page);
+    m_seriesTitle->setFont(AppTheme::Typography::displaySmall());
+    column->addWidget(m_seriesTitle);
+    auto* add = new QPushButton(SymbolIcon::icon(u"plus"), tr("New Book"), page);
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (m_state.selectedDestination().kind == Kind::series)
+            m_state.requestNewDocument(m_state.selectedDestination().id);
+    });
+    column->addWidget(add, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    return page;
+}
+
+void MainContentView::refresh()
+{
+    const NavigationDestination& destination = m_state.selectedDestination();
+    switch (destination.kind) {
+    case Kind::manuscriptWorkspace:
+        setCurrentWidget(m_state.workspaceDocument(destination.id) ? static_cast<QWidget*>(m_editor) : m_missing);
+        return;
+    case Kind::series:
+        m_seriesTitle->setText(m_state.headerTitle());
+        setCurrentWidget(m_series);
+        return;
+    case Kind::library:
+        if (!m_libraryScreen) {
+            m_libraryScreen = m_libraryFactory
+                                  ? m_libraryFactory()
+                                  : buildDraftList(tr("Library"),
+                                                   tr("Browse and reopen every tracked draft in your library."), false,
+                                                   &m_libraryList);
+            addWidget(m_libraryScreen);
+            fillDraftLists();
+        }
+        setCurrentWidget(m_libraryScreen);
+        return;
+    case Kind::insights:
+        if (!m_insights) {
+            MainAppView* state = &m_state;
+            m_insights = new InsightsView(&m_state.library(), m_state.modelContext(),
+                                          [state](const QString& id, const std::optional<QString>& title,
+                                                  const std::optional<InsightsDraftFocusAction>& focus) {
+                                              state->openDocumentFromInsights(id, title, focus);
+                                          });
+            addWidget(m_insights);
+        }
+        setCurrentWidget(m_insights);
+        return;
+    default:
+        // Home; the story-bible tools open in their own windows and settings in its window, so
+        // those destinations show home.
+        if (!m_home) {
+            m_home = m_homeFactory ? m_homeFactory()
+                                   : buildDraftList(tr("Home"), tr("Start, resume, or jump into story tools."), true,
+                                                    &m_homeList);
+            addWidget(m_home);
+            fillDraftLists();
+        }
+        setCurrentWidget(m_home);
+        return;
+    }
+}
+
+} // namespace mirefell
