@@ -6,11 +6,14 @@
 #include "models/ModelSchema.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "support/LibraryTestSupport.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "platform/Settings.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/main/AppSidebar.h"
 #include "views/main/FooterBar.h"
@@ -38,6 +41,8 @@ class MainWindowShellTest : public test::LibraryFolderTest {
 protected:
     void SetUp() override
     {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
         auto options = libraryOptions();
         library = std::make_unique<DocumentManager>(std::move(options));
         library->setAutoSaveEnabled(false);
@@ -106,8 +111,7 @@ TEST_F(MainWindowShellTest, ANewBookInASeriesShowsInTheSidebarAndTheFooterCounts
     // Typing shows in the footer and the save state.
     RichTextEditor* editor = window().documentEditor()->editor();
     ASSERT_TRUE(editor);
-    editor->setFocus();
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("It was dark. It rained."));
+    QTest::keyClicks(editor->textView(), QStringLiteral("It was dark. It rained."));
     ASSERT_TRUE(test::pumpUntil([&] { return library->currentWordCount() == 5; }));
     ASSERT_TRUE(test::pumpUntil([&] { return shell().footer()->figures().wordCount == 5; }));
     EXPECT_TRUE(shell().footer()->isVisible());
@@ -133,9 +137,10 @@ TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInTheMainWindowEndsIt
     other.show();
     QTest::keyClick(&other, Qt::Key_Escape);
     EXPECT_TRUE(state().isFocusMode());
-    QTest::keyClick(window().documentEditor()->editor(), Qt::Key_Escape, Qt::ShiftModifier);
+    QWidget* text = window().documentEditor()->editor()->textView();
+    QTest::keyClick(text, Qt::Key_Escape, Qt::ShiftModifier);
     EXPECT_TRUE(state().isFocusMode());
-    QTest::keyClick(window().documentEditor()->editor(), Qt::Key_Escape);
+    QTest::keyClick(text, Qt::Key_Escape);
     EXPECT_FALSE(state().isFocusMode());
     QApplication::processEvents();
     EXPECT_TRUE(shell().header()->isVisible());

@@ -242,11 +242,11 @@ void FooterBar::buildPopover()
     if (QLayout* old = m_popover->layout()) {
         while (QLayoutItem* item = old->takeAt(0)) {
             if (QWidget* w = item->widget())
-                w->deleteLater();
+                delete w;
             else if (QLayout* l = item->layout()) {
                 while (QLayoutItem* inner = l->takeAt(0)) {
                     if (QWidget* w = inner->widget())
-                        w->deleteLater();
+                        delete w;
                     delete inner;
                 }
             }

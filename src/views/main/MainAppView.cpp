@@ -317,11 +317,15 @@ std::optional<WritingDocument> MainAppView::workspaceDocument(const QString& doc
 {
     if (const auto& current = m_library.currentDocument(); current && Uuid::canonical(current->id) == documentID)
         return current;
+    // A document deleted here stays listed until the lists are written again; it is gone.
+    const auto listed = [&](const WritingDocument& document) {
+        return Uuid::canonical(document.id) == documentID && !m_library.documentEntries().isDeleted(document.id);
+    };
     for (const WritingDocument& document : m_library.documentCatalog())
-        if (Uuid::canonical(document.id) == documentID)
+        if (listed(document))
             return document;
     for (const WritingDocument& document : m_library.recentDocuments())
-        if (Uuid::canonical(document.id) == documentID)
+        if (listed(document))
             return document;
     return std::nullopt;
 }
@@ -440,6 +444,12 @@ void MainAppView::handleCurrentDocumentChange()
         }
         emit stateChanged();
         return;
+    }
+    // A draft made current from elsewhere (a menu command, a request from the command line)
+    // is shown in its workspace, so the author never types into a hidden editor.
+    if (changed && !(m_destination == NavigationDestination::manuscriptWorkspace(Uuid::canonical(current->id)))) {
+        m_tab = ManuscriptWorkspaceTab::write;
+        setDestination(NavigationDestination::manuscriptWorkspace(Uuid::canonical(current->id)));
     }
     if (changed && m_context) {
         // A failure here is retried at the next change of the open document.

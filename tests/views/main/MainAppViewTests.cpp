@@ -7,6 +7,7 @@
 #include "models/writing/WritingSeries.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/story/ManuscriptLinkingService.h"
@@ -52,11 +53,8 @@ TEST_F(MainAppViewTest, DerivedIdsFollowTheDestinationAndTheOpenDocument)
     const WritingDocument book = savedDocument(*library, QStringLiteral("Once."));
     ASSERT_TRUE(story::ManuscriptLinkingService::attach(book, *series, context()));
 
-    // Home with a document still open: no document context.
-    EXPECT_FALSE(state->hasActiveDocumentContext());
-    EXPECT_FALSE(state->currentMirefellDocumentId());
-    EXPECT_FALSE(state->currentMirefellSeriesId());
-
+    // A draft made current from elsewhere is shown in its workspace.
+    test::pumpUntil([] { return false; }, 20);
     ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(book));
     EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(book.id)));
     EXPECT_EQ(state->currentMirefellDocumentId(), Uuid::canonical(book.id));
@@ -67,6 +65,13 @@ TEST_F(MainAppViewTest, DerivedIdsFollowTheDestinationAndTheOpenDocument)
     EXPECT_TRUE(state->isDocumentFocusModeActive());
     EXPECT_EQ(state->headerTitle(), QStringLiteral("Draft"));
     EXPECT_EQ(state->headerSubtitle(), QStringLiteral("Current draft. Saved."));
+
+    // Home after leaving it: no document context, no ids.
+    state->handleNavigation(NavigationDestination::of(Kind::home));
+    ASSERT_TRUE(test::pumpUntil([&] { return state->selectedDestination().kind == Kind::home; }));
+    EXPECT_FALSE(state->hasActiveDocumentContext());
+    EXPECT_FALSE(state->currentMirefellDocumentId());
+    EXPECT_FALSE(state->currentMirefellSeriesId());
 }
 
 TEST_F(MainAppViewTest, SeriesDestinationGivesItsIdWithoutADocument)
