@@ -1,4 +1,6 @@
 #include "app/SearchPaletteHost.h"
+#include "app/MainWindow.h"
+#include "views/main/MainAppView.h"
 
 #include "models/writing/WritingDocument.h"
 #include "platform/Uuid.h"
@@ -84,13 +86,18 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
                 (*palette)->state().setPresented(false);
         };
         callbacks.onSelectScene = callbacks.onSelectChapter;
-        callbacks.onOpenDocument = [palette](const std::optional<QString>& id) {
+        callbacks.onOpenDocument = [&window, &library, palette](const std::optional<QString>& id) {
             if (!id)
                 return;
             if (*palette)
                 (*palette)->state().setPresented(false);
-            // The main window opens it, after the open draft may be left.
-            navigate(NavigationDestination::manuscriptWorkspace(*id));
+            // The main window opens it in its workspace, once the open draft may be left.
+            if (auto* main = qobject_cast<MainWindow*>(&window); main && main->appState()) {
+                main->appState()->openManuscriptWorkspace(*id, std::nullopt);
+                return;
+            }
+            // The library ignores the request while it is opening a document, and for the open one.
+            QCoro::connect(library.openWorkspaceDocument(*id, std::nullopt), &window, [](bool) {});
         };
         auto* state = new SearchPaletteState(*index, library.documentCatalog(), current, names, std::move(callbacks));
         *palette = new SearchPaletteView(state, &window);

@@ -85,7 +85,7 @@ TEST(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARestar
     }, 30000)) << first.readAll().toStdString();
     xdo({QStringLiteral("windowmove"), window, QStringLiteral("0"), QStringLiteral("0")});
     xdo({QStringLiteral("windowsize"), window, QStringLiteral("1200"), QStringLiteral("800")});
-    xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     QThread::msleep(500);
 
     // A new draft opens in its workspace, the editor takes the typing.

@@ -22,6 +22,7 @@
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -53,6 +54,9 @@ protected:
         window().resize(1200, 800);
         window().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        // Menu shortcuts reach the active window only.
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
         state().handleNavigation(NavigationDestination::of(Kind::home));
     }
     void TearDown() override
@@ -66,6 +70,16 @@ protected:
     MainWindow& window() { return app->window(); }
     MainAppView& state() { return *window().appState(); }
     MainShellView& shell() { return *window().shell(); }
+
+    void triggerShortcut(const QKeySequence& keys)
+    {
+        for (QAction* action : window().findChildren<QAction*>())
+            if (action->shortcut() == keys && action->isEnabled()) {
+                action->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no action on " << keys.toString().toStdString();
+    }
 
     // Names a new document through the sheet, as the author does.
     void createThroughSheet(const QString& title)
@@ -116,7 +130,8 @@ TEST_F(MainWindowShellTest, ANewBookInASeriesShowsInTheSidebarAndTheFooterCounts
     ASSERT_TRUE(test::pumpUntil([&] { return shell().footer()->figures().wordCount == 5; }));
     EXPECT_TRUE(shell().footer()->isVisible());
     EXPECT_EQ(state().headerSubtitle(), QStringLiteral("Current draft. Unsaved changes."));
-    QTest::keySequence(&window(), QKeySequence::Save);
+    // The menu's Save (Ctrl+S; the keys themselves are driven in the end-to-end test).
+    triggerShortcut(QKeySequence::Save);
     ASSERT_TRUE(test::pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; }));
 }
 
@@ -176,7 +191,7 @@ TEST_F(MainWindowShellTest, TheHeaderFilterAnnouncesEveryChangeAndCancelLeavesNo
 TEST_F(MainWindowShellTest, TheSidebarToggleIsRememberedAndTheStripTakesItsPlace)
 {
     EXPECT_TRUE(shell().sidebar()->isVisible());
-    QTest::keyClick(&window(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")));
     QApplication::processEvents();
     EXPECT_FALSE(state().showingSidebar());
     EXPECT_FALSE(shell().sidebar()->isVisible());

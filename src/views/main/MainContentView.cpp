@@ -8,6 +8,8 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
 #include "views/insights/InsightsView.h"
 #include "views/main/MainAppView.h"
 
@@ -16,6 +18,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace mirefell {
@@ -155,9 +158,21 @@ void MainContentView::refresh()
 {
     const NavigationDestination& destination = m_state.selectedDestination();
     switch (destination.kind) {
-    case Kind::manuscriptWorkspace:
+    case Kind::manuscriptWorkspace: {
+        const bool arriving = currentWidget() != m_editor;
         setCurrentWidget(m_state.workspaceDocument(destination.id) ? static_cast<QWidget*>(m_editor) : m_missing);
+        // Arriving at a book puts the caret in its text, so the author can type at once.
+        if (arriving && currentWidget() == m_editor)
+            QTimer::singleShot(0, m_editor, [editor = m_editor] {
+                if (RichTextEditor* text = editor->editor()) {
+                    QWidget* target = text->textView() && text->textView()->isVisible()
+                                          ? static_cast<QWidget*>(text->textView())
+                                          : static_cast<QWidget*>(text);
+                    target->setFocus(Qt::OtherFocusReason);
+                }
+            });
         return;
+    }
     case Kind::series:
         m_seriesTitle->setText(m_state.headerTitle());
         setCurrentWidget(m_series);
