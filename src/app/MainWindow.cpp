@@ -121,7 +121,16 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     connect(m_state, &MainAppView::onboardingRequested, this, [this] {
         auto* welcome = new WelcomeOnboardingView(OnboardingManager::shared(), {}, this);
         welcome->setAttribute(Qt::WA_DeleteOnClose);
-        connect(welcome, &QDialog::finished, m_state, [this] { m_state->setShowingOnboarding(false); });
+        // Closed without finishing, the pages come back; not while the window itself closes
+        // (quitting, or a termination signal closing every window).
+        connect(welcome, &QDialog::finished, m_state, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible() && !QCoreApplication::closingDown())
+                    m_state->setShowingOnboarding(false);
+                else
+                    m_state->onboardingClosedWithWindow();
+            });
+        });
         welcome->open();
     });
     connect(m_state, &MainAppView::focusModeChanged, this, &MainWindow::updateFocusModeEscapeMonitor);

@@ -75,6 +75,8 @@ public:
     InitialLaunchFlowStep initialLaunchFlowStep() const { return m_launchStep; }
     bool showingOnboarding() const { return m_showingOnboarding; }
     void setShowingOnboarding(bool shown);
+    // The onboarding sheet went with its window: shown again when the window comes back.
+    void onboardingClosedWithWindow() { m_showingOnboarding = false; }
     bool showingCreateSeriesSheet() const { return m_showingCreateSeriesSheet; }
     void setShowingCreateSeriesSheet(bool shown);
     WritingSeries* editingSeries() const { return m_editingSeries; }
