@@ -139,7 +139,8 @@ std::pair<double, double> DateSeriesChart::yDomain() const
 std::vector<double> DateSeriesChart::yTicks() const
 {
     const auto [lo, hi] = yDomain();
-    const double step = m_fixedY ? 25 : niceStep(hi - lo);
+    // The score scale (0 to 100) keeps its quarter marks; any other domain steps evenly.
+    const double step = m_fixedY && hi - lo == 100 ? 25 : niceStep(hi - lo);
     std::vector<double> ticks;
     for (double v = lo; v <= hi + step / 1000; v += step)
         ticks.push_back(v);
@@ -239,9 +240,9 @@ void DateSeriesChart::paintEvent(QPaintEvent*)
         const QDate first = m_dates.front().toLocalTime().date();
         const QDate last = m_dates.back().toLocalTime().date();
         p.setPen(text);
-        for (QDate d = first; d <= last; d = d.addDays(7)) {
+        for (QDate d = first; d <= last; d = d.addDays(m_xLabel ? 1 : 7)) {
             const double x = xFor(d.startOfDay());
-            const QString label = QLocale().toString(d, QStringLiteral("MMM d"));
+            const QString label = m_xLabel ? m_xLabel(d) : QLocale().toString(d, QStringLiteral("MMM d"));
             p.drawText(QRectF(x - 40, plot.bottom() + 4, 80, bottomAxis - 4), Qt::AlignHCenter | Qt::AlignTop, label);
         }
     }

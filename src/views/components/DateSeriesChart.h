@@ -33,6 +33,8 @@ public:
     // A fixed y domain (the score scale 0 to 100); none: from the data.
     void setYDomain(std::optional<std::pair<double, double>> domain);
     void setYLabelFormatter(std::function<QString(double)> formatter);
+    // A label for every day instead of one every seven days.
+    void setDailyXLabels(std::function<QString(const QDate&)> formatter) { m_xLabel = std::move(formatter); update(); }
     // The line's gradient from the leading to the trailing edge (area and line style).
     void setLineGradient(QColor start, QColor end);
     // Whether the series names are shown below the plot.
@@ -70,6 +72,7 @@ private:
     std::vector<Series> m_series;
     std::optional<std::pair<double, double>> m_fixedY;
     std::function<QString(double)> m_yLabel;
+    std::function<QString(const QDate&)> m_xLabel;
     QColor m_gradientStart;
     QColor m_gradientEnd;
     bool m_showsLegend = false;

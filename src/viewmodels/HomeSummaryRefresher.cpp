@@ -1,0 +1,127 @@
+#include "viewmodels/HomeSummaryRefresher.h"
+
+#include "models/writing/DocumentCodec.h"
+#include "platform/Uuid.h"
+#include "services/insights/WritingHistoryTrackingService.h"
+#include "services/library/DocumentManager.h"
+#include "services/library/LibraryDocumentContent.h"
+
+#include <QFile>
+#include <QFutureWatcher>
+#include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace mirefell {
+
+HomeSummaryRefresher::HomeSummaryRefresher(QObject* parent) : QObject(parent) {}
+
+HomeSummaryRefresher::~HomeSummaryRefresher()
+{
+    if (m_cancel)
+        *m_cancel = true;
+}
+
+QString HomeSummaryRefresher::refreshID(const std::vector<WritingDocument>& documents)
+{
+    QStringList parts;
+    parts.reserve(qsizetype(documents.size()));
+    for (const WritingDocument& document : documents) {
+        const qsizetype length = document.isContentLoaded() ? document.content.string().size()
+                                                            : -1 - document.pendingContentPreview->size();
+        parts.push_back(Uuid::canonical(document.id) + u':' + QString::number(document.lastModified.toMSecsSinceEpoch())
+                        + u':' + QString::number(length));
+    }
+    return parts.join(u'|');
+}
+
+void HomeSummaryRefresher::refresh(const DocumentManager& library)
+{
+    const auto& documents = library.documentCatalog();
+    QString key = refreshID(documents);
+    if (m_hasKey && key == m_key)
+        return;
+    const auto& tracker = WritingHistoryTrackingService::shared();
+    std::vector<Source> sources;
+    sources.reserve(documents.size());
+    for (const WritingDocument& document : documents) {
+        Source source;
+        source.id = document.id;
+        source.lastModified = document.lastModified;
+        if (document.isContentLoaded()) {
+            source.text = document.content.string();
+        } else {
+            source.path = library.storageFolders().documentFile(document);
+            source.format = document.originalFormat;
+            source.storedPreview = *document.pendingContentPreview;
+            if (auto counted = tracker.cachedCount(document.id))
+                source.knownWordCount = counted->words;
+        }
+        sources.push_back(std::move(source));
+    }
+    refresh(key, std::move(sources), QDateTime::currentDateTime());
+}
+
+void HomeSummaryRefresher::refresh(const QString& key, std::vector<Source> sources, QDateTime now)
+{
+    if (m_hasKey && key == m_key)
+        return;
+    m_key = key;
+    m_hasKey = true;
+    if (m_cancel)
+        *m_cancel = true;
+    auto cancel = std::make_shared<std::atomic_bool>(false);
+    m_cancel = cancel;
+    const quint64 generation = ++m_generation;
+    m_running = true;
+
+    auto* watcher = new QFutureWatcher<HomeSummaries>(this);
+    connect(watcher, &QFutureWatcher<HomeSummaries>::finished, this, [this, watcher, cancel, generation] {
+        watcher->deleteLater();
+        // An overtaken pass is dropped, whatever it found.
+        if (*cancel || generation != m_generation)
+            return;
+        m_running = false;
+        m_summaries = watcher->result();
+        emit summariesChanged();
+    });
+    watcher->setFuture(QtConcurrent::run([sources = std::move(sources), now, cancel] {
+        return compute(sources, now, *cancel);
+    }));
+}
+
+HomeSummaries HomeSummaryRefresher::compute(const std::vector<Source>& sources, const QDateTime& now,
+                                            const std::atomic_bool& cancelled)
+{
+    HomeSummaries result;
+    const QDateTime weekAgo = now.addDays(-7);
+    for (const Source& source : sources) {
+        if (cancelled)
+            break;
+        HomeDocumentSummary summary;
+        if (source.text) {
+            summary = HomeDocumentSummary(*source.text);
+        } else {
+            std::optional<QString> text;
+            if (decodesOffTheGuiThread(source.format)) {
+                QFile file(source.path);
+                if (file.open(QIODevice::ReadOnly)) {
+                    if (auto decoded = documentcodec::readText(file.readAll(), source.format))
+                        text = decoded->string();
+                }
+            }
+            if (text) {
+                summary = HomeDocumentSummary(*text);
+            } else {
+                summary = HomeDocumentSummary(source.storedPreview);
+                summary.wordCount = source.knownWordCount.value_or(0);
+            }
+        }
+        result.documents.insert(source.id, summary);
+        result.totalWordCount += summary.wordCount;
+        if (weekAgo.isValid() && source.lastModified < weekAgo)
+            result.lastWeekWordCount += summary.wordCount;
+    }
+    return result;
+}
+
+} // namespace mirefell

@@ -1,0 +1,688 @@
+#include "views/home/HomeComponents.h"
+
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
+#include "theme/ThemeLabel.h"
+#include "views/export/DocumentActionsHandler.h"
+
+#include <QChildEvent>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace mirefell {
+
+namespace C = AppTheme::Colors;
+namespace T = AppTheme::Typography;
+
+ThemeColor homeColor(const QString& name)
+{
+    if (name == u"accent")
+        return C::accent;
+    if (name == u"secondary")
+        return C::textTertiary;
+    return ThemeColor::named(name);
+}
+
+QString abbreviatedRelativeTime(const QDateTime& date, const QDateTime& now)
+{
+    const qint64 seconds = date.secsTo(now);
+    const bool future = seconds < 0;
+    const qint64 span = std::llabs(seconds);
+    QString amount;
+    if (span < 60)
+        amount = QStringLiteral("%1 sec.").arg(span);
+    else if (span < 3600)
+        amount = QStringLiteral("%1 min.").arg(span / 60);
+    else if (span < 86400)
+        amount = QStringLiteral("%1 hr.").arg(span / 3600);
+    else if (span < 7 * 86400)
+        amount = span / 86400 == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(span / 86400);
+    else if (span < 30 * 86400)
+        amount = QStringLiteral("%1 wk.").arg(span / (7 * 86400));
+    else if (span < 365 * 86400)
+        amount = QStringLiteral("%1 mo.").arg(span / (30 * 86400));
+    else
+        amount = QStringLiteral("%1 yr.").arg(span / (365 * 86400));
+    return future ? QStringLiteral("in ") + amount : amount + QStringLiteral(" ago");
+}
+
+namespace {
+
+void fillRounded(QPainter& p, const QRectF& r, double radius, const QColor& color)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.fillPath(path, color);
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
+}
+
+// Draws `text` wrapped into at most `lines` lines inside `rect`, the last one elided; returns
+// the height used.
+double drawWrapped(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, int lines)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    const QFontMetricsF metrics(font);
+    std::vector<std::pair<int, int>> ranges;
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(rect.width());
+        ranges.emplace_back(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    p.setFont(font);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        QString piece = text.mid(ranges[i].first, ranges[i].second).trimmed();
+        const bool last = i + 1 == ranges.size();
+        if (last && ranges[i].first + ranges[i].second < text.size())
+            piece = metrics.elidedText(text.mid(ranges[i].first).simplified(), Qt::ElideRight, rect.width());
+        else
+            piece.replace(u'\n', u' ');
+        p.drawText(QRectF(rect.left(), rect.top() + y, rect.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   piece);
+        y += metrics.lineSpacing();
+    }
+    return y;
+}
+
+} // namespace
+
+// ---- InteractiveCardButton -----------------------------------------------------------------
+
+InteractiveCardButton::InteractiveCardButton(double padding, double radius, QWidget* parent)
+    : QAbstractButton(parent), m_radius(radius), m_layout(new QVBoxLayout(this))
+{
+    const int inset = int(std::lround(padding));
+    m_layout->setContentsMargins(inset, inset, inset, inset);
+    m_layout->setSpacing(8);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize InteractiveCardButton::sizeHint() const
+{
+    return m_layout->sizeHint();
+}
+
+QSize InteractiveCardButton::minimumSizeHint() const
+{
+    return m_layout->minimumSize();
+}
+
+bool InteractiveCardButton::hasHeightForWidth() const
+{
+    return m_layout->hasHeightForWidth();
+}
+
+int InteractiveCardButton::heightForWidth(int width) const
+{
+    return m_layout->totalHeightForWidth(width);
+}
+
+void InteractiveCardButton::childEvent(QChildEvent* event)
+{
+    QAbstractButton::childEvent(event);
+    // The children only draw: the whole card is the click target. Buttons inside keep theirs.
+    if (event->added() && event->child()->isWidgetType() && !qobject_cast<QAbstractButton*>(event->child()))
+        static_cast<QWidget*>(event->child())->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void InteractiveCardButton::enterEvent(QEnterEvent* event)
+{
+    QAbstractButton::enterEvent(event);
+    m_hovered = true;
+    update();
+}
+
+void InteractiveCardButton::leaveEvent(QEvent* event)
+{
+    QAbstractButton::leaveEvent(event);
+    m_hovered = false;
+    update();
+}
+
+void InteractiveCardButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    fillRounded(p, bounds, m_radius, C::backgroundPrimary.resolve(this));
+    QColor edge = (m_hovered || isDown()) ? C::accent.resolve(this) : C::divider.resolve(this);
+    if (m_hovered)
+        edge.setAlphaF(0.55);
+    p.setPen(QPen(edge, hasFocus() ? 2 : 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(hasFocus() ? bounds.adjusted(0.5, 0.5, -0.5, -0.5) : bounds, m_radius, m_radius);
+    if (hasFocus()) {
+        p.setPen(QPen(C::accent.resolve(this), 2));
+        p.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), m_radius, m_radius);
+    }
+}
+
+// ---- DocumentLibraryBadgeView --------------------------------------------------------------
+
+DocumentLibraryBadgeView::DocumentLibraryBadgeView(DocumentLibraryBadge badge, QWidget* parent)
+    : QWidget(parent), m_badge(std::move(badge))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(m_badge.text);
+}
+
+QSizeF DocumentLibraryBadgeView::size(const DocumentLibraryBadge& badge)
+{
+    const QFontMetricsF metrics(T::captionSmall());
+    return {8 + 7 + 4 + metrics.horizontalAdvance(badge.text) + 8, 4 + std::max(7.0, metrics.height()) + 4};
+}
+
+QSize DocumentLibraryBadgeView::sizeHint() const
+{
+    return size(m_badge).toSize() + QSize(1, 0);
+}
+
+QSizeF DocumentLibraryBadgeView::paint(QPainter& p, const QPointF& origin, const DocumentLibraryBadge& badge,
+                                       const QPalette& palette)
+{
+    const QSizeF s = size(badge);
+    const QRectF r(origin, s);
+    const QColor color = badge.color.resolve(palette);
+    fillRounded(p, r, 8, withAlpha(color, 0.12));
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(r.left() + 8, r.center().y() - 3.5, 7, 7));
+    p.setFont(T::captionSmall());
+    p.setPen(badge.textColor ? badge.textColor->resolve(palette) : Contrast::readableOn(color, palette.color(QPalette::Window)));
+    p.drawText(QRectF(r.left() + 19, r.top(), r.width() - 27, r.height()), Qt::AlignLeft | Qt::AlignVCenter, badge.text);
+    return s;
+}
+
+void DocumentLibraryBadgeView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p, QPointF(0, 0), m_badge, palette());
+}
+
+// ---- FilterButton --------------------------------------------------------------------------
+
+FilterButton::FilterButton(const QString& title, bool isSelected, QWidget* parent) : QAbstractButton(parent)
+{
+    setText(title);
+    setCheckable(true);
+    setChecked(isSelected);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize FilterButton::sizeHint() const
+{
+    QFont font = T::bodySmall();
+    font.setWeight(QFont::DemiBold);
+    const QFontMetrics metrics(font);
+    return {std::max(24, metrics.horizontalAdvance(text()) + 24), std::max(24, metrics.height() + 12)};
+}
+
+void FilterButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    fillRounded(p, r, 8, (isChecked() ? C::primaryAction : C::backgroundSecondary).resolve(this));
+    QFont font = T::bodySmall();
+    font.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
+    p.setFont(font);
+    p.setPen((isChecked() ? C::primaryActionForeground : C::textSecondary).resolve(this));
+    p.drawText(r, Qt::AlignCenter, text());
+    if (hasFocus()) {
+        p.setPen(QPen(C::accent.resolve(this), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 7, 7);
+    }
+}
+
+// ---- StatCard ------------------------------------------------------------------------------
+
+StatCard::StatCard(const QString& icon, const QString& value, const QString& label, ThemeColor color,
+                   std::optional<double> trend, const QString& detail, QWidget* parent)
+    : NativeSurface(12, 12, C::backgroundPrimary, parent)
+{
+    auto* column = contentLayout();
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new SymbolView(icon, 18, color));
+    header->addStretch(1);
+    if (trend) {
+        const bool rising = !std::isnan(*trend) && *trend >= 0;
+        const ThemeColor tone = ThemeColor::named(rising ? u"green" : u"red");
+        auto* pill = new QWidget;
+        auto* row = new QHBoxLayout(pill);
+        row->setContentsMargins(6, 3, 6, 3);
+        row->setSpacing(4);
+        row->addWidget(new SymbolView(rising ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right"), 10, tone));
+        row->addWidget(new ThemeLabel(QString::asprintf("%.0f%%", std::fabs(*trend)), tone, T::system(11, QFont::DemiBold)));
+        header->addWidget(pill);
+    }
+    column->addLayout(header);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    auto* valueLabel = new ThemeLabel(value, C::textPrimary, T::system(24, QFont::Bold));
+    valueLabel->setObjectName(QStringLiteral("value"));
+    texts->addWidget(valueLabel);
+    texts->addWidget(new ThemeLabel(label, C::textSecondary, T::bodySmall()));
+    if (!detail.isEmpty()) {
+        auto* detailLabel = new ThemeLabel(detail, C::textTertiary, T::caption());
+        detailLabel->setObjectName(QStringLiteral("detail"));
+        detailLabel->setWordWrap(true);
+        detailLabel->setMaximumLines(2);
+        texts->addWidget(detailLabel);
+    }
+    column->addLayout(texts);
+}
+
+// ---- tips ----------------------------------------------------------------------------------
+
+namespace {
+
+// A symbol centred on a disc of its colour at 15 % opacity.
+class TintedDisc : public QWidget {
+public:
+    TintedDisc(const QString& symbol, double symbolSize, ThemeColor tone, int side, QWidget* parent = nullptr)
+        : QWidget(parent), m_symbol(symbol), m_symbolSize(symbolSize), m_tone(tone)
+    {
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor tone = m_tone.resolve(this);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(tone, 0.15));
+        p.drawEllipse(QRectF(rect()));
+        const double s = m_symbolSize;
+        SymbolIcon::paint(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), m_symbol,
+                          Contrast::readableOn(tone, palette().color(QPalette::Window), 3.0));
+    }
+
+private:
+    QString m_symbol;
+    double m_symbolSize;
+    ThemeColor m_tone;
+};
+
+} // namespace
+
+TipCard::TipCard(const TipItem& tip, QWidget* parent) : NativeSurface(12, 12, C::backgroundSecondary, parent)
+{
+    setObjectName(QStringLiteral("TipCard"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(new TintedDisc(tip.icon, 17, homeColor(tip.color), 40), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    QFont titleFont = T::bodySmall();
+    titleFont.setWeight(QFont::DemiBold);
+    texts->addWidget(new ThemeLabel(tip.title, C::textPrimary, titleFont));
+    auto* description = new ThemeLabel(tip.description, C::textSecondary, T::caption());
+    description->setWordWrap(true);
+    description->setMaximumLines(2);
+    texts->addWidget(description);
+    row->addLayout(texts, 1);
+    contentLayout()->addLayout(row);
+}
+
+CompactTipBadge::CompactTipBadge(const TipItem& tip, QWidget* parent) : QWidget(parent), m_tip(tip)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(tip.title);
+}
+
+QSize CompactTipBadge::sizeHint() const
+{
+    const QFontMetrics metrics(T::caption());
+    return {8 + 12 + 6 + metrics.horizontalAdvance(m_tip.title) + 8 + 1, std::max(12, metrics.height()) + 12};
+}
+
+QSize CompactTipBadge::minimumSizeHint() const
+{
+    return {60, sizeHint().height()};
+}
+
+void CompactTipBadge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    const QColor tone = homeColor(m_tip.color).resolve(this);
+    fillRounded(p, r, r.height() / 2, withAlpha(tone, 0.12));
+    const QColor ink = Contrast::readableOn(tone, palette().color(QPalette::Window));
+    SymbolIcon::paint(p, QRectF(8, (r.height() - 12) / 2, 12, 12), m_tip.icon, ink);
+    p.setFont(T::caption());
+    p.setPen(ink);
+    const QRectF text(26, 0, r.width() - 34, r.height());
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(T::caption()).elidedText(m_tip.title, Qt::ElideRight, text.width()));
+}
+
+// ---- SeriesCard ----------------------------------------------------------------------------
+
+namespace {
+
+class CircleButton : public QAbstractButton {
+public:
+    CircleButton(const QString& symbol, QWidget* parent) : QAbstractButton(parent), m_symbol(symbol)
+    {
+        setFixedSize(28, 28);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(hasFocus() ? QPen(C::accent.resolve(this), 2) : Qt::NoPen);
+        p.setBrush(C::backgroundSecondary.resolve(this));
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        SymbolIcon::paint(p, QRectF(8, 8, 12, 12), m_symbol, C::textSecondary.resolve(this));
+    }
+
+private:
+    QString m_symbol;
+};
+
+class NumberDisc : public QWidget {
+public:
+    NumberDisc(int number, QWidget* parent = nullptr) : QWidget(parent), m_number(number) { setFixedSize(22, 22); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = C::accent.resolve(this);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(accent, 0.12));
+        p.drawEllipse(QRectF(rect()));
+        p.setFont(T::system(11, QFont::Bold));
+        p.setPen(Contrast::readableOn(accent, palette().color(QPalette::Window)));
+        p.drawText(QRectF(rect()), Qt::AlignCenter, QString::number(m_number));
+    }
+
+private:
+    int m_number;
+};
+
+QWidget* separator()
+{
+    struct Line : QWidget {
+        Line() { setFixedHeight(1); }
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter(this).fillRect(QRectF(6, 0, width() - 6, 1), withAlpha(C::accent.resolve(this), 0.12));
+        }
+    };
+    return new Line;
+}
+
+} // namespace
+
+SeriesCard::SeriesCard(const WritingSeries& series, qint64 characterCount, qint64 worldbuildingCount, QWidget* parent)
+    : InteractiveCardButton(16, 16, parent), m_seriesId(series.id())
+{
+    setObjectName(QStringLiteral("SeriesCard"));
+    setAccessibleName(series.title());
+    auto* column = contentLayout();
+    column->setSpacing(12);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(6);
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new ThemeLabel(series.title(), C::textPrimary, T::headline());
+    title->setWordWrap(true);
+    title->setMaximumLines(2);
+    titleRow->addWidget(title, 1, Qt::AlignBottom);
+    titleRow->addWidget(new SymbolView(QStringLiteral("books.vertical.fill"), 20, C::accent), 0, Qt::AlignBottom);
+    titleRow->addSpacing(32);
+    header->addLayout(titleRow);
+    if (const auto subtitle = series.subtitle(); subtitle && !subtitle->isEmpty()) {
+        auto* line = new ThemeLabel(*subtitle, C::textSecondary, T::bodySmall());
+        line->setWordWrap(true);
+        line->setMaximumLines(2);
+        header->addWidget(line);
+    }
+    column->addLayout(header);
+    column->addWidget(separator());
+
+    auto* metrics = new QHBoxLayout;
+    metrics->setSpacing(8);
+    const auto pill = [](const QString& caption, qint64 value) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(4);
+        box->addWidget(new ThemeLabel(QString::number(value), C::textPrimary, T::headline()), 0, Qt::AlignHCenter);
+        box->addWidget(new ThemeLabel(caption, C::textSecondary, T::caption()), 0, Qt::AlignHCenter);
+        return box;
+    };
+    metrics->addLayout(pill(QStringLiteral("Books"), series.bookCount()), 1);
+    metrics->addLayout(pill(QStringLiteral("Characters"), characterCount), 1);
+    metrics->addLayout(pill(QStringLiteral("Worldbuilding"), worldbuildingCount), 1);
+    column->addLayout(metrics);
+
+    auto* order = new QVBoxLayout;
+    order->setSpacing(8);
+    order->addWidget(new ThemeLabel(tr("Reading Order").toUpper(), C::textTertiary, T::captionSemibold()));
+    const auto books = series.orderedManuscripts();
+    if (!books.empty()) {
+        for (std::size_t i = 0; i < std::min<std::size_t>(3, books.size()); ++i) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(8);
+            row->addWidget(new NumberDisc(int(i) + 1));
+            row->addWidget(new ThemeLabel(books[i]->title(), C::textPrimary, T::bodySmall()), 1);
+            row->addSpacing(8);
+            order->addLayout(row);
+        }
+        if (series.bookCount() >= 4) {
+            auto* more = new ThemeLabel(tr("+ %1 more books").arg(series.bookCount() - 3), C::textSecondary, T::caption());
+            more->setContentsMargins(30, 0, 0, 0);
+            order->addWidget(more);
+        }
+    } else {
+        auto* empty = new NativeSurface(8, 12, C::accent.withOpacity(0.06));
+        empty->setObjectName(QStringLiteral("emptyReadingOrder"));
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(new SymbolView(QStringLiteral("plus.circle"), 18, C::accent));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        QFont bold = T::bodySmall();
+        bold.setWeight(QFont::DemiBold);
+        texts->addWidget(new ThemeLabel(tr("No books attached yet"), C::textPrimary, bold));
+        auto* hint = new ThemeLabel(tr("Open this series to add drafts in reading order."), C::textSecondary, T::caption());
+        hint->setWordWrap(true);
+        hint->setMaximumLines(2);
+        texts->addWidget(hint);
+        row->addLayout(texts, 1);
+        empty->contentLayout()->addLayout(row);
+        empty->setMinimumHeight(58);
+        empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+        order->addWidget(empty);
+    }
+    column->addLayout(order);
+    column->addWidget(separator());
+
+    auto* footer = new QHBoxLayout;
+    const qint64 words = series.totalWordCount();
+    footer->addWidget(new ThemeLabel(words < 1 ? tr("Series workspace ready")
+                                               : tr("%1 words tracked").arg(HomeDashboardData::compactCount(words)),
+                                     C::textSecondary, T::caption()));
+    footer->addStretch(1);
+    footer->addWidget(new SymbolView(QStringLiteral("arrow.right.circle.fill"), 22, C::accent));
+    column->addLayout(footer);
+    column->addStretch(1);
+
+    m_delete = new CircleButton(QStringLiteral("trash"), this);
+    m_delete->setObjectName(QStringLiteral("deleteSeries"));
+    m_delete->setAccessibleName(tr("Delete Series"));
+    m_delete->setToolTip(tr("Delete Series"));
+    connect(m_delete, &QAbstractButton::clicked, this, &SeriesCard::deleteRequested);
+}
+
+void SeriesCard::resizeEvent(QResizeEvent* event)
+{
+    InteractiveCardButton::resizeEvent(event);
+    m_delete->move(width() - 12 - m_delete->width(), 12);
+    m_delete->raise();
+}
+
+void SeriesCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The series workspace and series duplication arrive with their own screens; until then
+    // their entries are not offered.
+    QMenu menu(this);
+    menu.addAction(SymbolIcon::icon(u"macwindow.badge.plus"), tr("New Pop-Out Document in This Series"), this,
+                   &SeriesCard::newPopOutDocumentRequested);
+    menu.addAction(SymbolIcon::icon(u"pencil"), tr("Edit Details"), this, &SeriesCard::editRequested);
+    menu.addSeparator();
+    menu.addAction(SymbolIcon::icon(u"trash"), tr("Delete"), this, &SeriesCard::deleteRequested)
+        ->setObjectName(QStringLiteral("destructive"));
+    menu.exec(event->globalPos());
+}
+
+// ---- RecentDocumentCard --------------------------------------------------------------------
+
+QString RecentDocumentCard::previewText(const QString& plainText)
+{
+    if (plainText.isEmpty())
+        return QStringLiteral("Empty document");
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, plainText);
+    int characters = 0;
+    qsizetype end = 0;
+    while (characters < previewCharacters) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return plainText;
+        end = next;
+        ++characters;
+    }
+    return plainText.left(end);
+}
+
+void RecentDocumentCard::paint(QPainter& p, const QRectF& rect, const QPalette& palette, bool hovered, bool focused,
+                               const QDateTime& now) const
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    fillRounded(p, bounds, 12, C::backgroundPrimary.resolve(palette));
+    QColor edge = hovered ? C::accent.resolve(palette) : C::divider.resolve(palette);
+    if (hovered)
+        edge.setAlphaF(0.55);
+    p.setPen(QPen(focused ? C::accent.resolve(palette) : edge, focused ? 2 : 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(focused ? bounds.adjusted(0.5, 0.5, -0.5, -0.5) : bounds, 12, 12);
+
+    const QRectF inner = rect.adjusted(12, 12, -12, -12);
+    double y = inner.top();
+    SymbolIcon::paint(p, QRectF(inner.left(), y, 24, 24), u"doc.richtext", C::accent.resolve(palette));
+    const QFont small = T::captionSmall();
+    p.setFont(small);
+    p.setPen(C::textTertiary.resolve(palette));
+    p.drawText(QRectF(inner.left() + 30, y, inner.width() - 30, 24), Qt::AlignRight | Qt::AlignVCenter,
+               abbreviatedRelativeTime(lastModified, now));
+    y += 24 + 8;
+    QFont titleFont = T::bodySmall();
+    titleFont.setWeight(QFont::Medium);
+    p.setPen(C::textPrimary.resolve(palette));
+    y += drawWrapped(p, QRectF(inner.left(), y, inner.width(), 0), title, titleFont, 2) + 8 - 4;
+    if (badge) {
+        const QSizeF size = DocumentLibraryBadgeView::paint(p, QPointF(inner.left(), y), *badge, palette);
+        y += size.height() + 8;
+    }
+    p.setPen(C::textSecondary.resolve(palette));
+    drawWrapped(p, QRectF(inner.left(), y, inner.width(), 0), preview, T::caption(), 2);
+    p.restore();
+}
+
+// ---- ResponsiveGrid ------------------------------------------------------------------------
+
+ResponsiveGrid::ResponsiveGrid(std::vector<std::pair<int, int>> steps, QWidget* parent)
+    : QWidget(parent), m_steps(std::move(steps))
+{
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(12);
+}
+
+int ResponsiveGrid::columnsFor(int width) const
+{
+    int columns = 1;
+    for (const auto& [from, count] : m_steps) {
+        if (width >= from)
+            columns = count;
+    }
+    return columns;
+}
+
+void ResponsiveGrid::addWidget(QWidget* widget)
+{
+    m_items.push_back(widget);
+    widget->setParent(this);
+    relayout(std::max(1, m_columns ? m_columns : columnsFor(width())));
+}
+
+void ResponsiveGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int columns = columnsFor(width());
+    if (columns != m_columns)
+        relayout(columns);
+}
+
+void ResponsiveGrid::relayout(int columns)
+{
+    auto* grid = static_cast<QGridLayout*>(layout());
+    for (QWidget* item : m_items)
+        grid->removeWidget(item);
+    for (int c = 0; c < std::max(columns, m_columns); ++c)
+        grid->setColumnStretch(c, c < columns ? 1 : 0);
+    m_columns = columns;
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        grid->addWidget(m_items[i], int(i) / columns, int(i) % columns);
+    for (QWidget* item : m_items)
+        item->show();
+    // Place the cells now, at the width that chose the columns, not at the next layout pass.
+    if (isVisible())
+        grid->activate();
+}
+
+} // namespace mirefell

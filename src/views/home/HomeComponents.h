@@ -1,0 +1,187 @@
+#pragma once
+// The small pieces of the home and library screens: whole-card buttons, statistic cards,
+// library badges, the filter toggle, tip cards and badges, the series card, and the painter
+// of a recent-document card (the library draws its cards with it, so a long library needs no
+// widget per document).
+
+#include "theme/AppTheme.h"
+#include "theme/ThemeColor.h"
+#include "theme/NativeSurface.h"
+#include "viewmodels/HomeDashboardData.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QPainter;
+class QToolButton;
+
+namespace mirefell {
+
+class WritingSeries;
+
+// A colour name of the view models ("accent", "secondary", or a ColorNames name) as a theme colour.
+ThemeColor homeColor(const QString& name);
+
+// "5 min. ago", "2 hr. ago", "3 days ago", "1 wk. ago", "2 mo. ago", "1 yr. ago"; "in 2 hr." ahead.
+QString abbreviatedRelativeTime(const QDateTime& date, const QDateTime& now = QDateTime::currentDateTime());
+
+// A whole-card button: its content on the card surface, clickable everywhere. Under the
+// pointer the card's edge takes the accent colour (the hover lift of the card).
+class InteractiveCardButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit InteractiveCardButton(double padding = 12, double radius = 12, QWidget* parent = nullptr);
+    QBoxLayout* contentLayout() const { return m_layout; }
+    bool isHovered() const { return m_hovered; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void childEvent(QChildEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    double m_radius;
+    bool m_hovered = false;
+    QBoxLayout* m_layout;
+};
+
+struct DocumentLibraryBadge {
+    QString text;
+    ThemeColor color;
+    std::optional<ThemeColor> textColor;
+};
+
+// A dot and a short text on the badge colour at 12 % opacity.
+class DocumentLibraryBadgeView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DocumentLibraryBadgeView(DocumentLibraryBadge badge, QWidget* parent = nullptr);
+    const DocumentLibraryBadge& badge() const { return m_badge; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Paints a badge with its top-left corner at `origin`; returns its size.
+    static QSizeF paint(QPainter& painter, const QPointF& origin, const DocumentLibraryBadge& badge, const QPalette& palette);
+    static QSizeF size(const DocumentLibraryBadge& badge);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DocumentLibraryBadge m_badge;
+};
+
+// A rounded toggle with a text title. Clicking never changes the selection by itself: the
+// owner passes the new state.
+class FilterButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    FilterButton(const QString& title, bool isSelected, QWidget* parent = nullptr);
+    bool isSelected() const { return isChecked(); }
+    void setSelected(bool selected) { setChecked(selected); }
+    QSize sizeHint() const override;
+
+protected:
+    void nextCheckState() override {}
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A statistic: icon, value, label and an optional detail line (a trend pill when given).
+class StatCard : public NativeSurface {
+    Q_OBJECT
+public:
+    StatCard(const QString& icon, const QString& value, const QString& label, ThemeColor color,
+             std::optional<double> trend = std::nullopt, const QString& detail = QString(), QWidget* parent = nullptr);
+};
+
+class TipCard : public NativeSurface {
+    Q_OBJECT
+public:
+    explicit TipCard(const TipItem& tip, QWidget* parent = nullptr);
+};
+
+class CompactTipBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit CompactTipBadge(const TipItem& tip, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TipItem m_tip;
+};
+
+// One series: title and subtitle, three figures, the first books of its reading order and the
+// words tracked. A click opens it; the corner button asks to delete it; the context menu
+// offers the series actions that are available.
+class SeriesCard : public InteractiveCardButton {
+    Q_OBJECT
+public:
+    SeriesCard(const WritingSeries& series, qint64 characterCount, qint64 worldbuildingCount, QWidget* parent = nullptr);
+    QAbstractButton* deleteButton() const { return m_delete; }
+    QString seriesId() const { return m_seriesId; }
+
+signals:
+    void deleteRequested();
+    void editRequested();
+    void newPopOutDocumentRequested();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString m_seriesId;
+    QAbstractButton* m_delete = nullptr;
+};
+
+// The card of one document as the library draws it: icon and relative time, title, badge and
+// a two-line preview.
+struct RecentDocumentCard {
+    static constexpr int previewCharacters = 100;
+    static constexpr int height = 150;
+    QString title;
+    QDateTime lastModified;
+    std::optional<DocumentLibraryBadge> badge;
+    QString preview;
+
+    // The first 100 characters of the text as they are; "Empty document" when there are none.
+    static QString previewText(const QString& plainText);
+    void paint(QPainter& painter, const QRectF& rect, const QPalette& palette, bool hovered, bool focused,
+               const QDateTime& now) const;
+};
+
+// A grid of equal columns whose count follows the width offered: each step names the width
+// from which its column count applies (ascending, the first at 0).
+class ResponsiveGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit ResponsiveGrid(std::vector<std::pair<int, int>> steps, QWidget* parent = nullptr);
+    void addWidget(QWidget* widget);
+    int columns() const { return m_columns; }
+    int columnsFor(int width) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void relayout(int columns);
+
+    std::vector<std::pair<int, int>> m_steps;
+    int m_columns = 0;
+    std::vector<QWidget*> m_items;
+};
+
+} // namespace mirefell

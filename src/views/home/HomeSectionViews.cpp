@@ -1,0 +1,188 @@
+#include "views/home/HomeSectionViews.h"
+
+#include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
+#include "theme/SymbolView.h"
+#include "theme/ThemeLabel.h"
+#include "views/components/PlainTextButton.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace C = AppTheme::Colors;
+namespace T = AppTheme::Typography;
+
+namespace {
+
+ThemeLabel* sectionTitle(const QString& text)
+{
+    auto* label = new ThemeLabel(text, C::textPrimary, T::headlineSemibold());
+    label->setObjectName(QStringLiteral("sectionTitle"));
+    return label;
+}
+
+ThemeLabel* countLabel(qint64 count)
+{
+    auto* label = new ThemeLabel(QStringLiteral("(%1)").arg(count), C::textSecondary, T::body());
+    label->setObjectName(QStringLiteral("sectionCount"));
+    return label;
+}
+
+StyledButton* ghost(const QString& text, const QString& symbol)
+{
+    auto* button = new StyledButton(text, GhostButtonStyle{});
+    button->setSymbol(symbol);
+    return button;
+}
+
+QVBoxLayout* column(QWidget* owner, int spacing)
+{
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+HomeWelcomeHeaderSection::HomeWelcomeHeaderSection(const QString& greetingText, const QString& subtitle, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = column(this, 2);
+    auto* greeting = new ThemeLabel(greetingText, C::textPrimary, T::displayMedium());
+    greeting->setObjectName(QStringLiteral("greeting"));
+    greeting->setAccessibleName(greetingText);
+    layout->addWidget(greeting);
+    auto* line = new ThemeLabel(subtitle, C::textSecondary, T::caption());
+    line->setObjectName(QStringLiteral("subtitle"));
+    layout->addWidget(line);
+}
+
+HomeSeriesSection::HomeSeriesSection(const QString& searchQuery, qint64 filteredCount, QWidget* content, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HomeSeriesSection"));
+    const bool searching = !searchQuery.isEmpty();
+    auto* layout = column(this, 12);
+    auto* head = new QHBoxLayout;
+    head->addWidget(sectionTitle(searching ? tr("Series Matches") : tr("Series")));
+    if (searching)
+        head->addWidget(countLabel(filteredCount));
+    head->addStretch(1);
+    if (!searching) {
+        auto* create = ghost(tr("New Series"), QStringLiteral("plus"));
+        create->setObjectName(QStringLiteral("newSeries"));
+        connect(create, &QAbstractButton::clicked, this, &HomeSeriesSection::createSeries);
+        m_create = create;
+        head->addWidget(create);
+    }
+    layout->addLayout(head);
+    layout->addWidget(new ThemeLabel(tr("Shared context and reading order live inside each series workspace."),
+                                     C::textSecondary, T::caption()));
+    layout->addWidget(content);
+}
+
+QString HomeSeriesSection::title() const
+{
+    return findChild<ThemeLabel*>(QStringLiteral("sectionTitle"))->text();
+}
+
+HomeRecentDocumentsSection::HomeRecentDocumentsSection(const QString& searchQuery, qint64 filteredCount,
+                                                       const QString& helperText, bool showFilters,
+                                                       QWidget* filterContent, QWidget* bodyContent, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HomeRecentDocumentsSection"));
+    const bool searching = !searchQuery.isEmpty();
+    auto* layout = column(this, 12);
+    auto* head = new QHBoxLayout;
+    head->addWidget(sectionTitle(searching ? tr("Recent Matches") : tr("Recent Books")));
+    if (searching)
+        head->addWidget(countLabel(filteredCount));
+    head->addStretch(1);
+    if (searching) {
+        auto* clear = ghost(tr("Clear"), QStringLiteral("xmark.circle.fill"));
+        clear->setObjectName(QStringLiteral("clearSearch"));
+        connect(clear, &QAbstractButton::clicked, this, &HomeRecentDocumentsSection::clearSearch);
+        m_trailing = clear;
+    } else {
+        auto* library = new PlainTextButton(tr("View Library"), T::bodySmall(), C::accent);
+        library->setObjectName(QStringLiteral("viewLibrary"));
+        library->setFocusPolicy(Qt::StrongFocus);
+        connect(library, &QAbstractButton::clicked, this, &HomeRecentDocumentsSection::viewLibrary);
+        m_trailing = library;
+    }
+    head->addWidget(m_trailing);
+    layout->addLayout(head);
+    layout->addWidget(new ThemeLabel(helperText, C::textSecondary, T::caption()));
+    if (showFilters)
+        layout->addWidget(filterContent);
+    else
+        filterContent->deleteLater();
+    layout->addWidget(bodyContent);
+}
+
+QString HomeRecentDocumentsSection::title() const
+{
+    return findChild<ThemeLabel*>(QStringLiteral("sectionTitle"))->text();
+}
+
+HomeQuickHelpSection::HomeQuickHelpSection(bool showingAllTips, QWidget* summaryContent, QWidget* expandedContent,
+                                           QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HomeQuickHelpSection"));
+    auto* layout = column(this, 12);
+    layout->setContentsMargins(12, 12, 12, 12);
+    auto* head = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(6);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(new SymbolView(QStringLiteral("lightbulb.fill"), 16, ThemeColor::named(u"purple")));
+    titleRow->addWidget(sectionTitle(tr("Quick Help")));
+    titleRow->addStretch(1);
+    titles->addLayout(titleRow);
+    titles->addWidget(new ThemeLabel(tr("Shortcuts for search, AI, and Mirefell when you need a reminder."),
+                                     C::textSecondary, T::caption()));
+    head->addLayout(titles, 1);
+    auto* toggle = new PlainTextButton(showingAllTips ? tr("Show Less") : tr("More Tips"), T::bodySmall(), C::accent);
+    toggle->setObjectName(QStringLiteral("toggleTips"));
+    toggle->setFocusPolicy(Qt::StrongFocus);
+    connect(toggle, &QAbstractButton::clicked, this, &HomeQuickHelpSection::toggleTips);
+    m_toggle = toggle;
+    auto* dismiss = ghost(QString(), QStringLiteral("xmark.circle.fill"));
+    dismiss->setObjectName(QStringLiteral("dismissTips"));
+    dismiss->setAccessibleName(tr("Dismiss"));
+    dismiss->setToolTip(tr("Dismiss"));
+    connect(dismiss, &QAbstractButton::clicked, this, &HomeQuickHelpSection::dismiss);
+    m_dismiss = dismiss;
+    head->addWidget(toggle);
+    head->addWidget(dismiss);
+    layout->addLayout(head);
+    if (showingAllTips) {
+        layout->addWidget(expandedContent);
+        summaryContent->deleteLater();
+    } else {
+        layout->addWidget(summaryContent);
+        expandedContent->deleteLater();
+    }
+}
+
+void HomeQuickHelpSection::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    path.addRoundedRect(r, 16, 16);
+    p.fillPath(path, C::backgroundPrimary.resolve(this));
+    p.setPen(QPen(C::divider.resolve(this), 1));
+    p.drawPath(path);
+}
+
+} // namespace mirefell

@@ -1,0 +1,1082 @@
+#include "views/home/HomeView.h"
+
+#include "models/writing/WritingSeries.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/library/DocumentManager.h"
+#include "services/story/DocumentRecordsDeletion.h"
+#include "services/story/SeriesWorkspaceDeletion.h"
+#include "theme/AppTheme.h"
+#include "theme/NativeSurface.h"
+#include "theme/StyledButton.h"
+#include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
+#include "theme/ThemeLabel.h"
+#include "viewmodels/DocumentActionsManager.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/components/DateSeriesChart.h"
+#include "views/components/PlainTextButton.h"
+#include "views/export/DocumentActionsHandler.h"
+#include "views/home/HomeComponents.h"
+#include "views/home/HomeSectionViews.h"
+#include "views/home/SeriesSheets.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace mirefell {
+
+namespace C = AppTheme::Colors;
+namespace T = AppTheme::Typography;
+
+namespace {
+
+QWidget* rowOf(std::initializer_list<QWidget*> widgets, int spacing, bool trailingStretch = true)
+{
+    auto* holder = new QWidget;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    if (trailingStretch)
+        row->addStretch(1);
+    return holder;
+}
+
+ThemeLabel* label(const QString& text, ThemeColor color, const QFont& font, int lines = 1)
+{
+    auto* l = new ThemeLabel(text, color, font);
+    if (lines != 1) {
+        l->setWordWrap(true);
+        l->setMaximumLines(lines);
+    }
+    return l;
+}
+
+QFont weighted(QFont font, QFont::Weight weight)
+{
+    font.setWeight(weight);
+    return font;
+}
+
+QString upper(const QString& text)
+{
+    return text.toUpper();
+}
+
+// One row of the recent books table: the whole row opens the book; its context menu offers
+// the document actions.
+class RecentDocumentRow : public QAbstractButton {
+public:
+    RecentDocumentRow(const LibraryDocumentItem& item, qint64 words, bool stacked, DocumentActionsManager& actions,
+                      QWidget* parent = nullptr)
+        : QAbstractButton(parent), m_document(item.document), m_actions(&actions)
+    {
+        setObjectName(QStringLiteral("recentDocumentRow"));
+        setAccessibleName(item.title());
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        const QString series = item.seriesTitle().value_or(QStringLiteral("Standalone document"));
+        const qint64 shownWords = std::max<qint64>(item.currentWordCount().value_or(0), words);
+        auto* icon = new SymbolView(QStringLiteral("doc.richtext"), 18, C::accent);
+        auto* title = label(item.title(), C::textPrimary, weighted(T::bodySmall(), QFont::DemiBold));
+        title->setObjectName(QStringLiteral("title"));
+        auto* seriesLine = label(series, C::textTertiary, T::caption());
+        seriesLine->setObjectName(QStringLiteral("series"));
+        auto* wordText = label(HomeDashboardData::compactCount(shownWords), C::textPrimary,
+                               weighted(T::bodySmall(), QFont::DemiBold));
+        wordText->setObjectName(QStringLiteral("words"));
+        auto* updated = label(abbreviatedRelativeTime(item.lastModified()), C::textSecondary, T::caption());
+        updated->setObjectName(QStringLiteral("updated"));
+        if (stacked) {
+            auto* column = new QVBoxLayout(this);
+            column->setContentsMargins(16, 12, 16, 12);
+            column->setSpacing(6);
+            auto* top = new QHBoxLayout;
+            top->setSpacing(8);
+            top->addWidget(icon);
+            top->addWidget(title, 1);
+            top->addWidget(wordText);
+            auto* bottom = new QHBoxLayout;
+            bottom->addWidget(seriesLine, 1);
+            bottom->addWidget(updated);
+            column->addLayout(top);
+            column->addLayout(bottom);
+        } else {
+            auto* row = new QHBoxLayout(this);
+            row->setContentsMargins(16, 12, 16, 12);
+            row->setSpacing(12);
+            icon->setSlotWidth(28);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(4);
+            texts->addWidget(title);
+            texts->addWidget(seriesLine);
+            row->addWidget(icon);
+            row->addLayout(texts, 1);
+            wordText->setFixedWidth(88);
+            wordText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            updated->setFixedWidth(88);
+            updated->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            row->addWidget(wordText);
+            row->addWidget(updated);
+        }
+        for (QWidget* w : findChildren<QWidget*>())
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const WritingDocument& document() const { return m_document; }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (underMouse() || isDown())
+            p.fillRect(rect(), C::accent.withOpacity(isDown() ? 0.12 : 0.06).resolve(this));
+        if (hasFocus()) {
+            p.setPen(QPen(C::accent.resolve(this), 2));
+            p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        if (!m_actions)
+            return;
+        QMenu menu(this);
+        addDocumentContextMenu(menu, *m_actions, m_document);
+        menu.exec(event->globalPos());
+    }
+
+private:
+    WritingDocument m_document;
+    QPointer<DocumentActionsManager> m_actions;
+};
+
+class Divider : public QWidget {
+public:
+    Divider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), C::divider.resolve(this)); }
+};
+
+// A metric tile of the writing focus card: a large value over a small label.
+class MetricTile : public QWidget {
+public:
+    MetricTile(const QString& value, const QString& caption, QColor light, QColor dark)
+        : m_light(light), m_dark(dark)
+    {
+        setObjectName(QStringLiteral("metricTile"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(10, 9, 10, 9);
+        column->setSpacing(8);
+        m_value = new QLabel(value);
+        m_value->setObjectName(QStringLiteral("value"));
+        m_value->setFont(T::system(25.6, QFont::Black));
+        m_value->setAlignment(Qt::AlignCenter);
+        auto* text = new QLabel(caption);
+        text->setFont(T::bodySmall());
+        text->setAlignment(Qt::AlignCenter);
+        QPalette pal = text->palette();
+        pal.setColor(QPalette::WindowText, QColor::fromRgbF(0.47f, 0.44f, 0.42f));
+        text->setPalette(pal);
+        column->addWidget(m_value);
+        column->addWidget(text);
+        setMinimumSize(84 + 10, 72 + 9);
+        setMaximumWidth(124 + 10);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPalette pal = m_value->palette();
+        pal.setColor(QPalette::WindowText, isDarkPalette(palette()) ? m_dark : m_light);
+        m_value->setPalette(pal);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        p.fillPath(path, C::backgroundPrimary.resolve(this));
+        p.setPen(QPen(QColor::fromRgbF(0.71f, 0.76f, 0.81f), 1));
+        p.drawPath(path);
+    }
+
+private:
+    QLabel* m_value;
+    QColor m_light;
+    QColor m_dark;
+};
+
+// The library-mix ring: one sector per point, inner radius at 62 % of the outer one.
+class LibraryMixRing : public QWidget {
+public:
+    explicit LibraryMixRing(std::vector<WritingDistributionPoint> points) : m_points(std::move(points))
+    {
+        setFixedSize(132, 132);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        qint64 total = 0;
+        for (const auto& point : m_points)
+            total += point.value;
+        if (total <= 0)
+            return;
+        const QRectF outer = QRectF(rect()).adjusted(2, 2, -2, -2);
+        const double r = outer.width() / 2;
+        const QRectF inner(outer.center() - QPointF(r * 0.62, r * 0.62), QSizeF(r * 1.24, r * 1.24));
+        const double insetDegrees = m_points.size() > 1 ? 2.0 / r * 180.0 / M_PI : 0;
+        double start = 90;
+        for (const auto& point : m_points) {
+            const double span = 360.0 * double(point.value) / double(total);
+            QPainterPath path;
+            if (span >= 360) {
+                path.addEllipse(outer);
+                path.addEllipse(inner);
+            } else {
+                const double a0 = start - insetDegrees / 2, sweep = -(span - insetDegrees);
+                path.arcMoveTo(outer, a0);
+                path.arcTo(outer, a0, sweep);
+                path.arcTo(inner, a0 + sweep, -sweep);
+                path.closeSubpath();
+            }
+            path.setFillRule(Qt::OddEvenFill);
+            p.fillPath(path, homeColor(point.color).resolve(this));
+            start -= span;
+        }
+    }
+
+private:
+    std::vector<WritingDistributionPoint> m_points;
+};
+
+} // namespace
+
+HomeView::HomeView(DocumentManager* documentManager, store::ModelContext* context, Settings* settings,
+                   OnboardingManager* onboarding, QWidget* parent)
+    : QWidget(parent), m_library(documentManager), m_context(context),
+      m_settings(settings ? settings : &Settings::standard()),
+      m_onboarding(onboarding ? onboarding : &OnboardingManager::shared()),
+      m_assetRoot(defaultWorkspaceAssetRoot())
+{
+    setObjectName(QStringLiteral("HomeView"));
+    m_data.library = documentManager;
+    m_actions = std::make_unique<DocumentActionsManager>(documentManager, context);
+    m_actions->setAssetRoot(m_assetRoot);
+    m_actionsHandler = new DocumentActionsHandler(*this, *m_actions, context);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+
+    if (m_context)
+        connect(m_context, &store::ModelContext::didSave, this, &HomeView::scheduleRefresh);
+    if (m_library) {
+        connect(m_library, &DocumentManager::documentCatalogChanged, this, &HomeView::scheduleRefresh);
+        connect(m_library, &DocumentManager::currentDocumentChanged, this, &HomeView::scheduleRefresh);
+    }
+    connect(m_onboarding, &OnboardingManager::changed, this, &HomeView::scheduleRefresh);
+    connect(&m_refresher, &HomeSummaryRefresher::summariesChanged, this, [this] {
+        m_data.summaries = m_refresher.summaries();
+        scheduleRebuild();
+    });
+    CommandCenter::shared().observe(QString(CommandNames::searchDocuments), this, [this](const CommandNotification& n) {
+        const QVariant query = n.value(QStringLiteral("query"));
+        // A notification without a string query leaves the search as it is.
+        if (query.metaType() == QMetaType::fromType<QString>())
+            setSearchQuery(query.toString());
+    });
+    refresh();
+}
+
+HomeView::~HomeView() = default;
+
+bool HomeView::settingFlag(const QString& key) const
+{
+    return m_settings->value<bool>(key, false);
+}
+
+void HomeView::setSettingFlag(const QString& key, bool value)
+{
+    m_settings->setValue(key, value);
+}
+
+void HomeView::setSearchQuery(const QString& query)
+{
+    if (m_data.searchQuery == query)
+        return;
+    m_data.searchQuery = query;
+    rebuild();
+}
+
+void HomeView::setDocumentFilter(DocumentFilter filter)
+{
+    m_data.documentFilter = filter;
+    rebuild();
+}
+
+void HomeView::setCompactLayout(bool compact)
+{
+    if (m_compact != compact) {
+        m_compact = compact;
+        rebuild();
+    }
+}
+
+void HomeView::setWritingActivityExpanded(bool expanded)
+{
+    if (m_activityExpanded != expanded) {
+        m_activityExpanded = expanded;
+        rebuild();
+    }
+}
+
+void HomeView::setShowingDetailedInsights(bool shown)
+{
+    if (m_showingDetailedInsights != shown) {
+        m_showingDetailedInsights = shown;
+        rebuild();
+    }
+}
+
+void HomeView::scheduleRebuild()
+{
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildPending = false;
+        rebuild();
+    });
+}
+
+void HomeView::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refresh();
+    });
+}
+
+void HomeView::refresh()
+{
+    if (m_context)
+        m_data.fetch(*m_context);
+    m_data.hasCompletedOnboarding = m_onboarding->hasCompletedOnboarding();
+    m_data.hasCompletedAISetup = m_onboarding->hasCompletedAISetup();
+    m_data.hasDismissedAISetupSuggestion = settingFlag(hasDismissedAISetupSuggestionKey);
+    if (m_library)
+        m_refresher.refresh(*m_library);
+    else
+        m_refresher.refresh(QString(), {}, QDateTime::currentDateTime());
+    m_data.summaries = m_refresher.summaries();
+    rebuild();
+}
+
+void HomeView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scheduleRefresh();
+}
+
+void HomeView::rebuild()
+{
+    m_data.update();
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("homePage"));
+    page->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(page);
+    const int side = m_compact ? 16 : 20;
+    column->setContentsMargins(side, 20, side, 48);
+    column->setSpacing(32);
+
+    const bool empty = m_data.documentCatalog().empty();
+    column->addWidget(new HomeWelcomeHeaderSection(
+        HomeDashboardData::greetingText(QTime::currentTime().hour()),
+        empty ? tr("Start a draft or reopen one to get moving.") : tr("Your latest draft is ready below.")));
+    if (const auto recent = m_data.mostRecentDocument())
+        column->addWidget(buildFocusCard(*recent));
+    column->addWidget(buildRecentDocumentsSection());
+    column->addWidget(buildSeriesSection());
+    column->addWidget(buildDraftActions());
+    column->addWidget(buildWritingActivity());
+    if (m_data.shouldShowAISetupSuggestion())
+        column->addWidget(buildAISuggestion());
+    if (!settingFlag(hasSeenTipsKey))
+        column->addWidget(buildTips());
+    column->addStretch(1);
+
+    QWidget* focused = QApplication::focusWidget();
+    const QString focusName = focused && m_page && m_page->isAncestorOf(focused) ? focused->objectName() : QString();
+    if (QWidget* old = m_scroll->takeWidget())
+        old->deleteLater();
+    m_page = page;
+    m_scroll->setWidget(page);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+    // Keep the keyboard where it was when the control is still there.
+    if (!focusName.isEmpty()) {
+        if (auto* again = page->findChild<QWidget*>(focusName))
+            again->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QColor HomeView::backgroundColor() const
+{
+    return C::pageBackground(isDarkPalette(palette()) ? ColorScheme::dark : ColorScheme::light).resolve(this);
+}
+
+void HomeView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), backgroundColor());
+}
+
+void HomeView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        update();
+}
+
+// ---- writing focus card --------------------------------------------------------------------
+
+QWidget* HomeView::buildFocusCard(const WritingDocument& document)
+{
+    auto* card = new NativeSurface(20, 16, C::backgroundPrimary);
+    card->setObjectName(QStringLiteral("writingFocusCard"));
+    auto* column = card->contentLayout();
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(6);
+    titles->addWidget(label(tr("Continue Writing"), C::textPrimary, T::headline()));
+    titles->addWidget(label(tr("Continue the active draft"), C::textSecondary, T::bodySmall()));
+    header->addLayout(titles, 1);
+    header->addWidget(label(abbreviatedRelativeTime(document.lastModified), C::textTertiary, T::caption()), 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(16);
+    auto* content = new QVBoxLayout;
+    content->setSpacing(12);
+    auto* title = label(document.title, C::textPrimary, T::displaySmall(), 2);
+    title->setObjectName(QStringLiteral("focusTitle"));
+    content->addWidget(title);
+    auto* preview = label(m_data.recentPreviewText(document), C::textSecondary, T::bodySmall(), 3);
+    preview->setObjectName(QStringLiteral("focusPreview"));
+    content->addWidget(preview);
+    const qint64 words = m_data.wordCount(document);
+    const qint64 today = m_data.documentsEditedToday();
+    const QString wordBadge = m_data.summariesReady() ? QLocale().toString(words) + QStringLiteral(" words")
+                                                      : tr("Counting words…");
+    content->addWidget(rowOf({new DocumentLibraryBadgeView({wordBadge, C::accent, std::nullopt}),
+                              new DocumentLibraryBadgeView({today == 0 ? QStringLiteral("No edits today")
+                                                                       : QStringLiteral("%1 touched today").arg(today),
+                                                            ThemeColor::named(u"orange"), std::nullopt})},
+                             8));
+    auto* cont = new StyledButton(tr("Continue Writing"), PrimaryButtonStyle{});
+    cont->setObjectName(QStringLiteral("continueWriting"));
+    cont->setSymbol(QStringLiteral("pencil.line"));
+    connect(cont, &QPushButton::clicked, this, [this, document] { emit openRecentDocument(document); });
+    content->addWidget(rowOf({cont}, 0));
+    body->addLayout(content, 1);
+
+    const QColor wordLight = QColor::fromRgbF(0.38f, 0.65f, 0.98f);
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    tiles->addWidget(new MetricTile(m_data.summariesReady() ? HomeDashboardData::compactCount(words) : QStringLiteral("…"),
+                                    QStringLiteral("TOTAL WORDS"), wordLight, QColor(Qt::white)));
+    tiles->addWidget(new MetricTile(QString::number(m_data.editedDaysInCurrentWeek(document)),
+                                    QStringLiteral("Edited This Week"), QColor(0x1d, 0x1d, 0x1f), QColor(Qt::white)));
+    if (m_compact) {
+        column->addLayout(body);
+        column->addLayout(tiles);
+    } else {
+        body->addLayout(tiles);
+        column->addLayout(body);
+    }
+    return card;
+}
+
+// ---- recent documents ----------------------------------------------------------------------
+
+QWidget* HomeView::buildRecentDocumentsSection()
+{
+    const auto filtered = m_data.filteredDocuments();
+    const std::size_t limit = m_data.searchQuery.isEmpty() ? 6 : 12;
+    const std::vector<LibraryDocumentItem> visible(filtered.begin(),
+                                                   filtered.begin() + std::min(limit, filtered.size()));
+    auto* filters = new QWidget;
+    auto* row = new QHBoxLayout(filters);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (DocumentFilter filter : allDocumentFilters()) {
+        auto* button = new FilterButton(documentFilterLabel(filter), m_data.documentFilter == filter);
+        button->setObjectName(QStringLiteral("filter-") + documentFilterLabel(filter));
+        connect(button, &QAbstractButton::clicked, this, [this, filter] { setDocumentFilter(filter); });
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    QWidget* body = filtered.empty() ? buildRecentDocumentsEmptyState() : buildRecentDocumentsTable(visible);
+    auto* section = new HomeRecentDocumentsSection(m_data.searchQuery, qint64(filtered.size()),
+                                                   tr("Recent writing across standalone documents and series."),
+                                                   m_data.searchQuery.isEmpty(), filters, body);
+    connect(section, &HomeRecentDocumentsSection::viewLibrary, this,
+            [this] { emit navigate(NavigationDestination::of(NavigationDestination::Kind::library)); });
+    connect(section, &HomeRecentDocumentsSection::clearSearch, this, [this] { setSearchQuery(QString()); });
+    return section;
+}
+
+QWidget* HomeView::buildRecentDocumentsTable(const std::vector<LibraryDocumentItem>& visible)
+{
+    auto* card = new NativeSurface(0, 16, C::backgroundPrimary);
+    card->setObjectName(QStringLiteral("recentDocumentsTable"));
+    auto* column = card->contentLayout();
+    column->setSpacing(0);
+    if (!m_compact) {
+        auto* header = new QWidget;
+        header->setObjectName(QStringLiteral("recentDocumentsHeader"));
+        auto* row = new QHBoxLayout(header);
+        row->setContentsMargins(16, 12, 16, 12);
+        row->setSpacing(12);
+        const QFont font = T::captionSemibold();
+        row->addWidget(label(tr("Document"), C::textTertiary, font), 1);
+        for (const QString& caption : {tr("Words"), tr("Updated")}) {
+            auto* l = label(caption, C::textTertiary, font);
+            l->setFixedWidth(88);
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            row->addWidget(l);
+        }
+        column->addWidget(header);
+        column->addWidget(new Divider);
+    }
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        auto* row = new RecentDocumentRow(visible[i], m_data.wordCount(visible[i].document), m_compact, *m_actions);
+        const WritingDocument document = visible[i].document;
+        connect(row, &QAbstractButton::clicked, this, [this, document] { emit openRecentDocument(document); });
+        column->addWidget(row);
+        if (i + 1 < visible.size())
+            column->addWidget(new Divider);
+    }
+    return card;
+}
+
+QWidget* HomeView::buildRecentDocumentsEmptyState()
+{
+    auto* card = new NativeSurface(20, 16, C::backgroundPrimary);
+    card->setObjectName(QStringLiteral("recentDocumentsEmpty"));
+    auto* column = card->contentLayout();
+    column->setSpacing(12);
+    column->setAlignment(Qt::AlignHCenter);
+    const bool searching = !m_data.searchQuery.isEmpty();
+    column->addWidget(new SymbolView(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("doc.text"), 36,
+                                     C::textTertiary),
+                      0, Qt::AlignHCenter);
+    QString message;
+    if (searching)
+        message = tr("No recent documents match \"%1\"").arg(m_data.searchQuery);
+    else if (m_data.documentFilter == DocumentFilter::today)
+        message = tr("No recent documents edited today");
+    else if (m_data.documentFilter == DocumentFilter::thisWeek)
+        message = tr("No recent documents edited this week");
+    else if (m_data.catalog().standaloneBooks.empty())
+        message = tr("No recent documents yet");
+    else
+        message = tr("No recent documents available in this filter");
+    auto* text = label(message, C::textSecondary, T::bodySmall());
+    text->setObjectName(QStringLiteral("emptyMessage"));
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    return card;
+}
+
+// ---- series --------------------------------------------------------------------------------
+
+QWidget* HomeView::buildSeriesSection()
+{
+    const auto series = m_data.filteredSeries();
+    auto* grid = new ResponsiveGrid({{0, 1}, {572, 2}, {864, 3}});
+    grid->setObjectName(QStringLiteral("seriesGrid"));
+    if (series.empty()) {
+        grid->addWidget(buildEmptySeriesCard());
+    } else {
+        for (WritingSeries* s : series) {
+            auto* card = new SeriesCard(*s, m_data.seriesCharacterCount(*s), m_data.seriesWorldbuildingCount(*s));
+            const QString id = s->id();
+            connect(card, &QAbstractButton::clicked, this, [this, id] { emit navigate(NavigationDestination::series(id)); });
+            connect(card, &SeriesCard::deleteRequested, this, [this, id] { confirmSeriesDeletion(seriesWithId(id)); });
+            connect(card, &SeriesCard::editRequested, this, [this, id] { editSeries(seriesWithId(id)); });
+            connect(card, &SeriesCard::newPopOutDocumentRequested, this, [this, id] { openSeriesInPopOut(id); });
+            grid->addWidget(card);
+        }
+    }
+    auto* section = new HomeSeriesSection(m_data.searchQuery, qint64(series.size()), grid);
+    connect(section, &HomeSeriesSection::createSeries, this, &HomeView::createSeries);
+    return section;
+}
+
+QWidget* HomeView::buildEmptySeriesCard()
+{
+    auto* card = new NativeSurface(20, 16, C::backgroundPrimary);
+    card->setObjectName(QStringLiteral("emptySeriesCard"));
+    auto* column = card->contentLayout();
+    column->setSpacing(12);
+    const bool empty = m_data.searchQuery.isEmpty();
+    column->addWidget(new SymbolView(empty ? QStringLiteral("books.vertical") : QStringLiteral("magnifyingglass"), 24,
+                                     C::accent));
+    auto* title = label(empty ? tr("No series yet") : tr("No matching series"), C::textPrimary, T::headline());
+    title->setObjectName(QStringLiteral("emptySeriesTitle"));
+    column->addWidget(title);
+    column->addWidget(label(empty ? tr("Create a series, then attach drafts in reading order.")
+                                  : tr("Try another search or create a new series."),
+                            C::textSecondary, T::bodySmall(), 0));
+    auto* create = new StyledButton(tr("Create Your First Series"), PrimaryButtonStyle{});
+    create->setObjectName(QStringLiteral("createFirstSeries"));
+    create->setSymbol(QStringLiteral("plus"));
+    connect(create, &QPushButton::clicked, this, &HomeView::createSeries);
+    column->addWidget(rowOf({create}, 0));
+    return card;
+}
+
+WritingSeries* HomeView::seriesWithId(const QString& id) const
+{
+    for (WritingSeries* s : m_data.allSeries) {
+        if (s->id() == id)
+            return s;
+    }
+    return nullptr;
+}
+
+void HomeView::createSeries()
+{
+    if (!m_context)
+        return;
+    auto* sheet = new CreateSeriesSheet(*m_context, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void HomeView::editSeries(WritingSeries* series)
+{
+    if (!m_context || !series)
+        return;
+    auto* sheet = new EditSeriesDetailsSheet(*m_context, *series, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void HomeView::openSeriesInPopOut(const QString& seriesId)
+{
+    CommandCenter::shared().post(QString(CommandNames::newPopOutDocumentInSeries), QVariant(),
+                                 QVariantMap{{QStringLiteral("seriesID"), seriesId}});
+    emit newPopOutDocumentInSeriesRequested(seriesId);
+}
+
+void HomeView::confirmSeriesDeletion(WritingSeries* series)
+{
+    if (!m_context || !series)
+        return;
+    const QString id = series->id();
+    auto* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("DeleteSeriesConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(tr("Delete Series"));
+    box->setInformativeText(tr("%1 and its shared series data will be deleted. Linked books will remain in your "
+                               "library as standalone drafts.")
+                                .arg(series->title()));
+    auto* confirm = box->addButton(tr("Delete Series"), QMessageBox::DestructiveRole);
+    confirm->setObjectName(QStringLiteral("confirmButton"));
+    auto* cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::buttonClicked, this, [this, confirm, id](QAbstractButton* clicked) {
+        if (clicked != confirm || !m_context)
+            return;
+        // Look the series up again: it may have gone while the question was open.
+        WritingSeries* target = seriesWithId(id);
+        if (!target)
+            return;
+        const QString title = target->title();
+        if (auto deleted = deleteSeriesWorkspace(*m_context, *target, m_assetRoot); !deleted) {
+            const QString message = tr("Couldn’t delete “%1”. %2").arg(title, deleted.error());
+            if (m_library)
+                m_library->showErrorMessage(message);
+            else
+                QMessageBox::warning(this, tr("Delete Series"), message);
+        }
+        scheduleRefresh();
+    });
+    box->open();
+}
+
+// ---- draft actions -------------------------------------------------------------------------
+
+QWidget* HomeView::buildDraftActions()
+{
+    auto* card = new NativeSurface(20, 16, C::backgroundPrimary);
+    card->setObjectName(QStringLiteral("homeDraftActions"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    auto* copy = new QVBoxLayout;
+    copy->setSpacing(6);
+    copy->addWidget(label(upper(tr("New and Open")), C::textTertiary, T::captionSemibold()));
+    copy->addWidget(label(m_data.documentCatalog().empty() ? tr("Create a draft or open an existing one.")
+                                                           : tr("Start a new draft or open another one."),
+                          C::textPrimary, T::headline(), 0));
+    row->addLayout(copy, 1);
+    auto* create = new StyledButton(tr("New Draft"));
+    create->setObjectName(QStringLiteral("newDraft"));
+    create->setSymbol(QStringLiteral("doc.badge.plus"));
+    connect(create, &QPushButton::clicked, this, &HomeView::newDocument);
+    auto* open = new StyledButton(tr("Open Draft"));
+    open->setObjectName(QStringLiteral("openDraft"));
+    open->setSymbol(QStringLiteral("folder"));
+    connect(open, &QPushButton::clicked, this, &HomeView::openDocument);
+    row->addSpacing(12);
+    row->addWidget(create);
+    row->addWidget(open);
+    card->contentLayout()->addLayout(row);
+    return card;
+}
+
+// ---- writing activity ----------------------------------------------------------------------
+
+QWidget* HomeView::buildWritingActivity()
+{
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("writingActivity"));
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* toggle = new QToolButton;
+    toggle->setObjectName(QStringLiteral("writingActivityToggle"));
+    toggle->setText(tr("Writing Activity"));
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setArrowType(m_activityExpanded ? Qt::DownArrow : Qt::RightArrow);
+    toggle->setAutoRaise(true);
+    toggle->setFont(T::headlineSemibold());
+    toggle->setAccessibleName(tr("Writing Activity"));
+    connect(toggle, &QToolButton::clicked, this, [this] {
+        m_activityExpanded = !m_activityExpanded;
+        scheduleRebuild();
+    });
+    column->addWidget(toggle);
+    if (m_activityExpanded)
+        column->addWidget(buildStatisticsSection());
+    return holder;
+}
+
+QWidget* HomeView::buildStatisticsSection()
+{
+    auto* section = new QWidget;
+    section->setObjectName(QStringLiteral("statisticsSection"));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(16);
+
+    const bool ready = m_data.summariesReady();
+    const auto statCard = [this](const QString& title, const QString& value, const QString& detail, ThemeColor tone) {
+        auto* card = new NativeSurface(12, 12, C::backgroundPrimary);
+        card->setObjectName(QStringLiteral("stat-") + title);
+        card->setMinimumHeight(96);
+        auto* c = card->contentLayout();
+        c->setSpacing(8);
+        QFont titleFont = T::system(10, QFont::Bold);
+        titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+        c->addWidget(label(title, C::textTertiary, titleFont));
+        auto* v = label(value, C::textPrimary, T::system(25, QFont::Black));
+        v->setObjectName(QStringLiteral("value"));
+        c->addWidget(v);
+        auto* d = label(detail, tone, weighted(T::caption(), QFont::Medium), 2);
+        d->setObjectName(QStringLiteral("detail"));
+        c->addWidget(d);
+        c->addStretch(1);
+        return card;
+    };
+    const QString counting = tr("Counting words…");
+    const auto comparison = [ready, &counting](std::optional<qint64> delta, const QString& one, const QString& many,
+                                               bool needsCount) {
+        if (needsCount && !ready)
+            return std::pair<QString, ThemeColor>(counting, C::textTertiary);
+        return std::pair<QString, ThemeColor>(HomeDashboardData::weekComparisonText(delta, one, many),
+                                              homeColor(HomeDashboardData::weekComparisonColor(delta)));
+    };
+    auto* grid = new ResponsiveGrid({{0, 1}, {324, 2}, {660, 4}});
+    grid->setObjectName(QStringLiteral("headlineCards"));
+    const auto words = comparison(m_data.weeklyWordDelta(), QStringLiteral("word"), QStringLiteral("words"), true);
+    grid->addWidget(statCard(QStringLiteral("TOTAL WORDS"),
+                             ready ? HomeDashboardData::compactCount(m_data.cachedTotalWordCount()) : QStringLiteral("…"),
+                             words.first, words.second));
+    const auto docs = comparison(m_data.weeklyDocumentDelta(), QStringLiteral("document"), QStringLiteral("documents"), false);
+    grid->addWidget(statCard(QStringLiteral("DOCUMENTS"), QString::number(m_data.documentCatalog().size()), docs.first,
+                             docs.second));
+    const auto daily = comparison(m_data.averageDailyDelta(), QStringLiteral("word/day"), QStringLiteral("words/day"), true);
+    grid->addWidget(statCard(QStringLiteral("AVG. DAILY"), ready ? m_data.averageDailyText() : QStringLiteral("…"),
+                             daily.first, daily.second));
+    grid->addWidget(statCard(QStringLiteral("READING TIME"),
+                             ready ? HomeDashboardData::formattedReadingTime(m_data.estimatedReadingTimeMinutes())
+                                   : QStringLiteral("…"),
+                             ready ? QStringLiteral("Total Estimated") : counting, C::textTertiary));
+    column->addWidget(grid);
+
+    if (m_data.documentCatalog().empty()) {
+        auto* quick = new NativeSurface(20, 16, C::backgroundPrimary);
+        quick->setObjectName(QStringLiteral("writingQuickStartCard"));
+        quick->contentLayout()->setSpacing(12);
+        quick->contentLayout()->addWidget(label(upper(tr("Quick Start")), C::textTertiary, T::captionSemibold()));
+        quick->contentLayout()->addWidget(label(tr("Ready for your first session"), C::textPrimary, T::headline()));
+        quick->contentLayout()->addWidget(label(
+            tr("Home will track word counts, recent activity, and library progress once a draft is underway."),
+            C::textSecondary, T::bodySmall(), 0));
+        column->addWidget(quick);
+        return section;
+    }
+    auto* toggle = new PlainTextButton(m_showingDetailedInsights ? tr("Less Detail") : tr("More Insights"), T::bodySmall(),
+                                       C::accent);
+    toggle->setObjectName(QStringLiteral("insightsToggle"));
+    toggle->setFocusPolicy(Qt::StrongFocus);
+    connect(toggle, &QAbstractButton::clicked, this, [this] {
+        m_showingDetailedInsights = !m_showingDetailedInsights;
+        scheduleRebuild();
+    });
+    column->addWidget(toggle, 0, Qt::AlignLeft);
+    column->addWidget(buildActivityChart());
+    if (m_showingDetailedInsights) {
+        auto* details = new QWidget;
+        details->setObjectName(QStringLiteral("detailedInsights"));
+        auto* d = new QVBoxLayout(details);
+        d->setContentsMargins(0, 0, 0, 0);
+        d->setSpacing(12);
+        const qint64 documents = qint64(m_data.documentCatalog().size());
+        const qint64 grouped = m_data.groupedDocumentCount();
+        const qint64 standalone = m_data.standaloneBookCount();
+        auto* metrics = new QHBoxLayout;
+        metrics->setSpacing(12);
+        metrics->addWidget(new StatCard(QStringLiteral("doc.text.fill"), QString::number(documents),
+                                        documents == 1 ? QStringLiteral("Document") : QStringLiteral("Documents"),
+                                        ThemeColor::named(u"blue"), std::nullopt,
+                                        grouped > 0 ? QStringLiteral("%1 series books").arg(grouped)
+                                                    : QStringLiteral("All standalone documents")));
+        metrics->addWidget(new StatCard(
+            QStringLiteral("doc.on.doc.fill"), QString::number(standalone),
+            standalone == 1 ? QStringLiteral("Standalone Document") : QStringLiteral("Standalone Documents"), C::accent,
+            std::nullopt,
+            m_data.allSeries.empty() ? QStringLiteral("No series yet")
+                                     : QStringLiteral("%1 series active").arg(m_data.allSeries.size())));
+        d->addLayout(metrics);
+        d->addWidget(buildLibraryMixChart());
+        auto* strip = new NativeSurface(12, 12, C::backgroundPrimary);
+        strip->setObjectName(QStringLiteral("writingSummaryStrip"));
+        const qint64 older = m_data.cachedLastWeekWordCount();
+        strip->contentLayout()->addWidget(rowOf(
+            {new DocumentLibraryBadgeView({grouped > 0 ? QStringLiteral("%1 series books").arg(grouped)
+                                                       : QStringLiteral("No series books yet"),
+                                           C::accent, std::nullopt}),
+             new DocumentLibraryBadgeView({!ready ? counting
+                                           : older != 0
+                                               ? HomeDashboardData::compactCount(older) + QStringLiteral(" words in older drafts")
+                                               : QStringLiteral("No prior-week baseline"),
+                                           ThemeColor::named(u"green"), std::nullopt})},
+            8));
+        d->addWidget(strip);
+        column->addWidget(details);
+    }
+    return section;
+}
+
+QWidget* HomeView::buildActivityChart()
+{
+    auto* card = new NativeSurface(12, 12, C::backgroundPrimary);
+    card->setObjectName(QStringLiteral("writingActivityChart"));
+    auto* column = card->contentLayout();
+    column->setSpacing(12);
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(label(tr("7-Day Word Trend"), C::textPrimary, weighted(T::bodySmall(), QFont::DemiBold)));
+    titles->addWidget(label(tr("Persisted daily totals and edit activity"), C::textSecondary, T::caption()));
+    header->addLayout(titles, 1);
+    header->addWidget(label(tr("%1 edits tracked").arg(m_data.weeklyEditedDocumentsTotal()), C::textTertiary, T::caption()));
+    column->addLayout(header);
+
+    const auto points = m_data.weeklyActivityData();
+    std::vector<QDateTime> dates;
+    std::vector<double> totals;
+    qint64 maximum = 0;
+    for (const auto& p : points) {
+        dates.push_back(p.date);
+        totals.push_back(double(p.totalWords));
+        maximum = std::max(maximum, p.totalWords);
+    }
+    auto* chart = new DateSeriesChart(DateSeriesChart::Style::areaLine);
+    chart->setObjectName(QStringLiteral("weekChart"));
+    chart->setFixedHeight(170);
+    const QColor start = C::aiGradientStart.resolve(this), end = C::aiGradientEnd.resolve(this);
+    chart->setLineGradient(start, end);
+    chart->setData(dates, {{QStringLiteral("Total Words"), end, totals}});
+    const qint64 top = std::max<qint64>(1, std::max(maximum, m_data.cachedTotalWordCount()));
+    chart->setYDomain(std::pair<double, double>(0, double(top)));
+    chart->setYLabelFormatter([](double value) {
+        return std::floor(value) == value ? HomeDashboardData::compactCount(qint64(value)) : QString();
+    });
+    // The narrow weekday symbol of each day.
+    chart->setDailyXLabels([](const QDate& day) { return QLocale().standaloneDayName(day.dayOfWeek(), QLocale::NarrowFormat); });
+    column->addWidget(chart);
+
+    const auto latest = m_data.latestTrackedWordsPoint();
+    column->addWidget(rowOf(
+        {new DocumentLibraryBadgeView({latest ? HomeDashboardData::compactCount(latest->totalWords) + QStringLiteral(" words tracked")
+                                              : QStringLiteral("No tracked history yet"),
+                                       C::accent, std::nullopt}),
+         new DocumentLibraryBadgeView({QStringLiteral("%1 saves today").arg(latest ? latest->saveEvents : 0),
+                                       ThemeColor::named(u"green"), std::nullopt})},
+        8));
+    return card;
+}
+
+QWidget* HomeView::buildLibraryMixChart()
+{
+    auto* card = new NativeSurface(12, 12, C::backgroundPrimary);
+    card->setObjectName(QStringLiteral("libraryMixChart"));
+    auto* column = card->contentLayout();
+    column->setSpacing(12);
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(label(tr("Library Mix"), C::textPrimary, weighted(T::bodySmall(), QFont::DemiBold)));
+    titles->addWidget(label(tr("How tracked documents are organized"), C::textSecondary, T::caption()));
+    header->addLayout(titles, 1);
+    header->addWidget(label(tr("%1 total").arg(m_data.documentCatalog().size()), C::textTertiary, T::caption()));
+    column->addLayout(header);
+    const auto mix = m_data.libraryMixData();
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(new LibraryMixRing(mix));
+    auto* legend = new QVBoxLayout;
+    legend->setSpacing(8);
+    for (const auto& point : mix) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(8);
+        line->addWidget(new SymbolView(QStringLiteral("circle.fill"), 8, homeColor(point.color)));
+        line->addWidget(label(point.label, C::textPrimary, T::bodySmall()));
+        line->addStretch(1);
+        line->addWidget(label(QString::number(point.value), C::textSecondary, weighted(T::bodySmall(), QFont::DemiBold)));
+        legend->addLayout(line);
+    }
+    legend->addStretch(1);
+    row->addLayout(legend, 1);
+    column->addLayout(row);
+    return card;
+}
+
+// ---- AI suggestion and tips ----------------------------------------------------------------
+
+QWidget* HomeView::buildAISuggestion()
+{
+    auto* card = new NativeSurface(20, 16, C::accentBackground);
+    card->setObjectName(QStringLiteral("aiSetupSuggestionCard"));
+    auto* column = card->contentLayout();
+    column->setSpacing(12);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    auto* copy = new QVBoxLayout;
+    copy->setSpacing(6);
+    copy->addWidget(label(upper(tr("Optional AI")), C::textTertiary, T::captionSemibold()));
+    copy->addWidget(label(tr("Connect AI only if you want it"), C::textPrimary, T::headline()));
+    copy->addWidget(label(tr("You can write, organize, and export without AI. If you want brainstorming or rewrite help "
+                             "later, connect it when you're ready."),
+                          C::textSecondary, T::bodySmall(), 0));
+    top->addLayout(copy, 1);
+    auto* close = new StyledButton(QString(), GhostButtonStyle{});
+    close->setObjectName(QStringLiteral("dismissAISuggestion"));
+    close->setSymbol(QStringLiteral("xmark"));
+    close->setToolTip(tr("Dismiss"));
+    close->setAccessibleName(tr("Dismiss"));
+    top->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(top);
+    auto* setUp = new StyledButton(tr("Set Up AI"), PrimaryButtonStyle{});
+    setUp->setObjectName(QStringLiteral("setUpAI"));
+    setUp->setSymbol(QStringLiteral("sparkles"));
+    connect(setUp, &QPushButton::clicked, this, &HomeView::openAIChat);
+    auto* later = new StyledButton(tr("Not Now"));
+    later->setObjectName(QStringLiteral("notNow"));
+    const auto dismiss = [this] {
+        setSettingFlag(hasDismissedAISetupSuggestionKey, true);
+        m_data.hasDismissedAISetupSuggestion = true;
+        scheduleRebuild();
+    };
+    connect(close, &QPushButton::clicked, this, dismiss);
+    connect(later, &QPushButton::clicked, this, dismiss);
+    column->addWidget(rowOf({setUp, later}, 8));
+    return card;
+}
+
+QWidget* HomeView::buildTips()
+{
+    auto* summary = new QWidget;
+    auto* s = new QVBoxLayout(summary);
+    s->setContentsMargins(0, 0, 0, 0);
+    s->setSpacing(12);
+    s->addWidget(label(tr("Most people only need three reminders here: search fast, open AI intentionally, and use "
+                          "Mirefell when you need structure."),
+                       C::textSecondary, T::bodySmall(), 0));
+    auto* badges = new QWidget;
+    auto* b = new QHBoxLayout(badges);
+    b->setContentsMargins(0, 0, 0, 0);
+    b->setSpacing(8);
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, m_data.tips.size()); ++i)
+        b->addWidget(new CompactTipBadge(m_data.tips[i]));
+    b->addStretch(1);
+    s->addWidget(badges);
+
+    auto* expanded = new QWidget;
+    auto* e = new QVBoxLayout(expanded);
+    e->setContentsMargins(0, 0, 0, 0);
+    e->setSpacing(12);
+    for (const TipItem& tip : m_data.visibleTips())
+        e->addWidget(new TipCard(tip));
+
+    auto* section = new HomeQuickHelpSection(m_data.showingAllTips, summary, expanded);
+    connect(section, &HomeQuickHelpSection::toggleTips, this, [this] {
+        m_data.showingAllTips = !m_data.showingAllTips;
+        scheduleRebuild();
+    });
+    connect(section, &HomeQuickHelpSection::dismiss, this, [this] {
+        setSettingFlag(hasSeenTipsKey, true);
+        scheduleRebuild();
+    });
+    return section;
+}
+
+} // namespace mirefell

@@ -1,0 +1,128 @@
+#pragma once
+// The home screen: greeting, the draft in progress, recent books with a date filter, the series
+// as a grid of cards, draft actions, the week's writing figures and charts under "Writing
+// Activity", the optional AI suggestion and quick-help tips. Every figure comes from
+// HomeDashboardData; word counts and previews arrive from HomeSummaryRefresher off the GUI
+// thread. The screen re-reads the store after each save and follows the library's changes and
+// the header's "searchDocuments" text. What the author asks for (open, create, navigate, the
+// AI assistant) leaves as signals for the window that hosts the screen.
+
+#include "services/NavigationDestination.h"
+#include "viewmodels/HomeDashboardData.h"
+#include "viewmodels/HomeSummaryRefresher.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace mirefell {
+
+class DocumentActionsHandler;
+class DocumentActionsManager;
+class DocumentManager;
+class OnboardingManager;
+class Settings;
+class WritingSeries;
+namespace store {
+class ModelContext;
+}
+
+class HomeView : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString hasSeenTipsKey = QStringLiteral("hasSeenTips");
+    static inline const QString hasDismissedAISetupSuggestionKey = QStringLiteral("hasDismissedAISetupSuggestion");
+
+    // Without settings or an onboarding state, the application's shared ones.
+    HomeView(DocumentManager* documentManager, store::ModelContext* context, Settings* settings = nullptr,
+             OnboardingManager* onboarding = nullptr, QWidget* parent = nullptr);
+    ~HomeView() override;
+
+    HomeDashboardData& data() { return m_data; }
+    const HomeDashboardData& data() const { return m_data; }
+    HomeSummaryRefresher& refresher() { return m_refresher; }
+    DocumentActionsManager& actionsManager() { return *m_actions; }
+    // Where series assets' files live (removed with a deleted series).
+    void setAssetRoot(const QString& root) { m_assetRoot = root; }
+
+    // The search text of the header bar.
+    void setSearchQuery(const QString& query);
+    void setDocumentFilter(DocumentFilter filter);
+    // The compact layout of a narrow window: no table header, narrower side margins.
+    void setCompactLayout(bool compact);
+    bool usesCompactHomeLayout() const { return m_compact; }
+    bool isWritingActivityExpanded() const { return m_activityExpanded; }
+    void setWritingActivityExpanded(bool expanded);
+    bool isShowingDetailedInsights() const { return m_showingDetailedInsights; }
+    void setShowingDetailedInsights(bool shown);
+
+    // Reads the store and the library again and redraws.
+    void refresh();
+    // Redraws from the data as it is.
+    void rebuild();
+
+    // In light surroundings a fixed near-white; in dark ones the theme's secondary background.
+    QColor backgroundColor() const;
+
+signals:
+    void newDocument();
+    void openDocument();
+    void openRecentDocument(const mirefell::WritingDocument& document);
+    void navigate(const mirefell::NavigationDestination& destination);
+    void openAIChat();
+    // Emitted after "newPopOutDocumentInSeries" is posted for a series (for tests and hosts).
+    void newPopOutDocumentInSeriesRequested(const QString& seriesId);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildFocusCard(const WritingDocument& document);
+    QWidget* buildRecentDocumentsSection();
+    QWidget* buildRecentDocumentsTable(const std::vector<LibraryDocumentItem>& visible);
+    QWidget* buildRecentDocumentsEmptyState();
+    QWidget* buildSeriesSection();
+    QWidget* buildEmptySeriesCard();
+    QWidget* buildDraftActions();
+    QWidget* buildWritingActivity();
+    QWidget* buildStatisticsSection();
+    QWidget* buildActivityChart();
+    QWidget* buildLibraryMixChart();
+    QWidget* buildAISuggestion();
+    QWidget* buildTips();
+
+    void scheduleRebuild();
+    void scheduleRefresh();
+    WritingSeries* seriesWithId(const QString& id) const;
+    void createSeries();
+    void editSeries(WritingSeries* series);
+    void confirmSeriesDeletion(WritingSeries* series);
+    void openSeriesInPopOut(const QString& seriesId);
+    bool settingFlag(const QString& key) const;
+    void setSettingFlag(const QString& key, bool value);
+
+    QPointer<DocumentManager> m_library;
+    QPointer<store::ModelContext> m_context;
+    Settings* m_settings;
+    OnboardingManager* m_onboarding;
+    QString m_assetRoot;
+    HomeDashboardData m_data;
+    HomeSummaryRefresher m_refresher;
+    std::unique_ptr<DocumentActionsManager> m_actions;
+    DocumentActionsHandler* m_actionsHandler = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_page = nullptr;
+    bool m_compact = false;
+    bool m_activityExpanded = false;
+    bool m_showingDetailedInsights = false;
+    bool m_rebuildPending = false;
+    bool m_refreshPending = false;
+};
+
+} // namespace mirefell

@@ -1,0 +1,380 @@
+#include "views/library/LibraryView.h"
+
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/library/DocumentManager.h"
+#include "services/story/DocumentRecordsDeletion.h"
+#include "theme/AppTheme.h"
+#include "theme/NativeSurface.h"
+#include "theme/StyledButton.h"
+#include "theme/SymbolView.h"
+#include "theme/ThemeLabel.h"
+#include "viewmodels/DocumentActionsManager.h"
+#include "views/export/DocumentActionsHandler.h"
+#include "views/home/HomeComponents.h"
+
+#include <QAbstractListModel>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace C = AppTheme::Colors;
+namespace T = AppTheme::Typography;
+
+namespace {
+
+constexpr int minimumCardWidth = 240;
+constexpr int gap = 12;
+constexpr int sideMargin = 20;
+
+// The light-appearance text of the series badges: a dark grey; the info colour in dark.
+const ThemeColor seriesBadgeText = ThemeColor::adaptive({0.25, 0.25, 0.25}, AppTheme::Colors::infoDark);
+
+DocumentLibraryBadge badgeFor(const LibraryViewData::Badge& badge)
+{
+    if (badge.kind == LibraryViewData::BadgeKind::standalone)
+        return {badge.text, ThemeColor::named(u"secondary"), std::nullopt};
+    return {badge.text, C::accent, seriesBadgeText};
+}
+
+} // namespace
+
+// The entries of the grid with what their cards draw, prepared once per change.
+class LibraryCardModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void reset(std::vector<LibraryDocumentItem> items)
+    {
+        beginResetModel();
+        m_items = std::move(items);
+        m_cards.clear();
+        m_cards.reserve(m_items.size());
+        for (const auto& item : m_items) {
+            RecentDocumentCard card;
+            card.title = item.title();
+            card.lastModified = item.document.lastModified;
+            card.badge = badgeFor(LibraryViewData::libraryBadge(item));
+            card.preview = item.document.isContentLoaded()
+                ? RecentDocumentCard::previewText(item.document.content.string())
+                : RecentDocumentCard::previewText(*item.document.pendingContentPreview);
+            m_cards.push_back(std::move(card));
+        }
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(m_items.size()))
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return m_cards[index.row()].title;
+        if (role == Qt::ToolTipRole)
+            return m_cards[index.row()].title;
+        return {};
+    }
+    const LibraryDocumentItem& item(int row) const { return m_items[std::size_t(row)]; }
+    const RecentDocumentCard& card(int row) const { return m_cards[std::size_t(row)]; }
+    const std::vector<LibraryDocumentItem>& items() const { return m_items; }
+
+private:
+    std::vector<LibraryDocumentItem> m_items;
+    std::vector<RecentDocumentCard> m_cards;
+};
+
+namespace {
+
+class CardDelegate : public QStyledItemDelegate {
+public:
+    CardDelegate(LibraryCardModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRectF rect = QRectF(option.rect).adjusted(gap / 2.0, gap / 2.0, -gap / 2.0, -gap / 2.0);
+        const bool hovered = option.state & QStyle::State_MouseOver;
+        const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected);
+        m_model->card(index.row()).paint(*painter, rect, option.palette, hovered, focused, m_now);
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_cell; }
+    // Every card fills its grid cell (the gap is painted inside it).
+    void setCell(const QSize& cell) { m_cell = cell; }
+    void setNow(const QDateTime& now) { m_now = now; }
+
+private:
+    LibraryCardModel* m_model;
+    QSize m_cell{minimumCardWidth + gap, RecentDocumentCard::height + gap};
+    QDateTime m_now = QDateTime::currentDateTime();
+};
+
+} // namespace
+
+LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* context, QWidget* parent)
+    : QWidget(parent), m_library(documentManager), m_context(context)
+{
+    setObjectName(QStringLiteral("LibraryView"));
+    m_data.library = documentManager;
+    m_actions = std::make_unique<DocumentActionsManager>(documentManager, context);
+    m_actions->setAssetRoot(defaultWorkspaceAssetRoot());
+    new DocumentActionsHandler(*this, *m_actions, context);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 20, 0, 0);
+    layout->setSpacing(16);
+
+    m_header = new QWidget;
+    m_header->setObjectName(QStringLiteral("libraryHeader"));
+    m_headerLayout = new QVBoxLayout(m_header);
+    m_headerLayout->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    layout->addWidget(m_header);
+    auto* intro = new ThemeLabel(tr("Library keeps every tracked draft together. Series books stay labeled separately "
+                                    "from standalone documents."),
+                                 C::textSecondary, T::bodySmall());
+    intro->setWordWrap(true);
+    intro->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    layout->addWidget(intro);
+
+    m_stack = new QStackedWidget;
+    layout->addWidget(m_stack, 1);
+
+    m_model = new LibraryCardModel(this);
+    m_grid = new QListView;
+    m_grid->setObjectName(QStringLiteral("libraryGrid"));
+    m_grid->setModel(m_model);
+    auto* delegate = new CardDelegate(m_model, m_grid);
+    m_grid->setItemDelegate(delegate);
+    m_grid->setViewMode(QListView::IconMode);
+    m_grid->setMovement(QListView::Static);
+    m_grid->setResizeMode(QListView::Adjust);
+    m_grid->setUniformItemSizes(true);
+    m_grid->setWrapping(true);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setFrameShape(QFrame::NoFrame);
+    m_grid->setMouseTracking(true);
+    m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->viewport()->setAutoFillBackground(false);
+    m_grid->setAutoFillBackground(false);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_grid->installEventFilter(this);
+    connect(m_grid, &QListView::clicked, this, &LibraryView::openAt);
+    connect(m_grid, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_grid->indexAt(at);
+        if (!index.isValid())
+            return;
+        QMenu menu(this);
+        addDocumentContextMenu(menu, *m_actions, m_model->item(index.row()).document);
+        menu.exec(m_grid->viewport()->mapToGlobal(at));
+    });
+    auto* gridHolder = new QWidget;
+    auto* gridLayout = new QVBoxLayout(gridHolder);
+    gridLayout->setContentsMargins(sideMargin - gap / 2, 0, sideMargin - gap / 2, sideMargin - gap / 2);
+    gridLayout->addWidget(m_grid);
+    m_gridPage = gridHolder;
+    m_stack->addWidget(gridHolder);
+
+    // The empty library: an invitation with the same two buttons.
+    auto* emptyHolder = new QWidget;
+    auto* emptyLayout = new QVBoxLayout(emptyHolder);
+    emptyLayout->setContentsMargins(sideMargin, 0, sideMargin, sideMargin);
+    auto* empty = new NativeSurface(20, 16, C::backgroundPrimary);
+    empty->setObjectName(QStringLiteral("emptyLibraryState"));
+    empty->contentLayout()->setSpacing(12);
+    empty->contentLayout()->addWidget(new SymbolView(QStringLiteral("doc.badge.plus"), 32, C::accent));
+    empty->contentLayout()->addWidget(new ThemeLabel(tr("No drafts in your library yet"), C::textPrimary, T::headline()));
+    auto* hint = new ThemeLabel(tr("Create a blank draft or open an existing file to start building your library."),
+                                C::textSecondary, T::bodySmall());
+    hint->setWordWrap(true);
+    empty->contentLayout()->addWidget(hint);
+    empty->contentLayout()->addWidget(actionButtons(QStringLiteral("empty")));
+    emptyLayout->addWidget(empty);
+    emptyLayout->addStretch(1);
+    m_empty = emptyHolder;
+    m_stack->addWidget(m_empty);
+
+    // A search without results names the query.
+    auto* none = new QWidget;
+    auto* noneLayout = new QVBoxLayout(none);
+    noneLayout->addStretch(1);
+    noneLayout->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), 36, C::textTertiary), 0, Qt::AlignHCenter);
+    m_noResultsText = new QLabel;
+    m_noResultsText->setObjectName(QStringLiteral("noResults"));
+    m_noResultsText->setFont(T::headline());
+    m_noResultsText->setAlignment(Qt::AlignCenter);
+    m_noResultsText->setWordWrap(true);
+    noneLayout->addWidget(m_noResultsText);
+    auto* tryAgain = new ThemeLabel(tr("Check the spelling or try a new search."), C::textSecondary, T::bodySmall());
+    tryAgain->setAlignment(Qt::AlignCenter);
+    noneLayout->addWidget(tryAgain, 0, Qt::AlignHCenter);
+    noneLayout->addStretch(2);
+    m_noResults = none;
+    m_stack->addWidget(m_noResults);
+
+    if (m_context)
+        connect(m_context, &store::ModelContext::didSave, this, &LibraryView::scheduleRefresh);
+    if (m_library)
+        connect(m_library, &DocumentManager::documentCatalogChanged, this, &LibraryView::scheduleRefresh);
+    CommandCenter::shared().observe(QString(CommandNames::searchDocuments), this, [this](const CommandNotification& n) {
+        const QVariant query = n.value(QStringLiteral("query"));
+        // Anything but a string clears the search.
+        setSearchQuery(query.metaType() == QMetaType::fromType<QString>() ? query.toString() : QString());
+    });
+    refresh();
+}
+
+LibraryView::~LibraryView() = default;
+
+QWidget* LibraryView::actionButtons(const QString& prefix)
+{
+    auto* holder = new QWidget;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* create = new StyledButton(tr("New Draft"), PrimaryButtonStyle{});
+    create->setObjectName(prefix + QStringLiteral("NewDraft"));
+    create->setSymbol(QStringLiteral("doc.badge.plus"));
+    connect(create, &QPushButton::clicked, this, &LibraryView::newDocument);
+    auto* open = new StyledButton(tr("Open Draft"));
+    open->setObjectName(prefix + QStringLiteral("OpenDraft"));
+    open->setSymbol(QStringLiteral("folder"));
+    connect(open, &QPushButton::clicked, this, &LibraryView::openExternalDocument);
+    row->addWidget(create);
+    row->addWidget(open);
+    row->addStretch(1);
+    return holder;
+}
+
+void LibraryView::setSearchQuery(const QString& query)
+{
+    if (m_data.searchQuery == query)
+        return;
+    m_data.searchQuery = query;
+    refresh();
+}
+
+void LibraryView::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refresh();
+    });
+}
+
+void LibraryView::refresh()
+{
+    if (m_context)
+        m_data.fetch(*m_context);
+    m_data.update();
+    m_model->reset(m_data.libraryBooks());
+    rebuildHeader();
+    if (m_model->rowCount() > 0) {
+        m_stack->setCurrentWidget(m_gridPage);
+    } else if (!m_data.searchQuery.isEmpty()) {
+        m_noResultsText->setText(tr("No Results for “%1”").arg(m_data.searchQuery));
+        m_stack->setCurrentWidget(m_noResults);
+    } else {
+        m_stack->setCurrentWidget(m_empty);
+    }
+    updateGridMetrics();
+}
+
+void LibraryView::rebuildHeader()
+{
+    while (QLayoutItem* item = m_headerLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* standalone = new DocumentLibraryBadgeView(
+        {QStringLiteral("%1 Standalone").arg(m_data.standaloneCount()), ThemeColor::named(u"secondary"), std::nullopt});
+    standalone->setObjectName(QStringLiteral("standaloneCount"));
+    auto* inSeries = new DocumentLibraryBadgeView(
+        {QStringLiteral("%1 In Series").arg(m_data.seriesCount()), C::accent, seriesBadgeText});
+    inSeries->setObjectName(QStringLiteral("seriesCount"));
+    layout->addWidget(standalone);
+    layout->addWidget(inSeries);
+    layout->addStretch(1);
+    layout->addSpacing(12);
+    layout->addWidget(actionButtons(QString()));
+    m_headerLayout->addWidget(row);
+}
+
+std::vector<LibraryDocumentItem> LibraryView::shownBooks() const
+{
+    return m_stack->currentWidget() == m_gridPage ? m_model->items() : std::vector<LibraryDocumentItem>{};
+}
+
+QString LibraryView::presentation() const
+{
+    if (m_stack->currentWidget() == m_gridPage)
+        return QStringLiteral("grid");
+    return m_stack->currentWidget() == m_empty ? QStringLiteral("empty") : QStringLiteral("noResults");
+}
+
+void LibraryView::openAt(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    emit openDocument(m_model->item(index.row()).document);
+}
+
+bool LibraryView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return on the selected card opens it, whatever the desktop's activation setting.
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const auto key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_grid->currentIndex().isValid()) {
+            emit openDocument(m_model->item(m_grid->currentIndex().row()).document);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LibraryView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateGridMetrics();
+}
+
+void LibraryView::updateGridMetrics()
+{
+    // Columns of at least 240 points share the width; the cells keep 12 points between them.
+    const int available = m_grid->viewport()->width();
+    if (available <= 0)
+        return;
+    const int columns = std::max(1, (available + gap) / (minimumCardWidth + gap));
+    const int cell = available / columns;
+    const QSize grid(cell, RecentDocumentCard::height + gap);
+    if (m_grid->gridSize() != grid) {
+        static_cast<CardDelegate*>(m_grid->itemDelegate())->setCell(grid);
+        m_grid->setGridSize(grid);
+    }
+}
+
+QColor LibraryView::backgroundColor() const
+{
+    return C::pageBackground(isDarkPalette(palette()) ? ColorScheme::dark : ColorScheme::light).resolve(this);
+}
+
+void LibraryView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), backgroundColor());
+}
+
+} // namespace mirefell

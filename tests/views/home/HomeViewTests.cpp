@@ -1,0 +1,435 @@
+// The home screen and the library screen over a real library folder and store, driven with
+// mouse and key events: opening a book, the draft buttons, the date filter and the header's
+// search, the document actions of a row with their dialogs (and a failing duplicate), the
+// series sheets and deletion, the loading state of the figures, and the library grid.
+
+#include "models/ModelSchema.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "support/LibraryTestSupport.h"
+#include "theme/ThemeLabel.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/home/HomeComponents.h"
+#include "views/home/HomeSectionViews.h"
+#include "views/home/HomeView.h"
+#include "views/home/SeriesSheets.h"
+#include "views/library/LibraryView.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Opens the context menu of `target` and chooses the entry titled `entry`.
+void chooseFromContextMenu(QWidget* target, const QString& entry)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (QAction* action : menu->actions()) {
+            if (action->text() == entry) {
+                chosen = true;
+                menu->close();
+                action->trigger();
+                return;
+            }
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), target->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(target, &event);
+    EXPECT_TRUE(chosen) << entry.toStdString();
+    settle();
+}
+
+class HomeScreenTest : public test::LibraryFolderTest {
+protected:
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<Settings> homeSettings = Settings::inMemory();
+    std::unique_ptr<OnboardingManager> onboarding = std::make_unique<OnboardingManager>(*homeSettings);
+    std::unique_ptr<HomeView> view;
+
+    void SetUp() override
+    {
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(*opened);
+        library->configure(&context());
+    }
+    void TearDown() override { view.reset(); }
+    store::ModelContext& context() { return container->mainContext(); }
+
+    WritingDocument tracked(const QString& title, const QDateTime& modified, const QString& text = QStringLiteral("a b"))
+    {
+        WritingDocument d(AttributedString(text), title);
+        d.lastModified = modified;
+        library->catalogStore().upsertDocumentCatalog(d, false);
+        return d;
+    }
+    void open()
+    {
+        view = std::make_unique<HomeView>(library.get(), &context(), homeSettings.get(), onboarding.get());
+        view->resize(1100, 2400);
+        view->show();
+        ASSERT_TRUE(test::pumpUntil([&] { return view->data().summariesReady(); }));
+        settle();
+    }
+    QList<QAbstractButton*> rows() const
+    {
+        return view->findChildren<QAbstractButton*>(QStringLiteral("recentDocumentRow"));
+    }
+    QString rowTitle(QAbstractButton* row) const { return row->findChild<QLabel*>(QStringLiteral("title"))->text(); }
+    template <class T = QAbstractButton>
+    T* find(const QString& name) const
+    {
+        return view->findChild<T*>(name);
+    }
+};
+
+TEST_F(HomeScreenTest, OpensABookByMouseAndKeyboardAndHandsOnTheDraftButtons)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const WritingDocument newest = tracked(QStringLiteral("Newest"), now.addSecs(-60));
+    tracked(QStringLiteral("Older"), now.addSecs(-7200));
+    open();
+
+    std::vector<QString> opened;
+    int newDrafts = 0, openDrafts = 0;
+    std::vector<NavigationDestination> destinations;
+    QObject::connect(view.get(), &HomeView::openRecentDocument, [&](const WritingDocument& d) { opened.push_back(d.title); });
+    QObject::connect(view.get(), &HomeView::newDocument, [&] { ++newDrafts; });
+    QObject::connect(view.get(), &HomeView::openDocument, [&] { ++openDrafts; });
+    QObject::connect(view.get(), &HomeView::navigate, [&](const NavigationDestination& d) { destinations.push_back(d); });
+
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rowTitle(rows()[0]), QStringLiteral("Newest"));
+    QTest::mouseClick(rows()[1], Qt::LeftButton);
+    rows()[0]->setFocus();
+    QTest::keyClick(rows()[0], Qt::Key_Space);
+    QTest::mouseClick(find(QStringLiteral("continueWriting")), Qt::LeftButton);
+    EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("Older"), QStringLiteral("Newest"), newest.title}));
+
+    QTest::mouseClick(find(QStringLiteral("newDraft")), Qt::LeftButton);
+    QTest::mouseClick(find(QStringLiteral("openDraft")), Qt::LeftButton);
+    QTest::mouseClick(find(QStringLiteral("viewLibrary")), Qt::LeftButton);
+    EXPECT_EQ(newDrafts, 1);
+    EXPECT_EQ(openDrafts, 1);
+    ASSERT_EQ(destinations.size(), 1u);
+    EXPECT_EQ(destinations[0].kind, NavigationDestination::Kind::library);
+}
+
+TEST_F(HomeScreenTest, DateFilterAndHeaderSearchChooseTheRowsAndTheEmptyMessage)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 10; ++i)
+        tracked(QStringLiteral("Chapter %1").arg(i), now.addDays(-2).addSecs(-i * 60));
+    open();
+    EXPECT_EQ(rows().size(), 6u) << "six rows of ten without a search";
+
+    QTest::mouseClick(find(QStringLiteral("filter-Today")), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("emptyMessage"))->text(), QStringLiteral("No recent documents edited today"));
+    QTest::mouseClick(find(QStringLiteral("filter-This Week")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(rows().size(), 6u);
+
+    // The header bar's search: a string query searches; anything else changes nothing.
+    CommandCenter::shared().post(QString(CommandNames::searchDocuments), {}, QVariantMap{{QStringLiteral("query"), QStringLiteral("chapter")}});
+    settle();
+    EXPECT_EQ(rows().size(), 10u) << "up to twelve rows while searching";
+    EXPECT_EQ(view->findChild<HomeRecentDocumentsSection*>()->title(), QStringLiteral("Recent Matches"));
+    EXPECT_FALSE(find(QStringLiteral("filter-Today"))) << "no filters while searching";
+    CommandCenter::shared().post(QString(CommandNames::searchDocuments), {}, QVariantMap{{QStringLiteral("query"), 42}});
+    settle();
+    EXPECT_EQ(view->data().searchQuery, QStringLiteral("chapter"));
+    CommandCenter::shared().post(QString(CommandNames::searchDocuments), {}, QVariantMap{{QStringLiteral("query"), QStringLiteral("zzz")}});
+    settle();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("emptyMessage"))->text(), QStringLiteral("No recent documents match \"zzz\""));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("emptySeriesTitle"))->text(), QStringLiteral("No matching series"));
+
+    QTest::mouseClick(find(QStringLiteral("clearSearch")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(rows().size(), 6u);
+    EXPECT_TRUE(find(QStringLiteral("filter-Today")));
+}
+
+TEST_F(HomeScreenTest, RowActionsRenameDuplicateAndDeleteThroughTheirDialogs)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    tracked(QStringLiteral("Keeper"), now.addSecs(-10), QStringLiteral("some words here"));
+    open();
+
+    chooseFromContextMenu(rows()[0], QStringLiteral("Rename"));
+    auto* sheet = view->findChild<DocumentNameSheet*>();
+    ASSERT_TRUE(sheet);
+    sheet->nameField()->selectAll();
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("Kept"));
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(test::pumpUntil([&] { return !rows().empty() && rowTitle(rows()[0]) == QStringLiteral("Kept"); }));
+
+    chooseFromContextMenu(rows()[0], QStringLiteral("Duplicate"));
+    ASSERT_TRUE(test::pumpUntil([&] { return library->documentCatalog().size() == 2; }));
+    settle();
+    ASSERT_TRUE(test::pumpUntil([&] { settle(); return rows().size() == 2; }));
+
+    chooseFromContextMenu(rows()[0], QStringLiteral("Delete"));
+    auto* confirm = view->findChild<QMessageBox*>(QStringLiteral("DeleteDocumentConfirmation"));
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { settle(); return rows().size() == 1; }));
+    EXPECT_EQ(library->documentCatalog().size(), 1u);
+}
+
+TEST_F(HomeScreenTest, AFailingDuplicateIsReportedAndListsNothing)
+{
+    // Listed from its record, its text never read, and its file gone: the copy cannot be made.
+    WritingDocument unread(AttributedString(), QStringLiteral("Vanished"));
+    unread.pendingContentPreview = QStringLiteral("It was there yesterday");
+    library->catalogStore().upsertDocumentCatalog(unread, false);
+    open();
+
+    chooseFromContextMenu(rows()[0], QStringLiteral("Duplicate"));
+    ASSERT_TRUE(test::pumpUntil([&] { return library->showError(); }));
+    EXPECT_TRUE(library->errorMessage().contains(QStringLiteral("Could not duplicate"))) << library->errorMessage().toStdString();
+    EXPECT_EQ(library->documentCatalog().size(), 1u);
+}
+
+TEST_F(HomeScreenTest, SeriesAreCreatedEditedAndDeletedKeepingTheirBooks)
+{
+    open();
+    QTest::mouseClick(find(QStringLiteral("createFirstSeries")), Qt::LeftButton);
+    auto* sheet = view->findChild<CreateSeriesSheet*>();
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(sheet->titleField(), QStringLiteral("Saltmere"));
+    QTest::keyClick(sheet->titleField(), Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil([&] { settle(); return view->findChild<SeriesCard*>() != nullptr; }, 2000))
+        << view->data().allSeries.size() << " " << (view->findChild<CreateSeriesSheet*>() ? view->findChild<CreateSeriesSheet*>()->errorText().toStdString() : "gone");
+
+    WritingSeries* series = view->data().allSeries.front();
+    const WritingDocument d = tracked(QStringLiteral("Book One"), QDateTime::currentDateTime());
+    auto* book = context().create<Manuscript>(d.title);
+    book->documentId = Uuid::canonical(d.id);
+    book->series = series;
+    book->seriesId = QString(series->id());
+    ASSERT_TRUE(context().save());
+    settle();
+
+    std::vector<NavigationDestination> destinations;
+    QObject::connect(view.get(), &HomeView::navigate, [&](const NavigationDestination& n) { destinations.push_back(n); });
+    auto* card = view->findChild<SeriesCard*>();
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(40, card->height() - 20));
+    ASSERT_EQ(destinations.size(), 1u);
+    EXPECT_EQ(destinations[0], NavigationDestination::series(series->id()));
+
+    chooseFromContextMenu(card, QStringLiteral("Edit Details"));
+    auto* edit = view->findChild<EditSeriesDetailsSheet*>();
+    ASSERT_TRUE(edit);
+    edit->subtitleField()->setFocus();
+    QTest::keyClicks(edit->subtitleField(), QStringLiteral("Book of tides"));
+    QTest::mouseClick(edit->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(series->subtitle(), QStringLiteral("Book of tides"));
+    settle();
+
+    QTest::mouseClick(view->findChild<SeriesCard*>()->deleteButton(), Qt::LeftButton);
+    EXPECT_TRUE(destinations.size() == 1u) << "the trash button does not open the series";
+    auto* confirm = view->findChild<QMessageBox*>(QStringLiteral("DeleteSeriesConfirmation"));
+    ASSERT_TRUE(confirm);
+    EXPECT_TRUE(confirm->informativeText().startsWith(QStringLiteral("Saltmere and its shared series data")));
+    QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { settle(); return view->findChild<SeriesCard*>() == nullptr; }));
+    EXPECT_TRUE(view->data().allSeries.empty());
+    EXPECT_EQ(view->data().catalog().standaloneBooks.size(), 1u) << "the book stays, as a standalone draft";
+}
+
+TEST_F(HomeScreenTest, FiguresSayTheyAreCountingUntilTheFirstCountArrives)
+{
+    tracked(QStringLiteral("Draft"), QDateTime::currentDateTime(), QStringLiteral("one two three four"));
+    view = std::make_unique<HomeView>(library.get(), &context(), homeSettings.get(), onboarding.get());
+    view->setWritingActivityExpanded(true);
+    const auto value = [&](const char* card) {
+        return view->findChild<QWidget*>(QStringLiteral("stat-") + QLatin1String(card))
+            ->findChild<QLabel*>(QStringLiteral("value"))
+            ->text();
+    };
+    const auto detail = [&](const char* card) {
+        return view->findChild<QWidget*>(QStringLiteral("stat-") + QLatin1String(card))
+            ->findChild<QLabel*>(QStringLiteral("detail"))
+            ->text();
+    };
+    // The count runs in the background: until it ends nothing reads 0 words or a weekly drop.
+    if (!view->data().summariesReady()) {
+        EXPECT_EQ(value("TOTAL WORDS"), QStringLiteral("…"));
+        EXPECT_EQ(detail("TOTAL WORDS"), QStringLiteral("Counting words…"));
+    }
+    ASSERT_TRUE(test::pumpUntil([&] { return view->data().summariesReady(); }));
+    settle();
+    EXPECT_EQ(value("TOTAL WORDS"), QStringLiteral("4"));
+    EXPECT_EQ(detail("TOTAL WORDS"), QStringLiteral("No prior week data"));
+    EXPECT_EQ(value("DOCUMENTS"), QStringLiteral("1"));
+}
+
+TEST_F(HomeScreenTest, TipsAndTheAISuggestionStayDismissed)
+{
+    onboarding->completeOnboarding();
+    open();
+    ASSERT_TRUE(find<QWidget>(QStringLiteral("aiSetupSuggestionCard")));
+    int setUps = 0;
+    QObject::connect(view.get(), &HomeView::openAIChat, [&] { ++setUps; });
+    QTest::mouseClick(find(QStringLiteral("setUpAI")), Qt::LeftButton);
+    EXPECT_EQ(setUps, 1);
+    QTest::mouseClick(find(QStringLiteral("notNow")), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("aiSetupSuggestionCard")));
+
+    EXPECT_EQ(view->findChildren<CompactTipBadge*>().size(), 3u);
+    QTest::mouseClick(find(QStringLiteral("toggleTips")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(view->findChildren<TipCard*>().size(), 6u);
+    QTest::mouseClick(find(QStringLiteral("dismissTips")), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(view->findChild<HomeQuickHelpSection*>());
+
+    // A new screen over the same settings keeps both away.
+    open();
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("aiSetupSuggestionCard")));
+    EXPECT_FALSE(view->findChild<HomeQuickHelpSection*>());
+}
+
+// ---- library -------------------------------------------------------------------------------
+
+class LibraryScreenTest : public HomeScreenTest {
+protected:
+    std::unique_ptr<LibraryView> libraryView;
+    void TearDown() override { libraryView.reset(); }
+    void openLibrary()
+    {
+        libraryView = std::make_unique<LibraryView>(library.get(), &context());
+        libraryView->resize(1000, 700);
+        libraryView->show();
+        settle();
+    }
+    std::vector<QString> shown() const
+    {
+        std::vector<QString> titles;
+        for (const auto& item : libraryView->shownBooks())
+            titles.push_back(item.title());
+        return titles;
+    }
+};
+
+TEST_F(LibraryScreenTest, ListsEveryDraftNewestFirstAndFollowsTheSearch)
+{
+    openLibrary();
+    EXPECT_EQ(libraryView->presentation(), QStringLiteral("empty"));
+
+    const QDateTime same = QDateTime::currentDateTime().addSecs(-600);
+    tracked(QStringLiteral("Banana"), same);
+    tracked(QStringLiteral("apple"), same);
+    const WritingDocument old = tracked(QStringLiteral("Old File"), same.addDays(-400));
+    auto* saga = context().create<WritingSeries>(QStringLiteral("Saga"));
+    auto* book = context().create<Manuscript>(old.title);
+    book->documentId = Uuid::canonical(old.id);
+    book->series = saga;
+    book->seriesId = QString(saga->id());
+    book->lastEditedAt = QDateTime::currentDateTime(); // edited today: placed first
+    ASSERT_TRUE(context().save());
+    settle();
+    EXPECT_EQ(shown(), (std::vector<QString>{QStringLiteral("Old File"), QStringLiteral("apple"), QStringLiteral("Banana")}));
+    EXPECT_EQ(libraryView->findChild<DocumentLibraryBadgeView*>(QStringLiteral("standaloneCount"))->badge().text,
+              QStringLiteral("2 Standalone"));
+    EXPECT_EQ(libraryView->findChild<DocumentLibraryBadgeView*>(QStringLiteral("seriesCount"))->badge().text,
+              QStringLiteral("1 In Series"));
+    EXPECT_EQ(LibraryViewData::libraryBadge(libraryView->shownBooks()[0]).text, QStringLiteral("Series: Saga"));
+
+    CommandCenter::shared().post(QString(CommandNames::searchDocuments), {}, QVariantMap{{QStringLiteral("query"), QStringLiteral("APP")}});
+    settle();
+    EXPECT_EQ(shown(), (std::vector<QString>{QStringLiteral("apple")}));
+    CommandCenter::shared().post(QString(CommandNames::searchDocuments), {}, QVariantMap{{QStringLiteral("query"), QStringLiteral("nothing")}});
+    settle();
+    EXPECT_EQ(libraryView->presentation(), QStringLiteral("noResults"));
+    EXPECT_EQ(libraryView->findChild<DocumentLibraryBadgeView*>(QStringLiteral("standaloneCount"))->badge().text,
+              QStringLiteral("2 Standalone"))
+        << "the counts never follow the search";
+    CommandCenter::shared().post(QString(CommandNames::searchDocuments), {}, QVariantMap{{QStringLiteral("query"), 7}});
+    settle();
+    EXPECT_EQ(shown().size(), 3u) << "a query that is not text clears the search";
+}
+
+TEST_F(LibraryScreenTest, OpensACardByClickOrReturnAndDeletesFromItsMenu)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    tracked(QStringLiteral("First"), now.addSecs(-10));
+    tracked(QStringLiteral("Second"), now.addSecs(-20));
+    openLibrary();
+    std::vector<QString> opened;
+    int created = 0, external = 0;
+    QObject::connect(libraryView.get(), &LibraryView::openDocument, [&](const WritingDocument& d) { opened.push_back(d.title); });
+    QObject::connect(libraryView.get(), &LibraryView::newDocument, [&] { ++created; });
+    QObject::connect(libraryView.get(), &LibraryView::openExternalDocument, [&] { ++external; });
+
+    QListView* grid = libraryView->grid();
+    const QRect second = grid->visualRect(grid->model()->index(1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("Second"), QStringLiteral("First")}));
+
+    QTest::mouseClick(libraryView->findChild<QAbstractButton*>(QStringLiteral("NewDraft")), Qt::LeftButton);
+    QTest::mouseClick(libraryView->findChild<QAbstractButton*>(QStringLiteral("OpenDraft")), Qt::LeftButton);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(external, 1);
+
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Delete")) {
+                chosen = true;
+                menu->close();
+                action->trigger();
+                return;
+            }
+        }
+        menu->close();
+    });
+    emit grid->customContextMenuRequested(grid->visualRect(grid->model()->index(0, 0)).center());
+    ASSERT_TRUE(chosen);
+    auto* confirm = libraryView->findChild<QMessageBox*>(QStringLiteral("DeleteDocumentConfirmation"));
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return shown() == std::vector<QString>{QStringLiteral("Second")}; }));
+}
+
+} // namespace
