@@ -8,7 +8,7 @@
 #include "services/CommandCenter.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/EditorMenus.h"
-#include "views/main/CreateSeriesSheet.h"
+#include "views/home/SeriesSheets.h"
 #include "views/main/MainAppView.h"
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
@@ -111,7 +111,7 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     connect(m_state, &MainAppView::editSeriesRequested, this, [this](WritingSeries* series) {
         if (!m_state->modelContext())
             return;
-        auto* sheet = new EditSeriesDetailsSheet(*series, *m_state->modelContext(), this);
+        auto* sheet = new EditSeriesDetailsSheet(*m_state->modelContext(), *series, this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         connect(sheet, &QDialog::finished, m_state, [this] { m_state->setEditingSeries(nullptr); });
         sheet->open();

@@ -10,13 +10,14 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "services/story/DocumentRecordsDeletion.h"
+#include "views/home/HomeView.h"
 #include "views/insights/InsightsView.h"
+#include "views/library/LibraryView.h"
 #include "views/main/MainAppView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,74 +35,33 @@ MainContentView::MainContentView(MainAppView& state, QWidget* parent) : QStacked
     addWidget(m_missing);
     m_series = buildSeriesPlaceholder();
     addWidget(m_series);
-    connect(&m_state.library(), &DocumentManager::documentCatalogChanged, this, &MainContentView::fillDraftLists);
-    connect(&m_state.library(), &DocumentManager::recentDocumentsChanged, this, &MainContentView::fillDraftLists);
 }
 
-QWidget* MainContentView::buildDraftList(const QString& title, const QString& subtitle, bool recentOnly,
-                                         QListWidget** list)
+QWidget* MainContentView::buildHomeView()
 {
-    auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(32, 24, 32, 24);
-    column->setSpacing(12);
-    column->addWidget(new ThemeLabel(title, AppTheme::Colors::textPrimary, AppTheme::Typography::displaySmall(), page));
-    auto* sub = new ThemeLabel(subtitle, AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page);
-    column->addWidget(sub);
-    auto* buttons = new QHBoxLayout;
-    auto* create = new QPushButton(SymbolIcon::icon(u"doc.badge.plus"), tr("New Document"), page);
-    create->setObjectName(QStringLiteral("contentNewDocument"));
-    connect(create, &QPushButton::clicked, this, [this] { m_state.requestNewDocument(std::nullopt); });
-    buttons->addWidget(create);
-    auto* open = new QPushButton(SymbolIcon::icon(u"folder"), tr("Open Document"), page);
-    connect(open, &QPushButton::clicked, &m_state, &MainAppView::documentPickerRequested);
-    buttons->addWidget(open);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
-    column->addWidget(new ThemeLabel(recentOnly ? tr("Recent Documents") : tr("All Documents"),
-                                     AppTheme::Colors::textSecondary, AppTheme::Typography::captionSemibold(), page));
-    auto* rows = new QListWidget(page);
-    rows->setObjectName(recentOnly ? QStringLiteral("homeRecentDocuments") : QStringLiteral("libraryDocuments"));
-    rows->setIconSize(QSize(18, 18));
-    rows->setProperty("recentOnly", recentOnly);
-    connect(rows, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        m_state.openManuscriptWorkspace(item->data(Qt::UserRole).toString(), item->data(Qt::UserRole + 1).toString());
+    auto* home = new HomeView(&m_state.library(), m_state.modelContext(), nullptr, nullptr, this);
+    home->setAssetRoot(defaultWorkspaceAssetRoot());
+    MainAppView* state = &m_state;
+    connect(home, &HomeView::newDocument, state, [state] { state->requestNewDocument(std::nullopt); });
+    connect(home, &HomeView::openDocument, state, &MainAppView::documentPickerRequested);
+    connect(home, &HomeView::openRecentDocument, state, [state](const WritingDocument& document) {
+        state->openManuscriptWorkspace(Uuid::canonical(document.id), document.title);
     });
-    connect(rows, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        m_state.openManuscriptWorkspace(item->data(Qt::UserRole).toString(), item->data(Qt::UserRole + 1).toString());
-    });
-    column->addWidget(rows, 1);
-    *list = rows;
-    return page;
+    // Home's destinations go through the window's navigation, so an open draft is left safely.
+    connect(home, &HomeView::navigate, state, &MainAppView::handleNavigation);
+    return home;
 }
 
-void MainContentView::fillDraftLists()
+QWidget* MainContentView::buildLibraryView()
 {
-    for (QListWidget* list : {m_homeList, m_libraryList}) {
-        if (!list)
-            continue;
-        const bool recentOnly = list->property("recentOnly").toBool();
-        list->clear();
-        const auto& catalog = m_state.library().documentCatalog();
-        qsizetype shown = 0;
-        for (const WritingDocument& document : catalog) {
-            if (recentOnly && shown == 8)
-                break;
-            auto* item = new QListWidgetItem(SymbolIcon::icon(u"doc.text"),
-                                             QStringLiteral("%1\n%2").arg(document.title,
-                                                                          QLocale().toString(document.lastModified.toLocalTime(),
-                                                                                             QLocale::ShortFormat)),
-                                             list);
-            item->setData(Qt::UserRole, Uuid::canonical(document.id));
-            item->setData(Qt::UserRole + 1, document.title);
-            item->setData(Qt::AccessibleTextRole, document.title);
-            ++shown;
-        }
-        if (catalog.empty()) {
-            auto* empty = new QListWidgetItem(tr("No documents yet. Create one to start writing."), list);
-            empty->setFlags(Qt::NoItemFlags);
-        }
-    }
+    auto* library = new LibraryView(&m_state.library(), m_state.modelContext(), this);
+    MainAppView* state = &m_state;
+    connect(library, &LibraryView::openDocument, state, [state](const WritingDocument& document) {
+        state->openManuscriptWorkspace(Uuid::canonical(document.id), document.title);
+    });
+    connect(library, &LibraryView::newDocument, state, [state] { state->requestNewDocument(std::nullopt); });
+    connect(library, &LibraryView::openExternalDocument, state, &MainAppView::documentPickerRequested);
+    return library;
 }
 
 QWidget* MainContentView::buildMissingPlaceholder()
@@ -179,13 +139,8 @@ void MainContentView::refresh()
         return;
     case Kind::library:
         if (!m_libraryScreen) {
-            m_libraryScreen = m_libraryFactory
-                                  ? m_libraryFactory()
-                                  : buildDraftList(tr("Library"),
-                                                   tr("Browse and reopen every tracked draft in your library."), false,
-                                                   &m_libraryList);
+            m_libraryScreen = m_libraryFactory ? m_libraryFactory() : buildLibraryView();
             addWidget(m_libraryScreen);
-            fillDraftLists();
         }
         setCurrentWidget(m_libraryScreen);
         return;
@@ -205,11 +160,8 @@ void MainContentView::refresh()
         // Home; the story-bible tools open in their own windows and settings in its window, so
         // those destinations show home.
         if (!m_home) {
-            m_home = m_homeFactory ? m_homeFactory()
-                                   : buildDraftList(tr("Home"), tr("Start, resume, or jump into story tools."), true,
-                                                    &m_homeList);
+            m_home = m_homeFactory ? m_homeFactory() : buildHomeView();
             addWidget(m_home);
-            fillDraftLists();
         }
         setCurrentWidget(m_home);
         return;

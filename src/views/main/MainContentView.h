@@ -1,13 +1,12 @@
 #pragma once
-// The content column of the main window: one screen per destination. Home and the library show
-// the draft list until their own screens arrive; a book's workspace shows the document editor;
-// a workspace whose draft cannot be found shows "Draft Not Found".
+// The content column of the main window: one screen per destination. Home, the library and
+// insights are built on first show; a book's workspace shows the document editor; a workspace
+// whose draft cannot be found shows "Draft Not Found".
 
 #include <QStackedWidget>
 
 #include <functional>
 
-class QListWidget;
 class QLabel;
 
 namespace mirefell {
@@ -21,7 +20,7 @@ public:
     MainContentView(MainAppView& state, QWidget* parent = nullptr);
 
     LibraryDocumentEditor* documentEditor() const { return m_editor; }
-    // Lets a later screen take the place of home or the library (built on first show).
+    // Another screen in place of home or the library (built on first show).
     void setHomeFactory(std::function<QWidget*()> factory) { m_homeFactory = std::move(factory); }
     void setLibraryFactory(std::function<QWidget*()> factory) { m_libraryFactory = std::move(factory); }
     QWidget* homeScreen() const { return m_home; }
@@ -33,8 +32,8 @@ public:
     void refresh();
 
 private:
-    QWidget* buildDraftList(const QString& title, const QString& subtitle, bool recentOnly, QListWidget** list);
-    void fillDraftLists();
+    QWidget* buildHomeView();
+    QWidget* buildLibraryView();
     QWidget* buildMissingPlaceholder();
     QWidget* buildSeriesPlaceholder();
 
@@ -46,8 +45,6 @@ private:
     QWidget* m_missing;
     QWidget* m_series;
     QLabel* m_seriesTitle = nullptr;
-    QListWidget* m_homeList = nullptr;
-    QListWidget* m_libraryList = nullptr;
     std::function<QWidget*()> m_homeFactory;
     std::function<QWidget*()> m_libraryFactory;
 };
