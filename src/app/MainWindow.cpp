@@ -5,6 +5,17 @@
 #include "app/NarrationExportActions.h"
 #include "app/ProofreadingMenu.h"
 
+#include "platform/Settings.h"
+#include "views/settings/SettingsContainerView.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/home/SeriesSheets.h"
+#include "views/main/MainAppView.h"
+#include "views/main/MainContentView.h"
+#include "views/main/MainShellView.h"
+#include "views/onboarding/WelcomeOnboardingView.h"
+#include "models/writing/WritingSeries.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "services/export/PDFExportService.h"
 #include "services/library/DocumentManager.h"
@@ -13,10 +24,22 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
 
 namespace mirefell {
 
-MainWindow::MainWindow(QWidget* parent, DocumentManager* library) : QMainWindow(parent)
+namespace {
+
+const QString geometryKey = QStringLiteral("mainWindowGeometry");
+const QString splitterKey = QStringLiteral("mainWindowSplitterState");
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent, DocumentManager* library, store::ModelContext* context) : QMainWindow(parent)
 {
     setWindowTitle(tr("Mirefell"));
     setObjectName(QStringLiteral("MainWindow"));
@@ -37,8 +60,9 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library) : QMainWindow(
         DocumentWindow::install(*library, *this);
 
     if (library) {
-        // The document editor screen: paged unless "editorMode" asks for the continuous editor.
-        m_documentEditor = new LibraryDocumentEditor(*library, this);
+        // The destinations around the document editor screen (paged unless "editorMode" asks
+        // for the continuous editor).
+        installShell(*library, context);
         // The library's PDF export draws the paginated editor's pages.
         library->setPdfExporter([](const AttributedString& text, const DocumentManager::PdfExportRequest& request,
                                    const QString& destination) -> Expected<QString, QString> {
@@ -54,9 +78,190 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library) : QMainWindow(
                 return Unexpected(PDFExportService::description(written.error()));
             return *written;
         });
-        setCentralWidget(m_documentEditor);
     }
     installProofreadingMenu(*this);
+}
+
+MainWindow::~MainWindow()
+{
+    if (m_escapeMonitorInstalled)
+        qApp->removeEventFilter(this);
+}
+
+void MainWindow::installShell(DocumentManager& library, store::ModelContext* context)
+{
+    m_state = new MainAppView(library, context, Settings::standard(), CommandCenter::shared(),
+                              &OnboardingManager::shared(), this);
+    m_shell = new MainShellView(*m_state, Settings::standard(), CommandCenter::shared(), this);
+    m_documentEditor = m_shell->content()->documentEditor();
+    setCentralWidget(m_shell);
+
+    connect(m_state, &MainAppView::newDocumentRequestChanged, this, [this] {
+        if (m_state->newDocumentRequest())
+            presentNewDocumentSheet();
+    });
+    connect(m_state, &MainAppView::createSeriesRequested, this, [this] {
+        if (!m_state->modelContext()) {
+            m_state->setShowingCreateSeriesSheet(false);
+            return;
+        }
+        auto* sheet = new CreateSeriesSheet(*m_state->modelContext(), this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        connect(sheet, &QDialog::finished, m_state, [this] { m_state->setShowingCreateSeriesSheet(false); });
+        sheet->open();
+    });
+    connect(m_state, &MainAppView::editSeriesRequested, this, [this](WritingSeries* series) {
+        if (!m_state->modelContext())
+            return;
+        auto* sheet = new EditSeriesDetailsSheet(*m_state->modelContext(), *series, this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        connect(sheet, &QDialog::finished, m_state, [this] { m_state->setEditingSeries(nullptr); });
+        sheet->open();
+    });
+    connect(m_state, &MainAppView::seriesDeletionRequested, this, &MainWindow::presentSeriesDeletion);
+    connect(m_state, &MainAppView::settingsRequested, this, [this] { SettingsContainerView::showWindow(this); });
+    connect(m_state, &MainAppView::onboardingRequested, this, [this] {
+        auto* welcome = new WelcomeOnboardingView(OnboardingManager::shared(), {}, this);
+        welcome->setAttribute(Qt::WA_DeleteOnClose);
+        // Closed without finishing, the pages come back; not while the window itself closes
+        // (quitting, or a termination signal closing every window).
+        connect(welcome, &QDialog::finished, m_state, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible() && !QCoreApplication::closingDown())
+                    m_state->setShowingOnboarding(false);
+                else
+                    m_state->onboardingClosedWithWindow();
+            });
+        });
+        welcome->open();
+    });
+    connect(m_state, &MainAppView::focusModeChanged, this, &MainWindow::updateFocusModeEscapeMonitor);
+
+    m_windowStateTimer = new QTimer(this);
+    m_windowStateTimer->setSingleShot(true);
+    m_windowStateTimer->setInterval(400);
+    const auto saveWindowState = [this] {
+        Settings::standard().setValue(geometryKey, saveGeometry());
+        if (m_shell && m_state && m_state->showingSidebar())
+            Settings::standard().setValue(splitterKey, m_shell->splitter()->saveState());
+    };
+    connect(m_windowStateTimer, &QTimer::timeout, this, saveWindowState);
+    connect(m_shell->splitter(), &QSplitter::splitterMoved, this, &MainWindow::scheduleWindowStateSave);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this, saveWindowState] {
+        if (m_windowStateTimer->isActive()) {
+            m_windowStateTimer->stop();
+            saveWindowState();
+        }
+    });
+    restoreWindowState();
+}
+
+void MainWindow::restoreWindowState()
+{
+    Settings& settings = Settings::standard();
+    const QByteArray geometry = settings.value<QByteArray>(geometryKey, QByteArray());
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    const QByteArray splitter = settings.value<QByteArray>(splitterKey, QByteArray());
+    if (!splitter.isEmpty() && m_shell)
+        m_shell->splitter()->restoreState(splitter);
+}
+
+void MainWindow::scheduleWindowStateSave()
+{
+    if (m_windowStateTimer && isVisible())
+        m_windowStateTimer->start();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    scheduleWindowStateSave();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    scheduleWindowStateSave();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_appeared && m_state) {
+        m_appeared = true;
+        // Once the window is on screen: the start-up tasks, then onboarding when it is due.
+        QTimer::singleShot(0, m_state, [state = m_state] { state->handleObservedContentAppear(); });
+    }
+}
+
+void MainWindow::presentNewDocumentSheet()
+{
+    const auto& request = m_state->newDocumentRequest();
+    if (!request)
+        return;
+    const QString initial = request->purpose.defaultName().value_or(QString());
+    MainAppView* state = m_state;
+    auto* sheet = new DocumentNameSheet(
+        request->purpose, initial, [state](const QString& name) { state->confirmNewDocumentName(name); }, this);
+    sheet->setObjectName(QStringLiteral("newDocumentNameSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // The document is created only once the sheet has gone.
+    connect(sheet, &QObject::destroyed, state, [state] { state->newDocumentSheetClosed(); });
+    sheet->open();
+}
+
+void MainWindow::presentSeriesDeletion()
+{
+    WritingSeries* series = m_state->pendingSeriesDeletion();
+    if (!series)
+        return;
+    auto* dialog = new QMessageBox(QMessageBox::Warning, tr("Delete Series"),
+                                   series->title()
+                                       + tr(" and its shared series data will be deleted. Linked books will remain in "
+                                            "your library as standalone drafts."),
+                                   QMessageBox::NoButton, this);
+    dialog->setObjectName(QStringLiteral("deleteSeriesConfirmation"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* destroy = dialog->addButton(tr("Delete Series"), QMessageBox::DestructiveRole);
+    dialog->addButton(QMessageBox::Cancel);
+    dialog->setDefaultButton(QMessageBox::Cancel);
+    connect(dialog, &QMessageBox::finished, m_state, [this, dialog, destroy] {
+        if (dialog->clickedButton() == destroy)
+            m_state->confirmSeriesDeletion();
+        else
+            m_state->setPendingSeriesDeletion(nullptr);
+    });
+    dialog->open();
+}
+
+void MainWindow::updateFocusModeEscapeMonitor(bool active)
+{
+    if (active && !m_escapeMonitorInstalled) {
+        qApp->installEventFilter(this);
+        m_escapeMonitorInstalled = true;
+    } else if (!active && m_escapeMonitorInstalled) {
+        qApp->removeEventFilter(this);
+        m_escapeMonitorInstalled = false;
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Focus mode's Escape: only key presses meant for this window, so Escape in a pop-out
+    // document window or a dialog of another window keeps its own meaning.
+    if (m_escapeMonitorInstalled && event->type() == QEvent::KeyPress && m_state) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const Qt::KeyboardModifiers blocking =
+            Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        if (key->key() == Qt::Key_Escape && !(key->modifiers() & blocking) && widget && widget->window() == this
+            && !m_state->newDocumentRequest()) {
+            m_state->exitFocusMode();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace mirefell

@@ -9,23 +9,53 @@ namespace mirefell {
 class DocumentManager;
 class LibraryDocumentEditor;
 class MenuCommands;
+class MainAppView;
+class MainShellView;
+namespace store {
+class ModelContext;
+}
 
 // The application's main window. It starts empty; the library, editor and story-bible
 // screens take their places in it as they are built.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // With a library, the window shows the continuous editor on its open document.
-    explicit MainWindow(QWidget* parent = nullptr, DocumentManager* library = nullptr);
+    // With a library, the window shows its destinations around the book's editor; the model
+    // store gives it the series and book records.
+    explicit MainWindow(QWidget* parent = nullptr, DocumentManager* library = nullptr,
+                        store::ModelContext* context = nullptr);
+    ~MainWindow() override;
 
     QAction* quitAction() const { return m_quitAction; }
     LibraryDocumentEditor* documentEditor() const { return m_documentEditor; }
     MenuCommands* menus() const { return m_menus; }
+    // The window's state and its regular layout (with a library only).
+    MainAppView* appState() const { return m_state; }
+    MainShellView* shell() const { return m_shell; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The sheets the window's state asks for, and focus mode's Escape key.
+    void installShell(DocumentManager& library, store::ModelContext* context);
+    void presentNewDocumentSheet();
+    void presentSeriesDeletion();
+    void updateFocusModeEscapeMonitor(bool active);
+    void restoreWindowState();
+    void scheduleWindowStateSave();
+
     MenuCommands* m_menus = nullptr;
     QAction* m_quitAction = nullptr;
     LibraryDocumentEditor* m_documentEditor = nullptr;
+    MainAppView* m_state = nullptr;
+    MainShellView* m_shell = nullptr;
+    class QTimer* m_windowStateTimer = nullptr;
+    bool m_escapeMonitorInstalled = false;
+    bool m_appeared = false;
 };
 
 } // namespace mirefell

@@ -1,9 +1,12 @@
 #include "app/SearchPaletteHost.h"
+#include "app/MainWindow.h"
+#include "views/main/MainAppView.h"
 
 #include "models/writing/WritingDocument.h"
 #include "platform/Uuid.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "services/NavigationDestination.h"
 #include "services/library/DocumentManager.h"
 #include "services/search/SearchPaletteIndex.h"
 #include "viewmodels/SearchPaletteState.h"
@@ -39,10 +42,10 @@ void post(QLatin1String name)
     CommandCenter::shared().post(QString(name));
 }
 
-void navigate(const char* destination)
+void navigate(const NavigationDestination& destination)
 {
     CommandCenter::shared().post(QString(CommandNames::navigateTo), QVariant(),
-                                 QVariantMap{{QStringLiteral("destination"), QString::fromLatin1(destination)}});
+                                 QVariantMap{{QStringLiteral("destination"), destination.toVariant()}});
 }
 
 } // namespace
@@ -79,8 +82,8 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
         callbacks.onNavigateToTimeline = [] { post(CommandNames::openTimelineWindow); };
         callbacks.onNavigateToRelationships = [] { post(CommandNames::openRelationshipsWindow); };
         callbacks.onNavigateToWorldbuilding = [] { post(CommandNames::openWorldbuildingWindow); };
-        callbacks.onNavigateToHome = [] { navigate("home"); };
-        callbacks.onNavigateToRecent = [] { navigate("library"); };
+        callbacks.onNavigateToHome = [] { navigate(NavigationDestination::of(NavigationDestination::Kind::home)); };
+        callbacks.onNavigateToRecent = [] { navigate(NavigationDestination::of(NavigationDestination::Kind::library)); };
         callbacks.onSelectChapter = [palette](const QString&) {
             if (*palette)
                 (*palette)->state().setPresented(false);
@@ -91,6 +94,11 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
                 return;
             if (*palette)
                 (*palette)->state().setPresented(false);
+            // The main window opens it in its workspace, once the open draft may be left.
+            if (auto* main = qobject_cast<MainWindow*>(&window); main && main->appState()) {
+                main->appState()->openManuscriptWorkspace(*id, std::nullopt);
+                return;
+            }
             // The library ignores the request while it is opening a document, and for the open one.
             QCoro::connect(library.openWorkspaceDocument(*id, std::nullopt), &window, [](bool) {});
         };

@@ -117,12 +117,6 @@ int main(int argc, char* argv[])
         QTimer::singleShot(0, &entry, [&entry, request = *request] { entry.handle(request); });
     if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())
         QTimer::singleShot(0, &window, [&window, warning] { mirefell::showDatabaseWarning(&window, warning); });
-    if (mirefell::OnboardingManager::shared().shouldShowOnboardingAtStartup()) {
-        QTimer::singleShot(0, &window, [&window] {
-            auto* welcome = new mirefell::WelcomeOnboardingView(mirefell::OnboardingManager::shared(), {}, &window);
-            welcome->setAttribute(Qt::WA_DeleteOnClose);
-            welcome->open();
-        });
-    }
+    // Onboarding, when it is due, opens with the window's launch flow.
     return app.exec();
 }

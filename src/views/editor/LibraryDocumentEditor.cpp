@@ -123,7 +123,12 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
     inputs.onPageCountChange = [lib](std::optional<int> count) { lib->setActualPageCount(count); };
     inputs.onZoomLevelChange = [lib](double zoom) { lib->setCurrentZoomLevel(zoom); };
     inputs.onManualSave = [this] { save(); };
-    inputs.onShowError = [this](const QString& message) { QMessageBox::warning(window(), tr("Mirefell"), message); };
+    // Save As and the editor's errors go through the library: its alert is the window's.
+    inputs.onSaveAs = [this] {
+        m_screen->flushPendingEdits();
+        m_library.saveAs();
+    };
+    inputs.onShowError = [lib](const QString& message) { lib->showErrorMessage(message); };
     // The continuity sheet lists the open issues stored for the shown document's book.
     inputs.continuityIssues = [this] { return openContinuityIssues(); };
     m_screen = new DocumentEditorView(std::move(inputs), this);

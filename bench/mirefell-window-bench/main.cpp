@@ -1,0 +1,195 @@
+// mirefell-window-bench DIR: builds a library of 500 documents (one of 200,000 words) and 20
+// series of 5 books each in DIR when DIR is empty, then builds the main window offscreen over it
+// and prints one "name seconds" line per figure:
+//   window-shown   the library and the main window, from construction to its first paint;
+//   home-figures   the figures home shows (the library's catalog by series, as the sidebar
+//                  and home read it);
+//   switch-library home to the library, painted;
+//   switch-home    the library back to home, painted;
+//   open-big-book  the 200,000-word book from home to its editor's first painted page.
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/library/DocumentManager.h"
+#include "services/story/ManuscriptLinkingService.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/main/MainAppView.h"
+#include "views/main/MainContentView.h"
+#include "views/main/MainShellView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+
+using namespace mirefell;
+using Kind = NavigationDestination::Kind;
+
+namespace {
+
+void figure(const char* name, qint64 nanoseconds)
+{
+    std::printf("%s %.6f\n", name, double(nanoseconds) / 1e9);
+    std::fflush(stdout);
+}
+
+std::unique_ptr<DocumentManager> open(const QString& dir, Settings& settings)
+{
+    DocumentManager::Options options;
+    options.userDefaults = &settings;
+    options.iCloudStorageEnabled = false;
+    options.localDocumentsDirectoryOverride = QDir(dir).filePath(QStringLiteral("documents"));
+    return std::make_unique<DocumentManager>(std::move(options));
+}
+
+// Counts paints of one widget.
+struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+template <class Predicate>
+bool pumpUntil(Predicate done, int milliseconds = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    return done();
+}
+
+// Waits until `widget` is current and has painted since `before`.
+bool painted(QWidget* widget, Paints& paints, int before)
+{
+    return pumpUntil([&] { return widget && widget->isVisible() && paints.count > before; });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: mirefell-window-bench DIR\n");
+        return 2;
+    }
+    const QString dir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(dir);
+    // The window's own settings (sidebar, geometry) go to DIR, never to the author's.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(dir).filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(QDir(dir).filePath(QStringLiteral("data"))));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Settings settings(QDir(dir).filePath(QStringLiteral("settings.json")));
+    const QString largeTitle = QStringLiteral("The Long Book");
+    const QString storePath = QDir(dir).filePath(QStringLiteral("store.sqlite"));
+
+    if (!QFile::exists(storePath)) {
+        auto library = open(dir, settings);
+        library->setAutoSaveEnabled(false);
+        const QString paragraph = QStringLiteral("The wind moved over the fell and the author wrote on. ").repeated(20) + u'\n';
+        std::vector<WritingDocument> made;
+        for (int i = 0; i < 500; ++i) {
+            library->createDocument(i == 0 ? largeTitle : QStringLiteral("Draft %1").arg(i), true);
+            const QString text = i == 0 ? paragraph.repeated(1000) /* 200,000 words */ : paragraph.repeated(3);
+            library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+            library->markDocumentModified();
+            if (!QCoro::waitFor(library->saveCurrentDocument(false))) {
+                std::fprintf(stderr, "could not build the library\n");
+                return 1;
+            }
+            made.push_back(*library->currentDocument());
+        }
+        library->catalogStore().flushPendingStores();
+        settings.sync();
+        auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(storePath));
+        if (!container)
+            return 1;
+        store::ModelContext& context = (*container)->mainContext();
+        for (int s = 0; s < 20; ++s) {
+            auto* series = context.create<WritingSeries>(QStringLiteral("Series %1").arg(s + 1));
+            for (int b = 0; b < 5; ++b)
+                if (!story::ManuscriptLinkingService::attach(made[size_t(1 + s * 5 + b)], *series, context, false))
+                    return 1;
+        }
+        if (!context.save())
+            return 1;
+    }
+
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(storePath));
+    if (!container)
+        return 1;
+
+    Paints windowPaints;
+    QElapsedTimer timer;
+    timer.start();
+    auto library = open(dir, settings);
+    library->setAutoSaveEnabled(false);
+    ApplicationWindow shell(*library, **container);
+    MainWindow& window = shell.window();
+    window.installEventFilter(&windowPaints);
+    window.resize(1400, 900);
+    window.show();
+    if (!pumpUntil([&] { return windowPaints.count > 0; }))
+        return 1;
+    figure("window-shown", timer.nsecsElapsed());
+
+    MainAppView& state = *window.appState();
+    MainShellView& view = *window.shell();
+    timer.restart();
+    const DocumentLibraryCatalog catalog = state.libraryCatalog();
+    figure("home-figures", timer.nsecsElapsed());
+    if (catalog.seriesSections.size() != 20)
+        std::fprintf(stderr, "expected 20 series, found %zu\n", catalog.seriesSections.size());
+
+    Paints contentPaints;
+    view.content()->installEventFilter(&contentPaints);
+    pumpUntil([] { return false; }, 200);
+
+    int before = contentPaints.count;
+    timer.restart();
+    state.handleNavigation(NavigationDestination::of(Kind::library));
+    pumpUntil([&] { return view.content()->libraryScreen() && view.content()->currentWidget() == view.content()->libraryScreen(); });
+    painted(view.content(), contentPaints, before);
+    figure("switch-library", timer.nsecsElapsed());
+
+    before = contentPaints.count;
+    timer.restart();
+    state.handleNavigation(NavigationDestination::of(Kind::home));
+    pumpUntil([&] { return view.content()->currentWidget() == view.content()->homeScreen(); });
+    painted(view.content(), contentPaints, before);
+    figure("switch-home", timer.nsecsElapsed());
+
+    QString largeId;
+    for (const WritingDocument& d : library->documentCatalog())
+        if (d.title == largeTitle)
+            largeId = Uuid::canonical(d.id);
+    if (largeId.isEmpty())
+        return 1;
+    Paints editorPaints;
+    window.documentEditor()->installEventFilter(&editorPaints);
+    before = editorPaints.count;
+    timer.restart();
+    state.openManuscriptWorkspace(largeId, largeTitle);
+    if (!pumpUntil([&] {
+            return state.selectedDestination().kind == Kind::manuscriptWorkspace
+                && view.content()->currentWidget() == window.documentEditor();
+        }))
+        return 1;
+    painted(window.documentEditor(), editorPaints, before);
+    figure("open-big-book", timer.nsecsElapsed());
+    return 0;
+}

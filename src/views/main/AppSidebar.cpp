@@ -1,0 +1,356 @@
+#include "views/main/AppSidebar.h"
+
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "services/library/DocumentManager.h"
+#include "services/story/DocumentRecordsDeletion.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "viewmodels/DocumentActionsManager.h"
+#include "views/export/DocumentActionsHandler.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+
+enum Role { SelectionRole = Qt::UserRole + 1, ActionRole, SeriesRole, GroupRole };
+
+QColor accent(const QWidget* w)
+{
+    return AppTheme::Colors::accent.resolve(w);
+}
+
+} // namespace
+
+AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, Settings& settings, QWidget* parent)
+    : QWidget(parent), m_library(library), m_settings(settings)
+{
+    setObjectName(QStringLiteral("AppSidebar"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("sidebarList"));
+    m_list->setAccessibleName(tr("Sidebar"));
+    m_list->setHeaderHidden(true);
+    m_list->setRootIsDecorated(true);
+    m_list->setIndentation(12);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setIconSize(QSize(16, 16));
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setUniformRowHeights(false);
+    m_list->setAutoFillBackground(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; }"));
+    column->addWidget(m_list);
+    connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { pick(item); });
+    // Keyboard: Return or Space on a row picks it, as a click does.
+    connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { pick(item); });
+    connect(m_list, &QTreeWidget::customContextMenuRequested, this, &AppSidebar::showContextMenu);
+    connect(m_list, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (!m_rebuilding && item == m_seriesGroup)
+            m_settings.setValue(seriesExpandedKey, true);
+        if (!m_rebuilding && item == m_documentsGroup)
+            m_settings.setValue(documentsExpandedKey, true);
+    });
+    connect(m_list, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+        if (!m_rebuilding && item == m_seriesGroup)
+            m_settings.setValue(seriesExpandedKey, false);
+        if (!m_rebuilding && item == m_documentsGroup)
+            m_settings.setValue(documentsExpandedKey, false);
+    });
+
+    m_actions = new DocumentActionsManager(&m_library, context, nullptr, this);
+    m_actions->setAssetRoot(defaultWorkspaceAssetRoot());
+    new DocumentActionsHandler(*this, *m_actions, context);
+    rebuild();
+}
+
+bool AppSidebar::isSeriesExpanded() const
+{
+    return m_settings.value<bool>(seriesExpandedKey, true);
+}
+
+bool AppSidebar::isDocumentsExpanded() const
+{
+    return m_settings.value<bool>(documentsExpandedKey, true);
+}
+
+std::optional<AppSidebar::Selection> AppSidebar::selection(const NavigationDestination& destination)
+{
+    using K = NavigationDestination::Kind;
+    switch (destination.kind) {
+    case K::manuscriptWorkspace: return Selection{Selection::Kind::document, destination.id};
+    case K::series: return Selection{Selection::Kind::series, destination.id};
+    case K::home: return Selection{Selection::Kind::home, {}};
+    case K::library: return Selection{Selection::Kind::library, {}};
+    case K::insights: return Selection{Selection::Kind::insights, {}};
+    case K::settings: return Selection{Selection::Kind::settings, {}};
+    default: return std::nullopt; // the story-bible tools have no rows here
+    }
+}
+
+void AppSidebar::setContent(const DocumentLibraryCatalog& catalog, const NavigationDestination& destination,
+                            const std::optional<QString>& currentDocumentId, bool hasMirefellContext,
+                            bool canCreateDocuments)
+{
+    const bool revealChanged = currentDocumentId != m_currentDocumentId || !(destination == m_destination);
+    m_catalog = catalog.sidebarOrdered();
+    m_destination = destination;
+    m_currentDocumentId = currentDocumentId;
+    m_hasMirefellContext = hasMirefellContext;
+    m_canCreateDocuments = canCreateDocuments;
+    if (revealChanged)
+        revealActiveDocument();
+    rebuild();
+}
+
+void AppSidebar::revealActiveDocument()
+{
+    std::optional<QString> target = m_currentDocumentId;
+    if (!target && m_destination.kind == NavigationDestination::Kind::manuscriptWorkspace)
+        target = m_destination.id;
+    if (!target)
+        return;
+    for (const LibrarySeriesSection& section : m_catalog.seriesSections)
+        for (const LibraryDocumentItem& book : section.books)
+            if (book.documentId() == *target) {
+                m_settings.setValue(seriesExpandedKey, true);
+                return;
+            }
+    for (const LibraryDocumentItem& book : m_catalog.standaloneBooks)
+        if (book.documentId() == *target) {
+            m_settings.setValue(documentsExpandedKey, true);
+            return;
+        }
+}
+
+QTreeWidgetItem* AppSidebar::addRow(QTreeWidgetItem* parent, const QString& icon, const QString& title,
+                                    const std::optional<Selection>& selection, const QString& detail)
+{
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_list);
+    item->setIcon(0, SymbolIcon::icon(icon, accent(this)));
+    item->setText(0, detail.isEmpty() ? title : QStringLiteral("%1    %2").arg(title, detail));
+    item->setToolTip(0, title);
+    item->setData(0, Qt::AccessibleTextRole, title);
+    item->setSizeHint(0, QSize(0, 28));
+    if (selection)
+        item->setData(0, SelectionRole, QVariant::fromValue(*selection));
+    else
+        item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
+    return item;
+}
+
+void AppSidebar::addButton(QTreeWidgetItem* parent, const QString& title, bool enabled, const QString& tooltip,
+                           const QString& accessibleName, std::function<void()> action, int inset)
+{
+    auto* item = new QTreeWidgetItem(parent);
+    item->setFlags(Qt::ItemIsEnabled);
+    auto* holder = new QWidget;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(inset, 2, 8, 2);
+    auto* button = new QPushButton(SymbolIcon::icon(u"plus", accent(this)), title, holder);
+    button->setObjectName(QStringLiteral("sidebarButton:") + title);
+    button->setEnabled(enabled);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(accessibleName.isEmpty() ? title : accessibleName);
+    button->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 8px;"));
+    connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    row->addWidget(button, 1);
+    m_list->setItemWidget(item, 0, holder);
+}
+
+void AppSidebar::rebuild()
+{
+    m_rebuilding = true;
+    const int scroll = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
+    m_list->clear();
+    using SK = Selection::Kind;
+    addRow(nullptr, QStringLiteral("house.fill"), tr("Home"), Selection{SK::home, {}});
+    addRow(nullptr, QStringLiteral("clock.fill"), tr("Library"), Selection{SK::library, {}});
+    addRow(nullptr, QStringLiteral("chart.xyaxis.line"), tr("Insights"), Selection{SK::insights, {}});
+    QTreeWidgetItem* search = addRow(nullptr, QStringLiteral("magnifyingglass"), tr("Search"), std::nullopt);
+    search->setData(0, ActionRole, QStringLiteral("search"));
+    search->setToolTip(0, tr("Search for anything - Ctrl+K"));
+    if (!m_hasMirefellContext) {
+        QTreeWidgetItem* open = addRow(nullptr, QStringLiteral("folder"), tr("Open Draft"), std::nullopt);
+        open->setIcon(0, SymbolIcon::icon(u"folder", QColor(0xFF, 0x95, 0x00)));
+        open->setData(0, ActionRole, QStringLiteral("openDraft"));
+    }
+
+    const auto group = [this](const QString& title) {
+        auto* item = new QTreeWidgetItem(m_list);
+        item->setText(0, title);
+        QFont font = AppTheme::Typography::captionSemibold();
+        item->setFont(0, font);
+        item->setForeground(0, AppTheme::Colors::textSecondary.resolve(this));
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setData(0, GroupRole, true);
+        item->setSizeHint(0, QSize(0, 30));
+        return item;
+    };
+    const auto hint = [this](QTreeWidgetItem* parent, const QString& first, const QString& second) {
+        auto* item = new QTreeWidgetItem(parent);
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setText(0, first + u'\n' + second);
+        item->setFont(0, AppTheme::Typography::caption());
+        item->setForeground(0, AppTheme::Colors::textSecondary.resolve(this));
+        item->setToolTip(0, second);
+        item->setSizeHint(0, QSize(0, 40));
+    };
+
+    // Series and their books.
+    m_seriesGroup = group(tr("Series"));
+    if (m_catalog.seriesSections.empty())
+        hint(m_seriesGroup, tr("Create a series to group related books"),
+             tr("Series keep linked books, reading order, and shared story context together."));
+    for (const LibrarySeriesSection& section : m_catalog.seriesSections) {
+        WritingSeries* series = section.series;
+        QTreeWidgetItem* row = addRow(m_seriesGroup, QStringLiteral("books.vertical.fill"), series->title(),
+                                      std::nullopt, QString::number(section.books.size()));
+        row->setData(0, SeriesRole, QVariant::fromValue<void*>(series));
+        row->setFlags(Qt::ItemIsEnabled);
+        addButton(row, tr("New Book"), m_canCreateDocuments, tr("Create a new book in %1").arg(series->title()),
+                  tr("New Book in %1").arg(series->title()), [this, series] { emit newBook(series); }, 0);
+        for (const LibraryDocumentItem& book : section.books) {
+            const auto order = book.seriesOrder();
+            QTreeWidgetItem* bookRow =
+                addRow(row, QStringLiteral("book.closed"), book.title(), Selection{SK::document, book.documentId()},
+                       order ? QString::number(*order) : QString());
+            bookRow->setData(0, SeriesRole, QVariant::fromValue<void*>(series));
+        }
+        row->setExpanded(true);
+    }
+    addButton(m_seriesGroup, tr("New Series"), true, QString(), QString(), [this] { emit createSeries(); }, 0);
+    m_seriesGroup->setExpanded(isSeriesExpanded());
+
+    // Standalone documents.
+    m_documentsGroup = group(tr("Documents"));
+    addButton(m_documentsGroup, tr("New Document"), m_canCreateDocuments, QString(), QString(),
+              [this] { emit newDocument(); }, 0);
+    for (const LibraryDocumentItem& book : m_catalog.standaloneBooks) {
+        QTreeWidgetItem* row = addRow(m_documentsGroup, QStringLiteral("doc.text"), book.title(),
+                                      Selection{SK::document, book.documentId()});
+        row->setIcon(0, SymbolIcon::icon(u"doc.text", QColor(0x00, 0x7A, 0xFF)));
+    }
+    m_documentsGroup->setExpanded(isDocumentsExpanded());
+
+    addRow(nullptr, QStringLiteral("gearshape.fill"), tr("Settings"), Selection{SK::settings, {}});
+    m_rebuilding = false;
+    highlight();
+    if (m_list->verticalScrollBar())
+        m_list->verticalScrollBar()->setValue(scroll);
+}
+
+QTreeWidgetItem* AppSidebar::item(const Selection& wanted) const
+{
+    for (QTreeWidgetItemIterator it(m_list); *it; ++it) {
+        const QVariant value = (*it)->data(0, SelectionRole);
+        if (value.isValid() && value.value<Selection>() == wanted)
+            return *it;
+    }
+    return nullptr;
+}
+
+void AppSidebar::highlight()
+{
+    const QSignalBlocker block(m_list);
+    m_list->clearSelection();
+    const auto wanted = selection(m_destination);
+    if (!wanted)
+        return;
+    if (QTreeWidgetItem* row = item(*wanted)) {
+        row->setSelected(true);
+        m_list->setCurrentItem(row);
+    }
+}
+
+void AppSidebar::pick(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const QString action = item->data(0, ActionRole).toString();
+    if (action == QLatin1String("search")) {
+        highlight();
+        emit openCommandPalette();
+        return;
+    }
+    if (action == QLatin1String("openDraft")) {
+        highlight();
+        emit openDocument();
+        return;
+    }
+    const QVariant value = item->data(0, SelectionRole);
+    if (!value.isValid()) {
+        highlight();
+        return;
+    }
+    const Selection picked = value.value<Selection>();
+    // The highlight follows the window's destination, not the click.
+    highlight();
+    if (selection(m_destination) == picked)
+        return;
+    using SK = Selection::Kind;
+    using K = NavigationDestination::Kind;
+    switch (picked.kind) {
+    case SK::series:
+        m_settings.setValue(seriesExpandedKey, true);
+        emit navigate(NavigationDestination::series(picked.id));
+        return;
+    case SK::document:
+        for (const LibraryDocumentItem& book : m_catalog.allBooks())
+            if (book.documentId() == picked.id) {
+                emit openLibraryItem(picked.id, book.title());
+                return;
+            }
+        return;
+    case SK::home: emit navigate(NavigationDestination::of(K::home)); return;
+    case SK::library: emit navigate(NavigationDestination::of(K::library)); return;
+    case SK::insights: emit navigate(NavigationDestination::of(K::insights)); return;
+    case SK::settings: emit navigate(NavigationDestination::of(K::settings)); return;
+    }
+}
+
+void AppSidebar::showContextMenu(const QPoint& position)
+{
+    QTreeWidgetItem* row = m_list->itemAt(position);
+    if (!row)
+        return;
+    QMenu menu(this);
+    const QVariant value = row->data(0, SelectionRole);
+    auto* series = static_cast<WritingSeries*>(row->data(0, SeriesRole).value<void*>());
+    if (value.isValid() && value.value<Selection>().kind == Selection::Kind::document) {
+        const QString id = value.value<Selection>().id;
+        std::optional<WritingDocument> document;
+        for (const LibraryDocumentItem& book : m_catalog.allBooks())
+            if (book.documentId() == id)
+                document = book.document;
+        if (!document)
+            return;
+        addDocumentContextMenu(menu, *m_actions, *document);
+    } else if (series && !value.isValid()) {
+        // The series workspace and pop-out windows come later; the rest acts here.
+        QAction* newBookAction = menu.addAction(SymbolIcon::icon(u"plus"), tr("New Book"));
+        newBookAction->setEnabled(m_canCreateDocuments);
+        connect(newBookAction, &QAction::triggered, this, [this, series] { emit newBook(series); });
+        connect(menu.addAction(SymbolIcon::icon(u"pencil"), tr("Edit Details")), &QAction::triggered, this,
+                [this, series] { emit editSeries(series); });
+        menu.addSeparator();
+        connect(menu.addAction(SymbolIcon::icon(u"trash"), tr("Delete")), &QAction::triggered, this,
+                [this, series] { emit deleteSeries(series); });
+    } else {
+        return;
+    }
+    menu.exec(m_list->viewport()->mapToGlobal(position));
+}
+
+} // namespace mirefell

@@ -1,0 +1,93 @@
+#pragma once
+// The main window's left column: the destinations (Home, Library, Insights, Settings), Search
+// and Open Draft, the author's series with their books and the standalone documents, with the
+// buttons that create series, books and documents. It never changes the destination itself: it
+// reports each pick by a signal, and highlights the row of the destination the window holds.
+
+#include "services/NavigationDestination.h"
+#include "services/library/DocumentLibraryCatalog.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace mirefell {
+
+class DocumentActionsManager;
+class DocumentManager;
+class Settings;
+class WritingSeries;
+namespace store {
+class ModelContext;
+}
+
+class AppSidebar : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString seriesExpandedKey = QStringLiteral("Lorvane.sidebar.isSeriesExpanded");
+    static inline const QString documentsExpandedKey = QStringLiteral("Lorvane.sidebar.isDocumentsExpanded");
+
+    // The value a row stands for.
+    struct Selection {
+        enum class Kind { series, document, home, library, insights, settings };
+        Kind kind = Kind::home;
+        QString id;
+        bool operator==(const Selection&) const = default;
+    };
+
+    AppSidebar(DocumentManager& library, store::ModelContext* context, Settings& settings, QWidget* parent = nullptr);
+
+    // Everything the sidebar shows; rebuilt when any of it changes.
+    void setContent(const DocumentLibraryCatalog& catalog, const NavigationDestination& destination,
+                    const std::optional<QString>& currentDocumentId, bool hasMirefellContext, bool canCreateDocuments);
+    static std::optional<Selection> selection(const NavigationDestination& destination);
+
+    QTreeWidget* list() const { return m_list; }
+    bool isSeriesExpanded() const;
+    bool isDocumentsExpanded() const;
+    // Expands the group that holds the open document (never collapses one).
+    void revealActiveDocument();
+    // The row for a selection, if shown.
+    QTreeWidgetItem* item(const Selection& selection) const;
+
+signals:
+    void navigate(const mirefell::NavigationDestination& destination);
+    void newDocument();
+    void newBook(mirefell::WritingSeries* series);
+    void openDocument();
+    void openLibraryItem(const QString& documentId, const QString& title);
+    void createSeries();
+    void editSeries(mirefell::WritingSeries* series);
+    void deleteSeries(mirefell::WritingSeries* series);
+    void openCommandPalette();
+
+private:
+    void rebuild();
+    void highlight();
+    void pick(QTreeWidgetItem* item);
+    void showContextMenu(const QPoint& position);
+    QTreeWidgetItem* addRow(QTreeWidgetItem* parent, const QString& icon, const QString& title,
+                            const std::optional<Selection>& selection, const QString& detail = QString());
+    void addButton(QTreeWidgetItem* parent, const QString& title, bool enabled, const QString& tooltip,
+                   const QString& accessibleName, std::function<void()> action, int inset);
+
+    DocumentManager& m_library;
+    Settings& m_settings;
+    DocumentActionsManager* m_actions;
+    QTreeWidget* m_list;
+    DocumentLibraryCatalog m_catalog;
+    NavigationDestination m_destination;
+    std::optional<QString> m_currentDocumentId;
+    bool m_hasMirefellContext = false;
+    bool m_canCreateDocuments = true;
+    QTreeWidgetItem* m_seriesGroup = nullptr;
+    QTreeWidgetItem* m_documentsGroup = nullptr;
+    bool m_rebuilding = false;
+};
+
+} // namespace mirefell
+
+Q_DECLARE_METATYPE(mirefell::AppSidebar::Selection)

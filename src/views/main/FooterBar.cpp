@@ -1,0 +1,298 @@
+#include "views/main/FooterBar.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace mirefell {
+
+namespace {
+
+QLabel* symbol(const char* name, int size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(SymbolIcon::pixmap(QString::fromLatin1(name), size,
+                                        AppTheme::Colors::textTertiary.resolve(parent), parent->devicePixelRatioF()));
+    label->setAccessibleName(QString());
+    return label;
+}
+
+QString hoursText(qint64 minutes, const QString& suffix)
+{
+    return QStringLiteral("%1h %2m%3").arg(minutes / 60).arg(minutes % 60).arg(suffix);
+}
+
+} // namespace
+
+qint64 FooterBar::readingMinutes(qint64 words)
+{
+    return words < 200 ? 1 : words / 200;
+}
+
+QString FooterBar::readingTimeText(qint64 words)
+{
+    const qint64 minutes = readingMinutes(words);
+    if (minutes < 60)
+        return tr("%1 min read").arg(minutes);
+    return hoursText(minutes, tr(" read"));
+}
+
+QString FooterBar::shortReadingTimeText(qint64 words)
+{
+    const qint64 minutes = readingMinutes(words);
+    if (minutes < 60)
+        return QStringLiteral("%1m").arg(minutes);
+    return QStringLiteral("%1h+").arg(minutes / 60);
+}
+
+QString FooterBar::speakingTimeText(qint64 words)
+{
+    const qint64 minutes = words < 150 ? 1 : words / 150;
+    if (minutes < 60)
+        return tr("%1 min").arg(minutes);
+    return hoursText(minutes, QString());
+}
+
+qint64 FooterBar::estimatedPages(qint64 words)
+{
+    return words < 250 ? 1 : words / 250;
+}
+
+QString FooterBar::pageText(qint64 words, std::optional<qint64> actualPageCount)
+{
+    if (actualPageCount)
+        return QStringLiteral("%1 %2").arg(*actualPageCount).arg(*actualPageCount == 1 ? tr("page") : tr("pages"));
+    return QStringLiteral("~%1 %2").arg(estimatedPages(words)).arg(tr("pages"));
+}
+
+qint64 FooterBar::zoomPercent(double zoomLevel)
+{
+    if (!std::isfinite(zoomLevel))
+        return 100; // the editor's default zoom stands in for a value it cannot have meant
+    return qint64(std::trunc(zoomLevel * 100.0));
+}
+
+FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FooterBar"));
+    setAccessibleName(tr("Footer"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(12, 8, 12, 8);
+
+    // Regular layout: words and characters, reading time, pages or zoom.
+    m_regular = new QWidget(this);
+    auto* row = new QHBoxLayout(m_regular);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    m_wordButton = new QToolButton(m_regular);
+    m_wordButton->setObjectName(QStringLiteral("footerWordFigure"));
+    m_wordButton->setAutoRaise(true);
+    m_wordButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_wordButton->setIcon(SymbolIcon::icon(u"text.word.spacing", AppTheme::Colors::textTertiary.resolve(this)));
+    m_wordButton->setFont(AppTheme::Typography::caption());
+    m_wordButton->setCursor(Qt::PointingHandCursor);
+    connect(m_wordButton, &QToolButton::clicked, this, &FooterBar::toggleDetailedStats);
+    row->addWidget(m_wordButton);
+    auto* characterRow = new QHBoxLayout;
+    characterRow->setSpacing(6);
+    characterRow->addWidget(symbol("character.cursor.ibeam", 12, m_regular));
+    m_characters = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), m_regular);
+    m_characters->setObjectName(QStringLiteral("footerCharacters"));
+    characterRow->addWidget(m_characters);
+    row->addLayout(characterRow);
+    row->addStretch(1);
+    auto* readingRow = new QHBoxLayout;
+    readingRow->setSpacing(6);
+    readingRow->addWidget(symbol("clock", 12, m_regular));
+    m_readingTime = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), m_regular);
+    m_readingTime->setObjectName(QStringLiteral("footerReadingTime"));
+    readingRow->addWidget(m_readingTime);
+    row->addLayout(readingRow);
+    row->addStretch(1);
+    auto* right = new QHBoxLayout;
+    right->setSpacing(12);
+    auto* pageRow = new QHBoxLayout;
+    pageRow->setSpacing(6);
+    pageRow->addWidget(symbol("doc.text", 12, m_regular));
+    m_pages = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), m_regular);
+    m_pages->setObjectName(QStringLiteral("footerPages"));
+    pageRow->addWidget(m_pages);
+    right->addLayout(pageRow);
+    auto* divider = new QFrame(m_regular);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedHeight(14);
+    m_zoomDivider = divider;
+    right->addWidget(divider);
+    m_zoom = new ThemeLabel(QString(), AppTheme::Colors::textTertiary, AppTheme::Typography::caption(), m_regular);
+    m_zoom->setObjectName(QStringLiteral("footerZoom"));
+    right->addWidget(m_zoom);
+    row->addLayout(right);
+    m_stack->addWidget(m_regular);
+
+    // Compact layout: one button across the bar.
+    m_compactButton = new QToolButton(this);
+    m_compactButton->setObjectName(QStringLiteral("footerCompactButton"));
+    m_compactButton->setAutoRaise(true);
+    m_compactButton->setFont(AppTheme::Typography::captionSmall());
+    m_compactButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_compactButton->setAccessibleName(tr("Document Statistics"));
+    m_compactButton->setMinimumSize(24, 24);
+    connect(m_compactButton, &QToolButton::clicked, this, &FooterBar::toggleDetailedStats);
+    m_stack->addWidget(m_compactButton);
+    refresh();
+}
+
+void FooterBar::setFigures(const Figures& figures)
+{
+    if (figures == m_figures)
+        return;
+    m_figures = figures;
+    refresh();
+}
+
+void FooterBar::setTextStatistics(const std::optional<DocumentTextStatistics>& statistics)
+{
+    m_statistics = statistics;
+    if (m_popover)
+        buildPopover();
+}
+
+bool FooterBar::isCompactLayout() const
+{
+    return m_stack->currentWidget() == m_compactButton;
+}
+
+void FooterBar::refresh()
+{
+    const qint64 words = m_figures.wordCount;
+    m_wordButton->setText(tr("%1 words").arg(words));
+    m_wordButton->setToolTip(tr("Document Statistics"));
+    m_characters->setText(tr("%1 chars").arg(m_figures.characterCount));
+    m_readingTime->setText(readingTimeText(words));
+    m_pages->setText(pageText(words, m_figures.actualPageCount));
+    const bool showsZoom = !m_figures.actualPageCount.has_value();
+    m_zoomDivider->setVisible(showsZoom);
+    m_zoom->setVisible(showsZoom);
+    m_zoom->setText(QStringLiteral("%1%").arg(zoomPercent(m_figures.zoomLevel)));
+    m_compactButton->setText(QStringLiteral("%1  ·  %2    %3 ˄").arg(words).arg(shortReadingTimeText(words), tr("Stats")));
+    m_compactButton->setAccessibleDescription(
+        tr("%1 words, %2 characters").arg(words).arg(m_figures.characterCount));
+    if (m_popover)
+        buildPopover();
+    chooseLayout();
+}
+
+void FooterBar::chooseLayout()
+{
+    // The regular layout when it fits at its ideal width, else the compact one.
+    const int available = width() - 24;
+    const bool fits = m_regular->sizeHint().width() <= available;
+    m_stack->setCurrentWidget(fits ? m_regular : static_cast<QWidget*>(m_compactButton));
+}
+
+void FooterBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    chooseLayout();
+}
+
+void FooterBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::Colors::backgroundPrimary.resolve(this));
+    painter.setPen(AppTheme::Colors::divider.resolve(this));
+    painter.drawLine(rect().topLeft(), rect().topRight());
+}
+
+void FooterBar::toggleDetailedStats()
+{
+    if (m_popover) {
+        m_popover->close();
+        return;
+    }
+    m_popover = new QFrame(this, Qt::Popup);
+    m_popover->setObjectName(QStringLiteral("footerStatisticsPopover"));
+    m_popover->setAttribute(Qt::WA_DeleteOnClose);
+    m_popover->setFrameShape(QFrame::StyledPanel);
+    m_popover->setFixedWidth(220 + 2);
+    connect(m_popover, &QObject::destroyed, this, [this] { m_popover = nullptr; });
+    buildPopover();
+    QWidget* anchor = isCompactLayout() ? static_cast<QWidget*>(m_compactButton) : m_wordButton;
+    m_popover->adjustSize();
+    const QPoint above = anchor->mapToGlobal(QPoint(0, -m_popover->sizeHint().height() - 4));
+    m_popover->move(above);
+    m_popover->show();
+}
+
+void FooterBar::buildPopover()
+{
+    if (!m_popover)
+        return;
+    if (QLayout* old = m_popover->layout()) {
+        while (QLayoutItem* item = old->takeAt(0)) {
+            if (QWidget* w = item->widget())
+                delete w;
+            else if (QLayout* l = item->layout()) {
+                while (QLayoutItem* inner = l->takeAt(0)) {
+                    if (QWidget* w = inner->widget())
+                        delete w;
+                    delete inner;
+                }
+            }
+            delete item;
+        }
+        delete old;
+    }
+    auto* column = new QVBoxLayout(m_popover);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    column->addWidget(new ThemeLabel(tr("Document Statistics"), AppTheme::Colors::textPrimary,
+                                     AppTheme::Typography::headlineSemibold(), m_popover));
+    const auto divider = [this, column] {
+        auto* line = new QFrame(m_popover);
+        line->setFrameShape(QFrame::HLine);
+        column->addWidget(line);
+    };
+    const auto statRow = [this, column](const QString& label, const QString& value) {
+        auto* row = new QHBoxLayout;
+        auto* name = new ThemeLabel(label, AppTheme::Colors::textSecondary, AppTheme::Typography::bodySmall(), m_popover);
+        QFont valueFont = AppTheme::Typography::bodySmall();
+        valueFont.setWeight(QFont::Medium);
+        auto* figure = new ThemeLabel(value, AppTheme::Colors::textPrimary, valueFont, m_popover);
+        figure->setObjectName(QStringLiteral("stat:") + label);
+        row->addWidget(name);
+        row->addStretch(1);
+        row->addWidget(figure);
+        column->addLayout(row);
+    };
+    divider();
+    const qint64 words = m_figures.wordCount;
+    const QString counting = QStringLiteral("…");
+    statRow(tr("Words"), QString::number(words));
+    statRow(tr("Characters"), QString::number(m_figures.characterCount));
+    statRow(tr("Characters (no spaces)"),
+            m_statistics ? QString::number(m_statistics->charactersWithoutSpaces) : counting);
+    statRow(tr("Paragraphs"), m_statistics ? QString::number(m_statistics->paragraphs) : counting);
+    statRow(tr("Sentences"), m_statistics ? QString::number(m_statistics->sentences) : counting);
+    divider();
+    statRow(tr("Reading Time"), readingTimeText(words));
+    statRow(tr("Speaking Time"), speakingTimeText(words));
+    if (m_figures.actualPageCount)
+        statRow(tr("Pages"), QString::number(*m_figures.actualPageCount));
+    else
+        statRow(tr("Page Estimate"), QString::number(estimatedPages(words)));
+    m_popover->adjustSize();
+}
+
+} // namespace mirefell

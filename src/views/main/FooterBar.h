@@ -1,0 +1,78 @@
+#pragma once
+// The status strip below a document open for writing: words, characters, reading time, pages or
+// zoom, and on a click on the word figure a popover of detailed statistics. It draws the figures
+// its host passes in; the counts that need the text itself (characters without spaces,
+// paragraphs, sentences) come in separately, once the host has counted them off the GUI thread.
+
+#include "services/editor/DocumentTextStatistics.h"
+#include "services/library/LibraryRecords.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QFrame;
+class QStackedLayout;
+class QToolButton;
+
+namespace mirefell {
+
+class ThemeLabel;
+
+class FooterBar : public QWidget {
+    Q_OBJECT
+public:
+    struct Figures {
+        qint64 wordCount = 0;
+        qint64 characterCount = 0;
+        SaveStatus saveStatus = SaveStatus::idle;
+        std::optional<qint64> actualPageCount;
+        double zoomLevel = 1.0;
+        bool operator==(const Figures&) const = default;
+    };
+
+    explicit FooterBar(QWidget* parent = nullptr);
+
+    void setFigures(const Figures& figures);
+    const Figures& figures() const { return m_figures; }
+    // The counts of the current text; none while they are being counted.
+    void setTextStatistics(const std::optional<DocumentTextStatistics>& statistics);
+
+    bool isCompactLayout() const;
+    // The detailed statistics popover, while it is open.
+    QFrame* statisticsPopover() const { return m_popover; }
+    void toggleDetailedStats();
+
+    // The figures as the bar and the popover write them.
+    static qint64 readingMinutes(qint64 words);
+    static QString readingTimeText(qint64 words);
+    static QString shortReadingTimeText(qint64 words);
+    static QString speakingTimeText(qint64 words);
+    static qint64 estimatedPages(qint64 words);
+    static QString pageText(qint64 words, std::optional<qint64> actualPageCount);
+    static qint64 zoomPercent(double zoomLevel);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    void chooseLayout();
+    void buildPopover();
+
+    Figures m_figures;
+    std::optional<DocumentTextStatistics> m_statistics;
+    QStackedLayout* m_stack;
+    QWidget* m_regular;
+    QToolButton* m_wordButton;
+    ThemeLabel* m_characters;
+    ThemeLabel* m_readingTime;
+    ThemeLabel* m_pages;
+    QWidget* m_zoomDivider;
+    ThemeLabel* m_zoom;
+    QToolButton* m_compactButton;
+    QFrame* m_popover = nullptr;
+};
+
+} // namespace mirefell

@@ -1,0 +1,303 @@
+#include "views/main/HeaderBar.h"
+
+#include "platform/Uuid.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/library/DocumentManager.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "views/editor/SaveStatusView.h"
+#include "views/export/DocumentNameSheet.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+
+QToolButton* toolButton(const char* symbol, const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol), AppTheme::Colors::textSecondary.resolve(parent)));
+    button->setIconSize(QSize(18, 18));
+    button->setAutoRaise(true);
+    button->setObjectName(name);
+    button->setMinimumSize(28, 28);
+    return button;
+}
+
+} // namespace
+
+HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget* parent)
+    : QWidget(parent), m_library(library), m_commands(commands)
+{
+    setObjectName(QStringLiteral("HeaderBar"));
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 6, 8, 6);
+    bar->setSpacing(6);
+    m_sidebarButton = toolButton("sidebar.left", QStringLiteral("headerSidebarToggle"), this);
+    m_sidebarButton->setToolTip(tr("Toggle Sidebar — Ctrl+Alt+S"));
+    connect(m_sidebarButton, &QToolButton::clicked, this, &HeaderBar::toggleSidebarRequested);
+    bar->addWidget(m_sidebarButton);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("headerTitle"));
+    m_title->setFont(AppTheme::Typography::headlineSemibold());
+    bar->addWidget(m_title);
+
+    // The open document's title: a rename button, then its save state.
+    m_documentTitle = new QWidget(this);
+    auto* titleRow = new QHBoxLayout(m_documentTitle);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(8);
+    m_renameButton = new QToolButton(m_documentTitle);
+    m_renameButton->setObjectName(QStringLiteral("headerRenameButton"));
+    m_renameButton->setAutoRaise(true);
+    m_renameButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_renameButton->setLayoutDirection(Qt::RightToLeft); // the pencil after the title
+    m_renameButton->setIcon(SymbolIcon::icon(u"pencil", AppTheme::Colors::textSecondary.resolve(this)));
+    m_renameButton->setFont(AppTheme::Typography::headlineSemibold());
+    m_renameButton->setMinimumSize(24, 24);
+    connect(m_renameButton, &QToolButton::clicked, this, &HeaderBar::rename);
+    titleRow->addWidget(m_renameButton);
+    auto* divider = new QFrame(m_documentTitle);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedHeight(12);
+    m_saveDivider = divider;
+    titleRow->addWidget(divider);
+    m_saveStatus = new SaveStatusView(m_documentTitle);
+    m_saveStatus->setObjectName(QStringLiteral("headerSaveStatus"));
+    titleRow->addWidget(m_saveStatus);
+    bar->addWidget(m_documentTitle);
+    bar->addStretch(1);
+
+    m_filterButton = toolButton("line.3.horizontal.decrease.circle", QStringLiteral("headerFilterButton"), this);
+    connect(m_filterButton, &QToolButton::clicked, this, [this] { setSearching(!m_isSearching); });
+    bar->addWidget(m_filterButton);
+
+    m_newButton = toolButton("plus", QStringLiteral("headerNewOrOpen"), this);
+    m_newButton->setToolTip(tr("New Document"));
+    m_newButton->setAccessibleName(tr("New or Open Document"));
+    m_newButton->setPopupMode(QToolButton::InstantPopup);
+    auto* newMenu = new QMenu(m_newButton);
+    connect(newMenu->addAction(SymbolIcon::icon(u"doc.badge.plus"), tr("New Document")), &QAction::triggered, this,
+            &HeaderBar::newDocumentRequested);
+    connect(newMenu->addAction(SymbolIcon::icon(u"folder"), tr("Open Document")), &QAction::triggered, this,
+            &HeaderBar::openDocumentRequested);
+    m_newButton->setMenu(newMenu);
+    bar->addWidget(m_newButton);
+
+    m_exportButton = toolButton("square.and.arrow.up", QStringLiteral("headerExportMenu"), this);
+    m_exportButton->setAccessibleName(tr("Export Document"));
+    m_exportButton->setPopupMode(QToolButton::InstantPopup);
+    auto* exportMenu = new QMenu(m_exportButton);
+    const auto entry = [this, exportMenu](const char* symbol, const QString& text, DocumentExportFormat format) {
+        connect(exportMenu->addAction(SymbolIcon::icon(QString::fromLatin1(symbol)), text), &QAction::triggered, this,
+                [this, format] { emit exportRequested(format); });
+    };
+    exportMenu->addSection(tr("Start Export"));
+    entry("doc.richtext.fill", tr("Word Document..."), DocumentExportFormat::docx);
+    entry("doc.text.fill", tr("Submission Manuscript..."), DocumentExportFormat::submissionManuscript);
+    entry("doc.fill", tr("PDF..."), DocumentExportFormat::pdf);
+    entry("doc.richtext", tr("Rich Text..."), DocumentExportFormat::rtf);
+    entry("book.fill", tr("ePUB..."), DocumentExportFormat::epub);
+    exportMenu->addSection(tr("More Options"));
+    entry("waveform", tr("Audio Narration..."), DocumentExportFormat::audioNarration);
+    entry("book.closed.fill", tr("Audiobook..."), DocumentExportFormat::audiobook);
+    entry("film.fill", tr("Final Draft..."), DocumentExportFormat::finalDraft);
+    entry("square.grid.2x2", tr("All Export Options..."), DocumentExportFormat::docx);
+    m_exportButton->setMenu(exportMenu);
+    bar->addWidget(m_exportButton);
+
+    m_focusButton = toolButton("viewfinder", QStringLiteral("headerFocusButton"), this);
+    connect(m_focusButton, &QToolButton::clicked, this, [this] {
+        if (m_inputs.isFocusModeAvailable)
+            emit toggleFocusModeRequested();
+    });
+    bar->addWidget(m_focusButton);
+    column->addLayout(bar);
+
+    // The strip: the document filter of home and the library.
+    m_filterRow = new QFrame(this);
+    m_filterRow->setObjectName(QStringLiteral("headerFilterRow"));
+    auto* filter = new QHBoxLayout(m_filterRow);
+    filter->setContentsMargins(16 + 12, 8, 16 + 12, 8);
+    filter->setSpacing(8);
+    auto* glass = new QLabel(m_filterRow);
+    glass->setPixmap(SymbolIcon::pixmap(u"magnifyingglass", 14, AppTheme::Colors::textTertiary.resolve(this)));
+    filter->addWidget(glass);
+    m_filterField = new QLineEdit(m_filterRow);
+    m_filterField->setObjectName(QStringLiteral("headerFilterField"));
+    m_filterField->setPlaceholderText(tr("Filter library documents..."));
+    m_filterField->setFont(AppTheme::Typography::body());
+    m_filterField->setFrame(false);
+    // Every change is announced, the emptied field too; home and the library filter by it.
+    connect(m_filterField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clearButton->setVisible(!text.isEmpty());
+        m_commands.post(QString(CommandNames::searchDocuments), QVariant(), QVariantMap{{QStringLiteral("query"), text}});
+    });
+    filter->addWidget(m_filterField, 1);
+    m_clearButton = toolButton("xmark.circle.fill", QStringLiteral("headerFilterClear"), m_filterRow);
+    m_clearButton->setVisible(false);
+    m_clearButton->setAccessibleName(tr("Clear"));
+    connect(m_clearButton, &QToolButton::clicked, m_filterField, &QLineEdit::clear);
+    filter->addWidget(m_clearButton);
+    m_cancelButton = new QToolButton(m_filterRow);
+    m_cancelButton->setObjectName(QStringLiteral("headerFilterCancel"));
+    m_cancelButton->setText(tr("Cancel"));
+    m_cancelButton->setAutoRaise(true);
+    connect(m_cancelButton, &QToolButton::clicked, this, &HeaderBar::cancelFilter);
+    filter->addWidget(m_cancelButton);
+    column->addWidget(m_filterRow);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    column->addWidget(line);
+
+    connect(&m_library, &DocumentManager::currentDocumentChanged, this, &HeaderBar::refresh);
+    connect(&m_library, &DocumentManager::saveStatusChanged, this, &HeaderBar::refresh);
+    connect(&m_library, &DocumentManager::errorChanged, this, &HeaderBar::showErrorIfNeeded);
+    refresh();
+}
+
+void HeaderBar::setInputs(const Inputs& inputs)
+{
+    const bool titleChanged = inputs.title != m_inputs.title;
+    m_inputs = inputs;
+    if (titleChanged && !m_filterField->text().isEmpty())
+        m_filterField->clear(); // a new destination starts unfiltered; the row stays as it was
+    refresh();
+}
+
+bool HeaderBar::isDocumentTitleShown() const
+{
+    const auto& current = m_library.currentDocument();
+    return current && current->title == m_inputs.title;
+}
+
+bool HeaderBar::isFilterRowShown() const
+{
+    return m_inputs.showsDocumentFilter && (m_isSearching || m_inputs.title == tr("Library"));
+}
+
+void HeaderBar::setSearching(bool searching)
+{
+    m_isSearching = searching;
+    refresh();
+    if (searching)
+        m_filterField->setFocus();
+}
+
+void HeaderBar::cancelFilter()
+{
+    // The emptied query is announced before the row goes, so no hidden filter stays behind.
+    m_isSearching = false;
+    if (m_filterField->text().isEmpty())
+        m_commands.post(QString(CommandNames::searchDocuments), QVariant(), QVariantMap{{QStringLiteral("query"), QString()}});
+    else
+        m_filterField->clear();
+    refresh();
+}
+
+void HeaderBar::refresh()
+{
+    const bool library = m_inputs.title == tr("Library");
+    const bool titleShown = isDocumentTitleShown();
+    m_title->setVisible(!titleShown);
+    m_title->setText(m_inputs.title);
+    m_title->setToolTip(m_inputs.subtitle);
+    m_documentTitle->setVisible(titleShown);
+    if (titleShown) {
+        const QFontMetrics metrics(m_renameButton->font());
+        m_renameButton->setText(metrics.elidedText(m_inputs.title, Qt::ElideMiddle, 240));
+        m_renameButton->setToolTip(tr("Rename %1").arg(m_inputs.title));
+        m_renameButton->setAccessibleName(tr("Rename %1").arg(m_inputs.title));
+        const SaveStatus status = m_library.saveStatus();
+        m_saveDivider->setVisible(status != SaveStatus::idle);
+        m_saveStatus->setVisible(status != SaveStatus::idle);
+        m_saveStatus->setStatus(status);
+    }
+    if (window())
+        window()->setWindowTitle(m_inputs.title.isEmpty() ? tr("Mirefell") : m_inputs.title + tr(" — Mirefell"));
+
+    const QColor secondary = AppTheme::Colors::textSecondary.resolve(this);
+    const QColor accent = AppTheme::Colors::accent.resolve(this);
+    m_sidebarButton->setIcon(SymbolIcon::icon(u"sidebar.left", m_inputs.showingSidebar ? accent : secondary));
+    m_sidebarButton->setAccessibleName(m_inputs.showingSidebar ? tr("Hide Sidebar") : tr("Show Sidebar"));
+    m_sidebarButton->setAccessibleDescription(m_inputs.showingSidebar ? tr("Visible") : tr("Hidden"));
+
+    m_filterButton->setVisible(m_inputs.showsDocumentFilter && !library);
+    m_filterButton->setIcon(SymbolIcon::icon(m_isSearching ? u"line.3.horizontal.decrease.circle.fill"
+                                                           : u"line.3.horizontal.decrease.circle",
+                                             secondary));
+    m_filterButton->setToolTip(m_isSearching ? tr("Hide Document Filter") : tr("Filter Documents"));
+    m_filterButton->setAccessibleName(m_filterButton->toolTip());
+    m_filterRow->setVisible(isFilterRowShown());
+    m_cancelButton->setVisible(!library);
+
+    const bool hasDocument = m_library.currentDocument().has_value();
+    m_exportButton->setEnabled(hasDocument);
+    m_exportButton->setToolTip(hasDocument ? tr("Export Document") : tr("Open a document to export"));
+
+    const bool available = m_inputs.isFocusModeAvailable;
+    m_focusButton->setEnabled(available);
+    m_focusButton->setIcon(SymbolIcon::icon(u"viewfinder", m_inputs.isFocusMode ? accent : secondary));
+    m_focusButton->setAccessibleName(m_inputs.isFocusMode ? tr("Exit Focus Mode") : tr("Enter Focus Mode"));
+    m_focusButton->setAccessibleDescription(m_inputs.isFocusMode ? tr("On") : tr("Off"));
+    if (!available)
+        m_focusButton->setToolTip(tr("Open a document in the editor to use Focus Mode"));
+    else
+        m_focusButton->setToolTip(m_inputs.isFocusMode ? tr("Exit Focus Mode — Ctrl+Shift+F") : tr("Focus Mode — Ctrl+Shift+F"));
+}
+
+void HeaderBar::rename()
+{
+    const auto& current = m_library.currentDocument();
+    if (!current || m_renameSheet)
+        return;
+    const WritingDocument document = *current;
+    DocumentManager* library = &m_library;
+    auto* sheet = new DocumentNameSheet(
+        DocumentNameSheet::Purpose::rename(), document.title,
+        [library, document](const QString& name) {
+            // Only while the sheet's document is still the open one.
+            if (library->currentDocument() && library->currentDocument()->id == document.id)
+                library->renameDocument(*library->currentDocument(), name);
+        },
+        this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_renameSheet = sheet;
+    sheet->open();
+}
+
+void HeaderBar::showErrorIfNeeded()
+{
+    if (!m_library.showError() || m_showingError)
+        return;
+    m_showingError = true;
+    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Error"), m_library.errorMessage(), QMessageBox::Ok, this);
+    alert->setObjectName(QStringLiteral("libraryErrorAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert, &QMessageBox::finished, this, [this] {
+        m_showingError = false;
+        m_library.setShowError(false);
+    });
+    alert->open();
+}
+
+} // namespace mirefell

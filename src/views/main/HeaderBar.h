@@ -1,0 +1,88 @@
+#pragma once
+// The main window's toolbar with the strip below it: the sidebar toggle, the current document's
+// title with its rename button and save state, the document filter of home and the library, the
+// new-or-open menu, the export menu, the focus-mode button, and the library's error alert.
+
+#include "services/export/DocumentExportFormat.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace mirefell {
+
+class CommandCenter;
+class DocumentManager;
+class DocumentNameSheet;
+class SaveStatusView;
+
+class HeaderBar : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        QString title;
+        QString subtitle;
+        bool showsDocumentFilter = false;
+        bool isFocusModeAvailable = false;
+        bool showingSidebar = true;
+        bool isFocusMode = false;
+    };
+
+    HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget* parent = nullptr);
+
+    void setInputs(const Inputs& inputs);
+    const Inputs& inputs() const { return m_inputs; }
+
+    // While the header's title is the open document's own title.
+    bool isDocumentTitleShown() const;
+    bool isFilterRowShown() const;
+    QLineEdit* filterField() const { return m_filterField; }
+    QToolButton* focusButton() const { return m_focusButton; }
+    QToolButton* sidebarButton() const { return m_sidebarButton; }
+    QToolButton* filterButton() const { return m_filterButton; }
+    QToolButton* renameButton() const { return m_renameButton; }
+    QToolButton* exportButton() const { return m_exportButton; }
+    SaveStatusView* saveStatusView() const { return m_saveStatus; }
+    DocumentNameSheet* renameSheet() const { return m_renameSheet; }
+    // Opens the rename sheet for the open document.
+    void rename();
+    void cancelFilter();
+
+signals:
+    void toggleSidebarRequested();
+    void toggleFocusModeRequested();
+    void newDocumentRequested();
+    void openDocumentRequested();
+    void exportRequested(mirefell::DocumentExportFormat format);
+
+private:
+    void refresh();
+    void setSearching(bool searching);
+    void showErrorIfNeeded();
+
+    DocumentManager& m_library;
+    CommandCenter& m_commands;
+    Inputs m_inputs;
+    bool m_isSearching = false;
+    QToolButton* m_sidebarButton;
+    QLabel* m_title;
+    QWidget* m_documentTitle;
+    QToolButton* m_renameButton;
+    QWidget* m_saveDivider;
+    SaveStatusView* m_saveStatus;
+    QToolButton* m_filterButton;
+    QToolButton* m_newButton;
+    QToolButton* m_exportButton;
+    QToolButton* m_focusButton;
+    QWidget* m_filterRow;
+    QLineEdit* m_filterField;
+    QToolButton* m_clearButton;
+    QToolButton* m_cancelButton;
+    QPointer<DocumentNameSheet> m_renameSheet;
+    bool m_showingError = false;
+};
+
+} // namespace mirefell

@@ -1,0 +1,849 @@
+#include "views/main/MainAppView.h"
+
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Logging.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/library/DocumentManager.h"
+#include "services/story/DocumentRecordsDeletion.h"
+#include "services/story/ManuscriptLinkingService.h"
+#include "services/story/SeriesWorkspaceDeletion.h"
+#include "viewmodels/OnboardingManager.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <set>
+
+MIREFELL_LOG(lcMainWindowPerformance, "LargeManuscriptPerformance")
+
+namespace mirefell {
+
+using story::ManuscriptLinkingService;
+using Kind = NavigationDestination::Kind;
+
+namespace {
+
+const QString unavailableDraftMessage()
+{
+    return MainAppView::tr("Couldn’t open this draft. Try opening it again when the file is available.");
+}
+
+} // namespace
+
+MainAppView::MainAppView(DocumentManager& library, store::ModelContext* context, Settings& settings,
+                         CommandCenter& commands, OnboardingManager* onboarding, QObject* parent)
+    : QObject(parent), m_library(library), m_context(context), m_settings(settings), m_commands(commands),
+      m_onboarding(onboarding)
+{
+    if (m_library.currentDocument())
+        m_lastCurrentID = m_library.currentDocument()->id;
+    connect(&m_library, &DocumentManager::currentDocumentChanged, this, &MainAppView::handleCurrentDocumentChange);
+    for (auto signal : {&DocumentManager::documentCatalogChanged, &DocumentManager::recentDocumentsChanged,
+                        &DocumentManager::saveStatusChanged, &DocumentManager::isRestoringRevisionChanged})
+        connect(&m_library, signal, this, &MainAppView::stateChanged);
+    if (m_context)
+        connect(m_context, &store::ModelContext::didSave, this, &MainAppView::stateChanged);
+    if (m_onboarding)
+        connect(m_onboarding, &OnboardingManager::changed, this, [this] {
+            if (m_onboarding->hasCompletedOnboarding() && m_launchStep == InitialLaunchFlowStep::onboarding)
+                continueInitialLaunchFlow();
+        });
+    observeCommands();
+}
+
+MainAppView::~MainAppView()
+{
+    *m_alive = false;
+}
+
+// ---- state -----------------------------------------------------------------------------------
+
+bool MainAppView::showingSidebar() const
+{
+    return m_settings.value<bool>(showingSidebarKey, true);
+}
+
+void MainAppView::setShowingSidebar(bool shown)
+{
+    if (shown == showingSidebar() && m_settings.contains(showingSidebarKey))
+        return;
+    m_settings.setValue(showingSidebarKey, shown);
+    emit sidebarVisibilityChanged(shown);
+    emit stateChanged();
+}
+
+double MainAppView::sidebarWidth() const
+{
+    return m_settings.value<double>(sidebarWidthKey, 240.0);
+}
+
+void MainAppView::setShowingOnboarding(bool shown)
+{
+    if (m_showingOnboarding == shown)
+        return;
+    m_showingOnboarding = shown;
+    if (shown)
+        emit onboardingRequested();
+    else
+        continueInitialLaunchFlow(); // a sheet closed without completion comes back
+}
+
+void MainAppView::setShowingCreateSeriesSheet(bool shown)
+{
+    if (m_showingCreateSeriesSheet == shown)
+        return;
+    m_showingCreateSeriesSheet = shown;
+    if (shown)
+        emit createSeriesRequested();
+}
+
+void MainAppView::setEditingSeries(WritingSeries* series)
+{
+    m_editingSeries = series;
+    if (series)
+        emit editSeriesRequested(series);
+}
+
+void MainAppView::setPendingSeriesDeletion(WritingSeries* series)
+{
+    m_pendingSeriesDeletion = series;
+    if (series)
+        emit seriesDeletionRequested(series);
+}
+
+void MainAppView::setWindowWidth(int width)
+{
+    const int widthClass = width < 600 ? 0 : width < 900 ? 1 : 2;
+    if (widthClass == m_widthClass)
+        return;
+    m_widthClass = widthClass;
+    // A narrow window hides the sidebar, and it stays hidden until the author shows it again.
+    if (widthClass == 0 && showingSidebar())
+        setShowingSidebar(false);
+    emit stateChanged();
+}
+
+void MainAppView::setDestination(const NavigationDestination& destination)
+{
+    if (destination == m_destination)
+        return;
+    m_destination = destination;
+    emit destinationChanged();
+    emit stateChanged();
+}
+
+// ---- derived ---------------------------------------------------------------------------------
+
+std::vector<WritingSeries*> MainAppView::allSeries() const
+{
+    if (!m_context)
+        return {};
+    auto fetched = m_context->fetch<WritingSeries>();
+    return fetched ? *fetched : std::vector<WritingSeries*>();
+}
+
+std::vector<Manuscript*> MainAppView::manuscripts() const
+{
+    if (!m_context)
+        return {};
+    auto fetched = m_context->fetch<Manuscript>();
+    return fetched ? *fetched : std::vector<Manuscript*>();
+}
+
+std::optional<QString> MainAppView::seriesKey(const Manuscript& manuscript)
+{
+    if (manuscript.seriesId())
+        return manuscript.seriesId();
+    if (WritingSeries* series = manuscript.series())
+        return series->id();
+    return std::nullopt;
+}
+
+bool MainAppView::hasActiveDocumentContext() const
+{
+    return m_destination.kind == Kind::manuscriptWorkspace && m_library.currentDocument().has_value();
+}
+
+std::optional<QString> MainAppView::currentMirefellDocumentId() const
+{
+    if (!hasActiveDocumentContext())
+        return std::nullopt;
+    return Uuid::canonical(m_library.currentDocument()->id);
+}
+
+std::optional<QString> MainAppView::currentMirefellSeriesId() const
+{
+    if (m_destination.kind == Kind::series)
+        return m_destination.id;
+    const auto documentId = currentMirefellDocumentId();
+    if (!documentId)
+        return std::nullopt;
+    for (Manuscript* manuscript : manuscripts()) {
+        if (manuscript->documentId() && *manuscript->documentId() == *documentId)
+            return seriesKey(*manuscript);
+    }
+    return std::nullopt;
+}
+
+std::vector<Manuscript*> MainAppView::sidebarManuscripts() const
+{
+    std::vector<Manuscript*> result;
+    for (Manuscript* manuscript : manuscripts()) {
+        const auto& documentId = manuscript->documentId();
+        if (!documentId)
+            continue;
+        if (m_library.documentExists(*documentId) || manuscript->seriesId() || manuscript->series())
+            result.push_back(manuscript);
+    }
+    return result;
+}
+
+std::vector<WritingDocument> MainAppView::knownDraftsForManuscriptBackfill() const
+{
+    std::vector<WritingDocument> result;
+    std::set<QUuid> seen;
+    if (const auto& current = m_library.currentDocument()) {
+        result.push_back(*current);
+        seen.insert(current->id);
+    }
+    for (const WritingDocument& document : m_library.documentCatalog()) {
+        if (seen.insert(document.id).second)
+            result.push_back(document);
+    }
+    return result;
+}
+
+bool MainAppView::isDocumentWritingOpen() const
+{
+    return m_library.currentDocument().has_value() && m_destination.kind == Kind::manuscriptWorkspace
+        && m_tab == ManuscriptWorkspaceTab::write;
+}
+
+bool MainAppView::isDocumentFocusModeActive() const
+{
+    return m_isFocusMode && isDocumentWritingOpen();
+}
+
+bool MainAppView::canCreateDocuments() const
+{
+    return !m_isCreatingDocument && !m_library.isRestoringRevision();
+}
+
+WritingSeries* MainAppView::selectedSeries() const
+{
+    if (m_destination.kind != Kind::series)
+        return nullptr;
+    for (WritingSeries* series : allSeries()) {
+        if (series->id() == m_destination.id)
+            return series;
+    }
+    return nullptr;
+}
+
+QString MainAppView::headerTitle() const
+{
+    switch (m_destination.kind) {
+    case Kind::home: return tr("Home");
+    case Kind::library: return tr("Library");
+    case Kind::insights: return tr("Insights");
+    case Kind::profiles: return tr("Characters");
+    case Kind::timeline: return tr("Timeline");
+    case Kind::relationships: return tr("Relationships");
+    case Kind::worldbuilding: return tr("Worldbuilding");
+    case Kind::settings: return tr("Settings");
+    case Kind::series:
+        if (WritingSeries* series = selectedSeries())
+            return series->title();
+        return tr("Series");
+    case Kind::manuscriptWorkspace:
+        if (const auto document = workspaceDocument(m_destination.id))
+            return document->title;
+        if (const auto& current = m_library.currentDocument())
+            return current->title;
+        return tr("Manuscript Workspace");
+    }
+    return QString();
+}
+
+QString MainAppView::headerSubtitle() const
+{
+    switch (m_destination.kind) {
+    case Kind::home: return tr("Start, resume, or jump into story tools.");
+    case Kind::library: return tr("Browse and reopen every tracked draft in your library.");
+    case Kind::insights: return tr("Writing momentum, continuity signals, and draft quality trends across your work.");
+    case Kind::profiles: return tr("Characters linked to your current draft.");
+    case Kind::timeline: return tr("Story events for the current draft.");
+    case Kind::relationships: return tr("Character and story connections for the current draft.");
+    case Kind::worldbuilding: return tr("Places, systems, and lore for the current draft.");
+    case Kind::settings: return tr("Adjust writing, AI, and account preferences.");
+    case Kind::series:
+        if (WritingSeries* series = selectedSeries())
+            return tr("Shared story context, reading order, and cross-book references for %1 books.")
+                .arg(series->bookCount());
+        return tr("Shared story context, reading order, and cross-book references for this series.");
+    case Kind::manuscriptWorkspace:
+        if (const auto state = editorHeaderSaveState())
+            return tr("Current draft. ") + *state;
+        return tr("Current draft.");
+    }
+    return QString();
+}
+
+std::optional<QString> MainAppView::editorHeaderSaveState() const
+{
+    switch (m_library.saveStatus()) {
+    case SaveStatus::idle: return std::nullopt;
+    case SaveStatus::saving: return tr("Saving...");
+    case SaveStatus::saved: return tr("Saved.");
+    case SaveStatus::imported: return tr("Imported.");
+    case SaveStatus::unsaved: return tr("Unsaved changes.");
+    }
+    return std::nullopt;
+}
+
+DocumentLibraryCatalog MainAppView::libraryCatalog() const
+{
+    // The library leaves out documents deleted here or in the cloud folder.
+    return m_library.buildLibraryCatalog(sidebarManuscripts(), allSeries());
+}
+
+std::optional<WritingDocument> MainAppView::workspaceDocument(const QString& documentID) const
+{
+    if (const auto& current = m_library.currentDocument(); current && Uuid::canonical(current->id) == documentID)
+        return current;
+    // A document deleted here stays listed until the lists are written again; it is gone.
+    const auto listed = [&](const WritingDocument& document) {
+        return Uuid::canonical(document.id) == documentID && !m_library.documentEntries().isDeleted(document.id);
+    };
+    for (const WritingDocument& document : m_library.documentCatalog())
+        if (listed(document))
+            return document;
+    for (const WritingDocument& document : m_library.recentDocuments())
+        if (listed(document))
+            return document;
+    return std::nullopt;
+}
+
+// ---- navigation --------------------------------------------------------------------------------
+
+void MainAppView::handleNavigation(const NavigationDestination& destination)
+{
+    if (m_library.isRestoringRevision())
+        return;
+    switch (destination.kind) {
+    case Kind::manuscriptWorkspace:
+        openManuscriptWorkspace(destination.id, std::nullopt);
+        return;
+    case Kind::profiles:
+    case Kind::timeline:
+    case Kind::relationships:
+    case Kind::worldbuilding:
+        // The story-bible tools live in windows of their own; the destination stays.
+        return;
+    case Kind::settings:
+        emit settingsRequested();
+        return;
+    case Kind::series:
+    case Kind::home:
+    case Kind::library:
+    case Kind::insights:
+        if (!m_library.currentDocument()) {
+            setDestination(destination);
+            return;
+        }
+        navigateAfterLeaving(destination);
+        return;
+    }
+}
+
+QCoro::Task<void> MainAppView::navigateAfterLeaving(NavigationDestination destination)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    const bool mayLeave = co_await prepareToLeaveActiveDocument();
+    if (alive.expired() || !mayLeave)
+        co_return;
+    setDestination(destination);
+}
+
+QCoro::Task<bool> MainAppView::prepareToLeaveActiveDocument()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    DocumentManager* library = &m_library;
+    const bool mayLeave = co_await library->prepareForDocumentTransition();
+    if (alive.expired())
+        co_return mayLeave;
+    if (mayLeave && library->currentDocument())
+        library->closeDocument(); // nothing is left unsaved: closing asks nothing more
+    co_return mayLeave;
+}
+
+void MainAppView::openManuscriptWorkspace(const QString& documentID, const std::optional<QString>& preferredTitle)
+{
+    if (m_library.isRestoringRevision())
+        return;
+    const auto id = Uuid::parse(documentID);
+    if (!id || m_library.isRestoreInProgress(*id))
+        return;
+    qCInfo(lcMainWindowPerformance).noquote() << QStringLiteral("workspace-open request id=%1 preferredTitle=%2")
+                                                     .arg(documentID, preferredTitle.value_or(QString()));
+    openWorkspace(Uuid::canonical(*id), preferredTitle);
+}
+
+QCoro::Task<void> MainAppView::openWorkspace(QString documentID, std::optional<QString> preferredTitle)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    DocumentManager* library = &m_library;
+    // Already open: show its workspace without asking to leave it.
+    if (library->currentDocument() && Uuid::canonical(library->currentDocument()->id) == documentID) {
+        openManuscriptWorkspaceUnchecked(*library->currentDocument());
+        co_return;
+    }
+    const bool opened = co_await library->openWorkspaceDocument(documentID, preferredTitle);
+    if (alive.expired() || !opened)
+        co_return;
+    if (library->currentDocument() && Uuid::canonical(library->currentDocument()->id) == documentID)
+        openManuscriptWorkspaceUnchecked(*library->currentDocument());
+}
+
+bool MainAppView::openManuscriptWorkspaceUnchecked(const WritingDocument& document)
+{
+    const QString id = Uuid::canonical(document.id);
+    const auto& current = m_library.currentDocument();
+    if (!current || current->id != document.id) {
+        const auto found = m_library.documentForWorkspaceOpening(id);
+        if (!found) {
+            m_library.showErrorMessage(unavailableDraftMessage());
+            return false;
+        }
+        m_library.openDocument(*found);
+    }
+    qCInfo(lcMainWindowPerformance).noquote()
+        << QStringLiteral("workspace-open activate id=%1 chars=%2").arg(id).arg(document.content.length());
+    m_tab = ManuscriptWorkspaceTab::write;
+    setDestination(NavigationDestination::manuscriptWorkspace(id));
+    emit stateChanged();
+    return true;
+}
+
+void MainAppView::handleCurrentDocumentChange()
+{
+    const auto& current = m_library.currentDocument();
+    const std::optional<QUuid> id = current ? std::optional<QUuid>(current->id) : std::nullopt;
+    const bool changed = id != m_lastCurrentID;
+    m_lastCurrentID = id;
+    if (!current) {
+        if (m_destination.kind == Kind::manuscriptWorkspace && !workspaceDocument(m_destination.id)) {
+            setFocusMode(false);
+            setDestination(NavigationDestination::of(Kind::home));
+        }
+        emit stateChanged();
+        return;
+    }
+    // A draft made current from elsewhere (a menu command, a request from the command line)
+    // is shown in its workspace, so the author never types into a hidden editor.
+    if (changed && !(m_destination == NavigationDestination::manuscriptWorkspace(Uuid::canonical(current->id)))) {
+        m_tab = ManuscriptWorkspaceTab::write;
+        setDestination(NavigationDestination::manuscriptWorkspace(Uuid::canonical(current->id)));
+    }
+    if (changed && m_context) {
+        // A failure here is retried at the next change of the open document.
+        if (auto ensured = ManuscriptLinkingService::ensureManuscriptExists(*current, *m_context); !ensured)
+            qCWarning(lcMainWindowPerformance).noquote()
+                << "manuscript record could not be ensured:" << ensured.error().description();
+    }
+    emit stateChanged();
+}
+
+// ---- new documents -----------------------------------------------------------------------------
+
+void MainAppView::requestNewDocument(const std::optional<QString>& seriesID)
+{
+    if (m_isCreatingDocument || m_library.isRestoringRevision() || m_newDocumentRequest || m_pendingNewDocument)
+        return;
+    if (seriesID) {
+        WritingSeries* found = nullptr;
+        for (WritingSeries* series : allSeries())
+            if (series->id() == *seriesID && !series->isDeleted()) {
+                found = series;
+                break;
+            }
+        if (!found) {
+            m_library.showErrorMessage(tr("This series is no longer available."));
+            return;
+        }
+        m_newDocumentRequest = NewDocumentRequest{
+            QUuid::createUuid(), seriesID,
+            DocumentNameSheet::Purpose::createBook(tr("Untitled Book %1").arg(found->bookCount() + 1))};
+    } else {
+        m_newDocumentRequest = NewDocumentRequest{QUuid::createUuid(), std::nullopt, DocumentNameSheet::Purpose::create()};
+    }
+    emit newDocumentRequestChanged();
+    emit stateChanged();
+}
+
+void MainAppView::confirmNewDocumentName(const QString& title)
+{
+    if (!m_newDocumentRequest)
+        return;
+    m_pendingNewDocument = PendingNewDocument{m_newDocumentRequest->seriesID, title};
+}
+
+void MainAppView::newDocumentSheetClosed()
+{
+    m_newDocumentRequest.reset();
+    emit newDocumentRequestChanged();
+    if (!m_pendingNewDocument) {
+        emit stateChanged();
+        return;
+    }
+    const PendingNewDocument pending = *m_pendingNewDocument;
+    m_pendingNewDocument.reset();
+    createNewDocument(pending.seriesID, pending.title);
+}
+
+QCoro::Task<void> MainAppView::createNewDocument(std::optional<QString> seriesID, QString title)
+{
+    if (m_isCreatingDocument || m_library.isRestoringRevision())
+        co_return;
+    m_isCreatingDocument = true;
+    emit stateChanged();
+    std::weak_ptr<bool> alive = m_alive;
+    DocumentManager* library = &m_library;
+    const bool mayLeave = co_await library->prepareForDocumentTransition();
+    if (alive.expired())
+        co_return;
+    const auto finish = [this] {
+        m_isCreatingDocument = false;
+        emit stateChanged();
+    };
+    if (!mayLeave || library->isRestoringRevision()) {
+        finish();
+        co_return;
+    }
+    if (seriesID) {
+        WritingSeries* found = nullptr;
+        for (WritingSeries* series : allSeries())
+            if (series->id() == *seriesID && !series->isDeleted()) {
+                found = series;
+                break;
+            }
+        if (!found) {
+            library->showErrorMessage(tr("This series is no longer available."));
+            finish();
+            co_return;
+        }
+        const WritingDocument document = library->createDocument(title, false);
+        if (m_context) {
+            if (auto attached = ManuscriptLinkingService::attach(document, *found, *m_context); !attached)
+                library->showErrorMessage(tr("Couldn’t add the new draft to this series."));
+        }
+        openManuscriptWorkspaceUnchecked(document);
+    } else {
+        const WritingDocument document = library->createDocument(title, true);
+        openManuscriptWorkspaceUnchecked(document);
+    }
+    finish();
+}
+
+// ---- Insights ----------------------------------------------------------------------------------
+
+void MainAppView::openDocumentFromInsights(const QString& documentId, const std::optional<QString>& preferredTitle,
+                                           const std::optional<InsightsDraftFocusAction>& focus)
+{
+    openFromInsights(documentId, preferredTitle, focus);
+}
+
+QCoro::Task<void> MainAppView::openFromInsights(QString documentId, std::optional<QString> preferredTitle,
+                                                std::optional<InsightsDraftFocusAction> focus)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    DocumentManager* library = &m_library;
+    qCInfo(lcMainWindowPerformance).noquote()
+        << QStringLiteral("insights-open request id=%1 preferredTitle=%2 hasFocus=%3")
+               .arg(documentId, preferredTitle.value_or(QString()))
+               .arg(focus.has_value() ? 1 : 0);
+    QElapsedTimer timer;
+    timer.start();
+    const auto failed = [&] {
+        qCInfo(lcMainWindowPerformance).noquote() << QStringLiteral("insights-open failed id=%1 elapsed=%2s")
+                                                         .arg(documentId)
+                                                         .arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 3);
+    };
+    // The target is checked before the open draft is left, so a stale result never leaves the
+    // author without a draft.
+    const auto target = library->document(documentId, preferredTitle);
+    if (!target || library->isRestoringRevision() || library->isRestoreInProgress(target->id)) {
+        failed();
+        co_return;
+    }
+    const auto& current = library->currentDocument();
+    std::optional<WritingDocument> previous;
+    if (current && Uuid::canonical(current->id) != documentId) {
+        previous = current;
+        const bool mayLeave = co_await prepareToLeaveActiveDocument();
+        if (alive.expired() || !mayLeave)
+            co_return;
+    }
+    if (!library->openDocument(documentId, preferredTitle)) {
+        failed();
+        // The draft that was left comes back rather than leaving the author with none.
+        if (previous && !library->currentDocument())
+            library->openDocument(Uuid::canonical(previous->id), previous->title);
+        library->showErrorMessage(unavailableDraftMessage());
+        co_return;
+    }
+    qCInfo(lcMainWindowPerformance).noquote()
+        << QStringLiteral("insights-open loaded id=%1 chars=%2 elapsed=%3s")
+               .arg(documentId)
+               .arg(library->currentDocument() ? library->currentDocument()->content.length() : 0)
+               .arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 3);
+    m_tab = ManuscriptWorkspaceTab::write;
+    setDestination(NavigationDestination::manuscriptWorkspace(documentId));
+    if (focus)
+        scheduleInsightsFocus(documentId, *focus);
+}
+
+void MainAppView::scheduleInsightsFocus(const QString& documentId, const InsightsDraftFocusAction& focus)
+{
+    // Addressed to the book's editor in this window: an editor receiver ignores a command
+    // without its scope.
+    const QString scope = ActiveDocumentEditorScopeStore::mainEditorScopeID(documentId);
+    QTimer::singleShot(200, this, [this, scope, documentId, focus] {
+        if (focus.kind == InsightsDraftFocusAction::Kind::proofing) {
+            m_commands.post(QString(CommandNames::showProofingPanel), scope);
+            return;
+        }
+        if (focus.sourceReference && m_library.currentDocument()
+            && Uuid::canonical(m_library.currentDocument()->id) == documentId) {
+            const QString text = m_library.currentDocument()->content.string();
+            if (const auto range = resolveInsightsSourceRange(*focus.sourceReference, text))
+                m_commands.post(QString(CommandNames::navigateToRange), scope,
+                                QVariantMap{{QStringLiteral("range"),
+                                             QVariantMap{{QStringLiteral("location"), range->location},
+                                                         {QStringLiteral("length"), range->length}}}});
+        }
+        QVariantMap info;
+        if (focus.issueID)
+            info.insert(QStringLiteral("focusedIssueID"), *focus.issueID);
+        m_commands.post(QString(CommandNames::showContinuityChecker), scope, info);
+    });
+}
+
+namespace {
+
+// The whole line (with its line end) around `offset`.
+MainAppView::TextRange lineRange(const QString& text, qsizetype offset)
+{
+    qsizetype start = offset;
+    while (start > 0 && text.at(start - 1) != u'\n')
+        --start;
+    qsizetype end = offset;
+    while (end < text.size() && text.at(end) != u'\n')
+        ++end;
+    if (end < text.size())
+        ++end;
+    return {start, end - start};
+}
+
+} // namespace
+
+std::optional<MainAppView::TextRange> MainAppView::resolveInsightsSourceRange(const SourceReference& source,
+                                                                              const QString& text)
+{
+    if (source.characterOffset && *source.characterOffset >= 0 && *source.characterOffset < text.size())
+        return lineRange(text, qsizetype(*source.characterOffset));
+    const QString snippet = source.textSnippet.trimmed();
+    if (!snippet.isEmpty()) {
+        qsizetype hit = text.indexOf(snippet, 0, Qt::CaseSensitive);
+        if (hit < 0)
+            hit = text.indexOf(snippet, 0, Qt::CaseInsensitive);
+        if (hit >= 0) {
+            // The lines that hold the whole match.
+            const TextRange first = lineRange(text, hit);
+            const TextRange last = lineRange(text, hit + snippet.size() - 1);
+            return TextRange{first.location, last.location + last.length - first.location};
+        }
+    }
+    if (source.lineNumber < 1)
+        return std::nullopt;
+    qint64 line = 1;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        if (line == source.lineNumber) {
+            if (start == text.size() && start > 0)
+                return std::nullopt;
+            return lineRange(text, start);
+        }
+        const qsizetype next = text.indexOf(u'\n', start);
+        if (next < 0)
+            return std::nullopt;
+        start = next + 1;
+        ++line;
+    }
+    return std::nullopt;
+}
+
+// ---- series ------------------------------------------------------------------------------------
+
+void MainAppView::confirmSeriesDeletion()
+{
+    WritingSeries* series = m_pendingSeriesDeletion;
+    m_pendingSeriesDeletion = nullptr;
+    if (!series || series->isDeleted() || !m_context)
+        return;
+    // One transaction for the series, its bible and its assets; their files go only after it.
+    if (auto deleted = deleteSeriesWorkspace(*m_context, *series, defaultWorkspaceAssetRoot()); !deleted) {
+        m_library.showErrorMessage(tr("Couldn’t delete the series. %1").arg(deleted.error()));
+        return;
+    }
+    if (m_destination.kind == Kind::series && m_destination.id.isEmpty() == false && selectedSeries() == nullptr)
+        setDestination(NavigationDestination::of(Kind::home));
+    emit stateChanged();
+}
+
+void MainAppView::handleSeriesAttachment(const QString& seriesID, const QString& documentID)
+{
+    if (!m_context)
+        return;
+    WritingSeries* found = nullptr;
+    for (WritingSeries* series : allSeries())
+        if (series->id() == seriesID) {
+            found = series;
+            break;
+        }
+    if (!found)
+        return;
+    std::optional<WritingDocument> document;
+    if (const auto& current = m_library.currentDocument(); current && Uuid::canonical(current->id) == documentID)
+        document = current;
+    else
+        document = m_library.document(documentID);
+    if (!document)
+        return;
+    if (auto attached = ManuscriptLinkingService::attach(*document, *found, *m_context); !attached)
+        m_library.showErrorMessage(tr("Couldn’t add the new draft to this series."));
+    emit stateChanged();
+}
+
+void MainAppView::handleDocumentRenamed(const QString& documentID, const std::optional<QString>& title)
+{
+    if (!m_context)
+        return;
+    std::optional<WritingDocument> document;
+    if (const auto& current = m_library.currentDocument(); current && Uuid::canonical(current->id) == documentID)
+        document = current;
+    else
+        document = m_library.document(documentID, title);
+    if (!document)
+        return;
+    if (auto synced = ManuscriptLinkingService::syncLinkedManuscriptMetadata(*document, *m_context); !synced)
+        m_library.showErrorMessage(tr("The book record of “%1” could not take its new title. %2")
+                                       .arg(document->title, synced.error().description()));
+    emit stateChanged();
+}
+
+// ---- focus mode and the sidebar ----------------------------------------------------------------
+
+void MainAppView::toggleSidebar()
+{
+    setShowingSidebar(!showingSidebar());
+}
+
+void MainAppView::toggleFocusMode()
+{
+    setFocusMode(!m_isFocusMode);
+}
+
+void MainAppView::exitFocusMode()
+{
+    if (m_isFocusMode)
+        setFocusMode(false);
+}
+
+void MainAppView::setFocusMode(bool on)
+{
+    if (m_isFocusMode == on)
+        return;
+    m_isFocusMode = on;
+    emit focusModeChanged(on);
+    emit stateChanged();
+}
+
+// ---- launch ------------------------------------------------------------------------------------
+
+void MainAppView::handleObservedContentAppear()
+{
+    if (m_context) {
+        std::vector<WritingDocument> drafts = knownDraftsForManuscriptBackfill();
+        if (!drafts.empty()) {
+            std::vector<const WritingDocument*> pointers;
+            pointers.reserve(drafts.size());
+            for (const WritingDocument& d : drafts)
+                pointers.push_back(&d);
+            // Every known draft has a book record; a failure is reported and retried next time.
+            if (auto ensured = ManuscriptLinkingService::ensureManuscriptsExist(pointers, *m_context); !ensured)
+                reportFailure(tr("Some drafts could not get their book records. %1").arg(ensured.error().description()));
+        }
+    }
+    m_appeared = true;
+    continueInitialLaunchFlow();
+}
+
+void MainAppView::continueInitialLaunchFlow()
+{
+    if (!m_onboarding || m_onboarding->hasCompletedOnboarding() || !m_onboarding->showOnStartup()) {
+        m_launchStep = InitialLaunchFlowStep::ready;
+        m_showingOnboarding = false;
+        return;
+    }
+    m_launchStep = InitialLaunchFlowStep::onboarding;
+    if (!m_showingOnboarding) {
+        m_showingOnboarding = true;
+        emit onboardingRequested();
+    }
+}
+
+void MainAppView::reportFailure(const QString& message)
+{
+    qCWarning(lcMainWindowPerformance).noquote() << message;
+    m_library.showErrorMessage(message);
+}
+
+// ---- commands ----------------------------------------------------------------------------------
+
+void MainAppView::observeCommands()
+{
+    const auto stringValue = [](const CommandNotification& n, const char* key) -> std::optional<QString> {
+        const QVariant value = n.value(QString::fromLatin1(key));
+        if (value.metaType() != QMetaType::fromType<QString>())
+            return std::nullopt;
+        return value.toString();
+    };
+    m_commands.observe(QString(CommandNames::toggleSidebar), this, [this](const CommandNotification&) { toggleSidebar(); });
+    m_commands.observe(QString(CommandNames::toggleFocusMode), this,
+                       [this](const CommandNotification&) { toggleFocusMode(); });
+    m_commands.observe(QString(CommandNames::newDocument), this,
+                       [this](const CommandNotification&) { requestNewDocument(std::nullopt); });
+    m_commands.observe(QString(CommandNames::navigateTo), this, [this](const CommandNotification& n) {
+        if (const auto destination = NavigationDestination::fromVariant(n.value(QStringLiteral("destination"))))
+            handleNavigation(*destination);
+    });
+    m_commands.observe(QString(CommandNames::attachDocumentToSeries), this, [this, stringValue](const CommandNotification& n) {
+        const auto series = stringValue(n, "seriesID");
+        const auto document = stringValue(n, "documentID");
+        if (series && document)
+            handleSeriesAttachment(*series, *document);
+    });
+    m_commands.observe(QString(CommandNames::documentRenamed), this, [this, stringValue](const CommandNotification& n) {
+        if (const auto document = stringValue(n, "documentID"))
+            handleDocumentRenamed(*document, stringValue(n, "title"));
+    });
+}
+
+} // namespace mirefell

@@ -1,0 +1,192 @@
+#pragma once
+// The main window's state and its traffic control: which destination the content column shows,
+// the sidebar and focus flags, the launch flow, the pending new-document request and the other
+// sheet requests, and the operations that change any of it. Every change away from the draft
+// being edited waits until the library has agreed that the draft may be left. No widgets: the
+// window's views read this state and call its operations; the state tells them what changed.
+
+#include "models/writing/WritingDocument.h"
+#include "services/NavigationDestination.h"
+#include "services/library/DocumentLibraryCatalog.h"
+#include "viewmodels/InsightsData.h"
+#include "views/export/DocumentNameSheet.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+namespace mirefell {
+
+class CommandCenter;
+class DocumentManager;
+class Manuscript;
+class OnboardingManager;
+class Settings;
+class WritingSeries;
+namespace store {
+class ModelContext;
+}
+
+class MainAppView : public QObject {
+    Q_OBJECT
+public:
+    enum class InitialLaunchFlowStep { onboarding, aiSetup, ready };
+    enum class ManuscriptWorkspaceTab { write, overview, history };
+
+    struct NewDocumentRequest {
+        QUuid id;
+        std::optional<QString> seriesID;
+        DocumentNameSheet::Purpose purpose;
+    };
+    struct PendingNewDocument {
+        std::optional<QString> seriesID;
+        QString title;
+    };
+    struct TextRange {
+        qint64 location = 0;
+        qint64 length = 0;
+    };
+
+    static inline const QString showingSidebarKey = QStringLiteral("showingSidebar");
+    static inline const QString sidebarWidthKey = QStringLiteral("sidebarWidth");
+
+    MainAppView(DocumentManager& library, store::ModelContext* context, Settings& settings,
+                CommandCenter& commands, OnboardingManager* onboarding = nullptr, QObject* parent = nullptr);
+    ~MainAppView() override;
+
+    DocumentManager& library() const { return m_library; }
+    store::ModelContext* modelContext() const { return m_context; }
+
+    // ---- state ---------------------------------------------------------------------------
+    const NavigationDestination& selectedDestination() const { return m_destination; }
+    ManuscriptWorkspaceTab selectedManuscriptWorkspaceTab() const { return m_tab; }
+    bool showingSidebar() const;
+    void setShowingSidebar(bool shown);
+    double sidebarWidth() const;
+    bool isFocusMode() const { return m_isFocusMode; }
+    bool isCreatingDocument() const { return m_isCreatingDocument; }
+    const std::optional<NewDocumentRequest>& newDocumentRequest() const { return m_newDocumentRequest; }
+    const std::optional<PendingNewDocument>& pendingNewDocument() const { return m_pendingNewDocument; }
+    InitialLaunchFlowStep initialLaunchFlowStep() const { return m_launchStep; }
+    bool showingOnboarding() const { return m_showingOnboarding; }
+    void setShowingOnboarding(bool shown);
+    // The onboarding sheet went with its window: shown again when the window comes back.
+    void onboardingClosedWithWindow() { m_showingOnboarding = false; }
+    bool showingCreateSeriesSheet() const { return m_showingCreateSeriesSheet; }
+    void setShowingCreateSeriesSheet(bool shown);
+    WritingSeries* editingSeries() const { return m_editingSeries; }
+    void setEditingSeries(WritingSeries* series);
+    WritingSeries* pendingSeriesDeletion() const { return m_pendingSeriesDeletion; }
+    void setPendingSeriesDeletion(WritingSeries* series);
+    // The width class of the window: 0 below 600 px, 1 below 900 px, 2 from 900 px on.
+    int windowWidthClass() const { return m_widthClass; }
+    void setWindowWidth(int width);
+    const std::optional<TextRange>& pendingEditorNavigationRange() const { return m_pendingRange; }
+    void consumePendingEditorNavigationRange() { m_pendingRange.reset(); }
+
+    // ---- derived -------------------------------------------------------------------------
+    std::vector<WritingSeries*> allSeries() const;
+    std::vector<Manuscript*> manuscripts() const;
+    bool hasActiveDocumentContext() const;
+    std::optional<QString> currentMirefellDocumentId() const;
+    std::optional<QString> currentMirefellSeriesId() const;
+    std::vector<Manuscript*> sidebarManuscripts() const;
+    std::vector<WritingDocument> knownDraftsForManuscriptBackfill() const;
+    bool isDocumentFocusModeActive() const;
+    bool isDocumentWritingOpen() const;
+    bool canCreateDocuments() const;
+    WritingSeries* selectedSeries() const;
+    QString headerTitle() const;
+    QString headerSubtitle() const;
+    std::optional<QString> editorHeaderSaveState() const;
+    // The sidebar's catalog: the library's documents by series, deleted documents left out.
+    DocumentLibraryCatalog libraryCatalog() const;
+    static std::optional<QString> seriesKey(const Manuscript& manuscript);
+
+    // ---- navigation and documents ----------------------------------------------------------
+    void handleNavigation(const NavigationDestination& destination);
+    void openManuscriptWorkspace(const QString& documentID, const std::optional<QString>& preferredTitle);
+    bool openManuscriptWorkspaceUnchecked(const WritingDocument& document);
+    QCoro::Task<bool> prepareToLeaveActiveDocument();
+    std::optional<WritingDocument> workspaceDocument(const QString& documentID) const;
+    void requestNewDocument(const std::optional<QString>& seriesID);
+    // The name sheet: a confirmed name waits until the sheet has closed.
+    void confirmNewDocumentName(const QString& title);
+    void newDocumentSheetClosed();
+    QCoro::Task<void> createNewDocument(std::optional<QString> seriesID, QString title);
+    void openDocumentFromInsights(const QString& documentId, const std::optional<QString>& preferredTitle,
+                                  const std::optional<InsightsDraftFocusAction>& focus);
+    // The whole lines of `text` that a continuity source reference points at.
+    static std::optional<TextRange> resolveInsightsSourceRange(const SourceReference& source, const QString& text);
+    // Series sheets.
+    void confirmSeriesDeletion();
+
+    // ---- focus, sidebar, launch ------------------------------------------------------------
+    void toggleSidebar();
+    void toggleFocusMode();
+    void exitFocusMode();
+    void setFocusMode(bool on);
+    // Runs when the window's content is first shown: start-up tasks, then the launch flow.
+    void handleObservedContentAppear();
+    void continueInitialLaunchFlow();
+
+    // Notification handlers, also called directly.
+    void handleSeriesAttachment(const QString& seriesID, const QString& documentID);
+    void handleDocumentRenamed(const QString& documentID, const std::optional<QString>& title);
+
+signals:
+    // Any change of what the window shows (destination, flags, requests, library state).
+    void stateChanged();
+    void destinationChanged();
+    // Sheets and windows the window's views present.
+    void newDocumentRequestChanged();
+    void onboardingRequested();
+    void createSeriesRequested();
+    void editSeriesRequested(mirefell::WritingSeries* series);
+    void seriesDeletionRequested(mirefell::WritingSeries* series);
+    void documentPickerRequested();
+    void settingsRequested();
+    void focusModeChanged(bool on);
+    void sidebarVisibilityChanged(bool shown);
+
+private:
+    void setDestination(const NavigationDestination& destination);
+    void handleCurrentDocumentChange();
+    QCoro::Task<void> navigateAfterLeaving(NavigationDestination destination);
+    QCoro::Task<void> openWorkspace(QString documentID, std::optional<QString> preferredTitle);
+    QCoro::Task<void> openFromInsights(QString documentId, std::optional<QString> preferredTitle,
+                                       std::optional<InsightsDraftFocusAction> focus);
+    void scheduleInsightsFocus(const QString& documentId, const InsightsDraftFocusAction& focus);
+    void observeCommands();
+    void reportFailure(const QString& message);
+
+    DocumentManager& m_library;
+    store::ModelContext* m_context;
+    Settings& m_settings;
+    CommandCenter& m_commands;
+    OnboardingManager* m_onboarding;
+
+    NavigationDestination m_destination = NavigationDestination::of(NavigationDestination::Kind::home);
+    ManuscriptWorkspaceTab m_tab = ManuscriptWorkspaceTab::write;
+    bool m_isFocusMode = false;
+    bool m_isCreatingDocument = false;
+    std::optional<NewDocumentRequest> m_newDocumentRequest;
+    std::optional<PendingNewDocument> m_pendingNewDocument;
+    InitialLaunchFlowStep m_launchStep = InitialLaunchFlowStep::ready;
+    bool m_showingOnboarding = false;
+    bool m_showingCreateSeriesSheet = false;
+    WritingSeries* m_editingSeries = nullptr;
+    WritingSeries* m_pendingSeriesDeletion = nullptr;
+    int m_widthClass = 2;
+    std::optional<TextRange> m_pendingRange;
+    std::optional<QUuid> m_lastCurrentID;
+    bool m_appeared = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace mirefell

@@ -1,0 +1,171 @@
+#include "views/main/MainContentView.h"
+
+#include "models/writing/WritingSeries.h"
+#include "platform/Uuid.h"
+#include "services/library/DocumentManager.h"
+#include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
+#include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "services/story/DocumentRecordsDeletion.h"
+#include "views/home/HomeView.h"
+#include "views/insights/InsightsView.h"
+#include "views/library/LibraryView.h"
+#include "views/main/MainAppView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+using Kind = NavigationDestination::Kind;
+
+MainContentView::MainContentView(MainAppView& state, QWidget* parent) : QStackedWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("MainContentView"));
+    m_editor = new LibraryDocumentEditor(m_state.library(), this);
+    addWidget(m_editor);
+    m_missing = buildMissingPlaceholder();
+    addWidget(m_missing);
+    m_series = buildSeriesPlaceholder();
+    addWidget(m_series);
+}
+
+QWidget* MainContentView::buildHomeView()
+{
+    auto* home = new HomeView(&m_state.library(), m_state.modelContext(), nullptr, nullptr, this);
+    home->setAssetRoot(defaultWorkspaceAssetRoot());
+    MainAppView* state = &m_state;
+    connect(home, &HomeView::newDocument, state, [state] { state->requestNewDocument(std::nullopt); });
+    connect(home, &HomeView::openDocument, state, &MainAppView::documentPickerRequested);
+    connect(home, &HomeView::openRecentDocument, state, [state](const WritingDocument& document) {
+        state->openManuscriptWorkspace(Uuid::canonical(document.id), document.title);
+    });
+    // Home's destinations go through the window's navigation, so an open draft is left safely.
+    connect(home, &HomeView::navigate, state, &MainAppView::handleNavigation);
+    return home;
+}
+
+QWidget* MainContentView::buildLibraryView()
+{
+    auto* library = new LibraryView(&m_state.library(), m_state.modelContext(), this);
+    MainAppView* state = &m_state;
+    connect(library, &LibraryView::openDocument, state, [state](const WritingDocument& document) {
+        state->openManuscriptWorkspace(Uuid::canonical(document.id), document.title);
+    });
+    connect(library, &LibraryView::newDocument, state, [state] { state->requestNewDocument(std::nullopt); });
+    connect(library, &LibraryView::openExternalDocument, state, &MainAppView::documentPickerRequested);
+    return library;
+}
+
+QWidget* MainContentView::buildMissingPlaceholder()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("missingWorkspaceDocumentPlaceholder"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(20);
+    column->addStretch(1);
+    auto* icon = new QLabel(page);
+    icon->setPixmap(SymbolIcon::pixmap(u"doc.questionmark", 64, AppTheme::Colors::textTertiary.resolve(this)));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    auto* title = new ThemeLabel(tr("Draft Not Found"), AppTheme::Colors::textSecondary,
+                                 AppTheme::Typography::displaySmall(), page);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto* text = new ThemeLabel(
+        tr("This workspace could not load its draft. Open the library to choose another tracked document."),
+        AppTheme::Colors::textTertiary, AppTheme::Typography::body(), page);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setMaximumWidth(420);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    auto* button = new QPushButton(SymbolIcon::icon(u"clock.arrow.circlepath"), tr("Open Library"), page);
+    button->setObjectName(QStringLiteral("openLibraryButton"));
+    connect(button, &QPushButton::clicked, this,
+            [this] { m_state.handleNavigation(NavigationDestination::of(Kind::library)); });
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* MainContentView::buildSeriesPlaceholder()
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(32, 24, 32, 24);
+    m_seriesTitle = new QLabel(page);
+    m_seriesTitle->setFont(AppTheme::Typography::displaySmall());
+    column->addWidget(m_seriesTitle);
+    auto* add = new QPushButton(SymbolIcon::icon(u"plus"), tr("New Book"), page);
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (m_state.selectedDestination().kind == Kind::series)
+            m_state.requestNewDocument(m_state.selectedDestination().id);
+    });
+    column->addWidget(add, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    return page;
+}
+
+void MainContentView::refresh()
+{
+    const NavigationDestination& destination = m_state.selectedDestination();
+    switch (destination.kind) {
+    case Kind::manuscriptWorkspace: {
+        const bool arriving = currentWidget() != m_editor;
+        setCurrentWidget(m_state.workspaceDocument(destination.id) ? static_cast<QWidget*>(m_editor) : m_missing);
+        // Arriving at a book puts the caret in its text, so the author can type at once.
+        if (arriving && currentWidget() == m_editor)
+            QTimer::singleShot(0, m_editor, [editor = m_editor] {
+                if (RichTextEditor* text = editor->editor()) {
+                    QWidget* target = text->textView() && text->textView()->isVisible()
+                                          ? static_cast<QWidget*>(text->textView())
+                                          : static_cast<QWidget*>(text);
+                    target->setFocus(Qt::OtherFocusReason);
+                }
+            });
+        return;
+    }
+    case Kind::series:
+        m_seriesTitle->setText(m_state.headerTitle());
+        setCurrentWidget(m_series);
+        return;
+    case Kind::library:
+        if (!m_libraryScreen) {
+            m_libraryScreen = m_libraryFactory ? m_libraryFactory() : buildLibraryView();
+            addWidget(m_libraryScreen);
+        }
+        setCurrentWidget(m_libraryScreen);
+        return;
+    case Kind::insights:
+        if (!m_insights) {
+            MainAppView* state = &m_state;
+            m_insights = new InsightsView(&m_state.library(), m_state.modelContext(),
+                                          [state](const QString& id, const std::optional<QString>& title,
+                                                  const std::optional<InsightsDraftFocusAction>& focus) {
+                                              state->openDocumentFromInsights(id, title, focus);
+                                          });
+            addWidget(m_insights);
+        }
+        setCurrentWidget(m_insights);
+        return;
+    default:
+        // Home; the story-bible tools open in their own windows and settings in its window, so
+        // those destinations show home.
+        if (!m_home) {
+            m_home = m_homeFactory ? m_homeFactory() : buildHomeView();
+            addWidget(m_home);
+        }
+        setCurrentWidget(m_home);
+        return;
+    }
+}
+
+} // namespace mirefell

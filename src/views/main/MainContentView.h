@@ -1,0 +1,52 @@
+#pragma once
+// The content column of the main window: one screen per destination. Home, the library and
+// insights are built on first show; a book's workspace shows the document editor; a workspace
+// whose draft cannot be found shows "Draft Not Found".
+
+#include <QStackedWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace mirefell {
+
+class LibraryDocumentEditor;
+class MainAppView;
+
+class MainContentView : public QStackedWidget {
+    Q_OBJECT
+public:
+    MainContentView(MainAppView& state, QWidget* parent = nullptr);
+
+    LibraryDocumentEditor* documentEditor() const { return m_editor; }
+    // Another screen in place of home or the library (built on first show).
+    void setHomeFactory(std::function<QWidget*()> factory) { m_homeFactory = std::move(factory); }
+    void setLibraryFactory(std::function<QWidget*()> factory) { m_libraryFactory = std::move(factory); }
+    QWidget* homeScreen() const { return m_home; }
+    QWidget* libraryScreen() const { return m_libraryScreen; }
+    QWidget* missingDraftPlaceholder() const { return m_missing; }
+    QWidget* insightsScreen() const { return m_insights; }
+
+    // Shows the screen of the state's destination.
+    void refresh();
+
+private:
+    QWidget* buildHomeView();
+    QWidget* buildLibraryView();
+    QWidget* buildMissingPlaceholder();
+    QWidget* buildSeriesPlaceholder();
+
+    MainAppView& m_state;
+    LibraryDocumentEditor* m_editor;
+    QWidget* m_home = nullptr;
+    QWidget* m_libraryScreen = nullptr;
+    QWidget* m_insights = nullptr;
+    QWidget* m_missing;
+    QWidget* m_series;
+    QLabel* m_seriesTitle = nullptr;
+    std::function<QWidget*()> m_homeFactory;
+    std::function<QWidget*()> m_libraryFactory;
+};
+
+} // namespace mirefell

@@ -1,0 +1,238 @@
+#include "views/main/MainShellView.h"
+
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/library/DocumentManager.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "views/main/AppSidebar.h"
+#include "views/main/FooterBar.h"
+#include "views/main/HeaderBar.h"
+#include "views/main/MainAppView.h"
+#include "views/main/MainContentView.h"
+#include "models/writing/WritingSeries.h"
+
+#include <QFrame>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace mirefell {
+
+using Kind = NavigationDestination::Kind;
+
+MainShellView::MainShellView(MainAppView& state, Settings& settings, CommandCenter& commands, QWidget* parent)
+    : QWidget(parent), m_state(state), m_settings(settings)
+{
+    setObjectName(QStringLiteral("MainShellView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("mainSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(1);
+    layout->addWidget(m_splitter);
+
+    m_sideColumn = new QStackedWidget(m_splitter);
+    m_sidebar = new AppSidebar(state.library(), state.modelContext(), settings, m_sideColumn);
+    m_sideColumn->addWidget(m_sidebar);
+    m_strip = buildStrip();
+    m_sideColumn->addWidget(m_strip);
+    m_splitter->addWidget(m_sideColumn);
+
+    m_mainColumn = new QWidget(m_splitter);
+    auto* column = new QVBoxLayout(m_mainColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new HeaderBar(state.library(), commands, m_mainColumn);
+    column->addWidget(m_header);
+    m_content = new MainContentView(state, m_mainColumn);
+    column->addWidget(m_content, 1);
+    m_footer = new FooterBar(m_mainColumn);
+    column->addWidget(m_footer);
+    m_splitter->addWidget(m_mainColumn);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    const int sidebarWidth = int(std::min(360.0, std::max(180.0, state.sidebarWidth())));
+    m_splitter->setSizes({sidebarWidth, 1000});
+
+    // Sidebar picks go to the window's operations.
+    connect(m_sidebar, &AppSidebar::navigate, &state, &MainAppView::handleNavigation);
+    connect(m_sidebar, &AppSidebar::newDocument, &state, [&state] { state.requestNewDocument(std::nullopt); });
+    connect(m_sidebar, &AppSidebar::newBook, &state, [&state](WritingSeries* series) {
+        state.requestNewDocument(series ? std::optional<QString>(series->id()) : std::nullopt);
+    });
+    connect(m_sidebar, &AppSidebar::openDocument, &state, &MainAppView::documentPickerRequested);
+    connect(m_sidebar, &AppSidebar::openLibraryItem, &state,
+            [&state](const QString& id, const QString& title) { state.openManuscriptWorkspace(id, title); });
+    connect(m_sidebar, &AppSidebar::createSeries, &state, [&state] { state.setShowingCreateSeriesSheet(true); });
+    connect(m_sidebar, &AppSidebar::editSeries, &state, &MainAppView::setEditingSeries);
+    connect(m_sidebar, &AppSidebar::deleteSeries, &state, &MainAppView::setPendingSeriesDeletion);
+    connect(m_sidebar, &AppSidebar::openCommandPalette, this,
+            [&commands] { commands.post(QString(CommandNames::openCommandPalette)); });
+
+    connect(m_header, &HeaderBar::toggleSidebarRequested, &state, &MainAppView::toggleSidebar);
+    connect(m_header, &HeaderBar::toggleFocusModeRequested, &state, &MainAppView::toggleFocusMode);
+    connect(m_header, &HeaderBar::newDocumentRequested, &state, [&state] { state.requestNewDocument(std::nullopt); });
+    connect(m_header, &HeaderBar::openDocumentRequested, &state, &MainAppView::documentPickerRequested);
+
+    // One refresh per turn of the event loop, however many changes arrived in it.
+    connect(&state, &MainAppView::stateChanged, this, [this] {
+        if (m_refreshQueued)
+            return;
+        m_refreshQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_refreshQueued = false;
+            refresh();
+        });
+    });
+    connect(&state, &MainAppView::destinationChanged, this, &MainShellView::refresh);
+
+    DocumentManager& library = state.library();
+    connect(&library, &DocumentManager::statsChanged, this, &MainShellView::refreshFooter);
+    connect(&library, &DocumentManager::saveStatusChanged, this, &MainShellView::refreshFooter);
+    connect(&library, &DocumentManager::currentDocumentChanged, this, &MainShellView::refreshFooter);
+    m_statisticsTimer = new QTimer(this);
+    m_statisticsTimer->setSingleShot(true);
+    m_statisticsTimer->setInterval(400);
+    connect(m_statisticsTimer, &QTimer::timeout, this, &MainShellView::countStatistics);
+    connect(&library, &DocumentManager::statsChanged, this, &MainShellView::scheduleStatistics);
+    connect(&library, &DocumentManager::currentDocumentChanged, this, &MainShellView::scheduleStatistics);
+    refresh();
+    scheduleStatistics();
+}
+
+QWidget* MainShellView::buildStrip()
+{
+    auto* strip = new QFrame(m_sideColumn);
+    strip->setObjectName(QStringLiteral("collapsedSidebarStrip"));
+    strip->setFixedWidth(52);
+    auto* column = new QVBoxLayout(strip);
+    column->setContentsMargins(8, 12, 8, 12);
+    column->setSpacing(16);
+    const auto button = [this, strip, column](const char* symbol, const QString& tip, std::function<void()> action) {
+        auto* b = new QToolButton(strip);
+        b->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol), AppTheme::Colors::textSecondary.resolve(this)));
+        b->setIconSize(QSize(16, 16));
+        b->setFixedSize(36, 36);
+        b->setAutoRaise(true);
+        b->setToolTip(tip);
+        b->setAccessibleName(tip);
+        b->setObjectName(QStringLiteral("strip:") + tip);
+        connect(b, &QToolButton::clicked, this, std::move(action));
+        column->addWidget(b, 0, Qt::AlignHCenter);
+        return b;
+    };
+    MainAppView* state = &m_state;
+    button("sidebar.left", tr("Expand Sidebar"), [state] { state->setShowingSidebar(true); });
+    button("plus", tr("New Document"), [state] {
+        if (state->canCreateDocuments())
+            state->requestNewDocument(std::nullopt);
+    });
+    button("house.fill", tr("Home"), [state] { state->handleNavigation(NavigationDestination::of(Kind::home)); });
+    button("clock.fill", tr("Library"), [state] { state->handleNavigation(NavigationDestination::of(Kind::library)); });
+    button("chart.xyaxis.line", tr("Insights"),
+           [state] { state->handleNavigation(NavigationDestination::of(Kind::insights)); });
+    button("magnifyingglass", tr("Search — Ctrl+K"),
+           [] { CommandCenter::shared().post(QString(CommandNames::openCommandPalette)); });
+    button("folder", tr("Open Draft"), [state] { emit state->documentPickerRequested(); });
+    column->addStretch(1);
+    button("gearshape.fill", tr("Settings"), [state] {
+        if (!state->library().isRestoringRevision())
+            emit state->settingsRequested();
+    });
+    return strip;
+}
+
+void MainShellView::refresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    const bool focus = m_state.isFocusMode();
+    const bool documentFocus = m_state.isDocumentFocusModeActive();
+    const bool veryNarrow = m_state.windowWidthClass() == 0;
+    m_sideColumn->setVisible(!focus);
+    const bool full = m_state.showingSidebar() && !veryNarrow;
+    m_sideColumn->setCurrentWidget(full ? static_cast<QWidget*>(m_sidebar) : m_strip);
+    if (full) {
+        m_sideColumn->setMinimumWidth(180);
+        m_sideColumn->setMaximumWidth(360);
+    } else {
+        m_sideColumn->setMinimumWidth(52);
+        m_sideColumn->setMaximumWidth(52);
+    }
+    if (full) {
+        const auto& current = m_state.library().currentDocument();
+        m_sidebar->setContent(m_state.libraryCatalog(), m_state.selectedDestination(),
+                              current ? std::optional<QString>(Uuid::canonical(current->id)) : std::nullopt,
+                              m_state.currentMirefellDocumentId() || m_state.currentMirefellSeriesId(),
+                              m_state.canCreateDocuments());
+    }
+    m_header->setVisible(!documentFocus);
+    HeaderBar::Inputs inputs;
+    inputs.title = m_state.headerTitle();
+    inputs.subtitle = m_state.headerSubtitle();
+    const Kind kind = m_state.selectedDestination().kind;
+    inputs.showsDocumentFilter = kind == Kind::home || kind == Kind::library;
+    inputs.isFocusModeAvailable = m_state.isDocumentWritingOpen();
+    inputs.showingSidebar = m_state.showingSidebar();
+    inputs.isFocusMode = focus;
+    m_header->setInputs(inputs);
+    m_content->refresh();
+    m_footer->setVisible(m_state.isDocumentWritingOpen() && !documentFocus);
+    refreshFooter();
+    m_refreshing = false;
+}
+
+void MainShellView::refreshFooter()
+{
+    const DocumentManager& library = m_state.library();
+    FooterBar::Figures figures;
+    figures.wordCount = library.currentWordCount();
+    figures.characterCount = library.currentCharacterCount();
+    figures.saveStatus = library.saveStatus();
+    if (library.actualPageCount())
+        figures.actualPageCount = *library.actualPageCount();
+    figures.zoomLevel = library.currentZoomLevel();
+    m_footer->setFigures(figures);
+}
+
+void MainShellView::scheduleStatistics()
+{
+    // The counts that need the text wait for a pause in typing, then run off the GUI thread.
+    ++m_statisticsGeneration;
+    m_footer->setTextStatistics(std::nullopt);
+    m_statisticsTimer->start();
+}
+
+void MainShellView::countStatistics()
+{
+    const auto& current = m_state.library().currentDocument();
+    if (!current)
+        return;
+    const QString text = current->content.string(); // shared, not copied
+    const quint64 generation = m_statisticsGeneration;
+    auto* watcher = new QFutureWatcher<DocumentTextStatistics>(this);
+    connect(watcher, &QFutureWatcher<DocumentTextStatistics>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation == m_statisticsGeneration)
+            m_footer->setTextStatistics(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([text] { return DocumentTextStatistics::count(text); }));
+}
+
+void MainShellView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_state.setWindowWidth(width());
+}
+
+} // namespace mirefell

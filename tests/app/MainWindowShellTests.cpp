@@ -1,0 +1,215 @@
+// The main window as the application builds it: the sidebar, header and footer around the
+// book's editor, driven with real key and mouse events.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "support/LibraryTestSupport.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "platform/Settings.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/main/AppSidebar.h"
+#include "views/main/FooterBar.h"
+#include "views/main/HeaderBar.h"
+#include "views/main/MainAppView.h"
+#include "views/main/MainContentView.h"
+#include "views/main/MainShellView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using Kind = NavigationDestination::Kind;
+
+namespace {
+
+class MainWindowShellTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
+        auto options = libraryOptions();
+        library = std::make_unique<DocumentManager>(std::move(options));
+        library->setAutoSaveEnabled(false);
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1200, 800);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        // Menu shortcuts reach the active window only.
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        state().handleNavigation(NavigationDestination::of(Kind::home));
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+    }
+
+    MainWindow& window() { return app->window(); }
+    MainAppView& state() { return *window().appState(); }
+    MainShellView& shell() { return *window().shell(); }
+
+    void triggerShortcut(const QKeySequence& keys)
+    {
+        for (QAction* action : window().findChildren<QAction*>())
+            if (action->shortcut() == keys && action->isEnabled()) {
+                action->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no action on " << keys.toString().toStdString();
+    }
+
+    // Names a new document through the sheet, as the author does.
+    void createThroughSheet(const QString& title)
+    {
+        ASSERT_TRUE(test::pumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+        auto* sheet = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(sheet);
+        sheet->nameField()->selectAll();
+        QTest::keyClicks(sheet->nameField(), title);
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return library->currentDocument() && library->currentDocument()->title == title && !state().isCreatingDocument();
+        }));
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+};
+
+TEST_F(MainWindowShellTest, ANewBookInASeriesShowsInTheSidebarAndTheFooterCountsIt)
+{
+    auto* series = container->mainContext().create<WritingSeries>(QStringLiteral("Saga"));
+    ASSERT_TRUE(container->mainContext().save());
+    QApplication::processEvents();
+    auto* newBook = shell().sidebar()->findChild<QPushButton*>(QStringLiteral("sidebarButton:New Book"));
+    ASSERT_TRUE(newBook);
+    QTest::mouseClick(newBook, Qt::LeftButton);
+    createThroughSheet(QStringLiteral("Book One"));
+    EXPECT_EQ(series->bookCount(), 1);
+    EXPECT_EQ(state().selectedDestination().kind, Kind::manuscriptWorkspace);
+    EXPECT_EQ(shell().content()->currentWidget(), window().documentEditor());
+
+    // The sidebar highlights the book, under its series.
+    QTreeWidgetItem* row = shell().sidebar()->item(
+        {AppSidebar::Selection::Kind::document, state().currentMirefellDocumentId().value_or(QString())});
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isSelected());
+    ASSERT_TRUE(row->parent());
+    EXPECT_TRUE(row->parent()->text(0).startsWith(QStringLiteral("Saga")));
+
+    // Typing shows in the footer and the save state.
+    RichTextEditor* editor = window().documentEditor()->editor();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor->textView(), QStringLiteral("It was dark. It rained."));
+    ASSERT_TRUE(test::pumpUntil([&] { return library->currentWordCount() == 5; }));
+    ASSERT_TRUE(test::pumpUntil([&] { return shell().footer()->figures().wordCount == 5; }));
+    EXPECT_TRUE(shell().footer()->isVisible());
+    EXPECT_EQ(state().headerSubtitle(), QStringLiteral("Current draft. Unsaved changes."));
+    // The menu's Save (Ctrl+S; the keys themselves are driven in the end-to-end test).
+    triggerShortcut(QKeySequence::Save);
+    ASSERT_TRUE(test::pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; }));
+}
+
+TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInTheMainWindowEndsIt)
+{
+    state().requestNewDocument(std::nullopt);
+    createThroughSheet(QStringLiteral("Focus"));
+    ASSERT_TRUE(state().isDocumentWritingOpen());
+    QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(state().isFocusMode());
+    QApplication::processEvents();
+    EXPECT_FALSE(shell().sidebar()->isVisible());
+    EXPECT_FALSE(shell().header()->isVisible());
+    EXPECT_FALSE(shell().footer()->isVisible());
+
+    // Escape with a modifier, or in another window, is not the window's.
+    QWidget other;
+    other.show();
+    QTest::keyClick(&other, Qt::Key_Escape);
+    EXPECT_TRUE(state().isFocusMode());
+    QWidget* text = window().documentEditor()->editor()->textView();
+    QTest::keyClick(text, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_TRUE(state().isFocusMode());
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_FALSE(state().isFocusMode());
+    QApplication::processEvents();
+    EXPECT_TRUE(shell().header()->isVisible());
+    EXPECT_TRUE(shell().footer()->isVisible());
+}
+
+TEST_F(MainWindowShellTest, TheHeaderFilterAnnouncesEveryChangeAndCancelLeavesNoHiddenFilter)
+{
+    std::vector<QString> queries;
+    CommandCenter::shared().observe(QString(CommandNames::searchDocuments), &window(),
+                                    [&](const CommandNotification& n) { queries.push_back(n.value(QStringLiteral("query")).toString()); });
+    HeaderBar* header = shell().header();
+    ASSERT_TRUE(header->filterButton()->isVisible());
+    QTest::mouseClick(header->filterButton(), Qt::LeftButton);
+    ASSERT_TRUE(header->isFilterRowShown());
+    QTest::keyClicks(header->filterField(), QStringLiteral("ab"));
+    EXPECT_EQ(queries, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("ab")}));
+    auto* cancel = header->findChild<QToolButton*>(QStringLiteral("headerFilterCancel"));
+    ASSERT_TRUE(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(header->isFilterRowShown());
+    ASSERT_FALSE(queries.empty());
+    EXPECT_EQ(queries.back(), QString());
+
+    // The library always shows the row, without Cancel.
+    state().handleNavigation(NavigationDestination::of(Kind::library));
+    QApplication::processEvents();
+    EXPECT_TRUE(header->isFilterRowShown());
+    EXPECT_FALSE(header->filterButton()->isVisible());
+    EXPECT_FALSE(cancel->isVisible());
+}
+
+TEST_F(MainWindowShellTest, TheSidebarToggleIsRememberedAndTheStripTakesItsPlace)
+{
+    EXPECT_TRUE(shell().sidebar()->isVisible());
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+    QApplication::processEvents();
+    EXPECT_FALSE(state().showingSidebar());
+    EXPECT_FALSE(shell().sidebar()->isVisible());
+    EXPECT_TRUE(shell().collapsedStrip()->isVisible());
+    EXPECT_FALSE(Settings::standard().value<bool>(QStringLiteral("showingSidebar"), true));
+    QTest::mouseClick(shell().header()->sidebarButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(shell().sidebar()->isVisible());
+}
+
+TEST_F(MainWindowShellTest, TheEditorsErrorsGoToTheLibrarysAlert)
+{
+    library->showErrorMessage(QStringLiteral("Something failed."));
+    ASSERT_TRUE(test::pumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+    auto* alert = QApplication::activeModalWidget();
+    EXPECT_EQ(alert->objectName(), QStringLiteral("libraryErrorAlert"));
+    QTest::keyClick(alert, Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil([&] { return !library->showError(); }, 3000));
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+// The main window's state and navigation against a real library in a temporary folder and an
+// in-memory store: the leave guard, the two-step creation of documents, series, derived ids,
+// the Insights opening and the command notifications it receives.
+
+#include "models/ModelSchema.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/story/ManuscriptLinkingService.h"
+#include "support/LibraryTestSupport.h"
+#include "views/main/MainAppView.h"
+
+#include <gtest/gtest.h>
+
+namespace mirefell {
+namespace {
+
+using Kind = NavigationDestination::Kind;
+
+class MainAppViewTest : public test::LibraryTest {
+protected:
+    void SetUp() override
+    {
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(*opened);
+        library = make();
+        library->setAutoSaveEnabled(false);
+        state = std::make_unique<MainAppView>(*library, &context(), *settings, commands);
+    }
+    store::ModelContext& context() { return container->mainContext(); }
+
+    WritingSeries* makeSeries(const QString& title)
+    {
+        auto* series = context().create<WritingSeries>(title);
+        EXPECT_TRUE(context().save());
+        return series;
+    }
+
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<DocumentManager> library;
+    CommandCenter commands;
+    std::unique_ptr<MainAppView> state;
+};
+
+TEST_F(MainAppViewTest, DerivedIdsFollowTheDestinationAndTheOpenDocument)
+{
+    WritingSeries* series = makeSeries(QStringLiteral("Saga"));
+    const WritingDocument book = savedDocument(*library, QStringLiteral("Once."));
+    ASSERT_TRUE(story::ManuscriptLinkingService::attach(book, *series, context()));
+
+    // A draft made current from elsewhere is shown in its workspace.
+    test::pumpUntil([] { return false; }, 20);
+    ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(book));
+    EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(book.id)));
+    EXPECT_EQ(state->currentMirefellDocumentId(), Uuid::canonical(book.id));
+    EXPECT_EQ(state->currentMirefellSeriesId(), series->id());
+    EXPECT_TRUE(state->isDocumentWritingOpen());
+    EXPECT_FALSE(state->isDocumentFocusModeActive());
+    state->toggleFocusMode();
+    EXPECT_TRUE(state->isDocumentFocusModeActive());
+    EXPECT_EQ(state->headerTitle(), QStringLiteral("Draft"));
+    EXPECT_EQ(state->headerSubtitle(), QStringLiteral("Current draft. Saved."));
+
+    // Home after leaving it: no document context, no ids.
+    state->handleNavigation(NavigationDestination::of(Kind::home));
+    ASSERT_TRUE(test::pumpUntil([&] { return state->selectedDestination().kind == Kind::home; }));
+    EXPECT_FALSE(state->hasActiveDocumentContext());
+    EXPECT_FALSE(state->currentMirefellDocumentId());
+    EXPECT_FALSE(state->currentMirefellSeriesId());
+}
+
+TEST_F(MainAppViewTest, SeriesDestinationGivesItsIdWithoutADocument)
+{
+    WritingSeries* series = makeSeries(QStringLiteral("Saga"));
+    state->handleNavigation(NavigationDestination::series(series->id()));
+    EXPECT_EQ(state->currentMirefellSeriesId(), series->id());
+    EXPECT_FALSE(state->currentMirefellDocumentId());
+    EXPECT_EQ(state->headerTitle(), QStringLiteral("Saga"));
+    EXPECT_EQ(state->headerSubtitle(),
+              QStringLiteral("Shared story context, reading order, and cross-book references for 0 books."));
+    state->handleNavigation(NavigationDestination::series(QStringLiteral("missing")));
+    EXPECT_EQ(state->headerTitle(), QStringLiteral("Series"));
+}
+
+TEST_F(MainAppViewTest, SeriesKeyPrefersTheStoredIdThenTheRelationship)
+{
+    WritingSeries* series = makeSeries(QStringLiteral("Saga"));
+    auto* byId = context().create<Manuscript>();
+    byId->seriesId = QStringLiteral("S-1");
+    auto* byLink = context().create<Manuscript>();
+    byLink->series = series;
+    auto* none = context().create<Manuscript>();
+    EXPECT_EQ(MainAppView::seriesKey(*byId), QStringLiteral("S-1"));
+    EXPECT_EQ(MainAppView::seriesKey(*byLink), series->id());
+    EXPECT_FALSE(MainAppView::seriesKey(*none));
+}
+
+TEST_F(MainAppViewTest, LeavingAnUnsavedDraftWaitsForTheAuthor)
+{
+    savedDocument(*library, QStringLiteral("First."));
+    ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(*library->currentDocument()));
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Changed.")); });
+    library->markDocumentModified();
+
+    prompt = [] { return DocumentManager::UnsavedChangesAnswer::cancel; };
+    state->handleNavigation(NavigationDestination::of(Kind::library));
+    test::pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(state->selectedDestination().kind, Kind::manuscriptWorkspace);
+    EXPECT_TRUE(library->currentDocument());
+
+    prompt = [] { return DocumentManager::UnsavedChangesAnswer::save; };
+    state->handleNavigation(NavigationDestination::of(Kind::library));
+    ASSERT_TRUE(test::pumpUntil([&] { return state->selectedDestination().kind == Kind::library; }));
+    EXPECT_FALSE(library->currentDocument());
+}
+
+TEST_F(MainAppViewTest, NewDocumentIsCreatedOnceAfterTheSheetClosesAndNeverWhenCancelled)
+{
+    state->requestNewDocument(std::nullopt);
+    ASSERT_TRUE(state->newDocumentRequest());
+    // A second request while the sheet is up does nothing.
+    const QUuid first = state->newDocumentRequest()->id;
+    state->requestNewDocument(std::nullopt);
+    EXPECT_EQ(state->newDocumentRequest()->id, first);
+
+    state->newDocumentSheetClosed(); // cancelled
+    test::pumpUntil([] { return false; }, 50);
+    EXPECT_FALSE(library->currentDocument());
+    EXPECT_TRUE(library->recentDocuments().empty());
+
+    state->requestNewDocument(std::nullopt);
+    state->confirmNewDocumentName(QStringLiteral("Chapter One"));
+    EXPECT_FALSE(library->currentDocument()); // nothing yet: the sheet is still up
+    state->newDocumentSheetClosed();
+    ASSERT_TRUE(test::pumpUntil([&] { return !state->isCreatingDocument() && library->currentDocument(); }));
+    EXPECT_EQ(library->currentDocument()->title, QStringLiteral("Chapter One"));
+    EXPECT_EQ(state->selectedDestination().kind, Kind::manuscriptWorkspace);
+    EXPECT_EQ(library->recentDocuments().size(), 1u);
+}
+
+TEST_F(MainAppViewTest, NewBookJoinsItsSeriesWithTheNextDefaultName)
+{
+    WritingSeries* series = makeSeries(QStringLiteral("Saga"));
+    state->requestNewDocument(series->id());
+    ASSERT_TRUE(state->newDocumentRequest());
+    EXPECT_EQ(state->newDocumentRequest()->purpose.defaultName(), QStringLiteral("Untitled Book 1"));
+    state->confirmNewDocumentName(QStringLiteral("Book One"));
+    state->newDocumentSheetClosed();
+    ASSERT_TRUE(test::pumpUntil([&] { return !state->isCreatingDocument() && library->currentDocument(); }));
+    EXPECT_EQ(series->bookCount(), 1);
+    EXPECT_EQ(state->currentMirefellSeriesId(), series->id());
+    const DocumentLibraryCatalog catalog = state->libraryCatalog();
+    ASSERT_EQ(catalog.seriesSections.size(), 1u);
+    ASSERT_EQ(catalog.seriesSections[0].books.size(), 1u);
+    EXPECT_EQ(catalog.seriesSections[0].books[0].title(), QStringLiteral("Book One"));
+
+    state->requestNewDocument(series->id());
+    EXPECT_EQ(state->newDocumentRequest()->purpose.defaultName(), QStringLiteral("Untitled Book 2"));
+}
+
+TEST_F(MainAppViewTest, ARequestForADeletedSeriesReportsIt)
+{
+    WritingSeries* series = makeSeries(QStringLiteral("Saga"));
+    const QString id = series->id();
+    context().remove(series);
+    ASSERT_TRUE(context().save());
+    state->requestNewDocument(id);
+    EXPECT_FALSE(state->newDocumentRequest());
+    EXPECT_TRUE(library->showError());
+    EXPECT_EQ(library->errorMessage(), QStringLiteral("This series is no longer available."));
+}
+
+TEST_F(MainAppViewTest, DeletingASeriesKeepsItsBooksAsStandaloneDrafts)
+{
+    WritingSeries* series = makeSeries(QStringLiteral("Saga"));
+    const WritingDocument book = savedDocument(*library, QStringLiteral("Once."));
+    ASSERT_TRUE(story::ManuscriptLinkingService::attach(book, *series, context()));
+    state->handleNavigation(NavigationDestination::series(series->id()));
+    state->setPendingSeriesDeletion(series);
+    state->confirmSeriesDeletion();
+    EXPECT_FALSE(state->pendingSeriesDeletion());
+    EXPECT_TRUE(state->allSeries().empty());
+    const DocumentLibraryCatalog catalog = state->libraryCatalog();
+    EXPECT_TRUE(catalog.seriesSections.empty());
+    ASSERT_EQ(catalog.standaloneBooks.size(), 1u);
+    EXPECT_EQ(catalog.standaloneBooks[0].id(), book.id);
+    EXPECT_EQ(state->selectedDestination().kind, Kind::home);
+}
+
+TEST_F(MainAppViewTest, AnInsightsOpenOfAMissingDraftKeepsTheOpenOne)
+{
+    const WritingDocument open = savedDocument(*library, QStringLiteral("Keep me."));
+    ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(open));
+    state->openDocumentFromInsights(Uuid::canonical(QUuid::createUuid()), std::nullopt,
+                                    InsightsDraftFocusAction::proofing());
+    test::pumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(library->currentDocument());
+    EXPECT_EQ(library->currentDocument()->id, open.id);
+    EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(open.id)));
+}
+
+TEST_F(MainAppViewTest, TheInsightsFocusStepIsAddressedToTheBooksEditor)
+{
+    const WritingDocument open = savedDocument(*library, QStringLiteral("One.\nTwo lines here.\nThree."));
+    const QString id = Uuid::canonical(open.id);
+    std::vector<CommandNotification> posted;
+    for (auto name : {CommandNames::showProofingPanel, CommandNames::navigateToRange, CommandNames::showContinuityChecker})
+        commands.observe(QString(name), state.get(), [&](const CommandNotification& n) { posted.push_back(n); });
+
+    SourceReference source;
+    source.textSnippet = QStringLiteral("  two LINES ");
+    state->openDocumentFromInsights(id, std::nullopt, InsightsDraftFocusAction::continuity(QStringLiteral("I-1"), source));
+    ASSERT_TRUE(test::pumpUntil([&] { return posted.size() == 2; }));
+    const QString scope = QStringLiteral("main-document-editor-") + id;
+    EXPECT_EQ(posted[0].name, QStringLiteral("navigateToRange"));
+    EXPECT_EQ(posted[0].object.toString(), scope);
+    const QVariantMap range = posted[0].value(QStringLiteral("range")).toMap();
+    EXPECT_EQ(range.value(QStringLiteral("location")).toLongLong(), 5);
+    EXPECT_EQ(range.value(QStringLiteral("length")).toLongLong(), 16);
+    EXPECT_EQ(posted[1].name, QStringLiteral("showContinuityChecker"));
+    EXPECT_EQ(posted[1].object.toString(), scope);
+    EXPECT_EQ(posted[1].value(QStringLiteral("focusedIssueID")).toString(), QStringLiteral("I-1"));
+}
+
+TEST_F(MainAppViewTest, SourceReferencesResolveToWholeLines)
+{
+    const QString text = QStringLiteral("alpha\nbeta gamma\ndelta");
+    struct Case {
+        std::optional<qint64> offset;
+        QString snippet;
+        qint64 line;
+        std::optional<std::pair<qint64, qint64>> expected;
+    } cases[] = {
+        {7, QString(), 0, std::pair<qint64, qint64>{6, 11}},           // an offset inside line 2
+        {99, QStringLiteral("DELTA"), 0, std::pair<qint64, qint64>{17, 5}}, // out of range: the snippet, any case
+        {std::nullopt, QStringLiteral("   "), 1, std::pair<qint64, qint64>{0, 6}},
+        {std::nullopt, QString(), 0, std::nullopt},
+        {std::nullopt, QString(), 4, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SourceReference source;
+        source.characterOffset = c.offset;
+        source.textSnippet = c.snippet;
+        source.lineNumber = c.line;
+        const auto range = MainAppView::resolveInsightsSourceRange(source, text);
+        if (!c.expected) {
+            EXPECT_FALSE(range) << c.line;
+            continue;
+        }
+        ASSERT_TRUE(range) << c.snippet.toStdString();
+        EXPECT_EQ(range->location, c.expected->first);
+        EXPECT_EQ(range->length, c.expected->second);
+    }
+}
+
+TEST_F(MainAppViewTest, CommandsReachTheWindowAndIgnoreValuesOfAnotherType)
+{
+    commands.post(QString(CommandNames::navigateTo), QVariant(),
+                  QVariantMap{{QStringLiteral("destination"), QStringLiteral("library")}});
+    EXPECT_EQ(state->selectedDestination().kind, Kind::home);
+    commands.post(QString(CommandNames::navigateTo), QVariant(),
+                  QVariantMap{{QStringLiteral("destination"), NavigationDestination::of(Kind::insights).toVariant()}});
+    EXPECT_EQ(state->selectedDestination().kind, Kind::insights);
+
+    const bool sidebar = state->showingSidebar();
+    commands.post(QString(CommandNames::toggleSidebar));
+    EXPECT_EQ(state->showingSidebar(), !sidebar);
+    EXPECT_EQ(settings->value<bool>(QStringLiteral("showingSidebar"), sidebar), !sidebar);
+
+    commands.post(QString(CommandNames::toggleFocusMode));
+    commands.post(QString(CommandNames::toggleFocusMode));
+    EXPECT_FALSE(state->isFocusMode());
+
+    commands.post(QString(CommandNames::newDocument));
+    EXPECT_TRUE(state->newDocumentRequest());
+}
+
+TEST_F(MainAppViewTest, ANarrowWindowHidesTheSidebarUntilTheAuthorShowsIt)
+{
+    state->setShowingSidebar(true);
+    state->setWindowWidth(599);
+    EXPECT_EQ(state->windowWidthClass(), 0);
+    EXPECT_FALSE(state->showingSidebar());
+    state->setWindowWidth(1000);
+    EXPECT_EQ(state->windowWidthClass(), 2);
+    EXPECT_FALSE(state->showingSidebar());
+}
+
+TEST_F(MainAppViewTest, LosingTheOpenBookSendsTheWindowHomeAndEndsFocusMode)
+{
+    const WritingDocument open = savedDocument(*library, QStringLiteral("Text."));
+    ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(open));
+    state->setFocusMode(true);
+    library->discardDeletedDocument(open.id);
+    ASSERT_TRUE(test::pumpUntil([&] { return state->selectedDestination().kind == Kind::home; }));
+    EXPECT_FALSE(state->isFocusMode());
+}
+
+} // namespace
+} // namespace mirefell
