@@ -38,10 +38,6 @@ void installNavigationMenu(QMainWindow& window)
         navigate(NavigationDestination::Kind::home));
     add(QMainWindow::tr("Library"), "showLibraryAction", QKeySequence(QStringLiteral("Ctrl+Alt+L")),
         navigate(NavigationDestination::Kind::library));
-    add(QMainWindow::tr("Toggle Sidebar"), "toggleSidebarAction", QKeySequence(QStringLiteral("Ctrl+Alt+S")),
-        [] { CommandCenter::shared().post(QString(CommandNames::toggleSidebar)); });
-    add(QMainWindow::tr("Focus Mode"), "toggleFocusModeAction", QKeySequence(QStringLiteral("Ctrl+Shift+F")),
-        [] { CommandCenter::shared().post(QString(CommandNames::toggleFocusMode)); });
 }
 
 } // namespace mirefell

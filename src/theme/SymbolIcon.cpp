@@ -46,6 +46,7 @@ const QHash<QString, Entry>& table()
             {"textformat.alt", "format-text-symbol"},
             {"doc.badge.plus", "document-new"},
             {"doc.badge.gearshape", "document-properties"},
+            {"doc.badge.questionmark", "question"},
             {"arrow.uturn.backward", "edit-undo"},
             {"arrow.uturn.forward", "edit-redo"},
             {"stop.fill", "media-playback-stop"},

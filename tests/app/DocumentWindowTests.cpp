@@ -1,5 +1,6 @@
 #include "app/ApplicationDelegate.h"
 #include "app/ApplicationWindow.h"
+#include "viewmodels/OnboardingManager.h"
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
@@ -49,6 +50,9 @@ protected:
         auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
         ASSERT_TRUE(opened);
         container = std::move(opened.value());
+        // An author who has been through the welcome pages: their modal sheet would hold every
+        // window's keys.
+        OnboardingManager::shared().completeOnboarding();
         shell = std::make_unique<ApplicationWindow>(*library, *container);
         shell->window().show();
     }

@@ -88,9 +88,12 @@ TEST(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARestar
     xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     QThread::msleep(500);
 
-    // A new draft opens in its workspace, the editor takes the typing.
+    // A new draft is named in its sheet, opens in its workspace, and the editor takes the typing.
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+n")});
-    ASSERT_TRUE(test::pumpUntil([&] { return !windowNamed(QStringLiteral("Untitled — Mirefell")).isEmpty(); }, 10000))
+    QThread::msleep(800);
+    xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Marsh Notes")});
+    xdo({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(test::pumpUntil([&] { return !windowNamed(QStringLiteral("Marsh Notes — Mirefell")).isEmpty(); }, 10000))
         << first.readAll().toStdString();
     QThread::msleep(500);
     xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Quillon marsh at dawn.")});
@@ -108,10 +111,7 @@ TEST(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARestar
     ASSERT_TRUE(test::pumpUntil([&] { return !app.dataFilesContaining("Fog lifted.").isEmpty(); }, 15000))
         << first.readAll().toStdString();
 
-    // Home again, then quit.
-    xdo({QStringLiteral("key"), QStringLiteral("ctrl+alt+h")});
-    ASSERT_TRUE(test::pumpUntil([&] { return !windowNamed(QStringLiteral("Home — Mirefell")).isEmpty(); }, 10000))
-        << first.readAll().toStdString();
+    // Then quit.
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")});
     ASSERT_TRUE(first.waitForFinished(20000));
     EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();

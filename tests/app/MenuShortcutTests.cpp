@@ -194,6 +194,8 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"View > Read Aloud from Cursor", "Ctrl+Alt+R", true},
         {"View > Stop Read Aloud", "Ctrl+Alt+.", true},
         {"View > Insights", "", false},
+        {"View > Home", "Ctrl+Alt+H", false},
+        {"View > Library", "Ctrl+Alt+L", false},
         {"Tools > Custom Dictionary…", "", false},
         {"Window > Show Main Window", "Ctrl+1", false},
         {"Help > Mirefell Help", "F1", false},

@@ -86,7 +86,11 @@ DocumentNameSheet::DocumentNameSheet(Purpose purpose, const QString& initialName
     connect(m_field, &QLineEdit::textChanged, this, &DocumentNameSheet::refresh);
     connect(m_field, &QLineEdit::returnPressed, this, &DocumentNameSheet::submit);
     refresh();
-    QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(); });
+    // The name shown is selected, so typing replaces it.
+    QTimer::singleShot(0, m_field, [field = m_field] {
+        field->setFocus();
+        field->selectAll();
+    });
 }
 
 std::optional<QString> DocumentNameSheet::confirmedName() const
