@@ -111,8 +111,8 @@ TEST(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARestar
     ASSERT_TRUE(test::pumpUntil([&] { return !app.dataFilesContaining("Fog lifted.").isEmpty(); }, 15000))
         << first.readAll().toStdString();
 
-    // Then quit.
-    xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+    // Then the desktop session ends the program (Ctrl+Q is driven by the launch test).
+    ::kill(pid_t(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(20000));
     EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();
 
