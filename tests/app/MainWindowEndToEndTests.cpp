@@ -95,6 +95,8 @@ TEST(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARestar
     xdo({QStringLiteral("key"), QStringLiteral("Return")});
     ASSERT_TRUE(test::pumpUntil([&] { return !windowNamed(QStringLiteral("Marsh Notes — Mirefell")).isEmpty(); }, 10000))
         << first.readAll().toStdString();
+    // Without a window manager nobody hands the keyboard back once the sheet has gone.
+    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     QThread::msleep(500);
     xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Quillon marsh at dawn.")});
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+s")});
@@ -111,8 +113,11 @@ TEST(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARestar
     ASSERT_TRUE(test::pumpUntil([&] { return !app.dataFilesContaining("Fog lifted.").isEmpty(); }, 15000))
         << first.readAll().toStdString();
 
-    // Then the desktop session ends the program (Ctrl+Q is driven by the launch test).
-    ::kill(pid_t(first.processId()), SIGTERM);
+    // Home again, then quit.
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+alt+h")});
+    ASSERT_TRUE(test::pumpUntil([&] { return !windowNamed(QStringLiteral("Home — Mirefell")).isEmpty(); }, 10000))
+        << first.readAll().toStdString();
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")});
     ASSERT_TRUE(first.waitForFinished(20000));
     EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();
 
