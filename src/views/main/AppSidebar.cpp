@@ -50,7 +50,11 @@ AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, S
     m_list->setUniformRowHeights(false);
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; }"));
+    // The selected row's text takes the palette's highlighted-text colour, which each appearance
+    // picks to read on its own highlight (dark text on the dark appearance's light accent).
+    m_list->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; }"
+                                         "QTreeWidget::item:selected { color: palette(highlighted-text);"
+                                         " background: palette(highlight); }"));
     column->addWidget(m_list);
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { pick(item); });
     // Keyboard: Return or Space on a row picks it, as a click does.
