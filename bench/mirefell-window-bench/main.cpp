@@ -1,6 +1,7 @@
 // mirefell-window-bench DIR: builds a library of 500 documents (one of 200,000 words) and 20
 // series of 5 books each in DIR when DIR is empty, then builds the main window offscreen over it
 // and prints one "name seconds" line per figure:
+//   library-opened the library alone (part of window-shown);
 //   window-shown   the library and the main window, from construction to its first paint;
 //   home-figures   the figures home shows (the library's catalog by series, as the sidebar
 //                  and home read it);
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
     timer.start();
     auto library = open(dir, settings);
     library->setAutoSaveEnabled(false);
+    figure("library-opened", timer.nsecsElapsed());
     ApplicationWindow shell(*library, **container);
     MainWindow& window = shell.window();
     window.installEventFilter(&windowPaints);
