@@ -145,13 +145,7 @@ void EditorPanelView::enterEvent(QEnterEvent* event)
 
 void EditorPanelView::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
+    m_rebuild.schedule();
 }
 
 void EditorPanelView::rebuild()

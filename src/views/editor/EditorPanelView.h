@@ -5,6 +5,7 @@
 // EditorPanelModel; this widget draws it and forwards the author's clicks.
 
 #include "viewmodels/EditorPanelModel.h"
+#include "platform/DeferredCall.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -59,7 +60,7 @@ private:
     EditorPanelModel* m_model;
     QScrollArea* m_scroll;
     QWidget* m_body = nullptr;
-    bool m_rebuildPending = false;
+    DeferredCall m_rebuild{this, [this] { rebuild(); }};
 };
 
 } // namespace mirefell

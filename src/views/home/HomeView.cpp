@@ -376,13 +376,7 @@ void HomeView::setShowingDetailedInsights(bool shown)
 
 void HomeView::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
+    m_rebuild.schedule();
 }
 
 void HomeView::scheduleRefresh()
@@ -391,13 +385,7 @@ void HomeView::scheduleRefresh()
     // the editor do not recount the library behind the author's back.
     if (!isVisible())
         return;
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        refresh();
-    });
+    m_refresh.schedule();
 }
 
 void HomeView::refresh()

@@ -10,6 +10,7 @@
 #include "services/NavigationDestination.h"
 #include "viewmodels/HomeDashboardData.h"
 #include "viewmodels/HomeSummaryRefresher.h"
+#include "platform/DeferredCall.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -121,8 +122,8 @@ private:
     bool m_compact = false;
     bool m_activityExpanded = false;
     bool m_showingDetailedInsights = false;
-    bool m_rebuildPending = false;
-    bool m_refreshPending = false;
+    DeferredCall m_rebuild{this, [this] { rebuild(); }};
+    DeferredCall m_refresh{this, [this] { refresh(); }};
 };
 
 } // namespace mirefell

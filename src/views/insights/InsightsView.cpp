@@ -306,13 +306,7 @@ InsightsView::InsightsView(DocumentManager* documentManager, store::ModelContext
 
 void InsightsView::scheduleRefresh()
 {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        refresh();
-    });
+    m_refresh.schedule();
 }
 
 void InsightsView::refresh()

@@ -6,6 +6,7 @@
 // window that hosts the screen opens the draft.
 
 #include "viewmodels/InsightsData.h"
+#include "platform/DeferredCall.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -67,7 +68,7 @@ private:
     QWidget* m_summary = nullptr;
     QTabBar* m_picker = nullptr;
     QWidget* m_section = nullptr;
-    bool m_refreshPending = false;
+    DeferredCall m_refresh{this, [this] { refresh(); }};
 };
 
 } // namespace mirefell

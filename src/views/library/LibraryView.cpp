@@ -269,13 +269,7 @@ void LibraryView::scheduleRefresh()
         m_stale = true;
         return;
     }
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        refresh();
-    });
+    m_refresh.schedule();
 }
 
 void LibraryView::refresh()

@@ -7,6 +7,7 @@
 // documents shows at once.
 
 #include "viewmodels/LibraryViewData.h"
+#include "platform/DeferredCall.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -78,7 +79,7 @@ private:
     QWidget* m_empty = nullptr;
     QWidget* m_noResults = nullptr;
     QLabel* m_noResultsText = nullptr;
-    bool m_refreshPending = false;
+    DeferredCall m_refresh{this, [this] { refresh(); }};
     bool m_stale = false; // changed while hidden
 };
 
