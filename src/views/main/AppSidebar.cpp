@@ -138,11 +138,30 @@ void AppSidebar::revealActiveDocument()
         }
 }
 
+namespace {
+
+// The selected row is painted in the accent colour, on which an accent-tinted symbol vanishes:
+// there the symbol takes the row's highlighted-text colour.
+QIcon sidebarIcon(QStringView symbol, const QColor& tint, const QWidget* widget)
+{
+    const QIcon normal = SymbolIcon::icon(symbol, tint);
+    const QIcon selected = SymbolIcon::icon(symbol, widget->palette().color(QPalette::HighlightedText));
+    const qreal ratio = widget->devicePixelRatioF();
+    QIcon icon;
+    for (const QSize size : {QSize(16, 16), QSize(32, 32)}) {
+        icon.addPixmap(normal.pixmap(size, ratio), QIcon::Normal);
+        icon.addPixmap(selected.pixmap(size, ratio), QIcon::Selected);
+    }
+    return icon;
+}
+
+} // namespace
+
 QTreeWidgetItem* AppSidebar::addRow(QTreeWidgetItem* parent, const QString& icon, const QString& title,
                                     const std::optional<Selection>& selection, const QString& detail)
 {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_list);
-    item->setIcon(0, SymbolIcon::icon(icon, accent(this)));
+    item->setIcon(0, sidebarIcon(icon, accent(this), this));
     item->setText(0, detail.isEmpty() ? title : QStringLiteral("%1    %2").arg(title, detail));
     item->setToolTip(0, title);
     item->setData(0, Qt::AccessibleTextRole, title);
@@ -187,7 +206,7 @@ void AppSidebar::rebuild()
     search->setToolTip(0, tr("Search for anything - Ctrl+K"));
     if (!m_hasMirefellContext) {
         QTreeWidgetItem* open = addRow(nullptr, QStringLiteral("folder"), tr("Open Draft"), std::nullopt);
-        open->setIcon(0, SymbolIcon::icon(u"folder", QColor(0xFF, 0x95, 0x00)));
+        open->setIcon(0, sidebarIcon(u"folder", QColor(0xFF, 0x95, 0x00), this));
         open->setData(0, ActionRole, QStringLiteral("openDraft"));
     }
 
@@ -244,7 +263,7 @@ void AppSidebar::rebuild()
     for (const LibraryDocumentItem& book : m_catalog.standaloneBooks) {
         QTreeWidgetItem* row = addRow(m_documentsGroup, QStringLiteral("doc.text"), book.title(),
                                       Selection{SK::document, book.documentId()});
-        row->setIcon(0, SymbolIcon::icon(u"doc.text", QColor(0x00, 0x7A, 0xFF)));
+        row->setIcon(0, sidebarIcon(u"doc.text", QColor(0x00, 0x7A, 0xFF), this));
     }
     m_documentsGroup->setExpanded(isDocumentsExpanded());
 
