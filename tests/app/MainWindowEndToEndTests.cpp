@@ -1,10 +1,13 @@
 // The main window driven like an author would, with real input events under Xvfb against the
 // built program: a new draft, typing, the save state, focus mode in and out, quitting, and
-// finding the draft again after a restart.
+// finding the draft again after a restart; a series and its book, renamed, duplicated,
+// exported and deleted from the sidebar and the keyboard.
 
 #include "support/AppProcess.h"
 #include "support/LibraryTestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -47,77 +50,118 @@ struct VirtualDisplay {
     }
 };
 
+// Real input events through xdotool on the virtual display.
+struct Desktop {
+    QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    QString display;
+
+    QString run(const QStringList& arguments) const
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        tool.setProcessEnvironment(env);
+        tool.start(xdotool, arguments);
+        tool.waitForFinished(20000);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+    QString windowNamed(const QString& name) const
+    {
+        return run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name})
+            .section(u'\n', 0, 0);
+    }
+    bool waitForWindow(const QString& name, int milliseconds = 10000) const
+    {
+        return test::pumpUntil([&] { return !windowNamed(name).isEmpty(); }, milliseconds);
+    }
+    void type(const QString& text) const { run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}); }
+    void key(const QString& keys) const { run(QStringList{QStringLiteral("key")} + keys.split(u' ')); }
+    // Clicks at a point of the screen; the window sits at its top left corner.
+    void click(int x, int y, int button = 1) const
+    {
+        run({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
+             QString::number(button)});
+        QThread::msleep(600);
+    }
+    // Without a window manager nobody hands the keyboard back once a sheet or menu has gone.
+    void focus(const QString& window) const
+    {
+        run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        QThread::msleep(300);
+    }
+    // With MIREFELL_E2E_SHOTS naming a folder, keeps a picture of the screen there (for
+    // finding out why a step went wrong).
+    void snapshot(const QString& name) const
+    {
+        const QString folder = qEnvironmentVariable("MIREFELL_E2E_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QProcess import;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        import.setProcessEnvironment(env);
+        import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), folder + u'/' + name + QStringLiteral(".png")});
+        import.waitForFinished(10000);
+    }
+    QString placeMainWindow(const QString& name) const
+    {
+        const QString window = windowNamed(name);
+        run({QStringLiteral("windowmove"), window, QStringLiteral("0"), QStringLiteral("0")});
+        run({QStringLiteral("windowsize"), window, QStringLiteral("1200"), QStringLiteral("800")});
+        focus(window);
+        QThread::msleep(300);
+        return window;
+    }
+};
+
 } // namespace
 
 TEST(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARestart)
 {
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is installed by scripts/bootstrap";
+    Desktop desk;
+    ASSERT_FALSE(desk.xdotool.isEmpty()) << "xdotool is installed by scripts/bootstrap";
     VirtualDisplay x;
     ASSERT_TRUE(x.start()) << "Xvfb is installed by scripts/bootstrap";
+    desk.display = x.display;
 
     test::IsolatedAppHome app;
     app.writeSettings(R"({"hasCompletedOnboarding": true, "editorMode": "continuous"})");
     app.env.insert(QStringLiteral("DISPLAY"), x.display);
     app.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    const auto xdo = [&](const QStringList& arguments) {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), x.display);
-        tool.setProcessEnvironment(env);
-        tool.start(xdotool, arguments);
-        tool.waitForFinished(20000);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    };
-    const auto windowNamed = [&](const QString& name) {
-        return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name})
-            .section(u'\n', 0, 0);
-    };
 
     QProcess first;
     app.start(first);
     ASSERT_TRUE(first.waitForStarted(10000));
-    QString window;
     // Home is where the window starts.
-    ASSERT_TRUE(test::pumpUntil([&] {
-        window = windowNamed(QStringLiteral("Home — Mirefell"));
-        return !window.isEmpty();
-    }, 30000)) << first.readAll().toStdString();
-    xdo({QStringLiteral("windowmove"), window, QStringLiteral("0"), QStringLiteral("0")});
-    xdo({QStringLiteral("windowsize"), window, QStringLiteral("1200"), QStringLiteral("800")});
-    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    QThread::msleep(500);
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 30000)) << first.readAll().toStdString();
+    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
 
     // A new draft is named in its sheet, opens in its workspace, and the editor takes the typing.
-    xdo({QStringLiteral("key"), QStringLiteral("ctrl+n")});
+    desk.key(QStringLiteral("ctrl+n"));
     QThread::msleep(800);
-    xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Marsh Notes")});
-    xdo({QStringLiteral("key"), QStringLiteral("Return")});
-    ASSERT_TRUE(test::pumpUntil([&] { return !windowNamed(QStringLiteral("Marsh Notes — Mirefell")).isEmpty(); }, 10000))
-        << first.readAll().toStdString();
-    // Without a window manager nobody hands the keyboard back once the sheet has gone.
-    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    QThread::msleep(500);
-    xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Quillon marsh at dawn.")});
-    xdo({QStringLiteral("key"), QStringLiteral("ctrl+s")});
+    desk.type(QStringLiteral("Marsh Notes"));
+    desk.key(QStringLiteral("Return"));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Marsh Notes — Mirefell"))) << first.readAll().toStdString();
+    desk.focus(window);
+    desk.type(QStringLiteral("Quillon marsh at dawn."));
+    desk.key(QStringLiteral("ctrl+s"));
     ASSERT_TRUE(test::pumpUntil([&] { return !app.dataFilesContaining("Quillon marsh at dawn.").isEmpty(); }, 15000))
         << first.readAll().toStdString();
 
     // Focus mode in and out from the keyboard; typing goes on in between.
-    xdo({QStringLiteral("key"), QStringLiteral("ctrl+shift+f")});
+    desk.key(QStringLiteral("ctrl+shift+f"));
     QThread::msleep(400);
-    xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral(" Fog lifted.")});
-    xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+    desk.type(QStringLiteral(" Fog lifted."));
+    desk.key(QStringLiteral("Escape"));
     QThread::msleep(400);
-    xdo({QStringLiteral("key"), QStringLiteral("ctrl+s")});
+    desk.key(QStringLiteral("ctrl+s"));
     ASSERT_TRUE(test::pumpUntil([&] { return !app.dataFilesContaining("Fog lifted.").isEmpty(); }, 15000))
         << first.readAll().toStdString();
 
     // Home again, then quit.
-    xdo({QStringLiteral("key"), QStringLiteral("ctrl+alt+h")});
-    ASSERT_TRUE(test::pumpUntil([&] { return !windowNamed(QStringLiteral("Home — Mirefell")).isEmpty(); }, 10000))
-        << first.readAll().toStdString();
-    xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+    desk.key(QStringLiteral("ctrl+alt+h"));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"))) << first.readAll().toStdString();
+    desk.key(QStringLiteral("ctrl+q"));
     ASSERT_TRUE(first.waitForFinished(20000));
     EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();
 
@@ -125,8 +169,117 @@ TEST(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARestar
     QProcess second;
     app.start(second);
     ASSERT_TRUE(second.waitForStarted(10000));
-    EXPECT_TRUE(test::pumpUntil([&] { return !windowNamed(QStringLiteral("Home — Mirefell")).isEmpty(); }, 30000));
+    EXPECT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 30000));
     EXPECT_FALSE(app.dataFilesContaining("Quillon marsh at dawn. Fog lifted.").isEmpty());
+    ::kill(pid_t(second.processId()), SIGTERM);
+    EXPECT_TRUE(second.waitForFinished(15000));
+}
+
+// Sidebar points of the 1200 x 800 window at the screen's top left corner. The rows follow
+// each other in a fixed order: destinations, then the series section, then the documents.
+namespace sidebar {
+constexpr int x = 100;
+constexpr int newSeriesWithNoSeries = 242;  // "New Series" while there is no series
+constexpr int newBookOfFirstSeries = 231;   // the first series' "New Book" button
+constexpr int firstBookOfFirstSeries = 231; // its first book, once the book is open
+constexpr int firstStandaloneDocument = 344; // with one series holding one book
+} // namespace sidebar
+
+TEST(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithRealInput)
+{
+    Desktop desk;
+    ASSERT_FALSE(desk.xdotool.isEmpty()) << "xdotool is installed by scripts/bootstrap";
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start()) << "Xvfb is installed by scripts/bootstrap";
+    desk.display = x.display;
+
+    test::IsolatedAppHome app;
+    app.writeSettings(R"({"hasCompletedOnboarding": true, "editorMode": "continuous"})");
+    app.env.insert(QStringLiteral("DISPLAY"), x.display);
+    app.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The store and its write-ahead log hold the titles.
+    const auto storeHolds = [&](const QByteArray& text) { return !app.dataFilesContaining(text).isEmpty(); };
+    const auto documentFiles = [&] {
+        return QDir(app.home + QStringLiteral("/Documents/LorvaneDocuments")).entryList({QStringLiteral("*.rtf")}, QDir::Files);
+    };
+
+    QProcess first;
+    app.start(first);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 30000)) << first.readAll().toStdString();
+    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+
+    // A series, from the sidebar's button and its sheet.
+    desk.click(sidebar::x, sidebar::newSeriesWithNoSeries);
+    desk.type(QStringLiteral("Fenlands"));
+    desk.key(QStringLiteral("Return"));
+    ASSERT_TRUE(test::pumpUntil([&] { return storeHolds("Fenlands"); }, 10000)) << first.readAll().toStdString();
+    desk.focus(window);
+
+    // A book in it, named in the name sheet, written and saved from the keyboard.
+    desk.click(sidebar::x, sidebar::newBookOfFirstSeries);
+    desk.type(QStringLiteral("Mire Book One"));
+    desk.key(QStringLiteral("Return"));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Mire Book One — Mirefell"))) << first.readAll().toStdString();
+    desk.focus(window);
+    desk.type(QStringLiteral("The causeway sank at noon."));
+    desk.key(QStringLiteral("ctrl+s"));
+    ASSERT_TRUE(test::pumpUntil([&] { return !app.dataFilesContaining("The causeway sank at noon.").isEmpty(); }, 15000))
+        << first.readAll().toStdString();
+    ASSERT_EQ(documentFiles().size(), 1) << app.filesUnder(app.home).join(u'\n').toStdString();
+
+    // Renamed from the sidebar's menu: the sheet opens with the name selected.
+    const auto renameFromSidebar = [&](int y) {
+        desk.click(sidebar::x, y, 3);
+        desk.snapshot(QStringLiteral("rename-menu"));
+        desk.key(QStringLiteral("Down Down Return")); // Open in Pop-Out Window, Rename
+    };
+    renameFromSidebar(sidebar::firstBookOfFirstSeries);
+    desk.type(QStringLiteral("Mire Book I"));
+    desk.key(QStringLiteral("Return"));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Mire Book I — Mirefell"))) << first.readAll().toStdString();
+    desk.focus(window);
+
+    // Duplicated from the same menu: the copy is a standalone draft of its own.
+    desk.click(sidebar::x, sidebar::firstBookOfFirstSeries, 3);
+    desk.snapshot(QStringLiteral("duplicate-menu"));
+    desk.key(QStringLiteral("Down Down Down Return"));
+    ASSERT_TRUE(test::pumpUntil([&] { return documentFiles().size() == 2; }, 10000))
+        << app.filesUnder(app.home).join(u'\n').toStdString();
+    desk.focus(window);
+
+    // Exported to PDF from the keyboard, through the save dialog, into the working folder.
+    desk.key(QStringLiteral("ctrl+alt+p"));
+    QThread::msleep(1200);
+    desk.key(QStringLiteral("Return"));
+    const QString pdf = app.outside + QStringLiteral("/Mire Book I.pdf");
+    ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo(pdf).size() > 0; }, 15000)) << first.readAll().toStdString();
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (reader.waitForFinished(15000) && reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0)
+        EXPECT_TRUE(reader.readAllStandardOutput().contains("The causeway sank at noon."));
+    desk.focus(window);
+
+    // The copy deleted: its menu, then the confirmation, whose safe default is Cancel.
+    desk.click(sidebar::x, sidebar::firstStandaloneDocument, 3);
+    desk.key(QStringLiteral("Down Down Down Down Down Return"));
+    QThread::msleep(800);
+    desk.key(QStringLiteral("shift+Tab space"));
+    ASSERT_TRUE(test::pumpUntil([&] { return documentFiles().size() == 1; }, 10000)) << first.readAll().toStdString();
+    desk.focus(window);
+    desk.key(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();
+
+    // Started again: the renamed book opens from its series in the sidebar with its words.
+    QProcess second;
+    app.start(second);
+    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 30000)) << second.readAll().toStdString();
+    desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    desk.click(sidebar::x, sidebar::firstBookOfFirstSeries + 27); // the series row's "New Book" stays above it
+    EXPECT_TRUE(desk.waitForWindow(QStringLiteral("Mire Book I — Mirefell"))) << second.readAll().toStdString();
+    EXPECT_EQ(documentFiles().size(), 1);
     ::kill(pid_t(second.processId()), SIGTERM);
     EXPECT_TRUE(second.waitForFinished(15000));
 }
