@@ -260,6 +260,10 @@ void MenuCommands::buildStoryBible()
     addItem(bible, tr("Timeline"), QString(), [] { navigate(Kind::timeline); });
     addItem(bible, tr("Relationships"), QString(), [] { navigate(Kind::relationships); });
     addItem(bible, tr("Worldbuilding"), QString(), [] { navigate(Kind::worldbuilding); });
+    bible->addSeparator();
+    // A fresh check of the active editor's document; while one runs it brings its sheet forward.
+    screenCommand(bible, tr("Check Continuity"), QString(), [](DocumentEditorView& screen) { screen.startContinuityCheck(); })
+        ->setObjectName(QStringLiteral("checkContinuityAction"));
 }
 
 void MenuCommands::buildProofing()
