@@ -202,6 +202,11 @@ public:
     // One editor per document: a document a pop-out window edits is not opened here; the hook
     // brings that window forward and answers true, and the open is dropped.
     void setEditedInOtherWindow(std::function<bool(const QUuid&)> focusOther) { m_editedInOtherWindow = std::move(focusOther); }
+    // Whether a pop-out window edits the document (its revisions are restored there, not here).
+    void setHasOpenPopOutSession(std::function<bool(const QUuid&)> hasSession)
+    {
+        m_options.hasOpenPopOutSession = std::move(hasSession);
+    }
     // The wait pop-out windows use between editor queries (the settle hook, else 0.85 s).
     std::function<QCoro::Task<void>()> editorSyncSettleForSessions() { return editorSettle(); }
     // The command center of editor queries and library notifications.

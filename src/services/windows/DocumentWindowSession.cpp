@@ -349,6 +349,18 @@ QCoro::Task<bool> DocumentWindowSession::prepareForDocumentTransition()
     co_return false;
 }
 
+QCoro::Task<bool> DocumentWindowSession::saveBeforeQuitting()
+{
+    if (m_isRestoringRevision)
+        co_return false; // the restore writes the document itself
+    EditorContentSyncBarrier::flushPendingSync(m_editorScopeID, &m_library.commands());
+    if (!m_hasUnsavedChanges)
+        co_return true;
+    cancelSaveTask();
+    auto saving = performSave(true, false, freshToken());
+    co_return co_await m_scope(std::move(saving));
+}
+
 void DocumentWindowSession::confirmCloseIfNeeded(std::function<void(bool)> completion)
 {
     closeAfterPreparation(std::move(completion));

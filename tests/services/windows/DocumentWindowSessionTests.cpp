@@ -8,6 +8,8 @@
 #include "support/LibraryTestSupport.h"
 
 #include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -268,4 +270,103 @@ TEST_F(WindowSessionTest, PreparingForQuitStopsAtTheFirstSessionThatFails)
     EXPECT_TRUE(order[1]->hasUnsavedChanges());
     EXPECT_TRUE(order[2]->hasUnsavedChanges()); // never asked
     EXPECT_EQ(writes, 2);
+}
+
+// ---- save as -----------------------------------------------------------------------------------
+
+// Save As through the library's panel (stubbed): a confirmed file makes the session's document
+// follow it; the author typing while the panel is open keeps the newer text, takes the new name
+// and stays unsaved; a cancel changes nothing; a refused file says why in the library's words.
+TEST_F(WindowSessionTest, SaveAsFollowsTheNewFileKeepsTypingDoneMeanwhileAndSaysWhyItFailed)
+{
+    auto library = make();
+    library->setAutoSaveEnabled(false);
+    QTemporaryDir elsewhere;
+    std::optional<DocumentManager::SaveAsPanelChoice> answer;
+    std::function<void()> whileOpen;
+    int asked = 0;
+    library->setSaveAsPanel([&](DocumentManager::SaveAsPanelRequest)
+                                -> QCoro::Task<std::optional<DocumentManager::SaveAsPanelChoice>> {
+        ++asked;
+        if (whileOpen)
+            whileOpen();
+        co_return answer;
+    });
+    DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("First words")), library.get());
+    session.markDocumentModified();
+    const QUuid id = session.document().id;
+
+    session.saveAs(); // cancelled
+    ASSERT_TRUE(pumpUntil([&] { return asked == 1; }));
+    QTest::qWait(20);
+    EXPECT_EQ(session.document().title, QStringLiteral("Draft"));
+    EXPECT_TRUE(session.hasUnsavedChanges());
+
+    const QString copy = QDir(elsewhere.path()).filePath(QStringLiteral("Clean Copy.rtf"));
+    answer = DocumentManager::SaveAsPanelChoice{copy, true};
+    session.saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return session.saveStatus() == SaveStatus::saved; }));
+    EXPECT_EQ(session.document().title, QStringLiteral("Clean Copy"));
+    EXPECT_EQ(session.document().id, id);
+    EXPECT_EQ(session.document().originalFileURL, QUrl::fromLocalFile(copy));
+    EXPECT_FALSE(session.hasUnsavedChanges());
+    EXPECT_EQ(fileText(copy), QStringLiteral("First words"));
+
+    const QString second = QDir(elsewhere.path()).filePath(QStringLiteral("Later.rtf"));
+    answer = DocumentManager::SaveAsPanelChoice{second, true};
+    whileOpen = [&] {
+        session.setDocumentContent(AttributedString(QStringLiteral("First words and more")));
+        session.markDocumentModified();
+    };
+    session.saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return session.document().title == QStringLiteral("Later"); }));
+    EXPECT_EQ(session.document().content.string(), QStringLiteral("First words and more"));
+    EXPECT_EQ(fileText(second), QStringLiteral("First words")); // what the panel was opened for
+    EXPECT_TRUE(session.hasUnsavedChanges());
+    EXPECT_EQ(session.saveStatus(), SaveStatus::unsaved);
+
+    whileOpen = nullptr;
+    QDir().mkpath(local());
+    answer = DocumentManager::SaveAsPanelChoice{QDir(local()).filePath(QStringLiteral("Inside.rtf")), true};
+    session.saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return session.errorMessage().has_value(); }));
+    EXPECT_TRUE(session.errorMessage()->startsWith(QStringLiteral("Failed to save document: ")));
+    EXPECT_EQ(session.document().title, QStringLiteral("Later"));
+    EXPECT_EQ(session.saveStatus(), SaveStatus::unsaved);
+}
+
+// ---- quitting without asking ---------------------------------------------------------------------
+
+// A logout or a termination signal: every session writes what it holds, the editor's held-back
+// typing included, whatever the autosave setting and without a question; one failure does not
+// keep the others from being written.
+TEST_F(WindowSessionTest, QuittingWithoutAskingWritesEverySessionAndReportsAFailure)
+{
+    auto library = controlledLibrary();
+    library->setAutoSaveEnabled(false);
+    DocumentPopOutWindowRegistry registry;
+    std::vector<std::unique_ptr<DocumentWindowSession>> sessions;
+    for (const QString& title : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        sessions.push_back(std::make_unique<DocumentWindowSession>(draft(title, title), library.get()));
+        registry.registerSession(sessions.back().get(), Uuid::canonical(sessions.back()->document().id));
+        sessions.back()->setUnsavedChangesPrompt([] {
+            ADD_FAILURE() << "nobody is asked";
+            return DocumentManager::UnsavedChangesAnswer::cancel;
+        });
+    }
+    sessions[0]->markDocumentModified();
+    HoldingEditor held(*sessions[1], QStringLiteral("B and the last keystrokes"));
+    sessions[2]->markDocumentModified();
+    failingTitles << QStringLiteral("A");
+
+    EXPECT_FALSE(QCoro::waitFor(registry.saveAllBeforeQuitting()));
+    EXPECT_TRUE(sessions[0]->hasUnsavedChanges());
+    EXPECT_FALSE(sessions[1]->hasUnsavedChanges());
+    EXPECT_FALSE(sessions[2]->hasUnsavedChanges());
+    EXPECT_TRUE(writtenTexts.contains(QStringLiteral("B and the last keystrokes")));
+    EXPECT_TRUE(writtenTexts.contains(QStringLiteral("C")));
+
+    failingTitles.clear();
+    EXPECT_TRUE(QCoro::waitFor(registry.saveAllBeforeQuitting()));
+    EXPECT_FALSE(sessions[0]->hasUnsavedChanges());
 }
