@@ -267,6 +267,12 @@ void DocumentWindowSession::saveAs()
             self->setSaveStatus(SaveStatus::unsaved);
             return;
         }
+        // A copy (the author left "Switch to new file" off): the document's own file still
+        // lacks these edits, so they stay unsaved and are written there as usual.
+        const bool followsNewFile = result->originalFileURL != snapshot.originalFileURL
+            || result->originalFileBookmark != snapshot.originalFileBookmark;
+        if (!followsNewFile)
+            return;
         if (self->m_editRevision == revision) {
             WritingDocument saved = *result;
             saved.content = self->m_document.content;

@@ -8,6 +8,7 @@
 #include "support/LibraryTestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -335,6 +336,31 @@ TEST_F(WindowSessionTest, SaveAsFollowsTheNewFileKeepsTypingDoneMeanwhileAndSays
     EXPECT_EQ(session.saveStatus(), SaveStatus::unsaved);
 }
 
+// A copy written with "Switch to new file" off is not the document's save: its own file still
+// lacks the edits, so they stay unsaved until they are written there.
+TEST_F(WindowSessionTest, ACopyLeavesTheDocumentsOwnEditsUnsaved)
+{
+    auto library = make();
+    library->setAutoSaveEnabled(false);
+    QTemporaryDir elsewhere;
+    const QString copy = QDir(elsewhere.path()).filePath(QStringLiteral("Copy.rtf"));
+    library->setSaveAsPanel([&](DocumentManager::SaveAsPanelRequest)
+                                -> QCoro::Task<std::optional<DocumentManager::SaveAsPanelChoice>> {
+        co_return DocumentManager::SaveAsPanelChoice{copy, false};
+    });
+    DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("Words")), library.get());
+    session.markDocumentModified();
+    session.saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(copy); }));
+    QTest::qWait(50);
+    EXPECT_EQ(fileText(copy), QStringLiteral("Words"));
+    EXPECT_EQ(session.document().title, QStringLiteral("Draft"));
+    EXPECT_TRUE(session.hasUnsavedChanges());
+    EXPECT_TRUE(session.requiresClosePreparation());
+    ASSERT_TRUE(QCoro::waitFor(session.performSave(true, false)));
+    EXPECT_EQ(library->document(Uuid::canonical(session.document().id))->content.string(), QStringLiteral("Words"));
+}
+
 // ---- quitting without asking ---------------------------------------------------------------------
 
 // A logout or a termination signal: every session writes what it holds, the editor's held-back
@@ -369,4 +395,56 @@ TEST_F(WindowSessionTest, QuittingWithoutAskingWritesEverySessionAndReportsAFail
     failingTitles.clear();
     EXPECT_TRUE(QCoro::waitFor(registry.saveAllBeforeQuitting()));
     EXPECT_FALSE(sessions[0]->hasUnsavedChanges());
+}
+
+// ---- restoring a revision ----------------------------------------------------------------------
+
+// A restore in a pop-out window: the window's unsaved typing is saved first (so it stays in the
+// history), the picked revision replaces the text on disk and in the window, and the session
+// is saved with counts of the restored text. Quitting meanwhile is refused for that window.
+TEST_F(WindowSessionTest, ARestoreSavesTheTypingFirstAndReplacesTheText)
+{
+    DocumentManager::Options options = libraryOptions();
+    options.editorSyncSettle = []() -> QCoro::Task<void> { co_return; };
+    options.revisionSnapshotsDirectory = root.filePath(QStringLiteral("history"));
+    auto library = std::make_unique<DocumentManager>(std::move(options));
+    library->setAutoSaveEnabled(false);
+    const WritingDocument created = library->createDocument(QStringLiteral("Draft"), false);
+    DocumentWindowSession session(created, library.get());
+    const auto write = [&](const QString& text) {
+        session.setDocumentContent(AttributedString(text));
+        session.markDocumentModified();
+    };
+    write(QStringLiteral("The first version"));
+    ASSERT_TRUE(QCoro::waitFor(session.performSave(true, false)));
+    write(QStringLiteral("A second, longer version of it"));
+    ASSERT_TRUE(QCoro::waitFor(session.performSave(true, false)));
+    const auto entries = awaitResult(library->revisionHistoryEntries(created.id));
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2u);
+    const QString firstRevision = entries->back().id; // newest first
+
+    write(QStringLiteral("Typing not yet saved"));
+    const quint64 before = session.editRevision();
+    int replaced = 0;
+    QObject::connect(&session, &DocumentWindowSession::contentReplaced, [&] { ++replaced; });
+    auto restoring = session.restoreRevision(firstRevision);
+    EXPECT_TRUE(session.isRestoringRevision());
+    EXPECT_FALSE(QCoro::waitFor(session.prepareForDocumentTransition())); // no quit meanwhile
+    const auto restored = awaitResult(std::move(restoring));
+    ASSERT_TRUE(restored) << restored.error().description().toStdString();
+    EXPECT_FALSE(session.isRestoringRevision());
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(session.document().content.string(), QStringLiteral("The first version"));
+    EXPECT_EQ(session.wordCount(), 3);
+    EXPECT_EQ(session.editRevision(), before + 1);
+    EXPECT_EQ(session.saveStatus(), SaveStatus::saved);
+    EXPECT_FALSE(session.hasUnsavedChanges());
+    EXPECT_EQ(library->document(Uuid::canonical(created.id))->content.string(), QStringLiteral("The first version"));
+    const auto history = awaitResult(library->revisionHistoryEntries(created.id));
+    ASSERT_TRUE(history);
+    QStringList texts;
+    for (const auto& entry : *history)
+        texts << awaitResult(library->revisionText(entry.id, created.id)).valueOr(QString());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Typing not yet saved")));
 }
