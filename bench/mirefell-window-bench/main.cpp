@@ -3,8 +3,8 @@
 // and prints one "name seconds" line per figure:
 //   library-opened the library alone (part of window-shown);
 //   window-shown   the library and the main window, from construction to its first paint;
-//   home-figures   the figures home shows (the library's catalog by series, as the sidebar
-//                  and home read it);
+//   home-figures   from the window shown to home's figures shown: the words of every document
+//                  counted off the GUI thread, applied to the home screen and painted;
 //   switch-library home to the library, painted;
 //   switch-home    the library back to home, painted;
 //   open-big-book  the 200,000-word book from home to its editor's first painted page.
@@ -19,6 +19,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/story/ManuscriptLinkingService.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/home/HomeView.h"
 #include "views/main/MainAppView.h"
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -151,9 +153,41 @@ int main(int argc, char** argv)
 
     MainAppView& state = *window.appState();
     MainShellView& view = *window.shell();
+    // Home's figures: the refresher's pass over every document of the catalog, applied to the
+    // screen (its rebuild is a deferred call, so a call queued after the result runs after it)
+    // and painted.
     timer.restart();
-    const DocumentLibraryCatalog catalog = state.libraryCatalog();
+    auto* home = qobject_cast<HomeView*>(view.content()->homeScreen());
+    if (!home)
+        return 1;
+    Paints homePaints;
+    home->installEventFilter(&homePaints);
+    const auto complete = [&] {
+        const auto& summaries = home->data().summaries;
+        return summaries && !library->documentCatalog().empty()
+               && size_t(summaries->documents.size()) == library->documentCatalog().size();
+    };
+    bool applied = false;
+    int paintsBeforeApplied = 0;
+    const auto markApplied = [&] {
+        QTimer::singleShot(0, home, [&] {
+            applied = true;
+            paintsBeforeApplied = homePaints.count;
+            home->update();
+        });
+    };
+    const QMetaObject::Connection arrived =
+        QObject::connect(&home->refresher(), &HomeSummaryRefresher::summariesChanged, home, [&] {
+            if (complete())
+                markApplied();
+        });
+    if (complete())
+        markApplied();
+    if (!pumpUntil([&] { return applied && homePaints.count > paintsBeforeApplied; }))
+        return 1;
+    QObject::disconnect(arrived);
     figure("home-figures", timer.nsecsElapsed());
+    const DocumentLibraryCatalog catalog = state.libraryCatalog();
     if (catalog.seriesSections.size() != 20)
         std::fprintf(stderr, "expected 20 series, found %zu\n", catalog.seriesSections.size());
 
