@@ -44,9 +44,10 @@ void figure(const char* name, qint64 nanoseconds)
     std::fflush(stdout);
 }
 
-std::unique_ptr<DocumentManager> open(const QString& dir, Settings& settings)
+std::unique_ptr<DocumentManager> open(const QString& dir, Settings& settings, bool inBackground = false)
 {
     DocumentManager::Options options;
+    options.loadCatalogInBackground = inBackground; // as the application's library does
     options.userDefaults = &settings;
     options.iCloudStorageEnabled = false;
     options.localDocumentsDirectoryOverride = QDir(dir).filePath(QStringLiteral("documents"));
@@ -136,10 +137,11 @@ int main(int argc, char** argv)
     if (!container)
         return 1;
 
+    double tmpCpu0; { timespec ts; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts); tmpCpu0 = ts.tv_sec + ts.tv_nsec/1e9; }
     Paints windowPaints;
     QElapsedTimer timer;
     timer.start();
-    auto library = open(dir, settings);
+    auto library = open(dir, settings, true);
     library->setAutoSaveEnabled(false);
     figure("library-opened", timer.nsecsElapsed());
     ApplicationWindow shell(*library, **container);
@@ -150,6 +152,8 @@ int main(int argc, char** argv)
     if (!pumpUntil([&] { return windowPaints.count > 0; }))
         return 1;
     figure("window-shown", timer.nsecsElapsed());
+    { timespec ts; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts); std::fprintf(stderr, "TMPCPU %.3f\n", ts.tv_sec + ts.tv_nsec/1e9 - tmpCpu0); }
+    if (qEnvironmentVariableIsSet("TMP_STOP_AFTER_SHOWN")) return 0;
 
     MainAppView& state = *window.appState();
     MainShellView& view = *window.shell();

@@ -88,12 +88,16 @@ MainWindow::~MainWindow()
         qApp->removeEventFilter(this);
 }
 
+LibraryDocumentEditor* MainWindow::documentEditor() const
+{
+    return m_shell ? m_shell->content()->documentEditor() : nullptr;
+}
+
 void MainWindow::installShell(DocumentManager& library, store::ModelContext* context)
 {
     m_state = new MainAppView(library, context, Settings::standard(), CommandCenter::shared(),
                               &OnboardingManager::shared(), this);
     m_shell = new MainShellView(*m_state, Settings::standard(), CommandCenter::shared(), this);
-    m_documentEditor = m_shell->content()->documentEditor();
     setCentralWidget(m_shell);
 
     connect(m_state, &MainAppView::newDocumentRequestChanged, this, [this] {

@@ -178,6 +178,7 @@ void MenuCommands::buildFile(DocumentManager* library)
     if (library) {
         // A document of the library by its title (until the library screen offers them).
         addItem(file, tr("Open from Library…"), QStringLiteral("Ctrl+O"), [library, this] {
+            library->ensureCatalogLoaded();
             QStringList titles;
             for (const WritingDocument& d : library->documentCatalog())
                 titles << d.title;

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <set>
+#include <utility>
 
 MIREFELL_LOG(lcMainWindowPerformance, "LargeManuscriptPerformance")
 
@@ -779,6 +780,22 @@ void MainAppView::setFocusMode(bool on)
 
 void MainAppView::handleObservedContentAppear()
 {
+    if (m_context && !m_library.isCatalogLoaded()) {
+        // The catalog still loading would leave its drafts out: the backfill runs once it is in.
+        if (!std::exchange(m_backfillAwaitsCatalog, true))
+            connect(&m_library, &DocumentManager::catalogLoaded, this, [this] {
+                m_backfillAwaitsCatalog = false;
+                backfillManuscripts();
+            }, Qt::SingleShotConnection);
+    } else {
+        backfillManuscripts();
+    }
+    m_appeared = true;
+    continueInitialLaunchFlow();
+}
+
+void MainAppView::backfillManuscripts()
+{
     if (m_context) {
         std::vector<WritingDocument> drafts = knownDraftsForManuscriptBackfill();
         if (!drafts.empty()) {
@@ -791,8 +808,6 @@ void MainAppView::handleObservedContentAppear()
                 reportFailure(tr("Some drafts could not get their book records. %1").arg(ensured.error().description()));
         }
     }
-    m_appeared = true;
-    continueInitialLaunchFlow();
 }
 
 void MainAppView::continueInitialLaunchFlow()

@@ -134,6 +134,8 @@ public:
     // Runs when the window's content is first shown: start-up tasks, then the launch flow.
     void handleObservedContentAppear();
     void continueInitialLaunchFlow();
+    // Every known draft gets its book record (a failure is reported).
+    void backfillManuscripts();
 
     // Notification handlers, also called directly.
     void handleSeriesAttachment(const QString& seriesID, const QString& documentID);
@@ -186,6 +188,7 @@ private:
     std::optional<TextRange> m_pendingRange;
     std::optional<QUuid> m_lastCurrentID;
     bool m_appeared = false;
+    bool m_backfillAwaitsCatalog = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
