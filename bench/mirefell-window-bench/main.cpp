@@ -3,8 +3,8 @@
 // and prints one "name seconds" line per figure:
 //   library-opened the library alone (part of window-shown);
 //   window-shown   the library and the main window, from construction to its first paint;
-//   home-figures   the figures home shows (the library's catalog by series, as the sidebar
-//                  and home read it);
+//   home-figures   from the window shown to home's figures shown: the words of every document
+//                  counted off the GUI thread, applied to the home screen and painted;
 //   switch-library home to the library, painted;
 //   switch-home    the library back to home, painted;
 //   open-big-book  the 200,000-word book from home to its editor's first painted page.
@@ -19,6 +19,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/story/ManuscriptLinkingService.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/home/HomeView.h"
 #include "views/main/MainAppView.h"
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -42,9 +44,10 @@ void figure(const char* name, qint64 nanoseconds)
     std::fflush(stdout);
 }
 
-std::unique_ptr<DocumentManager> open(const QString& dir, Settings& settings)
+std::unique_ptr<DocumentManager> open(const QString& dir, Settings& settings, bool inBackground = false)
 {
     DocumentManager::Options options;
+    options.loadCatalogInBackground = inBackground; // as the application's library does
     options.userDefaults = &settings;
     options.iCloudStorageEnabled = false;
     options.localDocumentsDirectoryOverride = QDir(dir).filePath(QStringLiteral("documents"));
@@ -134,10 +137,11 @@ int main(int argc, char** argv)
     if (!container)
         return 1;
 
+    double tmpCpu0; { timespec ts; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts); tmpCpu0 = ts.tv_sec + ts.tv_nsec/1e9; }
     Paints windowPaints;
     QElapsedTimer timer;
     timer.start();
-    auto library = open(dir, settings);
+    auto library = open(dir, settings, true);
     library->setAutoSaveEnabled(false);
     figure("library-opened", timer.nsecsElapsed());
     ApplicationWindow shell(*library, **container);
@@ -148,12 +152,46 @@ int main(int argc, char** argv)
     if (!pumpUntil([&] { return windowPaints.count > 0; }))
         return 1;
     figure("window-shown", timer.nsecsElapsed());
+    { timespec ts; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts); std::fprintf(stderr, "TMPCPU %.3f\n", ts.tv_sec + ts.tv_nsec/1e9 - tmpCpu0); }
+    if (qEnvironmentVariableIsSet("TMP_STOP_AFTER_SHOWN")) return 0;
 
     MainAppView& state = *window.appState();
     MainShellView& view = *window.shell();
+    // Home's figures: the refresher's pass over every document of the catalog, applied to the
+    // screen (its rebuild is a deferred call, so a call queued after the result runs after it)
+    // and painted.
     timer.restart();
-    const DocumentLibraryCatalog catalog = state.libraryCatalog();
+    auto* home = qobject_cast<HomeView*>(view.content()->homeScreen());
+    if (!home)
+        return 1;
+    Paints homePaints;
+    home->installEventFilter(&homePaints);
+    const auto complete = [&] {
+        const auto& summaries = home->data().summaries;
+        return summaries && !library->documentCatalog().empty()
+               && size_t(summaries->documents.size()) == library->documentCatalog().size();
+    };
+    bool applied = false;
+    int paintsBeforeApplied = 0;
+    const auto markApplied = [&] {
+        QTimer::singleShot(0, home, [&] {
+            applied = true;
+            paintsBeforeApplied = homePaints.count;
+            home->update();
+        });
+    };
+    const QMetaObject::Connection arrived =
+        QObject::connect(&home->refresher(), &HomeSummaryRefresher::summariesChanged, home, [&] {
+            if (complete())
+                markApplied();
+        });
+    if (complete())
+        markApplied();
+    if (!pumpUntil([&] { return applied && homePaints.count > paintsBeforeApplied; }))
+        return 1;
+    QObject::disconnect(arrived);
     figure("home-figures", timer.nsecsElapsed());
+    const DocumentLibraryCatalog catalog = state.libraryCatalog();
     if (catalog.seriesSections.size() != 20)
         std::fprintf(stderr, "expected 20 series, found %zu\n", catalog.seriesSections.size());
 

@@ -107,6 +107,8 @@ void ApplicationEntry::handle(const CommandLineRequest& request, Reply reply)
 
 QCoro::Task<> ApplicationEntry::handleRequest(CommandLineRequest request, Reply reply)
 {
+    // A request that arrives while the catalog is still loading finds every document.
+    m_library.ensureCatalogLoaded();
     const auto respond = [&reply](const QJsonObject& object) {
         if (reply)
             reply(object);
@@ -155,6 +157,7 @@ QCoro::Task<> ApplicationEntry::handleRequest(CommandLineRequest request, Reply 
 QJsonObject ApplicationEntry::captureWithoutWindow(DocumentManager& library, store::ModelContainer& container,
                                                    const CommandLineRequest& request)
 {
+    library.ensureCatalogLoaded();
     std::optional<ShortcutManuscript> manuscript;
     if (request.manuscript) {
         const auto resolved = WritingShortcuts::resolve(library, *request.manuscript);
@@ -210,6 +213,7 @@ void ApplicationEntry::takePendingNavigation()
 
 void ApplicationEntry::chooseManuscriptToOpen()
 {
+    m_library.ensureCatalogLoaded();
     const auto manuscripts = ShortcutManuscriptQuery::suggestedEntities(m_library);
     if (manuscripts.empty())
         return;
@@ -232,6 +236,7 @@ void ApplicationEntry::chooseManuscriptToOpen()
 
 void ApplicationEntry::showCaptureDialog(const std::optional<QString>& manuscript)
 {
+    m_library.ensureCatalogLoaded();
     std::optional<QString> preferred;
     if (manuscript) {
         if (const auto resolved = WritingShortcuts::resolve(m_library, *manuscript))

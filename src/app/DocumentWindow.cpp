@@ -14,6 +14,7 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/SaveStatusView.h"
 #include "views/export/DocumentNameSheet.h"
+#include "views/main/FooterBar.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -22,7 +23,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -293,10 +293,8 @@ void DocumentWindow::buildContent()
     column->addWidget(m_screen, 1);
     connect(m_screen, &DocumentEditorView::historyCloseRequested, this, [this] { setShowsHistory(false); });
 
-    m_footer = new QLabel(this);
+    m_footer = new FooterBar(this); // draws its own top rule
     m_footer->setObjectName(QStringLiteral("documentWindowFooter"));
-    m_footer->setContentsMargins(16, 6, 16, 6);
-    column->addWidget(divider());
     column->addWidget(m_footer);
 
     connect(session, &DocumentWindowSession::documentChanged, this, &DocumentWindow::refreshPresentation);
@@ -314,8 +312,14 @@ void DocumentWindow::buildContent()
     });
     connect(session, &DocumentWindowSession::contentReplaced, m_screen, &DocumentEditorView::reloadContent);
     connect(session, &DocumentWindowSession::saveStatusChanged, this,
-            [this] { m_saveStatus->setStatus(m_session->saveStatus()); });
-    connect(session, &DocumentWindowSession::statsChanged, this, &DocumentWindow::refreshFooter);
+            [this] {
+                m_saveStatus->setStatus(m_session->saveStatus());
+                refreshFooter();
+            });
+    connect(session, &DocumentWindowSession::statsChanged, this, [this] {
+        refreshFooter();
+        m_footer->countText(m_session->document().content.string());
+    });
     connect(session, &DocumentWindowSession::pageCountChanged, this, &DocumentWindow::refreshFooter);
     connect(session, &DocumentWindowSession::zoomLevelChanged, this, &DocumentWindow::refreshFooter);
     connect(session, &DocumentWindowSession::errorMessageChanged, this, &DocumentWindow::showErrorIfNeeded);
@@ -327,6 +331,7 @@ void DocumentWindow::buildContent()
     m_saveStatus->setStatus(session->saveStatus());
     refreshPresentation();
     refreshFooter();
+    m_footer->countText(session->document().content.string());
     refreshHeaderLook();
 }
 
@@ -345,15 +350,14 @@ void DocumentWindow::refreshFooter()
 {
     if (!m_session)
         return;
-    const auto count = [](qint64 n, const QString& one, const QString& many) {
-        return (n == 1 ? one : many).arg(QLocale().toString(n));
-    };
-    QStringList parts{count(m_session->wordCount(), tr("%1 word"), tr("%1 words")),
-                      count(m_session->characterCount(), tr("%1 character"), tr("%1 characters"))};
+    FooterBar::Figures figures;
+    figures.wordCount = m_session->wordCount();
+    figures.characterCount = m_session->characterCount();
+    figures.saveStatus = m_session->saveStatus();
     if (const auto pages = m_session->actualPageCount())
-        parts << count(*pages, tr("%1 page"), tr("%1 pages"));
-    parts << tr("%1%").arg(qRound(m_session->zoomLevel() * 100));
-    m_footer->setText(parts.join(QStringLiteral("  ·  ")));
+        figures.actualPageCount = *pages;
+    figures.zoomLevel = m_session->zoomLevel();
+    m_footer->setFigures(figures);
 }
 
 void DocumentWindow::refreshHeaderLook()
@@ -543,8 +547,16 @@ void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow)
         if (auto* widget = qobject_cast<QWidget*>(window))
             raiseWindow(widget);
     });
-    // The main window does not open a document a pop-out window edits: it brings that forward.
-    library.setEditedInOtherWindow([&registry](const QUuid& id) { return registry.focus(Uuid::canonical(id)); });
+    // The main window does not open a document a pop-out window edits: it brings that window
+    // forward. The session decides, not the window: a window that could not find its document
+    // edits nothing.
+    library.setEditedInOtherWindow([&registry](const QUuid& id) {
+        if (!registry.hasOpenSession(id))
+            return false;
+        registry.focus(Uuid::canonical(id));
+        return true;
+    });
+    library.setHasOpenPopOutSession([&registry](const QUuid& id) { return registry.hasOpenSession(id); });
 
     QPointer<QMainWindow> main(&mainWindow);
     DocumentManager* lib = &library;

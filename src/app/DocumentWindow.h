@@ -4,7 +4,8 @@
 // Unavailable", and closes without a question. Otherwise it owns the document's
 // DocumentWindowSession and shows a header (the title, which renames the document when
 // pressed, the save state, Save and Save As...), the Write/History switch, the same editor
-// screen as the main window wired to the session, and a footer with the counts.
+// screen as the main window wired to the session, and the main window's footer bar with the
+// session's counts (the detailed ones counted off the GUI thread).
 //
 // The window registers itself and its session under the document id, so a second request for
 // the same document brings this window forward. Closing it while the session has unsaved
@@ -28,6 +29,7 @@ namespace mirefell {
 class DocumentEditorView;
 class DocumentManager;
 class DocumentWindowSession;
+class FooterBar;
 class SaveStatusView;
 
 class DocumentWindow : public QWidget {
@@ -60,7 +62,7 @@ public:
     QAbstractButton* saveAsButton() const { return m_saveAsButton; }
     QAbstractButton* historySwitch() const { return m_historySwitch; }
     SaveStatusView* saveStatusView() const { return m_saveStatus; }
-    QLabel* footer() const { return m_footer; }
+    FooterBar* footer() const { return m_footer; }
 
     void setShowsHistory(bool shows);
     // Opens the rename sheet with the current title.
@@ -94,7 +96,7 @@ private:
     QAbstractButton* m_saveAsButton = nullptr;
     QAbstractButton* m_historySwitch = nullptr;
     QAbstractButton* m_writeSwitch = nullptr;
-    QLabel* m_footer = nullptr;
+    FooterBar* m_footer = nullptr;
     QPointer<QMessageBox> m_errorAlert;
     bool m_allowNextClose = false;
     bool m_preparingClose = false;

@@ -13,7 +13,9 @@
 #include "views/home/SeriesSheets.h"
 #include "views/main/MainAppView.h"
 #include "views/main/MainContentView.h"
+#include "views/main/HeaderBar.h"
 #include "views/main/MainShellView.h"
+#include "views/export/DocumentExportSheet.h"
 #include "views/onboarding/WelcomeOnboardingView.h"
 #include "models/writing/WritingSeries.h"
 #include "views/editor/LibraryDocumentEditor.h"
@@ -88,12 +90,16 @@ MainWindow::~MainWindow()
         qApp->removeEventFilter(this);
 }
 
+LibraryDocumentEditor* MainWindow::documentEditor() const
+{
+    return m_shell ? m_shell->content()->documentEditor() : nullptr;
+}
+
 void MainWindow::installShell(DocumentManager& library, store::ModelContext* context)
 {
     m_state = new MainAppView(library, context, Settings::standard(), CommandCenter::shared(),
                               &OnboardingManager::shared(), this);
     m_shell = new MainShellView(*m_state, Settings::standard(), CommandCenter::shared(), this);
-    m_documentEditor = m_shell->content()->documentEditor();
     setCentralWidget(m_shell);
 
     connect(m_state, &MainAppView::newDocumentRequestChanged, this, [this] {
@@ -136,13 +142,37 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
         welcome->open();
     });
     connect(m_state, &MainAppView::focusModeChanged, this, &MainWindow::updateFocusModeEscapeMonitor);
+    // The header's export menu and the compact bar's export open the export sheet on the open
+    // document (the compact one on EPUB).
+    connect(m_shell->header(), &HeaderBar::exportRequested, this, [this](DocumentExportFormat format) {
+        if (const auto& current = m_state->library().currentDocument())
+            openExportSheet(*this, *current, int(format));
+    });
+    connect(m_state, &MainAppView::compactExportSheetRequested, this, [this] {
+        const auto& current = m_state->library().currentDocument();
+        if (!current) {
+            m_state->setShowingCompactExportSheet(false);
+            return;
+        }
+        auto* sheet = new DocumentExportSheet(*current, DocumentExportFormat::epub, this, nullptr, m_state->modelContext());
+        sheet->setObjectName(QStringLiteral("compactExportSheet"));
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        connect(sheet, &QDialog::finished, m_state, [this] { m_state->setShowingCompactExportSheet(false); });
+        sheet->open();
+    });
+    connect(m_state, &MainAppView::bringToFrontRequested, this, [this] {
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+    });
 
     m_windowStateTimer = new QTimer(this);
     m_windowStateTimer->setSingleShot(true);
     m_windowStateTimer->setInterval(400);
     const auto saveWindowState = [this] {
         Settings::standard().setValue(geometryKey, saveGeometry());
-        if (m_shell && m_state && m_state->showingSidebar())
+        if (m_shell && m_state && m_state->showingSidebar() && !m_state->isCompact())
             Settings::standard().setValue(splitterKey, m_shell->splitter()->saveState());
     };
     connect(m_windowStateTimer, &QTimer::timeout, this, saveWindowState);

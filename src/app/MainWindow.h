@@ -27,7 +27,8 @@ public:
     ~MainWindow() override;
 
     QAction* quitAction() const { return m_quitAction; }
-    LibraryDocumentEditor* documentEditor() const { return m_documentEditor; }
+    // The main window's document editor (built on first use).
+    LibraryDocumentEditor* documentEditor() const;
     MenuCommands* menus() const { return m_menus; }
     // The window's state and its regular layout (with a library only).
     MainAppView* appState() const { return m_state; }
@@ -50,7 +51,6 @@ private:
 
     MenuCommands* m_menus = nullptr;
     QAction* m_quitAction = nullptr;
-    LibraryDocumentEditor* m_documentEditor = nullptr;
     MainAppView* m_state = nullptr;
     MainShellView* m_shell = nullptr;
     class QTimer* m_windowStateTimer = nullptr;

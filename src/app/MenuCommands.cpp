@@ -178,6 +178,7 @@ void MenuCommands::buildFile(DocumentManager* library)
     if (library) {
         // A document of the library by its title (until the library screen offers them).
         addItem(file, tr("Open from Library…"), QStringLiteral("Ctrl+O"), [library, this] {
+            library->ensureCatalogLoaded();
             QStringList titles;
             for (const WritingDocument& d : library->documentCatalog())
                 titles << d.title;
@@ -260,6 +261,10 @@ void MenuCommands::buildStoryBible()
     addItem(bible, tr("Timeline"), QString(), [] { navigate(Kind::timeline); });
     addItem(bible, tr("Relationships"), QString(), [] { navigate(Kind::relationships); });
     addItem(bible, tr("Worldbuilding"), QString(), [] { navigate(Kind::worldbuilding); });
+    bible->addSeparator();
+    // A fresh check of the active editor's document; while one runs it brings its sheet forward.
+    screenCommand(bible, tr("Check Continuity"), QString(), [](DocumentEditorView& screen) { screen.startContinuityCheck(); })
+        ->setObjectName(QStringLiteral("checkContinuityAction"));
 }
 
 void MenuCommands::buildProofing()

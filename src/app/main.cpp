@@ -2,6 +2,7 @@
 #include "app/ApplicationWindow.h"
 #include "app/CommandLineRequest.h"
 #include "app/MainWindow.h"
+#include "app/SaveAsPanel.h"
 #include "app/ExportMenus.h"
 #include "app/SingleInstance.h"
 #include "app/StoreSetup.h"
@@ -15,6 +16,7 @@
 #include "services/insights/WritingHistoryLibraryObserver.h"
 #include "services/insights/WritingHistoryTrackingService.h"
 #include "services/library/DocumentManager.h"
+#include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "theme/Appearance.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/onboarding/WelcomeOnboardingView.h"
@@ -92,9 +94,13 @@ int main(int argc, char* argv[])
     auto& writingHistory = mirefell::WritingHistoryTrackingService::shared();
     writingHistory.configure(&context);
     (new mirefell::WritingHistoryLibraryObserver(library, writingHistory, &library))->start();
-    // Pending changes are written when the application quits, however it was asked to: the open
-    // document and the library's lists first, then the records.
+    // Pending changes are written when the application quits, however it was asked to: the
+    // documents and the library's lists first, then the records.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &context, [&context, &library] {
+        // The pop-out windows first (a quit that did not go through the delegate, a logout or a
+        // termination signal, has not prepared them); the library then drains every write.
+        if (!QCoro::waitFor(mirefell::DocumentPopOutWindowRegistry::shared().saveAllBeforeQuitting()))
+            qCCritical(lcApplication).noquote() << "a pop-out document could not be saved on quit";
         if (!QCoro::waitFor(library.saveBeforeQuitting()))
             qCCritical(lcApplication).noquote() << "the open document could not be saved on quit";
         if (auto saved = context.save(); !saved)
@@ -106,6 +112,7 @@ int main(int argc, char* argv[])
         return printAnswer(mirefell::ApplicationEntry::captureWithoutWindow(library, *storeSetup.container, *request));
 
     mirefell::EditorPanelView::setModelContext(&context); // the proofing panels' score history
+    mirefell::SaveAsPanel::install(library); // Save As of the main window and the pop-out windows
     mirefell::ApplicationWindow shell(library, *storeSetup.container);
     mirefell::MainWindow& window = shell.window();
     mirefell::ApplicationEntry& entry = shell.entry();

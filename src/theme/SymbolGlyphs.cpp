@@ -166,6 +166,13 @@ const QHash<QString, const char*>& glyphs()
         {QStringLiteral("doc-text"),
          OUTLINE "<path d=\"M14 2H6a1.5 1.5 0 0 0-1.5 1.5v17A1.5 1.5 0 0 0 6 22h12a1.5 1.5 0 0 0 1.5-1.5V7.5z\"/>"
                  "<path d=\"M14 2v5.5h5.5M8.5 12h7M8.5 16h7\"/>" END},
+        // A page of text: the outline with its folded corner, a heading and three lines, spaced
+        // so the lines stay apart at 16 px.
+        {QStringLiteral("doc-richtext"),
+         OUTLINE "<path d=\"M14 2H6a1.5 1.5 0 0 0-1.5 1.5v17A1.5 1.5 0 0 0 6 22h12a1.5 1.5 0 0 0 1.5-1.5V7.5z\"/>"
+                 "<path d=\"M14 2v5.5h5.5\"/>" END
+         "<g fill=\"none\" stroke=\"#000\" stroke-width=\"1.75\" stroke-linecap=\"round\">"
+         "<path d=\"M8 7.5h3M8 11.5h8M8 15h8M8 18.5h5\"/>" END},
         {QStringLiteral("doc-text-fill"),
          FILLED "<path d=\"M5 1.5h9.5l5.5 5.5v15.5H5zm9 1.5v5h5zM8 11v1.6h8V11zm0 4v1.6h8V15z\"/>" END},
         {QStringLiteral("film"),

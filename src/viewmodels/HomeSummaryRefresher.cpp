@@ -36,6 +36,10 @@ QString HomeSummaryRefresher::refreshID(const std::vector<WritingDocument>& docu
 
 void HomeSummaryRefresher::refresh(const DocumentManager& library)
 {
+    // A catalog still loading is no empty library: the figures wait for it (the library tells
+    // its change when it is in).
+    if (!library.isCatalogLoaded())
+        return;
     const auto& documents = library.documentCatalog();
     QString key = refreshID(documents);
     if (m_hasKey && key == m_key)

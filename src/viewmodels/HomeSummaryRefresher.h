@@ -40,7 +40,8 @@ public:
 
     // The change key of the library's tracked documents.
     static QString refreshID(const std::vector<WritingDocument>& documents);
-    // Starts a pass for the library's documents unless the last one had the same key.
+    // Starts a pass for the library's documents unless the last one had the same key; none
+    // while the library's catalog is still loading.
     void refresh(const DocumentManager& library);
     // Starts a pass over prepared sources under `key` (the same rules).
     void refresh(const QString& key, std::vector<Source> sources, QDateTime now);

@@ -16,6 +16,10 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/export/DocumentNameSheet.h"
+#include "views/main/FooterBar.h"
+#include "theme/Appearance.h"
+#include "platform/text/RtfReader.h"
+#include "support/TestFolders.h"
 
 #include <QAbstractButton>
 #include <QToolButton>
@@ -24,6 +28,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -137,7 +145,7 @@ TEST_F(DocumentWindowTest, TypingAndCtrlSSavesThePopOutDocument)
     ASSERT_TRUE(pumpUntil([&] { return !window->session()->hasUnsavedChanges(); }));
     EXPECT_EQ(window->session()->saveStatus(), SaveStatus::saved);
     EXPECT_FALSE(window->isWindowModified());
-    EXPECT_TRUE(window->footer()->text().contains(QStringLiteral("4 words")));
+    EXPECT_EQ(window->footer()->figures().wordCount, 4);
 }
 
 // A command for the active editor never reaches another window's editor.
@@ -275,4 +283,161 @@ TEST_F(DocumentWindowTest, AMissingDocumentShowsANoticeAndClosesWithoutAQuestion
     EXPECT_FALSE(window->isAvailable());
     window->close();
     EXPECT_TRUE(pumpUntil([&] { return guard.isNull(); }));
+}
+
+// Save As from a pop-out window, through the library's save panel (stubbed here): the panel is
+// asked for the title in the document's format with the "Switch to new file" toggle; a cancel
+// changes nothing; a confirmed file is written, and the window, its title and the library's
+// catalog follow it. Ctrl+Shift+S typed in the window's editor asks as the button does.
+TEST_F(DocumentWindowTest, SaveAsWritesTheChosenFileAndTheWindowFollowsIt)
+{
+    QTemporaryDir elsewhere;
+    std::vector<DocumentManager::SaveAsPanelRequest> requests;
+    std::optional<DocumentManager::SaveAsPanelChoice> answer;
+    library->setSaveAsPanel([&](DocumentManager::SaveAsPanelRequest request)
+                                -> QCoro::Task<std::optional<DocumentManager::SaveAsPanelChoice>> {
+        requests.push_back(request);
+        co_return answer;
+    });
+    DocumentWindow* window = popOut(QStringLiteral("Chapter One"));
+    ASSERT_TRUE(window);
+    const QString id = window->documentID();
+    type(window, QStringLiteral("Rain on the moor"));
+
+    QTest::mouseClick(window->saveAsButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return requests.size() == 1; }));
+    EXPECT_EQ(requests[0].title, QStringLiteral("Save As"));
+    EXPECT_EQ(requests[0].suggestedName, QStringLiteral("Chapter One.rtf"));
+    EXPECT_TRUE(requests[0].showsSwitchToggle);
+    QTest::qWait(50);
+    EXPECT_EQ(window->session()->document().title, QStringLiteral("Chapter One"));
+    EXPECT_FALSE(window->session()->errorMessage());
+
+    const QString file = QDir(elsewhere.path()).filePath(QStringLiteral("Moor Copy.rtf"));
+    answer = DocumentManager::SaveAsPanelChoice{file, true};
+    QTest::keyClick(textView(window), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(pumpUntil([&] { return window->session()->document().title == QStringLiteral("Moor Copy"); }));
+    EXPECT_EQ(requests.size(), 2u);
+    const auto written = RtfReader::read(test::readFile(file));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->string(), QStringLiteral("Rain on the moor"));
+    EXPECT_EQ(window->session()->document().originalFileURL, QUrl::fromLocalFile(file));
+    EXPECT_EQ(window->session()->saveStatus(), SaveStatus::saved);
+    EXPECT_FALSE(window->session()->hasUnsavedChanges());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Moor Copy[*]"));
+    EXPECT_EQ(window->titleButton()->text(), QStringLiteral("Moor Copy"));
+    // Still the same document, still this window's: the library lists it under its new name.
+    EXPECT_EQ(window->documentID(), id);
+    EXPECT_TRUE(DocumentPopOutWindowRegistry::shared().hasOpenSession(*Uuid::parse(id)));
+    const auto listed = library->document(id);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->title, QStringLiteral("Moor Copy"));
+}
+
+// A file the library refuses (its own storage) fails in the library's words, and the document
+// stays where it was.
+TEST_F(DocumentWindowTest, AFailedSaveAsSaysWhyAndKeepsTheDocument)
+{
+    QDir().mkpath(local());
+    library->setSaveAsPanel([this](DocumentManager::SaveAsPanelRequest)
+                                -> QCoro::Task<std::optional<DocumentManager::SaveAsPanelChoice>> {
+        co_return DocumentManager::SaveAsPanelChoice{QDir(local()).filePath(QStringLiteral("Copy.rtf")), true};
+    });
+    DocumentWindow* window = popOut(QStringLiteral("Kept Here"));
+    ASSERT_TRUE(window);
+    type(window, QStringLiteral("words"));
+    QTest::mouseClick(window->saveAsButton(), Qt::LeftButton);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (alert = window->findChild<QMessageBox*>(QStringLiteral("errorAlert"))); }));
+    EXPECT_EQ(alert->text(), QStringLiteral("Failed to save document: Choose a folder outside the library’s own "
+                                            "storage to save a copy."));
+    EXPECT_EQ(window->session()->saveStatus(), SaveStatus::unsaved);
+    EXPECT_EQ(window->session()->document().title, QStringLiteral("Kept Here"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(local()).filePath(QStringLiteral("Copy.rtf"))));
+    alert->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(pumpUntil([&] { return !window->session()->errorMessage(); }));
+}
+
+// The pop-out window's footer is the main window's bar: the figures follow the session and the
+// detailed counts are made off the GUI thread once typing pauses.
+TEST_F(DocumentWindowTest, TheFooterCountsThePopOutText)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Counted"));
+    ASSERT_TRUE(window);
+    window->footer()->setCountDelay(0);
+    type(window, QStringLiteral("One two. Three four."));
+    ASSERT_TRUE(pumpUntil([&] { return window->footer()->figures().wordCount == 4; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->footer()->textStatistics().has_value(); }));
+    EXPECT_EQ(window->footer()->textStatistics()->sentences, 2);
+    EXPECT_EQ(window->footer()->textStatistics()->charactersWithoutSpaces, 17);
+    EXPECT_EQ(window->footer()->figures().characterCount, window->session()->characterCount());
+}
+
+// One editor per document is decided by the sessions the registry holds: a window that could
+// not find its document edits nothing and does not keep the main window from opening it, while
+// a document a pop-out window edits is neither opened nor restored in the main window.
+TEST_F(DocumentWindowTest, TheMainWindowAsksTheRegistryForAnEditingSession)
+{
+    DocumentPopOutWindowRegistry& registry = DocumentPopOutWindowRegistry::shared();
+    const WritingDocument document = library->createDocument(QStringLiteral("Held"), false);
+    const QString id = Uuid::canonical(document.id);
+    QWidget unavailableWindow;
+    registry.registerWindow(&unavailableWindow, id);
+    library->openDocument(document);
+    ASSERT_TRUE(library->currentDocument());
+    EXPECT_EQ(library->currentDocument()->id, document.id);
+
+    const WritingDocument other = library->createDocument(QStringLiteral("Elsewhere"), false);
+    DocumentWindowSession otherSession(other, library.get());
+    registry.registerSession(&otherSession, Uuid::canonical(other.id));
+    library->openDocument(other);
+    EXPECT_EQ(library->currentDocument()->id, document.id);
+
+    DocumentWindowSession session(*library->currentDocument(), library.get());
+    registry.registerSession(&session, id);
+    const auto refused = test::awaitResult(library->restoreActiveRevision(Uuid::make(), document.id));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, LibraryError::Kind::historyChanged);
+    EXPECT_FALSE(library->isRestoringRevision());
+    registry.unregisterSession(&session, id);
+    registry.unregisterSession(&otherSession, Uuid::canonical(other.id));
+    registry.unregisterWindow(&unavailableWindow, id);
+}
+
+// The pop-out window and the main window in both appearances, at a narrow and a wide size: the
+// footers lie inside their windows. With MIREFELL_SHOTS_DIR set the shots are saved there.
+TEST_F(DocumentWindowTest, BothWindowsKeepTheirFootersInsideInBothAppearances)
+{
+    const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+    DocumentWindow* window = popOut(QStringLiteral("The Moor"));
+    ASSERT_TRUE(window);
+    type(window, QStringLiteral("Rain on the moor. The wind rose over the heather."));
+    library->createDocument(QStringLiteral("Main Draft"), true);
+    QMainWindow& main = shell->window();
+    const QPalette previous = QApplication::palette();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        const QString name = scheme == ColorScheme::light ? QStringLiteral("light") : QStringLiteral("dark");
+        for (const int width : {900, 1400}) {
+            for (QWidget* shown : {static_cast<QWidget*>(window), static_cast<QWidget*>(&main)}) {
+                shown->resize(width, 720);
+                QTest::qWait(80);
+                for (FooterBar* footer : shown->findChildren<FooterBar*>()) {
+                    if (!footer->isVisible())
+                        continue;
+                    const QRect inWindow(footer->mapTo(shown, QPoint(0, 0)), footer->size());
+                    EXPECT_LE(inWindow.right(), shown->width() - 1) << width << " " << name.toStdString();
+                }
+                if (!shots.isEmpty())
+                    shown->grab().save(QDir(shots).filePath(QStringLiteral("%1-%2-%3.png")
+                                                                .arg(shown == window ? QStringLiteral("popout")
+                                                                                     : QStringLiteral("main"))
+                                                                .arg(width)
+                                                                .arg(name)));
+            }
+        }
+    }
+    QApplication::setPalette(previous);
 }

@@ -15,7 +15,9 @@
 #include "views/editor/RichTextEditor.h"
 #include "platform/Settings.h"
 #include "views/export/DocumentNameSheet.h"
+#include "views/export/DocumentExportSheet.h"
 #include "views/main/AppSidebar.h"
+#include "views/main/CompactToolbar.h"
 #include "views/main/FooterBar.h"
 #include "views/main/HeaderBar.h"
 #include "views/main/MainAppView.h"
@@ -25,7 +27,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -212,4 +217,143 @@ TEST_F(MainWindowShellTest, TheEditorsErrorsGoToTheLibrarysAlert)
     ASSERT_TRUE(test::pumpUntil([&] { return !library->showError(); }, 3000));
 }
 
+// The entries of the compact navigation menu as the author reads them; a section shows as
+// "[Title]", a disabled entry ends in " (off)".
+QStringList menuTexts(QMenu& menu)
+{
+    QStringList texts;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) {
+            if (!action->text().isEmpty())
+                texts << QLatin1Char('[') + action->text() + QLatin1Char(']');
+            continue;
+        }
+        texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    }
+    return texts;
+}
+
+QAction* menuEntry(QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+TEST_F(MainWindowShellTest, ANarrowWindowTurnsCompactAndBackWithoutLosingTheDraft)
+{
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    createThroughSheet(QStringLiteral("Harbour"));
+    RichTextEditor* editor = window().documentEditor()->editor();
+    QWidget* text = editor->textView();
+    ASSERT_TRUE(test::pumpUntil([&] { return text->hasFocus(); }, 3000));
+    QTest::keyClicks(text, QStringLiteral("Gulls "));
+
+    window().resize(600, 800);
+    ASSERT_TRUE(test::pumpUntil([&] { return state().isCompact(); }, 3000)) << window().width();
+    QApplication::processEvents();
+    CompactToolbar* bar = shell().compactBar();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(shell().sidebar()->isVisible());
+    EXPECT_FALSE(shell().collapsedStrip()->isVisible());
+    EXPECT_FALSE(shell().header()->isVisible());
+    EXPECT_TRUE(shell().footer()->isVisible());
+    EXPECT_EQ(bar->titleLabel()->text(), QStringLiteral("Harbour"));
+    EXPECT_TRUE(bar->exportButton()->isEnabled());
+    // The same editor, with what was typed, takes more typing.
+    EXPECT_EQ(window().documentEditor()->editor(), editor);
+    EXPECT_TRUE(text->isVisible());
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("cried."));
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->content.string() == QStringLiteral("Gulls cried.");
+    }, 3000));
+
+    // Focus mode changes nothing in the compact layout: the footer stays.
+    state().setFocusMode(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(shell().footer()->isVisible());
+    state().setFocusMode(false);
+
+    window().resize(1200, 800);
+    ASSERT_TRUE(test::pumpUntil([&] { return !state().isCompact(); }, 3000));
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(shell().sidebar()->isVisible());
+    EXPECT_TRUE(state().showingSidebar());
+    EXPECT_TRUE(shell().header()->isVisible());
+    EXPECT_EQ(state().selectedDestination().kind, Kind::manuscriptWorkspace);
+    EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("Gulls cried."));
+}
+
+TEST_F(MainWindowShellTest, TheCompactControlsFollowTheLibrary)
+{
+    window().resize(600, 800);
+    ASSERT_TRUE(test::pumpUntil([&] { return state().isCompact(); }, 3000)) << window().width();
+    QApplication::processEvents();
+    CompactToolbar* bar = shell().compactBar();
+    EXPECT_EQ(bar->titleLabel()->text(), QStringLiteral("Home"));
+    EXPECT_FALSE(bar->exportButton()->isEnabled());
+    QMenu menu;
+    CompactToolbar::fillNavigationMenu(menu, state());
+    EXPECT_EQ(menuTexts(menu), (QStringList{"Home", "Library", "[Series]", "Create Series", "[Documents]",
+                                            "New Document", "Open Draft"}));
+
+    // The add-document menu opens with the keyboard; its "New Document" asks for a name.
+    bar->addDocumentButton()->setFocus();
+    QTimer::singleShot(0, [] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QTest::keyClick(popup, Qt::Key_Down);
+            QTest::keyClick(popup, Qt::Key_Return);
+        }
+    });
+    QTest::keyClick(bar->addDocumentButton(), Qt::Key_Space);
+    createThroughSheet(QStringLiteral("Tide Tables"));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->titleLabel()->text(), QStringLiteral("Tide Tables"));
+    menu.clear();
+    CompactToolbar::fillNavigationMenu(menu, state());
+    EXPECT_EQ(menuTexts(menu), (QStringList{"Home", "Library", "[Series]", "Create Series", "[Documents]",
+                                            "New Document"}));
+
+    // Export opens the sheet on EPUB for the open draft.
+    QTest::mouseClick(bar->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([] { return qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget()); }, 3000));
+    auto* sheet = qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget());
+    EXPECT_EQ(sheet->state().selectedFormat(), DocumentExportFormat::epub);
+    sheet->reject();
+    ASSERT_TRUE(test::pumpUntil([&] { return !state().showingCompactExportSheet(); }, 3000));
+
+    // Saved and left: the draft is offered again.
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    ASSERT_TRUE(test::pumpUntil([&] { return !library->hasUnsavedChanges(); }));
+    QAction* home = menuEntry(menu, QStringLiteral("Home"));
+    ASSERT_TRUE(home);
+    home->trigger();
+    ASSERT_TRUE(test::pumpUntil([&] { return state().selectedDestination().kind == Kind::home; }));
+    menu.clear();
+    CompactToolbar::fillNavigationMenu(menu, state());
+    EXPECT_EQ(menuTexts(menu), (QStringList{"Home", "Library", "[Series]", "Create Series", "[Documents]",
+                                            "New Document", "Continue Last Draft", "Open Draft"}));
+    menuEntry(menu, QStringLiteral("Continue Last Draft"))->trigger();
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->title == QStringLiteral("Tide Tables");
+    }));
+
+    // Seven series: the five latest, "View All Series" (home), "New Series".
+    for (int i = 0; i < 7; ++i)
+        container->mainContext().create<WritingSeries>(QStringLiteral("Series %1").arg(i))->updatedAt =
+            QDateTime::currentDateTimeUtc().addSecs(i);
+    ASSERT_TRUE(container->mainContext().save());
+    menu.clear();
+    CompactToolbar::fillNavigationMenu(menu, state());
+    EXPECT_EQ(menuTexts(menu).mid(2, 8), (QStringList{"[Series]", "Series 6", "Series 5", "Series 4", "Series 3",
+                                                      "Series 2", "View All Series", "New Series"}));
+
+    QSignalSpy settings(&state(), &MainAppView::settingsRequested);
+    QTest::mouseClick(bar->settingsButton(), Qt::LeftButton);
+    EXPECT_EQ(settings.count(), 1);
+}
 } // namespace

@@ -144,6 +144,7 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Mirefell > Timeline", "", false},
         {"Mirefell > Relationships", "", false},
         {"Mirefell > Worldbuilding", "", false},
+        {"Mirefell > Check Continuity", "", true},
         {"Proofing > Toggle Proofing Panel", "Ctrl+Shift+P", false},
         {"Proofing > Next Issue", "Alt+]", false},
         {"Proofing > Previous Issue", "Alt+[", false},

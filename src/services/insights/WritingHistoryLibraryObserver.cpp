@@ -15,6 +15,12 @@ WritingHistoryLibraryObserver::WritingHistoryLibraryObserver(DocumentManager& li
 
 void WritingHistoryLibraryObserver::start()
 {
+    // A catalog still loading would be recorded as an empty library: the totals wait for it.
+    if (!m_library.isCatalogLoaded()) {
+        connect(&m_library, &DocumentManager::catalogLoaded, this, &WritingHistoryLibraryObserver::start,
+                Qt::SingleShotConnection);
+        return;
+    }
     m_started = true;
     m_hashes.clear();
     for (const WritingDocument& document : m_library.documentCatalog())

@@ -34,6 +34,8 @@ DocumentManager& DocumentManager::shared()
     static DocumentManager* manager = [] {
         Options options;
         options.userDefaults = &Settings::standard();
+        // The application's window paints before the catalog is read.
+        options.loadCatalogInBackground = true;
         useCanonicalPackage(options);
         return new DocumentManager(std::move(options));
     }();
@@ -94,6 +96,7 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
     connect(&m_catalog, &LibraryCatalogStore::catalogChanged, this, &DocumentManager::documentCatalogChanged);
     connect(&m_catalog, &LibraryCatalogStore::recentsChanged, this, &DocumentManager::recentDocumentsChanged);
     connect(&m_catalog, &LibraryCatalogStore::catalogRefreshFinished, this, &DocumentManager::catalogRefreshFinished);
+    connect(&m_catalog, &LibraryCatalogStore::loaded, this, &DocumentManager::catalogLoaded);
     connect(&m_catalog, &LibraryCatalogStore::syncError, this,
             [this](const QString& message) { setDocumentSyncState(DocumentSyncState::error(message)); });
 
@@ -101,8 +104,12 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
     connect(&m_cloud, &LibraryCloudFolder::changed, &m_catalog, &LibraryCatalogStore::scheduleCatalogRefreshFromStorage);
 
     ensureDocumentsDirectoryExists();
-    m_catalog.loadDocumentCatalog();
-    m_catalog.loadRecentDocuments();
+    if (m_options.loadCatalogInBackground) {
+        m_catalog.loadInBackground();
+    } else {
+        m_catalog.loadDocumentCatalog();
+        m_catalog.loadRecentDocuments();
+    }
 }
 
 DocumentManager::~DocumentManager()

@@ -94,6 +94,11 @@ public:
         std::function<UnsavedChangesAnswer()> unsavedChangesPrompt;
         // How long list stores wait for more changes before they are written.
         int listStoreDelayMilliseconds = 400;
+        // Reads the catalog and the recent documents off the GUI thread and publishes them
+        // when ready (catalogLoaded), so the application's window can paint first. Until then
+        // both lists are empty; every operation that opens, looks up or changes a document
+        // finishes the load first. Without it construction loads both lists.
+        bool loadCatalogInBackground = false;
 
         // A revision store in this folder (10 revisions, 32 MiB per document, no device
         // preference). Without it a library with its own documents folder keeps no history and
@@ -128,6 +133,12 @@ public:
     const std::optional<WritingDocument>& currentDocument() const { return m_currentDocument; }
     const std::vector<WritingDocument>& documentCatalog() const { return m_catalog.catalog(); }
     const std::vector<WritingDocument>& recentDocuments() const { return m_catalog.recents(); }
+    // Whether the catalog and the recent documents are in (always, unless they load in the
+    // background and have not been published yet).
+    bool isCatalogLoaded() const { return m_catalog.isLoaded(); }
+    // Publishes both lists now when they are still loading (reading them here if need be),
+    // for a caller that cannot wait: a request from the command line or a shortcut.
+    void ensureCatalogLoaded() { m_catalog.ensureLoaded(); }
     SaveStatus saveStatus() const { return m_saveStatus; }
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     bool isRestoringRevision() const { return m_isRestoringRevision; }
@@ -202,6 +213,11 @@ public:
     // One editor per document: a document a pop-out window edits is not opened here; the hook
     // brings that window forward and answers true, and the open is dropped.
     void setEditedInOtherWindow(std::function<bool(const QUuid&)> focusOther) { m_editedInOtherWindow = std::move(focusOther); }
+    // Whether a pop-out window edits the document (its revisions are restored there, not here).
+    void setHasOpenPopOutSession(std::function<bool(const QUuid&)> hasSession)
+    {
+        m_options.hasOpenPopOutSession = std::move(hasSession);
+    }
     // The wait pop-out windows use between editor queries (the settle hook, else 0.85 s).
     std::function<QCoro::Task<void>()> editorSyncSettleForSessions() { return editorSettle(); }
     // The command center of editor queries and library notifications.
@@ -307,6 +323,8 @@ signals:
     void currentDocumentChanged();
     void documentCatalogChanged();
     void recentDocumentsChanged();
+    // The catalog and the recent documents loaded in the background are in.
+    void catalogLoaded();
     void saveStatusChanged();
     void hasUnsavedChangesChanged();
     void documentSyncStateChanged();

@@ -44,6 +44,7 @@ std::optional<WritingDocument> DocumentManager::document(const QString& document
         return std::nullopt;
     if (m_currentDocument && m_currentDocument->id == *id)
         return documentWithPreferredTitleIfNeeded(m_currentDocument, preferredTitle);
+    m_catalog.ensureLoaded(); // a document asked for before the catalog is in is still found
     // A listed document comes with its text; one whose file cannot be read now stays as listed
     // (without its text it is never written).
     const auto withContent = [this](const WritingDocument& d) { return m_catalog.documentWithContent(d).value_or(d); };

@@ -8,6 +8,7 @@ namespace mirefell {
 
 std::optional<WritingDocument> DocumentManager::savedManuscriptEntry(const QUuid& id, bool includeRecents) const
 {
+    m_catalog.ensureLoaded();
     if (m_currentDocument && m_currentDocument->id == id)
         return m_currentDocument;
     if (const WritingDocument* listed = m_catalog.catalogEntry(id))

@@ -75,6 +75,7 @@ WritingDocument* LibraryCatalogStore::mutableCatalogEntry(const QUuid& id)
 
 void LibraryCatalogStore::editRecent(const QUuid& id, const std::function<void(WritingDocument&)>& change)
 {
+    ensureLoaded();
     if (WritingDocument* recent = findId(m_recents, id)) {
         change(*recent);
         emit recentsChanged();
@@ -83,6 +84,7 @@ void LibraryCatalogStore::editRecent(const QUuid& id, const std::function<void(W
 
 bool LibraryCatalogStore::removeRecent(const QUuid& id)
 {
+    ensureLoaded();
     if (!removeId(m_recents, id))
         return false;
     emit recentsChanged();
@@ -91,6 +93,7 @@ bool LibraryCatalogStore::removeRecent(const QUuid& id)
 
 void LibraryCatalogStore::clearRecents()
 {
+    ensureLoaded();
     m_recents.clear();
     emit recentsChanged();
     saveRecentDocumentsMetadata();
@@ -105,6 +108,7 @@ void LibraryCatalogStore::sortCatalog(std::vector<WritingDocument>& documents)
 
 void LibraryCatalogStore::addRecentDocument(const WritingDocument& document)
 {
+    ensureLoaded();
     if (m_with.entries.isDeleted(document.id) || m_with.cloud.isDeletedInCloud(document.id))
         return;
     upsertDocumentCatalog(document, false);
@@ -118,6 +122,7 @@ void LibraryCatalogStore::addRecentDocument(const WritingDocument& document)
 
 void LibraryCatalogStore::upsertDocumentCatalog(const WritingDocument& document, bool includeSyncedMetadata)
 {
+    ensureLoaded();
     if (m_with.entries.isDeleted(document.id) || m_with.entries.isCloudDeleted(document.id))
         return;
     if (WritingDocument* entry = mutableCatalogEntry(document.id))
@@ -136,6 +141,7 @@ void LibraryCatalogStore::upsertDocumentCatalog(const WritingDocument& document,
 
 void LibraryCatalogStore::refreshTrackedDocumentSnapshots(const WritingDocument& document, bool includeSyncedMetadata)
 {
+    ensureLoaded();
     editRecent(document.id, [&document](WritingDocument& recent) { recent = document; });
     upsertDocumentCatalog(document, includeSyncedMetadata);
     saveRecentDocumentsMetadata();
@@ -145,12 +151,14 @@ void LibraryCatalogStore::refreshTrackedDocumentSnapshots(const WritingDocument&
 // a batch of renames) costs one encode and one write.
 void LibraryCatalogStore::saveDocumentCatalogMetadata()
 {
+    ensureLoaded();
     m_catalogStorePending = true;
     scheduleListStores();
 }
 
 void LibraryCatalogStore::saveRecentDocumentsMetadata()
 {
+    ensureLoaded();
     m_recentStorePending = true;
     scheduleListStores();
 }
@@ -164,6 +172,9 @@ void LibraryCatalogStore::scheduleListStores()
 void LibraryCatalogStore::flushPendingStores()
 {
     m_listStoreTimer.stop();
+    // Lists not in yet are never written: that would store them empty.
+    if (!m_loaded)
+        return;
     if (m_hooks.beforeStoring)
         m_hooks.beforeStoring();
     if (m_catalogStorePending) {
@@ -193,6 +204,7 @@ void LibraryCatalogStore::flushPendingStores()
 
 void LibraryCatalogStore::removeDocumentFromCatalog(const QUuid& id)
 {
+    ensureLoaded();
     if (m_hooks.removed)
         m_hooks.removed(id);
     removeId(m_catalog, id);
@@ -208,6 +220,69 @@ std::vector<DocumentCatalogMetadata> LibraryCatalogStore::loadPersistedCatalogMe
 }
 
 // ---- start-up load -------------------------------------------------------------------------
+
+struct LibraryCatalogStore::StartupRead {
+    LibraryFolderScan scan;
+    std::vector<DocumentCatalogMetadata> persisted;
+    DecodedRecords<RecentDocumentMetadata> recents;
+};
+
+void LibraryCatalogStore::loadInBackground()
+{
+    if (m_startupLoad)
+        m_startupLoad->cancelled = true;
+    m_loaded = false;
+    auto token = std::make_shared<CancelFlag>();
+    m_startupLoad = token;
+    runStartupLoad(token);
+}
+
+QCoro::Task<void> LibraryCatalogStore::runStartupLoad(CancelToken token)
+{
+    // The stored lists are taken now; the folder and the decoding are the thread pool's.
+    FileCoordinator* coordinator = &m_with.files.coordinator();
+    const QString documents = m_with.folders.documentsDirectory();
+    const std::optional<QString> metadata = m_with.folders.cloudMetadataDirectory();
+    const QByteArray catalogBytes = m_with.settings.value<QByteArray>(kDocumentCatalog, {});
+    const QByteArray recentBytes = m_with.settings.value<QByteArray>(kRecentDocuments, {});
+    QFuture<StartupRead> reading = QtConcurrent::run([=] {
+        StartupRead read;
+        read.scan = LibraryFolderScan::read(*coordinator, documents, metadata);
+        read.persisted = decodeCatalogRecords(catalogBytes).records;
+        read.recents = decodeRecentRecords(recentBytes);
+        return read;
+    });
+    StartupRead read = co_await m_scope(reading);
+    // Finished on the GUI thread meanwhile (ensureLoaded), or replaced: nothing to publish.
+    if (isCancelled(token) || m_loaded)
+        co_return;
+    publishStartup(read);
+}
+
+void LibraryCatalogStore::publishStartup(const StartupRead& read)
+{
+    m_loaded = true;
+    m_startupLoad.reset();
+    if (!read.scan.deletionMarkers.isEmpty())
+        m_with.cloud.rememberDeletions(read.scan.deletionMarkers);
+    loadDocumentCatalog(read.persisted, read.scan.mergedInto(read.persisted));
+    loadRecentDocuments(read.recents);
+    emit loaded();
+}
+
+void LibraryCatalogStore::ensureLoaded() const
+{
+    if (m_loaded)
+        return;
+    auto* self = const_cast<LibraryCatalogStore*>(this);
+    if (self->m_startupLoad)
+        self->m_startupLoad->cancelled = true;
+    self->m_startupLoad.reset();
+    self->m_loaded = true;
+    self->loadDocumentCatalog();
+    self->loadRecentDocuments();
+    emit self->loaded();
+}
 
 void LibraryCatalogStore::loadDocumentCatalog()
 {
@@ -301,7 +376,11 @@ void LibraryCatalogStore::loadDocumentCatalog(const std::vector<DocumentCatalogM
 
 void LibraryCatalogStore::loadRecentDocuments()
 {
-    const auto decoded = decodeRecentRecords(m_with.settings.value<QByteArray>(kRecentDocuments, {}));
+    loadRecentDocuments(decodeRecentRecords(m_with.settings.value<QByteArray>(kRecentDocuments, {})));
+}
+
+void LibraryCatalogStore::loadRecentDocuments(const DecodedRecords<RecentDocumentMetadata>& decoded)
+{
     if (decoded.records.empty() && decoded.skipped == 0)
         return;
     std::vector<WritingDocument> documents;
@@ -326,6 +405,7 @@ void LibraryCatalogStore::loadRecentDocuments()
 
 std::optional<WritingDocument> LibraryCatalogStore::documentWithContent(const WritingDocument& given)
 {
+    ensureLoaded();
     if (given.isContentLoaded())
         return given;
     auto loaded = m_loader.loadDocumentFromDisk(given.id, DocumentCatalogMetadata::from(given), false);
@@ -419,6 +499,7 @@ LibraryCatalogStore::CatalogRefreshSnapshot LibraryCatalogStore::makeCatalogRefr
 
 void LibraryCatalogStore::applyCatalogRefreshSnapshot(const CatalogRefreshSnapshot& snapshot)
 {
+    ensureLoaded();
     const auto finished = qScopeGuard([&] { emit catalogRefreshFinished(snapshot.generation); });
     if (snapshot.generation != m_catalogRefreshGeneration) {
         qCInfo(lcLargeManuscriptPerformance).noquote()

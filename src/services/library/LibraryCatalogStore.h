@@ -5,6 +5,12 @@
 // folder scan; and the refresh from storage after changes in the cloud folder, scanned off the
 // GUI thread with only the newest generation applied. Reads documents through its loader,
 // which keeps the file signatures that let unchanged files be listed without reading them.
+//
+// The start-up build can run in the background (loadInBackground): the stored lists and the
+// folder are read on the thread pool and both lists are published together when ready, so a
+// window can paint before them. Until then the lists are empty and isLoaded() is false; every
+// operation that changes or looks up an entry finishes the build first (ensureLoaded), so
+// nothing is ever written over, or missed in, lists that are not in yet.
 
 #include "models/writing/WritingDocument.h"
 #include "platform/TaskScope.h"
@@ -94,10 +100,19 @@ public:
     std::vector<DocumentCatalogMetadata> loadPersistedCatalogMetadata() const;
 
     // ---- building the lists ------------------------------------------------------------
+    // The start-up build of both lists, read off the GUI thread and published when ready.
+    void loadInBackground();
+    // False while a background start-up build has not been published.
+    bool isLoaded() const { return m_loaded; }
+    // Publishes the start-up build now, reading on the GUI thread when the background read has
+    // not ended yet. Does nothing once the lists are in. Callable from lookups: publishing the
+    // lists changes nothing that they hold.
+    void ensureLoaded() const;
     void loadDocumentCatalog();
     void loadDocumentCatalog(const std::vector<DocumentCatalogMetadata>& persisted,
                              const std::vector<DocumentCatalogMetadata>& merged);
     void loadRecentDocuments();
+    void loadRecentDocuments(const DecodedRecords<RecentDocumentMetadata>& decoded);
     // The document with its text, read now when the listed entry has none yet (both lists
     // take the text); none when the file cannot be read.
     std::optional<WritingDocument> documentWithContent(const WritingDocument& document);
@@ -115,6 +130,8 @@ public:
     quint64 catalogRefreshGeneration() const { return m_catalogRefreshGeneration; }
 
 signals:
+    // The start-up build was published (after a background load).
+    void loaded();
     void catalogChanged();
     void recentsChanged();
     // A refresh from storage ended: applied, found nothing changed, or was overtaken.
@@ -123,6 +140,9 @@ signals:
 
 private:
     WritingDocument* mutableCatalogEntry(const QUuid& id);
+    struct StartupRead;
+    QCoro::Task<void> runStartupLoad(CancelToken token);
+    void publishStartup(const StartupRead& read);
     QCoro::Task<void> runCatalogRefresh(quint64 generation, std::optional<QByteArray> persisted,
                                         QString documentsFolder, std::optional<QString> metadataFolder,
                                         QSet<QUuid> indexedDeletions, CancelToken token);
@@ -138,6 +158,9 @@ private:
     QTimer m_listStoreTimer;
     bool m_catalogStorePending = false;
     bool m_recentStorePending = false;
+
+    bool m_loaded = true;
+    CancelToken m_startupLoad;
 
     quint64 m_catalogRefreshGeneration = 0;
     CancelToken m_catalogRefreshTask;

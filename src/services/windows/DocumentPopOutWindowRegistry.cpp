@@ -126,4 +126,25 @@ QCoro::Task<bool> DocumentPopOutWindowRegistry::prepareAllDocumentsForTerminatio
     co_return true;
 }
 
+QCoro::Task<bool> DocumentPopOutWindowRegistry::saveAllBeforeQuitting()
+{
+    std::vector<QPointer<DocumentWindowSession>> sessions;
+    for (DocumentWindowSession* session : liveSessions())
+        sessions.emplace_back(session);
+    bool allSaved = true;
+    for (const QPointer<DocumentWindowSession>& session : sessions) {
+        if (!session)
+            continue;
+        bool saved = false;
+        try {
+            auto saving = session->saveBeforeQuitting();
+            saved = co_await std::move(saving);
+        } catch (const TaskScopeEnded&) {
+            saved = false;
+        }
+        allSaved = allSaved && saved;
+    }
+    co_return allSaved;
+}
+
 } // namespace mirefell

@@ -53,6 +53,11 @@ public:
     // not asked) and answers false then. `failed` is told which session failed.
     QCoro::Task<bool> prepareAllDocumentsForTermination(std::function<void(DocumentWindowSession&)> failed = {});
 
+    // When the application ends without asking: every live session writes what it holds
+    // (saveBeforeQuitting), one after the other; a failure does not stop the others. True when
+    // every one succeeded.
+    QCoro::Task<bool> saveAllBeforeQuitting();
+
     // The live sessions, in the order of their document ids.
     std::vector<DocumentWindowSession*> liveSessions();
 

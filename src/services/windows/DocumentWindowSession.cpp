@@ -267,6 +267,12 @@ void DocumentWindowSession::saveAs()
             self->setSaveStatus(SaveStatus::unsaved);
             return;
         }
+        // A copy (the author left "Switch to new file" off): the document's own file still
+        // lacks these edits, so they stay unsaved and are written there as usual.
+        const bool followsNewFile = result->originalFileURL != snapshot.originalFileURL
+            || result->originalFileBookmark != snapshot.originalFileBookmark;
+        if (!followsNewFile)
+            return;
         if (self->m_editRevision == revision) {
             WritingDocument saved = *result;
             saved.content = self->m_document.content;
@@ -347,6 +353,18 @@ QCoro::Task<bool> DocumentWindowSession::prepareForDocumentTransition()
         break;
     }
     co_return false;
+}
+
+QCoro::Task<bool> DocumentWindowSession::saveBeforeQuitting()
+{
+    if (m_isRestoringRevision)
+        co_return false; // the restore writes the document itself
+    EditorContentSyncBarrier::flushPendingSync(m_editorScopeID, &m_library.commands());
+    if (!m_hasUnsavedChanges)
+        co_return true;
+    cancelSaveTask();
+    auto saving = performSave(true, false, freshToken());
+    co_return co_await m_scope(std::move(saving));
 }
 
 void DocumentWindowSession::confirmCloseIfNeeded(std::function<void(bool)> completion)

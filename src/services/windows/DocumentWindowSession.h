@@ -85,6 +85,10 @@ public:
     // may go.
     QCoro::Task<bool> prepareForDocumentTransition();
     void confirmCloseIfNeeded(std::function<void(bool)> completion);
+    // The last resort when the application ends without asking (a logout, a termination
+    // signal): the editor's held-back typing goes in and unsaved edits are written, whatever
+    // the autosave setting; nobody is asked. True when nothing is left unsaved.
+    QCoro::Task<bool> saveBeforeQuitting();
     // The three-button question asked when the window closes with unsaved edits and autosave
     // off. Without one the answer is Cancel.
     void setUnsavedChangesPrompt(std::function<UnsavedChangesAnswer()> prompt) { m_prompt = std::move(prompt); }

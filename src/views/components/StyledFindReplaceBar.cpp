@@ -1,10 +1,14 @@
 #include "views/components/StyledFindReplaceBar.h"
 
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +46,33 @@ QToolButton* symbolButton(const char* symbol, ThemeColor tint, const QString& la
     b->setToolTip(label);
     b->setAccessibleName(label);
     b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+// A search option: a checkable button that shows its state with the accent.
+QToolButton* optionToggle(const QString& text, const QString& symbol, const QString& label, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setCheckable(true);
+    b->setAutoRaise(true);
+    if (symbol.isEmpty()) {
+        b->setText(text);
+        QFont font = AppTheme::Typography::captionSemibold();
+        b->setFont(font);
+    } else {
+        b->setIcon(SymbolIcon::icon(symbol, AppTheme::Colors::textSecondary.resolve(parent)));
+        b->setIconSize(QSize(16, 16));
+    }
+    b->setToolTip(label);
+    b->setAccessibleName(label);
+    b->setFocusPolicy(Qt::TabFocus);
+    b->setMinimumSize(26, 24);
+    const QColor accent = AppTheme::Colors::accent.resolve(parent);
+    QColor fill = accent;
+    fill.setAlphaF(0.22f);
+    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 5px; padding: 1px 4px; }"
+                                    "QToolButton:checked { background: %1; border-color: %2; }")
+                         .arg(fill.name(QColor::HexArgb), accent.name(QColor::HexArgb)));
     return b;
 }
 
@@ -87,6 +118,14 @@ StyledFindReplaceBar::StyledFindReplaceBar(Callbacks callbacks, QWidget* parent)
     m_clearButton = symbolButton("xmark.circle.fill", AppTheme::Colors::textTertiary, tr("Clear"), findBox);
     findBoxRow->addWidget(m_clearButton);
     findRow->addWidget(findBox, 1);
+    m_matchCaseButton = optionToggle(QStringLiteral("Aa"), QString(), tr("Match Case (Alt+C)"), this);
+    m_matchCaseButton->setObjectName(QStringLiteral("MatchCaseToggle"));
+    m_matchCaseButton->setAccessibleName(tr("Match Case"));
+    findRow->addWidget(m_matchCaseButton);
+    m_wholeWordButton = optionToggle(QString(), QStringLiteral("textformat.abc"), tr("Whole Word (Alt+W)"), this);
+    m_wholeWordButton->setObjectName(QStringLiteral("WholeWordToggle"));
+    m_wholeWordButton->setAccessibleName(tr("Whole Word"));
+    findRow->addWidget(m_wholeWordButton);
 
     m_badge = new QLabel(this);
     m_badge->setObjectName(QStringLiteral("MatchBadge"));
@@ -119,9 +158,16 @@ StyledFindReplaceBar::StyledFindReplaceBar(Callbacks callbacks, QWidget* parent)
     replaceRow->addWidget(m_replaceAllButton);
     column->addWidget(m_replaceRow);
     m_replaceRow->hide();
+    // The opacity effect is on only while the row slides: text drawn through it is not as crisp.
+    m_replaceOpacity = new QGraphicsOpacityEffect(m_replaceRow);
+    m_replaceOpacity->setEnabled(false);
+    m_replaceRow->setGraphicsEffect(m_replaceOpacity);
+    m_replaceSlide = new QParallelAnimationGroup(this);
 
     m_findField->installEventFilter(this);
     m_replaceField->installEventFilter(this);
+    m_matchCaseButton->installEventFilter(this);
+    m_wholeWordButton->installEventFilter(this);
     installEventFilter(this);
     connect(m_findField, &QLineEdit::textChanged, this, [this](const QString& text) {
         refresh();
@@ -133,6 +179,13 @@ StyledFindReplaceBar::StyledFindReplaceBar(Callbacks callbacks, QWidget* parent)
         m_findField->setFocus();
     });
     connect(m_replaceToggle, &QToolButton::clicked, this, [this] { setShowReplace(!m_showReplace); });
+    connect(m_matchCaseButton, &QToolButton::toggled, this, &StyledFindReplaceBar::matchCaseChanged);
+    connect(m_wholeWordButton, &QToolButton::toggled, this, &StyledFindReplaceBar::wholeWordChanged);
+    connect(m_replaceSlide, &QAbstractAnimation::finished, this, [this] {
+        m_replaceOpacity->setEnabled(false);
+        m_replaceRow->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_replaceRow->setVisible(m_showReplace);
+    });
     connect(m_closeButton, &QToolButton::clicked, this, [this] {
         if (m_callbacks.onDismiss)
             m_callbacks.onDismiss();
@@ -183,13 +236,74 @@ void StyledFindReplaceBar::setShowReplace(bool show)
     if (show == m_showReplace)
         return;
     m_showReplace = show;
-    m_replaceRow->setVisible(show);
+    slideReplaceRow(show);
     const QString label = show ? tr("Hide Replace") : tr("Show Replace");
     m_replaceToggle->setIcon(SymbolIcon::icon(show ? u"chevron.up" : u"arrow.left.arrow.right",
                                               AppTheme::Colors::textSecondary.resolve(this)));
     m_replaceToggle->setToolTip(label);
     m_replaceToggle->setAccessibleName(label);
     emit showReplaceChanged(show);
+}
+
+void StyledFindReplaceBar::slideReplaceRow(bool show)
+{
+    const bool wasSliding = isAnimatingReplaceRow();
+    m_replaceSlide->stop();
+    m_replaceSlide->clear();
+    // Hidden, or with reduce motion: the row comes and goes at once.
+    if (!isVisible() || AccessibilitySettings::shared().reduceMotion()) {
+        m_replaceOpacity->setEnabled(false);
+        m_replaceRow->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_replaceRow->setVisible(show);
+        return;
+    }
+    const int full = m_replaceRow->sizeHint().height();
+    const bool shownNow = m_replaceRow->isVisible();
+    const int fromHeight = shownNow ? (wasSliding ? m_replaceRow->height() : full) : 0;
+    const double fromOpacity = shownNow ? (wasSliding ? m_replaceOpacity->opacity() : 1.0) : 0.0;
+    m_replaceOpacity->setOpacity(fromOpacity);
+    m_replaceOpacity->setEnabled(true);
+    m_replaceRow->setMaximumHeight(fromHeight);
+    m_replaceRow->setVisible(true);
+    const AnimationCurve curve = AppTheme::Animation::standard;
+    auto* height = new QPropertyAnimation(m_replaceRow, "maximumHeight");
+    height->setStartValue(fromHeight);
+    height->setEndValue(show ? full : 0);
+    height->setDuration(curve.durationMs());
+    height->setEasingCurve(curve.easingCurve());
+    auto* fade = new QPropertyAnimation(m_replaceOpacity, "opacity");
+    fade->setStartValue(fromOpacity);
+    fade->setEndValue(show ? 1.0 : 0.0);
+    fade->setDuration(curve.durationMs());
+    fade->setEasingCurve(curve.easingCurve());
+    m_replaceSlide->addAnimation(height);
+    m_replaceSlide->addAnimation(fade);
+    m_replaceSlide->start();
+}
+
+bool StyledFindReplaceBar::isAnimatingReplaceRow() const
+{
+    return m_replaceSlide->state() == QAbstractAnimation::Running;
+}
+
+bool StyledFindReplaceBar::matchCase() const
+{
+    return m_matchCaseButton->isChecked();
+}
+
+void StyledFindReplaceBar::setMatchCase(bool on)
+{
+    m_matchCaseButton->setChecked(on);
+}
+
+bool StyledFindReplaceBar::wholeWord() const
+{
+    return m_wholeWordButton->isChecked();
+}
+
+void StyledFindReplaceBar::setWholeWord(bool on)
+{
+    m_wholeWordButton->setChecked(on);
 }
 
 void StyledFindReplaceBar::present()
@@ -219,6 +333,19 @@ void StyledFindReplaceBar::refresh()
 
 bool StyledFindReplaceBar::eventFilter(QObject* watched, QEvent* event)
 {
+    // Alt+C and Alt+W toggle the options from anywhere in the bar, before a menu's mnemonic.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::AltModifier && (key->key() == Qt::Key_C || key->key() == Qt::Key_W)) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            QToolButton* option = key->key() == Qt::Key_C ? m_matchCaseButton : m_wholeWordButton;
+            option->toggle();
+            return true;
+        }
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

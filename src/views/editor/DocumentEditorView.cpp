@@ -1,7 +1,6 @@
 #include "views/editor/DocumentEditorView.h"
 
 #include "models/editor/EditorMode.h"
-#include "models/story/ContinuityIssue.h"
 #include "models/writing/WritingDocument.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
@@ -23,7 +22,7 @@
 #include "views/components/EmptyStateView.h"
 #include "views/components/MirefellMenu.h"
 #include "views/components/ToolbarIconButton.h"
-#include "views/editor/ContinuityIssuesSheet.h"
+#include "views/editor/ContinuityCheckerView.h"
 #include "views/editor/DocumentInfoView.h"
 #include "views/editor/FocusModeVeil.h"
 #include "views/editor/DocumentOutlineListView.h"
@@ -169,6 +168,15 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     m_findDebounce.setInterval(FindReplaceBar::debounceMilliseconds);
     connect(&m_findDebounce, &QTimer::timeout, this, [this] { runFind(false); });
     connect(m_findBar, &StyledFindReplaceBar::findTextChanged, this, [this] { scheduleFind(); });
+    // The options search again, after the same pause as typing.
+    connect(m_findBar, &StyledFindReplaceBar::matchCaseChanged, this, [this](bool on) {
+        m_findMatchCase = on;
+        scheduleFind();
+    });
+    connect(m_findBar, &StyledFindReplaceBar::wholeWordChanged, this, [this](bool on) {
+        m_findWholeWord = on;
+        scheduleFind();
+    });
     connect(m_findBar, &StyledFindReplaceBar::replaceTextChanged, this, [this] {
         if (m_editor)
             m_editor->setFindQuery(currentFindQuery());
@@ -219,7 +227,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
             m_panel->setDocumentText(result.applied->string());
             return result;
         },
-        [this] { showContinuitySheet(); }, [this](int type) { showRefinement(type); });
+        [this] { startContinuityCheck(); }, [this](int type) { showRefinement(type); });
     m_stack->addWidget(m_main);
     m_focusVeil = new FocusModeVeil(editorHost);
     m_focusVeil->hide();
@@ -399,7 +407,7 @@ void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions acti
     menu.onProfiles = [this] { m_commands.post(CommandNames::openProfilesWindow); };
     menu.onTimeline = [this] { m_commands.post(CommandNames::openTimelineWindow); };
     menu.onRelationships = [this] { m_commands.post(CommandNames::openRelationshipsWindow); };
-    menu.onContinuityCheck = [this] { showContinuitySheet(); };
+    menu.onContinuityCheck = [this] { startContinuityCheck(); };
     menu.onExtractEntities = m_assistant.extractEntities;
     m_mirefellMenu->setCallbacks(std::move(menu));
     if (m_assistant.setAssistantShown && !m_assistantButton && m_editorHost) {
@@ -514,6 +522,7 @@ void DocumentEditorView::buildReadAloudBar()
     row->addLayout(status);
     row->addStretch(1);
     m_readAloudPrimary = new QToolButton(m_readAloudBar);
+    m_readAloudPrimary->setObjectName(QStringLiteral("ReadAloudPrimaryButton"));
     m_readAloudPrimary->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(m_readAloudPrimary, &QToolButton::clicked, this, [this] {
         if (!m_tts->service())
@@ -848,6 +857,12 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     m_pendingProgrammaticSelectionRange.reset();
     hideFind();
     setShowingEditorPanel(false);
+    // The continuity sheet was about the previous document; a check of it still running is let go.
+    if (m_continuitySheet) {
+        m_continuitySheet->deleteLater();
+        m_continuitySheet = nullptr;
+    }
+    m_mirefellMenu->setCheckingContinuity(false);
     m_lastPublished.clear();
     if (m_inputs.documentContent) {
         const AttributedString content = m_inputs.documentContent();
@@ -1384,11 +1399,60 @@ void DocumentEditorView::setShowingEditorPanel(bool shown)
 
 void DocumentEditorView::showContinuitySheet(std::optional<QString> focusedIssueID)
 {
-    Q_UNUSED(focusedIssueID);
-    std::vector<ContinuityIssue*> issues = m_inputs.continuityIssues ? m_inputs.continuityIssues() : std::vector<ContinuityIssue*>{};
-    auto* sheet = new ContinuityIssuesSheet(issues, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
+    // A running check keeps its sheet: asking again brings it forward.
+    if (isCheckingContinuity()) {
+        m_continuitySheet->show();
+        m_continuitySheet->raise();
+        m_continuitySheet->activateWindow();
+        return;
+    }
+    presentContinuitySheet(std::move(focusedIssueID));
+}
+
+void DocumentEditorView::startContinuityCheck()
+{
+    if (isCheckingContinuity()) {
+        m_continuitySheet->show();
+        m_continuitySheet->raise();
+        m_continuitySheet->activateWindow();
+        return;
+    }
+    if (ContinuityCheckerView* sheet = presentContinuitySheet(std::nullopt))
+        sheet->runCheck();
+}
+
+ContinuityCheckerView* DocumentEditorView::continuitySheet() const
+{
+    return m_continuitySheet.data();
+}
+
+bool DocumentEditorView::isCheckingContinuity() const
+{
+    return m_continuitySheet && m_continuitySheet->isChecking();
+}
+
+ContinuityCheckerView* DocumentEditorView::presentContinuitySheet(std::optional<QString> focusedIssueID)
+{
+    if (!hasDocument())
+        return nullptr;
+    // Every presentation starts afresh, on the text as it stands now (pending typing included).
+    if (m_continuitySheet)
+        m_continuitySheet->deleteLater();
+    flushPendingEdits();
+    const QString text = m_inputs.documentContent ? m_inputs.documentContent().string() : m_editor->plainText();
+    store::ModelContext* context =
+        m_inputs.storyContext ? m_inputs.storyContext() : DocumentManager::shared().modelContext();
+    auto* sheet = new ContinuityCheckerView(text, std::move(focusedIssueID), context, m_inputs.aiServices, this);
+    // Not modal: the author keeps writing while a check runs.
+    sheet->setWindowModality(Qt::NonModal);
+    m_continuitySheet = sheet;
+    connect(sheet, &ContinuityCheckerView::checkingChanged, this, [this](bool checking) {
+        m_mirefellMenu->setCheckingContinuity(checking);
+    });
+    m_mirefellMenu->setCheckingContinuity(false);
+    sheet->show();
+    sheet->raise();
+    return sheet;
 }
 
 void DocumentEditorView::showRefinement(int refinementType)

@@ -47,7 +47,7 @@ namespace mirefell {
 
 class CommandCenter;
 class AIFloatingButton;
-class ContinuityIssue;
+class ContinuityCheckerView;
 class EditorFormattingBar;
 class EditorToolbarSection;
 class EmptyStateView;
@@ -61,6 +61,8 @@ class TextToSpeechViewModel;
 class VersionHistoryView;
 struct CommandNotification;
 struct WritingDocument;
+namespace ai { class AIServiceManager; }
+namespace store { class ModelContext; }
 
 struct DocumentEditorInputs {
     QString documentID;
@@ -85,8 +87,11 @@ struct DocumentEditorInputs {
     std::function<QCoro::Task<Expected<QString, QString>>()> exportSubmissionDocXAction;
     // Version history; absent operations leave the history area empty.
     std::optional<VersionHistoryOperations> history;
-    // The continuity issues the continuity sheet lists; absent: none.
-    std::function<std::vector<ContinuityIssue*>()> continuityIssues;
+    // The store the continuity check reads its AI settings, the story bible's profiles and the
+    // stored issues from; absent: the library's store.
+    std::function<store::ModelContext*()> storyContext;
+    // The provider layer of the continuity check; absent: the application's.
+    ai::AIServiceManager* aiServices = nullptr;
     // Asks where to save an export: (dialog title, proposed file name, filter) -> path or "".
     std::function<QString(const QString&, const QString&, const QString&)> chooseSaveLocation;
     // Opens a written export (the default application / the file manager).
@@ -192,7 +197,13 @@ public:
     void handleReadAloudPrimaryAction();
     void restartReadAloud(int location);
     void stopReadAloud();
+    // Opens the continuity sheet on the stored issue with this id (or on its start page).
     void showContinuitySheet(std::optional<QString> focusedIssueID = std::nullopt);
+    // Opens the continuity sheet and starts a check of the document as it stands; while a
+    // check runs, this only brings its sheet forward.
+    void startContinuityCheck();
+    bool isCheckingContinuity() const;
+    ContinuityCheckerView* continuitySheet() const;
     void showRefinement(int refinementType);
     void showSubmissionFormatInfo();
     // Applies the submission layout; false (nothing changed, nothing reported) when the
@@ -259,6 +270,7 @@ private:
     void placeAssistantButton();
     QString saveLocation(const QString& title, const QString& proposed, const QString& filter);
     void reportPageCount();
+    ContinuityCheckerView* presentContinuitySheet(std::optional<QString> focusedIssueID);
 
     DocumentEditorInputs m_inputs;
     Settings& m_settings;
@@ -299,6 +311,7 @@ private:
     ManuscriptStatusBar* m_statusBar = nullptr;
     VersionHistoryView* m_history = nullptr;
     QPointer<QWidget> m_outlineSheet;
+    QPointer<ContinuityCheckerView> m_continuitySheet;
     FocusModeVeil* m_focusVeil = nullptr;
 
     bool m_paginated = true;

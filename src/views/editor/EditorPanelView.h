@@ -39,6 +39,8 @@ public:
     bool exportReport(int format, const QString& path, QString* error = nullptr);
     // The section's rows, rebuilt on every change (for tests and accessibility).
     QWidget* body() const { return m_body; }
+    // A change of the model waits to be drawn (the body is rebuilt on the next turn).
+    bool isRebuildPending() const { return m_rebuild.isPending(); }
     QString trendSymbol() const;
 
 protected:

@@ -1,6 +1,5 @@
 #include "views/editor/LibraryDocumentEditor.h"
 
-#include "models/story/ContinuityIssue.h"
 #include "models/writing/Manuscript.h"
 #include "platform/Settings.h"
 #include "platform/store/ModelContext.h"
@@ -82,7 +81,9 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* toolbar = new QHBoxLayout;
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("DocumentHeader"));
+    auto* toolbar = new QHBoxLayout(m_header);
     toolbar->setContentsMargins(12, 6, 12, 6);
     m_title = new QLabel(this);
     m_title->setFont(AppTheme::Typography::headline());
@@ -103,7 +104,7 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
             showHistory();
     });
     toolbar->addWidget(m_historyButton);
-    column->addLayout(toolbar);
+    column->addWidget(m_header);
 
     DocumentEditorInputs inputs;
     DocumentManager* lib = &m_library;
@@ -129,8 +130,8 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
         m_library.saveAs();
     };
     inputs.onShowError = [lib](const QString& message) { lib->showErrorMessage(message); };
-    // The continuity sheet lists the open issues stored for the shown document's book.
-    inputs.continuityIssues = [this] { return openContinuityIssues(); };
+    // The continuity check reads the story bible and the stored issues of the library's store.
+    inputs.storyContext = [lib] { return lib->modelContext(); };
     m_screen = new DocumentEditorView(std::move(inputs), this);
     column->addWidget(m_screen, 1);
     connect(m_screen, &DocumentEditorView::historyCloseRequested, this, &LibraryDocumentEditor::hideHistory);
@@ -190,10 +191,12 @@ void LibraryDocumentEditor::documentChanged()
         m_screen->setDocument(QString(), QString(), ActiveDocumentEditorScopeStore::makeDocumentManagerScopeID());
         m_screen->refreshEditability();
         m_title->setText(QString());
-        m_historyButton->setEnabled(false);
+        // Nothing to title, save or look back on: the strip shows nothing above the empty state.
+        m_header->hide();
         return;
     }
     m_title->setText(document->title);
+    m_header->show();
     if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_screen->editor()))
         paged->setDocumentTitle(document->title);
     m_historyButton->setEnabled(true);
@@ -282,25 +285,6 @@ void LibraryDocumentEditor::showFontPicker()
 void LibraryDocumentEditor::showDocumentInfo()
 {
     m_screen->showDocumentInfo();
-}
-
-std::vector<ContinuityIssue*> LibraryDocumentEditor::openContinuityIssues() const
-{
-    std::vector<ContinuityIssue*> issues;
-    store::ModelContext* context = m_library.modelContext();
-    if (!m_shownID || !context)
-        return issues;
-    const QString id = Uuid::canonical(*m_shownID);
-    auto fetched = context->fetch<ContinuityIssue>(
-        [&id](const ContinuityIssue& issue) {
-            const Manuscript* book = issue.manuscript();
-            return issue.status() == IssueStatus::open && book && book->documentId() &&
-                   book->documentId()->compare(id, Qt::CaseInsensitive) == 0;
-        },
-        {store::sortBy(&ContinuityIssue::updatedAt, store::SortOrder::Reverse)});
-    if (fetched)
-        issues = std::move(*fetched);
-    return issues;
 }
 
 VersionHistoryOperations LibraryDocumentEditor::historyOperations(QUuid id)

@@ -24,7 +24,6 @@ class QToolButton;
 namespace mirefell {
 
 class CommandCenter;
-class ContinuityIssue;
 class DocumentEditorView;
 class DocumentManager;
 class RichTextEditor;
@@ -41,6 +40,8 @@ public:
     RichTextEditor* editor() const;
     StyledFindReplaceBar* findBar() const;
     SaveStatusView* saveStatusView() const { return m_saveStatus; }
+    // Title, save status and the history button; hidden while no document is open.
+    QWidget* documentHeader() const { return m_header; }
     VersionHistoryView* historyView() const;
 
     void showFind(FindMode mode);
@@ -58,11 +59,11 @@ private:
     QCoro::Task<void> saveImportedDocument(QUuid id);
     void refreshStatus();
     VersionHistoryOperations historyOperations(QUuid id);
-    std::vector<ContinuityIssue*> openContinuityIssues() const;
 
     DocumentManager& m_library;
     DocumentEditorView* m_screen;
     SaveStatusView* m_saveStatus;
+    QWidget* m_header;
     QLabel* m_title;
     QToolButton* m_historyButton;
     std::optional<QUuid> m_shownID;

@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace mirefell {
 
@@ -322,6 +323,8 @@ HomeView::HomeView(DocumentManager* documentManager, store::ModelContext* contex
             setSearchQuery(query.toString());
     });
     refresh();
+    // Just read: the first showing need not read again unless something changed meanwhile.
+    m_upToDateForShow = true;
 }
 
 HomeView::~HomeView() = default;
@@ -383,8 +386,10 @@ void HomeView::scheduleRefresh()
 {
     // A hidden home screen catches up when it is shown again (showEvent), so saves made in
     // the editor do not recount the library behind the author's back.
-    if (!isVisible())
+    if (!isVisible()) {
+        m_upToDateForShow = false;
         return;
+    }
     m_refresh.schedule();
 }
 
@@ -406,6 +411,8 @@ void HomeView::refresh()
 void HomeView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (std::exchange(m_upToDateForShow, false))
+        return;
     scheduleRefresh();
 }
 

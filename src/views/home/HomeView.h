@@ -122,6 +122,7 @@ private:
     bool m_compact = false;
     bool m_activityExpanded = false;
     bool m_showingDetailedInsights = false;
+    bool m_upToDateForShow = false;
     DeferredCall m_rebuild{this, [this] { rebuild(); }};
     DeferredCall m_refresh{this, [this] { refresh(); }};
 };

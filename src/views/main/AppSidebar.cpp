@@ -115,6 +115,23 @@ void AppSidebar::setContent(const DocumentLibraryCatalog& catalog, const Navigat
     m_canCreateDocuments = canCreateDocuments;
     if (revealChanged)
         revealActiveDocument();
+    // Moving between destinations changes only the selection: the rows are rebuilt only when
+    // what they show changed.
+    QString rows = QStringLiteral("%1%2%3%4|%5|%6").arg(int(hasMirefellContext)).arg(int(canCreateDocuments))
+                       .arg(int(isSeriesExpanded())).arg(int(isDocumentsExpanded()))
+                       .arg(accent(this).rgba()).arg(palette().color(QPalette::HighlightedText).rgba());
+    for (const LibrarySeriesSection& section : m_catalog.seriesSections) {
+        rows += QStringLiteral("\x1e%1\x1f%2").arg(quintptr(section.series)).arg(section.series->title());
+        for (const LibraryDocumentItem& book : section.books)
+            rows += u'\x1f' + book.documentId() + u'\x1f' + book.title() + u'\x1f' + QString::number(book.seriesOrder().value_or(-1));
+    }
+    for (const LibraryDocumentItem& book : m_catalog.standaloneBooks)
+        rows += u'\x1e' + book.documentId() + u'\x1f' + book.title();
+    if (rows == m_rowsKey) {
+        highlight();
+        return;
+    }
+    m_rowsKey = rows;
     rebuild();
 }
 
@@ -144,10 +161,17 @@ namespace {
 // there the symbol takes the row's highlighted-text colour.
 QIcon sidebarIcon(QStringView symbol, const QColor& tint, const QWidget* widget)
 {
-    const QIcon normal = SymbolIcon::icon(symbol, tint);
-    const QIcon selected = SymbolIcon::icon(symbol, widget->palette().color(QPalette::HighlightedText));
+    const QColor highlighted = widget->palette().color(QPalette::HighlightedText);
     const qreal ratio = widget->devicePixelRatioF();
-    QIcon icon;
+    // Hundreds of rows share a handful of icons: each is drawn once (kept until exit, never
+    // destroyed after the application object).
+    static auto* drawn = new QHash<QString, QIcon>;
+    const QString key = symbol.toString() + QStringLiteral("|%1|%2|%3").arg(tint.rgba()).arg(highlighted.rgba()).arg(ratio);
+    if (const auto found = drawn->constFind(key); found != drawn->constEnd())
+        return *found;
+    const QIcon normal = SymbolIcon::icon(symbol, tint);
+    const QIcon selected = SymbolIcon::icon(symbol, highlighted);
+    QIcon& icon = (*drawn)[key];
     for (const QSize size : {QSize(16, 16), QSize(32, 32)}) {
         icon.addPixmap(normal.pixmap(size, ratio), QIcon::Normal);
         icon.addPixmap(selected.pixmap(size, ratio), QIcon::Selected);

@@ -86,6 +86,7 @@ private:
     QTreeWidgetItem* m_seriesGroup = nullptr;
     QTreeWidgetItem* m_documentsGroup = nullptr;
     bool m_rebuilding = false;
+    QString m_rowsKey; // what the rows were last built from
 };
 
 } // namespace mirefell

@@ -5,11 +5,14 @@
 #include "theme/ThemeLabel.h"
 
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -92,6 +95,8 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
 
     // Regular layout: words and characters, reading time, pages or zoom.
     m_regular = new QWidget(this);
+    // The row's width is no minimum of the bar: below it the compact button takes its place.
+    m_regular->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(m_regular);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
@@ -150,6 +155,11 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
     m_compactButton->setMinimumSize(24, 24);
     connect(m_compactButton, &QToolButton::clicked, this, &FooterBar::toggleDetailedStats);
     m_stack->addWidget(m_compactButton);
+
+    m_countTimer = new QTimer(this);
+    m_countTimer->setSingleShot(true);
+    m_countTimer->setInterval(400);
+    connect(m_countTimer, &QTimer::timeout, this, &FooterBar::startCounting);
     refresh();
 }
 
@@ -166,6 +176,32 @@ void FooterBar::setTextStatistics(const std::optional<DocumentTextStatistics>& s
     m_statistics = statistics;
     if (m_popover)
         buildPopover();
+}
+
+void FooterBar::setCountDelay(int delayMilliseconds)
+{
+    m_countTimer->setInterval(delayMilliseconds);
+}
+
+void FooterBar::countText(const QString& text)
+{
+    ++m_countGeneration; // a count still running is stale from now on
+    m_pendingText = text; // shared with the document, not copied
+    setTextStatistics(std::nullopt);
+    m_countTimer->start();
+}
+
+void FooterBar::startCounting()
+{
+    const QString text = std::exchange(m_pendingText, QString());
+    const quint64 generation = m_countGeneration;
+    auto* watcher = new QFutureWatcher<DocumentTextStatistics>(this);
+    connect(watcher, &QFutureWatcher<DocumentTextStatistics>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation == m_countGeneration)
+            setTextStatistics(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([text] { return DocumentTextStatistics::count(text); }));
 }
 
 bool FooterBar::isCompactLayout() const

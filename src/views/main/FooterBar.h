@@ -1,8 +1,11 @@
 #pragma once
-// The status strip below a document open for writing: words, characters, reading time, pages or
-// zoom, and on a click on the word figure a popover of detailed statistics. It draws the figures
-// its host passes in; the counts that need the text itself (characters without spaces,
-// paragraphs, sentences) come in separately, once the host has counted them off the GUI thread.
+// The status strip below a document open for writing, in the main window and in every pop-out
+// document window: words, characters, reading time, pages or zoom, and on a click on the word
+// figure a popover of detailed statistics. It draws the figures its host passes in; the counts
+// that need the text itself (characters without spaces, paragraphs, sentences) are either
+// passed in or counted by the bar from the text its host hands to countText(), off the GUI
+// thread. When the bar is too narrow for its regular row it shows one compact button instead;
+// it never asks its window for more width than that button needs.
 
 #include "services/editor/DocumentTextStatistics.h"
 #include "services/library/LibraryRecords.h"
@@ -13,6 +16,7 @@
 
 class QFrame;
 class QStackedLayout;
+class QTimer;
 class QToolButton;
 
 namespace mirefell {
@@ -37,6 +41,11 @@ public:
     const Figures& figures() const { return m_figures; }
     // The counts of the current text; none while they are being counted.
     void setTextStatistics(const std::optional<DocumentTextStatistics>& statistics);
+    const std::optional<DocumentTextStatistics>& textStatistics() const { return m_statistics; }
+    // Counts `text` once typing has paused (`delayMilliseconds`), on a worker thread; a newer
+    // text replaces an older one still waiting or being counted, whose result is dropped.
+    void countText(const QString& text);
+    void setCountDelay(int delayMilliseconds);
 
     bool isCompactLayout() const;
     // The detailed statistics popover, while it is open.
@@ -60,6 +69,7 @@ private:
     void refresh();
     void chooseLayout();
     void buildPopover();
+    void startCounting();
 
     Figures m_figures;
     std::optional<DocumentTextStatistics> m_statistics;
@@ -73,6 +83,9 @@ private:
     ThemeLabel* m_zoom;
     QToolButton* m_compactButton;
     QFrame* m_popover = nullptr;
+    QTimer* m_countTimer = nullptr;
+    QString m_pendingText;
+    quint64 m_countGeneration = 0;
 };
 
 } // namespace mirefell

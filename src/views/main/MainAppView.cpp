@@ -15,10 +15,14 @@
 #include "services/story/SeriesWorkspaceDeletion.h"
 #include "viewmodels/OnboardingManager.h"
 
+#include <QCollator>
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <set>
+#include <utility>
 
 MIREFELL_LOG(lcMainWindowPerformance, "LargeManuscriptPerformance")
 
@@ -32,6 +36,11 @@ namespace {
 const QString unavailableDraftMessage()
 {
     return MainAppView::tr("Couldn’t open this draft. Try opening it again when the file is available.");
+}
+
+const QString changedPassageMessage()
+{
+    return MainAppView::tr("This passage has changed. Search again to refresh the results.");
 }
 
 } // namespace
@@ -54,6 +63,18 @@ MainAppView::MainAppView(DocumentManager& library, store::ModelContext* context,
             if (m_onboarding->hasCompletedOnboarding() && m_launchStep == InitialLaunchFlowStep::onboarding)
                 continueInitialLaunchFlow();
         });
+    m_metadataSyncTimer = new QTimer(this);
+    m_metadataSyncTimer->setSingleShot(true);
+    m_metadataSyncTimer->setInterval(linkedManuscriptSyncDelayMilliseconds);
+    connect(m_metadataSyncTimer, &QTimer::timeout, this, [this] {
+        const auto& current = m_library.currentDocument();
+        // A book that is no longer the open one keeps its record until its next edit.
+        if (!m_context || !m_metadataSyncID || !current || current->id != *m_metadataSyncID)
+            return;
+        if (auto synced = ManuscriptLinkingService::syncLinkedManuscriptMetadata(*current, *m_context); !synced)
+            qCWarning(lcMainWindowPerformance).noquote()
+                << "book record not updated:" << synced.error().description();
+    });
     observeCommands();
 }
 
@@ -127,6 +148,43 @@ void MainAppView::setWindowWidth(int width)
     if (widthClass == 0 && showingSidebar())
         setShowingSidebar(false);
     emit stateChanged();
+}
+
+void MainAppView::setLayoutWidth(int width)
+{
+    const bool compact = width < compactWidthThreshold;
+    if (compact != m_isCompact) {
+        m_isCompact = compact;
+        emit compactChanged(compact);
+        emit stateChanged();
+    }
+    // The regular layout measures itself only while it is shown.
+    if (!compact)
+        setWindowWidth(width);
+}
+
+void MainAppView::setShowingCompactExportSheet(bool shown)
+{
+    // The sheet exports the open document; without one there is nothing to show.
+    if (shown && !m_library.currentDocument())
+        return;
+    if (m_showingCompactExportSheet == shown)
+        return;
+    m_showingCompactExportSheet = shown;
+    if (shown)
+        emit compactExportSheetRequested();
+}
+
+void MainAppView::setPendingEditorNavigationRange(const std::optional<TextRange>& range)
+{
+    m_pendingRange = range;
+    emit pendingEditorNavigationChanged();
+}
+
+void MainAppView::consumePendingEditorNavigationRange()
+{
+    m_pendingRange.reset();
+    m_pendingCitation.reset();
 }
 
 void MainAppView::setDestination(const NavigationDestination& destination)
@@ -244,6 +302,32 @@ WritingSeries* MainAppView::selectedSeries() const
             return series;
     }
     return nullptr;
+}
+
+std::vector<WritingSeries*> MainAppView::compactMenuSeries() const
+{
+    std::vector<WritingSeries*> series;
+    for (WritingSeries* s : allSeries())
+        if (!s->isDeleted())
+            series.push_back(s);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(series.begin(), series.end(), [&collator](WritingSeries* a, WritingSeries* b) {
+        if (a->updatedAt() != b->updatedAt())
+            return a->updatedAt() > b->updatedAt();
+        return collator.compare(a->title(), b->title()) < 0;
+    });
+    if (series.size() > compactMenuSeriesLimit)
+        series.resize(compactMenuSeriesLimit);
+    return series;
+}
+
+std::optional<WritingDocument> MainAppView::mostRecentPlaceholderDocument() const
+{
+    const auto& catalog = m_library.documentCatalog();
+    if (catalog.empty())
+        return std::nullopt;
+    return catalog.front();
 }
 
 QString MainAppView::headerTitle() const
@@ -451,6 +535,9 @@ void MainAppView::handleCurrentDocumentChange()
         m_tab = ManuscriptWorkspaceTab::write;
         setDestination(NavigationDestination::manuscriptWorkspace(Uuid::canonical(current->id)));
     }
+    // The same draft changed (an edit): its book record follows after a pause in typing.
+    if (!changed)
+        scheduleLinkedManuscriptMetadataSync(current->id);
     if (changed && m_context) {
         // A failure here is retried at the next change of the open document.
         if (auto ensured = ManuscriptLinkingService::ensureManuscriptExists(*current, *m_context); !ensured)
@@ -748,6 +835,196 @@ void MainAppView::handleDocumentRenamed(const QString& documentID, const std::op
     emit stateChanged();
 }
 
+// ---- series citations and paragraph opening ----------------------------------------------------
+
+std::set<QUuid> MainAppView::seriesMemberIDs(const QString& seriesID) const
+{
+    std::set<QUuid> members;
+    for (Manuscript* manuscript : manuscripts()) {
+        if (seriesKey(*manuscript) != seriesID || !manuscript->documentId())
+            continue;
+        if (const auto id = Uuid::parse(*manuscript->documentId()))
+            members.insert(*id);
+    }
+    return members;
+}
+
+bool MainAppView::isSeriesMember(const QString& seriesID, const QString& documentID) const
+{
+    const auto id = Uuid::parse(documentID);
+    return id && seriesMemberIDs(seriesID).count(*id) > 0;
+}
+
+std::vector<QUuid> MainAppView::paragraphSearchSeriesIDs(const QUuid& documentID) const
+{
+    const std::vector<Manuscript*> all = manuscripts();
+    const QString key = Uuid::canonical(documentID);
+    std::optional<QString> series;
+    for (Manuscript* manuscript : all)
+        if (manuscript->documentId() && *manuscript->documentId() == key) {
+            series = seriesKey(*manuscript);
+            break;
+        }
+    if (!series)
+        return {};
+    std::vector<Manuscript*> books;
+    for (Manuscript* manuscript : all)
+        if (seriesKey(*manuscript) == series)
+            books.push_back(manuscript);
+    std::stable_sort(books.begin(), books.end(), [](Manuscript* a, Manuscript* b) {
+        return a->seriesOrder().value_or(0) < b->seriesOrder().value_or(0);
+    });
+    std::vector<QUuid> result;
+    std::set<QUuid> seen{documentID};
+    for (Manuscript* book : books) {
+        if (!book->documentId())
+            continue;
+        const auto id = Uuid::parse(*book->documentId());
+        if (id && seen.insert(*id).second)
+            result.push_back(*id);
+    }
+    return result;
+}
+
+namespace {
+
+// The series a destination is in: the shown series, or the series of the shown book's record
+// (read from the records, so it holds while the book is closed between two steps of an open).
+std::optional<QString> seriesOfDestination(const NavigationDestination& destination,
+                                           const std::vector<Manuscript*>& manuscripts)
+{
+    if (destination.kind == Kind::series)
+        return destination.id;
+    if (destination.kind != Kind::manuscriptWorkspace)
+        return std::nullopt;
+    for (Manuscript* manuscript : manuscripts)
+        if (manuscript->documentId() && *manuscript->documentId() == destination.id)
+            return MainAppView::seriesKey(*manuscript);
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<SeriesCitationResolution> MainAppView::navigateToSeriesCitation(SeriesPassageCitation citation,
+                                                                            QString seriesID)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    DocumentManager* library = &m_library;
+    const NavigationDestination start = m_destination;
+    if (currentMirefellSeriesId() != seriesID || !isSeriesMember(seriesID, citation.documentID))
+        co_return SeriesCitationResolution::stale();
+    const std::optional<WritingDocument> previous = library->currentDocument();
+    const auto scopeHolds = [&] {
+        return m_destination == start && seriesOfDestination(start, manuscripts()) == seriesID;
+    };
+    // A draft left for a passage that then turns out stale comes back, so the author is never
+    // left without the draft they were writing.
+    const auto fail = [&](SeriesCitationResolution result) {
+        if (m_destination == start)
+            reopenAfterFailedOpen(previous);
+        return result;
+    };
+
+    const bool mayLeave = co_await prepareToLeaveActiveDocument();
+    if (alive.expired())
+        co_return SeriesCitationResolution::unavailable();
+    if (!mayLeave)
+        co_return SeriesCitationResolution::unavailable();
+    if (!(m_destination == start))
+        co_return fail(SeriesCitationResolution::unavailable());
+
+    const SeriesCitationResolution resolved = co_await library->resolveSeriesCitation(citation);
+    if (alive.expired())
+        co_return SeriesCitationResolution::unavailable();
+    if (resolved.kind != SeriesCitationResolution::Kind::current || !resolved.passage)
+        co_return fail(resolved);
+    const ManuscriptPassage& found = *resolved.passage;
+    const auto bookID = Uuid::parse(citation.documentID);
+    if (!scopeHolds() || !isSeriesMember(seriesID, citation.documentID) || !bookID)
+        co_return fail(SeriesCitationResolution::stale());
+    const std::optional<WritingDocument> book = library->committedManuscript(*bookID);
+    if (!book)
+        co_return fail(SeriesCitationResolution::stale());
+
+    ManuscriptParagraphIndex::Passage passage{found.documentID, found.revision,  found.title,
+                                              found.chapter,    found.paragraph, found.fingerprint};
+    const bool matches = co_await library->matchesIndexedPassage(passage, *book);
+    if (alive.expired())
+        co_return SeriesCitationResolution::unavailable();
+    if (!matches)
+        co_return fail(SeriesCitationResolution::stale());
+    if (!scopeHolds() || library->hasUnsavedChanges() || library->isRestoringRevision()
+        || !isSeriesMember(seriesID, citation.documentID))
+        co_return fail(SeriesCitationResolution::stale());
+
+    library->openDocument(*book);
+    m_pendingCitation = citation;
+    m_pendingRange = TextRange{found.paragraph.location, found.paragraph.length};
+    openManuscriptWorkspaceUnchecked(*book);
+    emit pendingEditorNavigationChanged();
+    emit bringToFrontRequested();
+    co_return resolved;
+}
+
+bool MainAppView::openSeriesParagraph(const ManuscriptParagraphIndex::Passage& passage)
+{
+    if (m_library.hasUnsavedChanges() || m_library.isRestoringRevision())
+        return false;
+    const std::optional<WritingDocument> book = m_library.committedManuscript(passage.documentID);
+    if (!book || !passage.matches(*book))
+        return false;
+    openParagraphAfterLeaving(passage);
+    return true;
+}
+
+QCoro::Task<void> MainAppView::openParagraphAfterLeaving(ManuscriptParagraphIndex::Passage passage)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    DocumentManager* library = &m_library;
+    const std::optional<WritingDocument> previous = library->currentDocument();
+    const NavigationDestination start = m_destination;
+    const bool mayLeave = co_await prepareToLeaveActiveDocument();
+    if (alive.expired())
+        co_return;
+    bool opened = false;
+    if (mayLeave) {
+        const std::optional<WritingDocument> book = library->committedManuscript(passage.documentID);
+        if (book) {
+            const bool matches = co_await library->matchesIndexedPassage(passage, *book);
+            if (alive.expired())
+                co_return;
+            if (matches && !library->hasUnsavedChanges() && !library->isRestoringRevision()) {
+                library->openDocument(*book);
+                m_pendingRange = TextRange{passage.paragraph.location, passage.paragraph.length};
+                m_pendingCitation.reset();
+                openManuscriptWorkspaceUnchecked(*book);
+                emit pendingEditorNavigationChanged();
+                opened = true;
+            }
+        }
+    }
+    if (opened)
+        co_return;
+    if (m_destination == start)
+        reopenAfterFailedOpen(previous);
+    library->showErrorMessage(changedPassageMessage());
+}
+
+void MainAppView::reopenAfterFailedOpen(const std::optional<WritingDocument>& previous)
+{
+    if (!previous || m_library.currentDocument() || m_library.isRestoringRevision())
+        return;
+    if (const auto found = m_library.documentForWorkspaceOpening(Uuid::canonical(previous->id)))
+        openManuscriptWorkspaceUnchecked(*found);
+}
+
+void MainAppView::scheduleLinkedManuscriptMetadataSync(const QUuid& documentID)
+{
+    // Cancel and replace: one update, 0.9 s after the last edit.
+    m_metadataSyncID = documentID;
+    m_metadataSyncTimer->start();
+}
+
 // ---- focus mode and the sidebar ----------------------------------------------------------------
 
 void MainAppView::toggleSidebar()
@@ -779,6 +1056,22 @@ void MainAppView::setFocusMode(bool on)
 
 void MainAppView::handleObservedContentAppear()
 {
+    if (m_context && !m_library.isCatalogLoaded()) {
+        // The catalog still loading would leave its drafts out: the backfill runs once it is in.
+        if (!std::exchange(m_backfillAwaitsCatalog, true))
+            connect(&m_library, &DocumentManager::catalogLoaded, this, [this] {
+                m_backfillAwaitsCatalog = false;
+                backfillManuscripts();
+            }, Qt::SingleShotConnection);
+    } else {
+        backfillManuscripts();
+    }
+    m_appeared = true;
+    continueInitialLaunchFlow();
+}
+
+void MainAppView::backfillManuscripts()
+{
     if (m_context) {
         std::vector<WritingDocument> drafts = knownDraftsForManuscriptBackfill();
         if (!drafts.empty()) {
@@ -791,8 +1084,6 @@ void MainAppView::handleObservedContentAppear()
                 reportFailure(tr("Some drafts could not get their book records. %1").arg(ensured.error().description()));
         }
     }
-    m_appeared = true;
-    continueInitialLaunchFlow();
 }
 
 void MainAppView::continueInitialLaunchFlow()

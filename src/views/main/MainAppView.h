@@ -5,8 +5,11 @@
 // being edited waits until the library has agreed that the draft may be left. No widgets: the
 // window's views read this state and call its operations; the state tells them what changed.
 
+#include "models/ai/SeriesAnswerSources.h"
 #include "models/writing/WritingDocument.h"
 #include "services/NavigationDestination.h"
+#include "services/editor/ManuscriptParagraphIndex.h"
+#include "services/library/SeriesCitationResolution.h"
 #include "services/library/DocumentLibraryCatalog.h"
 #include "viewmodels/InsightsData.h"
 #include "views/export/DocumentNameSheet.h"
@@ -18,6 +21,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace mirefell {
@@ -83,11 +87,26 @@ public:
     void setEditingSeries(WritingSeries* series);
     WritingSeries* pendingSeriesDeletion() const { return m_pendingSeriesDeletion; }
     void setPendingSeriesDeletion(WritingSeries* series);
-    // The width class of the window: 0 below 600 px, 1 below 900 px, 2 from 900 px on.
+    // The width class of the regular layout: 0 below 600 px, 1 below 900 px, 2 from 900 px on.
     int windowWidthClass() const { return m_widthClass; }
+    // The regular layout's width observer.
     void setWindowWidth(int width);
+    // A window narrower than this shows the compact layout: one column under a bar with the
+    // destination's title and the navigation, export, add-document and settings controls.
+    // 700 px is about half of a laptop screen, where the sidebar and header no longer fit
+    // beside a readable page.
+    static constexpr int compactWidthThreshold = 700;
+    bool isCompact() const { return m_isCompact; }
+    // The width of the whole window content: chooses the compact or the regular layout, and
+    // while regular, its width class. Every other piece of state is kept across the switch.
+    void setLayoutWidth(int width);
+    bool showingCompactExportSheet() const { return m_showingCompactExportSheet; }
+    void setShowingCompactExportSheet(bool shown);
     const std::optional<TextRange>& pendingEditorNavigationRange() const { return m_pendingRange; }
-    void consumePendingEditorNavigationRange() { m_pendingRange.reset(); }
+    const std::optional<SeriesPassageCitation>& pendingSeriesCitation() const { return m_pendingCitation; }
+    void setPendingEditorNavigationRange(const std::optional<TextRange>& range);
+    // The editor took the pending range: both the range and the citation go.
+    void consumePendingEditorNavigationRange();
 
     // ---- derived -------------------------------------------------------------------------
     std::vector<WritingSeries*> allSeries() const;
@@ -101,6 +120,12 @@ public:
     bool isDocumentWritingOpen() const;
     bool canCreateDocuments() const;
     WritingSeries* selectedSeries() const;
+    // The compact navigation menu's series: the five most recently updated, equal dates by
+    // title (case-insensitive, localized), equal in both in store order.
+    std::vector<WritingSeries*> compactMenuSeries() const;
+    static constexpr std::size_t compactMenuSeriesLimit = 5;
+    // The draft offered when none is open: the newest of the library's catalog.
+    std::optional<WritingDocument> mostRecentPlaceholderDocument() const;
     QString headerTitle() const;
     QString headerSubtitle() const;
     std::optional<QString> editorHeaderSaveState() const;
@@ -126,6 +151,24 @@ public:
     // Series sheets.
     void confirmSeriesDeletion();
 
+    // ---- series citations and paragraph opening ---------------------------------------------
+    // The books of a series: the parsed document ids of the book records whose series is it.
+    std::set<QUuid> seriesMemberIDs(const QString& seriesID) const;
+    // The other books of a document's series in reading order (missing order counts as 0);
+    // empty for a book without a series.
+    std::vector<QUuid> paragraphSearchSeriesIDs(const QUuid& documentID) const;
+    // Opens a book of the current series at a passage cited in a series-chat answer. Every wait
+    // is followed by a check that the window still shows what it showed when asked, that the
+    // book still belongs to the series and that the passage still matches the saved book.
+    QCoro::Task<SeriesCitationResolution> navigateToSeriesCitation(SeriesPassageCitation citation, QString seriesID);
+    // Opens a paragraph found by the editor's series search; false (nothing shown) when the hit
+    // is already out of date. A hit that goes out of date while the open draft is left is
+    // reported: "This passage has changed. Search again to refresh the results."
+    bool openSeriesParagraph(const ManuscriptParagraphIndex::Passage& passage);
+    // The book record follows the draft's title, date and word count 0.9 s after the last edit.
+    void scheduleLinkedManuscriptMetadataSync(const QUuid& documentID);
+    static constexpr int linkedManuscriptSyncDelayMilliseconds = 900;
+
     // ---- focus, sidebar, launch ------------------------------------------------------------
     void toggleSidebar();
     void toggleFocusMode();
@@ -134,6 +177,8 @@ public:
     // Runs when the window's content is first shown: start-up tasks, then the launch flow.
     void handleObservedContentAppear();
     void continueInitialLaunchFlow();
+    // Every known draft gets its book record (a failure is reported).
+    void backfillManuscripts();
 
     // Notification handlers, also called directly.
     void handleSeriesAttachment(const QString& seriesID, const QString& documentID);
@@ -151,6 +196,13 @@ signals:
     void seriesDeletionRequested(mirefell::WritingSeries* series);
     void documentPickerRequested();
     void settingsRequested();
+    void compactChanged(bool compact);
+    // The export sheet of the compact layout, on the open document with EPUB chosen.
+    void compactExportSheetRequested();
+    // Raise the main window (a citation opened from a chat window).
+    void bringToFrontRequested();
+    // A pending range (and citation) for the editor of the book about to be shown.
+    void pendingEditorNavigationChanged();
     void focusModeChanged(bool on);
     void sidebarVisibilityChanged(bool shown);
 
@@ -164,6 +216,10 @@ private:
     void scheduleInsightsFocus(const QString& documentId, const InsightsDraftFocusAction& focus);
     void observeCommands();
     void reportFailure(const QString& message);
+    QCoro::Task<void> openParagraphAfterLeaving(ManuscriptParagraphIndex::Passage passage);
+    bool isSeriesMember(const QString& seriesID, const QString& documentID) const;
+    // After a failed open that had already left the open draft: that draft comes back.
+    void reopenAfterFailedOpen(const std::optional<WritingDocument>& previous);
 
     DocumentManager& m_library;
     store::ModelContext* m_context;
@@ -183,9 +239,15 @@ private:
     WritingSeries* m_editingSeries = nullptr;
     WritingSeries* m_pendingSeriesDeletion = nullptr;
     int m_widthClass = 2;
+    bool m_isCompact = false;
+    bool m_showingCompactExportSheet = false;
     std::optional<TextRange> m_pendingRange;
+    std::optional<SeriesPassageCitation> m_pendingCitation;
+    class QTimer* m_metadataSyncTimer = nullptr;
+    std::optional<QUuid> m_metadataSyncID;
     std::optional<QUuid> m_lastCurrentID;
     bool m_appeared = false;
+    bool m_backfillAwaitsCatalog = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

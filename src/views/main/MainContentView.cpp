@@ -7,6 +7,7 @@
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
+#include "platform/spelling/SpellChecker.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace mirefell {
 
@@ -29,12 +31,22 @@ using Kind = NavigationDestination::Kind;
 MainContentView::MainContentView(MainAppView& state, QWidget* parent) : QStackedWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("MainContentView"));
-    m_editor = new LibraryDocumentEditor(m_state.library(), this);
-    addWidget(m_editor);
+    // The spelling dictionary loads off the GUI thread now, so the first book opened finds it
+    // ready even though its editor is built only then.
+    (void)QtConcurrent::run([] { SpellChecker::shared().preload(); });
     m_missing = buildMissingPlaceholder();
     addWidget(m_missing);
     m_series = buildSeriesPlaceholder();
     addWidget(m_series);
+}
+
+LibraryDocumentEditor* MainContentView::documentEditor()
+{
+    if (!m_editor) {
+        m_editor = new LibraryDocumentEditor(m_state.library(), this);
+        addWidget(m_editor);
+    }
+    return m_editor;
 }
 
 QWidget* MainContentView::buildHomeView()
@@ -119,10 +131,10 @@ void MainContentView::refresh()
     const NavigationDestination& destination = m_state.selectedDestination();
     switch (destination.kind) {
     case Kind::manuscriptWorkspace: {
-        const bool arriving = currentWidget() != m_editor;
-        setCurrentWidget(m_state.workspaceDocument(destination.id) ? static_cast<QWidget*>(m_editor) : m_missing);
+        const bool arriving = !m_editor || currentWidget() != m_editor;
+        setCurrentWidget(m_state.workspaceDocument(destination.id) ? static_cast<QWidget*>(documentEditor()) : m_missing);
         // Arriving at a book puts the caret in its text, so the author can type at once.
-        if (arriving && currentWidget() == m_editor)
+        if (arriving && m_editor && currentWidget() == m_editor)
             QTimer::singleShot(0, m_editor, [editor = m_editor] {
                 if (RichTextEditor* text = editor->editor()) {
                     QWidget* target = text->textView() && text->textView()->isVisible()

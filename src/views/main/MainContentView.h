@@ -1,7 +1,8 @@
 #pragma once
-// The content column of the main window: one screen per destination. Home, the library and
-// insights are built on first show; a book's workspace shows the document editor; a workspace
-// whose draft cannot be found shows "Draft Not Found".
+// The content column of the main window: one screen per destination. Home, the library,
+// insights and the document editor are built on first show (or first asked for), so the window
+// opens without building screens the author has not reached yet; a book's workspace shows the
+// document editor; a workspace whose draft cannot be found shows "Draft Not Found".
 
 #include <QStackedWidget>
 
@@ -19,7 +20,10 @@ class MainContentView : public QStackedWidget {
 public:
     MainContentView(MainAppView& state, QWidget* parent = nullptr);
 
-    LibraryDocumentEditor* documentEditor() const { return m_editor; }
+    // The document editor, built now when it does not exist yet.
+    LibraryDocumentEditor* documentEditor();
+    // The document editor when it has been built.
+    LibraryDocumentEditor* builtDocumentEditor() const { return m_editor; }
     // Another screen in place of home or the library (built on first show).
     void setHomeFactory(std::function<QWidget*()> factory) { m_homeFactory = std::move(factory); }
     void setLibraryFactory(std::function<QWidget*()> factory) { m_libraryFactory = std::move(factory); }
@@ -38,7 +42,7 @@ private:
     QWidget* buildSeriesPlaceholder();
 
     MainAppView& m_state;
-    LibraryDocumentEditor* m_editor;
+    LibraryDocumentEditor* m_editor = nullptr;
     QWidget* m_home = nullptr;
     QWidget* m_libraryScreen = nullptr;
     QWidget* m_insights = nullptr;

@@ -8,10 +8,12 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/main/AppSidebar.h"
+#include "views/main/CompactToolbar.h"
 #include "views/main/FooterBar.h"
 #include "views/main/HeaderBar.h"
 #include "views/main/MainAppView.h"
 #include "views/main/MainContentView.h"
+#include "views/main/WorkspaceEditorHost.h"
 #include "models/writing/WritingSeries.h"
 
 #include <QFrame>
@@ -51,6 +53,9 @@ MainShellView::MainShellView(MainAppView& state, Settings& settings, CommandCent
     auto* column = new QVBoxLayout(m_mainColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_compactBar = new CompactToolbar(state, m_mainColumn);
+    m_compactBar->hide();
+    column->addWidget(m_compactBar);
     m_header = new HeaderBar(state.library(), commands, m_mainColumn);
     column->addWidget(m_header);
     m_content = new MainContentView(state, m_mainColumn);
@@ -94,6 +99,8 @@ MainShellView::MainShellView(MainAppView& state, Settings& settings, CommandCent
         });
     });
     connect(&state, &MainAppView::destinationChanged, this, &MainShellView::refresh);
+    connect(&state, &MainAppView::compactChanged, this, &MainShellView::refresh);
+    m_editorHost = new WorkspaceEditorHost(state, *m_content->documentEditor(), this);
 
     DocumentManager& library = state.library();
     connect(&library, &DocumentManager::statsChanged, this, &MainShellView::refreshFooter);
@@ -156,6 +163,20 @@ void MainShellView::refresh()
     if (m_refreshing)
         return;
     m_refreshing = true;
+    if (m_state.isCompact()) {
+        // One column: no sidebar, no header; the footer below an open document, whatever
+        // focus mode says.
+        m_sideColumn->setVisible(false);
+        m_header->setVisible(false);
+        m_compactBar->setVisible(true);
+        m_compactBar->refresh();
+        m_content->refresh();
+        m_footer->setVisible(m_state.isDocumentWritingOpen());
+        refreshFooter();
+        m_refreshing = false;
+        return;
+    }
+    m_compactBar->setVisible(false);
     const bool focus = m_state.isFocusMode();
     const bool documentFocus = m_state.isDocumentFocusModeActive();
     const bool veryNarrow = m_state.windowWidthClass() == 0;
@@ -232,7 +253,7 @@ void MainShellView::countStatistics()
 void MainShellView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_state.setWindowWidth(width());
+    m_state.setLayoutWidth(width());
 }
 
 } // namespace mirefell

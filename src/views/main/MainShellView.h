@@ -1,8 +1,11 @@
 #pragma once
-// The main window's regular layout: the sidebar column (or its icon strip), and the main column
-// with the header bar, the destination's screen and the footer bar below an open document. In
-// focus mode the main column stands alone; with a document open for writing it also drops its
-// header and footer. Follows the window state in MainAppView.
+// The main window's layouts. The regular layout: the sidebar column (or its icon strip), and the
+// main column with the header bar, the destination's screen and the footer bar below an open
+// document. In focus mode the main column stands alone; with a document open for writing it
+// also drops its header and footer. The compact layout of a narrow window: the main column
+// alone, under the compact bar (navigation menu, title, export, add document, settings), with
+// the footer below an open document. Both show the same screens, so switching keeps the
+// editor and everything in it. Follows the window state in MainAppView.
 
 #include <QWidget>
 
@@ -16,11 +19,13 @@ namespace mirefell {
 
 class AppSidebar;
 class CommandCenter;
+class CompactToolbar;
 class FooterBar;
 class HeaderBar;
 class MainAppView;
 class MainContentView;
 class Settings;
+class WorkspaceEditorHost;
 
 class MainShellView : public QWidget {
     Q_OBJECT
@@ -29,10 +34,12 @@ public:
 
     AppSidebar* sidebar() const { return m_sidebar; }
     HeaderBar* header() const { return m_header; }
+    CompactToolbar* compactBar() const { return m_compactBar; }
     FooterBar* footer() const { return m_footer; }
     MainContentView* content() const { return m_content; }
     QWidget* collapsedStrip() const { return m_strip; }
     QSplitter* splitter() const { return m_splitter; }
+    WorkspaceEditorHost* editorHost() const { return m_editorHost; }
 
     // Rebuilds what depends on the window state.
     void refresh();
@@ -53,9 +60,11 @@ private:
     AppSidebar* m_sidebar;
     QWidget* m_strip;
     QWidget* m_mainColumn;
+    CompactToolbar* m_compactBar;
     HeaderBar* m_header;
     MainContentView* m_content;
     FooterBar* m_footer;
+    WorkspaceEditorHost* m_editorHost = nullptr;
     QTimer* m_statisticsTimer;
     quint64 m_statisticsGeneration = 0;
     bool m_refreshing = false;

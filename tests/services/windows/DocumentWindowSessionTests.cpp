@@ -8,6 +8,9 @@
 #include "support/LibraryTestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -268,4 +271,180 @@ TEST_F(WindowSessionTest, PreparingForQuitStopsAtTheFirstSessionThatFails)
     EXPECT_TRUE(order[1]->hasUnsavedChanges());
     EXPECT_TRUE(order[2]->hasUnsavedChanges()); // never asked
     EXPECT_EQ(writes, 2);
+}
+
+// ---- save as -----------------------------------------------------------------------------------
+
+// Save As through the library's panel (stubbed): a confirmed file makes the session's document
+// follow it; the author typing while the panel is open keeps the newer text, takes the new name
+// and stays unsaved; a cancel changes nothing; a refused file says why in the library's words.
+TEST_F(WindowSessionTest, SaveAsFollowsTheNewFileKeepsTypingDoneMeanwhileAndSaysWhyItFailed)
+{
+    auto library = make();
+    library->setAutoSaveEnabled(false);
+    QTemporaryDir elsewhere;
+    std::optional<DocumentManager::SaveAsPanelChoice> answer;
+    std::function<void()> whileOpen;
+    int asked = 0;
+    library->setSaveAsPanel([&](DocumentManager::SaveAsPanelRequest)
+                                -> QCoro::Task<std::optional<DocumentManager::SaveAsPanelChoice>> {
+        ++asked;
+        if (whileOpen)
+            whileOpen();
+        co_return answer;
+    });
+    DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("First words")), library.get());
+    session.markDocumentModified();
+    const QUuid id = session.document().id;
+
+    session.saveAs(); // cancelled
+    ASSERT_TRUE(pumpUntil([&] { return asked == 1; }));
+    QTest::qWait(20);
+    EXPECT_EQ(session.document().title, QStringLiteral("Draft"));
+    EXPECT_TRUE(session.hasUnsavedChanges());
+
+    const QString copy = QDir(elsewhere.path()).filePath(QStringLiteral("Clean Copy.rtf"));
+    answer = DocumentManager::SaveAsPanelChoice{copy, true};
+    session.saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return session.saveStatus() == SaveStatus::saved; }));
+    EXPECT_EQ(session.document().title, QStringLiteral("Clean Copy"));
+    EXPECT_EQ(session.document().id, id);
+    EXPECT_EQ(session.document().originalFileURL, QUrl::fromLocalFile(copy));
+    EXPECT_FALSE(session.hasUnsavedChanges());
+    EXPECT_EQ(fileText(copy), QStringLiteral("First words"));
+
+    const QString second = QDir(elsewhere.path()).filePath(QStringLiteral("Later.rtf"));
+    answer = DocumentManager::SaveAsPanelChoice{second, true};
+    whileOpen = [&] {
+        session.setDocumentContent(AttributedString(QStringLiteral("First words and more")));
+        session.markDocumentModified();
+    };
+    session.saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return session.document().title == QStringLiteral("Later"); }));
+    EXPECT_EQ(session.document().content.string(), QStringLiteral("First words and more"));
+    EXPECT_EQ(fileText(second), QStringLiteral("First words")); // what the panel was opened for
+    EXPECT_TRUE(session.hasUnsavedChanges());
+    EXPECT_EQ(session.saveStatus(), SaveStatus::unsaved);
+
+    whileOpen = nullptr;
+    QDir().mkpath(local());
+    answer = DocumentManager::SaveAsPanelChoice{QDir(local()).filePath(QStringLiteral("Inside.rtf")), true};
+    session.saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return session.errorMessage().has_value(); }));
+    EXPECT_TRUE(session.errorMessage()->startsWith(QStringLiteral("Failed to save document: ")));
+    EXPECT_EQ(session.document().title, QStringLiteral("Later"));
+    EXPECT_EQ(session.saveStatus(), SaveStatus::unsaved);
+}
+
+// A copy written with "Switch to new file" off is not the document's save: its own file still
+// lacks the edits, so they stay unsaved until they are written there.
+TEST_F(WindowSessionTest, ACopyLeavesTheDocumentsOwnEditsUnsaved)
+{
+    auto library = make();
+    library->setAutoSaveEnabled(false);
+    QTemporaryDir elsewhere;
+    const QString copy = QDir(elsewhere.path()).filePath(QStringLiteral("Copy.rtf"));
+    library->setSaveAsPanel([&](DocumentManager::SaveAsPanelRequest)
+                                -> QCoro::Task<std::optional<DocumentManager::SaveAsPanelChoice>> {
+        co_return DocumentManager::SaveAsPanelChoice{copy, false};
+    });
+    DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("Words")), library.get());
+    session.markDocumentModified();
+    session.saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(copy); }));
+    QTest::qWait(50);
+    EXPECT_EQ(fileText(copy), QStringLiteral("Words"));
+    EXPECT_EQ(session.document().title, QStringLiteral("Draft"));
+    EXPECT_TRUE(session.hasUnsavedChanges());
+    EXPECT_TRUE(session.requiresClosePreparation());
+    ASSERT_TRUE(QCoro::waitFor(session.performSave(true, false)));
+    EXPECT_EQ(library->document(Uuid::canonical(session.document().id))->content.string(), QStringLiteral("Words"));
+}
+
+// ---- quitting without asking ---------------------------------------------------------------------
+
+// A logout or a termination signal: every session writes what it holds, the editor's held-back
+// typing included, whatever the autosave setting and without a question; one failure does not
+// keep the others from being written.
+TEST_F(WindowSessionTest, QuittingWithoutAskingWritesEverySessionAndReportsAFailure)
+{
+    auto library = controlledLibrary();
+    library->setAutoSaveEnabled(false);
+    DocumentPopOutWindowRegistry registry;
+    std::vector<std::unique_ptr<DocumentWindowSession>> sessions;
+    for (const QString& title : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        sessions.push_back(std::make_unique<DocumentWindowSession>(draft(title, title), library.get()));
+        registry.registerSession(sessions.back().get(), Uuid::canonical(sessions.back()->document().id));
+        sessions.back()->setUnsavedChangesPrompt([] {
+            ADD_FAILURE() << "nobody is asked";
+            return DocumentManager::UnsavedChangesAnswer::cancel;
+        });
+    }
+    sessions[0]->markDocumentModified();
+    HoldingEditor held(*sessions[1], QStringLiteral("B and the last keystrokes"));
+    sessions[2]->markDocumentModified();
+    failingTitles << QStringLiteral("A");
+
+    EXPECT_FALSE(QCoro::waitFor(registry.saveAllBeforeQuitting()));
+    EXPECT_TRUE(sessions[0]->hasUnsavedChanges());
+    EXPECT_FALSE(sessions[1]->hasUnsavedChanges());
+    EXPECT_FALSE(sessions[2]->hasUnsavedChanges());
+    EXPECT_TRUE(writtenTexts.contains(QStringLiteral("B and the last keystrokes")));
+    EXPECT_TRUE(writtenTexts.contains(QStringLiteral("C")));
+
+    failingTitles.clear();
+    EXPECT_TRUE(QCoro::waitFor(registry.saveAllBeforeQuitting()));
+    EXPECT_FALSE(sessions[0]->hasUnsavedChanges());
+}
+
+// ---- restoring a revision ----------------------------------------------------------------------
+
+// A restore in a pop-out window: the window's unsaved typing is saved first (so it stays in the
+// history), the picked revision replaces the text on disk and in the window, and the session
+// is saved with counts of the restored text. Quitting meanwhile is refused for that window.
+TEST_F(WindowSessionTest, ARestoreSavesTheTypingFirstAndReplacesTheText)
+{
+    DocumentManager::Options options = libraryOptions();
+    options.editorSyncSettle = []() -> QCoro::Task<void> { co_return; };
+    options.revisionSnapshotsDirectory = root.filePath(QStringLiteral("history"));
+    auto library = std::make_unique<DocumentManager>(std::move(options));
+    library->setAutoSaveEnabled(false);
+    const WritingDocument created = library->createDocument(QStringLiteral("Draft"), false);
+    DocumentWindowSession session(created, library.get());
+    const auto write = [&](const QString& text) {
+        session.setDocumentContent(AttributedString(text));
+        session.markDocumentModified();
+    };
+    write(QStringLiteral("The first version"));
+    ASSERT_TRUE(QCoro::waitFor(session.performSave(true, false)));
+    write(QStringLiteral("A second, longer version of it"));
+    ASSERT_TRUE(QCoro::waitFor(session.performSave(true, false)));
+    const auto entries = awaitResult(library->revisionHistoryEntries(created.id));
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2u);
+    const QString firstRevision = entries->back().id; // newest first
+
+    write(QStringLiteral("Typing not yet saved"));
+    const quint64 before = session.editRevision();
+    int replaced = 0;
+    QObject::connect(&session, &DocumentWindowSession::contentReplaced, [&] { ++replaced; });
+    auto restoring = session.restoreRevision(firstRevision);
+    EXPECT_TRUE(session.isRestoringRevision());
+    EXPECT_FALSE(QCoro::waitFor(session.prepareForDocumentTransition())); // no quit meanwhile
+    const auto restored = awaitResult(std::move(restoring));
+    ASSERT_TRUE(restored) << restored.error().description().toStdString();
+    EXPECT_FALSE(session.isRestoringRevision());
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(session.document().content.string(), QStringLiteral("The first version"));
+    EXPECT_EQ(session.wordCount(), 3);
+    EXPECT_EQ(session.editRevision(), before + 1);
+    EXPECT_EQ(session.saveStatus(), SaveStatus::saved);
+    EXPECT_FALSE(session.hasUnsavedChanges());
+    EXPECT_EQ(library->document(Uuid::canonical(created.id))->content.string(), QStringLiteral("The first version"));
+    const auto history = awaitResult(library->revisionHistoryEntries(created.id));
+    ASSERT_TRUE(history);
+    QStringList texts;
+    for (const auto& entry : *history)
+        texts << awaitResult(library->revisionText(entry.id, created.id)).valueOr(QString());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Typing not yet saved")));
 }

@@ -1,9 +1,21 @@
 #include "models/writing/WritingDocument.h"
+#include "models/ModelSchema.h"
+#include "models/ai/AISettings.h"
+#include "models/story/ContinuityIssue.h"
+#include "models/story/EntityProfile.h"
+#include "models/writing/Manuscript.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/ai/AIServiceManager.h"
+#include "services/ai/AppVariant.h"
+#include "support/LocalHttpServer.h"
+#include "views/editor/ContinuityCheckerView.h"
 #include "platform/Settings.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/audio/FakeSpeechSynthesizer.h"
 #include "services/audio/TextToSpeechService.h"
+#include "support/AppearanceShots.h"
 #include "support/OutsideReaders.h"
 #include "viewmodels/TextToSpeechViewModel.h"
 #include "views/components/EditorFormattingBar.h"
@@ -12,6 +24,7 @@
 #include "views/components/StyledFindReplaceBar.h"
 #include "views/components/ToolbarIconButton.h"
 #include "views/editor/FocusModeVeil.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/StyledButton.h"
 #include <QCryptographicHash>
 #include "views/editor/DocumentEditorView.h"
@@ -22,7 +35,17 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/VersionHistoryView.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QProcess>
+#include <QTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +83,8 @@ struct Host {
     std::unique_ptr<DocumentEditorView> screen;
 
     Host(const QString& id, const QString& text, Settings& settings, CommandCenter& commands,
-         TextToSpeechService* speech = nullptr, QString docTitle = QStringLiteral("The Salt Road"))
+         TextToSpeechService* speech = nullptr, QString docTitle = QStringLiteral("The Salt Road"),
+         const std::function<void(DocumentEditorInputs&)>& more = {})
         : content(text), title(std::move(docTitle))
     {
         DocumentEditorInputs in;
@@ -82,6 +106,8 @@ struct Host {
         in.onShowError = [this](const QString& m) { errors.push_back(m); };
         in.chooseSaveLocation = [this](const QString&, const QString&, const QString&) { return savePath; };
         in.openExportedFile = [](const QString&) {};
+        if (more)
+            more(in);
         screen = std::make_unique<DocumentEditorView>(std::move(in), nullptr, &settings, &commands, speech);
         screen->resize(1000, 700);
         screen->show();
@@ -127,8 +153,8 @@ TEST_F(Screens, TwoScreensObeyOnlyTheCommandsAddressedToThem)
     EXPECT_FALSE(b.screen->showingFindReplace());
     EXPECT_TRUE(b.screen->showingEditorPanel());
     EXPECT_FALSE(a.screen->showingEditorPanel());
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_NE(w->objectName(), QStringLiteral("ContinuityIssuesSheet"));
+    EXPECT_FALSE(a.screen->continuitySheet());
+    EXPECT_FALSE(b.screen->continuitySheet());
 
     // The formatting bar of B addresses B alone, whichever screen was active.
     b.screen->editor()->setSelectedRange({5, 4});
@@ -232,6 +258,82 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
     EXPECT_TRUE(bar->replaceRow()->isVisible());
 }
 
+TEST_F(Screens, TheBarsMatchCaseAndWholeWordTogglesNarrowTheSearch)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("The cat sat. The Cat ran. A category."), *settings, commands);
+    QApplication::setActiveWindow(h.screen.get());
+    h.view()->setFocus();
+    QTest::keyClick(h.view(), Qt::Key_F, Qt::ControlModifier);
+    StyledFindReplaceBar* bar = h.screen->findBar();
+    ASSERT_TRUE(bar->findField()->hasFocus());
+    QTest::keyClicks(bar->findField(), QStringLiteral("cat"));
+    ASSERT_TRUE(pump([&] { return bar->matchCount() == 3; }, 5000)) << bar->matchCount();
+
+    // Alt+C and Alt+W from the search field; each change searches again.
+    const struct {
+        Qt::Key key;
+        bool matchCase, wholeWord;
+        int count;
+    } steps[] = {
+        {Qt::Key_C, true, false, 2},  // "cat", "cat" of "category"
+        {Qt::Key_W, true, true, 1},   // "cat" alone
+        {Qt::Key_C, false, true, 2},  // "cat", "Cat"
+        {Qt::Key_W, false, false, 3},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(bar->findField(), step.key, Qt::AltModifier);
+        EXPECT_EQ(bar->matchCaseButton()->isChecked(), step.matchCase);
+        EXPECT_EQ(bar->wholeWordButton()->isChecked(), step.wholeWord);
+        EXPECT_TRUE(pump([&] { return bar->matchCount() == step.count; }, 5000))
+            << step.matchCase << step.wholeWord << " got " << bar->matchCount();
+    }
+    EXPECT_EQ(bar->findText(), QStringLiteral("cat")); // the keys typed nothing
+
+    // The toggles answer the mouse too, and keep their state for the next opening.
+    QTest::mouseClick(bar->wholeWordButton(), Qt::LeftButton);
+    EXPECT_TRUE(pump([&] { return bar->matchCount() == 2; }, 5000));
+    QTest::keyClick(bar->findField(), Qt::Key_Escape);
+    ASSERT_FALSE(h.screen->showingFindReplace());
+    h.screen->editor()->setSelectedRange({17, 3}); // "Cat"
+    QTest::keyClick(h.view(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(bar->wholeWordButton()->isChecked());
+    EXPECT_EQ(bar->findText(), QStringLiteral("Cat"));
+    EXPECT_TRUE(pump([&] { return bar->matchCount() == 2; }, 5000));
+}
+
+TEST(StyledFindReplaceBar, TheReplaceRowSlidesOrJumpsWithReduceMotion)
+{
+    StyledFindReplaceBar bar({});
+    bar.resize(500, 100);
+    bar.show();
+    AccessibilitySettings& accessibility = AccessibilitySettings::shared();
+    const bool before = accessibility.reduceMotion();
+    accessibility.setReduceMotion(false);
+    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
+    EXPECT_TRUE(bar.showReplace());
+    EXPECT_TRUE(bar.replaceRow()->isVisible());
+    EXPECT_TRUE(bar.isAnimatingReplaceRow());
+    EXPECT_LT(bar.replaceRow()->maximumHeight(), bar.replaceRow()->sizeHint().height());
+    ASSERT_TRUE(pump([&] { return !bar.isAnimatingReplaceRow(); }, 5000));
+    EXPECT_TRUE(bar.replaceRow()->isVisible());
+    EXPECT_EQ(bar.replaceRow()->maximumHeight(), QWIDGETSIZE_MAX); // no longer held to the slide's height
+    // Hiding slides it out; a toggle back midway turns round from where it stands.
+    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
+    EXPECT_TRUE(bar.replaceRow()->isVisible());
+    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
+    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
+    ASSERT_TRUE(pump([&] { return !bar.isAnimatingReplaceRow(); }, 5000));
+    EXPECT_FALSE(bar.replaceRow()->isVisible());
+
+    accessibility.setReduceMotion(true);
+    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
+    EXPECT_FALSE(bar.isAnimatingReplaceRow());
+    EXPECT_TRUE(bar.replaceRow()->isVisible());
+    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
+    EXPECT_FALSE(bar.replaceRow()->isVisible());
+    accessibility.setReduceMotion(before);
+}
+
 TEST_F(Screens, CtrlKeysFormatAndZoomOnlyThisScreen)
 {
     Host a(QStringLiteral("A"), QStringLiteral("Alpha text here."), *settings, commands);
@@ -276,6 +378,19 @@ TEST_F(Screens, TheOutlineJumpsToAHeading)
     EXPECT_TRUE(pump([&] { return !h.screen->outlineSheet(); }, 1000));
     EXPECT_NE(h.screen->editor()->selectedRange(), (TextRange{39, 9})); // not before 0.2 s
     ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{39, 9}; }, 2000));
+
+    // The same with the keyboard: End, Up and Return pick "Chapter 1".
+    h.screen->showDocumentOutline();
+    ASSERT_TRUE(h.screen->outlineSheet());
+    list = h.screen->outlineSheet()->findChild<DocumentOutlineListView*>();
+    ASSERT_TRUE(pump([&] { return list->items().size() == 3; }));
+    rows = list->list();
+    rows->setFocus();
+    QTest::keyClick(rows, Qt::Key_End);
+    QTest::keyClick(rows, Qt::Key_Up);
+    QTest::keyClick(rows, Qt::Key_Return);
+    EXPECT_TRUE(pump([&] { return !h.screen->outlineSheet(); }, 1000));
+    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{19, 9}; }, 2000));
 
     // No headings: the empty state.
     DocumentOutlineListView empty({}, QStringLiteral("Add headings"), QStringLiteral("Jump"));
@@ -338,7 +453,13 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     EXPECT_EQ(h.modified, 0);
     h.refuse = false;
     h.screen->refreshEditability();
-    ASSERT_TRUE(h.screen->prepareSubmissionLayout());
+    // The workflow bar's button and the confirmation, with the keyboard.
+    auto* apply = h.screen->pageWorkflowBar()->findChild<QToolButton*>(QStringLiteral("SubmissionLayoutButton"));
+    ASSERT_TRUE(apply);
+    QTest::keyClick(apply, Qt::Key_Space);
+    auto* confirm = h.screen->findChild<QDialog*>(QStringLiteral("SubmissionFormatInfo"));
+    ASSERT_TRUE(confirm);
+    QTest::keyClick(confirm, Qt::Key_Return);
     EXPECT_TRUE(h.text().contains(QStringLiteral("[Your Name]")));
     EXPECT_TRUE(h.text().contains(QStringLiteral("It was a dark night.")));
     EXPECT_GE(h.modified, 1);
@@ -348,7 +469,7 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     h.savePath = dir.filePath(QStringLiteral("draft.pdf"));
     QString written;
     QObject::connect(h.screen.get(), &DocumentEditorView::exportFinished, [&](const QString& p) { written = p; });
-    h.screen->exportToPDF();
+    commands.post(CommandNames::exportToPDF, h.screen->editorScopeID()); // as the menu's Ctrl+Alt+P
     ASSERT_TRUE(pump([&] { return !written.isEmpty(); }, 20000));
     if (const auto text = test::runForOutput(QStringLiteral("pdftotext"), {written, QStringLiteral("-")}))
         EXPECT_TRUE(text->contains(QStringLiteral("dark night")));
@@ -356,7 +477,7 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     // The submission DOCX of this screen's own document.
     written.clear();
     h.savePath = dir.filePath(QStringLiteral("draft-submission.docx"));
-    h.screen->exportSubmissionDocX();
+    commands.post(CommandNames::exportSubmissionDocX, h.screen->editorScopeID());
     ASSERT_TRUE(pump([&] { return !written.isEmpty() || !h.errors.empty(); }, 20000));
     ASSERT_TRUE(h.errors.empty()) << h.errors.front().toStdString();
     if (const auto text = test::pandocPlainText(written, QStringLiteral("docx")))
@@ -397,6 +518,16 @@ TEST_F(Screens, ReadAloudPausesForHistoryAndPutsTheCaretAfterTheLastWord)
     EXPECT_EQ(h.screen->readAloud()->playbackState(), PlaybackState::paused); // not resumed
     EXPECT_TRUE(h.screen->writingToolsButton()->isVisible());
 
+    // The bar's primary button resumes and pauses from the keyboard.
+    auto* primary = h.screen->readAloudBar()->findChild<QToolButton*>(QStringLiteral("ReadAloudPrimaryButton"));
+    ASSERT_TRUE(primary);
+    QTest::keyClick(primary, Qt::Key_Space);
+    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->playbackState() == PlaybackState::speaking; }, 2000));
+    EXPECT_EQ(primary->text(), QStringLiteral("Pause"));
+    QTest::keyClick(primary, Qt::Key_Space);
+    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->playbackState() == PlaybackState::paused; }, 2000));
+    EXPECT_EQ(primary->text(), QStringLiteral("Resume"));
+
     h.screen->stopReadAloud();
     ASSERT_TRUE(pump([&] { return h.screen->readAloud()->playbackState() == PlaybackState::idle; }, 2000));
     EXPECT_FALSE(h.screen->readAloudBar()->isVisible());
@@ -407,31 +538,305 @@ TEST_F(Screens, ReadAloudPausesForHistoryAndPutsTheCaretAfterTheLastWord)
     EXPECT_TRUE(h.errors[0].startsWith(QStringLiteral("Read Aloud failed: ")));
 }
 
+TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("Today's draft."), *settings, commands);
+    QStringList restored;
+    VersionHistoryOperations ops;
+    ops.load = []() -> QCoro::Task<Expected<std::vector<VersionHistoryOperations::Entry>, QString>> {
+        co_return std::vector<VersionHistoryOperations::Entry>{
+            {QStringLiteral("new"), QDateTime::currentDateTimeUtc()},
+            {QStringLiteral("old"), QDateTime::currentDateTimeUtc().addSecs(-3600)}};
+    };
+    ops.restore = [&restored](QString id) -> QCoro::Task<Expected<std::optional<QString>, QString>> {
+        restored << id;
+        co_return std::optional<QString>();
+    };
+    ops.loadRevisionText = [](QString) -> QCoro::Task<Expected<QString, QString>> { co_return QStringLiteral("Old draft."); };
+    ops.preview = [](QString) -> QCoro::Task<Expected<AttributedString, QString>> { co_return AttributedString(); };
+    ops.loadUsage = []() -> QCoro::Task<Expected<qint64, QString>> { co_return qint64(2048); };
+    h.screen->setHistoryOperations(ops);
+    h.screen->setShowsHistory(true);
+    VersionHistoryView* history = h.screen->historyView();
+    ASSERT_TRUE(history);
+    EXPECT_FALSE(h.screen->toolbarSection()->isVisible());
+    ASSERT_TRUE(pump([&] { return !history->isLoading() && history->revisions().size() == 2; }, 5000));
+
+    // Down picks the older version; the button and the confirmation answer Space and Return.
+    auto* list = history->findChild<QListWidget*>();
+    ASSERT_TRUE(list);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(history->selection(), QStringLiteral("old"));
+    QPushButton* restore = nullptr;
+    for (QPushButton* b : history->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Restore Version"))
+            restore = b;
+    ASSERT_TRUE(restore);
+    QTest::keyClick(restore, Qt::Key_Space);
+    QMessageBox* confirm = nullptr;
+    ASSERT_TRUE(pump([&] { return (confirm = history->findChild<QMessageBox*>()) && confirm->isVisible(); }, 2000));
+    QTest::keyClick(confirm, Qt::Key_Return);
+    ASSERT_TRUE(pump([&] { return !history->isRestoring() && history->status(); }, 5000));
+    EXPECT_EQ(restored, QStringList{QStringLiteral("old")});
+    EXPECT_EQ(history->status()->kind, VersionHistoryView::RestoreStatus::Kind::saved);
+
+    h.screen->setShowsHistory(false);
+    EXPECT_TRUE(h.screen->toolbarSection()->isVisible());
+    EXPECT_TRUE(h.screen->editor()->isVisible());
+}
+
 TEST_F(Screens, ThePanelFixesAndIgnoresIssuesThroughTheDocument)
 {
+    // Each step waits for the panel's own state (analysis over, its body redrawn) with a deadline
+    // long enough for a machine under heavy load; none of them passes on a timer alone.
+    constexpr int deadline = 60000;
     Host h(QStringLiteral("A"), QStringLiteral("Teh cat sat on the mat. Teh dog barked."), *settings, commands);
     commands.post(CommandNames::showProofingPanel, h.screen->editorScopeID());
     EditorPanelView* panel = h.screen->panel();
     ASSERT_TRUE(panel->isVisible());
-    ASSERT_TRUE(pump([&] { return panel->model()->lastAnalysis() && !panel->model()->isAnalyzing(); }, 15000));
-    ASSERT_TRUE(pump([&] { return panel->body()->findChild<QPushButton*>(QStringLiteral("SpellingRow")); }));
-    QTest::mouseClick(panel->body()->findChild<QPushButton*>(QStringLiteral("SpellingRow")), Qt::LeftButton);
-    ASSERT_TRUE(pump([&] { return panel->body()->findChild<QWidget*>(QStringLiteral("IssueNavigator")); }));
-    EXPECT_EQ(h.screen->editor()->selectedRange(), (TextRange{0, 3}));
-    auto* chip = panel->body()->findChild<QPushButton*>(QStringLiteral("SuggestionChip"));
-    ASSERT_TRUE(chip);
+    const auto settled = [&] {
+        return panel->model()->lastAnalysis() && !panel->model()->isAnalyzing() && !panel->isRebuildPending();
+    };
+    const auto button = [&](const char* name) { return panel->body()->findChild<QPushButton*>(QString::fromLatin1(name)); };
+    ASSERT_TRUE(pump([&] { return settled() && button("SpellingRow"); }, deadline));
+    QTest::mouseClick(button("SpellingRow"), Qt::LeftButton);
+    ASSERT_TRUE(pump(
+        [&] {
+            return settled() && panel->body()->findChild<QWidget*>(QStringLiteral("IssueNavigator")) && button("SuggestionChip")
+                   && h.screen->editor()->selectedRange() == TextRange{0, 3};
+        },
+        deadline));
+    QPushButton* chip = button("SuggestionChip");
     const QString suggestion = chip->text();
-    QTest::mouseClick(chip, Qt::LeftButton);
+    QTest::keyClick(chip, Qt::Key_Space);
     EXPECT_TRUE(h.text().startsWith(suggestion + QStringLiteral(" cat")));
     EXPECT_EQ(h.modified, 1);
     // The second "Teh" is next; ignoring it once leaves the text alone and ends the session.
-    QTest::qWait(50); // the panel redraws for the new selection
-    ASSERT_TRUE(pump([&] { return panel->body()->findChild<QPushButton*>(QStringLiteral("IgnoreOnce")); }));
-    ASSERT_TRUE(panel->model()->selectedIssue());
-    EXPECT_EQ(panel->model()->selectedIssue()->word, QStringLiteral("Teh"));
-    QTest::mouseClick(panel->body()->findChild<QPushButton*>(QStringLiteral("IgnoreOnce")), Qt::LeftButton);
+    ASSERT_TRUE(pump(
+        [&] {
+            const auto& selected = panel->model()->selectedIssue();
+            return settled() && selected && selected->word == QLatin1String("Teh") && button("IgnoreOnce");
+        },
+        deadline));
+    QTest::keyClick(button("IgnoreOnce"), Qt::Key_Space);
     EXPECT_FALSE(panel->model()->selectedIssue());
     EXPECT_TRUE(h.text().contains(QStringLiteral("Teh dog")));
+}
+
+// A store with the provider's settings and one profile, and the provider itself on 127.0.0.1.
+struct ContinuityScreens : Screens {
+    std::unique_ptr<store::ModelContainer> container;
+    test::LocalHttpServer server;
+    ai::AIServiceManager manager{ai::AppVariant::direct};
+
+    void SetUp() override
+    {
+        Screens::SetUp();
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(*opened);
+        context().setAutosaveInterval(0);
+        manager.updateOpenAICompatibleLocalEndpoint(server.baseAddress());
+        auto* ai = context().create<AISettings>();
+        ai->setProvider(AIProviderType::openAICompatibleLocal);
+        ai->setModel(QStringLiteral("story-model"), AIProviderType::openAICompatibleLocal);
+        auto* mara = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mara"));
+        CharacterPhysical physical;
+        physical.eyeColor = QStringLiteral("Green");
+        mara->setPhysical(physical);
+    }
+    store::ModelContext& context() { return container->mainContext(); }
+    std::function<void(DocumentEditorInputs&)> storyInputs()
+    {
+        return [this](DocumentEditorInputs& in) {
+            in.storyContext = [this] { return &context(); };
+            in.aiServices = &manager;
+        };
+    }
+    // The provider answers after `delayMs` with these issues as the assistant's text.
+    void replyWith(const QString& issuesJson, int delayMs)
+    {
+        const QJsonObject message{{"role", "assistant"}, {"content", issuesJson}};
+        const QJsonObject choice{{"index", 0}, {"message", message}, {"finish_reason", "stop"}};
+        const QJsonObject body{{"model", "story-model"}, {"choices", QJsonArray{choice}}};
+        test::ScriptedResponse response = test::ScriptedResponse::json(QJsonDocument(body).toJson(QJsonDocument::Compact));
+        response.pieces = {{response.body, delayMs}};
+        server.route(QStringLiteral("/v1/chat/completions"), response);
+    }
+};
+
+TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
+{
+    const QString text = QStringLiteral("Mara's blue eyes narrowed at the gate. ") + QString(90, QLatin1Char('.'));
+    Host h(QStringLiteral("A"), text, *settings, commands, nullptr, QStringLiteral("The Salt Road"), storyInputs());
+    Host other(QStringLiteral("B"), QStringLiteral("Another book."), *settings, commands);
+    replyWith(QStringLiteral(R"({"issues":[{"entityName":"Mara","type":"timeline_conflict","severity":"error","description":"Seen in two towns at once"}]})"),
+              1500);
+    const auto entry = [&](const DocumentEditorView& screen) -> QAction* {
+        for (QAction* a : screen.mirefellMenu()->entries()->actions())
+            if (a->text() == QLatin1String("Check Continuity") || a->text() == QLatin1String("Checking..."))
+                return a;
+        return nullptr;
+    };
+    ASSERT_TRUE(entry(*h.screen));
+    entry(*h.screen)->trigger();
+    ContinuityCheckerView* sheet = h.screen->continuitySheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->isModal());
+    EXPECT_EQ(sheet->page(), ContinuityCheckerView::Page::loading);
+    EXPECT_EQ(entry(*h.screen)->text(), QStringLiteral("Checking..."));
+    EXPECT_FALSE(entry(*h.screen)->isEnabled());
+    EXPECT_FALSE(other.screen->continuitySheet());
+
+    // The author types on while the provider thinks; asking again starts no second check.
+    h.view()->setFocus();
+    h.view()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(h.view(), QStringLiteral(" Onward."));
+    h.screen->flushPendingEdits();
+    EXPECT_TRUE(h.text().endsWith(QStringLiteral(" Onward.")));
+    h.screen->startContinuityCheck();
+    commands.post(CommandNames::showContinuityChecker, h.screen->editorScopeID());
+    EXPECT_EQ(h.screen->continuitySheet(), sheet);
+
+    ASSERT_TRUE(pump([&] { return !sheet->isChecking(); }, 60000));
+    EXPECT_EQ(server.requests().size(), 1);
+    ASSERT_EQ(sheet->page(), ContinuityCheckerView::Page::issues);
+    ASSERT_EQ(sheet->issues().size(), 2u); // the local eye colour, then the provider's
+    EXPECT_EQ(sheet->issues()[0].conflictingValue, QStringLiteral("blue"));
+    EXPECT_EQ(sheet->issues()[1].issueDescription, QStringLiteral("Seen in two towns at once"));
+    EXPECT_EQ(sheet->issueSummaryAccessibilityLabel(), QStringLiteral("2 issues found, 1 error, 1 warning"));
+    EXPECT_EQ(entry(*h.screen)->text(), QStringLiteral("Check Continuity"));
+    EXPECT_TRUE(sheet->recheckButton()->isVisible());
+
+    // A failing provider: the sheet says why in the provider layer's words; Try Again runs again.
+    server.route(QStringLiteral("/v1/chat/completions"), test::ScriptedResponse::json("{}", 500));
+    QTest::mouseClick(sheet->recheckButton(), Qt::LeftButton);
+    ASSERT_TRUE(pump([&] { return !sheet->isChecking(); }, 60000));
+    ASSERT_EQ(sheet->page(), ContinuityCheckerView::Page::error);
+    EXPECT_TRUE(sheet->errorLabel()->text().startsWith(QStringLiteral("HTTP error 500"))) << sheet->errorLabel()->text().toStdString();
+    replyWith(QStringLiteral(R"({"issues":[]})"), 0);
+    QTest::mouseClick(sheet->tryAgainButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet->page(), ContinuityCheckerView::Page::loading);
+    ASSERT_TRUE(pump([&] { return !sheet->isChecking(); }, 60000));
+    EXPECT_EQ(sheet->issues().size(), 1u); // the local issue alone
+    EXPECT_EQ(server.requests().size(), 3);
+
+    // The proofing panel's row starts a fresh check as well.
+    sheet->close();
+    h.screen->setShowingEditorPanel(true);
+    auto* row = h.screen->panel()->body()->findChild<QPushButton*>(QStringLiteral("CheckContinuityRow"));
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(h.screen->continuitySheet());
+    EXPECT_NE(h.screen->continuitySheet(), sheet);
+    EXPECT_TRUE(h.screen->isCheckingContinuity());
+    ASSERT_TRUE(pump([&] { return !h.screen->isCheckingContinuity(); }, 60000));
+}
+
+TEST_F(ContinuityScreens, TheSheetOpensOnTheFocusedStoredIssue)
+{
+    auto* book = context().insert(std::make_unique<Manuscript>());
+    const QDateTime base(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    const auto issue = [&](const char* text, int minutes, IssueSeverity severity) {
+        auto* i = context().insert(std::make_unique<ContinuityIssue>(ContinuityIssueType::attributeConflict, severity));
+        i->issueDescription = QString::fromLatin1(text);
+        i->entityName = QStringLiteral("Mara");
+        i->manuscript.setRecord(book);
+        i->updatedAt = base.addSecs(60 * minutes);
+        return i->id();
+    };
+    issue("Oldest", 1, IssueSeverity::info);
+    const QString focused = issue("The chosen one", 2, IssueSeverity::error);
+    issue("Newest", 3, IssueSeverity::warning);
+    Host h(QStringLiteral("A"), QStringLiteral("Mara walked."), *settings, commands, nullptr, QStringLiteral("Book"), storyInputs());
+
+    const struct {
+        QVariant object;
+        std::optional<QVariantMap> info;
+        bool opens;
+        QStringList listed;
+    } cases[] = {
+        {h.screen->editorScopeID(), QVariantMap{{QStringLiteral("focusedIssueID"), focused}}, true,
+         {QStringLiteral("The chosen one"), QStringLiteral("Newest"), QStringLiteral("Oldest")}},
+        {h.screen->editorScopeID(), QVariantMap{{QStringLiteral("focusedIssueID"), QStringLiteral("no-such-issue")}}, true, {}},
+        {h.screen->editorScopeID(), std::nullopt, true, {}},
+        {QStringLiteral("main-document-editor-OTHER"), QVariantMap{{QStringLiteral("focusedIssueID"), focused}}, false, {}},
+    };
+    for (const auto& c : cases) {
+        if (h.screen->continuitySheet())
+            delete h.screen->continuitySheet();
+        commands.post(CommandNames::showContinuityChecker, c.object, c.info);
+        ContinuityCheckerView* sheet = h.screen->continuitySheet();
+        ASSERT_EQ(bool(sheet), c.opens) << c.object.toString().toStdString();
+        if (!sheet)
+            continue;
+        QStringList listed;
+        for (const auto& i : sheet->issues())
+            listed << i.issueDescription;
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_FALSE(sheet->isChecking()); // opening runs nothing
+        if (c.listed.isEmpty()) {
+            EXPECT_EQ(sheet->page(), ContinuityCheckerView::Page::start);
+            EXPECT_FALSE(sheet->focusedIssueBannerVisible());
+            EXPECT_TRUE(sheet->runButton()->isEnabled());
+            continue;
+        }
+        EXPECT_EQ(sheet->page(), ContinuityCheckerView::Page::issues);
+        EXPECT_TRUE(sheet->banner()->isVisible());
+        QWidget* row = sheet->rowFor(focused);
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->property("expanded").toBool());
+        EXPECT_TRUE(row->accessibleName().endsWith(QStringLiteral("Focused issue from Insights")));
+        EXPECT_FALSE(sheet->rowFor(sheet->issues()[1].id)->property("expanded").toBool());
+        ASSERT_TRUE(pump([&] { return sheet->focusWidget() == row; }, 5000)); // the keyboard starts on it
+        QTest::keyClick(row, Qt::Key_Space);
+        EXPECT_FALSE(row->property("expanded").toBool());
+        EXPECT_EQ(sheet->issueSummaryAccessibilityLabel(),
+                  QStringLiteral("3 issues found, 1 error, 1 warning, 1 informational"));
+    }
+}
+
+// Not part of the suite: pictures of the find bar with its options and of the continuity sheet
+// while it checks, in both appearances, for looking at (run with --gtest_also_run_disabled_tests
+// on a real display; MIREFELL_SHOT_DIR names the folder).
+TEST_F(ContinuityScreens, DISABLED_ShotsOfTheFindBarAndTheCheckingSheet)
+{
+    const QString folder = qEnvironmentVariable("MIREFELL_SHOT_DIR", QDir::tempPath() + QStringLiteral("/editor-shots"));
+    QDir().mkpath(folder);
+    test::useStandardLook();
+    replyWith(QStringLiteral(R"({"issues":[]})"), 3000);
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        const QString name = scheme == ColorScheme::light ? QStringLiteral("light") : QStringLiteral("dark");
+        Host h(QStringLiteral("A"), QStringLiteral("Mara's blue eyes narrowed at the gate. The cat sat. The Cat ran. A category.\n")
+                   .repeated(12), *settings, commands, nullptr, QStringLiteral("The Salt Road"), storyInputs());
+        h.screen->resize(1100, 720);
+        QApplication::setActiveWindow(h.screen.get());
+        h.view()->setFocus();
+        QTest::keyClick(h.view(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+        StyledFindReplaceBar* bar = h.screen->findBar();
+        QTest::keyClicks(bar->findField(), QStringLiteral("cat"));
+        QTest::keyClick(bar->findField(), Qt::Key_C, Qt::AltModifier);
+        pump([&] { return bar->matchCount() > 0 && !bar->isAnimatingReplaceRow(); }, 5000);
+        QTest::qWait(300);
+        h.screen->grab().save(folder + QStringLiteral("/find-bar-") + name + QStringLiteral(".png"));
+        bar->grab().save(folder + QStringLiteral("/find-bar-close-") + name + QStringLiteral(".png"));
+        h.screen->startContinuityCheck();
+        ContinuityCheckerView* sheet = h.screen->continuitySheet();
+        QTest::qWait(400);
+        sheet->grab().save(folder + QStringLiteral("/continuity-checking-") + name + QStringLiteral(".png"));
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                    folder + QStringLiteral("/screen-") + name + QStringLiteral(".png")});
+        QMenu* menu = h.screen->mirefellMenu()->entries();
+        QTimer::singleShot(400, menu, [&] {
+            menu->grab().save(folder + QStringLiteral("/mirefell-menu-checking-") + name + QStringLiteral(".png"));
+            menu->close();
+        });
+        h.screen->mirefellMenu()->showMenu();
+        pump([&] { return !sheet->isChecking(); }, 30000);
+    }
 }
 
 TEST_F(Screens, FocusModeVeilsTheEditorAndHidesTheBarsAndPanel)

@@ -10,7 +10,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
-#include "views/editor/ContinuityIssuesSheet.h"
+#include "views/editor/ContinuityCheckerView.h"
 #include "views/editor/DocumentEditorView.h"
 #include <QLabel>
 #include "support/LibraryTestSupport.h"
@@ -285,41 +285,40 @@ TEST_F(LibraryDocumentEditorTest, AnImportedDocumentIsSavedThroughTheLibraryFirs
     EXPECT_EQ(screen.saveStatusView()->status(), SaveStatus::unsaved);
 }
 
-// The continuity sheet of the library's screen lists the open issues of the shown document's book.
-TEST_F(LibraryDocumentEditorTest, TheContinuitySheetListsTheShownDocumentsOpenIssues)
+// With no document the library's screen shows no title, save state or history button; the
+// continuity sheet reads the library's store, so a stored issue opens with its book's issues.
+TEST_F(LibraryDocumentEditorTest, NoHeaderWithoutADocumentAndTheContinuitySheetReadsTheLibrarysStore)
 {
     auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
     auto& context = container->mainContext();
     context.setAutosaveInterval(0);
     DocumentManager library(libraryOptions());
     library.configure(&context);
-    library.createNewDocument(QStringLiteral("Draft"));
-    const QString id = Uuid::canonical(library.currentDocument()->id);
-    auto* book = context.insert(std::make_unique<Manuscript>());
-    book->documentId = id.toLower(); // stored ids may differ in letter case
-    auto* otherBook = context.insert(std::make_unique<Manuscript>());
-    otherBook->documentId = QStringLiteral("00000000-0000-0000-0000-000000000001");
-    const auto issue = [&](const char* text, Manuscript* owner, IssueStatus status) {
-        auto* i = context.insert(std::make_unique<ContinuityIssue>(ContinuityIssueType::attributeConflict));
-        i->issueDescription = QString::fromLatin1(text);
-        i->manuscript.setRecord(owner);
-        i->setStatus(status);
-    };
-    issue("Eyes were green", book, IssueStatus::open);
-    issue("Already fixed", book, IssueStatus::resolved);
-    issue("Another book", otherBook, IssueStatus::open);
-
     LibraryDocumentEditor screen(library);
     screen.resize(900, 600);
     screen.show();
-    CommandCenter::shared().post(CommandNames::showContinuityChecker, screen.screen()->editorScopeID());
-    ContinuityIssuesSheet* sheet = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (sheet = screen.findChild<ContinuityIssuesSheet*>()) != nullptr; }));
+    EXPECT_FALSE(screen.documentHeader()->isVisible());
+    EXPECT_TRUE(screen.screen()->emptyState()->isVisible());
+
+    library.createNewDocument(QStringLiteral("Draft"));
+    ASSERT_TRUE(pumpUntil([&] { return screen.documentHeader()->isVisible(); }));
+    auto* book = context.insert(std::make_unique<Manuscript>());
+    const auto issue = [&](const char* text, Manuscript* owner) {
+        auto* i = context.insert(std::make_unique<ContinuityIssue>(ContinuityIssueType::attributeConflict));
+        i->issueDescription = QString::fromLatin1(text);
+        i->manuscript.setRecord(owner);
+        return i->id();
+    };
+    const QString focused = issue("Eyes were green", book);
+    issue("Hair was black", book);
+    issue("Another book", context.insert(std::make_unique<Manuscript>()));
+    CommandCenter::shared().post(CommandNames::showContinuityChecker, screen.screen()->editorScopeID(),
+                                 QVariantMap{{QStringLiteral("focusedIssueID"), focused}});
+    ContinuityCheckerView* sheet = screen.screen()->continuitySheet();
+    ASSERT_TRUE(sheet);
     QStringList shown;
-    for (QLabel* label : sheet->findChildren<QLabel*>())
-        shown << label->text();
-    EXPECT_TRUE(shown.join(u'|').contains(QStringLiteral("Eyes were green")));
-    EXPECT_FALSE(shown.join(u'|').contains(QStringLiteral("Already fixed")));
-    EXPECT_FALSE(shown.join(u'|').contains(QStringLiteral("Another book")));
+    for (const auto& i : sheet->issues())
+        shown << i.issueDescription;
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Eyes were green"), QStringLiteral("Hair was black")}));
     sheet->close();
 }

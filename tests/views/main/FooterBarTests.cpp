@@ -3,10 +3,12 @@
 #include "views/main/FooterBar.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,54 @@ TEST(FooterBar, PopoverShowsCountsOfTheTextOnceTheyArrive)
 
     bar.resize(200, 36);
     EXPECT_TRUE(bar.isCompactLayout());
+}
+
+// The bar asks its window for no more width than its compact button: in a narrow column it
+// switches to that button instead of pushing its right-hand figures past the window's edge, and
+// in a wide one every figure lies inside the bar.
+TEST(FooterBar, FitsItsColumnAtEveryWidth)
+{
+    for (const int width : {260, 480, 900, 1400}) {
+        QWidget column;
+        auto* layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new FooterBar(&column);
+        layout->addWidget(bar);
+        bar->setFigures({123456, 765432, SaveStatus::saved, 1, 1.0});
+        column.resize(width, 40);
+        column.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+        EXPECT_LE(bar->geometry().right(), column.width() - 1) << width;
+        EXPECT_LT(bar->minimumSizeHint().width(), 200) << width;
+        if (bar->isCompactLayout())
+            continue;
+        auto* pages = bar->findChild<QLabel*>(QStringLiteral("footerPages"));
+        ASSERT_TRUE(pages);
+        EXPECT_EQ(pages->text(), QStringLiteral("1 page"));
+        const QRect shown(pages->mapTo(bar, QPoint(0, 0)), pages->size());
+        EXPECT_LE(shown.right(), bar->width() - 1) << width;
+        EXPECT_GE(pages->width(), pages->sizeHint().width()) << width;
+    }
+}
+
+// The counts of a text come from a worker once typing pauses; a newer text replaces an older
+// one, whose count never shows.
+TEST(FooterBar, CountsTheLatestTextOffTheGuiThread)
+{
+    FooterBar bar;
+    bar.setCountDelay(0);
+    bar.countText(QStringLiteral("One. Two. Three. ").repeated(200000)); // long enough to be under way
+    QTest::qWait(5);
+    bar.countText(QStringLiteral("Only one sentence here."));
+    EXPECT_FALSE(bar.textStatistics().has_value()); // being counted
+    QElapsedTimer timer;
+    timer.start();
+    while (!bar.textStatistics() && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(bar.textStatistics());
+    EXPECT_EQ(bar.textStatistics()->sentences, 1);
+    QTest::qWait(300); // the older count, done by now, never shows
+    EXPECT_EQ(bar.textStatistics()->sentences, 1);
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 #include "support/LibraryTestSupport.h"
 #include "views/main/MainAppView.h"
 
+#include <QCryptographicHash>
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace mirefell {
@@ -299,6 +302,257 @@ TEST_F(MainAppViewTest, LosingTheOpenBookSendsTheWindowHomeAndEndsFocusMode)
     library->discardDeletedDocument(open.id);
     ASSERT_TRUE(test::pumpUntil([&] { return state->selectedDestination().kind == Kind::home; }));
     EXPECT_FALSE(state->isFocusMode());
+}
+
+TEST_F(MainAppViewTest, ANarrowWindowIsCompactAndKeepsTheRegularLayoutsState)
+{
+    state->setShowingSidebar(true);
+    state->setLayoutWidth(1200);
+    EXPECT_FALSE(state->isCompact());
+    EXPECT_EQ(state->windowWidthClass(), 2);
+    QSignalSpy compact(state.get(), &MainAppView::compactChanged);
+    state->setLayoutWidth(MainAppView::compactWidthThreshold - 1);
+    EXPECT_TRUE(state->isCompact());
+    // The regular layout is not shown, so it measures nothing and hides nothing.
+    state->setLayoutWidth(400);
+    EXPECT_EQ(state->windowWidthClass(), 2);
+    EXPECT_TRUE(state->showingSidebar());
+    state->setLayoutWidth(MainAppView::compactWidthThreshold);
+    EXPECT_FALSE(state->isCompact());
+    EXPECT_EQ(state->windowWidthClass(), 1);
+    EXPECT_EQ(compact.count(), 2);
+}
+
+TEST_F(MainAppViewTest, TheCompactMenuOffersTheFiveMostRecentlyUpdatedSeries)
+{
+    const QDateTime base = QDateTime::currentDateTimeUtc();
+    const auto titles = [&] {
+        QStringList out;
+        for (WritingSeries* series : state->compactMenuSeries())
+            out << series->title();
+        return out;
+    };
+    EXPECT_TRUE(titles().isEmpty());
+    // Store order differs from the wanted order; "Alpha" and "beta" share a date and sort
+    // without regard to case.
+    const struct {
+        const char* title;
+        int minutesAgo;
+    } made[] = {{"Old", 90}, {"beta", 10}, {"Newest", 1}, {"Alpha", 10}, {"Mid", 30}, {"Older", 60}, {"Oldest", 120}};
+    for (const auto& m : made) {
+        WritingSeries* series = context().create<WritingSeries>(QString::fromLatin1(m.title));
+        series->updatedAt = base.addSecs(-60 * m.minutesAgo);
+    }
+    ASSERT_TRUE(context().save());
+    EXPECT_EQ(titles(), (QStringList{"Newest", "Alpha", "beta", "Mid", "Older"}));
+
+    // Three series: all of them.
+    for (WritingSeries* series : state->allSeries())
+        if (series->title().startsWith(QLatin1String("Old")) || series->title() == QLatin1String("Mid"))
+            context().remove(series);
+    ASSERT_TRUE(context().save());
+    EXPECT_EQ(titles(), (QStringList{"Newest", "Alpha", "beta"}));
+}
+
+// ---- series citations and paragraph opening ---------------------------------------------------
+
+class SeriesOpeningTest : public MainAppViewTest {
+protected:
+    void SetUp() override
+    {
+        MainAppViewTest::SetUp();
+        series = makeSeries(QStringLiteral("Saga"));
+        cited = savedDocument(*library, QStringLiteral("The harbour was quiet.\nMira found the key."));
+        open = savedDocument(*library, QStringLiteral("Another book."));
+        ASSERT_TRUE(story::ManuscriptLinkingService::attach(cited, *series, context()));
+        ASSERT_TRUE(story::ManuscriptLinkingService::attach(open, *series, context()));
+        ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(*library->currentDocument()));
+        ASSERT_EQ(state->currentMirefellSeriesId(), series->id());
+    }
+
+    SeriesPassageCitation citation() const
+    {
+        SeriesPassageCitation c;
+        c.documentID = Uuid::canonical(cited.id);
+        c.title = cited.title;
+        c.revision = cited.lastModified;
+        c.fingerprint = *library->documentEntries().loadedContentHash(cited.id);
+        c.location = 23;
+        c.length = 19;
+        c.passageDigest = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArrayLiteral("Mira found the key."), QCryptographicHash::Sha256).toHex());
+        return c;
+    }
+    ManuscriptParagraphIndex::Passage passage() const
+    {
+        ManuscriptParagraphIndex::Passage p;
+        p.documentID = cited.id;
+        p.revision = cited.lastModified;
+        p.title = cited.title;
+        p.paragraph = {23, 19, QStringLiteral("Mira found the key.")};
+        p.fingerprint = library->documentEntries().loadedContentHash(cited.id);
+        return p;
+    }
+    SeriesCitationResolution navigate(const SeriesPassageCitation& c, const QString& seriesID)
+    {
+        return test::awaitResult(state->navigateToSeriesCitation(c, seriesID));
+    }
+    bool showsOpenBook() const
+    {
+        return library->currentDocument() && library->currentDocument()->id == open.id
+            && state->selectedDestination() == NavigationDestination::manuscriptWorkspace(Uuid::canonical(open.id));
+    }
+
+    WritingSeries* series = nullptr;
+    WritingDocument cited;
+    WritingDocument open;
+};
+
+TEST_F(SeriesOpeningTest, MembershipAndSearchOrderComeFromTheBookRecords)
+{
+    WritingDocument third = savedDocument(*library, QStringLiteral("Third."));
+    ASSERT_TRUE(story::ManuscriptLinkingService::attach(third, *series, context()));
+    auto* unparsable = context().create<Manuscript>();
+    unparsable->seriesId = series->id();
+    unparsable->documentId = QStringLiteral("not-a-uuid");
+    for (Manuscript* m : state->manuscripts()) {
+        if (m->documentId() == Uuid::canonical(cited.id))
+            m->seriesOrder = 2;
+        else if (m->documentId() == Uuid::canonical(open.id))
+            m->seriesOrder = 1;
+        else if (m->documentId() == Uuid::canonical(third.id))
+            m->seriesOrder = std::nullopt;
+    }
+    ASSERT_TRUE(context().save());
+    EXPECT_EQ(state->seriesMemberIDs(series->id()), (std::set<QUuid>{cited.id, open.id, third.id}));
+    // Orders 2, 1 and none (counted as 0): the book itself is never listed.
+    EXPECT_EQ(state->paragraphSearchSeriesIDs(open.id), (std::vector<QUuid>{third.id, cited.id}));
+    const WritingDocument loose = savedDocument(*library, QStringLiteral("Alone."));
+    EXPECT_TRUE(state->paragraphSearchSeriesIDs(loose.id).empty());
+}
+
+TEST_F(SeriesOpeningTest, ACurrentCitationOpensTheBookAtThePassage)
+{
+    QSignalSpy raised(state.get(), &MainAppView::bringToFrontRequested);
+    const SeriesCitationResolution result = navigate(citation(), series->id());
+    ASSERT_EQ(result.kind, SeriesCitationResolution::Kind::current);
+    ASSERT_TRUE(library->currentDocument());
+    EXPECT_EQ(library->currentDocument()->id, cited.id);
+    EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(cited.id)));
+    ASSERT_TRUE(state->pendingEditorNavigationRange());
+    EXPECT_EQ(state->pendingEditorNavigationRange()->location, 23);
+    EXPECT_EQ(state->pendingEditorNavigationRange()->length, 19);
+    EXPECT_EQ(state->pendingSeriesCitation(), citation());
+    EXPECT_EQ(raised.count(), 1);
+    state->consumePendingEditorNavigationRange();
+    EXPECT_FALSE(state->pendingEditorNavigationRange());
+    EXPECT_FALSE(state->pendingSeriesCitation());
+}
+
+TEST_F(SeriesOpeningTest, ACitationThatCannotBeOpenedLeavesTheAuthorWithTheirDraft)
+{
+    int asked = 0;
+    prompt = [&] {
+        ++asked;
+        return DocumentManager::UnsavedChangesAnswer::cancel;
+    };
+    // Another series in view, or a book that is not (or no longer) a member: stale at once,
+    // without asking to leave.
+    EXPECT_EQ(navigate(citation(), QStringLiteral("other-series")).kind, SeriesCitationResolution::Kind::stale);
+    SeriesPassageCitation stranger = citation();
+    stranger.documentID = Uuid::canonical(savedDocument(*library, QStringLiteral("x")).id);
+    ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(open));
+    ASSERT_TRUE(test::pumpUntil([&] { return showsOpenBook(); }));
+    EXPECT_EQ(navigate(stranger, series->id()).kind, SeriesCitationResolution::Kind::stale);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(showsOpenBook());
+
+    // The author keeps unsaved changes: unavailable, the draft stays.
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Edited.")); });
+    library->markDocumentModified();
+    EXPECT_EQ(navigate(citation(), series->id()).kind, SeriesCitationResolution::Kind::unavailable);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(showsOpenBook());
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+
+    // The cited book was saved with other text since: stale, and the open draft comes back.
+    SeriesPassageCitation changed = citation();
+    changed.fingerprint = QStringLiteral("0000");
+    EXPECT_EQ(navigate(changed, series->id()).kind, SeriesCitationResolution::Kind::stale);
+    EXPECT_TRUE(showsOpenBook());
+}
+
+TEST_F(SeriesOpeningTest, MovingOnDuringTheWaitOpensNothing)
+{
+    auto task = state->navigateToSeriesCitation(citation(), series->id());
+    // The open draft is left, and the cited file is being read: the author goes to the library.
+    ASSERT_TRUE(test::pumpUntil([&] { return !library->currentDocument(); }));
+    state->handleNavigation(NavigationDestination::of(Kind::library));
+    const SeriesCitationResolution result = test::awaitResult(std::move(task));
+    EXPECT_NE(result.kind, SeriesCitationResolution::Kind::current);
+    EXPECT_EQ(state->selectedDestination().kind, Kind::library);
+    EXPECT_FALSE(library->currentDocument());
+    EXPECT_FALSE(state->pendingEditorNavigationRange());
+}
+
+TEST_F(SeriesOpeningTest, AParagraphHitOpensOnlyWhileItMatchesTheSavedBook)
+{
+    // Out of date before anything starts: refused, nothing changes.
+    ManuscriptParagraphIndex::Passage moved = passage();
+    moved.paragraph.location = 0;
+    EXPECT_FALSE(state->openSeriesParagraph(moved));
+    ManuscriptParagraphIndex::Passage older = passage();
+    older.revision = older.revision.addSecs(-5);
+    EXPECT_FALSE(state->openSeriesParagraph(older));
+    EXPECT_TRUE(showsOpenBook());
+
+    // Out of date once the draft is left (its file was saved from elsewhere): the author is told
+    // and keeps the draft.
+    ManuscriptParagraphIndex::Passage refiled = passage();
+    refiled.fingerprint = QStringLiteral("0000");
+    EXPECT_TRUE(state->openSeriesParagraph(refiled));
+    ASSERT_TRUE(test::pumpUntil([&] { return library->showError(); }));
+    EXPECT_EQ(library->errorMessage(), QStringLiteral("This passage has changed. Search again to refresh the results."));
+    EXPECT_TRUE(showsOpenBook());
+    library->setShowError(false);
+
+    EXPECT_TRUE(state->openSeriesParagraph(passage()));
+    ASSERT_TRUE(test::pumpUntil([&] { return library->currentDocument() && library->currentDocument()->id == cited.id; }));
+    EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(cited.id)));
+    ASSERT_TRUE(state->pendingEditorNavigationRange());
+    EXPECT_EQ(state->pendingEditorNavigationRange()->location, 23);
+    EXPECT_FALSE(state->pendingSeriesCitation());
+    EXPECT_FALSE(library->showError());
+}
+
+TEST_F(SeriesOpeningTest, TheBookRecordFollowsEditsOncePerPauseAndOnlyForTheOpenBook)
+{
+    const auto record = [&](const WritingDocument& d) -> Manuscript* {
+        for (Manuscript* m : state->manuscripts())
+            if (m->documentId() == Uuid::canonical(d.id))
+                return m;
+        return nullptr;
+    };
+    const auto edit = [&](const QString& text) {
+        library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+        library->markDocumentModified();
+    };
+    ASSERT_TRUE(record(open));
+    const qint64 before = record(open)->currentWordCount();
+    edit(QStringLiteral("one two three"));
+    test::pumpUntil([] { return false; }, 500);
+    edit(QStringLiteral("one two three four"));
+    // 1.1 s after the first edit, 0.6 s after the second: nothing yet.
+    test::pumpUntil([] { return false; }, 600);
+    EXPECT_EQ(record(open)->currentWordCount(), before);
+    ASSERT_TRUE(test::pumpUntil([&] { return record(open)->currentWordCount() == 4; }, 3000));
+
+    // An edit followed at once by another book: the pending update is dropped.
+    edit(QStringLiteral("five words are here now"));
+    prompt = [] { return DocumentManager::UnsavedChangesAnswer::dontSave; };
+    ASSERT_TRUE(QCoro::waitFor(state->prepareToLeaveActiveDocument()));
+    test::pumpUntil([] { return false; }, 1200);
+    EXPECT_EQ(record(open)->currentWordCount(), 4);
 }
 
 } // namespace

@@ -1,0 +1,688 @@
+#include "views/editor/ContinuityCheckerView.h"
+
+#include "models/ai/AISettings.h"
+#include "models/story/EntityProfile.h"
+#include "models/writing/Manuscript.h"
+#include "platform/store/ModelContext.h"
+#include "services/ai/AIServiceTypes.h"
+#include "services/story/ContinuityCheckerService.h"
+#include "theme/AccessibilitySettings.h"
+#include "theme/AppAccessibility.h"
+#include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
+#include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+
+namespace mirefell {
+
+namespace {
+
+ThemeColor severityColor(IssueSeverity severity)
+{
+    switch (severity) {
+    case IssueSeverity::error: return AppTheme::Colors::error;
+    case IssueSeverity::warning: return AppTheme::Colors::warning;
+    case IssueSeverity::info: return AppTheme::Colors::textSecondary;
+    }
+    return AppTheme::Colors::warning;
+}
+
+QString plural(qsizetype count, const QString& word)
+{
+    return QStringLiteral("%1 %2%3").arg(count).arg(word, count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QLabel* symbolLabel(const QString& symbol, double size, ThemeColor tint, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setPixmap(SymbolIcon::pixmap(symbol, size, tint.resolve(parent), parent->devicePixelRatioF()));
+    l->setAlignment(Qt::AlignCenter);
+    l->setAccessibleName(QString()); // decoration
+    return l;
+}
+
+// A centred column with flexible space above and below, 16 points between its parts.
+QVBoxLayout* centredColumn(QWidget* page)
+{
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(32, 24, 32, 24);
+    column->setSpacing(16);
+    column->addStretch(1);
+    return column;
+}
+
+ThemeLabel* wrappedText(const QString& text, ThemeColor color, const QFont& font, QWidget* parent)
+{
+    auto* l = new ThemeLabel(text, color, font, parent);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignHCenter);
+    return l;
+}
+
+// One issue: its type, entity and severity; open, its description and the two values.
+class IssueRow : public QFrame {
+public:
+    IssueRow(const ContinuityCheckerView::Issue& issue, bool expanded, bool highlighted, QWidget* parent)
+        : QFrame(parent), m_issue(issue), m_highlighted(highlighted)
+    {
+        setObjectName(QStringLiteral("ContinuityIssueRow"));
+        setProperty("issueID", issue.id);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(12, 12, 12, 12);
+        column->setSpacing(8);
+        auto* top = new QHBoxLayout;
+        top->setSpacing(8);
+        QLabel* icon = symbolLabel(symbolName(issue.type), 16, severityColor(issue.severity), this);
+        icon->setFixedWidth(24);
+        top->addWidget(icon);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        QFont entityFont = AppTheme::Typography::bodySmall();
+        entityFont.setWeight(QFont::DemiBold);
+        texts->addWidget(new ThemeLabel(issue.entityName.value_or(tr("Unknown")), AppTheme::Colors::textPrimary,
+                                        entityFont, this));
+        texts->addWidget(new ThemeLabel(displayName(issue.type), AppTheme::Colors::textSecondary,
+                                        AppTheme::Typography::caption(), this));
+        top->addLayout(texts, 1);
+        auto* dot = new QLabel(this);
+        dot->setFixedSize(10, 10);
+        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;")
+                               .arg(severityColor(issue.severity).resolve(this).name(QColor::HexArgb)));
+        top->addWidget(dot);
+        m_chevron = new QLabel(this);
+        top->addWidget(m_chevron);
+        column->addLayout(top);
+
+        m_details = new QWidget(this);
+        auto* details = new QVBoxLayout(m_details);
+        details->setContentsMargins(32, 6, 0, 0);
+        details->setSpacing(6);
+        auto* description = new ThemeLabel(issue.issueDescription, AppTheme::Colors::textPrimary,
+                                           AppTheme::Typography::caption(), m_details);
+        description->setWordWrap(true);
+        details->addWidget(description);
+        const auto valueLine = [&](const QString& label, const QString& value, ThemeColor color) {
+            if (value.isEmpty())
+                return;
+            auto* row = new QHBoxLayout;
+            row->setSpacing(4);
+            QFont bold = AppTheme::Typography::captionSmall();
+            bold.setWeight(QFont::DemiBold);
+            row->addWidget(new ThemeLabel(label, color, bold, m_details), 0, Qt::AlignTop);
+            auto* v = new ThemeLabel(value, color, AppTheme::Typography::captionSmall(), m_details);
+            v->setWordWrap(true);
+            row->addWidget(v, 1);
+            details->addLayout(row);
+        };
+        valueLine(tr("Original:"), issue.originalValue, AppTheme::Colors::textSecondary);
+        valueLine(tr("Conflicting:"), issue.conflictingValue, AppTheme::Colors::error);
+        column->addWidget(m_details);
+        setAccessibleName(ContinuityCheckerView::rowAccessibilityLabel(issue, highlighted));
+        setAccessibleDescription(tr("Opens issue details."));
+        setExpanded(expanded);
+    }
+
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded)
+    {
+        m_expanded = expanded;
+        m_details->setVisible(expanded);
+        m_chevron->setPixmap(SymbolIcon::pixmap(expanded ? u"chevron.up" : u"chevron.down", 12,
+                                                AppTheme::Colors::textTertiary.resolve(this), devicePixelRatioF()));
+        setProperty("expanded", expanded);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        // The top line toggles; the details below it are for reading.
+        if (!m_details->isVisible() || event->position().y() < m_details->geometry().top())
+            setExpanded(!m_expanded);
+        QFrame::mousePressEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            setExpanded(!m_expanded);
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        if (m_highlighted) {
+            p.fillPath(shape, AppTheme::Colors::accent.withOpacity(0.12).resolve(this));
+            p.setPen(QPen(AppTheme::Colors::accent.withOpacity(0.5).resolve(this), 1));
+            p.drawPath(shape);
+        } else {
+            p.fillPath(shape, AppTheme::Colors::backgroundSecondary.resolve(this));
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(AppTheme::Colors::accent.resolve(this), 2));
+            p.drawPath(shape);
+        }
+    }
+
+private:
+    ContinuityCheckerView::Issue m_issue;
+    bool m_highlighted;
+    bool m_expanded = false;
+    QLabel* m_chevron = nullptr;
+    QWidget* m_details = nullptr;
+};
+
+// The check outlives neither its checker nor its settings: the frame holds both. The sheet may
+// be gone when the reply comes; the announcement is made all the same.
+QCoro::Task<void> performCheck(QPointer<ContinuityCheckerView> view, std::shared_ptr<story::ContinuityCheckerService> checker,
+                               std::shared_ptr<AISettings> settings, QString content,
+                               std::function<void(std::vector<ContinuityCheckerView::Issue>)> done,
+                               std::function<void(QString)> failed)
+{
+    (void)settings;
+    const QString fileId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::exception_ptr failure;
+    std::vector<ContinuityCheckerView::Issue> issues;
+    try {
+        auto task = checker->checkContent(content, fileId, QStringLiteral("Document"), std::nullopt);
+        const story::ContinuityCheckReport report = co_await std::move(task);
+        for (const auto& issue : report.issues)
+            issues.push_back(ContinuityCheckerView::Issue::from(*issue));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString message = ai::describeFailure(failure);
+        AppAccessibility::announce(ContinuityCheckerView::tr("Continuity check failed. %1").arg(message));
+        if (view)
+            failed(message);
+        co_return;
+    }
+    AppAccessibility::announce(ContinuityCheckerView::completionAnnouncement(qsizetype(issues.size())));
+    if (view)
+        done(std::move(issues));
+}
+
+} // namespace
+
+ContinuityCheckerView::Issue ContinuityCheckerView::Issue::from(const ContinuityIssue& issue)
+{
+    Issue i;
+    i.id = issue.id();
+    i.type = issue.type();
+    i.severity = issue.severity();
+    i.entityName = issue.entityName();
+    i.issueDescription = issue.issueDescription();
+    i.originalValue = issue.originalValue();
+    i.conflictingValue = issue.conflictingValue();
+    i.updatedAt = issue.updatedAt();
+    return i;
+}
+
+ContinuityCheckerView::ContinuityCheckerView(QString documentContent, std::optional<QString> focusedIssueID,
+                                             store::ModelContext* context, ai::AIServiceManager* services, QWidget* parent)
+    : QDialog(parent), m_documentContent(std::move(documentContent)), m_focusedIssueID(std::move(focusedIssueID)),
+      m_context(context), m_services(services)
+{
+    setObjectName(QStringLiteral("ContinuityCheckerView"));
+    setWindowTitle(tr("Continuity Checker"));
+    setMinimumSize(500, 400);
+    setMaximumSize(800, 700);
+    resize(600, 500);
+    build();
+
+    // Appearance: the settings and profiles of the store, then the focused issue.
+    AISettings* stored = nullptr;
+    if (m_context) {
+        if (auto found = AISettings::stored(*m_context))
+            stored = *found;
+    }
+    if (!stored) {
+        m_ownSettings = std::make_shared<AISettings>();
+        stored = m_ownSettings.get();
+    }
+    m_checker = std::make_shared<story::ContinuityCheckerService>(*stored, m_services);
+    if (m_context) {
+        if (auto profiles = m_context->fetch<EntityProfile>())
+            m_checker->loadProfiles(*profiles);
+    }
+    m_highlightedIssueID = m_focusedIssueID;
+    loadFocusedIssueIfNeeded();
+    refresh();
+}
+
+ContinuityCheckerView::~ContinuityCheckerView() = default;
+
+void ContinuityCheckerView::build()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(12, 8, 12, 8);
+    m_closeButton = new QPushButton(tr("Close"), bar);
+    m_closeButton->setObjectName(QStringLiteral("CloseButton"));
+    m_closeButton->setAutoDefault(false);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    barRow->addWidget(m_closeButton);
+    barRow->addStretch(1);
+    auto* title = new ThemeLabel(tr("Continuity Checker"), AppTheme::Colors::textPrimary,
+                                 AppTheme::Typography::headlineSemibold(), bar);
+    barRow->addWidget(title);
+    barRow->addStretch(1);
+    m_recheckButton = new QPushButton(SymbolIcon::icon(u"arrow.clockwise"), tr("Recheck"), bar);
+    m_recheckButton->setObjectName(QStringLiteral("RecheckButton"));
+    m_recheckButton->setAutoDefault(false);
+    connect(m_recheckButton, &QPushButton::clicked, this, &ContinuityCheckerView::runCheck);
+    barRow->addWidget(m_recheckButton);
+    column->addWidget(bar);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    column->addWidget(line);
+
+    m_pages = new QStackedWidget(this);
+    m_startPage = buildStartPage();
+    m_loadingPage = buildLoadingPage();
+    m_errorPage = buildErrorPage();
+    m_noIssuesPage = buildNoIssuesPage();
+    m_issuesPage = buildIssuesPage();
+    for (QWidget* page : {m_startPage, m_loadingPage, m_errorPage, m_noIssuesPage, m_issuesPage})
+        m_pages->addWidget(page);
+    column->addWidget(m_pages, 1);
+}
+
+QWidget* ContinuityCheckerView::buildStartPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("ContinuityStartView"));
+    QVBoxLayout* column = centredColumn(page);
+    column->addWidget(symbolLabel(QStringLiteral("checkmark.shield"), 60, AppTheme::Colors::accent, page));
+    auto* title = wrappedText(tr("Continuity Checker"), AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), page);
+    column->addWidget(title);
+    column->addWidget(wrappedText(tr("Analyze your document for narrative inconsistencies, timeline conflicts, and "
+                                     "character attribute changes."),
+                                  AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page));
+    auto* features = new QVBoxLayout;
+    features->setSpacing(8);
+    const std::pair<const char*, QString> rows[] = {
+        {"person.crop.circle.badge.exclamationmark", tr("Attribute conflicts (eye color, hair, etc.)")},
+        {"clock.badge.exclamationmark", tr("Timeline inconsistencies")},
+        {"person.2.badge.gearshape", tr("Relationship changes")},
+        {"location.slash", tr("Location conflicts")},
+    };
+    for (const auto& [icon, text] : rows) {
+        auto* row = new QHBoxLayout;
+        QLabel* symbol = symbolLabel(QString::fromLatin1(icon), 14, AppTheme::Colors::accent, page);
+        symbol->setFixedWidth(24);
+        row->addWidget(symbol);
+        row->addWidget(new ThemeLabel(text, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), page));
+        row->addStretch(1);
+        features->addLayout(row);
+    }
+    auto* featureBox = new QHBoxLayout;
+    featureBox->addStretch(1);
+    featureBox->addLayout(features);
+    featureBox->addStretch(1);
+    column->addLayout(featureBox);
+    m_runButton = new StyledButton(tr("Run Continuity Check"), PrimaryButtonStyle{}, page);
+    m_runButton->setObjectName(QStringLiteral("RunContinuityCheckButton"));
+    m_runButton->setSymbol(QStringLiteral("play.fill"));
+    m_runButton->setEnabled(!m_documentContent.isEmpty());
+    connect(m_runButton, &QPushButton::clicked, this, &ContinuityCheckerView::runCheck);
+    column->addWidget(m_runButton, 0, Qt::AlignHCenter);
+    column->addWidget(wrappedText(tr("This feature uses AI to analyze your text"), AppTheme::Colors::textSecondary,
+                                  AppTheme::Typography::caption(), page));
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* ContinuityCheckerView::buildLoadingPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("ContinuityLoadingView"));
+    QVBoxLayout* column = centredColumn(page);
+    auto* progress = new QProgressBar(page);
+    progress->setRange(0, 0); // indeterminate
+    progress->setTextVisible(false);
+    progress->setFixedWidth(180);
+    progress->setFixedHeight(9);
+    // A moving bar is motion; with reduce motion on it stands as a full, still bar.
+    if (AccessibilitySettings::shared().reduceMotion()) {
+        progress->setRange(0, 1);
+        progress->setValue(1);
+    }
+    progress->setAccessibleName(tr("Analyzing document..."));
+    column->addWidget(progress, 0, Qt::AlignHCenter);
+    column->addWidget(wrappedText(tr("Analyzing document..."), AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page));
+    column->addWidget(wrappedText(tr("This may take a moment for longer documents"), AppTheme::Colors::textSecondary,
+                                  AppTheme::Typography::caption(), page));
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* ContinuityCheckerView::buildErrorPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("ContinuityErrorView"));
+    QVBoxLayout* column = centredColumn(page);
+    column->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), 50, AppTheme::Colors::error, page));
+    column->addWidget(wrappedText(tr("Check Failed"), AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), page));
+    m_errorLabel = wrappedText(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page);
+    m_errorLabel->setObjectName(QStringLiteral("ContinuityErrorMessage"));
+    column->addWidget(m_errorLabel);
+    m_tryAgainButton = new StyledButton(tr("Try Again"), PrimaryButtonStyle{}, page);
+    m_tryAgainButton->setObjectName(QStringLiteral("TryAgainButton"));
+    connect(m_tryAgainButton, &QPushButton::clicked, this, [this] {
+        m_errorMessage.reset();
+        runCheck();
+    });
+    column->addWidget(m_tryAgainButton, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* ContinuityCheckerView::buildNoIssuesPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("ContinuityNoIssuesView"));
+    QVBoxLayout* column = centredColumn(page);
+    column->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 60, AppTheme::Colors::success, page));
+    column->addWidget(wrappedText(tr("No Issues Found"), AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), page));
+    column->addWidget(wrappedText(tr("Your document appears to be consistent. No continuity issues were detected."),
+                                  AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page));
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* ContinuityCheckerView::buildIssuesPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("ContinuityIssuesList"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new QWidget(page);
+    m_header->setAutoFillBackground(true);
+    QPalette headerPalette = m_header->palette();
+    headerPalette.setColor(QPalette::Window, AppTheme::Colors::backgroundSecondary.resolve(this));
+    m_header->setPalette(headerPalette);
+    auto* headerColumn = new QVBoxLayout(m_header);
+    headerColumn->setContentsMargins(16, 10, 16, 10);
+    headerColumn->setSpacing(6);
+    auto* first = new QHBoxLayout;
+    m_countLabel = new QLabel(m_header);
+    QFont countFont = AppTheme::Typography::bodySmall();
+    countFont.setWeight(QFont::DemiBold);
+    m_countLabel->setFont(countFont);
+    first->addWidget(m_countLabel);
+    first->addStretch(1);
+    m_badges = new QWidget(m_header);
+    auto* badges = new QHBoxLayout(m_badges);
+    badges->setContentsMargins(0, 0, 0, 0);
+    badges->setSpacing(8);
+    first->addWidget(m_badges);
+    headerColumn->addLayout(first);
+    m_banner = new QWidget(m_header);
+    m_banner->setObjectName(QStringLiteral("FocusedIssueBanner"));
+    auto* bannerRow = new QHBoxLayout(m_banner);
+    bannerRow->setContentsMargins(0, 0, 0, 0);
+    bannerRow->setSpacing(6);
+    bannerRow->addWidget(symbolLabel(QStringLiteral("scope"), 12, AppTheme::Colors::accent, m_banner));
+    bannerRow->addWidget(new ThemeLabel(tr("Focused issue from Insights"), AppTheme::Colors::textSecondary,
+                                        AppTheme::Typography::captionSemibold(), m_banner));
+    bannerRow->addStretch(1);
+    headerColumn->addWidget(m_banner);
+    column->addWidget(m_header);
+    auto* line = new QFrame(page);
+    line->setFrameShape(QFrame::HLine);
+    column->addWidget(line);
+    m_scroll = new QScrollArea(page);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    column->addWidget(m_scroll, 1);
+    return page;
+}
+
+ContinuityCheckerView::Page ContinuityCheckerView::page() const
+{
+    if (m_isChecking)
+        return Page::loading;
+    if (m_errorMessage)
+        return Page::error;
+    if (m_hasChecked)
+        return m_issues.empty() ? Page::noIssues : Page::issues;
+    return Page::start;
+}
+
+bool ContinuityCheckerView::focusedIssueBannerVisible() const
+{
+    return m_highlightedIssueID && std::any_of(m_issues.begin(), m_issues.end(),
+                                               [&](const Issue& i) { return i.id == *m_highlightedIssueID; });
+}
+
+QString ContinuityCheckerView::countText(qsizetype count)
+{
+    return plural(count, tr("issue")) + tr(" found");
+}
+
+QString ContinuityCheckerView::completionAnnouncement(qsizetype count)
+{
+    return tr("Continuity check complete. %1 found.").arg(plural(count, tr("issue")));
+}
+
+QString ContinuityCheckerView::summaryLabel(const std::vector<Issue>& issues)
+{
+    qsizetype errors = 0, warnings = 0, infos = 0;
+    for (const Issue& i : issues) {
+        errors += i.severity == IssueSeverity::error;
+        warnings += i.severity == IssueSeverity::warning;
+        infos += i.severity == IssueSeverity::info;
+    }
+    QStringList parts{countText(qsizetype(issues.size()))};
+    if (errors > 0)
+        parts << plural(errors, tr("error"));
+    if (warnings > 0)
+        parts << plural(warnings, tr("warning"));
+    if (infos > 0)
+        parts << tr("%1 informational").arg(infos);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString ContinuityCheckerView::rowAccessibilityLabel(const Issue& issue, bool highlighted)
+{
+    QStringList parts{displayName(issue.severity), displayName(issue.type), issue.entityName.value_or(tr("Unknown entity")),
+                      issue.issueDescription};
+    if (!issue.originalValue.isEmpty())
+        parts << tr("Original: %1").arg(issue.originalValue);
+    if (!issue.conflictingValue.isEmpty())
+        parts << tr("Conflicting: %1").arg(issue.conflictingValue);
+    if (highlighted)
+        parts << tr("Focused issue from Insights");
+    return parts.join(QStringLiteral(", "));
+}
+
+void ContinuityCheckerView::loadFocusedIssueIfNeeded()
+{
+    if (!m_focusedIssueID || !m_context)
+        return;
+    const QString id = *m_focusedIssueID;
+    auto fetched = m_context->fetch<ContinuityIssue>([&id](const ContinuityIssue& issue) { return issue.id() == id; });
+    if (!fetched || fetched->empty())
+        return;
+    ContinuityIssue* focused = fetched->front();
+    std::vector<ContinuityIssue*> candidates{focused};
+    if (const Manuscript* book = focused->manuscript())
+        candidates = book->continuityIssues();
+    std::vector<Issue> issues;
+    for (const ContinuityIssue* issue : candidates)
+        issues.push_back(Issue::from(*issue));
+    std::stable_sort(issues.begin(), issues.end(), [&id](const Issue& a, const Issue& b) {
+        if ((a.id == id) != (b.id == id))
+            return a.id == id;
+        return a.updatedAt > b.updatedAt;
+    });
+    m_issues = std::move(issues);
+    m_hasChecked = true;
+    m_errorMessage.reset();
+    fillList();
+}
+
+void ContinuityCheckerView::runCheck()
+{
+    if (!m_checker || m_isChecking)
+        return;
+    m_isChecking = true;
+    m_errorMessage.reset();
+    AppAccessibility::announce(tr("Continuity check started."));
+    refresh();
+    emit checkingChanged(true);
+    QPointer<ContinuityCheckerView> self(this);
+    performCheck(
+        self, m_checker, m_ownSettings, m_documentContent,
+        [self](std::vector<Issue> issues) {
+            if (self)
+                self->finishCheck(std::move(issues));
+        },
+        [self](QString message) {
+            if (self)
+                self->failCheck(message);
+        });
+}
+
+void ContinuityCheckerView::finishCheck(std::vector<Issue> issues)
+{
+    m_issues = std::move(issues);
+    m_hasChecked = true;
+    m_isChecking = false;
+    fillList();
+    refresh();
+    emit checkingChanged(false);
+    emit checkFinished();
+}
+
+void ContinuityCheckerView::failCheck(const QString& message)
+{
+    m_errorMessage = message;
+    m_hasChecked = true;
+    m_isChecking = false;
+    refresh();
+    emit checkingChanged(false);
+    emit checkFinished();
+}
+
+void ContinuityCheckerView::fillList()
+{
+    delete m_scroll->takeWidget();
+    m_rows = new QWidget;
+    auto* column = new QVBoxLayout(m_rows);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
+    QWidget* focused = nullptr;
+    for (const Issue& issue : m_issues) {
+        const bool marked = m_highlightedIssueID && *m_highlightedIssueID == issue.id;
+        auto* row = new IssueRow(issue, marked, marked, m_rows);
+        column->addWidget(row);
+        if (marked && !focused)
+            focused = row;
+    }
+    column->addStretch(1);
+    m_scroll->setWidget(m_rows);
+
+    // Counts by severity: error, warning, informational, each shown only when present.
+    auto* badges = static_cast<QHBoxLayout*>(m_badges->layout());
+    while (QLayoutItem* item = badges->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const struct {
+        IssueSeverity severity;
+        QString word;
+    } kinds[] = {{IssueSeverity::error, tr("error")}, {IssueSeverity::warning, tr("warning")},
+                 {IssueSeverity::info, tr("informational")}};
+    for (const auto& kind : kinds) {
+        const auto count = std::count_if(m_issues.begin(), m_issues.end(),
+                                         [&](const Issue& i) { return i.severity == kind.severity; });
+        if (count == 0)
+            continue;
+        auto* badge = new QLabel(QString::number(count), m_badges);
+        QFont font = AppTheme::Typography::captionSmall();
+        font.setWeight(QFont::DemiBold);
+        badge->setFont(font);
+        badge->setContentsMargins(7, 2, 7, 2);
+        badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 10px;")
+                                 .arg(severityColor(kind.severity).resolve(this).name(QColor::HexArgb)));
+        badge->setAccessibleName(QStringLiteral("%1 %2 %3").arg(count).arg(kind.word, plural(count, tr("issue")).section(u' ', 1)));
+        badges->addWidget(badge);
+    }
+    m_countLabel->setText(countText(qsizetype(m_issues.size())));
+    m_header->setAccessibleName(issueSummaryAccessibilityLabel());
+    m_banner->setVisible(focusedIssueBannerVisible());
+    if (focused) {
+        // The marked issue is first; it is also where the keyboard starts.
+        QPointer<QWidget> row(focused);
+        QMetaObject::invokeMethod(
+            this,
+            [this, row] {
+                if (!row)
+                    return;
+                m_scroll->ensureWidgetVisible(row);
+                row->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+QWidget* ContinuityCheckerView::rowFor(const QString& id) const
+{
+    if (!m_rows)
+        return nullptr;
+    for (QWidget* row : m_rows->findChildren<QWidget*>(QStringLiteral("ContinuityIssueRow")))
+        if (row->property("issueID").toString() == id)
+            return row;
+    return nullptr;
+}
+
+void ContinuityCheckerView::refresh()
+{
+    switch (page()) {
+    case Page::start: m_pages->setCurrentWidget(m_startPage); break;
+    case Page::loading: m_pages->setCurrentWidget(m_loadingPage); break;
+    case Page::error:
+        m_errorLabel->setText(*m_errorMessage);
+        m_pages->setCurrentWidget(m_errorPage);
+        break;
+    case Page::noIssues: m_pages->setCurrentWidget(m_noIssuesPage); break;
+    case Page::issues:
+        m_banner->setVisible(focusedIssueBannerVisible());
+        m_pages->setCurrentWidget(m_issuesPage);
+        break;
+    }
+    m_recheckButton->setVisible(m_hasChecked && !m_isChecking);
+}
+
+} // namespace mirefell

@@ -1,0 +1,98 @@
+#pragma once
+// A plain list of every document of the library's catalog, newest first, one DocumentListRow
+// each: a click or Return opens the row's document. What a touch screen reveals by swiping a
+// row, the desktop offers on the row's context menu (right click, the Menu key or Shift+F10):
+// open in a pop-out window, rename, duplicate, remove from the app, delete; F2 renames and
+// Delete asks to delete the current row. The rename sheet and the confirmations are the list's
+// own, through its DocumentActionsManager, and each names the row's document.
+
+#include "models/writing/WritingDocument.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QListView;
+class QMenu;
+class QPainter;
+
+namespace mirefell {
+
+class DocumentActionsHandler;
+class DocumentActionsManager;
+class DocumentManager;
+class RecentDocumentsModel;
+namespace store {
+class ModelContext;
+}
+
+// One document: an accent tile with the document symbol, the title, how long ago it changed, a
+// bullet and a one-line preview of its text, and a chevron.
+class DocumentListRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int previewCharacters = 50;
+    static constexpr int height = 56; // a 44-point tile with 6 points above and below
+
+    explicit DocumentListRow(const WritingDocument& document, QWidget* parent = nullptr);
+
+    // The first 50 user-perceived characters of the text without its outer white space, or
+    // "Empty document". Reads only the start and the end of a long text.
+    static QString previewText(const QString& plainText);
+    static QString previewText(const WritingDocument& document);
+
+    struct Content {
+        QString title;
+        QDateTime lastModified;
+        QString preview;
+    };
+    static Content contentOf(const WritingDocument& document);
+    // Draws a row into `rect` (the list's delegate draws every row with it).
+    static void paint(QPainter& painter, const QRectF& rect, const Content& content, const QPalette& palette,
+                      const QDateTime& now, bool focused);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Content m_content;
+};
+
+class RecentDocumentsListView : public QWidget {
+    Q_OBJECT
+public:
+    using OpenDocument = std::function<void(const WritingDocument&)>;
+    RecentDocumentsListView(DocumentManager& documentManager, OpenDocument onOpenDocument,
+                            store::ModelContext* context = nullptr, QWidget* parent = nullptr);
+    ~RecentDocumentsListView() override;
+
+    QListView* list() const { return m_list; }
+    DocumentActionsManager& actionsManager() { return *m_actions; }
+    DocumentActionsHandler* actionsHandler() const { return m_handler; }
+    // The documents listed, in order.
+    std::vector<WritingDocument> documents() const;
+    // The row's actions, as its context menu shows them.
+    void fillContextMenu(QMenu& menu, int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void reload();
+    void showContextMenu(int row, const QPoint& globalPosition);
+
+    QPointer<DocumentManager> m_library;
+    OpenDocument m_onOpenDocument;
+    std::unique_ptr<DocumentActionsManager> m_actions;
+    DocumentActionsHandler* m_handler = nullptr;
+    RecentDocumentsModel* m_model = nullptr;
+    QListView* m_list = nullptr;
+};
+
+} // namespace mirefell

@@ -1,0 +1,46 @@
+#pragma once
+// The bar of the main window's compact layout: in a narrow window it takes over the sidebar's
+// and the header's work. From leading to trailing: the "Navigation" menu (home, the library,
+// the most recent series, new and open documents), the destination's title, then "Export",
+// the "Add Document" menu and "Settings". Every control is an icon with a tooltip and an
+// accessible name, reachable with Tab and opened with Space.
+
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace mirefell {
+
+class MainAppView;
+
+class CompactToolbar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CompactToolbar(MainAppView& state, QWidget* parent = nullptr);
+
+    QToolButton* navigationButton() const { return m_navigation; }
+    QToolButton* exportButton() const { return m_export; }
+    QToolButton* addDocumentButton() const { return m_addDocument; }
+    QToolButton* settingsButton() const { return m_settings; }
+    QLabel* titleLabel() const { return m_title; }
+    QMenu* navigationMenu() const { return m_navigationMenu; }
+
+    // Fills `menu` with the navigation entries for the window's state now.
+    static void fillNavigationMenu(QMenu& menu, MainAppView& state);
+
+    // Title and the export control follow the window's state.
+    void refresh();
+
+private:
+    MainAppView& m_state;
+    QToolButton* m_navigation;
+    QMenu* m_navigationMenu;
+    QLabel* m_title;
+    QToolButton* m_export;
+    QToolButton* m_addDocument;
+    QToolButton* m_settings;
+};
+
+} // namespace mirefell

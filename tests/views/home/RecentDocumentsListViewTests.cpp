@@ -1,0 +1,241 @@
+// The plain list of every catalog document: its preview rule, opening by mouse and keyboard, and
+// the row actions of its context menu and keys with the dialogs they raise for the right row.
+
+#include "platform/store/ModelContainer.h"
+#include "models/ModelSchema.h"
+#include "support/LibraryTestSupport.h"
+#include "views/export/DocumentActionsHandler.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/home/HomeComponents.h"
+#include "views/home/RecentDocumentsListView.h"
+#include "viewmodels/DocumentActionsManager.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+TEST(DocumentListRowTest, ThePreviewIsTheFirstFiftyCharactersOfTheTrimmedText)
+{
+    const QString fifty = QString(50, QLatin1Char('a'));
+    const QString thumbs = QStringLiteral("\U0001F44D\U0001F3FD"); // one character, four code units
+    const QString accented = QStringLiteral("e\u0301");            // one character, two code units
+    const struct {
+        QString text;
+        QString preview;
+    } cases[] = {
+        {QString(), QStringLiteral("Empty document")},
+        {QStringLiteral(" \t\n \r\n"), QStringLiteral("Empty document")},
+        {QStringLiteral("  \n Hello\nworld \n\t"), QStringLiteral("Hello\nworld")},
+        {fifty, fifty},
+        {fifty + QLatin1Char('b'), fifty},
+        {thumbs.repeated(51), thumbs.repeated(50)},
+        {accented.repeated(51), accented.repeated(50)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DocumentListRow::previewText(c.text), c.preview) << c.text.toStdString();
+
+    // A long book: only its start is read, and nothing is appended at the cut.
+    const QString book = QStringLiteral("   Chapter One\n") + QStringLiteral("word ").repeated(200000);
+    EXPECT_EQ(DocumentListRow::previewText(book), book.mid(3, 50));
+}
+
+TEST(FilterButtonTest, OnlyTheSelectedButtonReportsTheSelectedState)
+{
+    FilterButton all(QStringLiteral("All"), true);
+    FilterButton today(QStringLiteral("Today"), false);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&all)->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(&today)->state().checked);
+    // A click reports; the owner decides the selection.
+    int clicks = 0;
+    QObject::connect(&today, &QAbstractButton::clicked, [&] { ++clicks; });
+    today.show();
+    QTest::mouseClick(&today, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(today.isSelected());
+}
+
+class RecentDocumentsListTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(*opened);
+        library->configure(&container->mainContext());
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        view.reset();
+    }
+    WritingDocument tracked(const QString& title, int minutesAgo, const QString& text = QStringLiteral("Some words."))
+    {
+        WritingDocument d(AttributedString(text), title);
+        d.lastModified = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
+        library->catalogStore().upsertDocumentCatalog(d, false);
+        return d;
+    }
+    void open()
+    {
+        view = std::make_unique<RecentDocumentsListView>(
+            *library, [this](const WritingDocument& d) { opened.push_back(d.title); }, &container->mainContext());
+        view->resize(480, 400);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    QStringList titles() const
+    {
+        QStringList out;
+        for (const WritingDocument& d : view->documents())
+            out << d.title;
+        return out;
+    }
+    QPoint rowCenter(int row) const
+    {
+        return view->list()->visualRect(view->list()->model()->index(row, 0)).center();
+    }
+    QStringList menuTexts(int row) const
+    {
+        QMenu menu;
+        view->fillContextMenu(menu, row);
+        QStringList texts;
+        for (QAction* a : menu.actions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    }
+    // Opens a row's context menu with a right click and picks `entry`.
+    void choose(int row, const QString& entry)
+    {
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                if (action->text() == entry) {
+                    chosen = true;
+                    menu->close();
+                    action->trigger();
+                    return;
+                }
+            menu->close();
+        });
+        QWidget* viewport = view->list()->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, rowCenter(row), viewport->mapToGlobal(rowCenter(row)));
+        QApplication::sendEvent(viewport, &event);
+        EXPECT_TRUE(chosen) << entry.toStdString();
+    }
+
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<RecentDocumentsListView> view;
+    QStringList opened;
+};
+
+TEST_F(RecentDocumentsListTest, ListsEveryDocumentNewestFirstAndOpensByMouseAndKeyboard)
+{
+    open();
+    EXPECT_EQ(view->list()->model()->rowCount(), 0);
+    view.reset();
+
+    tracked(QStringLiteral("Middle"), 60);
+    tracked(QStringLiteral("Oldest"), 60 * 24 * 400);
+    tracked(QStringLiteral("Newest"), 1);
+    open();
+    EXPECT_EQ(titles(), (QStringList{"Newest", "Middle", "Oldest"}));
+
+    QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, rowCenter(2));
+    view->list()->setFocus();
+    view->list()->setCurrentIndex(view->list()->model()->index(0, 0));
+    QTest::keyClick(view->list(), Qt::Key_Down);
+    QTest::keyClick(view->list(), Qt::Key_Return);
+    EXPECT_EQ(opened, (QStringList{"Oldest", "Middle"}));
+    EXPECT_EQ(menuTexts(0), (QStringList{"Open in Pop-Out Window", "Rename", "Duplicate", "-", "Remove from App", "Delete"}));
+}
+
+TEST_F(RecentDocumentsListTest, EachActionNamesTheRowItCameFrom)
+{
+    tracked(QStringLiteral("First"), 1);
+    tracked(QStringLiteral("Second"), 5);
+    open();
+
+    // Rename picks the first row; "Delete" on the second then names the second.
+    choose(0, QStringLiteral("Rename"));
+    ASSERT_TRUE(test::pumpUntil([&] { return view->actionsHandler()->openRenameSheet() != nullptr; }, 3000));
+    EXPECT_EQ(view->actionsManager().selectedDocument()->title, QStringLiteral("First"));
+    view->actionsHandler()->openRenameSheet()->reject();
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->actionsManager().showRenameSheet(); }, 3000));
+
+    choose(1, QStringLiteral("Delete"));
+    ASSERT_TRUE(test::pumpUntil([&] { return view->actionsHandler()->openConfirmation() != nullptr; }, 3000));
+    QMessageBox* box = view->actionsHandler()->openConfirmation();
+    EXPECT_EQ(box->objectName(), QStringLiteral("DeleteDocumentConfirmation"));
+    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("\"Second\"")));
+    box->reject();
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->actionsHandler()->openConfirmation(); }, 3000));
+
+    // The keyboard: F2 renames the current row, Delete asks to delete it, the Menu key opens
+    // the row's menu, where "Remove from App" asks to remove it.
+    view->list()->setFocus();
+    view->list()->setCurrentIndex(view->list()->model()->index(1, 0));
+    QTest::keyClick(view->list(), Qt::Key_F2);
+    ASSERT_TRUE(test::pumpUntil([&] { return view->actionsHandler()->openRenameSheet() != nullptr; }, 3000));
+    EXPECT_EQ(view->actionsManager().selectedDocument()->title, QStringLiteral("Second"));
+    view->actionsHandler()->openRenameSheet()->reject();
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->actionsManager().showRenameSheet(); }, 3000));
+    view->list()->setCurrentIndex(view->list()->model()->index(0, 0));
+    QTest::keyClick(view->list(), Qt::Key_Delete);
+    ASSERT_TRUE(test::pumpUntil([&] { return view->actionsHandler()->openConfirmation() != nullptr; }, 3000));
+    EXPECT_TRUE(view->actionsHandler()->openConfirmation()->informativeText().contains(QStringLiteral("\"First\"")));
+    view->actionsHandler()->openConfirmation()->reject();
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->actionsHandler()->openConfirmation(); }, 3000));
+
+    bool removeChosen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("Remove from App")) {
+                    removeChosen = true;
+                    menu->close();
+                    action->trigger();
+                }
+    });
+    view->list()->setCurrentIndex(view->list()->model()->index(1, 0));
+    QTest::keyClick(view->list(), Qt::Key_Menu);
+    EXPECT_TRUE(removeChosen);
+    ASSERT_TRUE(test::pumpUntil([&] { return view->actionsHandler()->openConfirmation() != nullptr; }, 3000));
+    EXPECT_EQ(view->actionsHandler()->openConfirmation()->objectName(), QStringLiteral("StopTrackingConfirmation"));
+    EXPECT_EQ(view->actionsManager().selectedDocument()->title, QStringLiteral("Second"));
+    view->actionsHandler()->openConfirmation()->reject();
+}
+
+TEST_F(RecentDocumentsListTest, DuplicateAddsACopyNamedAfterTheRow)
+{
+    const WritingDocument saved = [&] {
+        auto created = library->createDocument(QStringLiteral("Draft"), true);
+        library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Once.")); });
+        library->markDocumentModified();
+        EXPECT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+        return *library->currentDocument();
+    }();
+    open();
+    ASSERT_TRUE(titles().contains(saved.title));
+    choose(0, QStringLiteral("Duplicate"));
+    ASSERT_TRUE(test::pumpUntil([&] { return titles().contains(QStringLiteral("Draft Copy")); }));
+}
+
+} // namespace
