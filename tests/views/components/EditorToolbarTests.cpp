@@ -178,7 +178,7 @@ TEST(StyledFindReplaceBar, KeysButtonsAndBadge)
     EXPECT_EQ(finds + replaces + alls + dismissals, before);
 
     QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
-    EXPECT_FALSE(bar.replaceRow()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.replaceRow()->isVisible(); }, 5000)); // after its slide
     QTest::keyClick(bar.findField(), Qt::Key_Escape);
     EXPECT_EQ(dismissals, 1);
     QTest::mouseClick(bar.closeButton(), Qt::LeftButton);

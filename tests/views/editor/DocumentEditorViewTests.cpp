@@ -17,6 +17,7 @@
 #include "services/audio/TextToSpeechService.h"
 #include "support/AppearanceShots.h"
 #include "support/OutsideReaders.h"
+#include "viewmodels/EditorPanelModel.h"
 #include "viewmodels/TextToSpeechViewModel.h"
 #include "views/components/EditorFormattingBar.h"
 #include "views/components/EditorToolbarSection.h"
@@ -726,8 +727,13 @@ TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
     // The proofing panel's row starts a fresh check as well.
     sheet->close();
     h.screen->setShowingEditorPanel(true);
-    auto* row = h.screen->panel()->body()->findChild<QPushButton*>(QStringLiteral("CheckContinuityRow"));
-    ASSERT_TRUE(row);
+    EditorPanelView* panel = h.screen->panel();
+    if (!panel->model()->isExpanded(EditorPanelModel::EditorSection::continuity))
+        panel->model()->toggleSection(EditorPanelModel::EditorSection::continuity);
+    QPushButton* row = nullptr;
+    ASSERT_TRUE(pump([&] {
+        return !panel->isRebuildPending() && (row = panel->body()->findChild<QPushButton*>(QStringLiteral("CheckContinuityRow")));
+    }, 10000));
     QTest::mouseClick(row, Qt::LeftButton);
     ASSERT_TRUE(h.screen->continuitySheet());
     EXPECT_NE(h.screen->continuitySheet(), sheet);
