@@ -90,8 +90,12 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FooterBar"));
     setAccessibleName(tr("Footer"));
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(12, 8, 12, 8);
+    // The margins sit on a frame around the stack: a stacked layout gives its page the whole
+    // rectangle it gets, its own margins aside, which put the last figure flush on the edge.
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(12, 8, 12, 8);
+    m_stack = new QStackedLayout;
+    frame->addLayout(m_stack);
 
     // Regular layout: words and characters, reading time, pages or zoom.
     m_regular = new QWidget(this);
