@@ -241,6 +241,16 @@ void FooterBar::chooseLayout()
     m_stack->setCurrentWidget(fits ? m_regular : static_cast<QWidget*>(m_compactButton));
 }
 
+bool FooterBar::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The figures' sizes change with their text and once their fonts are polished: the choice
+    // between the two layouts is made again then, not only when the bar is resized.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Polish)
+        chooseLayout();
+    return handled;
+}
+
 void FooterBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
