@@ -405,7 +405,7 @@ TEST_F(DocumentWindowTest, TheMainWindowAsksTheRegistryForAnEditingSession)
 }
 
 // The pop-out window and the main window in both appearances, at a narrow and a wide size: the
-// footers lie inside their windows. With MIREFELL_SHOTS_DIR set the shots are saved there.
+// footers and their last figure lie inside their windows, clear of the edge. With MIREFELL_SHOTS_DIR set the shots are saved there.
 TEST_F(DocumentWindowTest, BothWindowsKeepTheirFootersInsideInBothAppearances)
 {
     const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
@@ -429,6 +429,13 @@ TEST_F(DocumentWindowTest, BothWindowsKeepTheirFootersInsideInBothAppearances)
                         continue;
                     const QRect inWindow(footer->mapTo(shown, QPoint(0, 0)), footer->size());
                     EXPECT_LE(inWindow.right(), shown->width() - 1) << width << " " << name.toStdString();
+                    // The last figure keeps the bar's margin from the window's edge.
+                    auto* pages = footer->findChild<QLabel*>(QStringLiteral("footerPages"));
+                    if (!footer->isCompactLayout() && pages && pages->isVisible()) {
+                        const QRect figure(pages->mapTo(shown, QPoint(0, 0)), pages->size());
+                        EXPECT_LE(figure.right(), shown->width() - 12) << width << " " << name.toStdString();
+                        EXPECT_GE(pages->width(), pages->sizeHint().width());
+                    }
                 }
                 if (!shots.isEmpty())
                     shown->grab().save(QDir(shots).filePath(QStringLiteral("%1-%2-%3.png")

@@ -113,7 +113,8 @@ TEST(SaveAsPanel, TypingANameAndReturnAnswersTheFileAndTheToggle)
     ASSERT_TRUE(panel.switchToggle());
     EXPECT_EQ(panel.switchToggle()->text(), QStringLiteral("Switch to new file"));
     EXPECT_TRUE(panel.switchToggle()->isChecked());
-    QTest::mouseClick(panel.switchToggle(), Qt::LeftButton);
+    panel.switchToggle()->setFocus();
+    QTest::keyClick(panel.switchToggle(), Qt::Key_Space);
     EXPECT_FALSE(panel.switchToggle()->isChecked());
 
     QLineEdit* field = nameField(panel);

@@ -90,8 +90,12 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FooterBar"));
     setAccessibleName(tr("Footer"));
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(12, 8, 12, 8);
+    // The margins sit on a frame around the stack: a stacked layout gives its page the whole
+    // rectangle it gets, its own margins aside, which put the last figure flush on the edge.
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(12, 8, 12, 8);
+    m_stack = new QStackedLayout;
+    frame->addLayout(m_stack);
 
     // Regular layout: words and characters, reading time, pages or zoom.
     m_regular = new QWidget(this);
@@ -235,6 +239,16 @@ void FooterBar::chooseLayout()
     const int available = width() - 24;
     const bool fits = m_regular->sizeHint().width() <= available;
     m_stack->setCurrentWidget(fits ? m_regular : static_cast<QWidget*>(m_compactButton));
+}
+
+bool FooterBar::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The figures' sizes change with their text and once their fonts are polished: the choice
+    // between the two layouts is made again then, not only when the bar is resized.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Polish)
+        chooseLayout();
+    return handled;
 }
 
 void FooterBar::resizeEvent(QResizeEvent* event)

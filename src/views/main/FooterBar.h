@@ -62,6 +62,7 @@ public:
     static qint64 zoomPercent(double zoomLevel);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -100,7 +100,7 @@ TEST(FooterBar, FitsItsColumnAtEveryWidth)
         ASSERT_TRUE(pages);
         EXPECT_EQ(pages->text(), QStringLiteral("1 page"));
         const QRect shown(pages->mapTo(bar, QPoint(0, 0)), pages->size());
-        EXPECT_LE(shown.right(), bar->width() - 1) << width;
+        EXPECT_LE(shown.right(), bar->width() - 12) << width; // with the bar's margin
         EXPECT_GE(pages->width(), pages->sizeHint().width()) << width;
     }
 }
