@@ -137,7 +137,6 @@ int main(int argc, char** argv)
     if (!container)
         return 1;
 
-    double tmpCpu0; { timespec ts; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts); tmpCpu0 = ts.tv_sec + ts.tv_nsec/1e9; }
     Paints windowPaints;
     QElapsedTimer timer;
     timer.start();
@@ -152,8 +151,6 @@ int main(int argc, char** argv)
     if (!pumpUntil([&] { return windowPaints.count > 0; }))
         return 1;
     figure("window-shown", timer.nsecsElapsed());
-    { timespec ts; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts); std::fprintf(stderr, "TMPCPU %.3f\n", ts.tv_sec + ts.tv_nsec/1e9 - tmpCpu0); }
-    if (qEnvironmentVariableIsSet("TMP_STOP_AFTER_SHOWN")) return 0;
 
     MainAppView& state = *window.appState();
     MainShellView& view = *window.shell();
