@@ -18,6 +18,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
 #include "services/story/ManuscriptLinkingService.h"
+#include "viewmodels/OnboardingManager.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/home/HomeView.h"
 #include "views/main/MainAppView.h"
@@ -136,6 +137,9 @@ int main(int argc, char** argv)
     auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(storePath));
     if (!container)
         return 1;
+    // An author with 500 documents has been through the onboarding pages: the window opens
+    // as it does on every launch after the first.
+    Settings::standard().setValue(OnboardingManager::completedKey, true);
 
     Paints windowPaints;
     QElapsedTimer timer;

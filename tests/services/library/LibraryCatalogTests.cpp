@@ -667,9 +667,9 @@ TEST_F(LibraryStorage, BackgroundStartPublishesBothListsOnceAndEveryOperationFin
     EXPECT_EQ(storedIds(), both);
     { // a draft asked for before the read ends is found; the read is not published over it
         auto library = startLater();
-        library->startLoadingCatalog();
         int published = 0;
         QObject::connect(library.get(), &DocumentManager::catalogLoaded, [&] { ++published; });
+        library->startLoadingCatalog();
         const auto found = library->documentForWorkspaceOpening(Uuid::canonical(saved[0].id));
         ASSERT_TRUE(found);
         EXPECT_EQ(found->content.string().trimmed(), QStringLiteral("First words"));

@@ -320,6 +320,14 @@ TEST_F(MainAppViewTest, TheBackfillWaitsForACatalogStillLoadingAndRunsOnce)
         return ids;
     };
 
+    // Drafts without book records, as after an import by another version.
+    const auto linked = context().fetch<Manuscript>();
+    ASSERT_TRUE(linked);
+    for (Manuscript* m : *linked)
+        context().remove(m);
+    ASSERT_TRUE(context().save());
+    ASSERT_TRUE(books().isEmpty());
+
     // Appearing twice before the catalog is in records nothing for an empty library.
     window.handleObservedContentAppear();
     window.handleObservedContentAppear();
