@@ -1,8 +1,9 @@
 // mirefell-library-bench DIR: builds a library of 500 documents (one of 200,000 words) in DIR
 // when DIR is empty, then prints one "name seconds" line per figure: catalog-load, open-large,
 // save-large, keystroke (the bookkeeping of one keystroke, averaged) and startup (a fresh
-// library over the same documents and the main window with all its menus, from construction
-// to the window's first paint, offscreen).
+// library over the same documents, loading its catalog in the background as the application's
+// does, and the main window with all its menus, from construction to the window's first
+// paint, offscreen).
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
@@ -26,9 +27,10 @@ void figure(const char* name, qint64 nanoseconds)
     std::printf("%s %.6f\n", name, double(nanoseconds) / 1e9);
 }
 
-std::unique_ptr<DocumentManager> open(const QString& dir, Settings& settings)
+std::unique_ptr<DocumentManager> open(const QString& dir, Settings& settings, bool inBackground = false)
 {
     DocumentManager::Options options;
+    options.loadCatalogInBackground = inBackground;
     options.userDefaults = &settings;
     options.iCloudStorageEnabled = false;
     options.localDocumentsDirectoryOverride = QDir(dir).filePath(QStringLiteral("documents"));
@@ -118,7 +120,7 @@ int main(int argc, char** argv)
         }
     } firstPaint;
     timer.restart();
-    auto startLibrary = open(dir, settings);
+    auto startLibrary = open(dir, settings, true); // as the application's library starts
     ApplicationWindow shell(*startLibrary, **container);
     shell.window().installEventFilter(&firstPaint);
     shell.window().show();

@@ -18,6 +18,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
 #include "services/story/ManuscriptLinkingService.h"
+#include "viewmodels/OnboardingManager.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/home/HomeView.h"
 #include "views/main/MainAppView.h"
@@ -136,8 +137,10 @@ int main(int argc, char** argv)
     auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(storePath));
     if (!container)
         return 1;
+    // An author with 500 documents has been through the onboarding pages: the window opens
+    // as it does on every launch after the first.
+    Settings::standard().setValue(OnboardingManager::completedKey, true);
 
-    double tmpCpu0; { timespec ts; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts); tmpCpu0 = ts.tv_sec + ts.tv_nsec/1e9; }
     Paints windowPaints;
     QElapsedTimer timer;
     timer.start();
@@ -152,8 +155,6 @@ int main(int argc, char** argv)
     if (!pumpUntil([&] { return windowPaints.count > 0; }))
         return 1;
     figure("window-shown", timer.nsecsElapsed());
-    { timespec ts; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts); std::fprintf(stderr, "TMPCPU %.3f\n", ts.tv_sec + ts.tv_nsec/1e9 - tmpCpu0); }
-    if (qEnvironmentVariableIsSet("TMP_STOP_AFTER_SHOWN")) return 0;
 
     MainAppView& state = *window.appState();
     MainShellView& view = *window.shell();

@@ -9,9 +9,22 @@
 #include "app/SearchPaletteHost.h"
 #include "app/TestimonialPromptScheduler.h"
 #include "platform/store/ModelContainer.h"
+#include "services/library/DocumentManager.h"
 #include "views/main/MainAppView.h"
 
+#include <QEvent>
+#include <QTimer>
+
 namespace mirefell {
+
+bool ApplicationWindow::FirstPaintWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !m_seen) {
+        m_seen = true;
+        QTimer::singleShot(0, &m_library, [library = &m_library] { library->startLoadingCatalog(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelContainer& container)
     : m_window(std::make_unique<MainWindow>(nullptr, &library, &container.mainContext()))
@@ -26,6 +39,10 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
     installNavigationMenu(*m_window);
     if (MainAppView* state = m_window->appState())
         QObject::connect(state, &MainAppView::documentPickerRequested, m_entry.get(), &ApplicationEntry::showImportDialog);
+    // A library that loads its catalog in the background starts once the window has painted
+    // its first frame, so the window appears without waiting for it.
+    m_firstPaint = std::make_unique<FirstPaintWatch>(library);
+    m_window->installEventFilter(m_firstPaint.get());
 }
 
 ApplicationWindow::~ApplicationWindow() = default;

@@ -3,6 +3,8 @@
 // lets it close only when the document is safe, the entry that carries out outside requests,
 // and every menu and feature installed on it. main() builds one; tests build the same.
 
+#include <QObject>
+
 #include <memory>
 
 namespace mirefell {
@@ -25,6 +27,18 @@ public:
     ApplicationEntry& entry() { return *m_entry; }
 
 private:
+    // Starts the library's background catalog load after the window's first paint.
+    class FirstPaintWatch : public QObject {
+    public:
+        explicit FirstPaintWatch(DocumentManager& library) : m_library(library) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        DocumentManager& m_library;
+        bool m_seen = false;
+    };
+
+    std::unique_ptr<FirstPaintWatch> m_firstPaint;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<ApplicationDelegate> m_delegate;
     std::unique_ptr<ApplicationEntry> m_entry;

@@ -298,6 +298,28 @@ TEST_F(HomeDashboardDataTest, RefresherCountsOffTheGuiThreadAndKeepsOnlyTheNewes
     EXPECT_FALSE(refresher.isRunning());
 }
 
+TEST_F(HomeDashboardDataTest, RefresherCountsNothingWhileTheCatalogLoads)
+{
+    document(QStringLiteral("Listed"), now.addDays(-1), QStringLiteral("one two"));
+    library->catalogStore().flushPendingStores();
+    DocumentManager::Options options = libraryOptions();
+    options.loadCatalogInBackground = true;
+    DocumentManager loading(std::move(options));
+    HomeSummaryRefresher refresher;
+
+    // An empty catalog that is only still loading is not counted as an empty library.
+    refresher.refresh(loading);
+    EXPECT_FALSE(refresher.isRunning());
+    test::pumpUntil([] { return false; }, 50);
+    EXPECT_FALSE(refresher.summaries());
+
+    loading.startLoadingCatalog();
+    ASSERT_TRUE(test::pumpUntil([&] { return loading.isCatalogLoaded(); }));
+    refresher.refresh(loading);
+    ASSERT_TRUE(test::pumpUntil([&] { return refresher.summaries().has_value(); }));
+    EXPECT_EQ(refresher.summaries()->documents.size(), 1);
+}
+
 TEST(HomeSummaryPass, ReadsUnloadedDocumentsFromTheirFilesAndStopsWhenCancelled)
 {
     QTemporaryDir folder;

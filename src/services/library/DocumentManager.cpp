@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace mirefell {
 
@@ -105,7 +106,9 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
 
     ensureDocumentsDirectoryExists();
     if (m_options.loadCatalogInBackground) {
-        m_catalog.loadInBackground();
+        m_catalog.deferLoading();
+        // Started by the owner as a rule; this only keeps a library nobody starts from waiting.
+        QTimer::singleShot(1000, this, [this] { startLoadingCatalog(); });
     } else {
         m_catalog.loadDocumentCatalog();
         m_catalog.loadRecentDocuments();

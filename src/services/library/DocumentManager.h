@@ -94,10 +94,11 @@ public:
         std::function<UnsavedChangesAnswer()> unsavedChangesPrompt;
         // How long list stores wait for more changes before they are written.
         int listStoreDelayMilliseconds = 400;
-        // Reads the catalog and the recent documents off the GUI thread and publishes them
-        // when ready (catalogLoaded), so the application's window can paint first. Until then
-        // both lists are empty; every operation that opens, looks up or changes a document
-        // finishes the load first. Without it construction loads both lists.
+        // Reads the catalog and the recent documents off the GUI thread, once the owner asks
+        // (startLoadingCatalog: the application's window, after its first paint) or a second
+        // after construction, and publishes them when ready (catalogLoaded). Until then both
+        // lists are empty; every operation that opens, looks up or changes a document finishes
+        // the load first. Without it construction loads both lists.
         bool loadCatalogInBackground = false;
 
         // A revision store in this folder (10 revisions, 32 MiB per document, no device
@@ -139,6 +140,8 @@ public:
     // Publishes both lists now when they are still loading (reading them here if need be),
     // for a caller that cannot wait: a request from the command line or a shortcut.
     void ensureCatalogLoaded() { m_catalog.ensureLoaded(); }
+    // Starts the background read of both lists (nothing when they are in or being read).
+    void startLoadingCatalog() { m_catalog.loadInBackground(); }
     SaveStatus saveStatus() const { return m_saveStatus; }
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     bool isRestoringRevision() const { return m_isRestoringRevision; }

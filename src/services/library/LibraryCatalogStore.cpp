@@ -229,9 +229,8 @@ struct LibraryCatalogStore::StartupRead {
 
 void LibraryCatalogStore::loadInBackground()
 {
-    if (m_startupLoad)
-        m_startupLoad->cancelled = true;
-    m_loaded = false;
+    if (m_loaded || m_startupLoad)
+        return;
     auto token = std::make_shared<CancelFlag>();
     m_startupLoad = token;
     runStartupLoad(token);

@@ -100,7 +100,11 @@ public:
     std::vector<DocumentCatalogMetadata> loadPersistedCatalogMetadata() const;
 
     // ---- building the lists ------------------------------------------------------------
+    // Leaves the start-up build for later: the lists stay empty and isLoaded() false until
+    // loadInBackground or ensureLoaded.
+    void deferLoading() { m_loaded = false; }
     // The start-up build of both lists, read off the GUI thread and published when ready.
+    // Does nothing when the lists are in or already being read.
     void loadInBackground();
     // False while a background start-up build has not been published.
     bool isLoaded() const { return m_loaded; }

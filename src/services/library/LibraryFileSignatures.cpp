@@ -23,11 +23,18 @@ qint64 nanoseconds(const struct timespec& time)
 }
 } // namespace
 
-LibraryFileSignatures::LibraryFileSignatures(Settings& settings) : m_settings(settings)
+LibraryFileSignatures::LibraryFileSignatures(Settings& settings) : m_settings(settings) {}
+
+// Read on first use, not at construction: a library that publishes its catalog later keeps
+// this parse out of the application's start.
+QHash<QUuid, LibraryFileSignatures::Signature>& LibraryFileSignatures::stored() const
 {
+    if (m_signatures)
+        return *m_signatures;
+    m_signatures.emplace();
     const auto parsed = json::parse(m_settings.value<QByteArray>(kFileSignatures, {}));
     if (!parsed || !parsed->is_object())
-        return;
+        return *m_signatures;
     for (const auto& [key, value] : parsed->items()) {
         const auto id = Uuid::parse(QString::fromStdString(key));
         if (!id || !value.is_object())
@@ -41,11 +48,12 @@ LibraryFileSignatures::LibraryFileSignatures(Settings& settings) : m_settings(se
             signature.inode = json::require<quint64>(value, "inode");
             signature.hash = json::require<QString>(value, "hash");
             signature.preview = json::require<QString>(value, "preview");
-            m_signatures.insert(*id, signature);
+            m_signatures->insert(*id, signature);
         } catch (const json::DecodingError&) {
             // An unreadable entry only means that file is read again.
         }
     }
+    return *m_signatures;
 }
 
 std::optional<LibraryFileSignatures::Signature> LibraryFileSignatures::of(const QString& path)
@@ -71,23 +79,23 @@ void LibraryFileSignatures::remember(const QUuid& id, const QString& path, const
     if (signature && nanoseconds(now) - signature->changed < kRecentChangeNanoseconds)
         signature.reset();
     if (!signature) {
-        m_dirty = m_signatures.remove(id) > 0 || m_dirty;
+        m_dirty = stored().remove(id) > 0 || m_dirty;
         return;
     }
     signature->hash = hash;
     signature->preview = libraryPreviewText(text.string());
-    const auto it = m_signatures.constFind(id);
-    if (it != m_signatures.constEnd() && *it == *signature)
+    const auto it = stored().constFind(id);
+    if (it != stored().constEnd() && *it == *signature)
         return;
-    m_signatures.insert(id, *signature);
+    stored().insert(id, *signature);
     m_dirty = true;
 }
 
 std::optional<LibraryFileSignatures::Signature> LibraryFileSignatures::unchanged(const QUuid& id,
                                                                                const QString& path) const
 {
-    const auto remembered = m_signatures.constFind(id);
-    if (remembered == m_signatures.constEnd())
+    const auto remembered = stored().constFind(id);
+    if (remembered == stored().constEnd())
         return std::nullopt;
     auto current = of(path);
     if (!current)
@@ -101,10 +109,10 @@ std::optional<LibraryFileSignatures::Signature> LibraryFileSignatures::unchanged
 
 void LibraryFileSignatures::store(const std::vector<QUuid>& listed)
 {
-    json::Json stored = json::Json::object();
+    json::Json written = json::Json::object();
     for (const QUuid& id : listed) {
-        const auto it = m_signatures.constFind(id);
-        if (it == m_signatures.constEnd())
+        const auto it = stored().constFind(id);
+        if (it == stored().constEnd())
             continue;
         json::Json entry = json::Json::object();
         json::put(entry, "path", it->path);
@@ -114,9 +122,9 @@ void LibraryFileSignatures::store(const std::vector<QUuid>& listed)
         json::put(entry, "inode", it->inode);
         json::put(entry, "hash", it->hash);
         json::put(entry, "preview", it->preview);
-        stored[Uuid::canonical(id).toStdString()] = std::move(entry);
+        written[Uuid::canonical(id).toStdString()] = std::move(entry);
     }
-    m_settings.setValue(kFileSignatures, json::dump(stored));
+    m_settings.setValue(kFileSignatures, json::dump(written));
     m_dirty = false;
 }
 

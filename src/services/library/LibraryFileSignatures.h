@@ -30,7 +30,8 @@ public:
         bool operator==(const Signature&) const = default;
     };
 
-    // Reads the signatures stored by an earlier run; an unreadable entry is passed over.
+    // The signatures stored by an earlier run, read on first use; an unreadable entry is
+    // passed over.
     explicit LibraryFileSignatures(Settings& settings);
 
     // The file's signature as it is now (no hash or preview); none for no regular file.
@@ -42,7 +43,7 @@ public:
     void remember(const QUuid& id, const QString& path, const QString& hash, const AttributedString& text);
     // The remembered signature of the document when its file at `path` still has it.
     std::optional<Signature> unchanged(const QUuid& id, const QString& path) const;
-    bool has(const QUuid& id) const { return m_signatures.contains(id); }
+    bool has(const QUuid& id) const { return stored().contains(id); }
 
     // Whether something changed since the last store.
     bool isDirty() const { return m_dirty; }
@@ -52,7 +53,9 @@ public:
 
 private:
     Settings& m_settings;
-    QHash<QUuid, Signature> m_signatures;
+    QHash<QUuid, Signature>& stored() const;
+
+    mutable std::optional<QHash<QUuid, Signature>> m_signatures; // read on first use
     bool m_dirty = false;
 };
 

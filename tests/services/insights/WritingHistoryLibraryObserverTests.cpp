@@ -80,3 +80,30 @@ TEST_F(HistoryObserver, ALibrarySaveFeedsTheDaysHistoryAndAnUnchangedSaveDoesNot
 }
 
 } // namespace
+
+// A library still loading its catalog is no empty library: the day's totals wait for it.
+TEST_F(HistoryObserver, StartingBeforeTheCatalogIsInRecordsTheLoadedLibrary)
+{
+    {
+        auto saving = make();
+        savedDocument(*saving, QStringLiteral("Four words stand here."));
+        saving->catalogStore().flushPendingStores();
+    }
+    DocumentManager::Options options = libraryOptions();
+    options.loadCatalogInBackground = true;
+    DocumentManager library(std::move(options));
+    WritingHistoryTrackingService tracker;
+    tracker.configure(&context);
+    WritingHistoryLibraryObserver observer(library, tracker);
+
+    observer.start();
+    test::pumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(records().empty());
+
+    library.startLoadingCatalog();
+    ASSERT_TRUE(test::pumpUntil([&] { return library.isCatalogLoaded() && tracker.isIdle() && !records().empty(); }));
+    const auto days = records();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days.front()->totalDocuments(), 1);
+    EXPECT_EQ(days.front()->totalTrackedWords(), 4);
+}

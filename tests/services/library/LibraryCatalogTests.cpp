@@ -621,3 +621,69 @@ TEST_F(LibraryStorage, LibraryFormBuildsFromTheCatalogAndLeavesDeletedDocumentsO
 
 } // namespace
 
+
+TEST_F(LibraryStorage, BackgroundStartPublishesBothListsOnceAndEveryOperationFindsThemFirst)
+{
+    std::vector<WritingDocument> saved;
+    {
+        auto library = make();
+        saved.push_back(save(*library, QStringLiteral("First words"), QStringLiteral("First")));
+        saved.push_back(save(*library, QStringLiteral("Second words"), QStringLiteral("Second")));
+    }
+    const auto startLater = [this] {
+        DocumentManager::Options options = libraryOptions();
+        options.loadCatalogInBackground = true;
+        return std::make_unique<DocumentManager>(std::move(options));
+    };
+    const auto storedIds = [this] {
+        QSet<QUuid> ids;
+        for (const auto& record : decodeCatalogRecords(settings->value<QByteArray>(QStringLiteral("documentCatalog"), {})).records)
+            ids.insert(record.id);
+        return ids;
+    };
+    const QSet<QUuid> both{saved[0].id, saved[1].id};
+    ASSERT_EQ(storedIds(), both);
+
+    { // nothing is listed until the read is published, then both lists at once
+        auto library = startLater();
+        EXPECT_FALSE(library->isCatalogLoaded());
+        EXPECT_TRUE(library->documentCatalog().empty());
+        int published = 0;
+        QObject::connect(library.get(), &DocumentManager::catalogLoaded, [&] {
+            ++published;
+            EXPECT_EQ(library->documentCatalog().size(), 2u);
+            EXPECT_EQ(library->recentDocuments().size(), 2u);
+        });
+        library->startLoadingCatalog();
+        ASSERT_TRUE(pumpUntil([&] { return library->isCatalogLoaded(); }));
+        library->startLoadingCatalog(); // loaded: nothing more
+        settle();
+        EXPECT_EQ(published, 1);
+    }
+    { // closed before its lists were in: the stored lists are left whole
+        auto library = startLater();
+        library->startLoadingCatalog();
+    }
+    EXPECT_EQ(storedIds(), both);
+    { // a draft asked for before the read ends is found; the read is not published over it
+        auto library = startLater();
+        int published = 0;
+        QObject::connect(library.get(), &DocumentManager::catalogLoaded, [&] { ++published; });
+        library->startLoadingCatalog();
+        const auto found = library->documentForWorkspaceOpening(Uuid::canonical(saved[0].id));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->content.string().trimmed(), QStringLiteral("First words"));
+        EXPECT_TRUE(library->isCatalogLoaded());
+        settle();
+        EXPECT_EQ(published, 1);
+        EXPECT_EQ(library->documentCatalog().size(), 2u);
+    }
+    { // a draft made before the read joins the stored ones, which are never stored short
+        auto library = startLater();
+        const WritingDocument made = library->createDocument(QStringLiteral("Third"), true);
+        EXPECT_EQ(library->documentCatalog().size(), 3u);
+        library->catalogStore().flushPendingStores();
+        EXPECT_TRUE(storedIds().contains(both));
+        EXPECT_TRUE(storedIds().contains(made.id));
+    }
+}

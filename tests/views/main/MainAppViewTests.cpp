@@ -553,6 +553,42 @@ TEST_F(SeriesOpeningTest, TheBookRecordFollowsEditsOncePerPauseAndOnlyForTheOpen
     ASSERT_TRUE(QCoro::waitFor(state->prepareToLeaveActiveDocument()));
     test::pumpUntil([] { return false; }, 1200);
     EXPECT_EQ(record(open)->currentWordCount(), 4);
+TEST_F(MainAppViewTest, TheBackfillWaitsForACatalogStillLoadingAndRunsOnce)
+{
+    const WritingDocument first = savedDocument(*library, QStringLiteral("One."));
+    const WritingDocument second = savedDocument(*library, QStringLiteral("Two."));
+    library->catalogStore().flushPendingStores();
+    DocumentManager::Options options = libraryOptions();
+    options.loadCatalogInBackground = true;
+    DocumentManager loading(std::move(options));
+    MainAppView window(loading, &context(), *settings, commands);
+    const auto books = [&] {
+        QStringList ids;
+        const auto fetched = context().fetch<Manuscript>();
+        EXPECT_TRUE(fetched);
+        for (Manuscript* m : fetched ? *fetched : std::vector<Manuscript*>())
+            ids << m->documentId().value_or(QString());
+        ids.sort();
+        return ids;
+    };
+
+    // Drafts without book records, as after an import by another version.
+    const auto linked = context().fetch<Manuscript>();
+    ASSERT_TRUE(linked);
+    for (Manuscript* m : *linked)
+        context().remove(m);
+    ASSERT_TRUE(context().save());
+    ASSERT_TRUE(books().isEmpty());
+
+    // Appearing twice before the catalog is in records nothing for an empty library.
+    window.handleObservedContentAppear();
+    window.handleObservedContentAppear();
+    EXPECT_TRUE(books().isEmpty());
+    loading.startLoadingCatalog();
+    ASSERT_TRUE(test::pumpUntil([&] { return loading.isCatalogLoaded(); }));
+    QStringList expected{Uuid::canonical(first.id), Uuid::canonical(second.id)};
+    expected.sort();
+    EXPECT_EQ(books(), expected);
 }
 
 } // namespace
