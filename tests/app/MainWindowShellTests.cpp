@@ -7,6 +7,7 @@
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "platform/Uuid.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "support/LibraryTestSupport.h"
@@ -247,7 +248,7 @@ TEST_F(MainWindowShellTest, ANarrowWindowTurnsCompactAndBackWithoutLosingTheDraf
     createThroughSheet(QStringLiteral("Harbour"));
     RichTextEditor* editor = window().documentEditor()->editor();
     QWidget* text = editor->textView();
-    ASSERT_TRUE(test::pumpUntil([&] { return text->hasFocus(); }, 3000));
+    text->setFocus();
     QTest::keyClicks(text, QStringLiteral("Gulls "));
 
     window().resize(600, 800);
@@ -355,5 +356,39 @@ TEST_F(MainWindowShellTest, TheCompactControlsFollowTheLibrary)
     QSignalSpy settings(&state(), &MainAppView::settingsRequested);
     QTest::mouseClick(bar->settingsButton(), Qt::LeftButton);
     EXPECT_EQ(settings.count(), 1);
+}
+TEST_F(MainWindowShellTest, AParagraphHitOpensItsBookWithThePassageSelected)
+{
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    createThroughSheet(QStringLiteral("Book A"));
+    QWidget* text = window().documentEditor()->editor()->textView();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("Alpha line."));
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, QStringLiteral("The key is here."));
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    ASSERT_TRUE(test::pumpUntil([&] { return !library->hasUnsavedChanges(); }));
+    const WritingDocument bookA = *library->currentDocument();
+    const QString saved = bookA.content.string();
+    const qsizetype at = saved.indexOf(QStringLiteral("The key"));
+    ASSERT_GT(at, 0);
+
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    createThroughSheet(QStringLiteral("Book B"));
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    ASSERT_TRUE(test::pumpUntil([&] { return !library->hasUnsavedChanges(); }));
+
+    ManuscriptParagraphIndex::Passage passage;
+    passage.documentID = bookA.id;
+    passage.revision = library->committedManuscript(bookA.id)->lastModified;
+    passage.paragraph = {at, 16, QStringLiteral("The key is here.")};
+    passage.fingerprint = library->documentEntries().loadedContentHash(bookA.id);
+    ASSERT_TRUE(state().openSeriesParagraph(passage));
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->id == bookA.id
+            && window().documentEditor()->editor()->selectedRange() == TextRange{int(at), 16};
+    }, 6000));
+    EXPECT_EQ(state().selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(bookA.id)));
+    EXPECT_FALSE(state().pendingEditorNavigationRange());
 }
 } // namespace

@@ -303,6 +303,12 @@ bool RecentDocumentsListView::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && watched == m_list) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex index = m_list->currentIndex();
+        // The Menu key and Shift+F10 open the current row's menu at the row.
+        if (index.isValid()
+            && (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier))) {
+            showContextMenu(index.row(), m_list->viewport()->mapToGlobal(m_list->visualRect(index).center()));
+            return true;
+        }
         if (!index.isValid() || (key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) != Qt::NoModifier)
             return QWidget::eventFilter(watched, event);
         const WritingDocument& document = m_model->document(index.row());
