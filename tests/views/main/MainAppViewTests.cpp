@@ -553,6 +553,8 @@ TEST_F(SeriesOpeningTest, TheBookRecordFollowsEditsOncePerPauseAndOnlyForTheOpen
     ASSERT_TRUE(QCoro::waitFor(state->prepareToLeaveActiveDocument()));
     test::pumpUntil([] { return false; }, 1200);
     EXPECT_EQ(record(open)->currentWordCount(), 4);
+}
+
 TEST_F(MainAppViewTest, TheBackfillWaitsForACatalogStillLoadingAndRunsOnce)
 {
     const WritingDocument first = savedDocument(*library, QStringLiteral("One."));
