@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -197,6 +198,9 @@ TEST_F(SessionTest, ANewChatJoinsThePoolOfItsSurfaceAndTheWindowShowsTheNewestFo
         {"the home chat with a series open", true, QStringLiteral("S1"), ChatSession::homeScope(), std::nullopt},
     };
     for (const auto& c : cases) {
+        // Chats are listed newest first by their time, kept to the millisecond: two chats an
+        // author makes are never made within one.
+        QThread::msleep(3);
         a.useHomeConversations(c.home);
         a.setCurrentSeriesId(c.series);
         a.createNewSession();
