@@ -310,6 +310,7 @@ HomeView::HomeView(DocumentManager* documentManager, store::ModelContext* contex
     if (m_library) {
         connect(m_library, &DocumentManager::documentCatalogChanged, this, &HomeView::scheduleRefresh);
         connect(m_library, &DocumentManager::currentDocumentChanged, this, &HomeView::scheduleRefresh);
+        connect(m_library, &DocumentManager::catalogLoaded, this, &HomeView::scheduleRefresh);
     }
     connect(m_onboarding, &OnboardingManager::changed, this, &HomeView::scheduleRefresh);
     connect(&m_refresher, &HomeSummaryRefresher::summariesChanged, this, [this] {
@@ -618,6 +619,8 @@ QWidget* HomeView::buildRecentDocumentsEmptyState()
         message = tr("No recent documents edited today");
     else if (m_data.documentFilter == DocumentFilter::thisWeek)
         message = tr("No recent documents edited this week");
+    else if (m_library && !m_library->isCatalogLoaded())
+        message = tr("Loading documents…"); // an empty list that is still being read is no empty library
     else if (m_data.catalog().standaloneBooks.empty())
         message = tr("No recent documents yet");
     else

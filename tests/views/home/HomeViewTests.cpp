@@ -146,6 +146,26 @@ TEST_F(HomeScreenTest, OpensABookByMouseAndKeyboardAndHandsOnTheDraftButtons)
     EXPECT_EQ(destinations[0].kind, NavigationDestination::Kind::library);
 }
 
+TEST_F(HomeScreenTest, SaysItIsLoadingUntilTheCatalogIsInThenListsTheBooks)
+{
+    tracked(QStringLiteral("Listed"), QDateTime::currentDateTime().addSecs(-60));
+    library->catalogStore().flushPendingStores();
+    DocumentManager::Options options = libraryOptions();
+    options.loadCatalogInBackground = true;
+    library = std::make_unique<DocumentManager>(std::move(options));
+    library->configure(&context());
+    view = std::make_unique<HomeView>(library.get(), &context(), homeSettings.get(), onboarding.get());
+    view->resize(1100, 2400);
+    view->show();
+    settle();
+    ASSERT_TRUE(find<QLabel>(QStringLiteral("emptyMessage")));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("emptyMessage"))->text(), QStringLiteral("Loading documents…"));
+
+    library->startLoadingCatalog();
+    ASSERT_TRUE(test::pumpUntil([&] { return rows().size() == 1; }));
+    EXPECT_EQ(rowTitle(rows().front()), QStringLiteral("Listed"));
+}
+
 TEST_F(HomeScreenTest, DateFilterAndHeaderSearchChooseTheRowsAndTheEmptyMessage)
 {
     const QDateTime now = QDateTime::currentDateTime();
