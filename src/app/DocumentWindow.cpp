@@ -12,6 +12,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/SaveStatusView.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/main/FooterBar.h"
@@ -35,46 +36,13 @@ namespace mirefell {
 
 namespace {
 
-template <class T>
-Expected<T, QString> describe(Expected<T, LibraryError> result)
-{
-    if (result)
-        return std::move(*result);
-    return Unexpected(result.error().description());
-}
-
-// Coroutines take their inputs by value: they may outlive the function objects that start them.
-QCoro::Task<Expected<std::vector<RevisionSnapshotStore::Entry>, QString>> historyEntries(DocumentManager* library, QUuid id)
-{
-    auto task = library->revisionHistoryEntries(id);
-    co_return describe(co_await std::move(task));
-}
-
 QCoro::Task<Expected<std::optional<QString>, QString>> restoreRevision(QPointer<DocumentWindowSession> session,
                                                                        QString revision)
 {
     if (!session)
         co_return Unexpected(LibraryError::historyChanged().description());
     auto task = session->restoreRevision(revision);
-    co_return describe(co_await std::move(task));
-}
-
-QCoro::Task<Expected<QString, QString>> revisionText(DocumentManager* library, QString revision, QUuid id)
-{
-    auto task = library->revisionText(revision, id);
-    co_return describe(co_await std::move(task));
-}
-
-QCoro::Task<Expected<AttributedString, QString>> previewRevision(DocumentManager* library, QString revision, QUuid id)
-{
-    auto task = library->previewRevision(revision, id);
-    co_return describe(co_await std::move(task));
-}
-
-QCoro::Task<Expected<qint64, QString>> historyUsage(DocumentManager* library, QUuid id)
-{
-    auto task = library->revisionHistoryUsage(id);
-    co_return describe(co_await std::move(task));
+    co_return describeLibraryFailure(co_await std::move(task));
 }
 
 QList<QPointer<DocumentWindow>>& windows()
@@ -276,18 +244,10 @@ void DocumentWindow::buildContent()
     inputs.onManualSave = [session] { session->manualSave(); };
     inputs.onSaveAs = [session] { session->saveAs(); };
     inputs.exportSubmissionDocXAction = [session] { return session->exportSubmissionDocX(); };
-    VersionHistoryOperations ops;
     QPointer<DocumentWindowSession> weak(session);
     // Each operation reads the session's document when it runs.
-    ops.load = [library, session] { return historyEntries(library, session->document().id); };
+    VersionHistoryOperations ops = libraryHistoryOperations(library, [session] { return session->document().id; });
     ops.restore = [weak](QString revision) { return restoreRevision(weak, revision); };
-    ops.loadRevisionText = [library, session](QString revision) {
-        return revisionText(library, revision, session->document().id);
-    };
-    ops.preview = [library, session](QString revision) {
-        return previewRevision(library, revision, session->document().id);
-    };
-    ops.loadUsage = [library, session] { return historyUsage(library, session->document().id); };
     inputs.history = ops;
     m_screen = new DocumentEditorView(std::move(inputs), this);
     column->addWidget(m_screen, 1);

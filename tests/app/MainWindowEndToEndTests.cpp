@@ -116,18 +116,26 @@ struct Desktop {
 
 } // namespace
 
-TEST(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARestart)
-{
+// The built program in a home of its own, shown on a virtual display of its own.
+class MainWindowEndToEnd : public ::testing::Test {
+protected:
     Desktop desk;
-    ASSERT_FALSE(desk.xdotool.isEmpty()) << "xdotool is installed by scripts/bootstrap";
     VirtualDisplay x;
-    ASSERT_TRUE(x.start()) << "Xvfb is installed by scripts/bootstrap";
-    desk.display = x.display;
-
     test::IsolatedAppHome app;
-    app.writeSettings(R"({"hasCompletedOnboarding": true, "editorMode": "continuous"})");
-    app.env.insert(QStringLiteral("DISPLAY"), x.display);
-    app.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(desk.xdotool.isEmpty()) << "xdotool is installed by scripts/bootstrap";
+        ASSERT_TRUE(x.start()) << "Xvfb is installed by scripts/bootstrap";
+        desk.display = x.display;
+        app.writeSettings(R"({"hasCompletedOnboarding": true, "editorMode": "continuous"})");
+        app.env.insert(QStringLiteral("DISPLAY"), x.display);
+        app.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+};
+
+TEST_F(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARestart)
+{
 
     QProcess first;
     app.start(first);
@@ -185,18 +193,8 @@ constexpr int firstBookOfFirstSeries = 231; // its first book, once the book is 
 constexpr int firstStandaloneDocument = 344; // with one series holding one book
 } // namespace sidebar
 
-TEST(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithRealInput)
+TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithRealInput)
 {
-    Desktop desk;
-    ASSERT_FALSE(desk.xdotool.isEmpty()) << "xdotool is installed by scripts/bootstrap";
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start()) << "Xvfb is installed by scripts/bootstrap";
-    desk.display = x.display;
-
-    test::IsolatedAppHome app;
-    app.writeSettings(R"({"hasCompletedOnboarding": true, "editorMode": "continuous"})");
-    app.env.insert(QStringLiteral("DISPLAY"), x.display);
-    app.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // The store and its write-ahead log hold the titles.
     const auto storeHolds = [&](const QByteArray& text) { return !app.dataFilesContaining(text).isEmpty(); };
     const auto documentFiles = [&] {

@@ -37,38 +37,36 @@ namespace mirefell {
 
 namespace {
 
-template <class T>
-Expected<T, QString> describe(Expected<T, LibraryError> result)
-{
-    if (result)
-        return std::move(*result);
-    return Unexpected(result.error().description());
-}
-
 // Coroutines take their inputs by value: they may outlive the function objects that start them.
+// Each awaited call is made before the wait (g++ 12 would free a temporary inside co_await twice).
 QCoro::Task<Expected<std::vector<RevisionSnapshotStore::Entry>, QString>> historyEntries(DocumentManager* library, QUuid id)
 {
-    co_return describe(co_await library->revisionHistoryEntries(id));
+    auto task = library->revisionHistoryEntries(id);
+    co_return describeLibraryFailure(co_await std::move(task));
 }
 
 QCoro::Task<Expected<std::optional<QString>, QString>> restoreRevision(DocumentManager* library, QString revision, QUuid id)
 {
-    co_return describe(co_await library->restoreActiveRevision(revision, id));
+    auto task = library->restoreActiveRevision(revision, id);
+    co_return describeLibraryFailure(co_await std::move(task));
 }
 
 QCoro::Task<Expected<QString, QString>> revisionText(DocumentManager* library, QString revision, QUuid id)
 {
-    co_return describe(co_await library->revisionText(revision, id));
+    auto task = library->revisionText(revision, id);
+    co_return describeLibraryFailure(co_await std::move(task));
 }
 
 QCoro::Task<Expected<AttributedString, QString>> previewRevision(DocumentManager* library, QString revision, QUuid id)
 {
-    co_return describe(co_await library->previewRevision(revision, id));
+    auto task = library->previewRevision(revision, id);
+    co_return describeLibraryFailure(co_await std::move(task));
 }
 
 QCoro::Task<Expected<qint64, QString>> historyUsage(DocumentManager* library, QUuid id)
 {
-    co_return describe(co_await library->revisionHistoryUsage(id));
+    auto task = library->revisionHistoryUsage(id);
+    co_return describeLibraryFailure(co_await std::move(task));
 }
 
 } // namespace
@@ -287,15 +285,23 @@ void LibraryDocumentEditor::showDocumentInfo()
     m_screen->showDocumentInfo();
 }
 
+VersionHistoryOperations libraryHistoryOperations(DocumentManager* library, std::function<QUuid()> documentID)
+{
+    VersionHistoryOperations ops;
+    ops.load = [library, documentID] { return historyEntries(library, documentID()); };
+    ops.loadRevisionText = [library, documentID](QString revision) {
+        return revisionText(library, revision, documentID());
+    };
+    ops.preview = [library, documentID](QString revision) { return previewRevision(library, revision, documentID()); };
+    ops.loadUsage = [library, documentID] { return historyUsage(library, documentID()); };
+    return ops;
+}
+
 VersionHistoryOperations LibraryDocumentEditor::historyOperations(QUuid id)
 {
     DocumentManager* library = &m_library;
-    VersionHistoryOperations ops;
-    ops.load = [library, id] { return historyEntries(library, id); };
+    VersionHistoryOperations ops = libraryHistoryOperations(library, [id] { return id; });
     ops.restore = [library, id](QString revision) { return restoreRevision(library, revision, id); };
-    ops.loadRevisionText = [library, id](QString revision) { return revisionText(library, revision, id); };
-    ops.preview = [library, id](QString revision) { return previewRevision(library, revision, id); };
-    ops.loadUsage = [library, id] { return historyUsage(library, id); };
     return ops;
 }
 

@@ -15,6 +15,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <QUuid>
+
+#include <functional>
 #include <QWidget>
 
 class QLabel;
@@ -29,6 +31,20 @@ class DocumentManager;
 class RichTextEditor;
 class SaveStatusView;
 class VersionHistoryView;
+
+// The version history operations of a document in the library: its revisions listed, read,
+// previewed and measured, failures in the library's words. `documentID` is read each time an
+// operation runs; `restore` is left to the caller, which knows who edits the document.
+VersionHistoryOperations libraryHistoryOperations(DocumentManager* library, std::function<QUuid()> documentID);
+
+// A library failure as the text shown to the author.
+template <class T>
+Expected<T, QString> describeLibraryFailure(Expected<T, LibraryError> result)
+{
+    if (result)
+        return std::move(*result);
+    return Unexpected(result.error().description());
+}
 
 class LibraryDocumentEditor : public QWidget {
     Q_OBJECT
