@@ -15,10 +15,10 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/SaveStatusView.h"
 #include "views/export/DocumentNameSheet.h"
+#include "views/home/HomeComponents.h"
 #include "views/main/FooterBar.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -207,19 +207,23 @@ void DocumentWindow::buildContent()
     if (major && *major >= 2) {
         auto* switchRow = new QHBoxLayout;
         switchRow->setContentsMargins(12, 8, 12, 8);
-        auto* group = new QButtonGroup(this);
-        const auto segment = [this, group, switchRow](const QString& title) {
-            auto* button = new QToolButton(this);
-            button->setText(title);
-            button->setCheckable(true);
+        // Home's filter buttons: the chosen section reads as chosen in both appearances. They
+        // never uncheck themselves, so choosing one clears the other here.
+        const auto segment = [this, switchRow](const QString& title) {
+            auto* button = new FilterButton(title, false, this);
+            connect(button, &QAbstractButton::clicked, button, [button] { button->setSelected(true); });
             button->setAccessibleDescription(tr("Document section"));
-            group->addButton(button);
             switchRow->addWidget(button);
             return button;
         };
         m_writeSwitch = segment(tr("Write"));
         m_historySwitch = segment(tr("History"));
         m_writeSwitch->setChecked(true);
+        for (auto [chosen, other] : {std::pair{m_writeSwitch, m_historySwitch}, std::pair{m_historySwitch, m_writeSwitch}})
+            connect(chosen, &QAbstractButton::toggled, other, [other](bool on) {
+                if (on)
+                    other->setChecked(false);
+            });
         m_historySwitch->setObjectName(QStringLiteral("historySwitch"));
         switchRow->addStretch(1);
         column->addLayout(switchRow);

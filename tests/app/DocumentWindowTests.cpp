@@ -149,6 +149,30 @@ TEST_F(DocumentWindowTest, TypingAndCtrlSSavesThePopOutDocument)
 }
 
 // A command for the active editor never reaches another window's editor.
+// The Write / History switch: one section chosen at a time, by mouse or keyboard.
+TEST_F(DocumentWindowTest, TheSectionSwitchChoosesOneSectionAtATime)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Sections"));
+    ASSERT_TRUE(window);
+    QAbstractButton* history = window->historySwitch();
+    if (!history)
+        GTEST_SKIP() << "the switch shows from the second major version on";
+    QAbstractButton* write = nullptr;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b != history && b->text() == QStringLiteral("Write"))
+            write = b;
+    ASSERT_TRUE(write && write->isChecked());
+    QTest::mouseClick(history, Qt::LeftButton);
+    EXPECT_TRUE(history->isChecked());
+    EXPECT_FALSE(write->isChecked());
+    EXPECT_TRUE(window->screen()->showsHistory());
+    write->setFocus();
+    QTest::keyClick(write, Qt::Key_Space);
+    EXPECT_TRUE(write->isChecked());
+    EXPECT_FALSE(history->isChecked());
+    EXPECT_FALSE(window->screen()->showsHistory());
+}
+
 TEST_F(DocumentWindowTest, ASecondWindowNeverActsOnTheFirstOnesCommands)
 {
     library->setAutoSaveEnabled(false);
