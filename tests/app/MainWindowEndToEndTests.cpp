@@ -224,7 +224,9 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
     desk.key(QStringLiteral("ctrl+s"));
     ASSERT_TRUE(test::pumpUntil([&] { return !app.dataFilesContaining("The causeway sank at noon.").isEmpty(); }, 15000))
         << first.readAll().toStdString();
-    ASSERT_EQ(documentFiles().size(), 1) << app.filesUnder(app.home).join(u'\n').toStdString();
+    // The store is written before the document file is moved into place: wait for the file.
+    ASSERT_TRUE(test::pumpUntil([&] { return documentFiles().size() == 1; }, 10000))
+        << app.filesUnder(app.home).join(u'\n').toStdString();
 
     // Renamed from the sidebar's menu: the sheet opens with the name selected.
     const auto renameFromSidebar = [&](int y) {
@@ -248,7 +250,8 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
 
     // Exported to PDF from the keyboard, through the save dialog, into the working folder.
     desk.key(QStringLiteral("ctrl+alt+p"));
-    QThread::msleep(1200);
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Export to PDF$"))) << first.readAll().toStdString();
+    QThread::msleep(300);
     desk.key(QStringLiteral("Return"));
     const QString pdf = app.outside + QStringLiteral("/Mire Book I.pdf");
     ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo(pdf).size() > 0; }, 15000)) << first.readAll().toStdString();
@@ -261,7 +264,8 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
     // The copy deleted: its menu, then the confirmation, whose safe default is Cancel.
     desk.click(sidebar::x, sidebar::firstStandaloneDocument, 3);
     desk.key(QStringLiteral("Down Down Down Down Down Return"));
-    QThread::msleep(800);
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Delete Document$"))) << first.readAll().toStdString();
+    QThread::msleep(300);
     desk.key(QStringLiteral("shift+Tab space"));
     ASSERT_TRUE(test::pumpUntil([&] { return documentFiles().size() == 1; }, 10000)) << first.readAll().toStdString();
     desk.focus(window);

@@ -63,12 +63,14 @@ void DocumentActionsHandler::sync()
         QPushButton* confirm = nullptr;
         if (deleting) {
             box->setObjectName(QStringLiteral("DeleteDocumentConfirmation"));
+            box->setWindowTitle(tr("Delete Document"));
             box->setText(tr("Delete Document"));
             box->setInformativeText(deleteMessage(document->title));
             box->setIcon(QMessageBox::Warning);
             confirm = box->addButton(deleteButtonText(document->title), QMessageBox::DestructiveRole);
         } else {
             box->setObjectName(QStringLiteral("StopTrackingConfirmation"));
+            box->setWindowTitle(tr("Remove from App"));
             box->setText(tr("Remove from App"));
             box->setInformativeText(tr("This document will be removed from the app but the file will remain on your device."));
             confirm = box->addButton(removeButtonText(document->title), QMessageBox::AcceptRole);
