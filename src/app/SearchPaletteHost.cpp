@@ -66,14 +66,18 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
     CommandCenter::shared().observe(QString(CommandNames::openCommandPalette), &window, [&window, &library, index, palette](const CommandNotification&) {
         if (*palette)
             return; // already shown
-        std::optional<QString> current;
-        QHash<QString, QString> names;
-        if (const auto& document = library.currentDocument()) {
-            current = Uuid::canonical(document->id);
-            names.insert(*current, document->title);
-        }
-        for (const WritingDocument& d : library.documentCatalog())
-            names.insert(Uuid::canonical(d.id), d.title);
+        const auto documents = [&library] {
+            std::optional<QString> current;
+            QHash<QString, QString> names;
+            if (const auto& document = library.currentDocument()) {
+                current = Uuid::canonical(document->id);
+                names.insert(*current, document->title);
+            }
+            for (const WritingDocument& d : library.documentCatalog())
+                names.insert(Uuid::canonical(d.id), d.title);
+            return std::pair{current, names};
+        };
+        auto [current, names] = documents();
 
         SearchPaletteCallbacks callbacks;
         callbacks.onSelectCharacter = [](const QString&) { post(CommandNames::openProfilesWindow); };
@@ -104,6 +108,11 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
         };
         auto* state = new SearchPaletteState(*index, library.documentCatalog(), current, names, std::move(callbacks));
         *palette = new SearchPaletteView(state, &window);
+        // Opened while the catalog was still being read, or the library changed meanwhile.
+        QObject::connect(&library, &DocumentManager::documentCatalogChanged, state, [&library, state, documents] {
+            auto [current, names] = documents();
+            state->setDocuments(library.documentCatalog(), current, std::move(names));
+        });
     });
     return index;
 }

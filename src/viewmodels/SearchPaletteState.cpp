@@ -29,11 +29,29 @@ SearchPaletteState::SearchPaletteState(SearchPaletteIndex& index, const std::vec
                                        QObject* parent)
     : QObject(parent), m_index(index), m_callbacks(std::move(callbacks))
 {
-    m_sources.recentDocuments.reserve(recentDocuments.size());
+    m_sources = sourcesOf(recentDocuments, currentDocument, std::move(documentNameMap));
+}
+
+SearchPaletteSources SearchPaletteState::sourcesOf(const std::vector<WritingDocument>& recentDocuments,
+                                                   const std::optional<QString>& currentDocument,
+                                                   QHash<QString, QString> documentNameMap)
+{
+    SearchPaletteSources sources;
+    sources.recentDocuments.reserve(recentDocuments.size());
     for (const WritingDocument& d : recentDocuments)
-        m_sources.recentDocuments.push_back({Uuid::canonical(d.id), d.title});
-    m_sources.currentDocumentId = currentDocument;
-    m_sources.documentNameMap = std::move(documentNameMap);
+        sources.recentDocuments.push_back({Uuid::canonical(d.id), d.title});
+    sources.currentDocumentId = currentDocument;
+    sources.documentNameMap = std::move(documentNameMap);
+    return sources;
+}
+
+void SearchPaletteState::setDocuments(const std::vector<WritingDocument>& recentDocuments,
+                                      const std::optional<QString>& currentDocument,
+                                      QHash<QString, QString> documentNameMap)
+{
+    m_sources = sourcesOf(recentDocuments, currentDocument, std::move(documentNameMap));
+    emit documentsChanged();
+    updateFilteredItems(m_searchText);
 }
 
 void SearchPaletteState::setPresented(bool presented)

@@ -44,6 +44,10 @@ public:
     void setPresented(bool presented);
     // Runs the empty search; the view calls it when it comes on screen.
     void appeared();
+    // New documents from the host (its catalog came in or changed while the palette is shown):
+    // the current query runs again over them.
+    void setDocuments(const std::vector<WritingDocument>& recentDocuments, const std::optional<QString>& currentDocument,
+                      QHash<QString, QString> documentNameMap);
 
     // The ids written when a profile or an event is chosen (the host's selected ids).
     const std::optional<QString>& selectedCharacterId() const { return m_selectedCharacterId; }
@@ -106,11 +110,15 @@ signals:
     void isPresentedChanged(bool presented);
     void searchTextChanged(const QString& text);
     void filteredItemsChanged();
+    void documentsChanged();
     void selectedIndexChanged(int index);
     void selectedCharacterIdChanged(const std::optional<QString>& id);
     void selectedEventIdChanged(const std::optional<QString>& id);
 
 private:
+    static SearchPaletteSources sourcesOf(const std::vector<WritingDocument>& recentDocuments,
+                                          const std::optional<QString>& currentDocument,
+                                          QHash<QString, QString> documentNameMap);
     void updateFilteredItems(const QString& text);
     void setSelectedIndex(int index);
     void openDocument(const QString& id, QSet<QString>& requested);

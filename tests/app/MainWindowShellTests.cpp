@@ -392,3 +392,41 @@ TEST_F(MainWindowShellTest, AParagraphHitOpensItsBookWithThePassageSelected)
     EXPECT_FALSE(state().pendingEditorNavigationRange());
 }
 } // namespace
+
+namespace {
+class SidebarLoadingTest : public test::LibraryFolderTest {};
+} // namespace
+
+TEST_F(SidebarLoadingTest, TheDocumentsGroupSaysItIsLoadingUntilTheCatalogIsIn)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
+    {
+        DocumentManager earlier(libraryOptions());
+        earlier.configure(&container->mainContext());
+        earlier.createDocument(QStringLiteral("Reed Diary"), true);
+        earlier.catalogStore().flushPendingStores();
+    }
+    auto options = libraryOptions();
+    options.loadCatalogInBackground = true;
+    DocumentManager library(std::move(options));
+    library.configure(&container->mainContext());
+    AppSidebar sidebar(library, &container->mainContext(), Settings::standard());
+    const auto documentRows = [&] {
+        QStringList rows;
+        sidebar.setContent(library.buildLibraryCatalog({}, {}), NavigationDestination::of(Kind::home), std::nullopt,
+                           false, true);
+        QTreeWidget* list = sidebar.list();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == QStringLiteral("Documents"))
+                for (int j = 0; j < list->topLevelItem(i)->childCount(); ++j)
+                    rows << list->topLevelItem(i)->child(j)->text(0);
+        return rows;
+    };
+    EXPECT_TRUE(documentRows().contains(QStringLiteral("Loading documents…"))) << documentRows().join(u'|').toStdString();
+
+    library.startLoadingCatalog();
+    ASSERT_TRUE(test::pumpUntil([&] { return library.isCatalogLoaded(); }));
+    const QStringList rows = documentRows();
+    EXPECT_FALSE(rows.contains(QStringLiteral("Loading documents…")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("Reed Diary"))) << rows.join(u'|').toStdString();
+}

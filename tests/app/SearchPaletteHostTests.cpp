@@ -10,10 +10,12 @@
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "viewmodels/SearchPaletteState.h"
 #include "views/palette/SearchPaletteView.h"
 
 #include "support/LibraryTestSupport.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
@@ -61,4 +63,44 @@ TEST_F(SearchPaletteHostTest, CtrlKOpensThePaletteAndATypedTitleOpensItsDocument
     QTest::keyClick(palette->searchField(), Qt::Key_Return);
     EXPECT_TRUE(test::pumpUntil([&] { return library.currentDocument() && library.currentDocument()->id == marsh.id; }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.findChild<SearchPaletteView*>() == nullptr; }));
+}
+
+TEST_F(SearchPaletteHostTest, APaletteOpenedWhileTheCatalogIsReadListsItsDocumentsOnceTheyAreIn)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
+    auto& context = container->mainContext();
+    context.setAutosaveInterval(0);
+    {
+        DocumentManager earlier(libraryOptions());
+        earlier.configure(&context);
+        earlier.createDocument(QStringLiteral("Marsh Lights"), true);
+        earlier.catalogStore().flushPendingStores();
+    }
+    DocumentManager::Options options = libraryOptions();
+    options.loadCatalogInBackground = true;
+    DocumentManager library(std::move(options));
+    library.configure(&context);
+    ASSERT_FALSE(library.isCatalogLoaded());
+
+    QMainWindow window;
+    window.setCentralWidget(new QTextEdit);
+    installSearchPalette(window, library, context);
+    window.resize(900, 700);
+    window.show();
+    CommandCenter::shared().post(QString(CommandNames::openCommandPalette));
+    auto* palette = window.findChild<SearchPaletteView*>();
+    ASSERT_NE(palette, nullptr);
+    QTest::keyClicks(palette->searchField(), QStringLiteral("marsh"));
+    EXPECT_TRUE(palette->state().filteredItems().empty());
+
+    library.startLoadingCatalog();
+    ASSERT_TRUE(test::pumpUntil([&] { return library.isCatalogLoaded(); }));
+    ASSERT_EQ(palette->state().filteredItems().size(), 1u);
+    EXPECT_EQ(palette->state().filteredItems().front()->title(), QStringLiteral("Marsh Lights"));
+    // The start page lists it too.
+    palette->state().clearSearch();
+    QStringList texts;
+    for (auto* button : palette->startPage()->findChildren<QAbstractButton*>())
+        texts << button->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Marsh Lights"))) << texts.join(u'|').toStdString();
 }

@@ -12,6 +12,7 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/DocumentActionsManager.h"
 #include "views/export/DocumentActionsHandler.h"
+#include "views/components/LoadingView.h"
 #include "views/home/HomeComponents.h"
 
 #include <QAbstractListModel>
@@ -203,6 +204,11 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
     m_empty = emptyHolder;
     m_stack->addWidget(m_empty);
 
+    // The catalog is still being read: no empty library offered in the meantime.
+    m_loading = new LoadingView(tr("Loading documents…"));
+    m_loading->setObjectName(QStringLiteral("loadingLibrary"));
+    m_stack->addWidget(m_loading);
+
     // A search without results names the query.
     auto* none = new QWidget;
     auto* noneLayout = new QVBoxLayout(none);
@@ -224,7 +230,10 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
     if (m_context)
         connect(m_context, &store::ModelContext::didSave, this, &LibraryView::scheduleRefresh);
     if (m_library)
+    {
         connect(m_library, &DocumentManager::documentCatalogChanged, this, &LibraryView::scheduleRefresh);
+        connect(m_library, &DocumentManager::catalogLoaded, this, &LibraryView::scheduleRefresh);
+    }
     CommandCenter::shared().observe(QString(CommandNames::searchDocuments), this, [this](const CommandNotification& n) {
         const QVariant query = n.value(QStringLiteral("query"));
         // Anything but a string clears the search.
@@ -281,6 +290,8 @@ void LibraryView::refresh()
     rebuildHeader();
     if (m_model->rowCount() > 0) {
         m_stack->setCurrentWidget(m_gridPage);
+    } else if (m_library && !m_library->isCatalogLoaded()) {
+        m_stack->setCurrentWidget(m_loading);
     } else if (!m_data.searchQuery.isEmpty()) {
         m_noResultsText->setText(tr("No Results for “%1”").arg(m_data.searchQuery));
         m_stack->setCurrentWidget(m_noResults);
@@ -323,6 +334,8 @@ QString LibraryView::presentation() const
 {
     if (m_stack->currentWidget() == m_gridPage)
         return QStringLiteral("grid");
+    if (m_stack->currentWidget() == m_loading)
+        return QStringLiteral("loading");
     return m_stack->currentWidget() == m_empty ? QStringLiteral("empty") : QStringLiteral("noResults");
 }
 

@@ -42,7 +42,7 @@ public:
     QListView* grid() const { return m_grid; }
     // The entries shown, in order.
     std::vector<LibraryDocumentItem> shownBooks() const;
-    // "empty", "noResults" or "grid".
+    // "loading" (the catalog is still being read), "empty", "noResults" or "grid".
     QString presentation() const;
     void setSearchQuery(const QString& query);
     void refresh();
@@ -78,6 +78,7 @@ private:
     QWidget* m_gridPage = nullptr;
     QWidget* m_empty = nullptr;
     QWidget* m_noResults = nullptr;
+    QWidget* m_loading = nullptr;
     QLabel* m_noResultsText = nullptr;
     DeferredCall m_refresh{this, [this] { refresh(); }};
     bool m_stale = false; // changed while hidden

@@ -117,9 +117,10 @@ void AppSidebar::setContent(const DocumentLibraryCatalog& catalog, const Navigat
         revealActiveDocument();
     // Moving between destinations changes only the selection: the rows are rebuilt only when
     // what they show changed.
-    QString rows = QStringLiteral("%1%2%3%4|%5|%6").arg(int(hasMirefellContext)).arg(int(canCreateDocuments))
+    QString rows = QStringLiteral("%1%2%3%4%7|%5|%6").arg(int(hasMirefellContext)).arg(int(canCreateDocuments))
                        .arg(int(isSeriesExpanded())).arg(int(isDocumentsExpanded()))
-                       .arg(accent(this).rgba()).arg(palette().color(QPalette::HighlightedText).rgba());
+                       .arg(accent(this).rgba()).arg(palette().color(QPalette::HighlightedText).rgba())
+                       .arg(int(m_library.isCatalogLoaded()));
     for (const LibrarySeriesSection& section : m_catalog.seriesSections) {
         rows += QStringLiteral("\x1e%1\x1f%2").arg(quintptr(section.series)).arg(section.series->title());
         for (const LibraryDocumentItem& book : section.books)
@@ -284,6 +285,15 @@ void AppSidebar::rebuild()
     m_documentsGroup = group(tr("Documents"));
     addButton(m_documentsGroup, tr("New Document"), m_canCreateDocuments, QString(), QString(),
               [this] { emit newDocument(); }, 0);
+    if (!m_library.isCatalogLoaded()) {
+        // The documents folder is still being read: no row yet means nothing about the library.
+        auto* loading = new QTreeWidgetItem(m_documentsGroup);
+        loading->setFlags(Qt::ItemIsEnabled);
+        loading->setText(0, tr("Loading documents…"));
+        loading->setData(0, Qt::AccessibleTextRole, tr("Loading documents"));
+        loading->setFont(0, AppTheme::Typography::caption());
+        loading->setForeground(0, AppTheme::Colors::textSecondary.resolve(this));
+    }
     for (const LibraryDocumentItem& book : m_catalog.standaloneBooks) {
         QTreeWidgetItem* row = addRow(m_documentsGroup, QStringLiteral("doc.text"), book.title(),
                                       Selection{SK::document, book.documentId()});

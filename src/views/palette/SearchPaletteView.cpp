@@ -237,6 +237,8 @@ SearchPaletteView::SearchPaletteView(SearchPaletteState* state, QWidget* host) :
     column->addWidget(m_content, 1);
     column->addWidget(buildHintBar());
 
+    // The start page lists the library's documents: rebuilt when the host hands in new ones.
+    connect(m_state, &SearchPaletteState::documentsChanged, this, [this] { m_startArea->setWidget(buildStartPage()); });
     connect(m_state, &SearchPaletteState::filteredItemsChanged, this, [this] {
         rebuildResults();
         updateContent();

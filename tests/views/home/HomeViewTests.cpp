@@ -405,6 +405,22 @@ TEST_F(LibraryScreenTest, ListsEveryDraftNewestFirstAndFollowsTheSearch)
     EXPECT_EQ(shown().size(), 3u) << "a query that is not text clears the search";
 }
 
+TEST_F(LibraryScreenTest, SaysItIsLoadingUntilTheCatalogIsInInsteadOfOfferingAnEmptyLibrary)
+{
+    tracked(QStringLiteral("Listed"), QDateTime::currentDateTime().addSecs(-60));
+    library->catalogStore().flushPendingStores();
+    DocumentManager::Options options = libraryOptions();
+    options.loadCatalogInBackground = true;
+    library = std::make_unique<DocumentManager>(std::move(options));
+    library->configure(&context());
+    openLibrary();
+    EXPECT_EQ(libraryView->presentation(), QStringLiteral("loading"));
+
+    library->startLoadingCatalog();
+    ASSERT_TRUE(test::pumpUntil([&] { return libraryView->presentation() == QStringLiteral("grid"); }));
+    EXPECT_EQ(shown(), (std::vector<QString>{QStringLiteral("Listed")}));
+}
+
 TEST_F(LibraryScreenTest, OpensACardByClickOrReturnAndDeletesFromItsMenu)
 {
     const QDateTime now = QDateTime::currentDateTime();
