@@ -189,6 +189,22 @@ void DocumentManager::updateDocumentStats()
     emit statsChanged();
 }
 
+void DocumentManager::setActualPageCount(std::optional<int> count)
+{
+    if (count == m_actualPageCount)
+        return;
+    m_actualPageCount = count;
+    emit pageFiguresChanged();
+}
+
+void DocumentManager::setCurrentZoomLevel(double zoom)
+{
+    if (zoom == m_currentZoomLevel)
+        return;
+    m_currentZoomLevel = zoom;
+    emit pageFiguresChanged();
+}
+
 bool DocumentManager::autoSaveEnabled() const
 {
     return m_userDefaults->value<bool>(kAutoSaveEnabled, true);

@@ -153,9 +153,9 @@ public:
     qint64 currentWordCount() const { return m_currentWordCount; }
     qint64 currentCharacterCount() const { return m_currentCharacterCount; }
     std::optional<int> actualPageCount() const { return m_actualPageCount; }
-    void setActualPageCount(std::optional<int> count) { m_actualPageCount = count; }
+    void setActualPageCount(std::optional<int> count);
     double currentZoomLevel() const { return m_currentZoomLevel; }
-    void setCurrentZoomLevel(double zoom) { m_currentZoomLevel = zoom; }
+    void setCurrentZoomLevel(double zoom);
     std::optional<QString> pendingSeriesAttachmentID;
     bool showDocumentPicker = false;
     bool showExportSheet = false;
@@ -333,6 +333,8 @@ signals:
     void documentSyncStateChanged();
     void errorChanged();
     void statsChanged();
+    // The paginated layout's page count or zoom changed (the footer shows them).
+    void pageFiguresChanged();
     // A refresh from storage ended: applied, found nothing changed, or was overtaken.
     void catalogRefreshFinished(quint64 generation);
     void isRestoringRevisionChanged();

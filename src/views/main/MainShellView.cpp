@@ -104,6 +104,7 @@ MainShellView::MainShellView(MainAppView& state, Settings& settings, CommandCent
 
     DocumentManager& library = state.library();
     connect(&library, &DocumentManager::statsChanged, this, &MainShellView::refreshFooter);
+    connect(&library, &DocumentManager::pageFiguresChanged, this, &MainShellView::refreshFooter);
     connect(&library, &DocumentManager::saveStatusChanged, this, &MainShellView::refreshFooter);
     connect(&library, &DocumentManager::currentDocumentChanged, this, &MainShellView::refreshFooter);
     m_statisticsTimer = new QTimer(this);
