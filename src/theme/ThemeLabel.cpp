@@ -8,6 +8,17 @@
 
 namespace mirefell {
 
+namespace {
+// A text layout breaks lines only at line separators: the text's own line breaks (an excerpt's
+// paragraph ends) would otherwise vanish and run two paragraphs together.
+QString wrappedText(QString text)
+{
+    text.replace(u'\n', QChar::LineSeparator);
+    text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+    return text;
+}
+} // namespace
+
 ThemeLabel::ThemeLabel(const QString& text, ThemeColor color, const QFont& font, QWidget* parent)
     : QLabel(text, parent)
     , m_color(color)
@@ -38,7 +49,7 @@ double ThemeLabel::layoutHeight(double width) const
     const QFontMetricsF metrics(font());
     if (!wordWrap() || text().isEmpty())
         return metrics.height();
-    QTextLayout layout(text(), font());
+    QTextLayout layout(wrappedText(text()), font());
     QTextOption option(alignment());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -128,7 +139,7 @@ void ThemeLabel::paintEvent(QPaintEvent*)
         painter.drawText(area, int(alignment()) | Qt::TextSingleLine, shown);
         return;
     }
-    QTextLayout layout(text(), font());
+    QTextLayout layout(wrappedText(text()), font());
     QTextOption option(alignment());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);

@@ -88,6 +88,26 @@ TEST_F(ComponentLook, SingleLinesEndInAnEllipsisBeforeTheAction)
     EXPECT_EQ(shortLabel.shownText(), QStringLiteral("Short"));
 }
 
+// An excerpt's paragraph ends break its lines: "Chapter 1" never runs into the next paragraph.
+TEST_F(ComponentLook, WrappedTextBreaksAtItsOwnLineBreaks)
+{
+    ThemeLabel oneLine(QStringLiteral("Chapter 1 With the tide"));
+    oneLine.setMaximumLines(3);
+    for (const QString& text : {QStringLiteral("Chapter 1\nWith the tide"), QStringLiteral("Chapter 1\u2029With the tide")}) {
+        ThemeLabel broken(text);
+        broken.setMaximumLines(3);
+        EXPECT_GT(broken.heightForWidth(400), oneLine.heightForWidth(400)) << text.toStdString();
+        const QImage picture = render(broken, QSize(400, broken.heightForWidth(400)));
+        // Ink on the second line, which a single run of text this short would leave blank.
+        bool inkBelow = false;
+        const int firstLine = oneLine.heightForWidth(400);
+        for (int y = firstLine; y < picture.height() && !inkBelow; ++y)
+            for (int x = 0; x < picture.width() && !inkBelow; ++x)
+                inkBelow = qGray(picture.pixel(x, y)) < 128;
+        EXPECT_TRUE(inkBelow) << text.toStdString();
+    }
+}
+
 TEST_F(ComponentLook, ToastsWrapLongMessagesWithinTheirMaximumWidth)
 {
     ToastView shortToast(QStringLiteral("Exported"), QStringLiteral("checkmark.circle.fill"));
