@@ -74,6 +74,15 @@ struct Desktop {
     {
         return test::pumpUntil([&] { return !windowNamed(name).isEmpty(); }, milliseconds);
     }
+    // A sheet or dialog, by its exact title, shown and holding the keyboard.
+    bool waitForSheet(const QString& title, int milliseconds = 10000) const
+    {
+        const QString pattern = u'^' + title + u'$';
+        return test::pumpUntil([&] {
+            const QString sheet = windowNamed(pattern);
+            return !sheet.isEmpty() && run({QStringLiteral("getwindowfocus")}) == sheet;
+        }, milliseconds);
+    }
     void type(const QString& text) const { run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}); }
     void key(const QString& keys) const { run(QStringList{QStringLiteral("key")} + keys.split(u' ')); }
     // Clicks at a point of the screen; the window sits at its top left corner.
@@ -146,7 +155,7 @@ TEST_F(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARest
 
     // A new draft is named in its sheet, opens in its workspace, and the editor takes the typing.
     desk.key(QStringLiteral("ctrl+n"));
-    QThread::msleep(800);
+    ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << first.readAll().toStdString();
     desk.type(QStringLiteral("Marsh Notes"));
     desk.key(QStringLiteral("Return"));
     ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Marsh Notes — Mirefell"))) << first.readAll().toStdString();
@@ -209,6 +218,7 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
 
     // A series, from the sidebar's button and its sheet.
     desk.click(sidebar::x, sidebar::newSeriesWithNoSeries);
+    ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Series"))) << first.readAll().toStdString();
     desk.type(QStringLiteral("Fenlands"));
     desk.key(QStringLiteral("Return"));
     ASSERT_TRUE(test::pumpUntil([&] { return storeHolds("Fenlands"); }, 10000)) << first.readAll().toStdString();
@@ -216,6 +226,7 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
 
     // A book in it, named in the name sheet, written and saved from the keyboard.
     desk.click(sidebar::x, sidebar::newBookOfFirstSeries);
+    ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Book"))) << first.readAll().toStdString();
     desk.type(QStringLiteral("Mire Book One"));
     desk.key(QStringLiteral("Return"));
     ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Mire Book One — Mirefell"))) << first.readAll().toStdString();
@@ -235,6 +246,7 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
         desk.key(QStringLiteral("Down Down Return")); // Open in Pop-Out Window, Rename
     };
     renameFromSidebar(sidebar::firstBookOfFirstSeries);
+    ASSERT_TRUE(desk.waitForSheet(QStringLiteral("Rename Document"))) << first.readAll().toStdString();
     desk.type(QStringLiteral("Mire Book I"));
     desk.key(QStringLiteral("Return"));
     ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Mire Book I — Mirefell"))) << first.readAll().toStdString();
@@ -250,8 +262,7 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
 
     // Exported to PDF from the keyboard, through the save dialog, into the working folder.
     desk.key(QStringLiteral("ctrl+alt+p"));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Export to PDF$"))) << first.readAll().toStdString();
-    QThread::msleep(300);
+    ASSERT_TRUE(desk.waitForSheet(QStringLiteral("Export to PDF"))) << first.readAll().toStdString();
     desk.key(QStringLiteral("Return"));
     const QString pdf = app.outside + QStringLiteral("/Mire Book I.pdf");
     ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo(pdf).size() > 0; }, 15000)) << first.readAll().toStdString();
@@ -264,8 +275,7 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
     // The copy deleted: its menu, then the confirmation, whose safe default is Cancel.
     desk.click(sidebar::x, sidebar::firstStandaloneDocument, 3);
     desk.key(QStringLiteral("Down Down Down Down Down Return"));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Delete Document$"))) << first.readAll().toStdString();
-    QThread::msleep(300);
+    ASSERT_TRUE(desk.waitForSheet(QStringLiteral("Delete Document"))) << first.readAll().toStdString();
     desk.key(QStringLiteral("shift+Tab space"));
     ASSERT_TRUE(test::pumpUntil([&] { return documentFiles().size() == 1; }, 10000)) << first.readAll().toStdString();
     desk.focus(window);

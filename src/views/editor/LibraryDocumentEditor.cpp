@@ -321,4 +321,13 @@ void LibraryDocumentEditor::hideHistory()
     m_screen->setShowsHistory(false);
 }
 
+void LibraryDocumentEditor::setShowsTitle(bool shows)
+{
+    m_title->setVisible(shows);
+    m_saveStatus->setVisible(shows);
+    m_historyButton->setToolButtonStyle(shows ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    m_historyButton->setText(tr("History"));
+    m_header->layout()->setContentsMargins(12, shows ? 6 : 2, 12, shows ? 6 : 2);
+}
+
 } // namespace mirefell

@@ -58,6 +58,9 @@ public:
     SaveStatusView* saveStatusView() const { return m_saveStatus; }
     // Title, save status and the history button; hidden while no document is open.
     QWidget* documentHeader() const { return m_header; }
+    // Whether the header shows the title and save status; a host whose own header shows them
+    // (the main window's header bar) leaves only the history button here.
+    void setShowsTitle(bool shows);
     VersionHistoryView* historyView() const;
 
     void showFind(FindMode mode);
