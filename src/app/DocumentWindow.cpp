@@ -10,6 +10,7 @@
 #include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "theme/AppTheme.h"
+#include "theme/ThemeLabel.h"
 #include "theme/SymbolIcon.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
@@ -127,13 +128,10 @@ void DocumentWindow::buildUnavailable()
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
     column->addSpacing(12);
-    auto* notice = new QLabel(tr("This document could not be opened."), this);
+    auto* notice = new ThemeLabel(tr("This document could not be opened."), AppTheme::Colors::textSecondary,
+                                  AppTheme::Typography::body(), this);
     notice->setObjectName(QStringLiteral("unavailableNotice"));
     notice->setAlignment(Qt::AlignCenter);
-    notice->setFont(AppTheme::Typography::body());
-    QPalette palette = notice->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(notice));
-    notice->setPalette(palette);
     column->addWidget(notice);
     column->addStretch(1);
 }

@@ -58,6 +58,48 @@ void paintField(QPainter& painter, const QRectF& rect, const QWidget* widget, bo
     painter.restore();
 }
 
+void paintIndicator(QPainter& painter, const QRectF& box, const QWidget* widget, bool round, Qt::CheckState check,
+                    bool enabled)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(enabled ? 1.0 : 0.5);
+    // Square and centred in the space offered, so the mark is the same in every row.
+    const double side = std::floor(std::min(box.width(), box.height()));
+    const QRectF rect(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    const double radius = round ? side / 2 : 3;
+    if (check == Qt::Unchecked) {
+        // An unchecked box keeps a visible edge on light and dark windows alike.
+        painter.fillPath(rounded(rect, radius), fieldBackground().resolve(widget));
+        strokeInside(painter, rect, C::textPrimary.withOpacity(0.45).resolve(widget), 1, radius);
+    } else {
+        const QColor accent = C::accent.resolve(widget);
+        painter.fillPath(rounded(rect, radius), accent);
+        const QColor mark = accent.lightnessF() > 0.6 ? QColor(0x1C, 0x1C, 0x1E) : QColor(Qt::white);
+        if (round) {
+            const double dot = side * 0.36;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(mark);
+            painter.drawEllipse(rect.center(), dot / 2, dot / 2);
+        } else {
+            QPen pen(mark, std::max(1.5, side / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            if (check == Qt::PartiallyChecked) {
+                painter.drawLine(QPointF(rect.left() + side * 0.28, rect.center().y()),
+                                 QPointF(rect.right() - side * 0.28, rect.center().y()));
+            } else {
+                QPainterPath tick;
+                tick.moveTo(rect.left() + side * 0.25, rect.top() + side * 0.52);
+                tick.lineTo(rect.left() + side * 0.43, rect.top() + side * 0.70);
+                tick.lineTo(rect.left() + side * 0.76, rect.top() + side * 0.32);
+                painter.drawPath(tick);
+            }
+        }
+    }
+    painter.restore();
+}
+
 void paintBezel(QPainter& painter, const QRectF& rect, const QWidget* widget, State state, bool focused)
 {
     painter.save();
@@ -137,6 +179,15 @@ void MirefellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         break;
     case PE_FrameLineEdit:
         return; // the panel draws the border
+    case PE_IndicatorRadioButton:
+    case PE_IndicatorCheckBox: {
+        const Qt::CheckState check = option->state & State_On          ? Qt::Checked
+                                     : option->state & State_NoChange ? Qt::PartiallyChecked
+                                                                      : Qt::Unchecked;
+        ControlStyle::paintIndicator(*painter, QRectF(option->rect), widget, element == PE_IndicatorRadioButton, check,
+                                     option->state & State_Enabled);
+        return;
+    }
     case PE_FrameFocusRect:
         if (qobject_cast<const QPushButton*>(widget))
             return; // the bezel draws its own ring

@@ -22,6 +22,10 @@ enum class State { normal, hovered, pressed, disabled };
 void paintField(QPainter& painter, const QRectF& rect, const QWidget* widget, bool focused, bool enabled = true);
 // A bordered (secondary) button's bezel.
 void paintBezel(QPainter& painter, const QRectF& rect, const QWidget* widget, State state, bool focused);
+// A check box or radio button mark: an edged field when unchecked, the accent with a tick, a
+// dash (partly checked) or a dot when checked.
+void paintIndicator(QPainter& painter, const QRectF& box, const QWidget* widget, bool round, Qt::CheckState check,
+                    bool enabled);
 // A filled (prominent) bezel in `fill`.
 void paintFilledBezel(QPainter& painter, const QRectF& rect, const QWidget* widget, const QColor& fill, State state,
                       bool focused);

@@ -19,7 +19,9 @@
 #include "support/AppearanceShots.h"
 #include "support/WidgetRendering.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,34 @@ TEST_F(ComponentLook, WrappedTextBreaksAtItsOwnLineBreaks)
                 inkBelow = qGray(picture.pixel(x, y)) < 128;
         EXPECT_TRUE(inkBelow) << text.toStdString();
     }
+}
+
+// Unchecked boxes and radio buttons keep an edge that reads on the dark window; checked ones
+// take the accent.
+TEST_F(ComponentLook, ChecksAndRadiosShowTheirStateInDark)
+{
+    QApplication::setPalette(Appearance::palette(ColorScheme::dark));
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    const auto strongestContrast = [&](QAbstractButton& button) {
+        const QImage picture = render(button);
+        int best = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < std::min(picture.width(), picture.height()); ++x) // the mark, left of the text
+                best = std::max(best, std::abs(qGray(picture.pixel(x, y)) - qGray(window.rgb())));
+        return best;
+    };
+    QCheckBox box;
+    QRadioButton radio;
+    EXPECT_GE(strongestContrast(box), 60);
+    EXPECT_GE(strongestContrast(radio), 60);
+    box.setChecked(true);
+    const QImage checked = render(box);
+    const QColor accent = C::accent.resolve(&box);
+    bool accentShown = false;
+    for (int y = 0; y < checked.height() && !accentShown; ++y)
+        for (int x = 0; x < checked.height() && !accentShown; ++x)
+            accentShown = near(QColor(checked.pixel(x, y)), accent, 8);
+    EXPECT_TRUE(accentShown);
 }
 
 TEST_F(ComponentLook, ToastsWrapLongMessagesWithinTheirMaximumWidth)

@@ -6,6 +6,7 @@
 #include "theme/AIChatTextSize.h"
 #include "theme/Appearance.h"
 #include "theme/AppTheme.h"
+#include "theme/ThemeLabel.h"
 #include "theme/SymbolIcon.h"
 #include "views/editor/VersionHistoryView.h"
 #include "views/settings/AcknowledgmentsView.h"
@@ -42,15 +43,12 @@ const QString kAuthorLastName = QStringLiteral("authorLastName");
 const QString kEditorDarkMode = QStringLiteral("editorDarkMode");
 const QString kChatTextSize = QStringLiteral("aiChatTextSize");
 
+// The colour is resolved when drawn, so the captions follow a switch of appearance made here.
 QLabel* secondary(const QString& text, QWidget* parent, bool caption = true)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ThemeLabel(text, AppTheme::Colors::textSecondary,
+                                 caption ? AppTheme::Typography::caption() : QFont(), parent);
     label->setWordWrap(true);
-    if (caption)
-        label->setFont(AppTheme::Typography::caption());
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(parent));
-    label->setPalette(p);
     return label;
 }
 

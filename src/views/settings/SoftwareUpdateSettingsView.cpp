@@ -2,6 +2,7 @@
 
 #include "services/variant/SoftwareUpdater.h"
 #include "theme/AppTheme.h"
+#include "theme/ThemeLabel.h"
 #include "theme/SymbolIcon.h"
 
 #include <QCheckBox>
@@ -59,10 +60,7 @@ SoftwareUpdateSettingsView::SoftwareUpdateSettingsView(SoftwareUpdater& updater,
     auto* product = new QLabel(QStringLiteral("Mirefell"), updates);
     product->setFont(AppTheme::Typography::headline());
     names->addWidget(product);
-    auto* version = new QLabel(SoftwareUpdater::currentVersionDisplay(), updates);
-    QPalette p = version->palette();
-    p.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(this));
-    version->setPalette(p);
+    auto* version = new ThemeLabel(SoftwareUpdater::currentVersionDisplay(), AppTheme::Colors::textSecondary, QFont(), updates);
     names->addWidget(version);
     top->addLayout(names);
     top->addStretch(1);

@@ -8,6 +8,8 @@
 #include "views/settings/GeneralSettingsView.h"
 #include "views/settings/SettingsContainerView.h"
 
+#include "support/AppearanceShots.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,4 +144,15 @@ TEST(AcknowledgmentsView, ListsTheBuildsComponentsAndShowsTheirNotices)
     // The package's own notice follows, read off the GUI thread.
     if (QFile::exists(libraries[size_t(sqlite)].noticeFile))
         EXPECT_TRUE(QTest::qWaitFor([&] { return view.noticeView()->toPlainText().size() > libraries[size_t(sqlite)].licenseText().size(); }));
+}
+
+// The author switches appearance on this very page: its captions and controls follow at once,
+// as if it had been opened in the new appearance.
+TEST(GeneralSettingsView, FollowsASwitchOfAppearanceMadeWhileShown)
+{
+    auto settings = Settings::inMemory();
+    settings->setValue(QStringLiteral("appearanceMode"), QStringLiteral("system"));
+    const test::AppearanceShots shots = test::shootInAppearances([&] { return new GeneralSettingsView(*settings); });
+    EXPECT_NE(shots.light, shots.dark);
+    EXPECT_EQ(shots.switched, shots.dark);
 }
