@@ -130,6 +130,91 @@ TEST_F(ContinuityCheckerTest, LocalChecksFindColoursNearTheNameOnWholeWords)
     EXPECT_TRUE(checker.getHistory().empty());
 }
 
+// One line per issue: who, what, found, established, line, snippet, chapter.
+std::string summaries(const IssueList& issues)
+{
+    QStringList list;
+    for (const auto& issue : issues) {
+        const auto source = issue->conflictingSource();
+        list << QStringList{issue->entityId().value_or("?"), issue->entityName().value_or("?"),
+                            issue->attributeKey().value_or("?"), issue->conflictingValue(), issue->originalValue(),
+                            source ? QString::number(source->lineNumber) : QString("-"),
+                            source ? source->textSnippet : QString("-"),
+                            source ? QString::number(source->chapterNumber.value_or(-1)) : QString("-")}
+                    .join(QLatin1Char('|'));
+    }
+    return list.join(QLatin1Char('\n')).toStdString();
+}
+
+// The full check runs the local pass away from the caller's thread on a copy of the profiles'
+// values; its issues are the very ones the synchronous pass finds, deduplicated.
+TEST_F(ContinuityCheckerTest, TheFullCheckFindsTheLocalIssuesOfTheSynchronousPass)
+{
+    auto* m = mara();
+    TrackedAttribute cloak{.key = " Cloak ", .displayName = "Cloak", .value = "Dark Green"};
+    TrackedAttribute home{.key = "home", .displayName = "Home", .value = "the harbour"};
+    TrackedAttribute blank{.key = "  ", .displayName = "", .value = "red"};
+    m->setAttributes({cloak, home, blank});
+    auto* odd = profile("Dr. O'Neil");
+    CharacterPhysical oddLooks;
+    oddLooks.eyeColor = "grey";
+    odd->setPhysical(oddLooks);
+    auto* unnamed = profile("");
+    unnamed->setPhysical(oddLooks);
+    auto* river = profile("Mara", EntityType::location); // a place by the same name has no looks to check
+    river->setPhysical(oddLooks);
+    ContinuityCheckerService checker(*settings, &manager);
+    checker.loadProfiles({m, odd, unnamed, river, m});
+    const QString mId = m->id(), oddId = odd->id();
+
+    const struct {
+        const char* text;
+        QStringList expected;
+    } cases[] = {
+        {"", {}},
+        {"MARA's BLUE eyes.", {mId + "|Mara|eye|blue|Green|1|MARA's BLUE eyes.|3"}},
+        {"Her cloak was red.\nMara waited.\u2029Her hair was golden.",
+         // the first colour word of the list near "hair", not the nearest; the key as written
+         {mId + "|Mara|hair|red|black|2|Her cloak was red. Mara waited. Her hair was golden.|3",
+          mId + "|Mara| Cloak |red|Dark Green|2|Her cloak was red. Mara waited. Her hair was golden.|3"}},
+        {"Dr. O'Neil rubbed his brown eyes.\nMarable had red hair.",
+         {oddId + "|Dr. O'Neil|eye|red|grey|1|Dr. O'Neil rubbed his brown eyes. Marable had red hair.|3"}},
+        {"Mara's eyes were, as the whole valley knew, blue.", {}}, // too far from "eye"
+        {"Mara's eyes, green as moss, met the blue sea.",
+         {mId + "|Mara|eye|blue|Green|1|Mara's eyes, green as moss, met the blue sea.|3"}},
+        {"Mara's eyes were blue. Mara's eyes were blue.\n\nMara's eyes were violet.",
+         {mId + "|Mara|eye|blue|Green|1|Mara's eyes were blue. Mara's eyes were blue. |3",
+          mId + "|Mara|eye|violet|Green|3| Mara's eyes were violet.|3"}},
+        {"Mara's blue eyes.\nMara's blue eyes.",
+         {mId + "|Mara|eye|blue|Green|1|Mara's blue eyes. Mara's blue eyes.|3",
+          mId + "|Mara|eye|blue|Green|2|Mara's blue eyes. Mara's blue eyes.|3"}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const auto quick = checker.quickCheck(text, "doc-1", "Book One");
+        QStringList expectedQuick = c.expected;
+        for (QString& line : expectedQuick)
+            line.replace(line.lastIndexOf(QLatin1Char('|')), 2, "|-1");
+        EXPECT_EQ(summaries(quick), expectedQuick.join(QLatin1Char('\n')).toStdString()) << c.text;
+        const auto outcome = check(checker, text);
+        ASSERT_TRUE(outcome.report) << c.text;
+        EXPECT_EQ(summaries(outcome.report->issues), summaries(ContinuityCheckerService::deduplicateIssues(
+                                                         IssueList(outcome.report->issues))))
+            << c.text;
+        QStringList expectedFull;
+        QSet<QString> keys;
+        for (const QString& line : c.expected) {
+            const QStringList parts = line.split(QLatin1Char('|'));
+            if (!keys.contains(parts[0] + parts[2] + parts[3])) {
+                keys.insert(parts[0] + parts[2] + parts[3]);
+                expectedFull << line;
+            }
+        }
+        EXPECT_EQ(summaries(outcome.report->issues), expectedFull.join(QLatin1Char('\n')).toStdString()) << c.text;
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(ContinuityCheckerTest, AskTheProviderAndReadTheIssuesOfItsReply)
 {
     auto* m = mara();
