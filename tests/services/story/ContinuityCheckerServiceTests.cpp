@@ -50,6 +50,23 @@ protected:
         server.route("/v1/chat/completions", ScriptedResponse::json(QJsonDocument(body).toJson(QJsonDocument::Compact)));
     }
 
+    static TrackedAttribute attribute(const QString& key, const QString& value)
+    {
+        TrackedAttribute a;
+        a.key = key;
+        a.displayName = key.trimmed();
+        a.value = value;
+        return a;
+    }
+
+    // The outcome of a check already started.
+    static ContinuityCheckReport finish(QCoro::Task<ContinuityCheckReport> running)
+    {
+        std::optional<ContinuityCheckReport> report;
+        QCoro::waitFor([&]() -> QCoro::Task<void> { report = co_await std::move(running); }());
+        return std::move(*report);
+    }
+
     struct Outcome {
         std::optional<ContinuityCheckReport> report;
         std::exception_ptr failure;
@@ -151,10 +168,7 @@ std::string summaries(const IssueList& issues)
 TEST_F(ContinuityCheckerTest, TheFullCheckFindsTheLocalIssuesOfTheSynchronousPass)
 {
     auto* m = mara();
-    TrackedAttribute cloak{.key = " Cloak ", .displayName = "Cloak", .value = "Dark Green"};
-    TrackedAttribute home{.key = "home", .displayName = "Home", .value = "the harbour"};
-    TrackedAttribute blank{.key = "  ", .displayName = "", .value = "red"};
-    m->setAttributes({cloak, home, blank});
+    m->setAttributes({attribute(" Cloak ", "Dark Green"), attribute("home", "the harbour"), attribute("  ", "red")});
     auto* odd = profile("Dr. O'Neil");
     CharacterPhysical oddLooks;
     oddLooks.eyeColor = "grey";
@@ -213,6 +227,55 @@ TEST_F(ContinuityCheckerTest, TheFullCheckFindsTheLocalIssuesOfTheSynchronousPas
         EXPECT_EQ(summaries(outcome.report->issues), expectedFull.join(QLatin1Char('\n')).toStdString()) << c.text;
     }
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// A full check reads the profiles when it starts: what the author changes or deletes while it
+// runs does not reach its issues, and even a store that closes meanwhile is never read again.
+TEST_F(ContinuityCheckerTest, ProfilesChangedOrGoneWhileTheCheckRunsLeaveItsIssuesAlone)
+{
+    auto* m = mara();
+    const QString mId = m->id();
+    ContinuityCheckerService checker(*settings, &manager);
+    checker.loadProfiles({m});
+
+    auto running = checker.checkContent("Mara's blue eyes narrowed.", "doc-1", "Book One", 3);
+    m->name = QStringLiteral("Marianne");
+    CharacterPhysical changed;
+    changed.eyeColor = "blue";
+    m->setPhysical(changed);
+    context().remove(m);
+    const ContinuityCheckReport changedMeanwhile = finish(std::move(running));
+    EXPECT_EQ(summaries(changedMeanwhile.issues),
+              (mId + "|Mara|eye|blue|Green|1|Mara's blue eyes narrowed.|3").toStdString());
+    EXPECT_EQ(changedMeanwhile.result.issuesFound()[0]->issueDescription(),
+              "Mara's eye described as 'blue' but was established as 'Green'");
+
+    // The next check no longer knows the deleted profile, nor asks the provider about it.
+    const auto afterDeletion = check(checker, "Marianne's green eyes narrowed. " + QString(80, QLatin1Char('.')));
+    ASSERT_TRUE(afterDeletion.report);
+    EXPECT_TRUE(afterDeletion.report->issues.empty());
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(checker.quickCheck("Marianne's green eyes.", "doc-1", "Book One").empty());
+
+    // The whole store goes while the local pass runs: the provider is still asked with the
+    // profiles as they were, and its reply still finds the profile by its alias.
+    auto* wren = mara();
+    const QString wrenId = wren->id();
+    wren->setAttributes({attribute("cloak", "grey")});
+    checker.loadProfiles({wren});
+    replyWith(R"({"issues":[{"entityName":"The Wren","type":"location_conflict","severity":"error","description":"In two towns"}]})");
+    auto closing = checker.checkContent("Mara's red cloak. " + QString(100, QLatin1Char('x')), "doc-1", "Book One", 3);
+    settings = nullptr;
+    container.reset();
+    const ContinuityCheckReport afterClosing = finish(std::move(closing));
+    ASSERT_EQ(afterClosing.issues.size(), 2u);
+    EXPECT_EQ(afterClosing.issues[0]->issueDescription(), "Mara's cloak described as 'red' but was established as 'grey'");
+    EXPECT_EQ(afterClosing.issues[1]->entityId(), wrenId);
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto sent = QJsonDocument::fromJson(server.requests().last().body).object();
+    EXPECT_EQ(sent["model"].toString(), "story-model");
+    EXPECT_TRUE(sent["messages"].toArray().at(1).toObject().value("content").toString().startsWith(
+        "ESTABLISHED ENTITY PROFILES:\n\n[CHARACTER] Mara\n  - Eye Color: Green\n  - Hair Color: black\n  - cloak: grey\n\n"));
 }
 
 TEST_F(ContinuityCheckerTest, AskTheProviderAndReadTheIssuesOfItsReply)
