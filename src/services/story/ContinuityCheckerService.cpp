@@ -453,9 +453,19 @@ QCoro::Task<ContinuityCheckReport> ContinuityCheckerService::checkContent(QStrin
             return findConflicts(characters[index], index, *lines);
         });
     co_await QFuture<void>(passes); // the results are many: awaited as a whole, then read
+    // The report keeps the first issue of each kind only, and the local issues come first: a
+    // repeat found here is dropped before it costs an issue record on this thread.
     std::vector<LocalFinding> findings;
+    QSet<QString> seen;
     for (const std::vector<LocalFinding>& found : passes.results())
-        findings.insert(findings.end(), found.begin(), found.end());
+        for (const LocalFinding& f : found) {
+            const QString key = profiles.characters[f.character].id + QLatin1Char('-') + f.attribute
+                + QLatin1Char('-') + f.found;
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                findings.push_back(f);
+            }
+        }
     const bool askNow = co_await std::move(longEnough);
 
     IssueList all = localIssues(findings, profiles.characters, fileId, fileName, chapterNumber);
