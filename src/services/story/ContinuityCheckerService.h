@@ -6,7 +6,7 @@
 // decides what to keep. Lives on the GUI thread. A full check copies what it reads of the
 // profiles and settings when it starts, runs its local pass on the thread pool and waits for it
 // and for the AI check on the event loop: the profiles may change or go meanwhile, and a long
-// manuscript never holds up typing.
+// manuscript never holds up typing. The service itself must outlive the checks it runs.
 
 #include "models/ai/AIProviderType.h"
 #include "models/story/ContinuityCheckResult.h"
@@ -82,7 +82,8 @@ private:
         std::vector<Attribute> attributes;
     };
     struct ProfileSnapshot {
-        // The named characters, each once, in the order loaded.
+        // The named characters, each once, in the order loaded; deleted profiles are left out
+        // here and below.
         std::vector<CharacterValues> characters;
         // Each profile's id, lower-cased name and lower-cased aliases to its id.
         QHash<QString, QString> ids;
@@ -98,6 +99,7 @@ private:
         qint64 line = 0;
         QString snippet; // the start of the lines around it
     };
+
     ProfileSnapshot snapshot() const;
     static QStringList linesOf(const QString& content);
     // The conflicts of one character, line by line.
