@@ -10,6 +10,10 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -58,21 +62,21 @@ std::optional<QString> conflictingColor(const QString& context, const QString& k
     return std::nullopt;
 }
 
-std::shared_ptr<ContinuityIssue> localIssue(const EntityProfile& profile, const QString& attribute,
+std::shared_ptr<ContinuityIssue> localIssue(const QString& entityId, const QString& entityName, const QString& attribute,
                                             const QString& found, const QString& established,
                                             const QString& fileId, const QString& fileName,
-                                            std::optional<qint64> chapterNumber, qint64 line, const QString& context)
+                                            std::optional<qint64> chapterNumber, qint64 line, const QString& snippet)
 {
     auto issue = std::make_shared<ContinuityIssue>(ContinuityIssueType::attributeConflict, IssueSeverity::warning);
-    issue->entityId = std::optional<QString>(profile.id());
-    issue->entityName = std::optional<QString>(profile.name());
+    issue->entityId = std::optional<QString>(entityId);
+    issue->entityName = std::optional<QString>(entityName);
     issue->attributeKey = std::optional<QString>(attribute);
-    issue->issueDescription = profile.name() + QStringLiteral("'s ") + attribute + QStringLiteral(" described as '")
+    issue->issueDescription = entityName + QStringLiteral("'s ") + attribute + QStringLiteral(" described as '")
         + found + QStringLiteral("' but was established as '") + established + QStringLiteral("'");
     issue->originalValue = established;
     issue->conflictingValue = found;
     issue->setConflictingSource(
-        SourceReference(fileId, fileName, chapterNumber, std::nullopt, line, std::nullopt, context.left(100)));
+        SourceReference(fileId, fileName, chapterNumber, std::nullopt, line, std::nullopt, snippet));
     return issue;
 }
 
@@ -115,62 +119,127 @@ void ContinuityCheckerService::loadProfiles(const std::vector<EntityProfile*>& p
     }
 }
 
-IssueList ContinuityCheckerService::performLocalChecks(const QString& content, const QString& fileId,
-                                                       const QString& fileName,
-                                                       std::optional<qint64> chapterNumber) const
+ContinuityCheckerService::ProfileSnapshot ContinuityCheckerService::snapshot() const
+{
+    ProfileSnapshot snapshot;
+    // A profile deleted since it was loaded is no longer part of the bible.
+    for (auto it = m_index.cbegin(); it != m_index.cend(); ++it)
+        if (!it.value()->isDeleted())
+            snapshot.ids.insert(it.key(), it.value()->id());
+
+    QString& prompt = snapshot.promptProfiles;
+    prompt = QStringLiteral("ESTABLISHED ENTITY PROFILES:\n\n");
+    for (const EntityProfile* profile : m_profiles) {
+        if (profile->isDeleted())
+            continue;
+        const bool character = profile->type() == EntityType::character;
+        const auto physical = character ? profile->physical() : std::nullopt;
+        const auto attributes = profile->attributes();
+
+        prompt += QLatin1Char('[') + displayName(profile->type()).toUpper() + QStringLiteral("] ") + profile->name()
+            + QLatin1Char('\n');
+        if (physical) {
+            if (physical->eyeColor)
+                prompt += QStringLiteral("  - Eye Color: ") + *physical->eyeColor + QLatin1Char('\n');
+            if (physical->hairColor)
+                prompt += QStringLiteral("  - Hair Color: ") + *physical->hairColor + QLatin1Char('\n');
+            if (physical->age)
+                prompt += QStringLiteral("  - Age: ") + *physical->age + QLatin1Char('\n');
+            if (physical->height)
+                prompt += QStringLiteral("  - Height: ") + *physical->height + QLatin1Char('\n');
+        }
+        for (std::size_t i = 0; i < attributes.size() && i < 5; ++i)
+            prompt += QStringLiteral("  - ") + attributes[i].displayName + QStringLiteral(": ") + attributes[i].value
+                + QLatin1Char('\n');
+        if (profile->status() == EntityStatus::deceased)
+            prompt += QStringLiteral("  - STATUS: DECEASED\n");
+        prompt += QLatin1Char('\n');
+
+        // Only named characters have looks for the local pass to check.
+        if (!character || profile->name().isEmpty())
+            continue;
+        CharacterValues values{profile->id(), profile->name(), std::nullopt, std::nullopt, {}};
+        if (physical) {
+            values.eyeColor = physical->eyeColor;
+            values.hairColor = physical->hairColor;
+        }
+        for (const TrackedAttribute& attribute : attributes)
+            values.attributes.push_back({attribute.key, attribute.value});
+        snapshot.characters.push_back(std::move(values));
+    }
+    return snapshot;
+}
+
+QStringList ContinuityCheckerService::linesOf(const QString& content)
+{
+    return content.split(newlineCharacters());
+}
+
+std::vector<ContinuityCheckerService::LocalFinding>
+ContinuityCheckerService::findConflicts(const CharacterValues& character, std::size_t index, const QStringList& lines)
+{
+    std::vector<LocalFinding> findings;
+    const QRegularExpression name(QStringLiteral("\\b") + QRegularExpression::escape(character.name)
+                                      + QStringLiteral("\\b"),
+                                  QRegularExpression::CaseInsensitiveOption
+                                      | QRegularExpression::UseUnicodePropertiesOption);
+    if (!name.isValid())
+        return findings;
+    // The colour-valued attributes with their lower-cased key and value, once for every line.
+    struct Colored {
+        const CharacterValues::Attribute* attribute;
+        QString key;
+        QString value;
+    };
+    std::vector<Colored> colored;
+    for (const auto& attribute : character.attributes) {
+        const QString value = attribute.value.toLower();
+        const bool colorValued = std::any_of(colorWords().begin(), colorWords().end(),
+                                             [&](const QString& c) { return containsWord(value, c); });
+        const QString key = attribute.key.trimmed().toLower();
+        if (colorValued && !key.isEmpty())
+            colored.push_back({&attribute, key, value});
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!name.match(lines[i]).hasMatch())
+            continue;
+        QStringList around;
+        if (i > 0)
+            around << lines[i - 1];
+        around << lines[i];
+        if (i + 1 < lines.size())
+            around << lines[i + 1];
+        const QString context = around.join(QLatin1Char(' '));
+        const QString lowered = context.toLower();
+        const qint64 lineNumber = i + 1;
+
+        // A blank colour is no established colour.
+        const auto checkColor = [&](const QString& attribute, const std::optional<QString>& established) {
+            if (!established || established->trimmed().isEmpty())
+                return;
+            if (const auto found = conflictingColor(lowered, attribute, established->toLower()))
+                findings.push_back({index, attribute, *found, *established, lineNumber, context.left(100)});
+        };
+        checkColor(QStringLiteral("eye"), character.eyeColor);
+        checkColor(QStringLiteral("hair"), character.hairColor);
+        for (const Colored& c : colored)
+            if (const auto found = conflictingColor(lowered, c.key, c.value))
+                findings.push_back({index, c.attribute->key, *found, c.attribute->value, lineNumber, context.left(100)});
+    }
+    return findings;
+}
+
+IssueList ContinuityCheckerService::localIssues(const std::vector<LocalFinding>& findings,
+                                                const std::vector<CharacterValues>& characters,
+                                                const QString& fileId, const QString& fileName,
+                                                std::optional<qint64> chapterNumber)
 {
     IssueList issues;
-    const QStringList lines = content.split(newlineCharacters());
-    for (const EntityProfile* profile : m_profiles) {
-        if (profile->name().isEmpty())
-            continue;
-        const QRegularExpression name(QStringLiteral("\\b") + QRegularExpression::escape(profile->name())
-                                          + QStringLiteral("\\b"),
-                                      QRegularExpression::CaseInsensitiveOption
-                                          | QRegularExpression::UseUnicodePropertiesOption);
-        if (!name.isValid())
-            continue;
-        if (profile->type() != EntityType::character)
-            continue;
-        const auto physical = profile->physical();
-        const auto attributes = profile->attributes();
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (!name.match(lines[i]).hasMatch())
-                continue;
-            QStringList around;
-            if (i > 0)
-                around << lines[i - 1];
-            around << lines[i];
-            if (i + 1 < lines.size())
-                around << lines[i + 1];
-            const QString context = around.join(QLatin1Char(' '));
-            const QString lowered = context.toLower();
-            const qint64 lineNumber = i + 1;
-
-            // A blank colour is no established colour.
-            const auto checkColor = [&](const QString& attribute, const std::optional<QString>& established) {
-                if (!established || established->trimmed().isEmpty())
-                    return;
-                if (const auto found = conflictingColor(lowered, attribute, established->toLower()))
-                    issues.push_back(localIssue(*profile, attribute, *found, *established, fileId, fileName,
-                                                chapterNumber, lineNumber, context));
-            };
-            if (physical) {
-                checkColor(QStringLiteral("eye"), physical->eyeColor);
-                checkColor(QStringLiteral("hair"), physical->hairColor);
-            }
-            for (const TrackedAttribute& attribute : attributes) {
-                const QString value = attribute.value.toLower();
-                const bool colorValued = std::any_of(colorWords().begin(), colorWords().end(),
-                                                     [&](const QString& c) { return containsWord(value, c); });
-                const QString key = attribute.key.trimmed().toLower();
-                if (!colorValued || key.isEmpty())
-                    continue;
-                if (const auto found = conflictingColor(lowered, key, value))
-                    issues.push_back(localIssue(*profile, attribute.key, *found, attribute.value, fileId, fileName,
-                                                chapterNumber, lineNumber, context));
-            }
-        }
+    issues.reserve(findings.size());
+    for (const LocalFinding& f : findings) {
+        const CharacterValues& character = characters[f.character];
+        issues.push_back(localIssue(character.id, character.name, f.attribute, f.found, f.established, fileId,
+                                    fileName, chapterNumber, f.line, f.snippet));
     }
     return issues;
 }
@@ -178,7 +247,14 @@ IssueList ContinuityCheckerService::performLocalChecks(const QString& content, c
 IssueList ContinuityCheckerService::quickCheck(const QString& content, const QString& fileId,
                                                const QString& fileName) const
 {
-    return performLocalChecks(content, fileId, fileName, std::nullopt);
+    const ProfileSnapshot profiles = snapshot();
+    const QStringList lines = linesOf(content);
+    std::vector<LocalFinding> findings;
+    for (std::size_t index = 0; index < profiles.characters.size(); ++index) {
+        auto found = findConflicts(profiles.characters[index], index, lines);
+        findings.insert(findings.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    }
+    return localIssues(findings, profiles.characters, fileId, fileName, std::nullopt);
 }
 
 QString ContinuityCheckerService::systemPrompt()
@@ -224,31 +300,13 @@ Return ONLY valid JSON:
 QString ContinuityCheckerService::userPrompt(const QString& content, const QString& fileName,
                                              std::optional<qint64> chapterNumber) const
 {
-    QString profiles = QStringLiteral("ESTABLISHED ENTITY PROFILES:\n\n");
-    for (const EntityProfile* profile : m_profiles) {
-        profiles += QLatin1Char('[') + displayName(profile->type()).toUpper() + QStringLiteral("] ")
-            + profile->name() + QLatin1Char('\n');
-        if (profile->type() == EntityType::character) {
-            if (const auto physical = profile->physical()) {
-                if (physical->eyeColor)
-                    profiles += QStringLiteral("  - Eye Color: ") + *physical->eyeColor + QLatin1Char('\n');
-                if (physical->hairColor)
-                    profiles += QStringLiteral("  - Hair Color: ") + *physical->hairColor + QLatin1Char('\n');
-                if (physical->age)
-                    profiles += QStringLiteral("  - Age: ") + *physical->age + QLatin1Char('\n');
-                if (physical->height)
-                    profiles += QStringLiteral("  - Height: ") + *physical->height + QLatin1Char('\n');
-            }
-        }
-        const auto attributes = profile->attributes();
-        for (std::size_t i = 0; i < attributes.size() && i < 5; ++i)
-            profiles += QStringLiteral("  - ") + attributes[i].displayName + QStringLiteral(": ") + attributes[i].value
-                + QLatin1Char('\n');
-        if (profile->status() == EntityStatus::deceased)
-            profiles += QStringLiteral("  - STATUS: DECEASED\n");
-        profiles += QLatin1Char('\n');
-    }
-    return profiles + QStringLiteral("\n\n---\n\nTEXT TO CHECK (from ") + fileName + QStringLiteral(", Chapter ")
+    return promptFor(snapshot().promptProfiles, content, fileName, chapterNumber);
+}
+
+QString ContinuityCheckerService::promptFor(const QString& promptProfiles, const QString& content,
+                                            const QString& fileName, std::optional<qint64> chapterNumber)
+{
+    return promptProfiles + QStringLiteral("\n\n---\n\nTEXT TO CHECK (from ") + fileName + QStringLiteral(", Chapter ")
         + QString::number(chapterNumber.value_or(0)) + QStringLiteral("):\n\n") + content
         + QStringLiteral("\n\n---\n\nFind any continuity issues where the text contradicts the established profiles above.");
 }
@@ -256,6 +314,13 @@ QString ContinuityCheckerService::userPrompt(const QString& content, const QStri
 IssueList ContinuityCheckerService::parseAIResponse(const QString& reply, const QString& fileId,
                                                     const QString& fileName,
                                                     std::optional<qint64> chapterNumber) const
+{
+    return parseReply(reply, snapshot().ids, fileId, fileName, chapterNumber);
+}
+
+IssueList ContinuityCheckerService::parseReply(const QString& reply, const QHash<QString, QString>& ids,
+                                               const QString& fileId, const QString& fileName,
+                                               std::optional<qint64> chapterNumber)
 {
     const auto object = replyObject(reply);
     if (!object || !object->value(QStringLiteral("issues")).isArray())
@@ -321,8 +386,8 @@ IssueList ContinuityCheckerService::parseAIResponse(const QString& reply, const 
             issue->setConflictingSource(
                 SourceReference(fileId, fileName, chapterNumber, std::nullopt, *p.lineApprox, std::nullopt, QString()));
         if (p.entityName)
-            if (const EntityProfile* profile = m_index.value(p.entityName->toLower()))
-                issue->entityId = std::optional<QString>(profile->id());
+            if (const auto id = ids.constFind(p.entityName->toLower()); id != ids.cend())
+                issue->entityId = std::optional<QString>(*id);
         issues.push_back(std::move(issue));
     }
     return issues;
@@ -344,29 +409,69 @@ IssueList ContinuityCheckerService::deduplicateIssues(const IssueList& issues)
 }
 
 QCoro::Task<IssueList> ContinuityCheckerService::performAICheck(QString content, QString fileId, QString fileName,
-                                                                std::optional<qint64> chapterNumber)
+                                                                std::optional<qint64> chapterNumber,
+                                                                AIProviderType provider, QString model,
+                                                                QString promptProfiles, QHash<QString, QString> ids)
 {
     AIServiceManager& manager = m_manager ? *m_manager : AIServiceManager::shared();
-    auto client = manager.service(m_settings.provider());
+    auto client = manager.service(provider);
     // No silent stand-in model: a model of another provider would only fail less clearly.
-    const QString model = m_settings.currentModel().value_or(QString()).trimmed();
     if (model.isEmpty())
         throw AIServiceError(AIServiceError::Kind::noModelSelected);
-    std::vector<ChatMessageData> messages{ChatMessageData(MessageRole::system, systemPrompt()),
-                                          ChatMessageData(MessageRole::user, userPrompt(content, fileName, chapterNumber))};
+    std::vector<ChatMessageData> messages{
+        ChatMessageData(MessageRole::system, systemPrompt()),
+        ChatMessageData(MessageRole::user, promptFor(promptProfiles, content, fileName, chapterNumber))};
     const AIChatRequest request(std::move(messages), model, 0.3, 2000, std::nullopt, false);
     auto chat = client->chat(request);
     const AIChatResponse reply = co_await std::move(chat);
-    co_return parseAIResponse(reply.content, fileId, fileName, chapterNumber);
+    co_return parseReply(reply.content, ids, fileId, fileName, chapterNumber);
 }
 
 QCoro::Task<ContinuityCheckReport> ContinuityCheckerService::checkContent(QString content, QString fileId,
                                                                           QString fileName,
                                                                           std::optional<qint64> chapterNumber)
 {
-    IssueList all = performLocalChecks(content, fileId, fileName, chapterNumber);
-    if (!m_index.isEmpty() && wordcount::textStats(content).characterCount >= aiCheckMinimumLength) {
-        auto check = performAICheck(content, fileId, fileName, chapterNumber);
+    // Everything read of the store is read now, on this thread; from here on the check works on
+    // these copies, whatever happens to the records while it waits.
+    ProfileSnapshot profiles = snapshot();
+    const AIProviderType provider = m_settings.provider();
+    const QString model = m_settings.currentModel().value_or(QString()).trimmed();
+    const bool askProvider = !profiles.ids.isEmpty();
+
+    // Counting a whole book's characters is no small job either: it runs beside the local pass.
+    QFuture<bool> longEnough = QtConcurrent::run([content, askProvider] {
+        return askProvider && wordcount::textStats(content).characterCount >= aiCheckMinimumLength;
+    });
+    // The characters are checked side by side; their findings come back in the order loaded.
+    QFuture<QStringList> splitting = QtConcurrent::run([content] { return linesOf(content); });
+    const auto lines = std::make_shared<const QStringList>(co_await std::move(splitting));
+    QList<std::size_t> indices;
+    for (std::size_t index = 0; index < profiles.characters.size(); ++index)
+        indices.append(index);
+    QFuture<std::vector<LocalFinding>> passes = QtConcurrent::mapped(
+        indices, [characters = profiles.characters, lines](std::size_t index) {
+            return findConflicts(characters[index], index, *lines);
+        });
+    co_await QFuture<void>(passes); // the results are many: awaited as a whole, then read
+    // The report keeps the first issue of each kind only, and the local issues come first: a
+    // repeat found here is dropped before it costs an issue record on this thread.
+    std::vector<LocalFinding> findings;
+    QSet<QString> seen;
+    for (const std::vector<LocalFinding>& found : passes.results())
+        for (const LocalFinding& f : found) {
+            const QString key = profiles.characters[f.character].id + QLatin1Char('-') + f.attribute
+                + QLatin1Char('-') + f.found;
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                findings.push_back(f);
+            }
+        }
+    const bool askNow = co_await std::move(longEnough);
+
+    IssueList all = localIssues(findings, profiles.characters, fileId, fileName, chapterNumber);
+    if (askNow) {
+        auto check = performAICheck(content, fileId, fileName, chapterNumber, provider, model,
+                                    std::move(profiles.promptProfiles), std::move(profiles.ids));
         const IssueList found = co_await std::move(check);
         all.insert(all.end(), found.begin(), found.end());
     }

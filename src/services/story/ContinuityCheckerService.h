@@ -3,8 +3,12 @@
 // Checks a passage of the manuscript against the story bible's profiles: local checks of eye,
 // hair and colour-valued tracked attributes near each character's name, and one AI check
 // through the configured provider. Issues are created, never inserted into a store; the caller
-// decides what to keep. Lives on the GUI thread; only the AI check waits, on the event loop.
+// decides what to keep. Lives on the GUI thread. A full check copies what it reads of the
+// profiles and settings when it starts, runs its local pass on the thread pool and waits for it
+// and for the AI check on the event loop: the profiles may change or go meanwhile, and a long
+// manuscript never holds up typing. The service itself must outlive the checks it runs.
 
+#include "models/ai/AIProviderType.h"
 #include "models/story/ContinuityCheckResult.h"
 #include "models/story/ContinuityIssue.h"
 
@@ -49,7 +53,7 @@ public:
     // with that failure; nothing is added to the history then.
     QCoro::Task<ContinuityCheckReport> checkContent(QString content, QString fileId, QString fileName,
                                                     std::optional<qint64> chapterNumber);
-    // The local issues alone, not deduplicated and not kept.
+    // The local issues alone, not deduplicated and not kept. Runs on the caller's thread.
     IssueList quickCheck(const QString& content, const QString& fileId, const QString& fileName) const;
 
     const std::deque<std::shared_ptr<ContinuityIssue>>& getHistory() const { return m_history; }
@@ -64,10 +68,53 @@ public:
     static IssueList deduplicateIssues(const IssueList& issues);
 
 private:
-    IssueList performLocalChecks(const QString& content, const QString& fileId, const QString& fileName,
-                                 std::optional<qint64> chapterNumber) const;
+    // What the checks read of the loaded profiles, copied on the GUI thread: the passes run on
+    // a worker, and a check must not read store records after it first waits.
+    struct CharacterValues {
+        QString id;
+        QString name;
+        std::optional<QString> eyeColor;
+        std::optional<QString> hairColor;
+        struct Attribute {
+            QString key; // as written by the author
+            QString value;
+        };
+        std::vector<Attribute> attributes;
+    };
+    struct ProfileSnapshot {
+        // The named characters, each once, in the order loaded; deleted profiles are left out
+        // here and below.
+        std::vector<CharacterValues> characters;
+        // Each profile's id, lower-cased name and lower-cased aliases to its id.
+        QHash<QString, QString> ids;
+        // The profiles as the AI check lists them.
+        QString promptProfiles;
+    };
+    // One conflict of the local pass, before it becomes an issue.
+    struct LocalFinding {
+        std::size_t character = 0; // index into ProfileSnapshot::characters
+        QString attribute;
+        QString found;
+        QString established;
+        qint64 line = 0;
+        QString snippet; // the start of the lines around it
+    };
+
+    ProfileSnapshot snapshot() const;
+    static QStringList linesOf(const QString& content);
+    // The conflicts of one character, line by line.
+    static std::vector<LocalFinding> findConflicts(const CharacterValues& character, std::size_t index,
+                                                   const QStringList& lines);
+    static IssueList localIssues(const std::vector<LocalFinding>& findings,
+                                 const std::vector<CharacterValues>& characters, const QString& fileId,
+                                 const QString& fileName, std::optional<qint64> chapterNumber);
+    static QString promptFor(const QString& promptProfiles, const QString& content, const QString& fileName,
+                             std::optional<qint64> chapterNumber);
+    static IssueList parseReply(const QString& reply, const QHash<QString, QString>& ids, const QString& fileId,
+                                const QString& fileName, std::optional<qint64> chapterNumber);
     QCoro::Task<IssueList> performAICheck(QString content, QString fileId, QString fileName,
-                                          std::optional<qint64> chapterNumber);
+                                          std::optional<qint64> chapterNumber, AIProviderType provider, QString model,
+                                          QString promptProfiles, QHash<QString, QString> ids);
 
     AISettings& m_settings;
     ai::AIServiceManager* m_manager;

@@ -50,6 +50,23 @@ protected:
         server.route("/v1/chat/completions", ScriptedResponse::json(QJsonDocument(body).toJson(QJsonDocument::Compact)));
     }
 
+    static TrackedAttribute attribute(const QString& key, const QString& value)
+    {
+        TrackedAttribute a;
+        a.key = key;
+        a.displayName = key.trimmed();
+        a.value = value;
+        return a;
+    }
+
+    // The outcome of a check already started.
+    static ContinuityCheckReport finish(QCoro::Task<ContinuityCheckReport> running)
+    {
+        std::optional<ContinuityCheckReport> report;
+        QCoro::waitFor([&]() -> QCoro::Task<void> { report = co_await std::move(running); }());
+        return std::move(*report);
+    }
+
     struct Outcome {
         std::optional<ContinuityCheckReport> report;
         std::exception_ptr failure;
@@ -128,6 +145,137 @@ TEST_F(ContinuityCheckerTest, LocalChecksFindColoursNearTheNameOnWholeWords)
     EXPECT_EQ(issue.conflictingSource()->textSnippet, "Mara's blue eyes. ");
     EXPECT_EQ(issues[1]->conflictingSource()->lineNumber, 3);
     EXPECT_TRUE(checker.getHistory().empty());
+}
+
+// One line per issue: who, what, found, established, line, snippet, chapter.
+std::string summaries(const IssueList& issues)
+{
+    QStringList list;
+    for (const auto& issue : issues) {
+        const auto source = issue->conflictingSource();
+        list << QStringList{issue->entityId().value_or("?"), issue->entityName().value_or("?"),
+                            issue->attributeKey().value_or("?"), issue->conflictingValue(), issue->originalValue(),
+                            source ? QString::number(source->lineNumber) : QString("-"),
+                            source ? source->textSnippet : QString("-"),
+                            source ? QString::number(source->chapterNumber.value_or(-1)) : QString("-")}
+                    .join(QLatin1Char('|'));
+    }
+    return list.join(QLatin1Char('\n')).toStdString();
+}
+
+// The full check runs the local pass away from the caller's thread on a copy of the profiles'
+// values; its issues are the very ones the synchronous pass finds, deduplicated.
+TEST_F(ContinuityCheckerTest, TheFullCheckFindsTheLocalIssuesOfTheSynchronousPass)
+{
+    auto* m = mara();
+    m->setAttributes({attribute(" Cloak ", "Dark Green"), attribute("home", "the harbour"), attribute("  ", "red")});
+    auto* odd = profile("Dr. O'Neil");
+    CharacterPhysical oddLooks;
+    oddLooks.eyeColor = "grey";
+    odd->setPhysical(oddLooks);
+    auto* unnamed = profile("");
+    unnamed->setPhysical(oddLooks);
+    auto* river = profile("Mara", EntityType::location); // a place by the same name has no looks to check
+    river->setPhysical(oddLooks);
+    ContinuityCheckerService checker(*settings, &manager);
+    checker.loadProfiles({m, odd, unnamed, river, m});
+    const QString mId = m->id(), oddId = odd->id();
+
+    const struct {
+        const char* text;
+        QStringList expected;
+    } cases[] = {
+        {"", {}},
+        {"MARA's BLUE eyes.", {mId + "|Mara|eye|blue|Green|1|MARA's BLUE eyes.|3"}},
+        {"Her cloak was red.\nMara waited.\u2029Her hair was golden.",
+         // the first colour word of the list near "hair", not the nearest; the key as written
+         {mId + "|Mara|hair|red|black|2|Her cloak was red. Mara waited. Her hair was golden.|3",
+          mId + "|Mara| Cloak |red|Dark Green|2|Her cloak was red. Mara waited. Her hair was golden.|3"}},
+        {"Dr. O'Neil rubbed his brown eyes.\nMarable had red hair.",
+         {oddId + "|Dr. O'Neil|eye|red|grey|1|Dr. O'Neil rubbed his brown eyes. Marable had red hair.|3"}},
+        {"Mara's eyes were, as the whole valley knew, blue.", {}}, // too far from "eye"
+        {"Mara's eyes, green as moss, met the blue sea.",
+         {mId + "|Mara|eye|blue|Green|1|Mara's eyes, green as moss, met the blue sea.|3"}},
+        {"Mara's eyes were blue. Mara's eyes were blue.\n\nMara's eyes were violet.",
+         {mId + "|Mara|eye|blue|Green|1|Mara's eyes were blue. Mara's eyes were blue. |3",
+          mId + "|Mara|eye|violet|Green|3| Mara's eyes were violet.|3"}},
+        {"Mara's blue eyes.\nMara's blue eyes.",
+         {mId + "|Mara|eye|blue|Green|1|Mara's blue eyes. Mara's blue eyes.|3",
+          mId + "|Mara|eye|blue|Green|2|Mara's blue eyes. Mara's blue eyes.|3"}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const auto quick = checker.quickCheck(text, "doc-1", "Book One");
+        QStringList expectedQuick = c.expected;
+        for (QString& line : expectedQuick)
+            line.replace(line.lastIndexOf(QLatin1Char('|')), 2, "|-1");
+        EXPECT_EQ(summaries(quick), expectedQuick.join(QLatin1Char('\n')).toStdString()) << c.text;
+        const auto outcome = check(checker, text);
+        ASSERT_TRUE(outcome.report) << c.text;
+        EXPECT_EQ(summaries(outcome.report->issues), summaries(ContinuityCheckerService::deduplicateIssues(
+                                                         IssueList(outcome.report->issues))))
+            << c.text;
+        QStringList expectedFull;
+        QSet<QString> keys;
+        for (const QString& line : c.expected) {
+            const QStringList parts = line.split(QLatin1Char('|'));
+            if (!keys.contains(parts[0] + parts[2] + parts[3])) {
+                keys.insert(parts[0] + parts[2] + parts[3]);
+                expectedFull << line;
+            }
+        }
+        EXPECT_EQ(summaries(outcome.report->issues), expectedFull.join(QLatin1Char('\n')).toStdString()) << c.text;
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// A full check reads the profiles when it starts: what the author changes or deletes while it
+// runs does not reach its issues, and even a store that closes meanwhile is never read again.
+TEST_F(ContinuityCheckerTest, ProfilesChangedOrGoneWhileTheCheckRunsLeaveItsIssuesAlone)
+{
+    auto* m = mara();
+    const QString mId = m->id();
+    ContinuityCheckerService checker(*settings, &manager);
+    checker.loadProfiles({m});
+
+    auto running = checker.checkContent("Mara's blue eyes narrowed.", "doc-1", "Book One", 3);
+    m->name = QStringLiteral("Marianne");
+    CharacterPhysical changed;
+    changed.eyeColor = "blue";
+    m->setPhysical(changed);
+    context().remove(m);
+    const ContinuityCheckReport changedMeanwhile = finish(std::move(running));
+    EXPECT_EQ(summaries(changedMeanwhile.issues),
+              (mId + "|Mara|eye|blue|Green|1|Mara's blue eyes narrowed.|3").toStdString());
+    EXPECT_EQ(changedMeanwhile.result.issuesFound()[0]->issueDescription(),
+              "Mara's eye described as 'blue' but was established as 'Green'");
+
+    // The next check no longer knows the deleted profile, nor asks the provider about it.
+    const auto afterDeletion = check(checker, "Marianne's green eyes narrowed. " + QString(80, QLatin1Char('.')));
+    ASSERT_TRUE(afterDeletion.report);
+    EXPECT_TRUE(afterDeletion.report->issues.empty());
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(checker.quickCheck("Marianne's green eyes.", "doc-1", "Book One").empty());
+
+    // The whole store goes while the local pass runs: the provider is still asked with the
+    // profiles as they were, and its reply still finds the profile by its alias.
+    auto* wren = mara();
+    const QString wrenId = wren->id();
+    wren->setAttributes({attribute("cloak", "grey")});
+    checker.loadProfiles({wren});
+    replyWith(R"({"issues":[{"entityName":"The Wren","type":"location_conflict","severity":"error","description":"In two towns"}]})");
+    auto closing = checker.checkContent("Mara's red cloak. " + QString(100, QLatin1Char('x')), "doc-1", "Book One", 3);
+    settings = nullptr;
+    container.reset();
+    const ContinuityCheckReport afterClosing = finish(std::move(closing));
+    ASSERT_EQ(afterClosing.issues.size(), 2u);
+    EXPECT_EQ(afterClosing.issues[0]->issueDescription(), "Mara's cloak described as 'red' but was established as 'grey'");
+    EXPECT_EQ(afterClosing.issues[1]->entityId(), wrenId);
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto sent = QJsonDocument::fromJson(server.requests().last().body).object();
+    EXPECT_EQ(sent["model"].toString(), "story-model");
+    EXPECT_TRUE(sent["messages"].toArray().at(1).toObject().value("content").toString().startsWith(
+        "ESTABLISHED ENTITY PROFILES:\n\n[CHARACTER] Mara\n  - Eye Color: Green\n  - Hair Color: black\n  - cloak: grey\n\n"));
 }
 
 TEST_F(ContinuityCheckerTest, AskTheProviderAndReadTheIssuesOfItsReply)
