@@ -8,6 +8,7 @@
 #include "services/editor/FrontBackMatterTemplateFormatter.h"
 #include "services/library/DocumentManager.h"
 #include "services/variant/SoftwareUpdater.h"
+#include "services/windows/WindowScenes.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentInfoView.h"
 #include "views/editor/LibraryDocumentEditor.h"
@@ -257,11 +258,24 @@ void MenuCommands::buildStoryBible()
 {
     using Kind = NavigationDestination::Kind;
     QMenu* bible = addMenu(tr("&Mirefell"), QStringLiteral("mirefellMenu"));
-    addItem(bible, tr("Characters"), QString(), [] { navigate(Kind::profiles); });
-    addItem(bible, tr("Timeline"), QString(), [] { navigate(Kind::timeline); });
-    addItem(bible, tr("Relationships"), QString(), [] { navigate(Kind::relationships); });
-    addItem(bible, tr("Worldbuilding"), QString(), [] { navigate(Kind::worldbuilding); });
-    bible->addSeparator();
+    // The story-bible tools, each once its window has content.
+    const struct {
+        QString title;
+        QString scene;
+        Kind kind;
+    } tools[] = {{tr("Characters"), WindowScenes::profiles, Kind::profiles},
+                 {tr("Timeline"), WindowScenes::timeline, Kind::timeline},
+                 {tr("Relationships"), WindowScenes::relationships, Kind::relationships},
+                 {tr("Worldbuilding"), WindowScenes::worldbuilding, Kind::worldbuilding}};
+    bool anyTool = false;
+    for (const auto& tool : tools) {
+        if (!WindowScenes::hasContent(tool.scene))
+            continue;
+        addItem(bible, tool.title, QString(), [kind = tool.kind] { navigate(kind); });
+        anyTool = true;
+    }
+    if (anyTool)
+        bible->addSeparator();
     // A fresh check of the active editor's document; while one runs it brings its sheet forward.
     screenCommand(bible, tr("Check Continuity"), QString(), [](DocumentEditorView& screen) { screen.startContinuityCheck(); })
         ->setObjectName(QStringLiteral("checkContinuityAction"));

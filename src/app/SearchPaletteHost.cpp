@@ -9,6 +9,7 @@
 #include "services/NavigationDestination.h"
 #include "services/library/DocumentManager.h"
 #include "services/search/SearchPaletteIndex.h"
+#include "services/windows/WindowScenes.h"
 #include "viewmodels/SearchPaletteState.h"
 #include "views/palette/SearchPaletteView.h"
 
@@ -82,10 +83,15 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
         SearchPaletteCallbacks callbacks;
         callbacks.onSelectCharacter = [](const QString&) { post(CommandNames::openProfilesWindow); };
         callbacks.onSelectEvent = [](const QString&) { post(CommandNames::openTimelineWindow); };
-        callbacks.onNavigateToCharacters = [] { post(CommandNames::openProfilesWindow); };
-        callbacks.onNavigateToTimeline = [] { post(CommandNames::openTimelineWindow); };
-        callbacks.onNavigateToRelationships = [] { post(CommandNames::openRelationshipsWindow); };
-        callbacks.onNavigateToWorldbuilding = [] { post(CommandNames::openWorldbuildingWindow); };
+        // The tool windows are offered once they have content; the palette leaves out the rest.
+        if (WindowScenes::hasContent(WindowScenes::profiles))
+            callbacks.onNavigateToCharacters = [] { post(CommandNames::openProfilesWindow); };
+        if (WindowScenes::hasContent(WindowScenes::timeline))
+            callbacks.onNavigateToTimeline = [] { post(CommandNames::openTimelineWindow); };
+        if (WindowScenes::hasContent(WindowScenes::relationships))
+            callbacks.onNavigateToRelationships = [] { post(CommandNames::openRelationshipsWindow); };
+        if (WindowScenes::hasContent(WindowScenes::worldbuilding))
+            callbacks.onNavigateToWorldbuilding = [] { post(CommandNames::openWorldbuildingWindow); };
         callbacks.onNavigateToHome = [] { navigate(NavigationDestination::of(NavigationDestination::Kind::home)); };
         callbacks.onNavigateToRecent = [] { navigate(NavigationDestination::of(NavigationDestination::Kind::library)); };
         callbacks.onSelectChapter = [palette](const QString&) {

@@ -88,9 +88,31 @@ void SearchPaletteState::clearSearch()
         setSearchText(QString());
 }
 
+const std::function<void()>& SearchPaletteState::navigationCallback(const QString& navigationId) const
+{
+    static const std::function<void()> none;
+    if (navigationId == u"characters")
+        return m_callbacks.onNavigateToCharacters;
+    if (navigationId == u"timeline")
+        return m_callbacks.onNavigateToTimeline;
+    if (navigationId == u"relationships")
+        return m_callbacks.onNavigateToRelationships;
+    if (navigationId == u"worldbuilding")
+        return m_callbacks.onNavigateToWorldbuilding;
+    if (navigationId == u"home")
+        return m_callbacks.onNavigateToHome;
+    if (navigationId == u"library")
+        return m_callbacks.onNavigateToRecent;
+    return none;
+}
+
 void SearchPaletteState::updateFilteredItems(const QString& text)
 {
     m_filteredItems = m_index.search(text, m_sources);
+    // A command the host cannot carry out is not offered.
+    std::erase_if(m_filteredItems, [this](const SearchItemPointer& item) {
+        return item->category() == SearchCategory::commands && !navigationCallback(item->navigationId().value_or(QString()));
+    });
     emit filteredItemsChanged();
     // Every search puts the selection back on the first result, even when it stands there.
     m_selectedIndex = -2;
@@ -211,22 +233,9 @@ void SearchPaletteState::selectItem(const SearchableItem& item)
     case SearchCategory::scenes:
         call(m_callbacks.onSelectScene, id);
         break;
-    case SearchCategory::commands: {
-        const QString navigationId = item.navigationId().value_or(QString());
-        if (navigationId == u"characters")
-            call(m_callbacks.onNavigateToCharacters);
-        else if (navigationId == u"timeline")
-            call(m_callbacks.onNavigateToTimeline);
-        else if (navigationId == u"relationships")
-            call(m_callbacks.onNavigateToRelationships);
-        else if (navigationId == u"worldbuilding")
-            call(m_callbacks.onNavigateToWorldbuilding);
-        else if (navigationId == u"home")
-            call(m_callbacks.onNavigateToHome);
-        else if (navigationId == u"library")
-            call(m_callbacks.onNavigateToRecent);
+    case SearchCategory::commands:
+        call(navigationCallback(item.navigationId().value_or(QString())));
         break;
-    }
     case SearchCategory::worldbuilding:
         break;
     }
@@ -266,6 +275,23 @@ std::vector<SearchPaletteState::QuickActionRow> SearchPaletteState::quickActions
         {QuickAction::worldbuilding, tr("Worldbuilding"), tr("Jump to places, lore, and setting details"),
          QStringLiteral("globe.europe.africa.fill")},
     };
+}
+
+std::vector<SearchPaletteState::QuickActionRow> SearchPaletteState::offeredQuickActions() const
+{
+    std::vector<QuickActionRow> rows = quickActions();
+    std::erase_if(rows, [this](const QuickActionRow& row) {
+        switch (row.action) {
+        case QuickAction::home: return !m_callbacks.onNavigateToHome;
+        case QuickAction::library: return !m_callbacks.onNavigateToRecent;
+        case QuickAction::characters: return !m_callbacks.onNavigateToCharacters;
+        case QuickAction::timeline: return !m_callbacks.onNavigateToTimeline;
+        case QuickAction::relationships: return !m_callbacks.onNavigateToRelationships;
+        case QuickAction::worldbuilding: return !m_callbacks.onNavigateToWorldbuilding;
+        }
+        return false;
+    });
+    return rows;
 }
 
 void SearchPaletteState::runQuickAction(QuickAction action)

@@ -104,6 +104,8 @@ public:
         QString icon;
     };
     static std::vector<QuickActionRow> quickActions();
+    // The quick actions this host can carry out (a tool window without content is left out).
+    std::vector<QuickActionRow> offeredQuickActions() const;
     void runQuickAction(QuickAction action);
 
 signals:
@@ -120,6 +122,8 @@ private:
                                           const std::optional<QString>& currentDocument,
                                           QHash<QString, QString> documentNameMap);
     void updateFilteredItems(const QString& text);
+    // The host's callback for a command's navigation id; empty when the host offers none.
+    const std::function<void()>& navigationCallback(const QString& navigationId) const;
     void setSelectedIndex(int index);
     void openDocument(const QString& id, QSet<QString>& requested);
 

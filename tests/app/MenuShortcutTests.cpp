@@ -3,6 +3,7 @@
 #include "app/MenuCommands.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "services/windows/WindowScenes.h"
 #include "services/NavigationDestination.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "models/ModelSchema.h"
@@ -140,10 +141,6 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Edit > Find Next", "Ctrl+G", false},
         {"Edit > Find Previous", "Ctrl+Shift+G", false},
         {"Edit > Preferences…", "Ctrl+,", false},
-        {"Mirefell > Characters", "", false},
-        {"Mirefell > Timeline", "", false},
-        {"Mirefell > Relationships", "", false},
-        {"Mirefell > Worldbuilding", "", false},
         {"Mirefell > Check Continuity", "", true},
         {"Proofing > Toggle Proofing Panel", "Ctrl+Shift+P", false},
         {"Proofing > Next Issue", "Alt+]", false},
@@ -265,13 +262,44 @@ TEST_F(ApplicationMenusTest, EditorItemsAddressTheActiveEditor)
     const QString popOut = ActiveDocumentEditorScopeStore::makeDocumentWindowEditorScopeID();
     scopes.activate(popOut);
     trigger(QStringLiteral("formatMenu"), QStringLiteral("Bold"));
-    trigger(QStringLiteral("mirefellMenu"), QStringLiteral("Timeline"));
     scopes.clear(popOut);
-    ASSERT_EQ(posted.size(), 3u);
+    ASSERT_EQ(posted.size(), 2u);
     EXPECT_FALSE(posted[0].object.isValid());
     EXPECT_EQ(posted[1].object.toString(), popOut);
-    EXPECT_FALSE(posted[2].object.isValid());
-    const auto destination = NavigationDestination::fromVariant(posted[2].value(QStringLiteral("destination")));
+}
+
+// The Mirefell menu offers a story-bible tool once its window has content, and its item
+// addresses no editor whatever is active.
+TEST_F(ApplicationMenusTest, StoryBibleItemsAppearWithTheirWindowsContent)
+{
+    const auto titles = [](QMenu* menu) {
+        QStringList list;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                list << a->text();
+        return list;
+    };
+    EXPECT_EQ(titles(shell->window().menus()->menu(QStringLiteral("mirefellMenu"))),
+              QStringList{QStringLiteral("Check Continuity")});
+
+    shell.reset();
+    WindowScenes::setHasContent(WindowScenes::timeline, true);
+    shell = std::make_unique<ApplicationWindow>(*library, *container);
+    WindowScenes::setHasContent(WindowScenes::timeline, false);
+    QMenu* bible = shell->window().menus()->menu(QStringLiteral("mirefellMenu"));
+    EXPECT_EQ(titles(bible), (QStringList{QStringLiteral("Timeline"), QStringLiteral("Check Continuity")}));
+
+    std::vector<CommandNotification> posted;
+    CommandCenter::shared().observe(QString(CommandNames::navigateTo), &shell->window(),
+                                    [&](const CommandNotification& n) { posted.push_back(n); });
+    auto& scopes = ActiveDocumentEditorScopeStore::shared();
+    const QString popOut = ActiveDocumentEditorScopeStore::makeDocumentWindowEditorScopeID();
+    scopes.activate(popOut);
+    bible->actions().front()->trigger();
+    scopes.clear(popOut);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_FALSE(posted[0].object.isValid());
+    const auto destination = NavigationDestination::fromVariant(posted[0].value(QStringLiteral("destination")));
     ASSERT_TRUE(destination);
     EXPECT_EQ(destination->kind, NavigationDestination::Kind::timeline);
 }

@@ -222,6 +222,29 @@ TEST_F(SearchPaletteStateTest, StartPageListsThreeDocumentsAndRunsCallbacksBefor
     EXPECT_EQ(calls, (QStringList{"worldbuilding", "closed"}));
 }
 
+// A host without the story-bible windows offers neither their commands nor their quick actions.
+TEST_F(SearchPaletteStateTest, CommandsTheHostCannotCarryOutAreNotOffered)
+{
+    SearchPaletteCallbacks c;
+    c.onNavigateToHome = [this] { calls << QStringLiteral("home"); };
+    c.onNavigateToRecent = [this] { calls << QStringLiteral("library"); };
+    SearchPaletteState state(index, recent, openId, {}, std::move(c));
+    QStringList quick;
+    for (const auto& row : state.offeredQuickActions())
+        quick << row.title;
+    EXPECT_EQ(quick, (QStringList{"Go Home", "Open Library"}));
+    for (const QString& query : {QStringLiteral("characters"), QStringLiteral("timeline"), QStringLiteral("world")}) {
+        state.setSearchText(query);
+        for (const auto& item : state.filteredItems())
+            EXPECT_NE(item->category(), SearchCategory::commands) << query.toStdString();
+    }
+    state.setSearchText(QStringLiteral("home"));
+    const auto& items = state.filteredItems();
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const SearchItemPointer& item) {
+        return item->category() == SearchCategory::commands && item->navigationId() == QStringLiteral("home");
+    }));
+}
+
 TEST_F(SearchPaletteStateTest, GroupsFollowTheDisplayOrderWithFlatPositions)
 {
     context.create<EntityProfile>(EntityType::character, QStringLiteral("Salt"), std::nullopt);

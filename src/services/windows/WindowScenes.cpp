@@ -1,6 +1,7 @@
 #include "services/windows/WindowScenes.h"
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 namespace mirefell {
@@ -72,6 +73,27 @@ const WindowScene* WindowScenes::find(const QString& id)
             return &scene;
     }
     return nullptr;
+}
+
+namespace {
+QSet<QString>& scenesWithContent()
+{
+    static QSet<QString> scenes{WindowScenes::document};
+    return scenes;
+}
+} // namespace
+
+bool WindowScenes::hasContent(const QString& id)
+{
+    return scenesWithContent().contains(id);
+}
+
+void WindowScenes::setHasContent(const QString& id, bool has)
+{
+    if (has)
+        scenesWithContent().insert(id);
+    else
+        scenesWithContent().remove(id);
 }
 
 } // namespace mirefell

@@ -45,6 +45,13 @@ inline const QString storyStructure = QStringLiteral("story-structure-window");
 // no id and are not listed).
 const std::vector<WindowScene>& all();
 const WindowScene* find(const QString& id);
+
+// Whether this program builds the content of a window: menus, the editor's Mirefell menu and
+// the search palette offer only windows that have it (an entry that opens nothing is worse
+// than none). The pop-out document window has content from the start; a tool window's own
+// code declares its content at start-up, before the menus are built.
+bool hasContent(const QString& id);
+void setHasContent(const QString& id, bool has);
 } // namespace WindowScenes
 
 } // namespace mirefell

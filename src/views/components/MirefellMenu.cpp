@@ -54,7 +54,8 @@ void MirefellMenu::rebuild()
         add("point.3.connected.trianglepath.dotted", tr("Relationship Graph"), m_callbacks.onRelationships);
     if (!m_callbacks.onContinuityCheck && !m_callbacks.onExtractEntities)
         return;
-    m_menu->addSeparator();
+    if (!m_menu->isEmpty())
+        m_menu->addSeparator();
     m_menu->addSection(tr("Analysis"));
     if (m_callbacks.onContinuityCheck) {
         QAction* check = add(m_checking ? "hourglass" : "checkmark.shield",

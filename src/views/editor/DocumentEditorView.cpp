@@ -6,6 +6,7 @@
 #include "platform/Settings.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "services/windows/WindowScenes.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/DocumentFindNavigator.h"
 #include "services/editor/DocumentOutlineService.h"
@@ -404,9 +405,12 @@ void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions acti
     m_assistant = std::move(actions);
     // The story-bible windows belong to the application; the continuity check to this screen.
     MirefellMenu::Callbacks menu;
-    menu.onProfiles = [this] { m_commands.post(CommandNames::openProfilesWindow); };
-    menu.onTimeline = [this] { m_commands.post(CommandNames::openTimelineWindow); };
-    menu.onRelationships = [this] { m_commands.post(CommandNames::openRelationshipsWindow); };
+    if (WindowScenes::hasContent(WindowScenes::profiles))
+        menu.onProfiles = [this] { m_commands.post(CommandNames::openProfilesWindow); };
+    if (WindowScenes::hasContent(WindowScenes::timeline))
+        menu.onTimeline = [this] { m_commands.post(CommandNames::openTimelineWindow); };
+    if (WindowScenes::hasContent(WindowScenes::relationships))
+        menu.onRelationships = [this] { m_commands.post(CommandNames::openRelationshipsWindow); };
     menu.onContinuityCheck = [this] { startContinuityCheck(); };
     menu.onExtractEntities = m_assistant.extractEntities;
     m_mirefellMenu->setCallbacks(std::move(menu));

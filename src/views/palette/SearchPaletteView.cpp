@@ -382,7 +382,7 @@ QWidget* SearchPaletteView::buildStartPage()
         section(tr("Library"), buttons);
     }
     std::vector<QWidget*> actions;
-    for (const auto& row : SearchPaletteState::quickActions()) {
+    for (const auto& row : m_state->offeredQuickActions()) {
         const auto action = row.action;
         actions.push_back(searchShortcutButton(row.title, row.subtitle, row.icon, [this, action] { m_state->runQuickAction(action); }));
     }

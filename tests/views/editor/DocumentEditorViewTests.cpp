@@ -681,6 +681,14 @@ TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
         return nullptr;
     };
     ASSERT_TRUE(entry(*h.screen));
+    // The story-bible windows have no content in this build: the menu offers none of them.
+    QStringList offered;
+    for (QAction* a : h.screen->mirefellMenu()->entries()->actions())
+        if (!a->isSeparator())
+            offered << a->text();
+    EXPECT_FALSE(offered.contains(QStringLiteral("Character Profiles"))) << offered.join(u'|').toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral("Story Timeline")));
+    EXPECT_FALSE(offered.contains(QStringLiteral("Relationship Graph")));
     entry(*h.screen)->trigger();
     ContinuityCheckerView* sheet = h.screen->continuitySheet();
     ASSERT_TRUE(sheet);

@@ -149,7 +149,7 @@ TEST_F(SearchPaletteViewTest, StartPageShowsThreeRecentDocumentsAndItsButtonsCal
     auto bare = open();
     EXPECT_FALSE(labels(bare->startPage()).contains(QStringLiteral("Library")));
     EXPECT_TRUE(labels(bare->startPage()).contains(QStringLiteral("Jump Back In")));
-    EXPECT_EQ(buttons(bare->startPage()).size(), 6u);
+    EXPECT_EQ(buttons(bare->startPage()).size(), 1u) << "only the actions the host carries out";
     QTest::mouseClick(buttons(bare->startPage())[0], Qt::LeftButton); // "Go Home"
     EXPECT_EQ(calls, (QStringList{"home", "closed"}));
     EXPECT_TRUE(closedAndFocusReturned(bare));
@@ -161,7 +161,7 @@ TEST_F(SearchPaletteViewTest, StartPageShowsThreeRecentDocumentsAndItsButtonsCal
     auto view = open(recent);
     EXPECT_TRUE(labels(view->startPage()).contains(QStringLiteral("Library")));
     const auto list = buttons(view->startPage());
-    ASSERT_EQ(list.size(), 9u);
+    ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[0]->text(), QStringLiteral("One"));
     EXPECT_EQ(list[2]->text(), QStringLiteral("Three"));
     EXPECT_EQ(list[3]->text(), QStringLiteral("Go Home"));
