@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,27 @@ TEST_F(ComponentLook, ChecksAndRadiosShowTheirStateInDark)
         for (int x = 0; x < checked.height() && !accentShown; ++x)
             accentShown = near(QColor(checked.pixel(x, y)), accent, 8);
     EXPECT_TRUE(accentShown);
+}
+
+// A keyboard author sees where the focus is, on link-like buttons too.
+TEST_F(ComponentLook, LinkButtonsShowTheKeyboardFocus)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* link = new PlainTextButton(QStringLiteral("View Library"), AppTheme::Typography::bodySmall(), C::accent);
+    link->setFocusPolicy(Qt::StrongFocus);
+    auto* other = new QLineEdit;
+    layout->addWidget(other);
+    layout->addWidget(link);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QApplication::processEvents();
+    const QImage unfocused = link->grab().toImage();
+    QTest::keyClick(other, Qt::Key_Tab);
+    ASSERT_TRUE(link->hasFocus());
+    EXPECT_NE(link->grab().toImage(), unfocused);
 }
 
 TEST_F(ComponentLook, ToastsWrapLongMessagesWithinTheirMaximumWidth)

@@ -31,7 +31,11 @@ void PlainTextButton::paintEvent(QPaintEvent*)
     if (!isEnabled())
         ink.setAlphaF(ink.alphaF() * 0.4f);
     painter.setPen(ink);
-    painter.setFont(font());
+    // A link-like button shows the keyboard's focus as an underline: a ring would crowd the text.
+    QFont shown = font();
+    if (hasFocus() && focusPolicy() != Qt::NoFocus)
+        shown.setUnderline(true);
+    painter.setFont(shown);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 

@@ -20,6 +20,7 @@
 #include "views/components/DateSeriesChart.h"
 #include "views/components/PlainTextButton.h"
 #include "views/export/DocumentActionsHandler.h"
+#include "views/components/TabOrder.h"
 #include "views/home/HomeComponents.h"
 #include "views/home/HomeSectionViews.h"
 #include "views/home/SeriesSheets.h"
@@ -451,6 +452,7 @@ void HomeView::rebuild()
         old->deleteLater();
     m_page = page;
     m_scroll->setWidget(page);
+    chainTabOrderByLayout(page);
     m_scroll->verticalScrollBar()->setValue(scrolled);
     // Keep the keyboard where it was when the control is still there.
     if (!focusName.isEmpty()) {

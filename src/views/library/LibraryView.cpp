@@ -13,6 +13,7 @@
 #include "viewmodels/DocumentActionsManager.h"
 #include "views/export/DocumentActionsHandler.h"
 #include "views/components/LoadingView.h"
+#include "views/components/TabOrder.h"
 #include "views/home/HomeComponents.h"
 
 #include <QAbstractListModel>
@@ -323,6 +324,8 @@ void LibraryView::rebuildHeader()
     layout->addSpacing(12);
     layout->addWidget(actionButtons(QString()));
     m_headerLayout->addWidget(row);
+    // The header's buttons are made again on every refresh: keep them before the grid for Tab.
+    chainTabOrderByLayout(this);
 }
 
 std::vector<LibraryDocumentItem> LibraryView::shownBooks() const

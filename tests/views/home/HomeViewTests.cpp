@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,56 @@ TEST_F(HomeScreenTest, SaysItIsLoadingUntilTheCatalogIsInThenListsTheBooks)
     library->startLoadingCatalog();
     ASSERT_TRUE(test::pumpUntil([&] { return rows().size() == 1; }));
     EXPECT_EQ(rowTitle(rows().front()), QStringLiteral("Listed"));
+}
+
+// Tab walks home in reading order: down the page, and left to right along each row.
+TEST_F(HomeScreenTest, TabFollowsThePageFromTopToBottom)
+{
+    tracked(QStringLiteral("Marsh"), QDateTime::currentDateTime().addSecs(-60));
+    open();
+    QWidget* first = find(QStringLiteral("continueWriting"));
+    ASSERT_TRUE(first);
+    QStringList chain;
+    QList<QWidget*> seen;
+    for (QWidget* w = first; w && !seen.contains(w); w = w->nextInFocusChain()) {
+        seen << w;
+        if (view->isAncestorOf(w) && w->isVisibleTo(view.get()) && (w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
+            chain << w->objectName();
+    }
+    const auto before = [&](const QString& a, const QString& b) {
+        EXPECT_TRUE(chain.contains(a) && chain.contains(b)) << a.toStdString() << " / " << b.toStdString() << ": "
+                                                            << chain.join(u' ').toStdString();
+        EXPECT_LT(chain.indexOf(a), chain.indexOf(b)) << chain.join(u' ').toStdString();
+    };
+    before(QStringLiteral("continueWriting"), QStringLiteral("filter-All"));
+    before(QStringLiteral("filter-All"), QStringLiteral("filter-Today"));
+    before(QStringLiteral("filter-Today"), QStringLiteral("recentDocumentRow"));
+    before(QStringLiteral("recentDocumentRow"), QStringLiteral("createFirstSeries"));
+    before(QStringLiteral("createFirstSeries"), QStringLiteral("newDraft"));
+    before(QStringLiteral("newDraft"), QStringLiteral("openDraft"));
+}
+
+TEST_F(HomeScreenTest, TabReachesTheFiltersOfAnEmptyLibrary)
+{
+    open();
+    QWidget* first = find(QStringLiteral("viewLibrary"));
+    ASSERT_TRUE(first);
+    QStringList chain;
+    QList<QWidget*> seen;
+    for (QWidget* w = first; w && !seen.contains(w); w = w->nextInFocusChain()) {
+        seen << w;
+        if (view->isAncestorOf(w) && w->isVisibleTo(view.get()) && (w->focusPolicy() & Qt::TabFocus))
+            chain << w->objectName() + u':' + w->metaObject()->className();
+    }
+    const QStringList expected{QStringLiteral("viewLibrary:mirefell::PlainTextButton"),
+                               QStringLiteral("filter-All:mirefell::FilterButton"),
+                               QStringLiteral("filter-Today:mirefell::FilterButton"),
+                               QStringLiteral("filter-This Week:mirefell::FilterButton"),
+                               QStringLiteral("newSeries:mirefell::StyledButton"),
+                               QStringLiteral("createFirstSeries:mirefell::StyledButton")};
+    const int start = chain.indexOf(expected.front());
+    ASSERT_GE(start, 0) << chain.join(u' ').toStdString();
+    EXPECT_EQ(chain.mid(start, expected.size()), expected) << chain.join(u' ').toStdString();
 }
 
 TEST_F(HomeScreenTest, DateFilterAndHeaderSearchChooseTheRowsAndTheEmptyMessage)
@@ -419,6 +470,28 @@ TEST_F(LibraryScreenTest, SaysItIsLoadingUntilTheCatalogIsInInsteadOfOfferingAnE
     library->startLoadingCatalog();
     ASSERT_TRUE(test::pumpUntil([&] { return libraryView->presentation() == QStringLiteral("grid"); }));
     EXPECT_EQ(shown(), (std::vector<QString>{QStringLiteral("Listed")}));
+}
+
+TEST_F(LibraryScreenTest, TabGoesFromTheHeaderButtonsToTheCards)
+{
+    tracked(QStringLiteral("Reeds"), QDateTime::currentDateTime().addSecs(-60));
+    // In a window with a field before the library, as the main window has its header.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    column->addWidget(before);
+    auto* screen = new LibraryView(library.get(), &context());
+    column->addWidget(screen);
+    window.resize(1000, 700);
+    window.show();
+    settle();
+    screen->refresh(); // the header is made again
+    settle();
+    QStringList order;
+    for (QWidget* w = before->nextInFocusChain(); w && w != before; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&window))
+            order << (w == screen->grid() ? QStringLiteral("grid") : w->objectName());
+    EXPECT_EQ(order, (QStringList{QStringLiteral("NewDraft"), QStringLiteral("OpenDraft"), QStringLiteral("grid")}));
 }
 
 TEST_F(LibraryScreenTest, OpensACardByClickOrReturnAndDeletesFromItsMenu)
