@@ -14,6 +14,7 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/SaveStatusView.h"
 #include "platform/Settings.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/export/DocumentExportSheet.h"
@@ -276,6 +277,8 @@ TEST_F(MainWindowShellTest, ANarrowWindowTurnsCompactAndBackWithoutLosingTheDraf
     EXPECT_TRUE(shell().footer()->isVisible());
     EXPECT_EQ(bar->titleLabel()->text(), QStringLiteral("Harbour"));
     EXPECT_TRUE(bar->exportButton()->isEnabled());
+    // The compact bar names the draft; the save state shows above the editor instead.
+    EXPECT_TRUE(window().documentEditor()->saveStatusView()->isVisible());
     // The same editor, with what was typed, takes more typing.
     EXPECT_EQ(window().documentEditor()->editor(), editor);
     EXPECT_TRUE(text->isVisible());
@@ -301,6 +304,8 @@ TEST_F(MainWindowShellTest, ANarrowWindowTurnsCompactAndBackWithoutLosingTheDraf
     EXPECT_TRUE(shell().header()->isVisible());
     EXPECT_EQ(state().selectedDestination().kind, Kind::manuscriptWorkspace);
     EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("Gulls cried."));
+    // The header bar shows title and save state: the editor does not repeat them.
+    EXPECT_FALSE(window().documentEditor()->saveStatusView()->isVisible());
 }
 
 TEST_F(MainWindowShellTest, TheCompactControlsFollowTheLibrary)

@@ -321,13 +321,15 @@ void LibraryDocumentEditor::hideHistory()
     m_screen->setShowsHistory(false);
 }
 
-void LibraryDocumentEditor::setShowsTitle(bool shows)
+void LibraryDocumentEditor::setShownParts(bool title, bool saveStatus)
 {
-    m_title->setVisible(shows);
-    m_saveStatus->setVisible(shows);
-    m_historyButton->setToolButtonStyle(shows ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    m_title->setVisible(title);
+    m_saveStatus->setVisible(saveStatus);
+    // Alone in its row the history button says what it is.
+    const bool alone = !title && !saveStatus;
+    m_historyButton->setToolButtonStyle(alone ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     m_historyButton->setText(tr("History"));
-    m_header->layout()->setContentsMargins(12, shows ? 6 : 2, 12, shows ? 6 : 2);
+    m_header->layout()->setContentsMargins(12, alone ? 2 : 6, 12, alone ? 2 : 6);
 }
 
 } // namespace mirefell

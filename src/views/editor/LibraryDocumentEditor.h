@@ -58,9 +58,9 @@ public:
     SaveStatusView* saveStatusView() const { return m_saveStatus; }
     // Title, save status and the history button; hidden while no document is open.
     QWidget* documentHeader() const { return m_header; }
-    // Whether the header shows the title and save status; a host whose own header shows them
-    // (the main window's header bar) leaves only the history button here.
-    void setShowsTitle(bool shows);
+    // Whether the header shows the title and the save status; what the host's own header shows
+    // already (the main window's header bar: both; its compact bar: the title) is left out here.
+    void setShownParts(bool title, bool saveStatus);
     VersionHistoryView* historyView() const;
 
     void showFind(FindMode mode);

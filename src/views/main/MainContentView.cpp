@@ -135,7 +135,7 @@ void MainContentView::refresh()
         setCurrentWidget(m_state.workspaceDocument(destination.id) ? static_cast<QWidget*>(documentEditor()) : m_missing);
         // The header bar shows the title and save state; the compact bar only the title.
         if (m_editor)
-            m_editor->setShowsTitle(m_state.isCompact());
+            m_editor->setShownParts(false, m_state.isCompact());
         // Arriving at a book puts the caret in its text, so the author can type at once.
         if (arriving && m_editor && currentWidget() == m_editor)
             QTimer::singleShot(0, m_editor, [editor = m_editor] {
