@@ -179,8 +179,10 @@ std::vector<ContinuityCheckerService::LocalFinding>
 ContinuityCheckerService::findConflicts(const CharacterValues& character, std::size_t index, const QStringList& lines)
 {
     std::vector<LocalFinding> findings;
-    const QRegularExpression name(QStringLiteral("\\b") + QRegularExpression::escape(character.name)
-                                      + QStringLiteral("\\b"),
+    // The name on its own, not inside a longer word: no letter or digit on either side. (A
+    // word boundary would never match after a name that ends in a full stop, as "Pike Jr.".)
+    const QRegularExpression name(QStringLiteral("(?<!\\w)") + QRegularExpression::escape(character.name)
+                                      + QStringLiteral("(?!\\w)"),
                                   QRegularExpression::CaseInsensitiveOption
                                       | QRegularExpression::UseUnicodePropertiesOption);
     if (!name.isValid())

@@ -173,13 +173,15 @@ TEST_F(ContinuityCheckerTest, TheFullCheckFindsTheLocalIssuesOfTheSynchronousPas
     CharacterPhysical oddLooks;
     oddLooks.eyeColor = "grey";
     odd->setPhysical(oddLooks);
+    auto* junior = profile("Pike Jr.");
+    junior->setPhysical(oddLooks);
     auto* unnamed = profile("");
     unnamed->setPhysical(oddLooks);
     auto* river = profile("Mara", EntityType::location); // a place by the same name has no looks to check
     river->setPhysical(oddLooks);
     ContinuityCheckerService checker(*settings, &manager);
-    checker.loadProfiles({m, odd, unnamed, river, m});
-    const QString mId = m->id(), oddId = odd->id();
+    checker.loadProfiles({m, odd, junior, unnamed, river, m});
+    const QString mId = m->id(), oddId = odd->id(), juniorId = junior->id();
 
     const struct {
         const char* text;
@@ -193,6 +195,9 @@ TEST_F(ContinuityCheckerTest, TheFullCheckFindsTheLocalIssuesOfTheSynchronousPas
           mId + "|Mara| Cloak |red|Dark Green|2|Her cloak was red. Mara waited. Her hair was golden.|3"}},
         {"Dr. O'Neil rubbed his brown eyes.\nMarable had red hair.",
          {oddId + "|Dr. O'Neil|eye|red|grey|1|Dr. O'Neil rubbed his brown eyes. Marable had red hair.|3"}},
+        // a name that ends in a full stop is found like any other, and not inside a longer word
+        {"Pike Jr. blinked his blue eyes.\nPike Jr.s had blue eyes.",
+         {juniorId + "|Pike Jr.|eye|blue|grey|1|Pike Jr. blinked his blue eyes. Pike Jr.s had blue eyes.|3"}},
         {"Mara's eyes were, as the whole valley knew, blue.", {}}, // too far from "eye"
         {"Mara's eyes, green as moss, met the blue sea.",
          {mId + "|Mara|eye|blue|Green|1|Mara's eyes, green as moss, met the blue sea.|3"}},
