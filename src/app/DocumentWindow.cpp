@@ -465,6 +465,10 @@ void DocumentWindow::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange)
         reportKeyWindow(isActiveWindow());
+    // The header's colours are set for the appearance they were made in: a switch of
+    // appearance makes them again.
+    if (event->type() == QEvent::PaletteChange)
+        refreshHeaderLook();
 }
 
 void DocumentWindow::reportKeyWindow(bool isKey)

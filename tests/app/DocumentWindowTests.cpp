@@ -430,6 +430,27 @@ TEST_F(DocumentWindowTest, TheMainWindowAsksTheRegistryForAnEditingSession)
 
 // The pop-out window and the main window in both appearances, at a narrow and a wide size: the
 // footers and their last figure lie inside their windows, clear of the edge. With MIREFELL_SHOTS_DIR set the shots are saved there.
+// A switch of appearance while the window is open gives its header the new appearance's
+// colours, as if it had been opened in it.
+TEST_F(DocumentWindowTest, TheHeaderFollowsASwitchOfAppearance)
+{
+    const QPalette previous = QApplication::palette();
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
+    DocumentWindow* window = popOut(QStringLiteral("The Fen"));
+    ASSERT_TRUE(window);
+    QWidget* header = window->titleButton()->parentWidget();
+    QApplication::processEvents();
+    const QColor lightHeader = header->palette().color(QPalette::Window);
+    const QColor lightTitle = window->titleButton()->palette().color(QPalette::ButtonText);
+    QApplication::setPalette(Appearance::palette(ColorScheme::dark));
+    QApplication::processEvents();
+    const QColor darkHeader = header->palette().color(QPalette::Window);
+    EXPECT_NE(darkHeader, lightHeader);
+    EXPECT_LT(darkHeader.lightnessF(), 0.4) << darkHeader.name().toStdString();
+    EXPECT_NE(window->titleButton()->palette().color(QPalette::ButtonText), lightTitle);
+    QApplication::setPalette(previous);
+}
+
 TEST_F(DocumentWindowTest, BothWindowsKeepTheirFootersInsideInBothAppearances)
 {
     const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
