@@ -280,42 +280,27 @@ std::vector<SearchPaletteState::QuickActionRow> SearchPaletteState::quickActions
 std::vector<SearchPaletteState::QuickActionRow> SearchPaletteState::offeredQuickActions() const
 {
     std::vector<QuickActionRow> rows = quickActions();
-    std::erase_if(rows, [this](const QuickActionRow& row) {
-        switch (row.action) {
-        case QuickAction::home: return !m_callbacks.onNavigateToHome;
-        case QuickAction::library: return !m_callbacks.onNavigateToRecent;
-        case QuickAction::characters: return !m_callbacks.onNavigateToCharacters;
-        case QuickAction::timeline: return !m_callbacks.onNavigateToTimeline;
-        case QuickAction::relationships: return !m_callbacks.onNavigateToRelationships;
-        case QuickAction::worldbuilding: return !m_callbacks.onNavigateToWorldbuilding;
-        }
-        return false;
-    });
+    std::erase_if(rows, [this](const QuickActionRow& row) { return !quickActionCallback(row.action); });
     return rows;
+}
+
+const std::function<void()>& SearchPaletteState::quickActionCallback(QuickAction action) const
+{
+    // A quick action goes where the command of the same destination goes.
+    switch (action) {
+    case QuickAction::home: return navigationCallback(QStringLiteral("home"));
+    case QuickAction::library: return navigationCallback(QStringLiteral("library"));
+    case QuickAction::characters: return navigationCallback(QStringLiteral("characters"));
+    case QuickAction::timeline: return navigationCallback(QStringLiteral("timeline"));
+    case QuickAction::relationships: return navigationCallback(QStringLiteral("relationships"));
+    case QuickAction::worldbuilding: return navigationCallback(QStringLiteral("worldbuilding"));
+    }
+    return navigationCallback(QString());
 }
 
 void SearchPaletteState::runQuickAction(QuickAction action)
 {
-    switch (action) {
-    case QuickAction::home:
-        call(m_callbacks.onNavigateToHome);
-        break;
-    case QuickAction::library:
-        call(m_callbacks.onNavigateToRecent);
-        break;
-    case QuickAction::characters:
-        call(m_callbacks.onNavigateToCharacters);
-        break;
-    case QuickAction::timeline:
-        call(m_callbacks.onNavigateToTimeline);
-        break;
-    case QuickAction::relationships:
-        call(m_callbacks.onNavigateToRelationships);
-        break;
-    case QuickAction::worldbuilding:
-        call(m_callbacks.onNavigateToWorldbuilding);
-        break;
-    }
+    call(quickActionCallback(action));
     setPresented(false);
 }
 

@@ -124,6 +124,7 @@ private:
     void updateFilteredItems(const QString& text);
     // The host's callback for a command's navigation id; empty when the host offers none.
     const std::function<void()>& navigationCallback(const QString& navigationId) const;
+    const std::function<void()>& quickActionCallback(QuickAction action) const;
     void setSelectedIndex(int index);
     void openDocument(const QString& id, QSet<QString>& requested);
 

@@ -155,8 +155,7 @@ TEST_F(DocumentWindowTest, TheSectionSwitchChoosesOneSectionAtATime)
     DocumentWindow* window = popOut(QStringLiteral("Sections"));
     ASSERT_TRUE(window);
     QAbstractButton* history = window->historySwitch();
-    if (!history)
-        GTEST_SKIP() << "the switch shows from the second major version on";
+    ASSERT_TRUE(history) << "the switch shows from the second major version on, which this build is";
     QAbstractButton* write = nullptr;
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
         if (b != history && b->text() == QStringLiteral("Write"))

@@ -141,16 +141,33 @@ protected:
         app.env.insert(QStringLiteral("DISPLAY"), x.display);
         app.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     }
+
+    // Starts the program and waits for its window on home.
+    bool startAtHome(QProcess& program)
+    {
+        app.start(program);
+        return program.waitForStarted(10000) && desk.waitForWindow(QStringLiteral("Home — Mirefell"), 30000);
+    }
+    // Quits with the keyboard, as the author does, and waits for a clean exit.
+    void quitWithKeys(QProcess& program)
+    {
+        desk.key(QStringLiteral("ctrl+q"));
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+    }
+    void stop(QProcess& program)
+    {
+        ::kill(pid_t(program.processId()), SIGTERM);
+        EXPECT_TRUE(program.waitForFinished(15000));
+    }
 };
 
 TEST_F(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARestart)
 {
 
     QProcess first;
-    app.start(first);
-    ASSERT_TRUE(first.waitForStarted(10000));
     // Home is where the window starts.
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 30000)) << first.readAll().toStdString();
+    ASSERT_TRUE(startAtHome(first)) << first.readAll().toStdString();
     const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
 
     // A new draft is named in its sheet, opens in its workspace, and the editor takes the typing.
@@ -178,18 +195,13 @@ TEST_F(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARest
     // Home again, then quit.
     desk.key(QStringLiteral("ctrl+alt+h"));
     ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"))) << first.readAll().toStdString();
-    desk.key(QStringLiteral("ctrl+q"));
-    ASSERT_TRUE(first.waitForFinished(20000));
-    EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(quitWithKeys(first));
 
     // Started again: home, and the library still lists the draft with its words.
     QProcess second;
-    app.start(second);
-    ASSERT_TRUE(second.waitForStarted(10000));
-    EXPECT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 30000));
+    EXPECT_TRUE(startAtHome(second));
     EXPECT_FALSE(app.dataFilesContaining("Quillon marsh at dawn. Fog lifted.").isEmpty());
-    ::kill(pid_t(second.processId()), SIGTERM);
-    EXPECT_TRUE(second.waitForFinished(15000));
+    stop(second);
 }
 
 // Sidebar points of the 1200 x 800 window at the screen's top left corner. The rows follow
@@ -211,9 +223,7 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
     };
 
     QProcess first;
-    app.start(first);
-    ASSERT_TRUE(first.waitForStarted(10000));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 30000)) << first.readAll().toStdString();
+    ASSERT_TRUE(startAtHome(first)) << first.readAll().toStdString();
     const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
 
     // A series, from the sidebar's button and its sheet.
@@ -279,19 +289,14 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
     desk.key(QStringLiteral("shift+Tab space"));
     ASSERT_TRUE(test::pumpUntil([&] { return documentFiles().size() == 1; }, 10000)) << first.readAll().toStdString();
     desk.focus(window);
-    desk.key(QStringLiteral("ctrl+q"));
-    ASSERT_TRUE(first.waitForFinished(20000));
-    EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(quitWithKeys(first));
 
     // Started again: the renamed book opens from its series in the sidebar with its words.
     QProcess second;
-    app.start(second);
-    ASSERT_TRUE(second.waitForStarted(10000));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 30000)) << second.readAll().toStdString();
+    ASSERT_TRUE(startAtHome(second)) << second.readAll().toStdString();
     desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
     desk.click(sidebar::x, sidebar::firstBookOfFirstSeries + 27); // the series row's "New Book" stays above it
     EXPECT_TRUE(desk.waitForWindow(QStringLiteral("Mire Book I — Mirefell"))) << second.readAll().toStdString();
     EXPECT_EQ(documentFiles().size(), 1);
-    ::kill(pid_t(second.processId()), SIGTERM);
-    EXPECT_TRUE(second.waitForFinished(15000));
+    stop(second);
 }

@@ -95,6 +95,16 @@ protected:
         library->catalogStore().upsertDocumentCatalog(d, false);
         return d;
     }
+    // The same library made again as the application makes it: its catalog read in the
+    // background, not started yet.
+    void reopenWithCatalogStillLoading()
+    {
+        library->catalogStore().flushPendingStores();
+        DocumentManager::Options options = libraryOptions();
+        options.loadCatalogInBackground = true;
+        library = std::make_unique<DocumentManager>(std::move(options));
+        library->configure(&context());
+    }
     void open()
     {
         view = std::make_unique<HomeView>(library.get(), &context(), homeSettings.get(), onboarding.get());
@@ -150,11 +160,7 @@ TEST_F(HomeScreenTest, OpensABookByMouseAndKeyboardAndHandsOnTheDraftButtons)
 TEST_F(HomeScreenTest, SaysItIsLoadingUntilTheCatalogIsInThenListsTheBooks)
 {
     tracked(QStringLiteral("Listed"), QDateTime::currentDateTime().addSecs(-60));
-    library->catalogStore().flushPendingStores();
-    DocumentManager::Options options = libraryOptions();
-    options.loadCatalogInBackground = true;
-    library = std::make_unique<DocumentManager>(std::move(options));
-    library->configure(&context());
+    reopenWithCatalogStillLoading();
     view = std::make_unique<HomeView>(library.get(), &context(), homeSettings.get(), onboarding.get());
     view->resize(1100, 2400);
     view->show();
@@ -459,11 +465,7 @@ TEST_F(LibraryScreenTest, ListsEveryDraftNewestFirstAndFollowsTheSearch)
 TEST_F(LibraryScreenTest, SaysItIsLoadingUntilTheCatalogIsInInsteadOfOfferingAnEmptyLibrary)
 {
     tracked(QStringLiteral("Listed"), QDateTime::currentDateTime().addSecs(-60));
-    library->catalogStore().flushPendingStores();
-    DocumentManager::Options options = libraryOptions();
-    options.loadCatalogInBackground = true;
-    library = std::make_unique<DocumentManager>(std::move(options));
-    library->configure(&context());
+    reopenWithCatalogStillLoading();
     openLibrary();
     EXPECT_EQ(libraryView->presentation(), QStringLiteral("loading"));
 
