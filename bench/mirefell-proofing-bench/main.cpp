@@ -5,6 +5,8 @@
 //                  by a checker that has seen nothing yet
 //   analysis-complete  analyze() until the continuation has published the complete result
 //   range-update   a correction session's 1,000 issue ranges moved after one keystroke
+//   false-misspellings  misspellings the complete analysis reports on a 200,000-word text of
+//                  dictionary words only (a count, not seconds; the goal is 0)
 
 #include "platform/Settings.h"
 #include "platform/spelling/GrammarChecker.h"
@@ -115,6 +117,22 @@ int main(int argc, char** argv)
     while (service.lastAnalysis()->isPartialAnalysis || service.isContinuingAnalysis())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     print("analysis-complete", timer.nsecsElapsed() / 1e9);
+
+    {
+        // Dictionary words only, of lengths that put the first stage's cut inside a word.
+        static const char* sound[] = {"wonderful", "the", "harbor", "remembered", "lanterns", "quietly",
+                                      "brother", "whispered", "along", "water", "before", "storm"};
+        QRandomGenerator random(7);
+        QStringList clean;
+        for (int i = 0; i < 200000; ++i)
+            clean << QString::fromUtf8(sound[random.bounded(int(std::size(sound)))]);
+        WritingAnalysisService cleanService(checker, grammar, *settings);
+        cleanService.setContinuationPauses(0, 0);
+        QCoro::waitFor(cleanService.analyze(clean.join(u' ')));
+        while (cleanService.lastAnalysis()->isPartialAnalysis || cleanService.isContinuingAnalysis())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        std::printf("false-misspellings %zu\n", cleanService.lastAnalysis()->spellingIssues.size());
+    }
 
     // A session of 1,000 issues spread over the book; one letter typed in the middle.
     std::vector<WritingIssue> issues;

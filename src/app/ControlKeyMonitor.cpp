@@ -3,9 +3,15 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "views/editor/RichPasteTextView.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <map>
 
@@ -51,6 +57,26 @@ const std::map<Combination, QString>& table()
         {{QStringLiteral("w"), false, true}, CommandNames::zoomFitToWidth},
     };
     return map;
+}
+
+// A field of its own (the library's filter, a sheet's text box, a spin box) keeps its Control
+// keys: Ctrl+U there must not underline the manuscript. The document's own text view is the
+// one text input whose keys address the editor.
+bool isOtherTextInput(const QObject* watched)
+{
+    if (qobject_cast<const RichPasteTextView*>(watched))
+        return false;
+    if (const auto* combo = qobject_cast<const QComboBox*>(watched))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(watched) || qobject_cast<const QTextEdit*>(watched)
+           || qobject_cast<const QPlainTextEdit*>(watched) || qobject_cast<const QAbstractSpinBox*>(watched);
+}
+
+// Commands of the window rather than of the text: they come from any field.
+bool isWindowCommand(const QString& name)
+{
+    return name == CommandNames::openCommandPalette || name == CommandNames::showAISettings
+           || name == CommandNames::toggleAIPanel;
 }
 
 } // namespace
@@ -121,7 +147,7 @@ bool ControlKeyMonitor::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);
     const auto name = notificationForKey(*static_cast<QKeyEvent*>(event));
-    if (!name)
+    if (!name || (isOtherTextInput(watched) && !isWindowCommand(*name)))
         return QObject::eventFilter(watched, event);
     m_commands.post(*name, ActiveDocumentEditorScopeStore::shared().activeNotificationObject());
     return true;

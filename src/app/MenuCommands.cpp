@@ -15,6 +15,7 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/settings/SettingsContainerView.h"
+#include "views/settings/SoftwareUpdateSettingsView.h"
 
 #include <QAction>
 #include <QActionEvent>
@@ -416,6 +417,9 @@ void MenuCommands::buildHelp()
         if (page)
             page->setSelectedTab(SettingsTab::updates);
         updater.checkForUpdates();
+    });
+    connect(&updater, &SoftwareUpdater::updateFound, this, [this](const SoftwareUpdateCheckResult& result) {
+        SoftwareUpdateSettingsView::presentUpdateFound(&m_window, result);
     });
 }
 

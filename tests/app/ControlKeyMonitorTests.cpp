@@ -3,12 +3,15 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "views/editor/RichPasteTextView.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -59,7 +62,8 @@ TEST(ControlKeyMonitor, LeavesMenuShortcutsToTheMenusAndAddressesTheActiveEditor
     ASSERT_TRUE(monitor.isInstalled());
 
     QMainWindow window;
-    auto* field = new QLineEdit(&window);
+    // The document's text view, as both editors have it.
+    auto* field = new RichPasteTextView(&window);
     window.setCentralWidget(field);
     int boldFromMenu = 0;
     QAction* bold = window.menuBar()->addMenu(QStringLiteral("Format"))->addAction(QStringLiteral("Bold"));
@@ -79,10 +83,58 @@ TEST(ControlKeyMonitor, LeavesMenuShortcutsToTheMenusAndAddressesTheActiveEditor
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted[0].name, CommandNames::formatAlignCenter);
     EXPECT_EQ(posted[0].object.toString(), scope);
-    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(field->toPlainText().isEmpty());
 
     monitor.uninstall();
     QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(posted.size(), 1);
     scopes.clear(scope);
+}
+
+namespace {
+
+// A field that notes the Control keys that reach it.
+class RecordingField : public QLineEdit {
+public:
+    QList<int> controlKeys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->modifiers() & Qt::ControlModifier)
+            controlKeys << event->key();
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+// Ctrl+U in the library's filter edits the filter; it never underlines the manuscript. The
+// palette's key still works from there.
+TEST(ControlKeyMonitor, LeavesAFieldsOwnControlKeysToTheField)
+{
+    CommandCenter commands;
+    QStringList posted;
+    for (const QString& name : {CommandNames::formatUnderline, CommandNames::formatBold, CommandNames::openCommandPalette})
+        commands.observe(name, &commands, [&](const CommandNotification& n) { posted << n.name; });
+    ControlKeyMonitor monitor(commands);
+    monitor.install();
+
+    QWidget window;
+    auto* filter = new RecordingField;
+    auto* spin = new QSpinBox(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(filter);
+    layout->addWidget(spin);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    filter->setFocus();
+    QTest::keyClicks(filter, QStringLiteral("harbour"));
+    QTest::keyClick(filter, Qt::Key_U, Qt::ControlModifier);
+    QTest::keyClick(spin, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(filter->controlKeys, QList<int>{Qt::Key_U});
+    QTest::keyClick(filter, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(posted, QStringList{CommandNames::openCommandPalette});
+    monitor.uninstall();
 }

@@ -620,7 +620,13 @@ int WritingAnalysisService::firstStageLength(const QString& text, qint64 words)
         if (position < 0)
             return int(text.size());
     }
-    return int(position);
+    // The first stage and its continuation are checked as two texts: a cut inside a word would
+    // report both halves as misspellings. Back up to the white space before the word, unless the
+    // stage would then hold no word at all.
+    qsizetype cut = position;
+    while (cut > 0 && !text.at(cut - 1).isSpace() && !text.at(cut).isSpace())
+        --cut;
+    return int(cut > 0 ? cut : position);
 }
 
 TextRange WritingAnalysisService::findActualWordRange(const QString& text, TextRange range)

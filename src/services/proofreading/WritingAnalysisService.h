@@ -90,7 +90,8 @@ public:
     // The words of the size decision: pieces between any white space, line breaks included.
     static qint64 sizeDecisionWordCount(const QString& text);
     // The UTF-16 length of the leading part checked first: 40,000 characters (grapheme
-    // clusters) above 20,000 words, 50,000 above 12,000, else the whole text.
+    // clusters) above 20,000 words, 50,000 above 12,000, else the whole text; a cut that would
+    // fall inside a word moves back to the white space before it.
     static int firstStageLength(const QString& text, qint64 words);
     // A checker's misspelled range widened to the whole word (letters, digits, apostrophes).
     static TextRange findActualWordRange(const QString& text, TextRange range);

@@ -84,8 +84,13 @@ SoftwareUpdater::SoftwareUpdater(Settings& settings, QUrl siteOrigin, QObject* p
     m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     m_automatic.setSingleShot(true);
     connect(&m_automatic, &QTimer::timeout, this, [this] {
-        if (automaticallyChecksForUpdates())
+        // The attempt counts as a check for the schedule even when it fails at once, so a
+        // version without a feed is not asked about again and again.
+        m_lastAutomaticAttempt = QDateTime::currentDateTimeUtc();
+        if (automaticallyChecksForUpdates() && !m_reply) {
+            m_checkIsAutomatic = true;
             checkForUpdates();
+        }
         scheduleAutomaticCheck();
     });
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
@@ -157,9 +162,12 @@ void SoftwareUpdater::setUpdateCheckInterval(double seconds)
 void SoftwareUpdater::scheduleAutomaticCheck()
 {
     m_automatic.stop();
-    if (!automaticallyChecksForUpdates())
+    // While a check runs its end schedules the next one, once the date of this one is written.
+    if (!automaticallyChecksForUpdates() || m_reply)
         return;
-    const QDateTime last = m_settings.value<QDateTime>(lastCheckKey, QDateTime());
+    QDateTime last = m_settings.value<QDateTime>(lastCheckKey, QDateTime());
+    if (m_lastAutomaticAttempt.isValid() && (!last.isValid() || m_lastAutomaticAttempt > last))
+        last = m_lastAutomaticAttempt;
     qint64 wait = 0;
     if (last.isValid())
         wait = std::max<qint64>(0, qint64(m_interval * 1000) - last.msecsTo(QDateTime::currentDateTimeUtc()));
@@ -207,16 +215,22 @@ void SoftwareUpdater::checkForUpdates()
             qCWarning(lcUpdates).noquote() << "event update-check-failed error=" << reply->error();
             finish({SoftwareUpdateCheckResult::Kind::failed, {}, {}, {},
                     tr("Couldn’t reach the update server. Check your connection and try again.")});
-            return;
+        } else {
+            finish(evaluateFeed(reply->read(4 * 1024 * 1024), m_installedVersion));
         }
-        finish(evaluateFeed(reply->read(4 * 1024 * 1024), m_installedVersion));
+        scheduleAutomaticCheck();
     });
 }
 
 void SoftwareUpdater::finish(SoftwareUpdateCheckResult result)
 {
     m_lastResult = result;
+    const bool automatic = std::exchange(m_checkIsAutomatic, false);
     emit checkFinished(result);
+    // A check the author asked for shows its answer where it was asked; one made in the
+    // background is announced only when it finds something.
+    if (automatic && result.kind == SoftwareUpdateCheckResult::Kind::updateAvailable)
+        emit updateFound(result);
 }
 
 SoftwareUpdateCheckResult SoftwareUpdater::evaluateFeed(const QByteArray& feed, const QString& installed)

@@ -4,6 +4,7 @@
 // feed names a newer version, with its notes and download page; nothing is ever downloaded or
 // run. Automatic checks stay off until the author turns them on ("automaticallyChecksForUpdates").
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -78,6 +79,8 @@ public:
 signals:
     void canCheckForUpdatesChanged(bool canCheck);
     void checkFinished(const mirefell::SoftwareUpdateCheckResult& result);
+    // An automatic check found a newer version: the application tells the author.
+    void updateFound(const mirefell::SoftwareUpdateCheckResult& result);
 
 private:
     bool isAllowedFeed(const QUrl& url) const;
@@ -90,6 +93,8 @@ private:
     QNetworkReply* m_reply = nullptr;
     QTimer m_automatic;
     double m_interval = defaultCheckInterval;
+    QDateTime m_lastAutomaticAttempt;
+    bool m_checkIsAutomatic = false;
     QString m_installedVersion;
     bool m_allowLoopbackHttp = false;
     std::optional<SoftwareUpdateCheckResult> m_lastResult;

@@ -569,6 +569,7 @@ void DocumentEditorView::buildEditor()
     m_paginated = EditorModes::current(m_settings) != EditorMode::continuous;
     if (m_paginated) {
         auto* paged = new PaginatedTextEditor(nullptr, &m_commands, &m_settings);
+        paged->setAnswersExportCommand(false); // the screen exports (after flushing held-back edits)
         m_pageConfiguration = paged->pageConfiguration();
         connect(paged, &PaginatedTextEditor::pageCountChanged, this, [this](int count) {
             if (count == m_pageCount)

@@ -348,7 +348,7 @@ QWidget* DocumentExportSheet::buildEpubSection()
     toggleLayout->setContentsMargins(0, 0, 0, 0);
     auto* labels = new QVBoxLayout();
     labels->addWidget(new QLabel(tr("Auto-detect Chapters"), toggleRow));
-    labels->addWidget(captionLabel(tr("Use headings and bold text as chapter breaks"), toggleRow));
+    labels->addWidget(captionLabel(tr("Start a new chapter at each chapter heading"), toggleRow));
     auto* toggle = new QCheckBox(toggleRow);
     toggle->setObjectName(QStringLiteral("autoDetectChapters"));
     toggle->setAccessibleName(tr("Auto-detect Chapters"));

@@ -106,7 +106,7 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     }
     m_pageObservers.push_back(m_commands->observe(CommandNames::exportToPDF, this, [this](const CommandNotification& n) {
         const auto& scope = notificationScopeID();
-        if (scope && ActiveDocumentEditorScopeStore::matches(n, *scope))
+        if (m_answersExportCommand && scope && ActiveDocumentEditorScopeStore::matches(n, *scope))
             exportWithSavePanel();
     }));
     refreshPageLabel();

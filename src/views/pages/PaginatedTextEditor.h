@@ -45,6 +45,9 @@ public:
     // "Export to PDF": asks where, then writes these pages as a PDF off the GUI thread; a
     // failure is shown in a message. Also what the "exportToPDF" command does in this scope.
     QFileDialog* exportWithSavePanel();
+    // Off when a screen hosting this editor answers "exportToPDF" itself, so one command never
+    // asks twice where to write.
+    void setAnswersExportCommand(bool answers) { m_answersExportCommand = answers; }
 
 signals:
     // The PDF export finished: the written path, or the failure's text.
@@ -63,6 +66,7 @@ private:
     QToolButton* m_pageSetupButton;
     QLabel* m_pageLabel;
     std::vector<QMetaObject::Connection> m_pageObservers;
+    bool m_answersExportCommand = true;
     QString m_documentTitle;
 };
 

@@ -6,9 +6,11 @@
 #include "theme/SymbolIcon.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -124,6 +126,27 @@ void SoftwareUpdateSettingsView::showResult(const SoftwareUpdateCheckResult& res
     }
     m_result->setText(text);
     m_result->show();
+}
+
+QMessageBox* SoftwareUpdateSettingsView::presentUpdateFound(QWidget* parent, const SoftwareUpdateCheckResult& result)
+{
+    auto* box = new QMessageBox(QMessageBox::Information, tr("Update Available"),
+                                tr("Mirefell %1 is available.").arg(result.version), QMessageBox::NoButton, parent);
+    box->setObjectName(QStringLiteral("updateFoundAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setInformativeText(result.notes.isEmpty()
+                                ? tr("You have %1.").arg(SoftwareUpdater::currentVersion())
+                                : result.notes);
+    if (result.downloadURL.isValid()) {
+        QPushButton* download = box->addButton(tr("Download Page"), QMessageBox::AcceptRole);
+        const QUrl url = result.downloadURL;
+        QObject::connect(download, &QPushButton::clicked, box, [url] { QDesktopServices::openUrl(url); });
+        box->setDefaultButton(download);
+    }
+    box->addButton(tr("Later"), QMessageBox::RejectRole);
+    box->open();
+    return box;
 }
 
 } // namespace mirefell

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 
 namespace mirefell {
@@ -21,6 +22,9 @@ public:
     explicit SoftwareUpdateSettingsView(SoftwareUpdater& updater, QWidget* parent = nullptr);
 
     static QString sameMajorUpdateText(std::optional<qint64> major);
+    // The window-modal notice of a newer version found by an automatic check: its version and
+    // notes, "Download Page" (opens it in the browser) and "Later". Deleted when closed.
+    static QMessageBox* presentUpdateFound(QWidget* parent, const SoftwareUpdateCheckResult& result);
 
     QPushButton* checkNowButton() const { return m_checkNow; }
     QCheckBox* automaticToggle() const { return m_automatic; }

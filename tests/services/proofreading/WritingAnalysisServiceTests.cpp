@@ -141,6 +141,18 @@ TEST(WritingAnalysisSize, CountsEveryWhiteSpaceAndChoosesTheFirstStage)
     EXPECT_EQ(WritingAnalysisService::firstStageLength(emoji, 21000), 40000 / 2 * 3);
 }
 
+// The first stage and its continuation are checked apart: a cut inside a word would report
+// "wonde" and "rful" as two misspellings.
+TEST(WritingAnalysisSize, CutsTheFirstStageBetweenWords)
+{
+    // "a " then words of ten characters: the 40,000th character falls eight into a word.
+    const QString text = QStringLiteral("a ") + words(25000, QStringLiteral("wonderful"));
+    EXPECT_EQ(WritingAnalysisService::firstStageLength(text, 25001), 2 + 3999 * 10);
+    // One enormous token has no white space to back up to: the cut stays.
+    const QString token = QString(60000, u'x') + QStringLiteral(" ") + words(25000);
+    EXPECT_EQ(WritingAnalysisService::firstStageLength(token, 25001), 40000);
+}
+
 TEST(WritingAnalysisSize, FindsTheWholeWordAroundAReportedRange)
 {
     const QString text = QStringLiteral("say don't stop");
@@ -216,6 +228,21 @@ TEST(WritingAnalysisService, LongDraftContinuesWithFullTextRanges)
     EXPECT_EQ(complete.documentStats, first.documentStats);
     EXPECT_FALSE(service.isContinuingAnalysis());
     EXPECT_EQ(service.analysisProgress(), 1.0);
+}
+
+// A draft of dictionary words only reports no misspelling, though its first stage ends near
+// the middle of a word.
+TEST(WritingAnalysisService, LongDraftOfDictionaryWordsHasNoMisspellingAtTheCut)
+{
+    Fixture f;
+    WritingAnalysisService service(f.spelling, f.quiet, *f.settings);
+    service.setContinuationPauses(0, 0);
+    const QString text = QStringLiteral("a ") + words(25000, QStringLiteral("wonderful"));
+    const auto first = QCoro::waitFor(service.analyze(text));
+    ASSERT_TRUE(first.isPartialAnalysis);
+    EXPECT_TRUE(first.spellingIssues.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !service.lastAnalysis()->isPartialAnalysis; }, 20000));
+    EXPECT_TRUE(service.lastAnalysis()->spellingIssues.empty());
 }
 
 // A newer analysis cancels the continuation of an older one, which then publishes nothing,

@@ -5,7 +5,9 @@
 #include "services/variant/SoftwareUpdater.h"
 #include "support/LocalHttpServer.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -94,4 +96,43 @@ TEST(SoftwareUpdater, AutomaticChecksAreOffUntilTurnedOn)
     EXPECT_FALSE(settings->contains(SoftwareUpdater::automaticChecksKey));
     updater.setAutomaticallyChecksForUpdates(true);
     EXPECT_TRUE(settings->value<bool>(SoftwareUpdater::automaticChecksKey, false));
+}
+
+// An automatic check waits for its answer before it schedules the next: the feed is read once,
+// and only a newer version found in the background is announced.
+TEST(SoftwareUpdater, AutomaticCheckReadsTheFeedOnceAndAnnouncesANewerVersion)
+{
+    test::LocalHttpServer server;
+    const QByteArray feed = R"(<rss><channel><item><version>2.1.0</version></item></channel></rss>)";
+    // The answer comes a while later, as from a real server.
+    server.route(QStringLiteral("/appcast-v2.xml"), test::ScriptedResponse::events({feed}, 300, "application/xml"));
+    auto settings = Settings::inMemory();
+    SoftwareUpdater updater(*settings, server.url());
+    updater.setAllowsLoopbackHttpForTesting(true);
+    updater.setInstalledVersion(QStringLiteral("2.0"));
+    QSignalSpy finished(&updater, &SoftwareUpdater::checkFinished);
+    QSignalSpy found(&updater, &SoftwareUpdater::updateFound);
+
+    updater.setAutomaticallyChecksForUpdates(true);
+    ASSERT_TRUE(finished.wait(5000));
+    QTest::qWait(500);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/appcast-v2.xml")), 1);
+    EXPECT_EQ(finished.size(), 1);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().first().value<SoftwareUpdateCheckResult>().version, QStringLiteral("2.1.0"));
+    EXPECT_TRUE(settings->value<QDateTime>(SoftwareUpdater::lastCheckKey, QDateTime()).isValid());
+
+    // A check the author starts shows its answer on its own page; nothing is announced.
+    updater.checkForUpdates();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(found.size(), 1);
+
+    // A version with no feed fails at once; its automatic check is not repeated in a loop.
+    updater.setInstalledVersion(QStringLiteral("0.9"));
+    settings->setValue(SoftwareUpdater::lastCheckKey, QDateTime());
+    finished.clear();
+    updater.setAutomaticallyChecksForUpdates(false);
+    updater.setAutomaticallyChecksForUpdates(true);
+    QTest::qWait(300);
+    EXPECT_EQ(finished.size(), 1);
 }

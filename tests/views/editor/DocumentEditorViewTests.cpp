@@ -53,6 +53,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QFileDialog>
 #include <QTest>
 #include <QToolButton>
 
@@ -472,6 +473,8 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     QObject::connect(h.screen.get(), &DocumentEditorView::exportFinished, [&](const QString& p) { written = p; });
     commands.post(CommandNames::exportToPDF, h.screen->editorScopeID()); // as the menu's Ctrl+Alt+P
     ASSERT_TRUE(pump([&] { return !written.isEmpty(); }, 20000));
+    // One command, one question of where to write: the paged editor inside leaves it to the screen.
+    EXPECT_FALSE(h.screen->findChild<QFileDialog*>(QStringLiteral("ExportToPDFDialog")));
     if (const auto text = test::runForOutput(QStringLiteral("pdftotext"), {written, QStringLiteral("-")}))
         EXPECT_TRUE(text->contains(QStringLiteral("dark night")));
 
