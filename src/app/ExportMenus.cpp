@@ -101,6 +101,8 @@ void installExportMenus(QMainWindow& window, QMenu& fileMenu, DocumentManager& l
         return [host, lib, action] {
             if (!host || !lib)
                 return;
+            // The copy the export works on holds what the author typed a moment ago.
+            lib->flushOpenEditor();
             const auto& current = lib->currentDocument();
             if (!current) {
                 QMessageBox::information(host, QObject::tr("Export"), QObject::tr("Open a document first."));
@@ -130,6 +132,8 @@ void installExportMenus(QMainWindow& window, QMenu& fileMenu, DocumentManager& l
     documentMenu->setObjectName(QStringLiteral("DocumentActionsMenu"));
     QObject::connect(documentMenu, &QMenu::aboutToShow, documentMenu, [documentMenu, manager, lib] {
         documentMenu->clear();
+        if (lib)
+            lib->flushOpenEditor();
         if (!lib || !lib->currentDocument()) {
             documentMenu->addAction(QObject::tr("No Document Open"))->setEnabled(false);
             return;

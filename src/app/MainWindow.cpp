@@ -144,11 +144,14 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     connect(m_state, &MainAppView::focusModeChanged, this, &MainWindow::updateFocusModeEscapeMonitor);
     // The header's export menu and the compact bar's export open the export sheet on the open
     // document (the compact one on EPUB).
+    // Both hand the sheet a copy that holds what the author typed a moment ago.
     connect(m_shell->header(), &HeaderBar::exportRequested, this, [this](DocumentExportFormat format) {
+        m_state->library().flushOpenEditor();
         if (const auto& current = m_state->library().currentDocument())
             openExportSheet(*this, *current, int(format));
     });
     connect(m_state, &MainAppView::compactExportSheetRequested, this, [this] {
+        m_state->library().flushOpenEditor();
         const auto& current = m_state->library().currentDocument();
         if (!current) {
             m_state->setShowingCompactExportSheet(false);

@@ -13,6 +13,7 @@
 #include "platform/text/TextAttributeKeys.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace mirefell::documentcodec {
 
@@ -97,12 +98,20 @@ Expected<QByteArray, FormatError> writeDocX(const AttributedString& source)
     auto input = DocXAttachmentPostProcessor::writerInput(source);
     if (!input)
         return Unexpected(input.error());
-    // Page breaks reach the package only as paragraph flags (set from the source below).
+    // A page break that opens a paragraph reaches the package as the paragraph's flag (set from
+    // the source below); one anywhere else stays in the text, and the writer puts a page break
+    // exactly there. (Flagging the paragraph that holds a break at its end would move the break
+    // a paragraph up.)
     AttributedString writerText = *input;
+    QSet<int> paragraphStarts;
+    for (const TextRange& paragraph : writerText.paragraphRanges())
+        paragraphStarts.insert(paragraph.location);
     for (int i = writerText.length() - 1; i >= 0; --i) {
-        if (writerText.string().at(i) == QChar(0x0C)
-            || writerText.attributes(i).value(attributeKeys::manualPageBreak).toString()
-                   == attributeKeys::manualPageBreakValue)
+        const bool formFeed = writerText.string().at(i) == QChar(0x0C);
+        if ((formFeed && paragraphStarts.contains(i))
+            || (!formFeed
+                && writerText.attributes(i).value(attributeKeys::manualPageBreak).toString()
+                       == attributeKeys::manualPageBreakValue))
             writerText.deleteCharacters({i, 1});
     }
     auto written = DocXWriter::write(writerText);

@@ -100,7 +100,9 @@ DocXParagraphSpacingPostProcessor::paragraphSpacings(const AttributedString& tex
         const ParagraphStyle style = attributes.paragraphStyle.value_or(ParagraphStyle());
         const double size = attributes.font ? attributes.font->pointSize : 12.0;
         Spacing s = spacing(style, size);
-        s.pageBreakBefore = QStringView(text.string()).mid(paragraph.location, paragraph.length).contains(QChar(0x0C));
+        // Only a break that opens the paragraph is a break before it; the writer keeps any other
+        // break where it stands in the text.
+        s.pageBreakBefore = paragraph.length > 0 && text.string().at(paragraph.location) == QChar(0x0C);
         spacings.push_back(std::move(s));
     }
     return spacings;

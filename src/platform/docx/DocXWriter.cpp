@@ -96,8 +96,9 @@ private:
         const double fontSize = first.font ? first.font->pointSize : 12.0;
         const bool heading = first.has(attributeKeys::chapterHeadingParagraph)
                           || first.has(attributeKeys::frontBackMatterHeading);
-        const bool pageBreak = style.pageBreakBefore
-                            || QStringView(plain).mid(content.location, content.length).contains(QChar(0x0C));
+        // A form feed opening the paragraph is its break-before; any other stays in its run.
+        const bool leadingBreak = content.length > 0 && plain.at(content.location) == QChar(0x0C);
+        const bool pageBreak = style.pageBreakBefore || leadingBreak;
 
         m_xml.writeStartElement(QStringLiteral("w:p"));
         m_xml.writeStartElement(QStringLiteral("w:pPr"));
@@ -146,7 +147,8 @@ private:
         }
         m_xml.writeEndElement(); // w:pPr
 
-        text.enumerateRuns(content, [&](const TextAttributes& attributes, TextRange range) {
+        const TextRange runs = leadingBreak ? TextRange{content.location + 1, content.length - 1} : content;
+        text.enumerateRuns(runs, [&](const TextAttributes& attributes, TextRange range) {
             writeRun(attributes, QStringView(plain).mid(range.location, range.length));
         });
         m_xml.writeEndElement(); // w:p
@@ -229,6 +231,11 @@ private:
             } else if (c == QChar(0x2028) || c == QChar(0x000B)) {
                 flush();
                 m_xml.writeEmptyElement(QStringLiteral("w:br"));
+            } else if (c == QChar(0x000C)) {
+                // A manual page break inside or at the end of a paragraph, where it stands.
+                flush();
+                m_xml.writeEmptyElement(QStringLiteral("w:br"));
+                m_xml.writeAttribute(QStringLiteral("w:type"), QStringLiteral("page"));
             } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
                 pending += c;
                 pending += text[++i];

@@ -47,6 +47,7 @@
 #include "services/library/SavedManuscriptSource.h"
 #include "services/library/SeriesCitationResolution.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QUuid>
 
@@ -197,6 +198,9 @@ public:
     void editCurrentDocument(const std::function<void(WritingDocument&)>& edit);
     void markDocumentModified();
     void manualSave();
+    // Asks the open editor to hand over the typing it still holds back, at once (before the
+    // document is saved, exported or copied).
+    void flushOpenEditor();
     QCoro::Task<bool> saveCurrentDocument(bool forRestore, CancelToken token = {});
     void cancelPendingSave();
     // Before the application quits: the open editor hands over its text, the open document is
@@ -342,6 +346,9 @@ signals:
 private:
     struct SaveTask {
         CancelToken token;
+        // Past its countdown and writing: a change made now is written by this task's next
+        // pass, so the change leaves it running.
+        bool writing = false;
     };
 
     void setCurrentDocument(std::optional<WritingDocument> document);
@@ -366,6 +373,8 @@ private:
     // The open document's pending changes reach the lists and the counts.
     void flushTrackedRefresh();
     QCoro::Task<void> resetSaveStatusAfterSaveAs();
+    // Whether `token` belongs to the save task that is pending now.
+    bool isCurrentSaveTask(const CancelToken& token) const { return m_saveTask && m_saveTask->token == token; }
 
     // Finding and opening.
     std::optional<WritingDocument> documentForWorkspaceOpening(const QString& documentId,
@@ -413,6 +422,9 @@ private:
     double m_currentZoomLevel = 1.0;
 
     std::optional<SaveTask> m_saveTask;
+    // When the autosave of the changes not yet covered by a save is due: set by the first such
+    // change, so steady typing cannot put the save off for longer than one autosave delay.
+    std::optional<QDateTime> m_autosaveDueAt;
     bool m_isOpeningWorkspaceDocument = false;
     QString m_editorSyncFallbackScopeID;
     quint64 m_editRevision = 0;

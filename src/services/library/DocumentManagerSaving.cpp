@@ -5,6 +5,7 @@
 #include "platform/Logging.h"
 #include "services/editor/EditorContentSyncBarrier.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mirefell {
@@ -55,7 +56,18 @@ void DocumentManager::markDocumentModified()
     setSaveStatus(SaveStatus::unsaved);
     if (!autoSaveEnabled())
         return;
-    startSaveTask(autosaveDelay(m_currentDocument->content.length(), autoSaveInterval()));
+    // A save that is writing loops until the edit counter stands still: it takes this change
+    // too. Cancelling it would throw its write away, again and again while the author types.
+    if (m_saveTask && m_saveTask->writing)
+        return;
+    // Each change restarts the countdown, but never past one delay after the first change that
+    // no save covers yet: steady typing is saved at least that often, not only after a pause.
+    const std::chrono::milliseconds delay = autosaveDelay(m_currentDocument->content.length(), autoSaveInterval());
+    const QDateTime now = m_clock->now();
+    if (!m_autosaveDueAt)
+        m_autosaveDueAt = now.addMSecs(delay.count());
+    const qint64 untilDue = std::clamp<qint64>(now.msecsTo(*m_autosaveDueAt), 0, delay.count());
+    startSaveTask(std::chrono::milliseconds(untilDue));
 }
 
 CancelToken DocumentManager::startSaveTask(std::optional<std::chrono::milliseconds> delay)
@@ -75,8 +87,16 @@ QCoro::Task<void> DocumentManager::runSaveTask(std::optional<std::chrono::millis
         if (token->cancelled)
             co_return;
     }
+    // From here on this save covers every change made so far, and the ones made while it writes.
+    if (isCurrentSaveTask(token))
+        m_saveTask->writing = true;
+    m_autosaveDueAt.reset();
+    // What the author typed since the editor last handed it over goes into this save too.
+    flushOpenEditor();
     setSaveStatus(SaveStatus::saving);
     const bool saved = co_await m_scope(saveCurrentDocument(false, token));
+    if (isCurrentSaveTask(token))
+        m_saveTask->writing = false;
     if (saved) {
         co_await m_scope(m_clock->sleep(2s));
         if (token->cancelled)
@@ -93,9 +113,14 @@ void DocumentManager::manualSave()
 {
     if (m_isRestoringRevision)
         return;
-    EditorContentSyncBarrier::flushPendingSync(pendingEditorSyncScopeID(), &commandCenter());
+    flushOpenEditor();
     flushTrackedRefresh();
     startSaveTask(std::nullopt);
+}
+
+void DocumentManager::flushOpenEditor()
+{
+    EditorContentSyncBarrier::flushPendingSync(pendingEditorSyncScopeID(), &commandCenter());
 }
 
 void DocumentManager::cancelPendingSave()
@@ -104,6 +129,7 @@ void DocumentManager::cancelPendingSave()
         m_saveTask->token->cancelled = true;
         m_saveTask.reset();
     }
+    m_autosaveDueAt.reset();
     if (m_hasUnsavedChanges)
         setSaveStatus(SaveStatus::unsaved);
     else if (m_saveStatus == SaveStatus::saving)

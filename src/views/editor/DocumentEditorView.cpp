@@ -219,12 +219,16 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
             ProofingCorrectionApplicationResult result = ProofingCorrectionApplier::apply(corrections, current);
             if (!result.applied)
                 return result;
-            if (m_inputs.storeDocumentContent)
-                m_inputs.storeDocumentContent(*result.applied);
-            m_lastPublished = result.applied->string();
-            m_editor->setAttributedText(*result.applied);
-            if (m_inputs.onMarkDocumentModified)
-                m_inputs.onMarkDocumentModified();
+            // The fix is an edit of the words it changes, so Undo takes back exactly it and the
+            // author's earlier steps stay; the edit reaches the document at once.
+            if (!m_editor->replaceChangedSpan(current, *result.applied)) {
+                if (m_inputs.storeDocumentContent)
+                    m_inputs.storeDocumentContent(*result.applied);
+                m_lastPublished = result.applied->string();
+                m_editor->setAttributedText(*result.applied);
+                if (m_inputs.onMarkDocumentModified)
+                    m_inputs.onMarkDocumentModified();
+            }
             m_panel->setDocumentText(result.applied->string());
             return result;
         },
@@ -806,14 +810,15 @@ void DocumentEditorView::reloadContent()
 {
     if (!m_inputs.documentContent || !m_editor)
         return;
+    // The editor holds typing the document has not seen yet: whatever the document says now
+    // (our own last edit written back by a save, or an older text) is older than the screen,
+    // and putting it in would throw the typing away. Only a revision restore replaces it.
+    if (m_editor->hasPendingSync() && !m_restoringRevision)
+        return;
     const AttributedString content = m_inputs.documentContent();
     // Our own edit coming back changes nothing.
     if (content.string() == m_lastPublished && !m_editor->hasPendingSync())
         return;
-    if (m_editor->hasPendingSync() && content.string() != m_lastPublished && !m_restoringRevision) {
-        // The author's newer typing wins over a refresh of the same document.
-        return;
-    }
     m_lastPublished = content.string();
     m_editor->setAttributedText(content);
     if (m_showingEditorPanel)
@@ -874,6 +879,9 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
         m_lastPublished = content.string();
         m_editor->setAttributedText(content);
     }
+    // Another document opens with the caret at its start: a selection carried over from the
+    // text shown before would be typed over by the next key, unseen.
+    m_editor->setSelectedRange({0, 0});
     m_statusBar->setHeader(m_pageConfiguration.headerContent.leftText, m_pageConfiguration.headerContent.centerText,
                            m_pageConfiguration.headerContent.rightText, title);
     if (!editorScopeID.isEmpty() && !documentID.isEmpty())

@@ -118,6 +118,9 @@ RichTextEditor::RichTextEditor(RichPasteTextView* textView, QWidget* parent, Com
     m_publishTimer.setSingleShot(true);
     m_publishTimer.setInterval(publishDelayMilliseconds);
     connect(&m_publishTimer, &QTimer::timeout, this, &RichTextEditor::publish);
+    m_holdLimitTimer.setSingleShot(true);
+    m_holdLimitTimer.setInterval(maximumHoldMilliseconds);
+    connect(&m_holdLimitTimer, &QTimer::timeout, this, &RichTextEditor::publish);
     m_refindTimer.setSingleShot(true);
     m_refindTimer.setInterval(150);
     connect(&m_refindTimer, &QTimer::timeout, this, [this] { highlightMatches(false); });
@@ -160,12 +163,44 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
     m_cache = shown;
     m_pendingPublish = false;
     m_publishTimer.stop();
+    m_holdLimitTimer.stop();
     if (document()->characterCount() - 1 >= selection.end())
         setSelectedRange(selection);
     if (!m_findQuery.isEmpty())
         highlightMatches(false);
     else
         refreshOverlays();
+}
+
+bool RichTextEditor::replaceChangedSpan(const AttributedString& before, const AttributedString& after)
+{
+    if (m_textView->isReadOnly())
+        return false;
+    const QString& from = before.string();
+    const QString& to = after.string();
+    // Positions of `before` must be the editor's positions.
+    if (plainText() != from || from == to)
+        return false;
+    const int shorter = int(std::min(from.size(), to.size()));
+    int prefix = 0;
+    while (prefix < shorter && from.at(prefix) == to.at(prefix))
+        ++prefix;
+    int suffix = 0;
+    while (suffix < shorter - prefix && from.at(from.size() - 1 - suffix) == to.at(to.size() - 1 - suffix))
+        ++suffix;
+    // Never split a surrogate pair at either end of the span.
+    if (prefix > 0 && from.at(prefix - 1).isHighSurrogate())
+        --prefix;
+    if (suffix > 0 && from.at(from.size() - suffix).isLowSurrogate())
+        --suffix;
+    const int removedEnd = int(from.size()) - suffix;
+    const AttributedString replacement = after.substring({prefix, int(to.size()) - suffix - prefix});
+    QTextCursor c(document());
+    c.beginEditBlock();
+    replaceRange(c, prefix, removedEnd, withAppearanceColours(replacement));
+    c.endEditBlock();
+    flushPendingSync();
+    return true;
 }
 
 AttributedString RichTextEditor::attributedText() const
@@ -189,6 +224,7 @@ void RichTextEditor::flushPendingSync()
 void RichTextEditor::publish()
 {
     m_publishTimer.stop();
+    m_holdLimitTimer.stop();
     m_pendingPublish = false;
     emit attributedTextChanged(attributedText());
 }
@@ -200,6 +236,8 @@ void RichTextEditor::onContentsChange(int position, int removed, int added)
     m_cache.reset();
     m_pendingPublish = true;
     m_publishTimer.start();
+    if (!m_holdLimitTimer.isActive())
+        m_holdLimitTimer.start();
     if (removed != added || removed == 0) {
         shiftRanges(m_matches, position, removed, added);
         shiftRanges(m_misspelled, position, removed, added);

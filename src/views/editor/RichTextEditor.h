@@ -5,9 +5,9 @@
 // Binding with its host. The host puts a document's text in with setAttributedText(); the text
 // view is refilled only when the plain text differs (under canonical equivalence), which also
 // clears the undo history, since older steps would refer to another text. The author's edits go
-// back coalesced: textEdited() fires at once, attributedTextChanged() after a short pause (and at
-// once when a save, a switch or quitting asks through "queryPendingEditorContentSync"), so a
-// keystroke never pays for converting the whole manuscript.
+// back coalesced: textEdited() fires at once, attributedTextChanged() after a short pause or, while
+// typing goes on, about once a second (and at once when a save, a switch or quitting asks through
+// "queryPendingEditorContentSync"), so a keystroke never pays for converting the whole manuscript.
 //
 // Commands. Every command (menus, shortcuts, the formatting bar, the assistant) reaches the
 // editor through CommandCenter with this editor's scope id and is one undoable edit: Undo after
@@ -42,8 +42,10 @@ struct ManuscriptSubmissionOptions;
 class RichTextEditor : public QWidget {
     Q_OBJECT
 public:
-    // How long the editor holds typed text back from its host.
+    // How long the editor holds typed text back from its host after the last keystroke, and
+    // the longest it holds back an edit while typing goes on without such a pause.
     static constexpr int publishDelayMilliseconds = 400;
+    static constexpr int maximumHoldMilliseconds = 1000;
 
     explicit RichTextEditor(QWidget* parent = nullptr, CommandCenter* commands = nullptr);
     // An editor over another kind of text view (the paginated editor's); takes ownership.
@@ -127,6 +129,10 @@ public:
     // Applies an accepted suggestion as one undo step named "Proofread Selection"; false (and
     // nothing changed) when the editor is read-only or the text no longer is the proofread text.
     bool applyProofreadingEdit(NativeProofreadingEdit& edit);
+    // Puts `after` in place of `before`, the editor's text now, by replacing only the span
+    // where the two differ, as one undo step; the held edit is published at once. False, with
+    // nothing changed, when the editor does not show `before` (or the two are equal).
+    bool replaceChangedSpan(const AttributedString& before, const AttributedString& after);
     // The name of the step Undo would take back, empty for typing and unnamed edits.
     QString undoActionName() const;
 
@@ -178,6 +184,7 @@ private:
     mutable std::optional<AttributedString> m_cache;
     bool m_pendingPublish = false;
     QTimer m_publishTimer;
+    QTimer m_holdLimitTimer;
     bool m_settingText = false;
 
     std::optional<bool> m_lastAutoIndentEnabled;

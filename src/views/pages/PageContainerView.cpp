@@ -435,29 +435,16 @@ void PageContainerView::onCursorMoved()
     emit selectionDidChange(selection, page);
 }
 
-bool PageContainerView::moveToNeighbouringPage(bool forward, bool keepAnchor)
+void PageContainerView::moveToDocumentEdge(bool end, bool keepAnchor)
 {
-    // Ctrl+Home and Ctrl+End move a page at a time: to the end of the previous page's text, or
-    // the start of the next page's; only on the first (last) page to the start (end) of the text.
+    // Ctrl+Home and Ctrl+End reach the start and the end of the whole text, as in the continuous
+    // editor: text meant for the end of the book must never land inside an earlier page.
     QTextCursor c = textCursor();
-    const QTextCursor::MoveMode mode = keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
-    const int page = m_layout->caretPageIndex(c.position());
-    if (forward) {
-        if (page + 1 >= m_layout->laidOutPageCount())
-            c.movePosition(QTextCursor::End, mode);
-        else
-            c.setPosition(m_layout->characterRange(page + 1).location, mode);
-    } else {
-        if (page <= 0) {
-            c.movePosition(QTextCursor::Start, mode);
-        } else {
-            const TextRange previous = m_layout->characterRange(page - 1);
-            c.setPosition(std::max(previous.location, previous.end() - 1), mode);
-        }
-    }
+    if (!c.hasSelection() && c.position() > 0)
+        emit caretLeaving(c.position());
+    c.movePosition(end ? QTextCursor::End : QTextCursor::Start, keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
     setTextCursor(c);
-    ensureCursorVisible();
-    return true;
+    revealPosition(c.position());
 }
 
 // ---- events ----------------------------------------------------------------------------------
@@ -466,7 +453,7 @@ void PageContainerView::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (mods == Qt::ControlModifier && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
-        moveToNeighbouringPage(event->key() == Qt::Key_End, event->modifiers() & Qt::ShiftModifier);
+        moveToDocumentEdge(event->key() == Qt::Key_End, event->modifiers() & Qt::ShiftModifier);
         event->accept();
         return;
     }

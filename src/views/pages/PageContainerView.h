@@ -128,7 +128,7 @@ private:
     void onCursorMoved();
     void restartCaretBlink();
     QMouseEvent mapped(QMouseEvent* event) const;
-    bool moveToNeighbouringPage(bool forward, bool keepAnchor);
+    void moveToDocumentEdge(bool end, bool keepAnchor);
 
     PaginatedLayoutManager* m_layout;
     QLabel* m_loadingLabel;

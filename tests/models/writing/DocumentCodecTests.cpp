@@ -43,3 +43,26 @@ TEST(DocumentCodec, TitleFromFileNameDropsOnlyTheLastExtension)
     for (const auto& [path, title] : cases)
         EXPECT_EQ(documentcodec::titleFromFileName(path), title) << path.toStdString();
 }
+
+TEST(DocumentCodec, DocxKeepsEveryPageBreakWhereItStands)
+{
+    // A break opening a paragraph (as the reader makes of a paragraph's break-before), one
+    // ending a paragraph (as Word's page-break run leaves it before the next chapter), and
+    // one inside a paragraph all come back at the same place.
+    const QString cases[] = {
+        QStringLiteral("Chapter one ends.\n\fChapter Two\nIt begins."),
+        QStringLiteral("Chapter one ends.\f\nChapter Two\nIt begins."),
+        QStringLiteral("First half\fsecond half\nNext."),
+        QStringLiteral("One.\f\n\fTwo.\f\nThree."),
+    };
+    for (const QString& text : cases) {
+        const auto bytes = documentcodec::write(AttributedString(text), DocumentFormat::docx);
+        ASSERT_TRUE(bytes.hasValue()) << text.toStdString();
+        const auto back = documentcodec::readText(*bytes, DocumentFormat::docx);
+        ASSERT_TRUE(back.hasValue()) << text.toStdString();
+        EXPECT_EQ(back->string(), text);
+        // Saved again, nothing moves.
+        const auto again = documentcodec::readText(*documentcodec::write(*back, DocumentFormat::docx), DocumentFormat::docx);
+        EXPECT_EQ(again->string(), text);
+    }
+}

@@ -56,10 +56,15 @@ TEST(DocXWriter, WritesOneParagraphElementPerParagraphAndTheRequiredParts)
         EXPECT_FALSE(entry(*package, "word/_rels/document.xml.rels").isEmpty());
         EXPECT_TRUE(DocXReader::read(*package)) << qPrintable(text);
     }
-    // Text comes back; characters XML cannot hold are dropped, a form feed becomes a page flag.
+    // Text comes back; characters XML cannot hold are dropped, a page break stays where it
+    // stands. A form feed opening a paragraph becomes the paragraph's page flag.
     const auto back = DocXReader::read(*DocXWriter::write(AttributedString(cases[5])));
-    EXPECT_EQ(back->string(), QStringLiteral("tab\there\nlinebreak \uFFFC  bad \uFFFD surrogate"));
-    EXPECT_TRUE(DocXWriter::documentXML(AttributedString(QStringLiteral("a\fb"))).contains("<w:pageBreakBefore/>"));
+    EXPECT_EQ(back->string(), QStringLiteral("tab\there\nline\fbreak \uFFFC  bad \uFFFD surrogate"));
+    EXPECT_TRUE(DocXWriter::documentXML(AttributedString(QStringLiteral("a\n\fb"))).contains("<w:pageBreakBefore/>"));
+    const QByteArray inside = DocXWriter::documentXML(AttributedString(QStringLiteral("a\fb")));
+    EXPECT_FALSE(inside.contains("<w:pageBreakBefore/>"));
+    EXPECT_TRUE(inside.contains("<w:br w:type=\"page\"/>"));
+    EXPECT_EQ(DocXReader::read(*DocXWriter::write(AttributedString(QStringLiteral("a\fb"))))->string(), QStringLiteral("a\fb"));
 }
 
 TEST(DocXWriter, FormattingSurvivesOurOwnReader)

@@ -247,7 +247,7 @@ TEST_F(LibraryTest, FailedSavesAreReportedAndKeepTheSavedText)
     }
 }
 
-TEST_F(LibraryTest, AutosaveWaitsForAPauseAndShowsSavedForTwoSeconds)
+TEST_F(LibraryTest, SteadyTypingIsAutosavedWithinOneDelayAndSavedShowsForTwoSeconds)
 {
     EXPECT_EQ(DocumentManager::autosaveDelay(100, 0.2), 1000ms);
     EXPECT_EQ(DocumentManager::autosaveDelay(100, 30), 30000ms);
@@ -257,16 +257,26 @@ TEST_F(LibraryTest, AutosaveWaitsForAPauseAndShowsSavedForTwoSeconds)
 
     auto library = make();
     library->createDocument(QStringLiteral("Draft"), true);
-    for (int i = 0; i < 4; ++i) {
+    const QString path = local() + u'/' + Uuid::canonical(library->currentDocument()->id) + QStringLiteral(".rtf");
+    const auto type = [&](int i) {
         library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(QStringLiteral("typing %1").arg(i)); });
         library->markDocumentModified();
         clock.advance(500ms);
-    }
-    EXPECT_EQ(library->saveStatus(), SaveStatus::unsaved); // never a 2 s pause yet
-    const QUuid id = library->currentDocument()->id;
-    clock.advance(1500ms);
+    };
+    // A change every half second never pauses for the 2 s delay; the save still comes 2 s after
+    // the first change no save covers, and again 2 s after the next one.
+    for (int i = 0; i < 3; ++i)
+        type(i);
+    EXPECT_EQ(library->saveStatus(), SaveStatus::unsaved);
+    type(3);
     ASSERT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; }));
-    EXPECT_EQ(fileText(local() + u'/' + Uuid::canonical(id) + QStringLiteral(".rtf")), QStringLiteral("typing 3"));
+    EXPECT_EQ(fileText(path), QStringLiteral("typing 3"));
+    for (int i = 4; i < 7; ++i)
+        type(i);
+    EXPECT_EQ(library->saveStatus(), SaveStatus::unsaved);
+    type(7);
+    ASSERT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; }));
+    EXPECT_EQ(fileText(path), QStringLiteral("typing 7"));
     clock.advance(2000ms);
     EXPECT_EQ(library->saveStatus(), SaveStatus::idle);
 }
@@ -298,6 +308,38 @@ TEST_F(LibraryTest, EditsDuringAWriteAreWrittenByASecondPass)
     pool->setMaxThreadCount(threads);
     EXPECT_FALSE(library->hasUnsavedChanges());
     EXPECT_EQ(fileText(library->storageFolders().documentFile(*library->currentDocument())), QStringLiteral("three"));
+}
+
+TEST_F(LibraryTest, ChangesWhileAnAutosaveWritesAreWrittenByItAndDoNotCancelIt)
+{
+    auto library = make();
+    savedDocument(*library, QStringLiteral("one"));
+    library->setAutoSaveEnabled(true);
+    const QString path = library->storageFolders().documentFile(*library->currentDocument());
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("two")); });
+    library->markDocumentModified();
+    // The pool's only thread is busy, so the autosave's encoding waits until the author has
+    // typed on.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore busy;
+    QSemaphore started;
+    pool->start([&] {
+        started.release();
+        busy.acquire();
+    });
+    started.acquire();
+    clock.advance(2000ms);
+    ASSERT_EQ(library->saveStatus(), SaveStatus::saving);
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("three")); });
+    library->markDocumentModified();
+    busy.release();
+    // No further countdown is needed: the running save writes the newer text too.
+    EXPECT_TRUE(pumpUntil([&] { return fileText(path) == QStringLiteral("three") && !library->hasUnsavedChanges(); }));
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    EXPECT_EQ(library->saveStatus(), SaveStatus::saved);
 }
 
 TEST_F(LibraryTest, DeletingWritesAMarkerAndRemovesFilesAndBookRecords)

@@ -57,3 +57,47 @@ TEST_F(PagedLibraryEditorTest, ClickingAnEmptyPageAndTypingKeepsTheLineInSight)
     EXPECT_EQ(bar->value(), 0);
     EXPECT_TRUE(view->viewport()->rect().contains(view->caretRect(view->textCursor())));
 }
+
+TEST_F(PagedLibraryEditorTest, CtrlEndAndCtrlHomeReachTheEndsOfTheWholeBook)
+{
+    DocumentManager library(libraryOptions());
+    LibraryDocumentEditor screen(library);
+    auto* paged = qobject_cast<PaginatedTextEditor*>(screen.editor());
+    ASSERT_NE(paged, nullptr);
+    screen.resize(1200, 800);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    QString book = QStringLiteral("Chapter 1\n");
+    for (int i = 0; i < 200; ++i)
+        book += QStringLiteral("Paragraph %1 walks the causeway with words enough to fill a line or two of the page.\n").arg(i);
+    book += QStringLiteral("The last paragraph.");
+    library.createNewDocument(QStringLiteral("Book"));
+    library.editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(book); });
+    library.markDocumentModified();
+    PageContainerView* view = paged->container();
+    ASSERT_TRUE(pumpUntil([&] { return view->document()->toPlainText() == book && view->layoutManager()->isLaidOutToEnd(); }));
+    ASSERT_GE(view->layoutManager()->laidOutPageCount(), 3);
+    const int end = int(book.size());
+    view->setFocus();
+
+    // From the first page, Ctrl+End goes to the end of the book, and what is typed lands there.
+    paged->setSelectedRange({12, 0});
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(paged->selectedRange(), (TextRange{end, 0}));
+    QTest::keyClicks(view, QStringLiteral(" The end."));
+    EXPECT_TRUE(view->document()->toPlainText().endsWith(QStringLiteral("The last paragraph. The end.")));
+    const int newEnd = end + 9;
+
+    // Ctrl+Home goes to the very start, from any page.
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(paged->selectedRange(), (TextRange{0, 0}));
+
+    // With Shift they select to there.
+    const int middle = int(book.indexOf(QStringLiteral("Paragraph 40")));
+    paged->setSelectedRange({middle, 0});
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(paged->selectedRange(), (TextRange{middle, newEnd - middle}));
+    paged->setSelectedRange({middle, 0});
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(paged->selectedRange(), (TextRange{0, middle}));
+}

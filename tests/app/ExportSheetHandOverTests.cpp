@@ -1,0 +1,94 @@
+// The export sheet opened from the main window as the application builds it, right after the
+// author typed: the copy it exports holds the words just typed.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "platform/Settings.h"
+#include "platform/store/ModelContainer.h"
+#include "support/LibraryTestSupport.h"
+#include "viewmodels/DocumentExportSheetState.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/export/DocumentExportSheet.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/main/MainAppView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+class ExportSheetHandOver : public test::LibraryFolderTest {
+protected:
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        app->window().resize(1200, 800);
+        app->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+        app->window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+    }
+    void trigger(const QKeySequence& keys)
+    {
+        for (QAction* action : app->window().findChildren<QAction*>())
+            if (action->shortcut() == keys && action->isEnabled()) {
+                action->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no action on " << keys.toString().toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(ExportSheetHandOver, TheSheetExportsTheWordsJustTyped)
+{
+    trigger(QKeySequence(QStringLiteral("Ctrl+N")));
+    ASSERT_TRUE(test::pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+    auto* name = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+    name->nameField()->selectAll();
+    QTest::keyClicks(name->nameField(), QStringLiteral("Salt Road"));
+    QTest::keyClick(name->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->title == QStringLiteral("Salt Road")
+            && !app->window().appState()->isCreatingDocument();
+    }));
+    QWidget* text = app->window().documentEditor()->editor()->textView();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("The lanterns swayed."));
+    ASSERT_TRUE(test::pumpUntil([&] { return library->currentDocument()->content.string() == QStringLiteral("The lanterns swayed."); }));
+    // Typed, and at once the export: the editor still holds these words back.
+    QTest::keyClicks(text, QStringLiteral(" Mara ran."));
+    ASSERT_TRUE(app->window().documentEditor()->editor()->hasPendingSync());
+    trigger(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    ASSERT_TRUE(test::pumpUntil([] { return qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget()); }, 3000));
+    auto* sheet = qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget());
+    EXPECT_EQ(sheet->state().document().content.string(), QStringLiteral("The lanterns swayed. Mara ran."));
+    sheet->reject();
+}
