@@ -152,17 +152,29 @@ CancelToken DocumentWindowSession::startSaveTask()
 
 void DocumentWindowSession::scheduleSave(std::chrono::milliseconds delay)
 {
-    // Each edit restarts the wait: a save follows a full pause without edits.
-    cancelSaveTask();
+    // A save that is writing is left to finish (cancelling it would throw its write away, again
+    // and again while the author types); its end schedules the next one for what came after.
+    if (m_saveTask)
+        return;
+    // The first change no save covers sets the time: steady typing is saved at least once per
+    // delay, not only after a pause.
+    if (m_autosave.isActive())
+        return;
     m_autosave.start(delay);
 }
 
 QCoro::Task<void> DocumentWindowSession::runSave(bool requireLatestRevision, CancelToken token)
 {
+    QPointer<DocumentWindowSession> self(this);
     auto saving = performSave(requireLatestRevision, false, token);
-    co_await std::move(saving);
-    if (m_saveTask == token)
-        m_saveTask.reset();
+    const bool saved = co_await std::move(saving);
+    if (!self || m_saveTask != token)
+        co_return;
+    m_saveTask.reset();
+    // A failed write is shown and waits for the next change or a manual save, not retried in a loop.
+    const bool failed = !saved && m_errorMessage;
+    if (!failed && m_hasUnsavedChanges && autoSaveEnabled() && !m_isRestoringRevision)
+        scheduleSave(autosaveDelay(int(m_document.content.length()), autoSaveInterval()));
 }
 
 void DocumentWindowSession::manualSave()

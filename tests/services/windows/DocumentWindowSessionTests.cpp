@@ -8,6 +8,7 @@
 #include "support/LibraryTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +101,29 @@ TEST_F(WindowSessionTest, AManualSaveDuringWhichTheAuthorTypesWritesAgainAndEnds
     EXPECT_EQ(writtenTexts.last(), QStringLiteral("One two"));
     EXPECT_FALSE(session.hasUnsavedChanges());
     EXPECT_FALSE(session.hasSaveTask());
+}
+
+// Steady typing in a pop-out window is saved while it goes on: a change neither puts the
+// autosave off past one delay nor cancels a write under way.
+TEST_F(WindowSessionTest, SteadyTypingIsAutosavedWhileItGoesOn)
+{
+    auto library = controlledLibrary();
+    library->setAutoSaveEnabled(true);
+    library->setAutoSaveInterval(0.5);
+    DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("One")), library.get());
+    QString text = QStringLiteral("One");
+    QElapsedTimer typing;
+    typing.start();
+    // A word every 100 ms for three seconds, with no pause as long as the delay.
+    while (typing.elapsed() < 3000) {
+        text += QStringLiteral(" word");
+        session.setDocumentContent(AttributedString(text));
+        session.markDocumentModified();
+        QTest::qWait(100);
+    }
+    EXPECT_GE(writes, 3);
+    ASSERT_TRUE(pumpUntil([&] { return !session.hasUnsavedChanges(); }));
+    EXPECT_EQ(writtenTexts.last(), text);
 }
 
 // The fault mended: a manual save publishes the editor's held-back typing before it writes.
