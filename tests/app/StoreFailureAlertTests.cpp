@@ -61,10 +61,11 @@ TEST_F(StoreFailureAlertTest, AFailedAutosaveOfTheRecordsIsShownInTheWindow)
     context.setAutosaveInterval(20);
     context.create<WritingSeries>(QStringLiteral("Saga"));
 
-    ASSERT_TRUE(test::pumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
-    auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->objectName(), QStringLiteral("libraryErrorAlert"));
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        alert = app->window().findChild<QMessageBox*>(QStringLiteral("libraryErrorAlert"));
+        return alert && alert->isVisible();
+    }, 5000));
     EXPECT_TRUE(alert->text().contains(QStringLiteral("could not be saved"))) << alert->text().toStdString();
     EXPECT_TRUE(alert->text().contains(QStringLiteral("disk is full"))) << alert->text().toStdString();
     EXPECT_TRUE(context.hasChanges()); // kept for the next try
