@@ -8,11 +8,15 @@
 #include "app/NavigationMenu.h"
 #include "app/SearchPaletteHost.h"
 #include "app/TestimonialPromptScheduler.h"
+#include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
 #include "views/main/MainAppView.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace mirefell {
@@ -37,8 +41,45 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
     installTestimonialPrompt(*m_window, library);
     installSearchPalette(*m_window, library, context);
     installNavigationMenu(*m_window);
+    // A write of the records that fails (a full disk, a damaged file) keeps the changes pending
+    // for the next try; the author hears of it, in the window's alert for library failures.
+    QObject::connect(&context, &store::ModelContext::autosaveFailed, &library,
+                     [&library](const store::StoreError& error) {
+                         library.showErrorMessage(
+                             QCoreApplication::translate("mirefell::ApplicationWindow",
+                                                         "Your latest changes could not be saved. Mirefell will try "
+                                                         "again with your next change.\n\n%1")
+                                 .arg(error.description()));
+                     });
     if (MainAppView* state = m_window->appState())
         QObject::connect(state, &MainAppView::documentPickerRequested, m_entry.get(), &ApplicationEntry::showImportDialog);
+    // A settings file that could not be read is said so once the window is up: what the
+    // application did instead, and where the unreadable file was kept.
+    const Settings& settings = Settings::standard();
+    if (settings.loadIssue() != Settings::LoadIssue::none) {
+        const bool restored = settings.loadIssue() == Settings::LoadIssue::restoredFromBackup;
+        const QString aside = settings.unreadableCopyPath();
+        QTimer::singleShot(0, m_window.get(), [window = m_window.get(), restored, aside] {
+            const char* const context = "mirefell::ApplicationWindow";
+            const QString title = restored ? QCoreApplication::translate(context, "Settings Restored")
+                                           : QCoreApplication::translate(context, "Settings Reset");
+            const QString text =
+                restored ? QCoreApplication::translate(context,
+                                                       "The settings file could not be read, so Mirefell went back "
+                                                       "to the settings it last saved. Your documents keep their "
+                                                       "names.\n\nThe unreadable file was kept at %1.")
+                               .arg(aside)
+                         : QCoreApplication::translate(context,
+                                                       "The settings file could not be read, so Mirefell's settings "
+                                                       "were reset to their defaults.\n\nThe unreadable file was "
+                                                       "kept at %1.")
+                               .arg(aside);
+            auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, window);
+            box->setObjectName(QStringLiteral("settingsLoadAlert"));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        });
+    }
     // A library that loads its catalog in the background starts once the window has painted
     // its first frame, so the window appears without waiting for it.
     m_firstPaint = std::make_unique<FirstPaintWatch>(library);

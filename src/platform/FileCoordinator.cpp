@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +30,8 @@ MIREFELL_LOG(lcFileCoordination, "FileCoordination")
 namespace mirefell {
 
 namespace {
+
+bool writeAllFd(int fd, const char* data, qint64 size);
 
 QString osError(int code)
 {
@@ -104,6 +109,76 @@ QString createSiblingTemporary(const QString& target, int& fd, QString& error)
     return {};
 }
 
+// The lock another process of ours sees: an advisory lock (flock) on a file in the lock folder.
+// The kernel drops the lock when its holder dies, however it dies, so a lock file left behind
+// by a killed process, empty or not, never keeps anyone out. The holder removes the file when
+// it lets go; whoever locked a file that was removed meanwhile locks the new one instead.
+// The file holds the holder's process id, host and name, as the lock files of earlier
+// versions did, so those versions can tell a stale one too.
+class ProcessFileLock {
+public:
+    enum class Outcome { locked, busy, unwritable };
+
+    static Outcome acquire(const QString& path, int timeoutMilliseconds, std::unique_ptr<ProcessFileLock>& lock)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+        int pause = 2;
+        for (;;) {
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                if (errno == EINTR)
+                    continue;
+                return (errno == EACCES || errno == EPERM || errno == EROFS) ? Outcome::unwritable : Outcome::busy;
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                struct stat held {};
+                struct stat current {};
+                if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &current) == 0
+                    && held.st_dev == current.st_dev && held.st_ino == current.st_ino) {
+                    describeHolder(fd);
+                    lock.reset(new ProcessFileLock(name, fd));
+                    return Outcome::locked;
+                }
+                // The previous holder removed this file as it let go: lock the one there now.
+                ::close(fd);
+                continue;
+            }
+            const int error = errno;
+            ::close(fd);
+            if (error != EWOULDBLOCK && error != EINTR)
+                return Outcome::busy;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return Outcome::busy;
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+            pause = std::min(pause * 2, 50);
+        }
+    }
+
+    ~ProcessFileLock()
+    {
+        // Removed while still held, so no one can lock the old file after it is gone.
+        ::unlink(m_name.constData());
+        ::close(m_fd);
+    }
+
+private:
+    ProcessFileLock(QByteArray name, int fd) : m_name(std::move(name)), m_fd(fd) {}
+
+    static void describeHolder(int fd)
+    {
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        const QByteArray text = QByteArray::number(qint64(::getpid())) + '\n'
+                                + QCoreApplication::applicationName().toUtf8() + '\n' + QByteArray(host) + '\n';
+        if (::ftruncate(fd, 0) == 0)
+            writeAllFd(fd, text.constData(), text.size());
+    }
+
+    QByteArray m_name;
+    int m_fd;
+};
+
 } // namespace
 
 // ---- per-path exclusion ---------------------------------------------------------------
@@ -113,7 +188,7 @@ struct FileCoordinator::State {
         std::thread::id owner;
         int depth = 0;
         int waiters = 0;
-        std::unique_ptr<QLockFile> processLock;
+        std::unique_ptr<ProcessFileLock> processLock;
     };
     std::mutex mutex;
     std::condition_variable released;
@@ -144,19 +219,19 @@ public:
         // Other processes: an advisory lock file keyed by the path, outside the user's folders.
         QDir().mkpath(lockFolder());
         const QByteArray hash = QCryptographicHash::hash(m_key.toUtf8(), QCryptographicHash::Sha256).toHex();
-        auto processLock = std::make_unique<QLockFile>(
-            QDir(lockFolder()).filePath(QString::fromLatin1(hash.left(40)) + QStringLiteral(".lock")));
-        processLock->setStaleLockTime(0); // stale only when its process is gone
+        const QString lockPath =
+            QDir(lockFolder()).filePath(QString::fromLatin1(hash.left(40)) + QStringLiteral(".lock"));
         const int timeout = m_state.lockTimeout;
         guard.unlock();
-        const bool locked = processLock->tryLock(timeout);
+        std::unique_ptr<ProcessFileLock> processLock;
+        const auto outcome = ProcessFileLock::acquire(lockPath, timeout, processLock);
         guard.lock();
-        if (locked || processLock->error() == QLockFile::PermissionError) {
+        if (outcome != ProcessFileLock::Outcome::busy) {
             // A lock folder we cannot write must not stop the author from saving.
-            if (locked)
-                entry.processLock = std::move(processLock);
+            entry.processLock = std::move(processLock);
             m_acquired = true;
         } else {
+            qCWarning(lcFileCoordination).noquote() << "another process holds the lock of" << m_key;
             releaseLocked();
         }
     }
@@ -234,6 +309,11 @@ Expected<void, FileError> FileCoordinator::coordinate(const QString& path,
 
 Expected<QByteArray, FileError> FileCoordinator::read(const QString& path)
 {
+    return read(path, -1);
+}
+
+Expected<QByteArray, FileError> FileCoordinator::read(const QString& path, qint64 maximumBytes)
+{
     Lock lock(*d, path);
     if (!lock.acquired())
         return busy(path);
@@ -242,9 +322,34 @@ Expected<QByteArray, FileError> FileCoordinator::read(const QString& path)
         return Unexpected(FileError{FileError::Kind::NotFound, path, QStringLiteral("no such file")});
     if (!file.open(QIODevice::ReadOnly))
         return Unexpected(FileError{FileError::Kind::ReadFailed, path, file.errorString()});
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Unexpected(FileError{FileError::Kind::ReadFailed, path, file.errorString()});
+    const auto tooLarge = [&](qint64 size) {
+        qCWarning(lcFileCoordination).noquote() << "refused to read a file of" << size << "bytes, over the limit of"
+                                                << maximumBytes;
+        return Unexpected(FileError{FileError::Kind::TooLarge, path, QStringLiteral("the file is too large"), size,
+                                    maximumBytes});
+    };
+    if (maximumBytes >= 0 && file.size() > maximumBytes)
+        return tooLarge(file.size());
+    if (maximumBytes < 0) {
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return Unexpected(FileError{FileError::Kind::ReadFailed, path, file.errorString()});
+        return bytes;
+    }
+    // Bounded even when the file grows while it is read.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::min(file.size(), maximumBytes)));
+    char chunk[65536];
+    for (;;) {
+        const qint64 n = file.read(chunk, sizeof chunk);
+        if (n < 0)
+            return Unexpected(FileError{FileError::Kind::ReadFailed, path, file.errorString()});
+        if (n == 0)
+            break;
+        if (bytes.size() + n > maximumBytes)
+            return tooLarge(bytes.size() + n);
+        bytes.append(chunk, qsizetype(n));
+    }
     return bytes;
 }
 

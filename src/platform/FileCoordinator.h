@@ -14,11 +14,14 @@ class QIODevice;
 namespace mirefell {
 
 struct FileError {
-    // Exists: writeIfNew found the file there; Changed: writeIfUnchanged found other bytes.
-    enum class Kind { NotFound, ReadFailed, WriteFailed, RemoveFailed, Busy, Exists, Changed };
+    // Exists: writeIfNew found the file there; Changed: writeIfUnchanged found other bytes;
+    // TooLarge: a bounded read found more than `limit` bytes.
+    enum class Kind { NotFound, ReadFailed, WriteFailed, RemoveFailed, Busy, Exists, Changed, TooLarge };
     Kind kind = Kind::ReadFailed;
     QString path;
     QString message; // the operating system's reason, for logs and error details
+    qint64 size = 0;  // TooLarge: the file's size as found
+    qint64 limit = 0; // TooLarge: the most that was to be read
 };
 
 // Coordinated access to files that several parts of the application (or a second running
@@ -47,6 +50,9 @@ public:
     using Writer = std::function<bool(QIODevice& device, QString& error)>;
 
     Expected<QByteArray, FileError> read(const QString& path);
+    // Reads at most `maximumBytes`: a larger file fails with Kind::TooLarge before any of it is
+    // read (and a file that grows past the limit while it is read fails the same way).
+    Expected<QByteArray, FileError> read(const QString& path, qint64 maximumBytes);
     Expected<void, FileError> write(const QString& path, const QByteArray& data);
     Expected<void, FileError> write(const QString& path, const Writer& writer);
     // Creates `path` only when nothing is there, never replacing a file that appears meanwhile:

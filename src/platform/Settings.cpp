@@ -236,6 +236,31 @@ Settings::~Settings()
         writeLocked();
 }
 
+bool Settings::parse(const QByteArray& bytes, QVariantMap& result)
+{
+    auto parsed = json::parse(bytes);
+    const Json* values = nullptr;
+    if (parsed && parsed->is_object()) {
+        auto it = parsed->find("values");
+        if (it != parsed->end() && it->is_object())
+            values = &*it;
+        else if (it == parsed->end())
+            values = &*parsed; // a file written by hand: the keys stand at the top level
+    }
+    if (!values)
+        return false;
+    // One bad entry does not cost the others.
+    for (auto it = values->begin(); it != values->end(); ++it) {
+        try {
+            result.insert(QString::fromStdString(it.key()), decodeEntry(it.value()));
+        } catch (const std::exception& e) {
+            qCWarning(lcSettings) << "skipping unreadable setting" << QString::fromStdString(it.key())
+                                  << ":" << e.what();
+        }
+    }
+    return true;
+}
+
 void Settings::load()
 {
     if (m_filePath.isEmpty())
@@ -250,32 +275,28 @@ void Settings::load()
     const QByteArray bytes = file.readAll();
     file.close();
 
-    auto parsed = json::parse(bytes);
-    const Json* values = nullptr;
-    if (parsed && parsed->is_object()) {
-        auto it = parsed->find("values");
-        if (it != parsed->end() && it->is_object())
-            values = &*it;
-        else if (it == parsed->end())
-            values = &*parsed; // a file written by hand: the keys stand at the top level
-    }
-    if (!values) {
-        // Keep the unreadable file for the author; the next write starts a fresh one.
-        const QString aside = m_filePath + QStringLiteral(".unreadable");
-        QFile::remove(aside);
-        QFile::copy(m_filePath, aside);
-        qCWarning(lcSettings) << "settings file is not readable JSON; kept a copy at" << aside;
+    if (parse(bytes, m_values))
         return;
+    // Keep the unreadable file for the author; the next write starts a fresh one.
+    const QString aside = unreadableCopyPath();
+    QFile::remove(aside);
+    QFile::copy(m_filePath, aside);
+    qCWarning(lcSettings) << "settings file is not readable JSON; kept a copy at" << aside;
+
+    // The copy of the last good write holds what the damaged file held.
+    QFile backup(backupPath());
+    QVariantMap restored;
+    if (backup.open(QIODevice::ReadOnly) && parse(backup.readAll(), restored)) {
+        m_values = restored;
+        m_loadIssue = LoadIssue::restoredFromBackup;
+        qCWarning(lcSettings) << "restored the settings from" << backupPath();
+    } else {
+        m_values.clear();
+        m_loadIssue = LoadIssue::reset;
     }
-    // One bad entry does not cost the others.
-    for (auto it = values->begin(); it != values->end(); ++it) {
-        try {
-            m_values.insert(QString::fromStdString(it.key()), decodeEntry(it.value()));
-        } catch (const std::exception& e) {
-            qCWarning(lcSettings) << "skipping unreadable setting" << QString::fromStdString(it.key())
-                                  << ":" << e.what();
-        }
-    }
+    // The damaged file (kept aside above) is replaced at once.
+    m_dirty = true;
+    writeLocked();
 }
 
 bool Settings::contains(const QString& key) const
@@ -376,9 +397,10 @@ bool Settings::writeLocked()
     root["values"] = std::move(values);
 
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    const QByteArray bytes = json::dump(root, 1);
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)
-        || file.write(json::dump(root, 1)) < 0
+        || file.write(bytes) < 0
         || !file.commit()) {
         m_lastError = file.errorString();
         qCWarning(lcSettings) << "settings could not be written:" << m_lastError;
@@ -386,6 +408,10 @@ bool Settings::writeLocked()
     }
     m_lastError.clear();
     m_dirty = false;
+    // The copy a damaged file is restored from.
+    QSaveFile backup(backupPath());
+    if (!backup.open(QIODevice::WriteOnly) || backup.write(bytes) < 0 || !backup.commit())
+        qCWarning(lcSettings) << "the settings' backup could not be written:" << backup.errorString();
     return true;
 }
 

@@ -39,6 +39,14 @@ public:
 
     QString filePath() const { return m_filePath; }
 
+    // What happened when the file was read at construction. A file that cannot be read is kept
+    // aside (unreadableCopyPath) and the values come from the copy of the last good write
+    // (backupPath), else they start empty.
+    enum class LoadIssue { none, restoredFromBackup, reset };
+    LoadIssue loadIssue() const { return m_loadIssue; }
+    QString backupPath() const { return m_filePath + QStringLiteral(".backup"); }
+    QString unreadableCopyPath() const { return m_filePath + QStringLiteral(".unreadable"); }
+
     bool contains(const QString& key) const;
     // The stored value with its own type, or an invalid QVariant when the key is absent.
     QVariant object(const QString& key) const;
@@ -92,6 +100,8 @@ signals:
 
 private:
     void load();
+    // The values of a settings file's bytes; false when they are not a settings file.
+    static bool parse(const QByteArray& bytes, QVariantMap& values);
     void scheduleWrite();
     bool writeLocked();
 
@@ -99,6 +109,7 @@ private:
     mutable QMutex m_mutex;
     QVariantMap m_values;
     QString m_lastError;
+    LoadIssue m_loadIssue = LoadIssue::none;
     bool m_dirty = false;
     bool m_writeScheduled = false;
 };

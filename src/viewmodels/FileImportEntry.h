@@ -5,6 +5,7 @@
 // concerns the file is reported once through importFailed, in the author's words, and leaves
 // the library as it was.
 
+#include "models/writing/DocumentCodec.h"
 #include "models/writing/WritingDocument.h"
 #include "platform/TaskScope.h"
 
@@ -23,7 +24,7 @@ class FileImportEntry : public QObject {
 public:
     // The largest file the readers take (a DOCX package may unpack to this much); a bigger file
     // is refused before a byte of it is read.
-    static constexpr qint64 maximumFileBytes = 128LL * 1024 * 1024;
+    static constexpr qint64 maximumFileBytes = documentcodec::maximumFileBytes;
 
     explicit FileImportEntry(DocumentManager& library, CommandCenter& commands, QObject* parent = nullptr);
 

@@ -4,7 +4,10 @@
 // exported and deleted from the sidebar and the keyboard.
 
 #include "support/AppProcess.h"
+#include "platform/Settings.h"
+#include "services/library/LibraryRecords.h"
 #include "support/LibraryTestSupport.h"
+#include "support/TestFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -202,6 +205,47 @@ TEST_F(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARest
     EXPECT_TRUE(startAtHome(second));
     EXPECT_FALSE(app.dataFilesContaining("Quillon marsh at dawn. Fog lifted.").isEmpty());
     stop(second);
+}
+
+// The settings file damaged while the program was not running: the next start says so, goes
+// back to the settings last saved, and the library keeps its draft's name; onboarding stays done.
+TEST_F(MainWindowEndToEnd, ADamagedSettingsFileIsRestoredAndTheAuthorIsTold)
+{
+    QProcess first;
+    ASSERT_TRUE(startAtHome(first)) << first.readAll().toStdString();
+    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    desk.key(QStringLiteral("ctrl+n"));
+    ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << first.readAll().toStdString();
+    desk.type(QStringLiteral("Fenland Letters"));
+    desk.key(QStringLiteral("Return"));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Fenland Letters — Mirefell"))) << first.readAll().toStdString();
+    desk.focus(window);
+    desk.type(QStringLiteral("Reeds in the wind."));
+    desk.key(QStringLiteral("ctrl+s"));
+    ASSERT_TRUE(test::pumpUntil([&] { return !app.dataFilesContaining("Reeds in the wind.").isEmpty(); }, 15000))
+        << first.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(quitWithKeys(first));
+
+    const QString settingsFile = app.home + QStringLiteral("/.config/com.korvath.Lorvane/settings.json");
+    ASSERT_TRUE(test::writeFile(settingsFile, "{\"values\": garbage"));
+
+    QProcess second;
+    app.start(second);
+    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(desk.waitForSheet(QStringLiteral("Settings Restored"), 30000)) << second.readAll().toStdString();
+    desk.key(QStringLiteral("Return"));
+    const QString again = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    ASSERT_FALSE(again.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(quitWithKeys(second));
+
+    const Settings stored(settingsFile);
+    EXPECT_EQ(stored.loadIssue(), Settings::LoadIssue::none);
+    EXPECT_TRUE(stored.value<bool>(QStringLiteral("hasCompletedOnboarding"), false));
+    QStringList titles;
+    for (const auto& record : decodeCatalogRecords(stored.value<QByteArray>(QStringLiteral("documentCatalog"), {})).records)
+        titles << record.title;
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Fenland Letters")});
+    EXPECT_EQ(test::readFile(settingsFile + QStringLiteral(".unreadable")), QByteArray("{\"values\": garbage"));
 }
 
 // Sidebar points of the 1200 x 800 window at the screen's top left corner. The rows follow

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -228,4 +230,52 @@ TEST(FileCoordinator, WriteIfUnchangedChecksTheBytesItReplaces)
     EXPECT_EQ(readFile(path), QByteArray("new"));
     expectFailure(coordinator.writeIfUnchanged(folder.filePath(QStringLiteral("missing.rtf")), "x", sha256("new")),
                   FileError::Kind::NotFound);
+}
+
+namespace {
+// Where the coordinator keeps the lock file of a path, as other processes of ours find it.
+QString lockFileOf(const QString& path)
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    const QString key = QFileInfo(path).canonicalFilePath();
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QDir(base).filePath(QStringLiteral("mirefell-locks/") + QString::fromLatin1(hash.left(40))
+                               + QStringLiteral(".lock"));
+}
+} // namespace
+
+// A lock file left by a process that is gone, empty as a kill can leave it, does not keep
+// anyone out; a live holder in another process does, until it dies, whatever kills it.
+TEST(FileCoordinator, OnlyALiveHolderInAnotherProcessKeepsWritersOut)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    const QString path = folder.filePath(QStringLiteral("novel.rtf"));
+    ASSERT_TRUE(writeFile(path, "before"));
+    const QString lock = lockFileOf(path);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(lock).absolutePath()));
+
+    FileCoordinator coordinator;
+    coordinator.setLockTimeout(1500);
+    ASSERT_TRUE(writeFile(lock, QByteArray())); // left behind, empty, by a killed process
+    ASSERT_TRUE(coordinator.write(path, QByteArray("after a kill")));
+    EXPECT_EQ(readFile(path), QByteArray("after a kill"));
+    EXPECT_FALSE(QFileInfo::exists(lock)) << "the lock file goes with its holder";
+
+    // Another process holds the lock (flock(1) takes the same kind of lock).
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), lock, QStringLiteral("sleep"), QStringLiteral("60")});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(lock); }, 5000));
+    QThread::msleep(200);
+    coordinator.setLockTimeout(300);
+    expectFailure(coordinator.write(path, QByteArray("while held")), FileError::Kind::Busy);
+    EXPECT_EQ(readFile(path), QByteArray("after a kill"));
+
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished());
+    ASSERT_TRUE(QFileInfo::exists(lock)); // the dead holder's file stays; its lock does not
+    ASSERT_TRUE(coordinator.write(path, QByteArray("after the holder died")));
+    EXPECT_EQ(readFile(path), QByteArray("after the holder died"));
 }

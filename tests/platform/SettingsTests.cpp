@@ -139,6 +139,48 @@ TEST(Settings, DamagedFilesKeepWhatCanBeRead)
     EXPECT_TRUE(Settings(path).value<bool>(QStringLiteral("fresh"), false));
 }
 
+// Every write leaves a copy of itself; a settings file damaged by something else is read from
+// that copy, and the loss is reported. Without a readable copy the settings start over, and
+// that is reported too. A file removed on purpose is not brought back.
+TEST(Settings, AnUnreadableFileIsRestoredFromTheLastGoodWrite)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    const QString path = folder.filePath(QStringLiteral("settings.json"));
+    {
+        Settings settings(path);
+        EXPECT_EQ(settings.loadIssue(), Settings::LoadIssue::none);
+        settings.setValue(QStringLiteral("hasCompletedOnboarding"), true);
+        settings.setValue(QStringLiteral("documentCatalog"), QByteArray("titles"));
+        ASSERT_TRUE(settings.sync());
+    }
+    const QByteArray garbage = "{\"values\": garbage";
+    mirefell::test::writeFile(path, garbage);
+    {
+        Settings settings(path);
+        EXPECT_EQ(settings.loadIssue(), Settings::LoadIssue::restoredFromBackup);
+        EXPECT_TRUE(settings.value<bool>(QStringLiteral("hasCompletedOnboarding"), false));
+        EXPECT_EQ(settings.value<QByteArray>(QStringLiteral("documentCatalog"), {}), QByteArray("titles"));
+    }
+    EXPECT_EQ(mirefell::test::readFile(path + QStringLiteral(".unreadable")), garbage);
+    // The damaged file was written over with what was restored.
+    EXPECT_EQ(Settings(path).loadIssue(), Settings::LoadIssue::none);
+    EXPECT_TRUE(Settings(path).value<bool>(QStringLiteral("hasCompletedOnboarding"), false));
+
+    mirefell::test::writeFile(path, garbage);
+    mirefell::test::writeFile(path + QStringLiteral(".backup"), garbage);
+    {
+        Settings settings(path);
+        EXPECT_EQ(settings.loadIssue(), Settings::LoadIssue::reset);
+        EXPECT_TRUE(settings.keys().isEmpty());
+    }
+
+    Settings(path).setValue(QStringLiteral("kept"), true);
+    QFile::remove(path);
+    Settings removed(path);
+    EXPECT_EQ(removed.loadIssue(), Settings::LoadIssue::none);
+    EXPECT_FALSE(removed.contains(QStringLiteral("kept")));
+}
+
 // A file an author writes by hand holds plain JSON values, with or without the "values" wrapper;
 // each keeps the type its JSON gives it.
 TEST(Settings, HandWrittenPlainValuesAreRead)

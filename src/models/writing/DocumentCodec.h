@@ -15,6 +15,10 @@
 
 namespace mirefell::documentcodec {
 
+// The largest document file the readers take (a DOCX package may unpack to this much). A larger
+// file is refused before a byte of it is read, wherever a document comes from.
+inline constexpr qint64 maximumFileBytes = 128LL * 1024 * 1024;
+
 struct ReadContent {
     AttributedString content;
     std::optional<QString> title; // what the file itself names as its title (HTML, Markdown)

@@ -45,7 +45,8 @@ RevisionSnapshotStore::Error RevisionSnapshotStore::Error::file(const FileError&
     switch (error.kind) {
     case FileError::Kind::NotFound: code = fileNotFoundCode; break;
     case FileError::Kind::ReadFailed:
-    case FileError::Kind::Busy: code = fileReadCode; break;
+    case FileError::Kind::Busy:
+    case FileError::Kind::TooLarge: code = fileReadCode; break;
     case FileError::Kind::WriteFailed:
     case FileError::Kind::RemoveFailed:
     case FileError::Kind::Exists:
@@ -450,18 +451,60 @@ QString RevisionSnapshotStore::folder(const QString& documentID) const
     return id ? d->folder(*id) : QString();
 }
 
-void RevisionSnapshotStore::record(const QString& documentID, const QDateTime& modifiedAt, const QString& format,
-                                   const QByteArray& content, const QString& text,
-                                   const std::optional<EditorPayload>& editorPayload)
+QFuture<Store::Result<void>> RevisionSnapshotStore::record(const QString& documentID, const QDateTime& modifiedAt,
+                                                          const QString& format, const QByteArray& content,
+                                                          const QString& text,
+                                                          const std::optional<EditorPayload>& editorPayload)
 {
     auto id = canonicalDocumentID(documentID);
     State* state = d.get();
-    state->onQueue([state, id, modifiedAt, format, content, text, editorPayload] {
+    return state->onQueue([state, id, modifiedAt, format, content, text, editorPayload]() -> Result<void> {
         Result<void> result = id ? state->recordNow(*id, modifiedAt, format, content, text, editorPayload)
                                  : Result<void>(failure(HistoryError::unavailable));
         if (!result)
             qCCritical(lcRevisionSnapshots, "Could not record a local revision snapshot. Error code: %ld",
                        long(result.error().code));
+        return result;
+    });
+}
+
+QFuture<Store::Result<void>> RevisionSnapshotStore::preserveOutsideVersion(const QString& documentID,
+                                                                          const QDateTime& modifiedAt,
+                                                                          const QString& format,
+                                                                          const QByteArray& content,
+                                                                          const QString& text)
+{
+    State* state = d.get();
+    return state->onQueue([=]() -> Result<void> {
+        auto id = canonicalDocumentID(documentID);
+        if (!id)
+            return failure(HistoryError::unavailable);
+        if (state->reservations.contains(*id))
+            return failure(HistoryError::changed);
+        auto newest = state->latest(*id);
+        if (!newest)
+            return Unexpected(newest.error());
+        if (*newest && sameState(**newest, format, content, text))
+            return {};
+
+        Snapshot snapshot;
+        snapshot.id = Uuid::make();
+        snapshot.documentID = *id;
+        snapshot.modifiedAt = modifiedAt;
+        if (*newest) {
+            snapshot.previousID = (*newest)->id;
+            snapshot.modifiedAt = std::max(modifiedAt, (*newest)->modifiedAt);
+            snapshot.change = TextChange::from((*newest)->text, text);
+        }
+        snapshot.format = format;
+        snapshot.content = content;
+        snapshot.text = text;
+        auto encoded = snapshot.encode();
+        if (!encoded)
+            return Unexpected(encoded.error());
+        if (encoded->size() > state->maximumBytes)
+            return failure(HistoryError::retention);
+        return state->write(*encoded, *id, state->countLimit());
     });
 }
 

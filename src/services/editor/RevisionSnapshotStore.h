@@ -187,10 +187,19 @@ public:
 
     // Queues a snapshot of a saved state and returns. Skips it silently when it is older than
     // the newest snapshot, equal to it, or larger than the byte limit; logs every failure
-    // ("Could not record a local revision snapshot. Error code: N"), reports none.
-    void record(const QString& documentID, const QDateTime& modifiedAt, const QString& format,
+    // ("Could not record a local revision snapshot. Error code: N"). The future tells whoever
+    // wants to know whether the snapshot could be written; nobody has to wait for it.
+    QFuture<Result<void>> record(const QString& documentID, const QDateTime& modifiedAt, const QString& format,
                 const QByteArray& content, const QString& text,
                 const std::optional<EditorPayload>& editorPayload);
+
+    // Keeps a state of the document's file that this application did not write (another program
+    // changed the file) as the newest snapshot, before a save replaces it. Its date is never
+    // earlier than the newest snapshot's. Nothing is written when it equals the newest snapshot;
+    // HistoryError::retention when it is larger than the byte limit.
+    QFuture<Result<void>> preserveOutsideVersion(const QString& documentID, const QDateTime& modifiedAt,
+                                                 const QString& format, const QByteArray& content,
+                                                 const QString& text);
 
     // Queues the deletion of a document's whole history and returns. While a restore holds the
     // document, the deletion waits for endRestore.

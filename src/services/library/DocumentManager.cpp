@@ -98,8 +98,23 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
     connect(&m_catalog, &LibraryCatalogStore::recentsChanged, this, &DocumentManager::recentDocumentsChanged);
     connect(&m_catalog, &LibraryCatalogStore::catalogRefreshFinished, this, &DocumentManager::catalogRefreshFinished);
     connect(&m_catalog, &LibraryCatalogStore::loaded, this, &DocumentManager::catalogLoaded);
+    connect(&m_catalog, &LibraryCatalogStore::fileRefused, this, &DocumentManager::showErrorMessage);
     connect(&m_catalog, &LibraryCatalogStore::syncError, this,
             [this](const QString& message) { setDocumentSyncState(DocumentSyncState::error(message)); });
+
+    // A save whose version the history could not keep is told once, until a version is kept
+    // again: otherwise a restore would silently miss it.
+    m_revisions.setRecordObserver([this](const WritingDocument& saved, const std::optional<LibraryError>& error) {
+        if (!error) {
+            m_historyFailureShown.remove(saved.id);
+            return;
+        }
+        if (m_historyFailureShown.contains(saved.id))
+            return;
+        m_historyFailureShown.insert(saved.id);
+        showErrorMessage(tr("“%1” was saved, but this version could not be kept in its version history: %2")
+                             .arg(saved.title, error->description()));
+    });
 
     // Changes seen in the cloud folder lead to a refresh of the catalog.
     connect(&m_cloud, &LibraryCloudFolder::changed, &m_catalog, &LibraryCatalogStore::scheduleCatalogRefreshFromStorage);

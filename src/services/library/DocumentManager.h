@@ -49,6 +49,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
@@ -432,6 +433,8 @@ private:
     bool m_hasPersistedRevision = false;
     bool m_trackedRefreshPending = false;
     store::ModelContext* m_modelContext = nullptr;
+    // Documents whose failed version-history entry the author has been told of.
+    QSet<QUuid> m_historyFailureShown;
 
     // Ends the coroutines this library started when it goes away.
     TaskScope m_scope;

@@ -9,6 +9,7 @@
 #include "services/library/LibraryStorageFolders.h"
 #include "services/library/RevisionRestorer.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
@@ -156,6 +157,11 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
     if (auto failure = turnChecks(id, token))
         co_return Unexpected(*failure);
 
+    // The bytes a write is tied to: those the emptying guard read, else those of a version kept
+    // from another program.
+    const auto bound = [](const std::optional<QString>& preserved, const std::optional<QString>& outside) {
+        return preserved ? preserved : outside;
+    };
     const auto expectedFor = [&](const std::optional<QString>& preserved) -> std::optional<QString> {
         return restoreData ? m_with.entries.loadedContentHash(id) : preserved;
     };
@@ -174,13 +180,23 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
         if (!outside) {
             failure = LibraryError::fromFile({FileError::Kind::NotFound, path, {}});
         } else {
+            std::optional<QString> outsideKept;
+            if (!restoreData) {
+                auto kept = co_await m_scope(keepOutsideVersionIfChanged(working, path, data));
+                // The author's file holds a version that could not be kept: it is not replaced,
+                // and the save does not move to the library's storage either.
+                if (!kept)
+                    co_return Unexpected(kept.error());
+                outsideKept = *kept;
+            }
             auto preserved = co_await m_scope(
                 preserveSavedContentBeforeClearing(working, path, data, restoreData.has_value()));
             if (!preserved) {
                 failure = preserved.error();
             } else if (auto again = turnChecks(id, token)) {
                 failure = *again;
-            } else if (auto written = m_with.files.write(data, path, expectedFor(*preserved)); !written) {
+            } else if (auto written = m_with.files.write(data, path, expectedFor(bound(*preserved, outsideKept)));
+                       !written) {
                 failure = written.error();
             } else {
                 working.originalFileURL = QUrl::fromLocalFile(path);
@@ -208,12 +224,19 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
         working = **conflict;
     }
     const QString path = m_with.folders.documentFile(working);
+    std::optional<QString> outsideKept;
+    if (!restoreData) {
+        auto kept = co_await m_scope(keepOutsideVersionIfChanged(working, path, data));
+        if (!kept)
+            co_return Unexpected(kept.error());
+        outsideKept = *kept;
+    }
     auto preserved = co_await m_scope(preserveSavedContentBeforeClearing(working, path, data, restoreData.has_value()));
     if (!preserved)
         co_return Unexpected(preserved.error());
     if (auto failure = turnChecks(id, token))
         co_return Unexpected(*failure);
-    if (auto written = m_with.files.write(data, path, expectedFor(*preserved)); !written)
+    if (auto written = m_with.files.write(data, path, expectedFor(bound(*preserved, outsideKept))); !written)
         co_return Unexpected(written.error());
     // A .doc record saved for the first time as RTF leaves no stale .doc file behind it.
     succeed(working);
@@ -249,6 +272,54 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentWriter::pres
         co_return Unexpected(RevisionRestorer::historyError(preserved.error()));
     // The write that follows must still find exactly these bytes.
     co_return std::optional<QString>(hash);
+}
+
+// A file that holds neither what this library last read or wrote nor what it is about to write
+// was changed by another program. Its version becomes the newest revision before the save
+// replaces it, and the write that follows must still find exactly those bytes. Without a place
+// in the history the file is left as it is and the save fails.
+QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentWriter::keepOutsideVersionIfChanged(
+    WritingDocument document, QString path, QByteArray newData)
+{
+    const auto loaded = m_with.entries.loadedContentHash(document.id);
+    const QFileInfo info(path);
+    if (!loaded || !info.isFile())
+        co_return std::optional<QString>();
+    auto bytes = m_with.files.read(path);
+    if (!bytes)
+        co_return Unexpected(bytes.error());
+    const QString current = LibraryFiles::contentHash(*bytes);
+    if (current == *loaded || current == LibraryFiles::contentHash(newData))
+        co_return std::optional<QString>();
+
+    const QString name = document.title.trimmed().isEmpty() ? QStringLiteral("Untitled") : document.title.trimmed();
+    const auto notKept = [&name](const QString& reason) {
+        return Unexpected(LibraryError::other(
+            QCoreApplication::translate("DocumentWriter",
+                                        "“%1” was changed by another program, and that version could not be kept in "
+                                        "the version history, so it was left as it is: %2")
+                .arg(name, reason)));
+    };
+    RevisionSnapshotStore* store = m_with.revisions.revisionSnapshots();
+    if (!store)
+        co_return notKept(LibraryError::historyUnavailable().description());
+    // The other program's bytes are kept as they are; their text is what the history shows.
+    const auto decoded = documentcodec::readText(*bytes, document.originalFormat);
+    const QString text = decoded ? decoded->string() : QString();
+    // Dated when the other program wrote it, but never after the author's own version.
+    QDateTime modified = info.lastModified().toUTC();
+    if (!modified.isValid() || modified > document.lastModified)
+        modified = document.lastModified;
+    auto kept = co_await m_scope(store->preserveOutsideVersion(Uuid::canonical(document.id), modified,
+                                                               toRaw(document.originalFormat), *bytes, text));
+    if (!kept)
+        co_return notKept(RevisionRestorer::historyError(kept.error()).description());
+    m_listener.notice(QCoreApplication::translate("DocumentWriter",
+                                                  "“%1” was changed by another program since Mirefell last read or "
+                                                  "saved it. That version is kept in the version history, and your "
+                                                  "version replaces it.")
+                          .arg(name));
+    co_return std::optional<QString>(current);
 }
 
 QString DocumentWriter::conflictCopyTitle(const QString& title, const QDateTime& now)

@@ -5,7 +5,10 @@
 //  - an empty save over a file that still holds text first keeps that text in the revision
 //    history, and writes only while the file still holds exactly those bytes;
 //  - a file in the cloud folder that changed elsewhere since it was loaded is never written
-//    over: the save goes to a conflict copy, a new document of its own.
+//    over: the save goes to a conflict copy, a new document of its own;
+//  - any other file that another program changed since it was loaded or saved here first has
+//    that version kept in the revision history (the author is told), and is replaced only
+//    while it still holds exactly those bytes.
 // A document deleted here or on another device is never written.
 
 #include "models/writing/WritingDocument.h"
@@ -86,6 +89,8 @@ private:
                                           CancelToken token);
     QCoro::Task<Expected<std::optional<QString>, LibraryError>> preserveSavedContentBeforeClearing(
         WritingDocument document, QString path, QByteArray newData, bool isRestore);
+    QCoro::Task<Expected<std::optional<QString>, LibraryError>> keepOutsideVersionIfChanged(
+        WritingDocument document, QString path, QByteArray newData);
     Expected<std::optional<WritingDocument>, LibraryError> resolveConflictDocumentIfNeeded(
         const WritingDocument& document, const QByteArray& pendingSaveData);
 

@@ -49,7 +49,8 @@ LibraryCatalogStore::LibraryCatalogStore(Collaborators collaborators, Hooks hook
       m_hooks(std::move(hooks)),
       m_signatures(collaborators.settings),
       m_loader({collaborators.folders, collaborators.files, collaborators.entries, collaborators.cloud, m_signatures},
-               [this](const QString& message) { emit syncError(message); })
+               [this](const QString& message) { emit syncError(message); },
+               [this](const QString& message) { emit fileRefused(message); })
 {
     m_listStoreTimer.setSingleShot(true);
     m_listStoreTimer.setInterval(listStoreDelayMilliseconds);

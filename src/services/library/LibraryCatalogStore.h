@@ -138,6 +138,8 @@ signals:
     void loaded();
     void catalogChanged();
     void recentsChanged();
+    // A document's file was left unread: it is larger than the readers take.
+    void fileRefused(const QString& message);
     // A refresh from storage ended: applied, found nothing changed, or was overtaken.
     void catalogRefreshFinished(quint64 generation);
     void syncError(const QString& message);

@@ -34,7 +34,7 @@ PrefetchedDocumentFiles prefetchDocumentFiles(FileCoordinator& coordinator,
     for (const auto& [path, format] : files)
         jobs.push_back({path, format});
     QtConcurrent::blockingMap(jobs, [&coordinator](Job& job) {
-        auto bytes = coordinator.read(job.path);
+        auto bytes = coordinator.read(job.path, documentcodec::maximumFileBytes);
         if (!bytes) {
             job.result.bytes = Unexpected(LibraryError::fromFile(bytes.error()));
             return;

@@ -27,8 +27,8 @@ QString seconds(qint64 nanoseconds)
 
 } // namespace
 
-LibraryDocumentLoader::LibraryDocumentLoader(Collaborators collaborators, SyncError syncError)
-    : m_with(collaborators), m_syncError(std::move(syncError))
+LibraryDocumentLoader::LibraryDocumentLoader(Collaborators collaborators, SyncError syncError, Refusal refusal)
+    : m_with(collaborators), m_syncError(std::move(syncError)), m_refusal(std::move(refusal))
 {
 }
 
@@ -77,8 +77,17 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
         QElapsedTimer step;
         step.start();
         auto bytes = readDocumentBytes(m_with.files, path, m_prefetched);
-        if (!bytes)
+        if (!bytes) {
+            // A file too large to read is left out, and the author hears why (once per file).
+            if (bytes.error().kind == LibraryError::Kind::fileTooLarge && m_refusal) {
+                const QString key = path + u'\n' + QString::number(QFileInfo(path).size());
+                if (!m_refusedFiles.contains(key)) {
+                    m_refusedFiles.insert(key);
+                    m_refusal(bytes.error().description());
+                }
+            }
             return std::nullopt;
+        }
         if (logging)
             qCInfo(lcLargeManuscriptPerformance).noquote()
                 << QStringLiteral("document-load read id=%1 source=%2 bytes=%3 elapsed=%4s")

@@ -11,6 +11,7 @@
 #include "services/library/LibraryRecords.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -38,7 +39,10 @@ public:
     // Told when an outside file could not be copied into the cloud folder.
     using SyncError = std::function<void(const QString& message)>;
 
-    LibraryDocumentLoader(Collaborators collaborators, SyncError syncError);
+    // Told when a document's file is refused for its size (once per file and size).
+    using Refusal = std::function<void(const QString& message)>;
+
+    LibraryDocumentLoader(Collaborators collaborators, SyncError syncError, Refusal refusal = {});
 
     // The document with its text; with `allowPlaceholder` a document whose file cannot be found
     // comes back without text and is marked unavailable. None for a deleted document, or when
@@ -59,6 +63,8 @@ private:
 
     Collaborators m_with;
     SyncError m_syncError;
+    Refusal m_refusal;
+    QSet<QString> m_refusedFiles;
     PrefetchedDocumentFiles m_prefetched;
 };
 

@@ -1,5 +1,6 @@
 #include "services/library/LibraryFiles.h"
 
+#include "models/writing/DocumentCodec.h"
 #include "platform/FileCoordinator.h"
 
 #include <QCryptographicHash>
@@ -10,7 +11,7 @@ namespace mirefell {
 
 Expected<QByteArray, LibraryError> LibraryFiles::read(const QString& path) const
 {
-    auto data = m_coordinator.read(path);
+    auto data = m_coordinator.read(path, documentcodec::maximumFileBytes);
     if (!data)
         return Unexpected(LibraryError::fromFile(data.error()));
     return std::move(*data);

@@ -21,6 +21,7 @@ public:
 
     FileCoordinator& coordinator() const { return m_coordinator; }
 
+    // A file larger than the readers take is refused before it is read.
     Expected<QByteArray, LibraryError> read(const QString& path) const;
     // Creates the folder when needed. With `expectedHash`, writes only while the file still has
     // that content hash (else historyChanged).

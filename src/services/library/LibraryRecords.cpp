@@ -1,5 +1,8 @@
 #include "services/library/LibraryRecords.h"
 
+#include <QCoreApplication>
+#include <QLocale>
+
 #include "models/writing/WritingDocument.h"
 #include "platform/Logging.h"
 #include "platform/Uuid.h"
@@ -258,6 +261,11 @@ LibraryError LibraryError::fromFile(const FileError& error)
         break;
     case FileError::Kind::Changed:
         return historyChanged();
+    case FileError::Kind::TooLarge:
+        return {Kind::fileTooLarge, QCoreApplication::translate("mirefell::LibraryError",
+                                                        "The file “%1” is %2, larger than the %3 Mirefell can open.")
+                                .arg(error.path.section(u'/', -1), QLocale().formattedDataSize(error.size),
+                                     QLocale().formattedDataSize(error.limit))};
     }
     QString name = error.path.section(u'/', -1);
     QString message = text.arg(name);

@@ -124,12 +124,13 @@ struct LibraryError {
         historyUnavailable,
         historyChanged,
         file,
+        fileTooLarge, // a file over the readers' size limit, refused unread
         format,
         document,
         other,
     };
     Kind kind = Kind::other;
-    QString message; // for file, format, document and other
+    QString message; // for file, fileTooLarge, format, document and other
 
     static LibraryError cancelled() { return {Kind::cancelled, {}}; }
     static LibraryError cloudDocumentDeleted() { return {Kind::cloudDocumentDeleted, {}}; }

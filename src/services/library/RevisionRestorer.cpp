@@ -98,8 +98,25 @@ void RevisionRestorer::recordRevision(const WritingDocument& document, const QBy
     RevisionSnapshotStore* store = revisionSnapshots();
     if (!store)
         return;
-    store->record(Uuid::canonical(document.id), document.lastModified, toRaw(document.originalFormat), data,
-                  document.content.string(), editorPayload);
+    auto recorded = store->record(Uuid::canonical(document.id), document.lastModified,
+                                  toRaw(document.originalFormat), data, document.content.string(), editorPayload);
+    if (m_recordObserver) {
+        WritingDocument saved = document;
+        saved.content = AttributedString(); // only its name and id are needed
+        reportRecordOutcome(std::move(recorded), std::move(saved));
+    }
+}
+
+QCoro::Task<void> RevisionRestorer::reportRecordOutcome(QFuture<RevisionSnapshotStore::Result<void>> recorded,
+                                                        WritingDocument saved)
+{
+    const RevisionSnapshotStore::Result<void> result = co_await m_scope(recorded);
+    if (!m_recordObserver)
+        co_return;
+    if (result)
+        m_recordObserver(saved, std::nullopt);
+    else
+        m_recordObserver(saved, historyError(result.error()));
 }
 
 Expected<AttributedString, LibraryError> RevisionRestorer::decodeRevision(const Snapshot& snapshot) const

@@ -56,11 +56,16 @@ public:
     RevisionRestorer(Config config, DocumentEntries& entries, LibraryClock& clock, RestoreWriter write);
     ~RevisionRestorer();
 
+    // Told, on this thread, whether the snapshot of a save was written (no error) or not.
+    using RecordObserver = std::function<void(const WritingDocument& saved, const std::optional<LibraryError>& error)>;
+    void setRecordObserver(RecordObserver observer) { m_recordObserver = std::move(observer); }
+
     // The revision store, decided on first use and kept (also when there is none).
     RevisionSnapshotStore* revisionSnapshots();
     // The store when one was made; never makes one.
     RevisionSnapshotStore* existingRevisionSnapshots() const { return m_revisionSnapshots.get(); }
-    // Queues a snapshot of a saved state; nothing without a store, failures are the store's to log.
+    // Queues a snapshot of a saved state; nothing without a store. A snapshot that cannot be
+    // written is logged by the store and reported to the record observer.
     void recordRevision(const WritingDocument& document, const QByteArray& data,
                         const std::optional<RevisionSnapshotStore::EditorPayload>& editorPayload);
     // The payload a revision of `text` in `format` carries; a capture that fails is logged and
@@ -96,6 +101,10 @@ private:
     DocumentEntries& m_entries;
     LibraryClock& m_clock;
     RestoreWriter m_write;
+    QCoro::Task<void> reportRecordOutcome(QFuture<RevisionSnapshotStore::Result<void>> recorded,
+                                          WritingDocument saved);
+
+    RecordObserver m_recordObserver;
     std::unique_ptr<RevisionSnapshotStore> m_revisionSnapshots;
     bool m_revisionSnapshotsDecided = false;
     TaskScope m_scope;

@@ -1,0 +1,80 @@
+// The main window as the application builds it tells the author when the records could not be
+// written (a full disk, a damaged store), instead of leaving it to the log.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/library/DocumentManager.h"
+#include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+class StoreFailureAlertTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        storePath = root.filePath(QStringLiteral("store.sqlite"));
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(storePath));
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        app->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+    }
+
+    QString storePath;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+};
+
+} // namespace
+
+TEST_F(StoreFailureAlertTest, AFailedAutosaveOfTheRecordsIsShownInTheWindow)
+{
+    // The file refuses the write, as a full disk would.
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuseSeries BEFORE INSERT ON \"WritingSeries\" "
+                                                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
+    store::ModelContext& context = container->mainContext();
+    context.setAutosaveInterval(20);
+    context.create<WritingSeries>(QStringLiteral("Saga"));
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        alert = app->window().findChild<QMessageBox*>(QStringLiteral("libraryErrorAlert"));
+        return alert && alert->isVisible();
+    }, 5000));
+    EXPECT_TRUE(alert->text().contains(QStringLiteral("could not be saved"))) << alert->text().toStdString();
+    EXPECT_TRUE(alert->text().contains(QStringLiteral("disk is full"))) << alert->text().toStdString();
+    EXPECT_TRUE(context.hasChanges()); // kept for the next try
+
+    // Once the file takes writes again, the next change writes everything.
+    QTest::keyClick(alert, Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil([&] { return !library->showError(); }, 3000));
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuseSeries;"));
+    context.create<WritingSeries>(QStringLiteral("Second Saga"));
+    ASSERT_TRUE(test::pumpUntil([&] { return !context.hasChanges(); }, 5000));
+    EXPECT_FALSE(library->showError());
+}
