@@ -55,7 +55,10 @@ double peakMegabytes()
 // the early ones still stand, a few of them rewritten.
 void comparisonFigures()
 {
-    const auto paragraph = [](int i, int seed) { return text(40 + i % 17, seed + i).trimmed(); };
+    // Every paragraph its own (a numbered line), as in a real book.
+    const auto paragraph = [](int i, int seed) {
+        return text(40 + i % 17, seed + i).trimmed() + QStringLiteral(" (%1.%2)").arg(seed).arg(i);
+    };
     QStringList early, book;
     for (int i = 0; i < 50; ++i)
         early << paragraph(i, 1);
