@@ -4,10 +4,14 @@
 // document once), history-update (one save of one changed document, median of 25), and
 // history-update-2000 (the same in a library of 2,000 documents, to show the cost does not
 // grow with the library). The store is a real SQLite file.
+// It first prints the version history's paragraph comparison of a 50-paragraph early version
+// against a 20,000-paragraph book: diff-50x20000 (median of 5, seconds) and diff-peak-mb (how far
+// the comparison raised the process's peak memory, in MB).
 #include "models/ModelSchema.h"
 #include "models/editor/DailyWritingHistory.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "services/editor/RevisionParagraphChange.h"
 #include "services/insights/WritingHistoryTrackingService.h"
 
 #include <QCoreApplication>
@@ -18,6 +22,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace mirefell;
 
@@ -37,6 +43,47 @@ QString text(int words, int seed)
 }
 
 void print(const char* name, double value) { std::printf("%s %.6f\n", name, value); }
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// An early version of 50 paragraphs, and the book it grew into: 20,000 paragraphs among which
+// the early ones still stand, a few of them rewritten.
+void comparisonFigures()
+{
+    // Every paragraph its own (a numbered line), as in a real book.
+    const auto paragraph = [](int i, int seed) {
+        return text(40 + i % 17, seed + i).trimmed() + QStringLiteral(" (%1.%2)").arg(seed).arg(i);
+    };
+    QStringList early, book;
+    for (int i = 0; i < 50; ++i)
+        early << paragraph(i, 1);
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 400 == 0 && i / 400 < 50)
+            book << (i / 400 % 10 == 3 ? paragraph(i / 400, 1) + QStringLiteral(" Rewritten.") : early[i / 400]);
+        else
+            book << paragraph(i, 7);
+    }
+    const QString revision = early.join(u'\n');
+    const QString current = book.join(u'\n');
+    const double before = peakMegabytes();
+    std::vector<double> samples;
+    std::size_t changes = 0;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        changes = RevisionParagraphChange::compare(revision, current).size();
+        samples.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    std::sort(samples.begin(), samples.end());
+    print("diff-50x20000", samples[samples.size() / 2]);
+    print("diff-peak-mb", peakMegabytes() - before);
+    std::fprintf(stderr, "diff-50x20000 changes=%zu\n", changes);
+}
 
 void settle(WritingHistoryTrackingService& tracker)
 {
@@ -98,6 +145,7 @@ Run run(const QString& folder, int documents)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    comparisonFigures();
     QTemporaryDir temporary;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
     const Run small = run(folder, 500);

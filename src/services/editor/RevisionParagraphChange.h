@@ -1,8 +1,8 @@
 #pragma once
 // The paragraphs a current text added to or removed from a revision, for the version
 // history's comparison. A pure function: it may run on any thread; `isCancelled` is asked while
-// the texts are split, and a cancelled comparison answers an empty or shortened list that the
-// caller discards.
+// the texts are split and all through the comparison, and a cancelled comparison answers an
+// empty list. Its memory stays in proportion to the two texts, however different they are.
 
 #include <QString>
 

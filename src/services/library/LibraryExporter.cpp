@@ -8,6 +8,7 @@
 #include "platform/Uuid.h"
 #include "platform/text/RtfWriter.h"
 #include "services/library/LibraryFiles.h"
+#include "services/pages/DocumentPageConfigurationStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -198,14 +199,9 @@ LibraryExporter::PdfExportRequest LibraryExporter::pdfExportRequest(const Writin
     PdfExportRequest request;
     request.title = document.title.isEmpty() ? QStringLiteral("Untitled") : document.title;
     request.author = resolvedExportAuthorName();
-    // The pages the paginated editor shows: its page setup, or the default one when none is
-    // stored or the stored one does not read.
-    request.configuration = PageConfiguration::defaults();
-    const QVariant stored = m_settings.object(QStringLiteral("pageConfigurationData"));
-    if (stored.typeId() == QMetaType::QByteArray) {
-        if (auto configuration = PageConfiguration::decode(stored.toByteArray()))
-            request.configuration = *configuration;
-    }
+    // The pages the paginated editor shows for this document: its own page setup and header.
+    request.configuration =
+        DocumentPageConfigurationStore(m_settings).configuration(Uuid::canonical(document.id), document.title);
     return request;
 }
 

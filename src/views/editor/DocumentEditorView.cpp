@@ -14,6 +14,7 @@
 #include "services/export/PDFExportService.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/SeriesCitationResolution.h"
+#include "services/pages/DocumentPageConfigurationStore.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
@@ -573,8 +574,13 @@ void DocumentEditorView::buildEditor()
     m_paginated = EditorModes::current(m_settings) != EditorMode::continuous;
     if (m_paginated) {
         auto* paged = new PaginatedTextEditor(nullptr, &m_commands, &m_settings);
-        paged->setAnswersExportCommand(false); // the screen exports (after flushing held-back edits)
-        m_pageConfiguration = paged->pageConfiguration();
+        // "Export to PDF" is this screen's (one save panel, this document's pages).
+        paged->setAnswersExportCommand(false);
+        restorePageConfiguration();
+        paged->setPageConfiguration(m_pageConfiguration);
+        // Page Setup in the editor (its own button or this screen's) changes this document only.
+        connect(paged, &PaginatedTextEditor::pageConfigurationChanged, this,
+                &DocumentEditorView::takePageConfiguration);
         connect(paged, &PaginatedTextEditor::pageCountChanged, this, [this](int count) {
             if (count == m_pageCount)
                 return;
@@ -596,6 +602,7 @@ void DocumentEditorView::buildEditor()
         });
         m_editor = paged;
     } else {
+        restorePageConfiguration();
         m_editor = new RichTextEditor(nullptr, &m_commands);
     }
     m_editor->setParent(m_editorArea->parentWidget());
@@ -873,6 +880,10 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
         m_continuitySheet = nullptr;
     }
     m_mirefellMenu->setCheckingContinuity(false);
+    // The pages, the running header and the PDF follow the new document's own setup.
+    restorePageConfiguration();
+    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
+        paged->setPageConfiguration(m_pageConfiguration);
     m_lastPublished.clear();
     if (m_inputs.documentContent) {
         const AttributedString content = m_inputs.documentContent();
@@ -1383,6 +1394,22 @@ void DocumentEditorView::applyLineSpacing(double multiplier)
                     QVariantMap{{QStringLiteral("multiplier"), multiplier}});
 }
 
+void DocumentEditorView::restorePageConfiguration()
+{
+    DocumentPageConfigurationStore pages(m_settings);
+    m_pageConfiguration = pages.configuration(m_inputs.documentID, m_inputs.documentTitle);
+    // Kept at once: the setup a document starts from is its own from now on.
+    pages.store(m_inputs.documentID, m_pageConfiguration);
+}
+
+void DocumentEditorView::takePageConfiguration(const PageConfiguration& configuration)
+{
+    m_pageConfiguration = configuration;
+    DocumentPageConfigurationStore(m_settings).store(m_inputs.documentID, configuration);
+    m_statusBar->setHeader(configuration.headerContent.leftText, configuration.headerContent.centerText,
+                           configuration.headerContent.rightText, m_inputs.documentTitle);
+}
+
 void DocumentEditorView::showPageSettings()
 {
     // The sheet belongs to the screen: in continuous mode it still opens, on the stored setup.
@@ -1661,11 +1688,7 @@ bool DocumentEditorView::prepareSubmissionLayout()
     const PageConfiguration configuration = submissionPageConfiguration();
     if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
         paged->setPageConfiguration(configuration);
-    else if (const auto encoded = configuration.encoded())
-        m_settings.setValue(QStringLiteral("pageConfigurationData"), *encoded);
-    m_pageConfiguration = configuration;
-    m_statusBar->setHeader(configuration.headerContent.leftText, configuration.headerContent.centerText,
-                           configuration.headerContent.rightText, m_inputs.documentTitle);
+    takePageConfiguration(configuration);
     m_commands.post(CommandNames::applyChapterPageBreaks, m_inputs.editorScopeID,
                     QVariantMap{{QStringLiteral("pageTextAreaHeight"), configuration.textAreaSize().height()}});
     // The layout counts only when the editor changed the text and the document took it.

@@ -270,6 +270,9 @@ private:
     void placeAssistantButton();
     QString saveLocation(const QString& title, const QString& proposed, const QString& filter);
     void reportPageCount();
+    // This document's page setup: read (or started) for the document shown, and kept with it.
+    void restorePageConfiguration();
+    void takePageConfiguration(const PageConfiguration& configuration);
     ContinuityCheckerView* presentContinuitySheet(std::optional<QString> focusedIssueID);
 
     DocumentEditorInputs m_inputs;

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -25,6 +27,7 @@ RevisionComparisonView::RevisionComparisonView(RevisionSnapshotStore::Entry revi
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
@@ -45,6 +48,10 @@ RevisionComparisonView::RevisionComparisonView(RevisionSnapshotStore::Entry revi
     column->addLayout(m_body);
     column->addStretch(1);
     scroll->setWidget(content);
+    // More rows as the reader nears the end, or while the rows shown do not fill the view.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RevisionComparisonView::showMoreRowsIfNeeded);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { QTimer::singleShot(0, this, &RevisionComparisonView::showMoreRowsIfNeeded); });
     restart();
 }
 
@@ -120,12 +127,64 @@ void RevisionComparisonView::run(quint64 generation, std::shared_ptr<std::atomic
                    });
 }
 
+void RevisionComparisonView::showMoreRowsIfNeeded()
+{
+    if (!m_changes || m_shownRows >= int(m_changes->size()))
+        return;
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    // Within a page of the end of what is built.
+    if (bar->maximum() - bar->value() > m_scroll->viewport()->height())
+        return;
+    const int end = std::min(int(m_changes->size()), m_shownRows + rowBatch);
+    while (m_shownRows < end)
+        appendRow((*m_changes)[std::size_t(m_shownRows)]);
+}
+
+void RevisionComparisonView::appendRow(const RevisionParagraphChange& change)
+{
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("RevisionChangeRow"));
+    QColor fill = AppTheme::Colors::textSecondary.resolve(this);
+    fill.setAlphaF(0.12);
+    row->setStyleSheet(QStringLiteral("#RevisionChangeRow { background: %1; border-radius: 8px; }")
+                           .arg(fill.name(QColor::HexArgb)));
+    auto* rowLayout = new QVBoxLayout(row);
+    rowLayout->setContentsMargins(12, 12, 12, 12);
+    rowLayout->setSpacing(4);
+    const bool added = change.kind == RevisionParagraphChange::Kind::added;
+    auto* kind = new QLabel(row);
+    const QColor colour = added ? QColor(52, 199, 89) : QColor(255, 59, 48);
+    kind->setText(RevisionParagraphChange::toRaw(change.kind));
+    QFont f = AppTheme::Typography::bodySmall();
+    f.setWeight(QFont::DemiBold);
+    kind->setFont(f);
+    QPalette p = kind->palette();
+    p.setColor(QPalette::WindowText, colour);
+    kind->setPalette(p);
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel(row);
+    icon->setPixmap(SymbolIcon::pixmap(added ? u"plus.circle" : u"minus.circle", 14, colour, devicePixelRatioF()));
+    header->addWidget(icon);
+    header->addWidget(kind);
+    header->addStretch(1);
+    rowLayout->addLayout(header);
+    auto* text = new QLabel(change.text.isEmpty() ? QStringLiteral("Blank paragraph") : change.text, row);
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::PlainText);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    rowLayout->addWidget(text);
+    row->setAccessibleName(kind->text() + QStringLiteral(": ") + text->text());
+    m_body->addWidget(row);
+    ++m_shownRows;
+}
+
 void RevisionComparisonView::rebuild()
 {
     while (QLayoutItem* item = m_body->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+    m_shownRows = 0;
     const QString message = bodyMessage();
     if (!message.isEmpty()) {
         auto* label = new QLabel(message, this);
@@ -137,41 +196,8 @@ void RevisionComparisonView::rebuild()
         }
         m_body->addWidget(label);
     } else {
-        for (const RevisionParagraphChange& change : *m_changes) {
-            auto* row = new QWidget(this);
-            row->setObjectName(QStringLiteral("RevisionChangeRow"));
-            QColor fill = AppTheme::Colors::textSecondary.resolve(this);
-            fill.setAlphaF(0.12);
-            row->setStyleSheet(QStringLiteral("#RevisionChangeRow { background: %1; border-radius: 8px; }")
-                                   .arg(fill.name(QColor::HexArgb)));
-            auto* rowLayout = new QVBoxLayout(row);
-            rowLayout->setContentsMargins(12, 12, 12, 12);
-            rowLayout->setSpacing(4);
-            const bool added = change.kind == RevisionParagraphChange::Kind::added;
-            auto* kind = new QLabel(row);
-            const QColor colour = added ? QColor(52, 199, 89) : QColor(255, 59, 48);
-            kind->setText(RevisionParagraphChange::toRaw(change.kind));
-            QFont f = AppTheme::Typography::bodySmall();
-            f.setWeight(QFont::DemiBold);
-            kind->setFont(f);
-            QPalette p = kind->palette();
-            p.setColor(QPalette::WindowText, colour);
-            kind->setPalette(p);
-            auto* header = new QHBoxLayout;
-            auto* icon = new QLabel(row);
-            icon->setPixmap(SymbolIcon::pixmap(added ? u"plus.circle" : u"minus.circle", 14, colour, devicePixelRatioF()));
-            header->addWidget(icon);
-            header->addWidget(kind);
-            header->addStretch(1);
-            rowLayout->addLayout(header);
-            auto* text = new QLabel(change.text.isEmpty() ? QStringLiteral("Blank paragraph") : change.text, row);
-            text->setWordWrap(true);
-            text->setTextFormat(Qt::PlainText);
-            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            rowLayout->addWidget(text);
-            row->setAccessibleName(kind->text() + QStringLiteral(": ") + text->text());
-            m_body->addWidget(row);
-        }
+        for (std::size_t i = 0; i < m_changes->size() && i < std::size_t(rowBatch); ++i)
+            appendRow((*m_changes)[i]);
     }
     emit stateChanged();
 }

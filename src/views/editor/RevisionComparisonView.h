@@ -1,7 +1,9 @@
 #pragma once
 // The "Changes" form of a revision's detail: the paragraphs the current saved draft added to or
 // removed from the revision. The comparison runs off the GUI thread; a newer request (another
-// saved text) or the view's end cancels it, and a cancelled result is never shown.
+// saved text) or the view's end cancels it, and a cancelled result is never shown. A long list
+// of changes (a short old version of a long book) is shown a batch of rows at a time, more as
+// the reader scrolls towards its end, so the screen never builds thousands of rows at once.
 
 #include "services/editor/RevisionParagraphChange.h"
 #include "views/editor/VersionHistoryOperations.h"
@@ -12,6 +14,7 @@
 #include <memory>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace mirefell {
@@ -30,6 +33,9 @@ public:
     const std::optional<std::vector<RevisionParagraphChange>>& changes() const { return m_changes; }
     bool comparisonFailed() const { return m_failed; }
     QString bodyMessage() const;
+    // How many change rows are built so far.
+    int shownRowCount() const { return m_shownRows; }
+    static constexpr int rowBatch = 60;
 
 signals:
     void stateChanged();
@@ -40,6 +46,9 @@ private:
     void run(quint64 generation, std::shared_ptr<std::atomic_bool> cancelled);
     void restart();
     void rebuild();
+    // Builds the next batch of rows when the reader is near the end of those shown.
+    void showMoreRowsIfNeeded();
+    void appendRow(const RevisionParagraphChange& change);
 
     RevisionSnapshotStore::Entry m_revision;
     std::optional<QString> m_savedText;
@@ -49,6 +58,8 @@ private:
     quint64 m_generation = 0;
     std::shared_ptr<std::atomic_bool> m_cancelled;
     QVBoxLayout* m_body = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    int m_shownRows = 0;
 };
 
 } // namespace mirefell

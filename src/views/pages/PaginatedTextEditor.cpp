@@ -23,7 +23,6 @@ namespace mirefell {
 
 namespace {
 
-const QString pageConfigurationKey = QStringLiteral("pageConfigurationData");
 const QString zoomKey = QStringLiteral("paginatedEditorZoomLevel");
 
 } // namespace
@@ -59,15 +58,8 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
         column->addWidget(bar, 0);
     }
 
-    if (m_settings) {
-        const QVariant stored = m_settings->object(pageConfigurationKey);
-        if (stored.typeId() == QMetaType::QByteArray) {
-            // A setup that does not read is replaced by the default on the next change.
-            if (auto configuration = PageConfiguration::decode(stored.toByteArray()))
-                m_container->setPageConfiguration(*configuration);
-        }
+    if (m_settings)
         m_container->setZoomLevel(m_settings->value<double>(zoomKey, 1.0));
-    }
     m_zoomToolbar->setZoomLevel(m_container->zoomLevel());
 
     connect(m_pageSetupButton, &QToolButton::clicked, this, &PaginatedTextEditor::showPageSettings);
@@ -128,11 +120,8 @@ void PaginatedTextEditor::setPageConfiguration(const PageConfiguration& configur
     if (configuration == m_container->pageConfiguration())
         return;
     m_container->setPageConfiguration(configuration);
-    if (m_settings) {
-        if (const auto encoded = configuration.encoded())
-            m_settings->setValue(pageConfigurationKey, *encoded);
-    }
     refreshPageLabel();
+    emit pageConfigurationChanged(configuration);
 }
 
 double PaginatedTextEditor::zoomLevel() const

@@ -3,8 +3,10 @@
 // The paginated editor: the rich-text editor's binding, commands, find and replace, paste,
 // overlays and read-aloud marks over a PageContainerView, with the zoom strip and the page
 // setup below the pages. Every command stays one undoable edit, and temporary marks stay
-// overlays, exactly as in the continuous editor. The page setup and the zoom are kept in the
-// settings "pageConfigurationData" and "paginatedEditorZoomLevel".
+// overlays, exactly as in the continuous editor. The zoom is kept in the setting
+// "paginatedEditorZoomLevel". The page setup belongs to the document shown: the editor starts
+// on the defaults, its host gives it the document's setup and keeps every change the editor
+// reports (pageConfigurationChanged) with that document.
 
 #include "models/writing/PageConfiguration.h"
 #include "views/editor/RichTextEditor.h"
@@ -22,7 +24,7 @@ class ZoomToolbarView;
 class PaginatedTextEditor : public RichTextEditor {
     Q_OBJECT
 public:
-    // `settings` (when given) keeps the page setup and the zoom.
+    // `settings` (when given) keeps the zoom.
     explicit PaginatedTextEditor(QWidget* parent = nullptr, CommandCenter* commands = nullptr,
                                  Settings* settings = nullptr);
     ~PaginatedTextEditor() override;
@@ -45,14 +47,16 @@ public:
     // "Export to PDF": asks where, then writes these pages as a PDF off the GUI thread; a
     // failure is shown in a message. Also what the "exportToPDF" command does in this scope.
     QFileDialog* exportWithSavePanel();
-    // Off when a screen hosting this editor answers "exportToPDF" itself, so one command never
-    // asks twice where to write.
+    // Whether the "exportToPDF" command of this scope reaches the editor (on by default). A host
+    // screen that answers the command itself turns it off, so one command asks once.
     void setAnswersExportCommand(bool answers) { m_answersExportCommand = answers; }
 
 signals:
     // The PDF export finished: the written path, or the failure's text.
     void pdfExportFinished(bool success, const QString& pathOrError);
 
+    // The pages now follow another setup (Page Setup applied, or the host set one).
+    void pageConfigurationChanged(const PageConfiguration& configuration);
     void pageCountChanged(int pageCount);
     void loadingStateChanged(bool loading);
 
@@ -66,8 +70,8 @@ private:
     QToolButton* m_pageSetupButton;
     QLabel* m_pageLabel;
     std::vector<QMetaObject::Connection> m_pageObservers;
-    bool m_answersExportCommand = true;
     QString m_documentTitle;
+    bool m_answersExportCommand = true;
 };
 
 } // namespace mirefell

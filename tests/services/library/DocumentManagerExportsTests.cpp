@@ -3,6 +3,7 @@
 #include "platform/Uuid.h"
 #include "platform/text/RtfReader.h"
 #include "services/library/DocumentManager.h"
+#include "services/pages/DocumentPageConfigurationStore.h"
 #include "support/OutsideReaders.h"
 #include "support/TestFolders.h"
 
@@ -505,3 +506,47 @@ TEST_F(LibraryFeatureTest, SavedBytesComeFromTheOutsideFileOrNowhere)
 
 } // namespace
 
+
+// The library's PDF of a document uses that document's page setup and running header. A setup
+// an earlier version kept for every document is where a document without its own starts, but a
+// submission header naming another book is not carried over.
+TEST_F(LibraryFeatureTest, PdfExportUsesTheDocumentsOwnPageSetup)
+{
+    auto library = make();
+    TemporaryFolderOverride tmp(exports());
+    std::optional<DocumentManager::PdfExportRequest> seen;
+    library->setPdfExporter([&](const AttributedString&, const DocumentManager::PdfExportRequest& request,
+                                const QString& path) -> Expected<QString, QString> {
+        seen = request;
+        return path;
+    });
+    PageConfiguration shared = PageConfiguration::submissionManuscript(
+        HeaderContent::submissionManuscript(QStringLiteral("Okafor"), QStringLiteral("glass")));
+    shared.margins = PageMargins::narrow();
+    settings->setValue(QStringLiteral("pageConfigurationData"), *shared.encoded());
+    WritingDocument glass(AttributedString(QStringLiteral("Shards.")), QStringLiteral("glass"));
+    WritingDocument marsh(AttributedString(QStringLiteral("Reeds.")), QStringLiteral("Salt Marsh"));
+    WritingDocument wide(AttributedString(QStringLiteral("Sky.")), QStringLiteral("Wide"));
+    PageConfiguration own = PageConfiguration::defaults().withMarginPreset(MarginPreset::wide);
+    DocumentPageConfigurationStore(*settings).store(Uuid::canonical(wide.id), own);
+
+    const struct {
+        const WritingDocument* document;
+        QString header;
+        PageMargins margins;
+    } cases[] = {
+        {&glass, QStringLiteral("Okafor / glass / {page}"), PageMargins::narrow()}, // the book it was made for
+        {&marsh, QString(), PageMargins::narrow()},                                 // the rest of the old setup
+        {&wide, QString(), PageMargins::wide()},                                    // its own setup
+    };
+    for (const auto& c : cases) {
+        seen.reset();
+        ASSERT_TRUE(awaitResult(library->exportAsPDF(*c.document)));
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->configuration.headerContent.rightText, c.header) << c.document->title.toStdString();
+        EXPECT_EQ(seen->configuration.margins, c.margins) << c.document->title.toStdString();
+    }
+    // Exporting stores nothing, and the old shared setup stays where it was.
+    EXPECT_FALSE(DocumentPageConfigurationStore(*settings).storedConfiguration(Uuid::canonical(marsh.id)));
+    EXPECT_TRUE(settings->contains(QStringLiteral("pageConfigurationData")));
+}

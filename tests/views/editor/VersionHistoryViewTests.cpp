@@ -22,6 +22,7 @@
 #include "views/editor/SaveStatusView.h"
 #include "views/editor/VersionHistoryView.h"
 
+#include <QScrollArea>
 #include <QTest>
 
 #include <qcoro/qcorotimer.h>
@@ -321,4 +322,43 @@ TEST_F(LibraryDocumentEditorTest, NoHeaderWithoutADocumentAndTheContinuitySheetR
         shown << i.issueDescription;
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Eyes were green"), QStringLiteral("Hair was black")}));
     sheet->close();
+}
+
+// An old version of a long book: the comparison lists thousands of paragraphs, and the screen
+// builds their rows a batch at a time as the author scrolls, never all at once.
+TEST(VersionHistoryView, ALongListOfChangesIsBuiltAsTheAuthorScrolls)
+{
+    QStringList before, after;
+    for (int i = 0; i < 5000; ++i) {
+        before << QStringLiteral("Early paragraph %1.").arg(i);
+        after << QStringLiteral("Rewritten paragraph %1.").arg(i);
+    }
+    FakeHistory fake;
+    VersionHistoryOperations ops = fake.operations();
+    const QString early = before.join(u'\n');
+    ops.loadRevisionText = [early](QString) -> QCoro::Task<Expected<QString, QString>> { co_return early; };
+    VersionHistoryView view(after.join(u'\n'), ops);
+    view.resize(800, 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(pumpUntil([&] { return !view.isLoading(); }));
+    auto* comparison = qobject_cast<RevisionComparisonView*>(view.detail());
+    ASSERT_TRUE(comparison);
+    ASSERT_TRUE(pumpUntil([&] { return comparison->changes().has_value(); }));
+    ASSERT_EQ(comparison->changes()->size(), 10000u);
+    const auto rows = [&] { return comparison->findChildren<QWidget*>(QStringLiteral("RevisionChangeRow")).size(); };
+    QTest::qWait(50);
+    const qsizetype first = rows();
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, 4 * RevisionComparisonView::rowBatch);
+
+    // Paging down through the list brings more rows, in list order.
+    auto* scroll = comparison->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    for (int i = 0; i < 40 && rows() == first; ++i) {
+        QTest::keyClick(scroll, Qt::Key_PageDown);
+        QTest::qWait(5);
+    }
+    EXPECT_GT(rows(), first);
+    EXPECT_LT(rows(), 10000);
 }

@@ -315,16 +315,21 @@ TEST_F(PaginatedTextEditorTest, PageSetupAppliesRefusesAndCancels)
         sheet.applyButton()->click();
         ASSERT_TRUE(sheet.appliedConfiguration());
         EXPECT_EQ(sheet.appliedConfiguration()->margins.top, 108);
+        std::vector<PageConfiguration> reported;
+        QObject listening;
+        QObject::connect(&editor, &PaginatedTextEditor::pageConfigurationChanged, &listening,
+                         [&](const PageConfiguration& c) { reported.push_back(c); });
         editor.setPageConfiguration(*sheet.appliedConfiguration());
+        // The host keeps the setup with the document it shows.
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported.front().orientation, PageOrientation::landscape);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return layout->isLaidOutToEnd() && view->hasPerformedInitialLayout(); }));
     QTest::qWait(1);
     EXPECT_DOUBLE_EQ(layout->pageWidth(), 792);
     EXPECT_DOUBLE_EQ(layout->textAreaRect(0).height(), 612 - 108 - 72 - 24 - 8);
     EXPECT_GE(view->pageCount(), letterPages);
-    const auto stored = PageConfiguration::decode(settings.object(QStringLiteral("pageConfigurationData")).toByteArray());
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->orientation, PageOrientation::landscape);
+    EXPECT_FALSE(settings.contains(QStringLiteral("pageConfigurationData"))) << "no setup shared by every document";
     {
         PageSettingsView sheet(editor.pageConfiguration());
         EXPECT_TRUE(sheet.presetButton(MarginPreset::custom)->isChecked());

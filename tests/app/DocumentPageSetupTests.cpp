@@ -1,0 +1,248 @@
+// Page setup, running header and PDF belong to one document: through the windows the
+// application builds (the main window's library editor and pop-out document windows), the
+// submission layout and Page Setup of one book never reach another book's pages or PDF.
+
+#include "app/ApplicationWindow.h"
+#include "app/DocumentWindow.h"
+#include "app/MainWindow.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "models/ModelSchema.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/windows/DocumentWindowSession.h"
+#include "support/LibraryTestSupport.h"
+#include "support/OutsideReaders.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/pages/PageSettingsView.h"
+#include "views/pages/PaginatedTextEditor.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+
+namespace {
+
+const QStringList touchedKeys{QStringLiteral("authorLastName"), QStringLiteral("editorMode"),
+                              QStringLiteral("pageConfigurationData"), QStringLiteral("documentPageConfigurationData")};
+
+QString longText(const QString& word)
+{
+    QStringList paragraphs;
+    for (int i = 0; i < 90; ++i)
+        paragraphs << QStringLiteral("%1 paragraph %2 walks on through the reeds and the rain and the wind.").arg(word).arg(i);
+    return paragraphs.join(u'\n');
+}
+
+class DocumentPageSetupTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        for (const QString& key : touchedKeys)
+            Settings::standard().remove(key);
+        Settings::standard().setValue(QStringLiteral("authorLastName"), QStringLiteral("Okafor"));
+        DocumentManager::Options options = libraryOptions();
+        options.editorSyncSettle = []() -> QCoro::Task<void> { co_return; };
+        options.persistenceOverride = [](WritingDocument d) -> QCoro::Task<DocumentManager::SaveResult> { co_return d; };
+        library = std::make_unique<DocumentManager>(std::move(options));
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        OnboardingManager::shared().completeOnboarding();
+        shell = std::make_unique<ApplicationWindow>(*library, *container);
+        shell->window().show();
+    }
+
+    void TearDown() override
+    {
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            delete w;
+        shell.reset();
+        for (const QString& key : touchedKeys)
+            Settings::standard().remove(key);
+    }
+
+    WritingDocument book(const QString& title) { return library->createDocument(title, false); }
+
+    // The window's document takes a long text (several pages) through its session.
+    static void fill(DocumentWindow* window, const QString& text)
+    {
+        window->session()->setDocumentContent(AttributedString(text));
+        window->screen()->reloadContent();
+    }
+
+    DocumentWindow* popOut(const WritingDocument& document)
+    {
+        CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                     QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(document.id)},
+                                                 {QStringLiteral("preferredTitle"), document.title}});
+        for (DocumentWindow* w : DocumentWindow::openWindows()) {
+            if (w->documentID() == Uuid::canonical(document.id)) {
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+                return w;
+            }
+        }
+        ADD_FAILURE() << "no pop-out window for " << document.title.toStdString();
+        return nullptr;
+    }
+
+    static void closeWindow(DocumentWindow* window)
+    {
+        delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // "Apply Standard Manuscript Format", then "Apply Format" in its confirmation, by keyboard.
+    static void applySubmissionLayout(DocumentEditorView* screen)
+    {
+        auto* button = screen->pageWorkflowBar()->findChild<QToolButton*>(QStringLiteral("SubmissionLayoutButton"));
+        ASSERT_TRUE(button);
+        QTest::keyClick(button, Qt::Key_Space);
+        auto* confirm = screen->findChild<QDialog*>(QStringLiteral("SubmissionFormatInfo"));
+        ASSERT_TRUE(confirm);
+        QTest::keyClick(confirm, Qt::Key_Return);
+    }
+
+    // "Page Setup" in the page bar, then a margin preset and Apply in the sheet.
+    static void chooseMargins(DocumentEditorView* screen, MarginPreset preset)
+    {
+        QToolButton* setup = nullptr;
+        for (auto* b : screen->pageWorkflowBar()->findChildren<QToolButton*>()) {
+            if (b->text() == QStringLiteral("Page Setup"))
+                setup = b;
+        }
+        ASSERT_TRUE(setup);
+        QTest::mouseClick(setup, Qt::LeftButton);
+        PageSettingsView* sheet = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (auto* s : screen->window()->findChildren<PageSettingsView*>()) {
+                if (s->isVisible())
+                    sheet = s;
+            }
+            return sheet != nullptr;
+        }));
+        QTest::mouseClick(sheet->presetButton(preset), Qt::LeftButton);
+        QTest::mouseClick(sheet->applyButton(), Qt::LeftButton);
+    }
+
+    // "Export to PDF" for this screen, answering its save panel with `path`: one panel, one file.
+    static QString exportPDF(DocumentEditorView* screen, const QString& path)
+    {
+        QString written;
+        int panels = 0;
+        QObject::connect(screen, &DocumentEditorView::exportFinished, screen, [&](const QString& p) { written = p; });
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                if (dialog && dialog->isVisible()) {
+                    ++panels;
+                    dialog->selectFile(path);
+                    static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as its Save button
+                }
+            }
+        });
+        answer.start(20);
+        CommandCenter::shared().post(CommandNames::exportToPDF, screen->editorScopeID());
+        EXPECT_TRUE(pumpUntil([&] { return !written.isEmpty(); }, 30000));
+        QTest::qWait(300);
+        EXPECT_EQ(panels, 1);
+        return written;
+    }
+
+    static PageConfiguration pagesOf(DocumentEditorView* screen)
+    {
+        auto* paged = qobject_cast<PaginatedTextEditor*>(screen->editor());
+        EXPECT_TRUE(paged);
+        return paged ? paged->pageConfiguration() : PageConfiguration();
+    }
+
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> shell;
+};
+
+} // namespace
+
+// Two pop-out windows on two books: the submission layout of one is its own running header and
+// page setup; the other book, opened after it, keeps its own pages, PDF and margins, also after
+// both windows were closed and opened again.
+TEST_F(DocumentPageSetupTest, EachWindowKeepsItsBooksHeaderPagesAndPDF)
+{
+    const WritingDocument glass = book(QStringLiteral("glass"));
+    const WritingDocument marsh = book(QStringLiteral("Salt Marsh"));
+    DocumentWindow* first = popOut(glass);
+    ASSERT_TRUE(first);
+    fill(first, longText(QStringLiteral("glass")));
+    applySubmissionLayout(first->screen());
+    const QString header = QStringLiteral("Okafor / glass / {page}");
+    ASSERT_EQ(pagesOf(first->screen()).headerContent.rightText, header);
+
+    DocumentWindow* second = popOut(marsh);
+    ASSERT_TRUE(second);
+    fill(second, longText(QStringLiteral("Salt Marsh")));
+    EXPECT_TRUE(pagesOf(second->screen()).headerContent.isEmpty()) << pagesOf(second->screen()).headerContent.rightText.toStdString();
+    EXPECT_TRUE(second->screen()->pageConfiguration().headerContent.isEmpty());
+    chooseMargins(second->screen(), MarginPreset::narrow);
+    EXPECT_EQ(pagesOf(second->screen()).margins, PageMargins::narrow());
+    EXPECT_EQ(pagesOf(first->screen()).margins, PageMargins::defaults());
+
+    QTemporaryDir dir;
+    const QString marshPDF = exportPDF(second->screen(), dir.filePath(QStringLiteral("marsh.pdf")));
+    const QString glassPDF = exportPDF(first->screen(), dir.filePath(QStringLiteral("glass.pdf")));
+    if (const auto text = test::runForOutput(QStringLiteral("pdftotext"), {marshPDF, QStringLiteral("-")})) {
+        EXPECT_TRUE(text->contains(QStringLiteral("Salt Marsh paragraph")));
+        EXPECT_FALSE(text->contains(QStringLiteral("Okafor"))) << "another book's running header";
+    }
+    if (const auto text = test::runForOutput(QStringLiteral("pdftotext"), {glassPDF, QStringLiteral("-")}))
+        EXPECT_TRUE(text->contains(QStringLiteral("Okafor / glass / 2")));
+
+    // Closed and opened again, in the other order: each window shows its own book's setup.
+    closeWindow(first);
+    closeWindow(second);
+    second = popOut(marsh);
+    first = popOut(glass);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(pagesOf(first->screen()).headerContent.rightText, header);
+    EXPECT_EQ(pagesOf(first->screen()).margins, PageMargins::defaults());
+    EXPECT_TRUE(pagesOf(second->screen()).headerContent.isEmpty());
+    EXPECT_EQ(pagesOf(second->screen()).margins, PageMargins::narrow());
+}
+
+// One main window switching between two books shows each book's own header and margins.
+TEST_F(DocumentPageSetupTest, SwitchingBooksInTheMainWindowShowsEachOnesSetup)
+{
+    const WritingDocument glass = book(QStringLiteral("glass"));
+    const WritingDocument marsh = book(QStringLiteral("Salt Marsh"));
+    LibraryDocumentEditor* editor = shell->window().documentEditor();
+    ASSERT_TRUE(editor);
+    library->openDocument(*library->document(Uuid::canonical(glass.id)));
+    ASSERT_TRUE(pumpUntil([&] { return editor->screen()->hasDocument(); }));
+    applySubmissionLayout(editor->screen());
+    ASSERT_EQ(pagesOf(editor->screen()).headerContent.rightText, QStringLiteral("Okafor / glass / {page}"));
+
+    library->openDocument(*library->document(Uuid::canonical(marsh.id)));
+    ASSERT_TRUE(pumpUntil([&] { return editor->screen()->pageConfiguration().headerContent.isEmpty(); }, 3000));
+    EXPECT_TRUE(pagesOf(editor->screen()).headerContent.isEmpty());
+    chooseMargins(editor->screen(), MarginPreset::wide);
+    EXPECT_EQ(pagesOf(editor->screen()).margins, PageMargins::wide());
+
+    library->openDocument(*library->document(Uuid::canonical(glass.id)));
+    ASSERT_TRUE(pumpUntil([&] { return !editor->screen()->pageConfiguration().headerContent.isEmpty(); }, 3000));
+    EXPECT_EQ(pagesOf(editor->screen()).headerContent.rightText, QStringLiteral("Okafor / glass / {page}"));
+    EXPECT_EQ(pagesOf(editor->screen()).margins, PageMargins::defaults());
+}
