@@ -137,11 +137,14 @@ QCoro::Task<void> runExport(QPointer<QMainWindow> window, AudioNarrationFileForm
         guard->setLabelText(QObject::tr("Saving…"));
         guard->setCancelButton(nullptr);
     }
-    const QString installError = co_await QtConcurrent::run([output, destination] {
+    // The future is a named local, never a lambda written inside the co_await: g++ 12 destroys
+    // such a closure twice, which frees the strings it captured while this frame still holds them.
+    QFuture<QString> installing = QtConcurrent::run([output, destination] {
         const QString error = installExport(output, destination);
         removeExportFolder(output);
         return error;
     });
+    const QString installError = co_await installing;
     if (guard)
         guard->deleteLater();
     if (!window)
