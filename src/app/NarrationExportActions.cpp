@@ -21,6 +21,8 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 namespace mirefell {
 
 namespace {
@@ -101,9 +103,11 @@ QCoro::Task<void> runExport(QPointer<QMainWindow> window, AudioNarrationFileForm
     progress->setAutoReset(false);
     progress->setValue(0);
     QPointer<QProgressDialog> guard(progress);
-    bool cancelled = false;
-    QObject::connect(progress, &QProgressDialog::canceled, progress, [&service, &cancelled] {
-        cancelled = true;
+    // Shared with the Cancel handler, which can still run after this export has ended (the
+    // dialog is deleted later), so the flag outlives the export's own frame.
+    const auto cancelled = std::make_shared<bool>(false);
+    QObject::connect(progress, &QProgressDialog::canceled, progress, [&service, cancelled] {
+        *cancelled = true;
         service.cancelExport();
     });
     const auto connection = QObject::connect(&service, &AudioNarrationExportService::exportProgressChanged, progress,
@@ -127,7 +131,7 @@ QCoro::Task<void> runExport(QPointer<QMainWindow> window, AudioNarrationFileForm
         co_return;
     }
     const QString output = result->filePath;
-    if (cancelled) {
+    if (*cancelled) {
         removeExportFolder(output);
         if (guard)
             guard->deleteLater();
