@@ -93,13 +93,14 @@ std::optional<RevisionSnapshotStore::EditorPayload> RevisionRestorer::capturePay
 }
 
 void RevisionRestorer::recordRevision(const WritingDocument& document, const QByteArray& data,
-                                     const std::optional<RevisionSnapshotStore::EditorPayload>& editorPayload)
+                                     const std::optional<RevisionSnapshotStore::EditorPayload>& editorPayload,
+                                     RevisionSnapshotStore::RecordKind kind)
 {
     RevisionSnapshotStore* store = revisionSnapshots();
     if (!store)
         return;
     store->record(Uuid::canonical(document.id), document.lastModified, toRaw(document.originalFormat), data,
-                  document.content.string(), editorPayload);
+                  document.content.string(), editorPayload, kind);
 }
 
 Expected<AttributedString, LibraryError> RevisionRestorer::decodeRevision(const Snapshot& snapshot) const

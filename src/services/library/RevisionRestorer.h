@@ -62,7 +62,8 @@ public:
     RevisionSnapshotStore* existingRevisionSnapshots() const { return m_revisionSnapshots.get(); }
     // Queues a snapshot of a saved state; nothing without a store, failures are the store's to log.
     void recordRevision(const WritingDocument& document, const QByteArray& data,
-                        const std::optional<RevisionSnapshotStore::EditorPayload>& editorPayload);
+                        const std::optional<RevisionSnapshotStore::EditorPayload>& editorPayload,
+                        RevisionSnapshotStore::RecordKind kind = RevisionSnapshotStore::RecordKind::checkpoint);
     // The payload a revision of `text` in `format` carries; a capture that fails is logged and
     // the revision goes without one (a payload is never a reason not to save).
     static std::optional<RevisionSnapshotStore::EditorPayload> capturePayload(
