@@ -75,6 +75,7 @@ protected:
     WritingDocument birch;
     QString importFile;
     int quits = 0;
+    int rounds = 0;
 
     // A library with two drafts, "Alder" saved and open in the main window, autosave off.
     void start()
@@ -83,7 +84,12 @@ protected:
         library.reset();
         Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
         OnboardingManager::shared().completeOnboarding();
-        library = std::make_unique<DocumentManager>(libraryOptions());
+        // A library folder and settings of their own each time: the drafts of an earlier round
+        // stay out of the catalog.
+        settings = Settings::inMemory();
+        auto options = libraryOptions();
+        options.localDocumentsDirectoryOverride = root.filePath(QStringLiteral("library-%1").arg(++rounds));
+        library = std::make_unique<DocumentManager>(std::move(options));
         library->setAutoSaveEnabled(false);
         auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
         ASSERT_TRUE(opened);
@@ -147,13 +153,13 @@ protected:
     // Runs `act` on the modal window once `find` finds it, without blocking: the modal windows
     // here run loops of their own, one inside the other.
     template <class Find, class Act>
-    static void whenShown(Find find, Act act)
+    static void whenShown(Find find, Act act, const char* what = "the expected window")
     {
         auto* poll = new QTimer;
         poll->setInterval(20);
         auto started = std::make_shared<QElapsedTimer>();
         started->start();
-        QObject::connect(poll, &QTimer::timeout, [poll, find, act, started] {
+        QObject::connect(poll, &QTimer::timeout, [poll, find, act, started, what] {
             if (auto* shown = find()) {
                 poll->stop();
                 poll->deleteLater();
@@ -161,7 +167,7 @@ protected:
             } else if (started->elapsed() > 10000) {
                 poll->stop();
                 poll->deleteLater();
-                ADD_FAILURE() << "the expected window did not show";
+                ADD_FAILURE() << what << " did not show";
             }
         });
         poll->start();
@@ -184,7 +190,8 @@ protected:
                     if (b->text() == buttonText(answer))
                         return b->click();
                 ADD_FAILURE() << "no button " << buttonText(answer).toStdString();
-            });
+            },
+            "the question");
     }
 
     QAction* fileAction(const QString& text)
@@ -228,8 +235,10 @@ protected:
             whenShown([] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()); },
                       [](QInputDialog* chooser) {
                           chooser->setTextValue(QStringLiteral("Birch"));
+                          EXPECT_EQ(chooser->textValue(), QStringLiteral("Birch")) << chooser->comboBoxItems().join(u'|').toStdString();
                           chooser->accept();
-                      });
+                      },
+                      "the library chooser");
             fileAction(QStringLiteral("Open from Library…"))->trigger();
             return [current] { return current(QStringLiteral("Birch")); };
         }
@@ -254,7 +263,11 @@ TEST_F(MainWindowLeavingTest, EveryLeaveAsksAndEachAnswerDoesItsPart)
             asked = 0;
             answerQuestion(answer);
             const auto wentAhead = startLeaving(leave);
-            ASSERT_TRUE(pumpUntil([&] { return asked == 1; })) << "the question was not asked";
+            ASSERT_TRUE(pumpUntil([&] { return asked == 1; }))
+                << "the question was not asked; open: "
+                << (library->currentDocument() ? library->currentDocument()->title.toStdString() : std::string("none"))
+                << ", status " << int(library->saveStatus()) << ", error " << library->errorMessage().toStdString()
+                << ", modal " << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->objectName().toStdString() : "");
             if (answer == Answer::cancel) {
                 if (leave == Leave::closeWindow) {
                     EXPECT_TRUE(pumpUntil([&] { return !quitCancelled.isEmpty(); }));
