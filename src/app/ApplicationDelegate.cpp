@@ -7,8 +7,9 @@
 #include "services/windows/DocumentWindowSession.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QSessionManager>
 
 MIREFELL_LOG(lcDelegate, "ApplicationDelegate")
 
@@ -21,6 +22,12 @@ ApplicationDelegate::ApplicationDelegate(DocumentManager& library, QMainWindow& 
     if (!m_quit)
         m_quit = [] { QCoreApplication::quit(); };
     m_window.installEventFilter(this);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { m_leaving = true; });
+#ifndef QT_NO_SESSIONMANAGER
+    // A logout asks for the documents now: nothing may wait for an answer from the author.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { saveForSessionEnd(); });
+#endif
 }
 
 bool ApplicationDelegate::canTerminateNow() const
@@ -82,6 +89,28 @@ void ApplicationDelegate::reopenMainWindow()
         m_window.show();
     m_window.raise();
     m_window.activateWindow();
+}
+
+void ApplicationDelegate::endSession()
+{
+    // Once the application is on its way out (a second signal, or one during the quit's own
+    // saving) there is nothing more to do: ending the loops again would cut that saving short.
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    qCInfo(lcDelegate) << "the session ends: unsaved documents are written without asking";
+    m_approved = true;
+    // Every event loop ends, an open question included (it answers Cancel); the quit handler
+    // then saves the pop-out documents and the open document whatever the autosave setting.
+    QCoreApplication::exit(0);
+}
+
+void ApplicationDelegate::saveForSessionEnd()
+{
+    if (!QCoro::waitFor(DocumentPopOutWindowRegistry::shared().saveAllBeforeQuitting()))
+        qCCritical(lcDelegate) << "a pop-out document could not be saved before the session ended";
+    if (!QCoro::waitFor(m_library.saveBeforeQuitting()))
+        qCCritical(lcDelegate) << "the open document could not be saved before the session ended";
 }
 
 bool ApplicationDelegate::eventFilter(QObject* watched, QEvent* event)

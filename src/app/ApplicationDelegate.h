@@ -5,7 +5,8 @@
 // left (the author cancels, or saving fails) the window stays and nothing is lost. While a
 // revision is being restored the window stays open. Every pop-out document window is prepared
 // the same way, one after the other; when one cannot be left the quit stops there and that
-// window comes to the front.
+// window comes to the front. A session that ends (a termination signal, a logout) asks
+// nothing: every document with unsaved edits is written whatever the autosave setting says.
 
 #include "platform/TaskScope.h"
 
@@ -39,6 +40,13 @@ public:
     // Brings the main window back to the front.
     void reopenMainWindow();
 
+    // The session ends (a termination signal): the application ends now without a question;
+    // the quit handler writes every unsaved document on the way out.
+    void endSession();
+    // Writes every document with unsaved edits without asking (the desktop session is about to
+    // end); the application keeps running in case the logout is cancelled.
+    void saveForSessionEnd();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -55,6 +63,7 @@ private:
     std::function<void()> m_quit;
     bool m_terminating = false;
     bool m_approved = false;
+    bool m_leaving = false;
     TaskScope m_scope;
 };
 

@@ -8,6 +8,7 @@
 #include "app/NavigationMenu.h"
 #include "app/SearchPaletteHost.h"
 #include "app/TestimonialPromptScheduler.h"
+#include "app/UnsavedChangesAlert.h"
 #include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
@@ -30,10 +31,20 @@ bool ApplicationWindow::FirstPaintWatch::eventFilter(QObject* watched, QEvent* e
     return QObject::eventFilter(watched, event);
 }
 
-ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelContainer& container)
+ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelContainer& container,
+                                     std::function<void()> quit)
     : m_window(std::make_unique<MainWindow>(nullptr, &library, &container.mainContext()))
 {
-    m_delegate = std::make_unique<ApplicationDelegate>(library, *m_window);
+    m_delegate = std::make_unique<ApplicationDelegate>(library, *m_window, std::move(quit));
+    // With autosave off, every way of leaving the open document (quitting, closing the window,
+    // another draft, a new document, an import) asks first; without the question every leave
+    // would be refused.
+    MainWindow* window = m_window.get();
+    library.setUnsavedChangesPrompt([window] {
+        return askAboutUnsavedChanges(window,
+                                      QObject::tr("Do you want to save the changes to your document before closing?"));
+    });
+    m_library = &library;
     m_entry = std::make_unique<ApplicationEntry>(library, container, *m_window, *m_delegate);
     ControlKeyMonitor::shared().install();
     store::ModelContext& context = container.mainContext();
@@ -86,6 +97,10 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
     m_window->installEventFilter(m_firstPaint.get());
 }
 
-ApplicationWindow::~ApplicationWindow() = default;
+ApplicationWindow::~ApplicationWindow()
+{
+    // The question belongs to this window; a library that outlives it asks nothing.
+    m_library->setUnsavedChangesPrompt({});
+}
 
 } // namespace mirefell

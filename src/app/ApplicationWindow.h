@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace mirefell {
@@ -19,7 +20,9 @@ class ModelContainer;
 
 class ApplicationWindow {
 public:
-    ApplicationWindow(DocumentManager& library, store::ModelContainer& container);
+    // `quit` ends the application once leaving it is safe (QCoreApplication::quit unless a test
+    // gives another).
+    ApplicationWindow(DocumentManager& library, store::ModelContainer& container, std::function<void()> quit = {});
     ~ApplicationWindow();
 
     MainWindow& window() { return *m_window; }
@@ -38,6 +41,7 @@ private:
         bool m_seen = false;
     };
 
+    DocumentManager* m_library = nullptr;
     std::unique_ptr<FirstPaintWatch> m_firstPaint;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<ApplicationDelegate> m_delegate;

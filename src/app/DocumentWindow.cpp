@@ -1,4 +1,5 @@
 #include "app/DocumentWindow.h"
+#include "app/UnsavedChangesAlert.h"
 
 #include "platform/Uuid.h"
 #include "services/CommandCenter.h"
@@ -62,25 +63,6 @@ void raiseWindow(QWidget* window)
     window->activateWindow();
 }
 
-DocumentManager::UnsavedChangesAnswer askAboutUnsavedChanges(QWidget* parent)
-{
-    QMessageBox alert(QMessageBox::Warning, QObject::tr("Unsaved Changes"), QObject::tr("Unsaved Changes"),
-                      QMessageBox::NoButton, parent);
-    alert.setObjectName(QStringLiteral("unsavedChangesAlert"));
-    alert.setInformativeText(QObject::tr("Do you want to save the changes to this pop-out document before closing?"));
-    QPushButton* save = alert.addButton(QObject::tr("Save"), QMessageBox::AcceptRole);
-    QPushButton* dontSave = alert.addButton(QObject::tr("Don't Save"), QMessageBox::DestructiveRole);
-    alert.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
-    alert.setDefaultButton(save);
-    alert.setWindowModality(Qt::ApplicationModal);
-    alert.exec();
-    if (alert.clickedButton() == save)
-        return DocumentManager::UnsavedChangesAnswer::save;
-    if (alert.clickedButton() == dontSave)
-        return DocumentManager::UnsavedChangesAnswer::dontSave;
-    return DocumentManager::UnsavedChangesAnswer::cancel;
-}
-
 } // namespace
 
 DocumentWindow::DocumentWindow(DocumentManager& library, const QString& documentID, QWidget* parent)
@@ -95,7 +77,10 @@ DocumentWindow::DocumentWindow(DocumentManager& library, const QString& document
     if (const auto document = m_library.document(documentID)) {
         m_documentID = Uuid::canonical(document->id);
         m_session = new DocumentWindowSession(*document, &m_library, QString(), this);
-        m_session->setUnsavedChangesPrompt([this] { return askAboutUnsavedChanges(this); });
+        m_session->setUnsavedChangesPrompt([this] {
+            return askAboutUnsavedChanges(
+                this, tr("Do you want to save the changes to this pop-out document before closing?"));
+        });
         buildContent();
     } else {
         buildUnavailable();

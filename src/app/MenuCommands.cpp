@@ -3,6 +3,7 @@
 #include "app/DocumentWindow.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "platform/Uuid.h"
 #include "services/NavigationDestination.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/FrontBackMatterTemplateFormatter.h"
@@ -178,7 +179,9 @@ void MenuCommands::buildFile(DocumentManager* library)
     });
     addItem(file, tr("New Pop-Out Document"), QStringLiteral("Ctrl+Alt+N"), [] { post(CommandNames::newPopOutDocument); });
     if (library) {
-        // A document of the library by its title (until the library screen offers them).
+        // A document of the library by its title (until the library screen offers them). The
+        // choice goes through the window's navigation, which lets go of the open draft first
+        // (its editor hands over, then it is saved or the author is asked).
         addItem(file, tr("Open from Library…"), QStringLiteral("Ctrl+O"), [library, this] {
             library->ensureCatalogLoaded();
             QStringList titles;
@@ -191,7 +194,11 @@ void MenuCommands::buildFile(DocumentManager* library)
                                                          false, &ok);
             const int index = ok ? int(titles.indexOf(chosen)) : -1;
             if (index >= 0)
-                library->openDocument(library->documentCatalog()[size_t(index)]);
+                post(CommandNames::navigateTo,
+                     QVariantMap{{QStringLiteral("destination"),
+                                  NavigationDestination::manuscriptWorkspace(
+                                      Uuid::canonical(library->documentCatalog()[size_t(index)].id))
+                                      .toVariant()}});
         });
     }
     // "Open Document..." (the import) comes here, after the ways of starting a document.

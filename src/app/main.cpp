@@ -1,3 +1,4 @@
+#include "app/ApplicationDelegate.h"
 #include "app/ApplicationEntry.h"
 #include "app/ApplicationWindow.h"
 #include "app/CommandLineRequest.h"
@@ -116,6 +117,9 @@ int main(int argc, char* argv[])
     mirefell::ApplicationWindow shell(library, *storeSetup.container);
     mirefell::MainWindow& window = shell.window();
     mirefell::ApplicationEntry& entry = shell.entry();
+    // A termination signal ends the session: no question, every unsaved document is written.
+    if (auto* termination = mirefell::TerminationSignals::install())
+        termination->setHandler([&shell](int) { shell.delegate().endSession(); });
     instance.setHandler([&entry](const QJsonObject& message, std::function<void(const QJsonObject&)> reply) {
         entry.handle(mirefell::CommandLineRequest::fromJson(message), std::move(reply));
     });

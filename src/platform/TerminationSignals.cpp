@@ -41,16 +41,18 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
 {
     m_notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
-    connect(this, &TerminationSignals::terminationRequested, this, [] {
-        QCoreApplication::quit();
-    });
 }
 
 void TerminationSignals::readSignal()
 {
     unsigned char byte = 0;
-    if (::read(signalPipe[1], &byte, 1) == 1)
-        emit terminationRequested(byte);
+    if (::read(signalPipe[1], &byte, 1) != 1)
+        return;
+    emit terminationRequested(byte);
+    if (m_handler)
+        m_handler(byte);
+    else
+        QCoreApplication::quit();
 }
 
 } // namespace mirefell

@@ -417,3 +417,58 @@ TEST_F(MainWindowEndToEnd, AudioExportsFromTheFileMenuKeepTheProgramRunningAndTh
     EXPECT_FALSE(app.dataFilesContaining(saved.toUtf8()).isEmpty());
     ASSERT_NO_FATAL_FAILURE(quitWithKeys(program));
 }
+
+// With autosave off: a new draft's words typed, then the application left without a save of
+// the author's own. Quitting with Ctrl+Q asks "Unsaved Changes" and Return (its default, Save)
+// writes the words before the program ends; a termination signal ends the session without a
+// question and writes them too.
+TEST_F(MainWindowEndToEnd, WithAutosaveOffQuittingAsksAndATerminationSignalSavesWithoutAsking)
+{
+    app.writeSettings(R"({"hasCompletedOnboarding": true, "editorMode": "continuous", "autoSaveEnabled": false})");
+    const auto draftsHolding = [&](const QByteArray& text) {
+        QStringList found;
+        for (const QString& path : app.dataFilesContaining(text))
+            if (path.contains(QStringLiteral("/LorvaneDocuments/")))
+                found << path;
+        return found;
+    };
+    const auto writeNewDraft = [&](QProcess& program, const QString& title, const QString& words) {
+        ASSERT_TRUE(startAtHome(program)) << program.readAll().toStdString();
+        const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+        desk.key(QStringLiteral("ctrl+n"));
+        ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << program.readAll().toStdString();
+        desk.type(title);
+        desk.key(QStringLiteral("Return"));
+        ASSERT_TRUE(desk.waitForWindow(title + QStringLiteral(" — Mirefell"))) << program.readAll().toStdString();
+        desk.focus(window);
+        desk.type(words);
+        QThread::msleep(1500); // well past any autosave delay: nothing may have written it
+    };
+
+    QProcess quitting;
+    ASSERT_NO_FATAL_FAILURE(writeNewDraft(quitting, QStringLiteral("Heron Log"), QStringLiteral("Reeds bent low.")));
+    EXPECT_TRUE(draftsHolding("Reeds bent low.").isEmpty());
+    desk.key(QStringLiteral("ctrl+q"));
+    const bool asked = desk.waitForSheet(QStringLiteral("Unsaved Changes"));
+    desk.snapshot(QStringLiteral("unsaved-changes-question"));
+    if (asked)
+        desk.key(QStringLiteral("Return"));
+    const bool ended = quitting.waitForFinished(20000);
+    if (!ended)
+        quitting.kill();
+    ASSERT_TRUE(asked) << quitting.readAll().toStdString();
+    ASSERT_TRUE(ended) << quitting.readAll().toStdString();
+    EXPECT_EQ(quitting.exitCode(), 0);
+    EXPECT_FALSE(draftsHolding("Reeds bent low.").isEmpty()) << app.filesUnder(app.home).join(u'\n').toStdString();
+
+    QProcess terminated;
+    ASSERT_NO_FATAL_FAILURE(writeNewDraft(terminated, QStringLiteral("Tern Log"), QStringLiteral("Mudflats at low tide.")));
+    EXPECT_TRUE(draftsHolding("Mudflats at low tide.").isEmpty());
+    ::kill(pid_t(terminated.processId()), SIGTERM);
+    const bool stopped = terminated.waitForFinished(15000);
+    if (!stopped)
+        terminated.kill();
+    ASSERT_TRUE(stopped) << terminated.readAll().toStdString();
+    EXPECT_EQ(terminated.exitCode(), 0);
+    EXPECT_FALSE(draftsHolding("Mudflats at low tide.").isEmpty()) << app.filesUnder(app.home).join(u'\n').toStdString();
+}

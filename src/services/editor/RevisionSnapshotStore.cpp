@@ -161,6 +161,13 @@ struct RevisionSnapshotStore::State {
 
     // Touched only by tasks on `queue`.
     QHash<QString, Reservation> reservations;
+    // The autosave stretch a document's newest revision belongs to: that revision's id and
+    // when the stretch began. Kept in memory: a new run starts a new stretch.
+    struct AutosaveStretch {
+        QString snapshotID;
+        QDateTime startedAt;
+    };
+    QHash<QString, AutosaveStretch> stretches;
 
     // The serial queue: one thread, tasks in the order submitted.
     SerialQueue queue;
@@ -176,10 +183,12 @@ struct RevisionSnapshotStore::State {
     Result<std::vector<SnapshotFile>> readableFiles(const QString& documentID);
     Result<Snapshot> decode(const SnapshotFile& file, const QString& documentID) const;
     Result<std::optional<Snapshot>> latest(const QString& documentID);
-    Result<void> write(const QByteArray& data, const QString& documentID, int count);
+    // `superseded`: a snapshot file the new one takes the place of (removed once it is written).
+    Result<void> write(const QByteArray& data, const QString& documentID, int count,
+                       const std::optional<QString>& superseded = std::nullopt);
     Result<void> recordNow(const QString& documentID, const QDateTime& modifiedAt, const QString& format,
                            const QByteArray& content, const QString& text,
-                           const std::optional<EditorPayload>& payload);
+                           const std::optional<EditorPayload>& payload, RecordKind kind);
     void removeNow(const QString& documentID);
 
     // Runs `body` on the queue and hands its result to whoever awaits the future. (A thread
@@ -326,7 +335,7 @@ Store::Result<std::optional<Store::Snapshot>> RevisionSnapshotStore::State::late
 }
 
 Store::Result<void> RevisionSnapshotStore::State::write(const QByteArray& data, const QString& documentID,
-                                                        int count)
+                                                        int count, const std::optional<QString>& superseded)
 {
     auto listed = files(documentID);
     if (!listed)
@@ -348,11 +357,19 @@ Store::Result<void> RevisionSnapshotStore::State::write(const QByteArray& data, 
     auto written = FileCoordinator::shared().write(target, data);
     if (!written)
         return Unexpected(Error::file(written.error()));
+    // Only once its successor is on disk does a superseded revision go.
+    if (superseded) {
+        auto removed = FileCoordinator::shared().remove(*superseded);
+        if (!removed && removed.error().kind != FileError::Kind::NotFound)
+            return Unexpected(Error::file(removed.error()));
+    }
 
     // Retention, newest first: the new file is always kept.
     int kept = 1;
     qint64 total = data.size();
     for (auto it = listed->rbegin(); it != listed->rend(); ++it) {
+        if (superseded && it->path == *superseded)
+            continue;
         const QFileInfo info(it->path);
         if (!info.exists()) // gone meanwhile: nothing to keep or delete
             continue;
@@ -372,33 +389,73 @@ Store::Result<void> RevisionSnapshotStore::State::write(const QByteArray& data, 
 Store::Result<void> RevisionSnapshotStore::State::recordNow(const QString& documentID, const QDateTime& modifiedAt,
                                                             const QString& format, const QByteArray& content,
                                                             const QString& text,
-                                                            const std::optional<EditorPayload>& payload)
+                                                            const std::optional<EditorPayload>& payload,
+                                                            RecordKind kind)
 {
     if (reservations.contains(documentID))
         return failure(HistoryError::changed);
 
-    auto newest = latest(documentID);
-    if (!newest)
-        return Unexpected(newest.error());
-    if (*newest) {
-        const Snapshot& previous = **newest;
+    // The newest readable snapshot and, when an autosave may take its place, the readable one
+    // before it.
+    auto readable = readableFiles(documentID);
+    if (!readable)
+        return Unexpected(readable.error());
+    const auto stretch = stretches.constFind(documentID);
+    std::optional<std::pair<SnapshotFile, Snapshot>> newest;
+    std::optional<Snapshot> beforeNewest;
+    for (auto it = readable->rbegin(); it != readable->rend() && !beforeNewest; ++it) {
+        auto decoded = decode(*it, documentID);
+        if (!decoded)
+            continue;
+        if (newest) {
+            beforeNewest = std::move(*decoded);
+            continue;
+        }
+        newest.emplace(*it, std::move(*decoded));
+        const bool mayReplace = kind == RecordKind::autosave && stretch != stretches.constEnd()
+                                && stretch->snapshotID == newest->second.id && newest->second.previousID;
+        if (!mayReplace)
+            break;
+    }
+    if (newest) {
+        const Snapshot& previous = newest->second;
         if (previous.modifiedAt > modifiedAt)
             return {};
-        if (sameState(previous, format, content, text) && previous.editorPayload == payload)
+        if (sameState(previous, format, content, text) && previous.editorPayload == payload) {
+            // A checkpoint of the state the newest autosave holds keeps that revision for good.
+            if (kind == RecordKind::checkpoint)
+                stretches.remove(documentID);
             return {};
+        }
+    }
+
+    // An autosave in the stretch of the newest revision takes its place, and follows on from
+    // the revision before it as that one did.
+    std::optional<QString> superseded;
+    QDateTime stretchStart = modifiedAt;
+    const Snapshot* base = newest ? &newest->second : nullptr;
+    if (kind == RecordKind::autosave && newest) {
+        const Snapshot& last = newest->second;
+        const bool linked = !last.previousID || (beforeNewest && beforeNewest->id == *last.previousID);
+        if (stretch != stretches.constEnd() && stretch->snapshotID == last.id && linked
+            && stretch->startedAt.msecsTo(modifiedAt) < autosaveStretchMilliseconds) {
+            superseded = newest->first.path;
+            stretchStart = stretch->startedAt;
+            base = last.previousID ? &*beforeNewest : nullptr;
+        }
     }
 
     Snapshot snapshot;
     snapshot.id = Uuid::make();
-    if (*newest)
-        snapshot.previousID = (*newest)->id;
+    if (base)
+        snapshot.previousID = base->id;
     snapshot.documentID = documentID;
     snapshot.modifiedAt = modifiedAt;
     snapshot.format = format;
     snapshot.content = content;
     snapshot.text = text;
-    if (*newest)
-        snapshot.change = TextChange::from((*newest)->text, text);
+    if (base)
+        snapshot.change = TextChange::from(base->text, text);
     snapshot.editorPayload = payload;
 
     auto encoded = snapshot.encode();
@@ -406,11 +463,19 @@ Store::Result<void> RevisionSnapshotStore::State::recordNow(const QString& docum
         return Unexpected(encoded.error());
     if (encoded->size() > maximumBytes)
         return {};
-    return write(*encoded, documentID, countLimit());
+    auto written = write(*encoded, documentID, countLimit(), superseded);
+    if (!written)
+        return written;
+    if (kind == RecordKind::autosave)
+        stretches.insert(documentID, {snapshot.id, stretchStart});
+    else
+        stretches.remove(documentID);
+    return {};
 }
 
 void RevisionSnapshotStore::State::removeNow(const QString& documentID)
 {
+    stretches.remove(documentID);
     auto reservation = reservations.find(documentID);
     if (reservation != reservations.end()) {
         reservation->removalPending = true;
@@ -454,12 +519,13 @@ QString RevisionSnapshotStore::folder(const QString& documentID) const
 QFuture<Store::Result<void>> RevisionSnapshotStore::record(const QString& documentID, const QDateTime& modifiedAt,
                                                           const QString& format, const QByteArray& content,
                                                           const QString& text,
-                                                          const std::optional<EditorPayload>& editorPayload)
+                                                          const std::optional<EditorPayload>& editorPayload,
+                                                          RecordKind kind)
 {
     auto id = canonicalDocumentID(documentID);
     State* state = d.get();
-    return state->onQueue([state, id, modifiedAt, format, content, text, editorPayload]() -> Result<void> {
-        Result<void> result = id ? state->recordNow(*id, modifiedAt, format, content, text, editorPayload)
+    return state->onQueue([state, id, modifiedAt, format, content, text, editorPayload, kind]() -> Result<void> {
+        Result<void> result = id ? state->recordNow(*id, modifiedAt, format, content, text, editorPayload, kind)
                                  : Result<void>(failure(HistoryError::unavailable));
         if (!result)
             qCCritical(lcRevisionSnapshots, "Could not record a local revision snapshot. Error code: %ld",

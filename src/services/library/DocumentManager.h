@@ -202,7 +202,11 @@ public:
     // Asks the open editor to hand over the typing it still holds back, at once (before the
     // document is saved, exported or copied).
     void flushOpenEditor();
-    QCoro::Task<bool> saveCurrentDocument(bool forRestore, CancelToken token = {});
+    // `revisionKind`: an autosave's revision may take the place of the newest one of its
+    // stretch of work; every other save keeps its own.
+    QCoro::Task<bool> saveCurrentDocument(bool forRestore, CancelToken token = {},
+                                          RevisionSnapshotStore::RecordKind revisionKind =
+                                              RevisionSnapshotStore::RecordKind::checkpoint);
     void cancelPendingSave();
     // Before the application quits: the open editor hands over its text, the open document is
     // saved, the list stores and the queued revisions are written.
@@ -221,6 +225,12 @@ public:
     // One editor per document: a document a pop-out window edits is not opened here; the hook
     // brings that window forward and answers true, and the open is dropped.
     void setEditedInOtherWindow(std::function<bool(const QUuid&)> focusOther) { m_editedInOtherWindow = std::move(focusOther); }
+    // The window layer's "Unsaved Changes" question (asked when autosave is off and the open
+    // document is left); none: the answer is Cancel.
+    void setUnsavedChangesPrompt(std::function<UnsavedChangesAnswer()> prompt)
+    {
+        m_options.unsavedChangesPrompt = std::move(prompt);
+    }
     // Whether a pop-out window edits the document (its revisions are restored there, not here).
     void setHasOpenPopOutSession(std::function<bool(const QUuid&)> hasSession)
     {

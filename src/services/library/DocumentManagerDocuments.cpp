@@ -180,7 +180,7 @@ QCoro::Task<bool> DocumentManager::flushAutosaveBeforeClosingActiveDocument()
         co_return true;
     setSaveStatus(SaveStatus::saving);
     auto token = std::make_shared<CancelFlag>();
-    const bool saved = co_await m_scope(saveCurrentDocument(false, token));
+    const bool saved = co_await m_scope(saveCurrentDocument(false, token, RevisionSnapshotStore::RecordKind::autosave));
     if (!saved && !token->cancelled) {
         setHasUnsavedChanges(true);
         setSaveStatus(SaveStatus::unsaved);
@@ -236,7 +236,7 @@ QCoro::Task<void> DocumentManager::closeWithSave(CancelToken token)
         co_return;
     }
     setSaveStatus(SaveStatus::saving);
-    const bool saved = co_await m_scope(saveCurrentDocument(false, token));
+    const bool saved = co_await m_scope(saveCurrentDocument(false, token, RevisionSnapshotStore::RecordKind::autosave));
     if (saved) {
         setCurrentDocument(std::nullopt);
         setSaveStatus(SaveStatus::idle);

@@ -129,7 +129,8 @@ QCoro::Task<bool> DocumentManager::saveBeforeQuitting()
         // setting says.
         if (m_currentDocument && m_hasUnsavedChanges) {
             setSaveStatus(SaveStatus::saving);
-            const bool saved = co_await m_scope(saveCurrentDocument(false));
+            const bool saved = co_await m_scope(
+                saveCurrentDocument(false, {}, RevisionSnapshotStore::RecordKind::autosave));
             setSaveStatus(saved ? SaveStatus::saved : SaveStatus::unsaved);
             safe = saved;
         }

@@ -94,7 +94,10 @@ QCoro::Task<void> DocumentManager::runSaveTask(std::optional<std::chrono::millis
     // What the author typed since the editor last handed it over goes into this save too.
     flushOpenEditor();
     setSaveStatus(SaveStatus::saving);
-    const bool saved = co_await m_scope(saveCurrentDocument(false, token));
+    // A save after a pause in typing is an autosave; Save itself (no delay) keeps a revision.
+    const auto revision =
+        delay ? RevisionSnapshotStore::RecordKind::autosave : RevisionSnapshotStore::RecordKind::checkpoint;
+    const bool saved = co_await m_scope(saveCurrentDocument(false, token, revision));
     if (isCurrentSaveTask(token))
         m_saveTask->writing = false;
     if (saved) {
@@ -136,7 +139,8 @@ void DocumentManager::cancelPendingSave()
         setSaveStatus(SaveStatus::idle);
 }
 
-QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelToken token)
+QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelToken token,
+                                                       RevisionSnapshotStore::RecordKind revisionKind)
 {
     if (m_isRestoringRevision && !forRestore)
         co_return false;
@@ -149,7 +153,7 @@ QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelTo
             co_return false;
         const WritingDocument copy = *m_currentDocument;
         const quint64 revision = m_editRevision;
-        auto persisted = co_await m_scope(m_writer.persistDocumentSnapshot(copy, std::nullopt, token));
+        auto persisted = co_await m_scope(m_writer.persistDocumentSnapshot(copy, std::nullopt, token, revisionKind));
         if (!persisted) {
             if (m_entries.isDeleted(copy.id) || isCancelled(token) || persisted.error().isCancellation())
                 co_return false;

@@ -85,7 +85,8 @@ std::optional<LibraryError> DocumentWriter::turnChecks(const QUuid& id, const Ca
 
 QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::persistDocumentSnapshot(WritingDocument document,
                                                                                    std::optional<QByteArray> restoreData,
-                                                                                   CancelToken token)
+                                                                                   CancelToken token,
+                                                                                   RevisionSnapshotStore::RecordKind revision)
 {
     const QUuid id = document.id;
     if (m_with.entries.isDeleted(id))
@@ -106,7 +107,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::persistDocumentSnapshot(
     const bool holding = co_await m_scope(takeWriteTurn(id));
     if (!holding)
         co_return Unexpected(LibraryError::cancelled());
-    auto result = co_await m_scope(writeDocument(std::move(document), std::move(restoreData), token));
+    auto result = co_await m_scope(writeDocument(std::move(document), std::move(restoreData), token, revision));
     releaseWriteTurn(id);
     endWrite(id);
     co_return result;
@@ -114,7 +115,8 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::persistDocumentSnapshot(
 
 QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDocument working,
                                                                         std::optional<QByteArray> restoreData,
-                                                                        CancelToken token)
+                                                                        CancelToken token,
+                                                                        RevisionSnapshotStore::RecordKind revision)
 {
     const QUuid id = working.id;
     if (auto failure = turnChecks(id, token))
@@ -169,7 +171,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
         m_listener.saved(saved, LibraryFiles::contentHash(data));
         // A restored draft's history is written by the restore itself.
         if (!restoreData)
-            m_with.revisions.recordRevision(saved, data, payload);
+            m_with.revisions.recordRevision(saved, data, payload, revision);
     };
 
     // A: the author's own file outside the library.

@@ -71,9 +71,11 @@ public:
     // Writes `document` in its saved format: its outside file when it has one (falling back to
     // the library's storage when that fails and the text is not empty), else the library file.
     // With `restoreData` these exact bytes are written, as the restore of a revision.
-    QCoro::Task<SaveResult> persistDocumentSnapshot(WritingDocument document,
-                                                    std::optional<QByteArray> restoreData = std::nullopt,
-                                                    CancelToken token = {});
+    // `revision`: how the saved state joins the revision history (an autosave may take the
+    // place of the newest revision of its stretch of work).
+    QCoro::Task<SaveResult> persistDocumentSnapshot(
+        WritingDocument document, std::optional<QByteArray> restoreData = std::nullopt, CancelToken token = {},
+        RevisionSnapshotStore::RecordKind revision = RevisionSnapshotStore::RecordKind::checkpoint);
     // Returns once no write of the document runs, or once `token` is cancelled.
     QCoro::Task<void> drainSaves(QUuid id, CancelToken token = {});
 
@@ -86,7 +88,7 @@ private:
     void endWrite(const QUuid& id);
     std::optional<LibraryError> turnChecks(const QUuid& id, const CancelToken& token) const;
     QCoro::Task<SaveResult> writeDocument(WritingDocument working, std::optional<QByteArray> restoreData,
-                                          CancelToken token);
+                                          CancelToken token, RevisionSnapshotStore::RecordKind revision);
     QCoro::Task<Expected<std::optional<QString>, LibraryError>> preserveSavedContentBeforeClearing(
         WritingDocument document, QString path, QByteArray newData, bool isRestore);
     QCoro::Task<Expected<std::optional<QString>, LibraryError>> keepOutsideVersionIfChanged(

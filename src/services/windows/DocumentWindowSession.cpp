@@ -36,7 +36,7 @@ DocumentWindowSession::DocumentWindowSession(WritingDocument document, DocumentM
     m_autosave.setSingleShot(true);
     connect(&m_autosave, &QTimer::timeout, this, [this] {
         const CancelToken token = startSaveTask();
-        runSave(false, token);
+        runSave(false, token, RevisionSnapshotStore::RecordKind::autosave);
     });
     refreshStats();
 }
@@ -163,10 +163,11 @@ void DocumentWindowSession::scheduleSave(std::chrono::milliseconds delay)
     m_autosave.start(delay);
 }
 
-QCoro::Task<void> DocumentWindowSession::runSave(bool requireLatestRevision, CancelToken token)
+QCoro::Task<void> DocumentWindowSession::runSave(bool requireLatestRevision, CancelToken token,
+                                                RevisionSnapshotStore::RecordKind revisionKind)
 {
     QPointer<DocumentWindowSession> self(this);
-    auto saving = performSave(requireLatestRevision, false, token);
+    auto saving = performSave(requireLatestRevision, false, token, revisionKind);
     const bool saved = co_await std::move(saving);
     if (!self || m_saveTask != token)
         co_return;
@@ -187,7 +188,8 @@ void DocumentWindowSession::manualSave()
     runSave(true, token);
 }
 
-QCoro::Task<bool> DocumentWindowSession::performSave(bool requireLatestRevision, bool forRestore, CancelToken own)
+QCoro::Task<bool> DocumentWindowSession::performSave(bool requireLatestRevision, bool forRestore, CancelToken own,
+                                                    RevisionSnapshotStore::RecordKind revisionKind)
 {
     if (m_isRestoringRevision && !forRestore)
         co_return false;
@@ -199,7 +201,7 @@ QCoro::Task<bool> DocumentWindowSession::performSave(bool requireLatestRevision,
         setSaveStatus(SaveStatus::saving);
         // Awaited calls are built before the wait (g++ 12 frees temporaries of a co_await
         // expression twice).
-        auto writing = m_library.writer().persistDocumentSnapshot(snapshot, std::nullopt, own);
+        auto writing = m_library.writer().persistDocumentSnapshot(snapshot, std::nullopt, own, revisionKind);
         auto persisted = co_await m_scope(std::move(writing));
         if (!persisted) {
             if (isCancelled(own) || persisted.error().isCancellation())

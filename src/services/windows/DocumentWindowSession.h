@@ -71,7 +71,10 @@ public:
     // True when the copy's edits are on disk or nothing needed saving. With
     // `requireLatestRevision` an edit made during the write is written by another pass.
     // `own` is the task the save runs in (it is never cancelled by its own retry).
-    QCoro::Task<bool> performSave(bool requireLatestRevision, bool forRestore, CancelToken own = {});
+    // `revisionKind`: an autosave's revision may take the place of the newest one of its stretch.
+    QCoro::Task<bool> performSave(bool requireLatestRevision, bool forRestore, CancelToken own = {},
+                                  RevisionSnapshotStore::RecordKind revisionKind =
+                                      RevisionSnapshotStore::RecordKind::checkpoint);
     void saveAs();
     void renameDocument(const QString& title);
     QCoro::Task<Expected<QString, QString>> exportSubmissionDocX();
@@ -123,7 +126,9 @@ private:
     void setDocument(WritingDocument document);
     void cancelSaveTask();
     CancelToken startSaveTask();
-    QCoro::Task<void> runSave(bool requireLatestRevision, CancelToken token);
+    QCoro::Task<void> runSave(bool requireLatestRevision, CancelToken token,
+                              RevisionSnapshotStore::RecordKind revisionKind =
+                                  RevisionSnapshotStore::RecordKind::checkpoint);
     void scheduleSave(std::chrono::milliseconds delay);
     QCoro::Task<void> resetStatusAfterDelay();
     void applyPersistenceMetadata(const WritingDocument& saved, const WritingDocument& snapshot);

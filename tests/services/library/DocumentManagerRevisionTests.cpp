@@ -188,6 +188,56 @@ TEST_F(RevisionLibraryTest, EverySaveIsARevisionAndTheHistoryLeavesWithTheDocume
     EXPECT_FALSE(QFileInfo::exists(historyFolder(second.id)));
 }
 
+// Autosaves every few seconds share one revision per stretch of work, so the history reaches
+// back hours rather than the last minute; a save the author asks for and a restore each keep a
+// revision of their own, and the history stays one chain from revision to revision.
+TEST_F(RevisionLibraryTest, AutosavesShareARevisionPerStretchWhileSavesAndRestoresKeepTheirOwn)
+{
+    using namespace std::chrono_literals;
+    test::ManualClock clock;
+    auto library = make([&](DocumentManager::Options& o) { o.clock = &clock; });
+    library->setAutoSaveEnabled(true);
+    const QUuid id = library->createDocument(QStringLiteral("Draft"), true).id;
+    // The author works for a while, types, and the autosave delay passes.
+    const auto autosave = [&](const QString& text, std::chrono::minutes later) {
+        clock.advance(later);
+        setText(*library, text);
+        clock.advance(3s);
+        ASSERT_TRUE(pumpUntil([&] { return !library->hasUnsavedChanges(); }));
+        drain(*library);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("One"), 0min));
+    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("One two"), 1min));
+    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("One two three"), 1min));
+    EXPECT_EQ(texts(snapshots(*library, id)), QStringList{QStringLiteral("One two three")});
+
+    setText(*library, QStringLiteral("Kept by hand"));
+    library->manualSave();
+    ASSERT_TRUE(pumpUntil([&] { return !library->hasUnsavedChanges(); }));
+    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("After the save"), 1min));
+    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("After the save, more"), 5min));
+    // A stretch that has run its time starts a new revision.
+    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("Much later"), 16min));
+    auto all = snapshots(*library, id);
+    ASSERT_EQ(texts(all), (QStringList{"One two three", "Kept by hand", "After the save, more", "Much later"}));
+
+    auto restored = awaitResult(library->restoreActiveRevision(all[1].id, id));
+    ASSERT_TRUE(restored) << restored.error().description().toStdString();
+    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("After the restore"), 1min));
+    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("After the restore, again"), 1min));
+    all = snapshots(*library, id);
+    ASSERT_EQ(texts(all), (QStringList{"One two three", "Kept by hand", "After the save, more", "Much later",
+                                       "Kept by hand", "After the restore, again"}));
+    EXPECT_FALSE(all[0].previousID);
+    EXPECT_FALSE(all[0].change);
+    for (size_t i = 1; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].previousID, all[i - 1].id) << i;
+        EXPECT_EQ(all[i].change, RevisionSnapshotStore::TextChange::from(all[i - 1].text, all[i].text)) << i;
+    }
+    EXPECT_EQ(QDir(historyFolder(id)).entryList({QStringLiteral("*.plist")}, QDir::Files).size(), 6);
+}
+
 // A payload that cannot be built never stops a save: the file is written and the revision is
 // kept without a payload.
 TEST_F(RevisionLibraryTest, APayloadThatCannotBeBuiltStillSavesTheDocument)

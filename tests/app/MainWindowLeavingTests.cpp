@@ -1,0 +1,290 @@
+// Leaving a draft with unsaved words while autosave is off, in the main window as the
+// application builds it: every way of leaving asks "Unsaved Changes", and Save, Don't Save and
+// Cancel each do their part, with the words checked on disk.
+
+#include "app/ApplicationDelegate.h"
+#include "app/ApplicationEntry.h"
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "support/LibraryTestSupport.h"
+#include "platform/text/RtfReader.h"
+#include "viewmodels/FileImportEntry.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/main/MainAppView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+
+namespace {
+
+enum class Leave { closeWindow, switchDraft, newDocument, importing, openFromLibrary };
+enum class Answer { save, dontSave, cancel };
+
+const char* name(Leave leave)
+{
+    switch (leave) {
+    case Leave::closeWindow: return "closing the window";
+    case Leave::switchDraft: return "switching drafts";
+    case Leave::newDocument: return "a new document";
+    case Leave::importing: return "an import";
+    case Leave::openFromLibrary: return "Open from Library";
+    }
+    return "";
+}
+
+QString buttonText(Answer answer)
+{
+    switch (answer) {
+    case Answer::save: return QStringLiteral("Save");
+    case Answer::dontSave: return QStringLiteral("Don't Save");
+    case Answer::cancel: return QStringLiteral("Cancel");
+    }
+    return {};
+}
+
+class MainWindowLeavingTest : public test::LibraryFolderTest {
+protected:
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+    WritingDocument alder;
+    WritingDocument birch;
+    QString importFile;
+    int quits = 0;
+    int rounds = 0;
+
+    // A library with two drafts, "Alder" saved and open in the main window, autosave off.
+    void start()
+    {
+        app.reset();
+        library.reset();
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        OnboardingManager::shared().completeOnboarding();
+        // A library folder and settings of their own each time: the drafts of an earlier round
+        // stay out of the catalog.
+        settings = Settings::inMemory();
+        auto options = libraryOptions();
+        options.localDocumentsDirectoryOverride = root.filePath(QStringLiteral("library-%1").arg(++rounds));
+        library = std::make_unique<DocumentManager>(std::move(options));
+        library->setAutoSaveEnabled(false);
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        library->configure(&container->mainContext());
+        quits = 0;
+        app = std::make_unique<ApplicationWindow>(*library, *container, [this] { ++quits; });
+        window().resize(1200, 800);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+
+        birch = library->createDocument(QStringLiteral("Birch"), false);
+        alder = library->createDocument(QStringLiteral("Alder"), true);
+        library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Alder begins.")); });
+        library->markDocumentModified();
+        ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+        ASSERT_TRUE(pumpUntil([&] {
+            return window().documentEditor() && window().documentEditor()->isVisible()
+                && window().documentEditor()->editor();
+        }));
+        importFile = root.filePath(QStringLiteral("Fen Letters.txt"));
+        QFile text(importFile);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("Letters from the fen.");
+    }
+
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+        app.reset();
+    }
+
+    MainWindow& window() { return app->window(); }
+
+    // Types into the main window's editor with real key events until the library holds it.
+    void type(const QString& text)
+    {
+        QWidget* view = window().documentEditor()->editor()->textView();
+        window().activateWindow();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, text);
+        ASSERT_TRUE(pumpUntil([&] {
+            return library->hasUnsavedChanges() && library->currentDocument()->content.string().contains(text);
+        }));
+    }
+
+    QString alderOnDisk() const
+    {
+        return fileText(library->storageFolders().documentFile(alder));
+    }
+    static QString fileText(const QString& path)
+    {
+        auto text = RtfReader::read(test::readFile(path));
+        return text ? text->string() : QString();
+    }
+
+    // Runs `act` on the modal window once `find` finds it, without blocking: the modal windows
+    // here run loops of their own, one inside the other.
+    template <class Find, class Act>
+    static void whenShown(Find find, Act act, const char* what = "the expected window")
+    {
+        auto* poll = new QTimer;
+        poll->setInterval(20);
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        QObject::connect(poll, &QTimer::timeout, [poll, find, act, started, what] {
+            if (auto* shown = find()) {
+                poll->stop();
+                poll->deleteLater();
+                act(shown);
+            } else if (started->elapsed() > 10000) {
+                poll->stop();
+                poll->deleteLater();
+                ADD_FAILURE() << what << " did not show";
+            }
+        });
+        poll->start();
+    }
+
+    // Clicks the answer in the "Unsaved Changes" question once it shows; counts the questions.
+    int asked = 0;
+    void answerQuestion(Answer answer)
+    {
+        whenShown(
+            [] {
+                auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                return alert && alert->objectName() == QStringLiteral("unsavedChangesAlert") ? alert : nullptr;
+            },
+            [this, answer](QMessageBox* alert) {
+                ++asked;
+                EXPECT_EQ(alert->text(), QStringLiteral("Unsaved Changes"));
+                EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Save"));
+                for (QAbstractButton* b : alert->buttons())
+                    if (b->text() == buttonText(answer))
+                        return b->click();
+                ADD_FAILURE() << "no button " << buttonText(answer).toStdString();
+            },
+            "the question");
+    }
+
+    QAction* fileAction(const QString& text)
+    {
+        for (QAction* a : window().findChildren<QAction*>())
+            if (a->text() == text)
+                return a;
+        ADD_FAILURE() << "no action " << text.toStdString();
+        return nullptr;
+    }
+
+    // Starts the leave as the author does; `done` says when it went ahead.
+    std::function<bool()> startLeaving(Leave leave)
+    {
+        const auto current = [this](const QString& title) {
+            return library->currentDocument() && library->currentDocument()->title == title;
+        };
+        switch (leave) {
+        case Leave::closeWindow:
+            window().close();
+            return [this] { return quits == 1; };
+        case Leave::switchDraft:
+            window().appState()->openManuscriptWorkspace(Uuid::canonical(birch.id), std::nullopt);
+            return [current] { return current(QStringLiteral("Birch")); };
+        case Leave::newDocument:
+            whenShown([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); },
+                      [](DocumentNameSheet* sheet) {
+                          sheet->nameField()->selectAll();
+                          QTest::keyClicks(sheet->nameField(), QStringLiteral("Cedar"));
+                          QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+                      });
+            fileAction(QStringLiteral("New Document"))->trigger();
+            return [current] { return current(QStringLiteral("Cedar")); };
+        case Leave::importing:
+            app->entry().fileImport().handleFileImport({importFile});
+            return [this] {
+                return library->currentDocument()
+                    && library->currentDocument()->content.string().contains(QStringLiteral("Letters from the fen."));
+            };
+        case Leave::openFromLibrary:
+            whenShown([] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()); },
+                      [](QInputDialog* chooser) {
+                          chooser->setTextValue(QStringLiteral("Birch"));
+                          EXPECT_EQ(chooser->textValue(), QStringLiteral("Birch")) << chooser->comboBoxItems().join(u'|').toStdString();
+                          chooser->accept();
+                      },
+                      "the library chooser");
+            fileAction(QStringLiteral("Open from Library…"))->trigger();
+            return [current] { return current(QStringLiteral("Birch")); };
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+// Every leave, every answer: Save writes the words and goes on, Don't Save goes on and leaves
+// the file as it was, Cancel stays with the words still unsaved.
+TEST_F(MainWindowLeavingTest, EveryLeaveAsksAndEachAnswerDoesItsPart)
+{
+    for (Leave leave : {Leave::closeWindow, Leave::switchDraft, Leave::newDocument, Leave::importing,
+                        Leave::openFromLibrary}) {
+        for (Answer answer : {Answer::cancel, Answer::dontSave, Answer::save}) {
+            SCOPED_TRACE(std::string(name(leave)) + ", " + buttonText(answer).toStdString());
+            ASSERT_NO_FATAL_FAILURE(start());
+            const QString words = QStringLiteral(" Herons rose.");
+            ASSERT_NO_FATAL_FAILURE(type(words));
+            QSignalSpy quitCancelled(&app->delegate(), &ApplicationDelegate::terminationCancelled);
+            asked = 0;
+            answerQuestion(answer);
+            const auto wentAhead = startLeaving(leave);
+            ASSERT_TRUE(pumpUntil([&] { return asked == 1; }))
+                << "the question was not asked; open: "
+                << (library->currentDocument() ? library->currentDocument()->title.toStdString() : std::string("none"))
+                << ", status " << int(library->saveStatus()) << ", error " << library->errorMessage().toStdString()
+                << ", modal " << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->objectName().toStdString() : "");
+            if (answer == Answer::cancel) {
+                if (leave == Leave::closeWindow) {
+                    EXPECT_TRUE(pumpUntil([&] { return !quitCancelled.isEmpty(); }));
+                }
+                QTest::qWait(100);
+                EXPECT_EQ(quits, 0);
+                EXPECT_TRUE(library->currentDocument() && library->currentDocument()->id == alder.id);
+                EXPECT_TRUE(library->hasUnsavedChanges());
+                EXPECT_TRUE(window().isVisible());
+                EXPECT_TRUE(alderOnDisk().startsWith(QStringLiteral("Alder begins.")));
+                EXPECT_FALSE(alderOnDisk().contains(words));
+                continue;
+            }
+            EXPECT_TRUE(pumpUntil(wentAhead));
+            EXPECT_TRUE(alderOnDisk().startsWith(QStringLiteral("Alder begins.")));
+            EXPECT_EQ(alderOnDisk().contains(words), answer == Answer::save) << alderOnDisk().toStdString();
+            EXPECT_EQ(asked, 1);
+        }
+    }
+}
