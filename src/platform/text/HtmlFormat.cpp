@@ -80,13 +80,22 @@ std::optional<QString> HtmlFormat::extractTitleElement(const QByteArray& data)
     const auto text = PlainTextFormat::decode(data);
     if (!text)
         return std::nullopt;
-    static const QRegularExpression titleElement(QStringLiteral("(?is)<title[^>]*>(.*?)</title>"));
+    // The first match of "(?is)<title[^>]*>(.*?)</title>", found without a regular expression,
+    // which tries every "<title" against the rest of the text and takes quadratic time on a
+    // page of unclosed title tags. Only the first "<title" can match: a later one has its '>'
+    // no earlier and its "</title>" no earlier than the first.
     static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const auto match = titleElement.match(*text);
-    if (!match.hasMatch())
+    const qsizetype open = text->indexOf(QLatin1String("<title"), 0, Qt::CaseInsensitive);
+    if (open < 0)
         return std::nullopt;
-    QString title = match.captured(1);
+    const qsizetype contentStart = text->indexOf(u'>', open + 6);
+    if (contentStart < 0)
+        return std::nullopt;
+    const qsizetype close = text->indexOf(QLatin1String("</title>"), contentStart + 1, Qt::CaseInsensitive);
+    if (close < 0)
+        return std::nullopt;
+    QString title = text->mid(contentStart + 1, close - contentStart - 1);
     title.remove(tag);
     title.replace(blanks, QStringLiteral(" "));
     title = trimSpacesAndLineBreaks(title);

@@ -65,7 +65,9 @@ struct Attribute {
 };
 
 struct Token {
-    enum Kind { text, startTag, endTag, other } kind = text;
+    // rawText: the content of a raw-text element (script, style, title...), `name` being the
+    // element's; bogus: markup that shows nothing and is dropped ("</ x>").
+    enum Kind { text, startTag, endTag, other, rawText, bogus } kind = text;
     qsizetype from = 0, to = 0;   // the token's characters in the input
     QString name;                 // lower-case tag name
     bool selfClosing = false;
@@ -150,6 +152,12 @@ private:
                 qsizetype end = s.indexOf(u'>', i);
                 end = end < 0 ? n : end + 1;
                 tokens.push_back(token(Token::other, i, end));
+                i = end;
+            } else if (i + 1 < n && s[i + 1] == u'/' && !(i + 2 < n && isAsciiLetter(s[i + 2]))) {
+                // "</" not followed by a name is a comment to the next '>' that browsers hide.
+                qsizetype end = s.indexOf(u'>', i);
+                end = end < 0 ? n : end + 1;
+                tokens.push_back(token(Token::bogus, i, end));
                 i = end;
             } else if (i + 2 < n && s[i + 1] == u'/' && isAsciiLetter(s[i + 2])) {
                 Token t = token(Token::endTag, i, i);
@@ -238,7 +246,7 @@ private:
         tokens.push_back(std::move(t));
         qsizetype next = tokens.back().to;
         // Raw text runs to its own end tag; it holds no tags.
-        const QString& name = tokens.back().name;
+        const QString name = tokens.back().name;
         if (isRawText(name) && !tokens.back().selfClosing) {
             qsizetype end = next;
             while (true) {
@@ -249,8 +257,11 @@ private:
             }
             if (end < 0)
                 end = n;
-            if (end > next)
-                tokens.push_back(token(Token::other, next, end));
+            if (end > next) {
+                Token content = token(Token::rawText, next, end);
+                content.name = name;
+                tokens.push_back(std::move(content));
+            }
             next = end;
         }
         return next;
@@ -330,7 +341,7 @@ private:
                     tables.emplace_back();
                     openTables.push_back(t.table);
                 } else if (isTableStructure(t.name)) {
-                    t.table = openTables.empty() ? -1 : openTables.back();
+                    t.table = tableOf(t.name);
                     if (t.table >= 0)
                         measureCell(t);
                 }
@@ -341,7 +352,7 @@ private:
                     continue;
                 }
                 if (isTableStructure(t.name))
-                    t.table = openTables.empty() ? -1 : openTables.back();
+                    t.table = tableOf(t.name);
                 qsizetype at = qsizetype(stack.size()) - 1;
                 while (at >= 0 && stack[size_t(at)].first != t.name)
                     --at;
@@ -359,6 +370,22 @@ private:
         }
         while (!stack.empty())
             pop();
+    }
+
+    // The table a piece of table structure belongs to: the innermost open table; rows and cells
+    // outside any table all count as one table of their own, since Qt's reader builds their
+    // spans into a grid just the same. None for other structure outside a table.
+    int tableOf(const QString& name)
+    {
+        if (!openTables.empty())
+            return openTables.back();
+        if (name != u"tr" && name != u"td" && name != u"th")
+            return -1;
+        if (strayTable < 0) {
+            strayTable = int(tables.size());
+            tables.emplace_back();
+        }
+        return strayTable;
     }
 
     void measureCell(const Token& t)
@@ -397,9 +424,20 @@ private:
         QString out;
         out.reserve(s.size() + s.size() / 16);
         for (const Token& t : tokens) {
-            if (t.dropped)
+            if (t.dropped || t.kind == Token::bogus)
                 continue;
             const QStringView raw = QStringView(s).mid(t.from, t.to - t.from);
+            if (t.kind == Token::rawText) {
+                appendRawText(out, raw, t.name);
+                continue;
+            }
+            if (t.kind == Token::text && raw == u"<") {
+                // A '<' that starts no markup is text; Qt's reader would take it for the start
+                // of a tag and could read what follows, a comment opening included, as markup
+                // this pass never saw.
+                out += QStringLiteral("&lt;");
+                continue;
+            }
             const Table::Shape shape = t.table >= 0 ? tables[size_t(t.table)].shape : Table::Shape::asWritten;
             if (t.kind == Token::startTag && (t.name == u"td" || t.name == u"th") && shape != Table::Shape::asWritten) {
                 if (shape == Table::Shape::paragraphs)
@@ -429,6 +467,35 @@ private:
                 out += raw;
         }
         return out;
+    }
+
+    // The content of a raw-text element, in a form in which Qt's reader finds no tags: Qt reads
+    // tags inside script, style and title, so masses of them nest as deep as the depth limit
+    // forbids elsewhere. A title loses the tags in it (as the title lookup does); elsewhere a
+    // '<' becomes "&lt;", except where it opens a comment, which old pages put around style
+    // sheets.
+    static void appendRawText(QString& out, QStringView raw, const QString& element)
+    {
+        bool title = element == u"title";
+        qsizetype from = 0;
+        for (qsizetype i = raw.indexOf(u'<'); i >= 0; i = raw.indexOf(u'<', from)) {
+            out += raw.mid(from, i - from);
+            if (title) {
+                const qsizetype close = raw.indexOf(u'>', i);
+                title = close >= 0;   // with no '>' left, no later '<' ends a tag either
+                if (close >= 0) {
+                    from = close + 1;
+                    continue;
+                }
+            } else if (raw.mid(i, 4) == u"<!--") {
+                out += u"<!--";
+                from = i + 4;
+                continue;
+            }
+            out += QStringLiteral("&lt;");
+            from = i + 1;
+        }
+        out += raw.mid(from);
     }
 
     // Copies text, replacing numeric character references that name no character by U+FFFD.
@@ -474,6 +541,7 @@ private:
     std::vector<std::pair<QString, qsizetype>> stack;   // open elements: name, token index
     std::vector<Table> tables;
     std::vector<int> openTables;
+    int strayTable = -1;
 };
 
 } // namespace

@@ -6,7 +6,12 @@
 // - table cell spans are clamped to 1000 columns and 65534 rows, as browsers do, and the cells of
 //   all tables together may span at most `maximumTableCells` grid cells (Qt builds every cell of
 //   the grid): a table over the budget loses its spans, and if it is still too large it is read
-//   as paragraphs, one per row, with the cells' text in them;
+//   as paragraphs, one per row, with the cells' text in them; rows and cells outside any table
+//   count as one table of their own;
+// - Qt's reader sees only the markup this pass sees: a '<' that starts no markup goes on as
+//   "&lt;", "</" without a name (which shows nothing) is dropped, and the content of script,
+//   style, textarea and xmp keeps no tag ('<' as "&lt;", comment openings kept), the title's
+//   none at all (its tags dropped, as the title lookup drops them);
 // - numeric character references that name no character (0, lone surrogates, past U+10FFFF)
 //   become U+FFFD, so the document read can always be saved as UTF-8.
 // Structure the pass does not need is copied through unchanged. It runs in time linear in the

@@ -41,13 +41,24 @@ QString LegacyWordReader::profileFolder()
 
 namespace {
 
-// Runs one conversion with the given profile; true when LibreOffice wrote `outputPath`.
-bool runConversion(const QString& program, const QString& profile, const QString& input, const QString& outputFolder,
-                   const QString& outputPath, int timeoutMs)
+enum class Conversion {
+    converted,
+    // LibreOffice ran to its end but wrote nothing: it could not load the document. Running it
+    // again, or with another profile, gives the same answer seconds later.
+    documentRefused,
+    // LibreOffice ran out of time: the document is too much for it, whatever the profile.
+    timedOut,
+    // LibreOffice crashed or ended with an error of its own: the profile may be at fault.
+    failed,
+};
+
+// Runs one conversion with the given profile.
+Conversion runConversion(const QString& program, const QString& profile, const QString& input,
+                         const QString& outputFolder, const QString& outputPath, int timeoutMs)
 {
     // A fresh profile can make LibreOffice set itself up, restart and exit (code 81) without
-    // converting; the second run finds the profile ready.
-    for (int attempt = 0; attempt < 2 && !QFileInfo::exists(outputPath); ++attempt) {
+    // converting; the second run finds the profile ready. Only that exit is run again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
@@ -57,14 +68,18 @@ bool runConversion(const QString& program, const QString& profile, const QString
         if (!process.waitForFinished(timeoutMs)) {
             process.kill();
             process.waitForFinished(5000);
-            return false;
+            return Conversion::timedOut;
         }
+        if (QFileInfo::exists(outputPath))
+            return Conversion::converted;
         if (process.exitStatus() != QProcess::NormalExit)
-            return false;
-        if (process.exitCode() != 0 && process.exitCode() != 81)
-            return false;
+            return Conversion::failed;
+        if (process.exitCode() == 0)
+            return Conversion::documentRefused;
+        if (process.exitCode() != 81)
+            return Conversion::failed;
     }
-    return QFileInfo::exists(outputPath);
+    return QFileInfo::exists(outputPath) ? Conversion::converted : Conversion::failed;
 }
 
 } // namespace
@@ -90,7 +105,7 @@ std::optional<AttributedString> LegacyWordReader::convertWithLibreOffice(const Q
     // serves every conversion. Two LibreOffice processes on one profile would hand their work to
     // each other, so only the holder of the profile's lock uses it; a conversion that finds it
     // busy (another import, in this process or another) uses a fresh profile of its own instead.
-    bool converted = false;
+    std::optional<Conversion> conversion;
     const QString shared = profileFolder();
     if (!shared.isEmpty() && QDir().mkpath(shared)) {
         QLockFile lock(shared + QStringLiteral(".lock"));
@@ -99,16 +114,18 @@ std::optional<AttributedString> LegacyWordReader::convertWithLibreOffice(const Q
             // A LibreOffice that ended without cleaning up leaves its own lock behind; with our
             // lock held no LibreOffice of ours is using the profile.
             QFile::remove(QDir(shared).filePath(QStringLiteral(".lock")));
-            converted = runConversion(program, shared, input, outputFolder, outputPath, timeoutMs);
-            if (!converted)
+            conversion = runConversion(program, shared, input, outputFolder, outputPath, timeoutMs);
+            if (conversion == Conversion::failed)
                 QDir(shared).removeRecursively();   // a damaged profile is set up afresh next time
             lock.unlock();
         }
     }
-    if (!converted)
-        converted = runConversion(program, work.filePath(QStringLiteral("profile")), input, outputFolder,
-                                  outputPath, timeoutMs);
-    if (!converted)
+    // A document LibreOffice refused, or spent all its time on, is not tried again with a
+    // profile of its own.
+    if (!conversion || conversion == Conversion::failed)
+        conversion = runConversion(program, work.filePath(QStringLiteral("profile")), input, outputFolder,
+                                   outputPath, timeoutMs);
+    if (conversion != Conversion::converted)
         return std::nullopt;
     QFile output(outputPath);
     if (!output.open(QIODevice::ReadOnly))

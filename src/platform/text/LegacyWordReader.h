@@ -2,9 +2,10 @@
 // Legacy Word (.doc, Word 97-2003) files. This platform has no reader of its own for them:
 // when LibreOffice is installed, the file is converted to RTF by LibreOffice running headless
 // (in a private temporary folder, with a private profile kept in the cache folder and reused, one
-// conversion at a time, under a time limit) and read with
-// RtfReader, keeping the formatting. Otherwise — or when the conversion fails — the text is
-// recovered: bytes that read as RTF are taken as RTF; a compound document is scanned
+// conversion at a time, under a time limit) and read with RtfReader, keeping the formatting. A
+// document LibreOffice cannot load, or does not convert in time, costs one run of it: it is not
+// tried again, and the shared profile is kept. Otherwise — or when the conversion fails — the
+// text is recovered: bytes that read as RTF are taken as RTF; a compound document is scanned
 // for runs of text; anything else is decoded as UTF-8 or Windows-1252. When nothing readable
 // is left, the author is told to save the file as .docx.
 //

@@ -32,6 +32,47 @@ QString trimmedBy(const QString& s, Pred pred)
 QString trimSpacesAndTabs(const QString& s) { return trimmedBy(s, isSpaceOrTab); }
 QString trimSpacesAndLineBreaks(const QString& s) { return trimmedBy(s, isSpaceOrLineBreak); }
 
+// The text of a YAML double-quoted scalar (without its quotes): its backslash escapes, which
+// the Markdown export writes for a title with quotes or backslashes in it, become the characters
+// they stand for, so that the title reads back as it was written. An escape YAML does not know
+// stays as written.
+QString yamlDoubleQuotedContent(const QString& quoted)
+{
+    QString out;
+    out.reserve(quoted.size());
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        const QChar c = quoted[i];
+        if (c != u'\\' || i + 1 >= quoted.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = quoted[i + 1];
+        int digits = 0;
+        switch (next.unicode()) {
+        case u'\\': out += u'\\'; ++i; continue;
+        case u'"': out += u'"'; ++i; continue;
+        case u'/': out += u'/'; ++i; continue;
+        case u'n': out += u'\n'; ++i; continue;
+        case u'r': out += u'\r'; ++i; continue;
+        case u't': out += u'\t'; ++i; continue;
+        case u'x': digits = 2; break;
+        case u'u': digits = 4; break;
+        case u'U': digits = 8; break;
+        default: out += c; continue;
+        }
+        bool ok = false;
+        const uint code = i + 2 + digits <= quoted.size() ? QStringView(quoted).mid(i + 2, digits).toUInt(&ok, 16) : 0;
+        if (!ok || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            out += c;
+            continue;
+        }
+        const char32_t character = code;
+        out += QString::fromUcs4(&character, 1);
+        i += 1 + digits;
+    }
+    return out;
+}
+
 } // namespace
 
 MarkdownFormat::FrontMatter MarkdownFormat::extractFrontMatter(const QString& input)
@@ -52,9 +93,9 @@ MarkdownFormat::FrontMatter MarkdownFormat::extractFrontMatter(const QString& in
         if (!line.toLower().startsWith(QStringLiteral("title:")))
             continue;
         QString value = trimSpacesAndLineBreaks(line.mid(6));
-        if (value.size() >= 2
-            && ((value.startsWith(u'"') && value.endsWith(u'"'))
-                || (value.startsWith(u'\'') && value.endsWith(u'\''))))
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = yamlDoubleQuotedContent(value.mid(1, value.size() - 2));
+        else if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\''))
             value = value.mid(1, value.size() - 2);
         if (!value.isEmpty())
             result.title = value;
@@ -110,6 +151,48 @@ std::optional<QString> MarkdownFormat::extractLeadingTitle(const QString& input)
     return std::nullopt;
 }
 
+QString MarkdownFormat::withoutRepeatedTitle(const QString& body, const QString& title)
+{
+    // The first line that is not blank, and the line feed after it.
+    qsizetype start = 0;
+    while (true) {
+        qsizetype end = body.indexOf(u'\n', start);
+        if (end < 0)
+            end = body.size();
+        const QString line = trimSpacesAndTabs(body.mid(start, end - start));
+        if (!line.isEmpty()) {
+            // The heading as the Markdown export writes the title: escaped, so compared with
+            // its escapes taken away (or as written, for a title that ends in '#').
+            QString written = QStringLiteral("# ");
+            for (QChar c : title) {
+                if (QStringView(u"\\`*_[]#!").contains(c))
+                    written += u'\\';
+                written += c;
+            }
+            const auto heading = extractATXHeadingTitle(line);
+            if (line != written && !(heading && unescaped(*heading) == title))
+                return body;
+            return body.mid(std::min(body.size(), end + 1));
+        }
+        if (end >= body.size())
+            return body;
+        start = end + 1;
+    }
+}
+
+QString MarkdownFormat::unescaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && i + 1 < text.size()
+            && QStringView(u"!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~").contains(text[i + 1]))
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
 Expected<MarkdownFormat::ReadResult, FormatError> MarkdownFormat::read(const QByteArray& data)
 {
     auto decoded = PlainTextFormat::decode(data);
@@ -117,9 +200,11 @@ Expected<MarkdownFormat::ReadResult, FormatError> MarkdownFormat::read(const QBy
         return Unexpected(decoded.error());
     QString text = *decoded;
     text.replace(PlainTextFormat::pageBreakComment, QStringLiteral("\f"));
-    const FrontMatter matter = extractFrontMatter(text);
+    FrontMatter matter = extractFrontMatter(text);
     ReadResult result;
     result.title = matter.title ? matter.title : extractLeadingTitle(matter.body);
+    if (matter.title)
+        matter.body = withoutRepeatedTitle(matter.body, *matter.title);
 
     result.content = MarkdownReader::read(matter.body);
     return result;

@@ -1,6 +1,8 @@
 #pragma once
 // Markdown files: reading with MarkdownReader (with front matter, a title from the front matter
-// or a leading heading, and page-break comments turned into form feeds), and writing attribute
+// or a leading heading, and page-break comments turned into form feeds; a double-quoted title
+// of the front matter is read with its YAML escapes, and a heading repeating that title as the
+// body's first line is the exported title line, not text), and writing attribute
 // runs as Markdown emphasis, underline, strikethrough and links. Each paragraph is written as a
 // Markdown paragraph of its own (a blank line between two) and emphasis is closed before every
 // paragraph end and page break, so what is written reads back as the same paragraphs, page
@@ -41,6 +43,13 @@ public:
     static std::optional<QString> extractATXHeadingTitle(const QString& line);
     static bool isSetextHeadingUnderline(const QString& line);
     static QString toMarkdown(const AttributedString& text);
+    // The body without its first line when that line is a heading that repeats the front
+    // matter's title: the form the Markdown export writes (front matter, then the title as a
+    // heading, then the text), so that a document exported and imported again does not gain
+    // its title as a paragraph of text each time round.
+    static QString withoutRepeatedTitle(const QString& body, const QString& title);
+    // Text with its backslash escapes of ASCII punctuation taken away.
+    static QString unescaped(const QString& text);
     static QString escape(const QString& text);
 };
 

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace mirefell {
 
@@ -49,9 +50,43 @@ std::vector<TextRange> PageBreakFormatter::markerRanges(const AttributedString& 
 
 void PageBreakFormatter::normalizeMarkers(AttributedString& text)
 {
-    const QString s = text.string();
-    for (qsizetype i = s.indexOf(QChar(0x0C)); i >= 0; i = s.indexOf(QChar(0x0C), i + 1))
-        text.addAttribute({int(i), 1}, markerAttributeKey, markerAttributeValue);
+    // One pass over the runs: tagging the form feeds one by one splits the run list at each
+    // of them, time quadratic in their number (a text of thousands of page breaks).
+    const QString& s = text.string();
+    if (!s.contains(QChar(0x0C)))
+        return;
+    std::vector<AttributedString::Run> tagged;
+    tagged.reserve(text.runs().size());
+    // The tagged form of each attribute set, made once.
+    std::unordered_map<const TextAttributes*, SharedTextAttributes> taggedSets;
+    const auto taggedFrom = [&](const SharedTextAttributes& attributes) {
+        auto [it, added] = taggedSets.try_emplace(attributes.get());
+        if (added) {
+            TextAttributes copy = *attributes;
+            copy.custom.insert(markerAttributeKey, markerAttributeValue);
+            it->second = AttributedString::share(copy);
+        }
+        return it->second;
+    };
+    const auto& runs = text.runs();
+    qsizetype feed = s.indexOf(QChar(0x0C));   // the next form feed not yet tagged
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const int end = r + 1 < runs.size() ? runs[r + 1].start : text.length();
+        int from = runs[r].start;
+        while (from < end) {
+            if (feed >= 0 && feed < from)
+                feed = s.indexOf(QChar(0x0C), from);
+            if (feed < 0 || feed >= end) {
+                tagged.push_back({from, runs[r].attributes});
+                break;
+            }
+            if (feed > from)
+                tagged.push_back({from, runs[r].attributes});
+            tagged.push_back({int(feed), taggedFrom(runs[r].attributes)});
+            from = int(feed) + 1;
+        }
+    }
+    text = AttributedString::fromRuns(s, std::move(tagged));
 }
 
 AttributedString PageBreakFormatter::removingMarkers(const AttributedString& text)

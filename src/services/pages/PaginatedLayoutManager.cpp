@@ -684,6 +684,11 @@ void PaginatedLayoutManager::drawPageText(QPainter* painter, int page, const Pai
         const double firstTop = layout->position().y() + layout->lineAt(0).y();
         if (pageOfY(firstTop) > page)
             break;
+        // A layout drops its shaped text after every drawing unless told to keep it: a
+        // paragraph over many pages would be shaped again, whole, for each of its pages.
+        const QTextLine lastLineOfBlock = layout->lineAt(layout->lineCount() - 1);
+        if (pageOfY(firstTop) != pageOfY(layout->position().y() + lastLineOfBlock.y()))
+            layout->setCacheEnabled(true);
         QList<QTextLayout::FormatRange> ranges;
         const int blockStart = block.position();
         const int blockEnd = blockStart + block.length();

@@ -16,6 +16,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -71,13 +73,78 @@ TEST(HostileImport, HtmlThatOnceCrashedOrHungReadsWithItsText)
     // Bounding keeps what is within its limits as written, and clamps spans as browsers do.
     const QString ordinary = QStringLiteral("<p>One <b>two</b></p><table><tr><td colspan=\"2\">a</td></tr></table>");
     EXPECT_EQ(HtmlInputBounds::bound(ordinary), ordinary);
-    EXPECT_EQ(HtmlInputBounds::bound("<td colspan=99999 rowspan='70000'>x"), "<td colspan=\"1000\" rowspan=\"65534\">x");
+    EXPECT_EQ(HtmlInputBounds::bound("<table><tr><td colspan=99999>x</table><table><tr><td rowspan='70000'>y</table>"),
+              "<table><tr><td colspan=\"1000\">x</table><table><tr><td rowspan=\"65534\">y</table>");
     const QString deep = HtmlInputBounds::bound(repeated("<b>", 1000) + "x" + repeated("</b>", 1000));
     EXPECT_EQ(deep.count("<b>"), HtmlInputBounds::maximumDepth);
     EXPECT_EQ(deep.count("</b>"), HtmlInputBounds::maximumDepth);
     // Siblings that HTML closes implicitly are no nesting.
     EXPECT_EQ(HtmlInputBounds::bound(repeated("<p>x", 1000)).count("<p>"), 1000);
     EXPECT_EQ(HtmlInputBounds::bound("<ul>" + repeated("<li>x", 1000)).count("<li>"), 1000);
+}
+
+TEST(HostileImport, HtmlReaderSeesOnlyTheMarkupTheBoundsSee)
+{
+    // Each case once reached Qt's reader as markup the bounding pass had not counted (stray
+    // rows, tags inside raw text, a stray '<' before a comment), costing seconds to minutes at
+    // full size; here each is small and checked for what it reads as.
+    const struct {
+        const char* name;
+        QString html;
+        QString text;
+        std::optional<QString> title;
+    } cases[] = {
+        {"a tag inside the title", "<title>A <b>B</b></title><p>body</p>", "body", "A B"},
+        {"stacked title tags", "<title>T" + repeated("<title>", 3000) + "</title><p>after</p>", "after", "T"},
+        {"stacked script tags", "<p>before</p>" + repeated("<script>", 3000) + "</script><p>after</p>",
+         "before\nafter", std::nullopt},
+        {"stacked style tags", "<p>before</p>" + repeated("<style>", 3000) + "</style><p>after</p>", "before\nafter",
+         std::nullopt},
+        {"a stray '<' before a comment", "<p>a <<!-- " + repeated("<b>", 3000) + "x -->after</p>", "a <after",
+         std::nullopt},
+        {"a '<' in text", "<p>1 < 2 and 3 > 2</p>", "1 < 2 and 3 > 2", std::nullopt},
+        {"an end tag without a name", "<p>x</ b>y</p>", "xy", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = HtmlFormat::read(c.html.toUtf8());
+        ASSERT_TRUE(result.hasValue());
+        EXPECT_EQ(result->content.string(), c.text);
+        EXPECT_EQ(result->title, c.title);
+        for (int i = 0; i < result->content.length(); ++i)
+            EXPECT_FALSE(isBold(result->content, i)) << i;
+    }
+    // An old page's style sheet inside a comment still reaches the reader as one.
+    const QString styled = QStringLiteral("<style><!-- p { color: red } --></style><p>x</p>");
+    EXPECT_EQ(HtmlInputBounds::bound(styled), styled);
+}
+
+TEST(HostileImport, StrayTableRowsCountTowardsTheCellBudget)
+{
+    // Rows and cells outside any table: Qt builds their spans into a grid all the same
+    // (10,000 rows of a clamped 2^31 span took minutes and gigabytes).
+    const QString spanned = "<p>start</p><td colspan=2147483647>x" + repeated("<tr>", 10000) + "<p>end x</p>";
+    const QString bounded = HtmlInputBounds::bound(spanned);
+    EXPECT_FALSE(bounded.contains("colspan"));
+    EXPECT_EQ(bounded.count("<tr>"), 10000);
+    const auto read = HtmlFormat::read(spanned.toUtf8());
+    ASSERT_TRUE(read.hasValue());
+    EXPECT_TRUE(read->content.string().startsWith("start\nx"));
+    EXPECT_TRUE(read->content.string().contains("end x"));
+    EXPECT_LT(read->content.length(), 30000);
+
+    // Every row keeps its text, in order; rows within the budget keep their spans.
+    QString rows;
+    for (int i = 0; i < 600; ++i)
+        rows += QStringLiteral("<tr><td colspan=999>row %1</td></tr>").arg(i);
+    const auto many = HtmlFormat::read(rows.toUtf8());
+    ASSERT_TRUE(many.hasValue());
+    qsizetype at = 0;
+    for (int i = 0; i < 600; ++i) {
+        at = many->content.string().indexOf(QStringLiteral("row %1").arg(i), at);
+        ASSERT_GE(at, 0) << i;
+    }
+    EXPECT_EQ(HtmlInputBounds::bound("<tr><td colspan=3>a</td></tr>"), "<tr><td colspan=\"3\">a</td></tr>");
 }
 
 TEST(HostileImport, MarkdownThatOnceTookQuadraticTimeReadsWithItsText)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -63,4 +64,37 @@ TEST(LegacyWordReader, ConvertsWithLibreOfficeAndRecoversTextWithoutIt)
     ASSERT_FALSE(nothing.hasValue());
     EXPECT_EQ(nothing.error(), LegacyWordReader::unreadableError());
     EXPECT_TRUE(nothing.error().message.contains("convert it to .docx"));
+}
+
+TEST(LegacyWordReader, ADocumentLibreOfficeCannotLoadCostsOneRunOfIt)
+{
+    // A damaged compound file: LibreOffice ends normally and writes nothing. It was run again,
+    // its shared profile thrown away and set up afresh for two more runs: four runs of seconds
+    // each where one gives the same answer.
+    const QString real = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    ASSERT_FALSE(real.isEmpty());
+    QTemporaryDir bin;
+    const QString log = bin.filePath(QStringLiteral("runs.log"));
+    // LibreOffice itself, behind a name that logs every start.
+    test::writeFile(bin.filePath(QStringLiteral("soffice")),
+                    QStringLiteral("#!/bin/sh\necho run >> '%1'\nexec '%2' \"$@\"\n").arg(log, real).toUtf8());
+    QFile::setPermissions(bin.filePath(QStringLiteral("soffice")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    ASSERT_EQ(LegacyWordReader::libreOfficeExecutable(), bin.filePath(QStringLiteral("soffice")));
+
+    const QByteArray damaged = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4088, '\0');
+    // The first conversion may set the shared profile up (a run that only restarts itself).
+    EXPECT_FALSE(LegacyWordReader::convertWithLibreOffice(damaged).has_value());
+    EXPECT_TRUE(QFileInfo::exists(QDir(LegacyWordReader::profileFolder()).filePath("user")));
+    QFile::remove(log);
+    const auto read = LegacyWordReader::read(damaged);
+    qputenv("PATH", path);
+    EXPECT_EQ(test::readFile(log).count("run"), 1);
+    // What LibreOffice refused is recovered without it.
+    const auto recovered = LegacyWordReader::recoverText(damaged);
+    ASSERT_EQ(read.hasValue(), recovered.hasValue());
+    if (read)
+        EXPECT_EQ(read->string(), recovered->string());
 }

@@ -5,6 +5,7 @@
 #include "services/export/DocumentExportService.h"
 #include "services/export/ExportFileInstaller.h"
 #include "services/export/ExportStatusCenter.h"
+#include "services/import/DocumentImportService.h"
 #include "support/LibraryTestSupport.h"
 #include "support/OutsideReaders.h"
 
@@ -93,6 +94,43 @@ TEST(MarkdownExport, FrontMatterTitleAndBodyAreEscaped)
     QString shown = title->trimmed();
     shown.replace(QStringLiteral("“"), QStringLiteral("\"")).replace(QStringLiteral("”"), QStringLiteral("\""));
     EXPECT_EQ(shown, QStringLiteral("Title: with \"quotes\""));
+}
+
+TEST(MarkdownExport, AnExportedFileImportedAndExportedAgainStaysAsItWas)
+{
+    // The export puts the title in the front matter and again as a heading above the text; the
+    // import once kept that heading as text, so every round gained a title paragraph (and a
+    // title with quotes gained backslashes).
+    QTemporaryDir dir;
+    WritingDocument document = sample(QStringLiteral("The \"Long\" Road\\Home #1"),
+                                      QStringLiteral("First paragraph.\nSecond *one*."));
+    QString previous;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const QString path = dir.filePath(QStringLiteral("round%1.md").arg(round));
+        ASSERT_TRUE(DocumentExportService::writeFormat(document, DocumentExportFormat::markdown, path));
+        const QString written = QString::fromUtf8(readAll(path));
+        if (round > 1)
+            EXPECT_EQ(written, previous);
+        previous = written;
+
+        auto imported = DocumentImportService::importDocument(readAll(path), path);
+        ASSERT_TRUE(imported.hasValue());
+        EXPECT_EQ(imported->title, QStringLiteral("The \"Long\" Road\\Home #1"));
+        EXPECT_EQ(imported->content.string(), QStringLiteral("First paragraph.\nSecond *one*."));
+        imported->id = document.id;
+        imported->lastModified = document.lastModified;
+        document = std::move(*imported);
+    }
+
+    // A heading that is not the title, or a title heading without front matter, stays text.
+    const auto other = DocumentImportService::readMarkdown("---\ntitle: Book\n---\n\n# Chapter One\n\nText");
+    ASSERT_TRUE(other.hasValue());
+    EXPECT_EQ(other->content.string(), QStringLiteral("Chapter One\nText"));
+    const auto bare = DocumentImportService::readMarkdown("# Book\n\nText");
+    ASSERT_TRUE(bare.hasValue());
+    EXPECT_EQ(bare->title, QStringLiteral("Book"));
+    EXPECT_EQ(bare->content.string(), QStringLiteral("Book\nText"));
 }
 
 TEST(DocumentExport, EveryWrittenFormatLandsInItsOwnTemporaryFolder)

@@ -1,0 +1,112 @@
+// mirefell-hostile-bench [--write FOLDER]
+// Hostile inputs of under 1 MB that once took seconds or minutes: HTML of stray table rows with
+// huge column spans, masses of <title>, <script> and <style> tags, a stray "<" before an
+// unclosed comment, texts of thousands of page breaks or hundreds of thousands of tabs, and a
+// damaged .doc file. Each input is generated here and run through the document import (and,
+// for the page-layout cases, the PDF export), as the application runs them. Prints one
+// "case seconds" line per input; quote Release builds. With --write the inputs are also written
+// to FOLDER (named by case, with the extension the import detects), for mirefell-convert or
+// LibreOffice alone.
+
+#include "models/writing/PageConfiguration.h"
+#include "services/export/PDFExportService.h"
+#include "services/import/DocumentImportService.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+using namespace mirefell;
+
+namespace {
+
+QByteArray repeated(const QByteArray& piece, int times)
+{
+    QByteArray out;
+    out.reserve(piece.size() * times);
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+struct Case {
+    const char* name;
+    const char* extension;
+    QByteArray data;
+    bool pdf = false;   // also lay it out and write its PDF
+};
+
+// A compound-document header (the .doc signature) followed by bytes no reader makes sense of.
+QByteArray corruptDoc()
+{
+    QByteArray data("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    quint32 state = 12345;
+    while (data.size() < 64 * 1024) {
+        state = state * 1103515245u + 12345u;
+        data += char((state >> 16) & 0xFF);
+    }
+    return data;
+}
+
+std::vector<Case> cases()
+{
+    std::vector<Case> all;
+    all.push_back({"html_stray_rows_colspan_16k", "html",
+                   "<html><body>" + repeated("<tr><td colspan=999>x</td></tr>", 520) + "</body></html>"});
+    all.push_back({"html_10000_stray_rows_colspan_2147483647", "html",
+                   "<html><td colspan=2147483647>x" + repeated("<tr>", 10000)});
+    all.push_back({"html_150k_title_tags", "html", "<html>" + repeated("<title>", 150 * 1024 / 7) + "x"});
+    all.push_back({"html_150k_script_tags", "html", "<html>" + repeated("<script>", 150 * 1024 / 8) + "x"});
+    all.push_back({"html_150k_style_tags", "html", "<html>" + repeated("<style>", 150 * 1024 / 7) + "x"});
+    all.push_back({"html_stray_lt_unclosed_comment_80000_bold", "html",
+                   "<html><<!--" + repeated("<b>", 80000) + "x"});
+    all.push_back({"text_6000_page_breaks", "txt", repeated("\f", 6000) + "end", true});
+    all.push_back({"text_6000_page_breaks_with_words", "txt", repeated("page\f", 6000) + "end", true});
+    all.push_back({"text_300000_tabs", "txt", repeated("\t", 300000) + "end", true});
+    all.push_back({"doc_corrupt_64k", "doc", corruptDoc()});
+    return all;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString folder;
+    if (args.size() == 3 && args[1] == u"--write")
+        folder = args[2];
+    else if (args.size() != 1)
+        return std::fprintf(stderr, "usage: mirefell-hostile-bench [--write FOLDER]\n"), 2;
+    QTemporaryDir work;
+    if (folder.isEmpty())
+        folder = work.path();
+    QDir().mkpath(folder);
+
+    for (const Case& c : cases()) {
+        const QString path = QDir(folder).filePath(QStringLiteral("%1.%2").arg(c.name, c.extension));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(c.data) != c.data.size())
+            return std::fprintf(stderr, "cannot write %s\n", qPrintable(path)), 1;
+        file.close();
+
+        QElapsedTimer timer;
+        timer.start();
+        auto document = DocumentImportService::importDocument(c.data, path);
+        bool ok = bool(document);
+        if (ok && c.pdf) {
+            const QString pdf = QDir(folder).filePath(QStringLiteral("%1.pdf").arg(c.name));
+            ok = bool(PDFExportService::exportToPDF(document->content, PageConfiguration::phase1Default(), pdf));
+        }
+        std::printf("%s %.3f%s\n", c.name, timer.nsecsElapsed() / 1e9, ok ? "" : " (failed)");
+        std::fflush(stdout);
+    }
+    return 0;
+}
