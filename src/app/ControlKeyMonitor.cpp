@@ -6,6 +6,7 @@
 #include "views/editor/RichPasteTextView.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -147,7 +148,9 @@ bool ControlKeyMonitor::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);
     const auto name = notificationForKey(*static_cast<QKeyEvent*>(event));
-    if (!name || (isOtherTextInput(watched) && !isWindowCommand(*name)))
+    // A key the field ignored travels on to its parents: what counts is the field it was for.
+    const bool fromField = isOtherTextInput(watched) || isOtherTextInput(QApplication::focusWidget());
+    if (!name || (fromField && !isWindowCommand(*name)))
         return QObject::eventFilter(watched, event);
     m_commands.post(*name, ActiveDocumentEditorScopeStore::shared().activeNotificationObject());
     return true;

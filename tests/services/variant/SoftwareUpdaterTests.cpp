@@ -128,11 +128,10 @@ TEST(SoftwareUpdater, AutomaticCheckReadsTheFeedOnceAndAnnouncesANewerVersion)
     EXPECT_EQ(found.size(), 1);
 
     // A version with no feed fails at once; its automatic check is not repeated in a loop.
-    updater.setInstalledVersion(QStringLiteral("0.9"));
     settings->setValue(SoftwareUpdater::lastCheckKey, QDateTime());
-    finished.clear();
-    updater.setAutomaticallyChecksForUpdates(false);
-    updater.setAutomaticallyChecksForUpdates(true);
+    SoftwareUpdater noFeed(*settings, server.url());
+    noFeed.setInstalledVersion(QStringLiteral("0.9"));
+    QSignalSpy failed(&noFeed, &SoftwareUpdater::checkFinished);
     QTest::qWait(300);
-    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(failed.size(), 1);
 }

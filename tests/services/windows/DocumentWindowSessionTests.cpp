@@ -109,13 +109,14 @@ TEST_F(WindowSessionTest, SteadyTypingIsAutosavedWhileItGoesOn)
 {
     auto library = controlledLibrary();
     library->setAutoSaveEnabled(true);
-    library->setAutoSaveInterval(0.5);
+    library->setAutoSaveInterval(1.0);
     DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("One")), library.get());
     QString text = QStringLiteral("One");
     QElapsedTimer typing;
     typing.start();
-    // A word every 100 ms for three seconds, with no pause as long as the delay.
-    while (typing.elapsed() < 3000) {
+    // A word every 100 ms for four and a half seconds (the delay is at least one second), with
+    // no pause as long as the delay: before, no save came until the typing stopped.
+    while (typing.elapsed() < 4500) {
         text += QStringLiteral(" word");
         session.setDocumentContent(AttributedString(text));
         session.markDocumentModified();

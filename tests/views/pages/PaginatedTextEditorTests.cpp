@@ -145,12 +145,14 @@ TEST_F(PaginatedTextEditorTest, ArrowKeysCarryTheCaretAcrossPagesKeepingItsColum
     QTest::keyClick(view, Qt::Key_Down);
     EXPECT_EQ(caretPage(), 1);
     EXPECT_EQ(caret(), start + 6);
-    // Ctrl+End goes to the next page's start, Ctrl+Home back to the previous page's end.
+    // Ctrl+End and Ctrl+Home go to the end and the start of the whole text, as in the
+    // continuous editor.
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(caret(), layout->characterRange(2).location);
+    EXPECT_EQ(caret(), int(text().size()));
+    EXPECT_EQ(caretPage(), view->pageCount() - 1);
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(caretPage(), 1);
-    EXPECT_EQ(caret(), layout->characterRange(2).location - 1);
+    EXPECT_EQ(caret(), 0);
+    EXPECT_EQ(caretPage(), 0);
     // The view follows the caret: its line is inside the viewport.
     const QRect shown = view->caretRect(view->textCursor());
     EXPECT_TRUE(view->viewport()->rect().contains(shown)) << shown.y();
