@@ -122,14 +122,21 @@ public:
         for (const QString& path : m_paths)
             QFile::remove(path);
     }
+    // Waits until every path answers (the child listens a moment after it starts).
     bool isListening()
     {
         if (m_pid <= 0)
             return false;
         for (const QString& path : m_paths) {
-            QLocalSocket probe;
-            probe.connectToServer(path);
-            if (!probe.waitForConnected(2000))
+            bool connected = false;
+            for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
+                QLocalSocket probe;
+                probe.connectToServer(path);
+                connected = probe.waitForConnected(2000);
+                if (!connected)
+                    ::usleep(50000);
+            }
+            if (!connected)
                 return false;
         }
         return true;
