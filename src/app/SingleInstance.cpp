@@ -4,6 +4,7 @@
 #include "platform/Logging.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalServer>
@@ -12,7 +13,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cerrno>
+
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 MIREFELL_LOG(lcInstance, "SingleInstance")
@@ -37,6 +41,39 @@ bool isSameUser(QLocalSocket* socket)
     return credentials.uid == ::getuid();
 }
 
+// The socket's folder must be ours alone: whoever may write there can put a listener of their own
+// in the socket's place and take the requests of every launch. It is ours alone when it is a
+// real folder (not a link), owned by us, that no one else may enter. When `repair` is set, a
+// missing folder is created that way and a folder of ours that others may enter is closed to
+// them; a folder of another user is never used.
+bool isPrivateFolder(const QString& folder, bool repair)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0) {
+        if (errno != ENOENT || !repair)
+            return false;
+        if (::mkdir(path.constData(), 0700) != 0 || ::lstat(path.constData(), &info) != 0)
+            return false;
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        qCWarning(lcInstance).noquote() << "the folder of the launch socket is not a folder of this user:" << folder;
+        return false;
+    }
+    if ((info.st_mode & 0077) == 0)
+        return true;
+    if (!repair) {
+        qCWarning(lcInstance).noquote() << "the folder of the launch socket is open to other users:" << folder;
+        return false;
+    }
+    return ::chmod(path.constData(), 0700) == 0;
+}
+
+QString folderOf(const QString& serverPath)
+{
+    return QFileInfo(serverPath).absolutePath();
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString serverPath, QObject* parent) : QObject(parent), m_serverPath(std::move(serverPath))
@@ -53,18 +90,30 @@ QString SingleInstance::defaultServerPath()
 {
     const QString name = QString::fromLatin1(AppIdentity::organizationDomain) + QStringLiteral(".instance");
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // The folder itself, not a link to it: the folder's owner and mode are checked before use.
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return QDir(runtime).filePath(name);
-    return QDir::temp().filePath(name + u'-' + QString::number(::getuid()));
+        return QDir(QFileInfo(runtime).canonicalFilePath()).filePath(name);
+    // Without a runtime folder, a folder of our own in the temporary folder (made by listen()).
+    const QString folder = QString::fromLatin1(AppIdentity::organizationDomain) + u'-' + QString::number(::geteuid());
+    return QDir(QDir::temp().filePath(folder)).filePath(name);
 }
 
 std::optional<QJsonObject> SingleInstance::forward(const QString& serverPath, const QJsonObject& request,
                                                    int timeoutMilliseconds)
 {
+    // The request may carry a note's text: it goes only to a listener of this user, in a folder
+    // no one else can write to.
+    if (!isPrivateFolder(folderOf(serverPath), false))
+        return std::nullopt;
     QLocalSocket socket;
     socket.connectToServer(serverPath);
     if (!socket.waitForConnected(1000))
         return std::nullopt;
+    if (!isSameUser(&socket)) {
+        qCWarning(lcInstance) << "the launch socket is held by another user; the request is not sent";
+        socket.abort();
+        return std::nullopt;
+    }
     socket.write(line(request));
     if (!socket.waitForBytesWritten(timeoutMilliseconds))
         return std::nullopt;
@@ -86,15 +135,19 @@ bool SingleInstance::listen()
 {
     if (m_server)
         return true;
+    if (!isPrivateFolder(folderOf(m_serverPath), true)) {
+        qCWarning(lcInstance).noquote() << "not listening for other launches: no private folder for the socket";
+        return false;
+    }
     // Another instance that answers keeps its socket. (Listening would not notice it: the
     // server binds in a private folder and renames the socket into place.)
     {
         QLocalSocket probe;
         probe.connectToServer(m_serverPath);
-        if (probe.waitForConnected(500))
+        if (probe.waitForConnected(500) && isSameUser(&probe))
             return false;
     }
-    // Nobody answers: a socket file left by an instance that ended abruptly is taken over.
+    // Nobody of ours answers: a socket file left by an instance that ended abruptly is taken over.
     QLocalServer::removeServer(m_serverPath);
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);

@@ -1,7 +1,9 @@
 #pragma once
 // One running instance per user: the first launch listens on a local socket in the user's
 // private runtime folder; a later launch hands its request over that socket, prints the answer
-// and ends, so two instances never open one store. Only processes of the same user are heard.
+// and ends, so two instances never open one store. Only processes of the same user are heard, and
+// a launch hands its request only to a listener of the same user, in a folder that is the user's
+// alone (owned by the user, closed to everyone else).
 
 #include <QJsonObject>
 #include <QObject>
@@ -24,15 +26,18 @@ public:
     explicit SingleInstance(QString serverPath, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // $XDG_RUNTIME_DIR/com.korvath.Lorvane.instance, or a per-user name in the temporary folder.
+    // $XDG_RUNTIME_DIR/com.korvath.Lorvane.instance, or the same name in a per-user folder in the
+    // temporary folder.
     static QString defaultServerPath();
 
-    // The running instance's answer to `request`; none when no instance listens.
+    // The running instance's answer to `request`; none when no instance of this user listens (or
+    // the socket's folder is not the user's alone: nothing is sent then).
     static std::optional<QJsonObject> forward(const QString& serverPath, const QJsonObject& request,
                                               int timeoutMilliseconds = 10000);
 
-    // Starts listening, taking over a socket left behind by an instance that crashed. False when
-    // another instance answers on it, or it cannot be created.
+    // Starts listening, taking over a socket left behind by an instance that crashed, and making
+    // the socket's folder when it is missing. False when another instance answers on it, or the
+    // folder belongs to another user, or the socket cannot be created.
     bool listen();
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     const QString& serverPath() const { return m_serverPath; }

@@ -1,6 +1,7 @@
 #include "platform/text/HtmlFormat.h"
 
 #include "platform/text/HtmlInputBounds.h"
+#include "platform/text/InertTextDocument.h"
 #include "platform/text/LinkTargets.h"
 #include "platform/text/PlainTextFormat.h"
 #include "platform/text/TextDocumentBridge.h"
@@ -104,12 +105,14 @@ std::optional<QString> HtmlFormat::extractTitleElement(const QByteArray& data)
     return title;
 }
 
-Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray& data)
+Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray& data, Resources resources)
 {
     const auto text = htmlText(data);
     if (!text)
         return Unexpected(PlainTextFormat::decodingError());
-    QTextDocument document;
+    QTextDocument loading;
+    InertTextDocument inert;
+    QTextDocument& document = resources == Resources::none ? static_cast<QTextDocument&>(inert) : loading;
     document.setHtml(HtmlInputBounds::bound(*text));
     ReadResult result;
     result.content = textbridge::toAttributedStringWithListMarkers(document);

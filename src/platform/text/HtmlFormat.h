@@ -20,7 +20,11 @@ public:
         std::optional<QString> title;
     };
 
-    static Expected<ReadResult, FormatError> read(const QByteArray& data);
+    // Whether the reader may load what the HTML names (style sheets, images), or nothing at all,
+    // for HTML that came from outside without a file of its own, such as a paste.
+    enum class Resources { loaded, none };
+
+    static Expected<ReadResult, FormatError> read(const QByteArray& data, Resources resources = Resources::loaded);
     static Expected<QByteArray, FormatError> serialize(const AttributedString& text);
     static std::optional<QString> extractTitleElement(const QByteArray& data);
 };

@@ -15,6 +15,15 @@ namespace {
 constexpr const char* timedOutProperty = "mirefell.timedOut";
 constexpr const char* cancelledProperty = "mirefell.cancelled";
 
+// The requests carry the author's keys in their headers, and a followed redirect keeps them: only
+// a redirect to the same scheme, host and port is followed. Any other ends the transfer with its
+// 3xx answer, which the caller gets as an HTTP error that says so.
+QNetworkRequest::RedirectPolicy redirectPolicy(const AISession::Configuration& configuration)
+{
+    return configuration.refuseRedirects ? QNetworkRequest::ManualRedirectPolicy
+                                         : QNetworkRequest::SameOriginRedirectPolicy;
+}
+
 int toMilliseconds(double seconds)
 {
     const double ms = seconds * 1000.0;
@@ -35,8 +44,7 @@ void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value)
 AISession::AISession(Configuration configuration, QObject* parent)
     : QObject(parent), m_configuration(configuration)
 {
-    m_network.setRedirectPolicy(configuration.refuseRedirects ? QNetworkRequest::ManualRedirectPolicy
-                                                              : QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_network.setRedirectPolicy(redirectPolicy(configuration));
 }
 
 AISession::~AISession()
@@ -55,9 +63,7 @@ QNetworkReply* AISession::start(const HttpRequest& request)
         throw PlatformError(PlatformError::Kind::cancelled,
                             QCoreApplication::translate("AIServiceError", "The request was cancelled."));
     QNetworkRequest networkRequest(request.url);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                m_configuration.refuseRedirects ? QNetworkRequest::ManualRedirectPolicy
-                                                                : QNetworkRequest::NoLessSafeRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, redirectPolicy(m_configuration));
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto& [name, value] : request.headers)
@@ -141,6 +147,32 @@ static bool hasStatus(const QNetworkReply* reply)
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
+static int statusOf(const QNetworkReply* reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// A redirect answer that the session may still follow: its head is not the answer yet.
+static bool mayBeFollowed(const AISession& session, const QNetworkReply* reply)
+{
+    const int status = statusOf(reply);
+    return !session.configuration().refuseRedirects && status >= 300 && status < 400
+        && reply->hasRawHeader("Location");
+}
+
+// A redirect to another origin was not followed: the failure names it, with the 3xx status, as a
+// session that refuses every redirect reports one.
+static void throwIfRefusedRedirect(const QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::InsecureRedirectError)
+        return;
+    throw AIServiceError::httpError(
+        hasStatus(reply) ? statusOf(reply) : 0,
+        QCoreApplication::translate("AIServiceError",
+                                    "The server redirected the request to another address. It was not followed, "
+                                    "so nothing was sent there."));
+}
+
 QCoro::Task<HttpResponse> fetch(std::shared_ptr<AISession> session, HttpRequest request)
 {
     QPointer<QNetworkReply> reply = session->start(request);
@@ -148,6 +180,7 @@ QCoro::Task<HttpResponse> fetch(std::shared_ptr<AISession> session, HttpRequest 
                                                                     [](QNetworkReply* r) { r->deleteLater(); });
     if (!reply->isFinished())
         co_await qCoro(reply.data(), &QNetworkReply::finished);
+    throwIfRefusedRedirect(reply);
     HttpResponse response;
     if (!hasStatus(reply)) {
         if (reply->error() != QNetworkReply::NoError)
@@ -170,12 +203,19 @@ QCoro::Task<OpenedStream> openStream(std::shared_ptr<AISession> session, HttpReq
     QObject::connect(opened.reply, &QNetworkReply::finished, &pulse, &AsyncPulse::fire);
     QObject::connect(opened.reply, &QNetworkReply::readyRead, &pulse, &AsyncPulse::fire);
     QObject::connect(opened.reply, &QObject::destroyed, &pulse, &AsyncPulse::fire);
-    while (opened.reply && !hasStatus(opened.reply) && !opened.reply->isFinished())
+    // A redirect that will be followed is not the answer: its head is passed over.
+    while (opened.reply && !opened.reply->isFinished()
+           && (!hasStatus(opened.reply) || mayBeFollowed(*session, opened.reply)))
         co_await pulse.wait();
     QObject::disconnect(opened.reply, nullptr, &pulse, nullptr);
     if (!opened.reply)
         throw PlatformError(PlatformError::Kind::cancelled,
                             QCoreApplication::translate("AIServiceError", "The request was cancelled."));
+    if (opened.reply->isFinished() && opened.reply->error() == QNetworkReply::InsecureRedirectError) {
+        QNetworkReply* reply = opened.reply;
+        reply->deleteLater();
+        throwIfRefusedRedirect(reply);
+    }
     if (!hasStatus(opened.reply)) {
         QNetworkReply* reply = opened.reply;
         reply->deleteLater();
@@ -184,7 +224,7 @@ QCoro::Task<OpenedStream> openStream(std::shared_ptr<AISession> session, HttpReq
         co_return opened;
     }
     opened.isHTTP = true;
-    opened.statusCode = opened.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    opened.statusCode = statusOf(opened.reply);
     co_return opened;
 }
 

@@ -6,7 +6,10 @@
 //
 // Time-outs work as a URL session's do: the request time-out is the longest wait for data
 // (a request may shorten it for itself), the resource time-out bounds a whole transfer.
-// A session that refuses redirects hands the 3xx answer itself to its caller.
+// A session that refuses redirects hands the 3xx answer itself to its caller. Any other session
+// follows a redirect only to the same scheme, host and port, so the keys in a request's headers
+// never reach another server; a redirect elsewhere fails the request with an HTTP error of its
+// 3xx status that says it was not followed.
 
 #include "services/ai/AIServiceTypes.h"
 

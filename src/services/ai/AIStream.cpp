@@ -1,6 +1,10 @@
 #include "services/ai/AIStream.h"
 
+#include "platform/JsonLimits.h"
+
 #include <qcoro/qcorosignal.h>
+
+#include <QCoreApplication>
 
 namespace mirefell::ai {
 
@@ -62,9 +66,15 @@ void AIStream::processBuffered(bool atEnd)
         qsizetype end = newline;
         if (end > start && m_buffer.at(end - 1) == '\r')
             --end;
+        if (end - start > json::untrustedMaxLineBytes) {
+            failOverlongLine();
+            break;
+        }
         m_handler->handleLine(QByteArrayView(m_buffer).sliced(start, end - start), *this);
         start = newline + 1;
     }
+    if (!m_finished && m_buffer.size() - start > json::untrustedMaxLineBytes)
+        failOverlongLine();
     if (m_finished) {
         m_buffer.clear();
         stopTransfer();
@@ -78,6 +88,14 @@ void AIStream::processBuffered(bool atEnd)
             last.chop(1);
         m_handler->handleLine(last, *this);
     }
+}
+
+void AIStream::failOverlongLine()
+{
+    fail(AIServiceError::streamingError(
+        QCoreApplication::translate("AIServiceError",
+                                    "The reply sent a line longer than %1 MB, so it was stopped.")
+            .arg(json::untrustedMaxLineBytes / (1024 * 1024))));
 }
 
 void AIStream::onFinished()

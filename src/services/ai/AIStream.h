@@ -6,7 +6,8 @@
 // The client returns the stream as soon as the answer's head is known; the body is then read
 // line by line on the event loop as it arrives (a partial line waits for the rest of it, so an
 // event split across network packets is read whole). Only the partial line is held, so memory
-// stays flat however long the reply is.
+// stays flat however long the reply is; a line longer than json::untrustedMaxLineBytes ends the
+// stream with a streaming error and cancels the transfer.
 //
 // The consumer awaits next() or listens to changed() and takes what is buffered. When it stops
 // listening (cancel(), or it drops the stream) the transfer is cancelled; a session that is
@@ -88,6 +89,7 @@ private:
     void onReadyRead();
     void onFinished();
     void processBuffered(bool atEnd);
+    void failOverlongLine();
     void stopTransfer();
 
     std::deque<AIStreamChunk> m_chunks;

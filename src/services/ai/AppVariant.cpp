@@ -1,6 +1,9 @@
 #include "services/ai/AppVariant.h"
 
-#include "platform/Settings.h"
+// The build defines MIREFELL_EDITION_MAS for the store edition.
+#ifndef MIREFELL_EDITION_MAS
+#define MIREFELL_EDITION_MAS 0
+#endif
 
 namespace mirefell::ai {
 
@@ -16,10 +19,7 @@ QString displayName(AppVariant variant)
 
 AppVariant currentAppVariant()
 {
-    static const AppVariant variant = Settings::standard().string(QStringLiteral("appVariant")) == QLatin1String("mas")
-                                          ? AppVariant::mas
-                                          : AppVariant::direct;
-    return variant;
+    return MIREFELL_EDITION_MAS ? AppVariant::mas : AppVariant::direct;
 }
 
 } // namespace mirefell::ai

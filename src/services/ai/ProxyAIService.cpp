@@ -5,11 +5,15 @@
 #include "services/ai/ModelCache.h"
 #include "services/ai/WireRecord.h"
 
+#include "platform/Logging.h"
 #include "platform/RawEnum.h"
 #include "platform/Settings.h"
 #include "platform/keychain/KeychainService.h"
 
+#include <QHostAddress>
 #include <QStringList>
+
+MIREFELL_LOG(lcRelay, "AIService")
 
 namespace mirefell::ai {
 
@@ -163,12 +167,34 @@ APIKeyProvider keychainTokenProvider()
 
 } // namespace
 
+// The relay receives the account's token, so it is reached over HTTPS; a plain address is taken
+// only on this computer's loopback interface (a relay stand-in for tests and development).
+static bool isAcceptedRelayAddress(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty() || !url.userName().isEmpty() || !url.password().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
 QUrl ProxyAIService::defaultBaseURL()
 {
+    static const QUrl relay(QStringLiteral("https://relay.lorvane.com/"));
     const QString configured = Settings::standard().string(QStringLiteral("relayBaseURL"));
-    if (!configured.isEmpty())
-        return QUrl(configured);
-    return QUrl(QStringLiteral("https://relay.lorvane.com/"));
+    if (configured.isEmpty())
+        return relay;
+    const QUrl url(configured, QUrl::StrictMode);
+    if (isAcceptedRelayAddress(url))
+        return url;
+    qCWarning(lcRelay).noquote() << "the relay address setting is ignored: it is neither https nor a loopback address";
+    return relay;
 }
 
 AIServiceError ProxyAIService::refusedRequest()

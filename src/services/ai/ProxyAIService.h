@@ -13,7 +13,8 @@ namespace mirefell::ai {
 class ProxyAIService final : public AIServiceProtocol, public std::enable_shared_from_this<ProxyAIService> {
 public:
     static constexpr double availabilityCacheDuration = 120;
-    // The relay's address: the "relayBaseURL" setting, else the maker's relay host.
+    // The relay's address: the "relayBaseURL" setting when it is an https address or an http one
+    // on a loopback address, else the maker's relay host.
     static QUrl defaultBaseURL();
     // The keychain item that holds the account session's token.
     static QString sessionTokenItem() { return QStringLiteral("com.lorvane.relay.session-token"); }

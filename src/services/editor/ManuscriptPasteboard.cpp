@@ -211,7 +211,9 @@ std::optional<AttributedString> ManuscriptPasteboard::content(const QMimeData& d
     }
     if (html) {
         const QByteArray safe = withoutResourceReferences(*html);
-        auto read = HtmlFormat::read(safe);
+        // Stripping references by pattern cannot know every way CSS can spell one: the HTML is
+        // read into a document that loads nothing, whatever the stripping left.
+        auto read = HtmlFormat::read(safe, HtmlFormat::Resources::none);
         if (read && !read->content.isEmpty()) {
             AttributedString content = read->content;
             // Whatever survived as a picture came from no fetch; drop stray attachments.

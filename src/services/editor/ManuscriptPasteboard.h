@@ -2,9 +2,9 @@
 // What the editors paste: the richest usable form on the clipboard (RTF, then HTML, then plain
 // text), with font sizes that converters blew up scaled back to the size the source declared.
 //
-// HTML is outside data: before it is read, every construct that would make the reader fetch
-// something (stylesheet links, @import, url(...), images, frames, objects) is removed, so a
-// paste never reads a file or touches the network, whatever the HTML names.
+// HTML is outside data: it is read into a document that loads nothing, so a paste never reads a
+// file or touches the network, whatever the HTML names. The constructs that would fetch
+// something (stylesheet links, @import, url(...), images, frames, objects) are removed before.
 
 #include "platform/text/AttributedString.h"
 

@@ -328,6 +328,31 @@ TEST_F(RichTextEditorTest, HtmlPasteLoadsNoResource)
     EXPECT_NE(text().attributes(0).foregroundColor.value_or(QColor()), QColor(Qt::green));
 }
 
+TEST_F(RichTextEditorTest, HtmlPasteLoadsNothingHoweverTheReferenceIsSpelled)
+{
+    QTemporaryDir dir;
+    const QString css = dir.filePath(QStringLiteral("style.css"));
+    QFile f(css);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("p { color: #00ff00; font-size: 41pt; }");
+    f.close();
+    // CSS escapes spell @import without the letters a pattern looks for.
+    for (const QString& rule : {QStringLiteral("@\\import \"%1\";"), QStringLiteral("@imp\\ort '%1';"),
+                                QStringLiteral("@\\69mport \"%1\";"), QStringLiteral("@import \"%1\";")}) {
+        SCOPED_TRACE(rule.toStdString());
+        setText(AttributedString());
+        auto* html = new QMimeData;
+        html->setHtml(QStringLiteral("<html><head><style>%1</style></head><body><p>Safe</p></body></html>")
+                          .arg(rule.arg(css)));
+        QApplication::clipboard()->setMimeData(html);
+        key(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(editor.plainText().trimmed(), QStringLiteral("Safe"));
+        const TextAttributes pasted = text().attributes(0);
+        EXPECT_NE(pasted.foregroundColor.value_or(QColor()), QColor(Qt::green));
+        EXPECT_NE(pasted.font ? pasted.font->pointSize : 0, 41);
+    }
+}
+
 TEST_F(RichTextEditorTest, TemporaryMarksAreNeverPartOfTheText)
 {
     TextAttributes own;
