@@ -101,7 +101,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (event->modifiers() & Qt::ControlModifier)
+        if ((event->modifiers() & Qt::ControlModifier) && event->key() != Qt::Key_Control)
             controlKeys << event->key();
         QLineEdit::keyPressEvent(event);
     }
