@@ -183,6 +183,8 @@ struct RevisionSnapshotStore::State {
     Result<std::vector<SnapshotFile>> readableFiles(const QString& documentID);
     Result<Snapshot> decode(const SnapshotFile& file, const QString& documentID) const;
     Result<std::optional<Snapshot>> latest(const QString& documentID);
+    // The canonical id of a document that no restore holds now.
+    Result<QString> unreservedID(const QString& documentID) const;
     // `superseded`: a snapshot file the new one takes the place of (removed once it is written).
     Result<void> write(const QByteArray& data, const QString& documentID, int count,
                        const std::optional<QString>& superseded = std::nullopt);
@@ -232,6 +234,16 @@ bool sameState(const Store::Snapshot& snapshot, const QString& format, const QBy
 }
 
 } // namespace
+
+Store::Result<QString> RevisionSnapshotStore::State::unreservedID(const QString& documentID) const
+{
+    auto id = canonicalDocumentID(documentID);
+    if (!id)
+        return failure(HistoryError::unavailable);
+    if (reservations.contains(*id))
+        return failure(HistoryError::changed);
+    return *id;
+}
 
 int RevisionSnapshotStore::State::countLimit() const
 {
@@ -542,11 +554,9 @@ QFuture<Store::Result<void>> RevisionSnapshotStore::preserveOutsideVersion(const
 {
     State* state = d.get();
     return state->onQueue([=]() -> Result<void> {
-        auto id = canonicalDocumentID(documentID);
+        auto id = state->unreservedID(documentID);
         if (!id)
-            return failure(HistoryError::unavailable);
-        if (state->reservations.contains(*id))
-            return failure(HistoryError::changed);
+            return Unexpected(id.error());
         auto newest = state->latest(*id);
         if (!newest)
             return Unexpected(newest.error());
@@ -676,11 +686,9 @@ QFuture<Store::Result<void>> RevisionSnapshotStore::preserveBeforeClearing(
 {
     State* state = d.get();
     return state->onQueue([=]() -> Result<void> {
-        auto id = canonicalDocumentID(documentID);
+        auto id = state->unreservedID(documentID);
         if (!id)
-            return failure(HistoryError::unavailable);
-        if (state->reservations.contains(*id))
-            return failure(HistoryError::changed);
+            return Unexpected(id.error());
 
         auto newest = state->latest(*id);
         if (!newest)
@@ -743,11 +751,9 @@ QFuture<Store::Result<void>> RevisionSnapshotStore::prepareRestore(const Snapsho
 {
     State* state = d.get();
     return state->onQueue([=]() -> Result<void> {
-        auto id = canonicalDocumentID(recovery.documentID);
+        auto id = state->unreservedID(recovery.documentID);
         if (!id)
-            return failure(HistoryError::unavailable);
-        if (state->reservations.contains(*id))
-            return failure(HistoryError::changed);
+            return Unexpected(id.error());
 
         auto recoveryData = recovery.encode();
         if (!recoveryData)
