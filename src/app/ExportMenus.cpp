@@ -9,15 +9,12 @@
 #include "views/export/DocumentActionsHandler.h"
 #include "views/export/DocumentExportSheet.h"
 #include "views/export/QuickExportMenu.h"
+#include "views/main/ExportStatusRow.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
-#include <QStatusBar>
 
 namespace mirefell {
 
@@ -28,56 +25,6 @@ store::ModelContext*& exportContext()
     static store::ModelContext* context = nullptr;
     return context;
 }
-
-// The background export in the status bar: what runs, cancel where allowed, and the finished file.
-class ExportStatusItem : public QWidget {
-public:
-    explicit ExportStatusItem(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("ExportStatusItem"));
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_label = new QLabel(this);
-        m_cancel = new QPushButton(tr("Cancel"), this);
-        m_reveal = new QPushButton(tr("Show in File Manager"), this);
-        for (QPushButton* b : {m_cancel, m_reveal})
-            b->setFlat(true);
-        layout->addWidget(m_label);
-        layout->addWidget(m_cancel);
-        layout->addWidget(m_reveal);
-        auto& center = ExportStatusCenter::shared();
-        connect(m_cancel, &QPushButton::clicked, &center, &ExportStatusCenter::cancelCurrentExport);
-        connect(m_reveal, &QPushButton::clicked, &center, &ExportStatusCenter::revealCompletedExportInFileManager);
-        connect(&center, &ExportStatusCenter::statusChanged, this, [this] { refresh(); });
-        refresh();
-    }
-
-private:
-    void refresh()
-    {
-        const auto& status = ExportStatusCenter::shared().status();
-        setVisible(status.has_value());
-        if (!status)
-            return;
-        using Phase = ExportStatusCenter::Status::Phase;
-        switch (status->phase) {
-        case Phase::exporting: m_label->setText(tr("Exporting %1…").arg(status->label)); break;
-        case Phase::canceling: m_label->setText(tr("Cancelling %1…").arg(status->label)); break;
-        case Phase::completed:
-            m_label->setText(status->warning && !status->warning->isEmpty()
-                                 ? tr("%1 exported. %2").arg(status->label, *status->warning)
-                                 : tr("%1 exported.").arg(status->label));
-            break;
-        }
-        m_cancel->setVisible(status->phase == Phase::exporting && status->allowsCancel
-                             && status->kind == ExportStatusCenter::ExportKind::audioNarration);
-        m_reveal->setVisible(status->phase == Phase::completed);
-    }
-
-    QLabel* m_label = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QPushButton* m_reveal = nullptr;
-};
 
 } // namespace
 
@@ -141,7 +88,14 @@ void installExportMenus(QMainWindow& window, QMenu& fileMenu, DocumentManager& l
         addDocumentContextMenu(*documentMenu, *manager, *lib->currentDocument());
     });
 
-    window.statusBar()->addPermanentWidget(new ExportStatusItem(window.statusBar()));
+    // One export at a time, as in the header's export menu, which also shows its progress.
+    const auto followStatus = [exportAction, quick] {
+        const bool idle = !isExportInProgress(ExportStatusCenter::shared().status());
+        exportAction->setEnabled(idle);
+        quick->setEnabled(idle);
+    };
+    QObject::connect(&ExportStatusCenter::shared(), &ExportStatusCenter::statusChanged, exportAction, followStatus);
+    followStatus();
 }
 
 } // namespace mirefell

@@ -1,7 +1,7 @@
 #pragma once
 // The File menu's export and document entries: "Export…" opens the export sheet on the open
 // document, "Quick Export" opens it with a format already chosen, the document submenu offers
-// the document actions, and a status-bar item shows the background export.
+// the document actions. The header shows the background export; these wait while it runs.
 
 class QMainWindow;
 class QMenu;

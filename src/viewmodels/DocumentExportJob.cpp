@@ -115,6 +115,9 @@ QCoro::Task<bool> DocumentExportJob::run(DocumentExportRequest request, Services
 
     // 1. The temporary file.
     QString produced;
+    QStringList warnings;
+    if (audio && request.coverWarning && !request.coverWarning->isEmpty())
+        warnings << *request.coverWarning;
     if (format == DocumentExportFormat::pdf) {
         // The producer outlives its task: a coroutine lambda keeps its captures in the lambda.
         const PdfProducer producer = pdfProducer();
@@ -152,6 +155,8 @@ QCoro::Task<bool> DocumentExportJob::run(DocumentExportRequest request, Services
             co_return false;
         }
         produced = *file;
+        if (exporter && !exporter->lastWarning().isEmpty())
+            warnings << exporter->lastWarning();
     }
     if (cancel->cancelled) {
         QFile::remove(produced);
@@ -175,7 +180,8 @@ QCoro::Task<bool> DocumentExportJob::run(DocumentExportRequest request, Services
     }
     removeTemporaryFolder(produced);
     if (status)
-        status->completeExport(label, destination, audio ? request.coverWarning : std::nullopt);
+        status->completeExport(label, destination,
+                               warnings.isEmpty() ? std::nullopt : std::optional<QString>(warnings.join(u' ')));
     co_return true;
 }
 

@@ -21,6 +21,7 @@
 #include "views/main/AppSidebar.h"
 #include "views/main/CompactToolbar.h"
 #include "views/main/FooterBar.h"
+#include "views/main/ExportStatusRow.h"
 #include "views/main/HeaderBar.h"
 #include "views/main/MainAppView.h"
 #include "views/main/MainContentView.h"
@@ -448,4 +449,33 @@ TEST_F(SidebarLoadingTest, TheDocumentsGroupSaysItIsLoadingUntilTheCatalogIsIn)
     const QStringList rows = documentRows();
     EXPECT_FALSE(rows.contains(QStringLiteral("Loading documents…")));
     EXPECT_TRUE(rows.contains(QStringLiteral("Reed Diary"))) << rows.join(u'|').toStdString();
+}
+
+TEST_F(MainWindowShellTest, ARunningExportShowsInTheHeaderAndHoldsTheExportMenusUntilItEnds)
+{
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    createThroughSheet(QStringLiteral("Harbour Lights"));
+    HeaderBar* header = shell().header();
+    QAction* fileExport = window().findChild<QAction*>(QStringLiteral("exportDocumentAction"));
+    ASSERT_TRUE(fileExport);
+    EXPECT_TRUE(header->exportButton()->isEnabled());
+    EXPECT_FALSE(header->exportStatusRow()->isVisible());
+
+    auto& center = ExportStatusCenter::shared();
+    center.setDismissDelay(100);
+    center.beginExport(QStringLiteral("ePUB"), ExportStatusCenter::ExportKind::generic, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(header->exportStatusRow()->isVisible());
+    EXPECT_EQ(header->exportStatusRow()->text(), QStringLiteral("Exporting ePUB..."));
+    EXPECT_FALSE(header->exportButton()->isEnabled());
+    EXPECT_EQ(header->exportButton()->toolTip(), QStringLiteral("Export Document"));
+    EXPECT_FALSE(fileExport->isEnabled());
+
+    center.completeExport(QStringLiteral("ePUB"), QStringLiteral("/tmp/Harbour Lights.epub"));
+    QApplication::processEvents();
+    EXPECT_EQ(header->exportStatusRow()->text(), QStringLiteral("ePUB export complete"));
+    EXPECT_TRUE(header->exportButton()->isEnabled());
+    EXPECT_TRUE(fileExport->isEnabled());
+    ASSERT_TRUE(test::pumpUntil([&] { return !header->exportStatusRow()->isVisible(); }, 3000));
+    center.setDismissDelay(5000);
 }

@@ -233,6 +233,7 @@ QCoro::Task<DocumentExportService::Result> DocumentExportService::exportDocument
     m_cancelled = cancelled;
     setExporting(true);
     setProgress(0);
+    m_lastWarning.clear();
     const auto finish = [&] {
         if (self && self->m_generation == generation) {
             self->setExporting(false);
@@ -255,6 +256,8 @@ QCoro::Task<DocumentExportService::Result> DocumentExportService::exportDocument
                 co_return Unexpected(DocumentExportError::of(Kind::cancelled));
             co_return Unexpected(DocumentExportError::of(Kind::other, result.error().description()));
         }
+        if (self && self->m_generation == generation)
+            self->m_lastWarning = result->warning;
         co_return result->filePath;
     }
 

@@ -5,6 +5,7 @@
 #include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "views/main/ExportStatusRow.h"
 #include "views/main/MainAppView.h"
 
 #include <QFrame>
@@ -113,6 +114,7 @@ CompactToolbar::CompactToolbar(MainAppView& state, QWidget* parent) : QWidget(pa
     line->setFrameShadow(QFrame::Plain);
     line->setStyleSheet(QStringLiteral("color: palette(mid);"));
     column->addWidget(line);
+    connect(&ExportStatusCenter::shared(), &ExportStatusCenter::statusChanged, this, &CompactToolbar::refresh);
     refresh();
 }
 
@@ -122,7 +124,7 @@ void CompactToolbar::refresh()
     m_title->setText(title);
     m_title->setToolTip(title);
     const bool hasDocument = m_state.library().currentDocument().has_value();
-    m_export->setEnabled(hasDocument);
+    m_export->setEnabled(hasDocument && !isExportInProgress(ExportStatusCenter::shared().status()));
     m_export->setToolTip(hasDocument ? tr("Export") : tr("Open a document to export"));
 }
 

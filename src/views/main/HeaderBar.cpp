@@ -8,6 +8,7 @@
 #include "theme/SymbolIcon.h"
 #include "views/editor/SaveStatusView.h"
 #include "views/export/DocumentNameSheet.h"
+#include "views/main/ExportStatusRow.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -163,6 +164,10 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     connect(m_cancelButton, &QToolButton::clicked, this, &HeaderBar::cancelFilter);
     filter->addWidget(m_cancelButton);
     column->addWidget(m_filterRow);
+    // A running or finished export, below the filter, as wide as its own text.
+    m_exportStatus = new ExportStatusRow(this);
+    column->addWidget(m_exportStatus, 0, Qt::AlignLeft);
+    connect(&ExportStatusCenter::shared(), &ExportStatusCenter::statusChanged, this, &HeaderBar::refresh);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
@@ -250,8 +255,13 @@ void HeaderBar::refresh()
     m_filterRow->setVisible(isFilterRowShown());
     m_cancelButton->setVisible(!library);
 
+    // One export at a time: the menu waits while one runs or winds down.
     const bool hasDocument = m_library.currentDocument().has_value();
-    m_exportButton->setEnabled(hasDocument);
+    const bool exporting = isExportInProgress(ExportStatusCenter::shared().status());
+    m_exportButton->setEnabled(hasDocument && !exporting);
+    m_exportButton->setIcon(SymbolIcon::icon(u"square.and.arrow.up", hasDocument && !exporting
+                                                                          ? secondary
+                                                                          : AppTheme::Colors::textTertiary.resolve(this)));
     m_exportButton->setToolTip(hasDocument ? tr("Export Document") : tr("Open a document to export"));
 
     const bool available = m_inputs.isFocusModeAvailable;

@@ -17,6 +17,7 @@ namespace mirefell {
 class CommandCenter;
 class DocumentManager;
 class DocumentNameSheet;
+class ExportStatusRow;
 class SaveStatusView;
 
 class HeaderBar : public QWidget {
@@ -46,6 +47,7 @@ public:
     QToolButton* renameButton() const { return m_renameButton; }
     QToolButton* exportButton() const { return m_exportButton; }
     SaveStatusView* saveStatusView() const { return m_saveStatus; }
+    ExportStatusRow* exportStatusRow() const { return m_exportStatus; }
     DocumentNameSheet* renameSheet() const { return m_renameSheet; }
     // Opens the rename sheet for the open document.
     void rename();
@@ -81,6 +83,7 @@ private:
     QLineEdit* m_filterField;
     QToolButton* m_clearButton;
     QToolButton* m_cancelButton;
+    ExportStatusRow* m_exportStatus;
     QPointer<DocumentNameSheet> m_renameSheet;
     bool m_showingError = false;
 };

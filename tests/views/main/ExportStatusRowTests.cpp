@@ -1,0 +1,89 @@
+// The header's export status: the words for each phase and the audio progress bar.
+
+#include "services/audio/AudioNarrationExportService.h"
+#include "views/main/ExportStatusRow.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace mirefell {
+namespace {
+
+using Status = ExportStatusCenter::Status;
+using Kind = ExportStatusCenter::ExportKind;
+
+TEST(ExportStatusRow, TextAndProgressFollowThePhase)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        Status status;
+        double progress;
+        const char* text;
+        std::optional<double> bar;
+    } cases[] = {
+        {Status::exporting("ePUB", Kind::generic, false), 0.5, "Exporting ePUB...", std::nullopt},
+        {Status::exporting("Audio Narration (.m4a)", Kind::audioNarration, true), 0.4237,
+         "Exporting audio narration (.m4a) 42%", 0.4237},
+        {Status::exporting("Audiobook (.m4b)", Kind::audioNarration, true), 0.994, "Exporting audiobook (.m4b) 99%", 0.994},
+        {Status::exporting("Audiobook (.m4b)", Kind::audioNarration, true), 0.995, "Finalizing audiobook (.m4b)...", 0.995},
+        {Status::exporting("Audiobook (.m4b)", Kind::audioNarration, true), 1.7, "Finalizing audiobook (.m4b)...", 1.0},
+        {Status::exporting("Audiobook (.m4b)", Kind::audioNarration, true), 0, "Exporting audiobook (.m4b) 0%", 0.0},
+        {Status::exporting("Audiobook (.m4b)", Kind::audioNarration, true), nan, "Exporting audiobook (.m4b) 0%", 0.0},
+        {Status::canceling("Audiobook (.m4b)"), 0.3, "Canceling audiobook (.m4b)...", std::nullopt},
+        {Status::completed("PDF", "/tmp/x.pdf", std::nullopt), 1, "PDF export complete", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(exportStatusText(c.status, c.progress), QString::fromUtf8(c.text));
+        const std::optional<double> bar = exportProgressFor(c.status, c.progress);
+        ASSERT_EQ(bar.has_value(), c.bar.has_value());
+        if (bar)
+            EXPECT_DOUBLE_EQ(*bar, *c.bar);
+    }
+    EXPECT_TRUE(isExportInProgress(Status::canceling("PDF")));
+    EXPECT_FALSE(isExportInProgress(Status::completed("PDF", "/tmp/x.pdf", std::nullopt)));
+    EXPECT_FALSE(isExportInProgress(std::nullopt));
+}
+
+TEST(ExportStatusRow, ShowsTheControlsOfEachPhaseAndGoesWhenCleared)
+{
+    ExportStatusCenter center;
+    center.setDismissDelay(50);
+    AudioNarrationExportService audio;
+    QWidget host;
+    ExportStatusRow row(&host, &center, &audio);
+    host.show();
+    EXPECT_FALSE(row.isVisible());
+
+    bool cancelled = false;
+    center.beginExport(QStringLiteral("Audiobook (.m4b)"), Kind::audioNarration, true, [&] { cancelled = true; });
+    EXPECT_TRUE(row.isVisible());
+    EXPECT_TRUE(row.progressBar()->isVisible());
+    EXPECT_TRUE(row.cancelButton()->isVisible());
+    EXPECT_FALSE(row.revealButton()->isVisible());
+    row.cancelButton()->click();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(row.text(), QStringLiteral("Canceling audiobook (.m4b)..."));
+    EXPECT_FALSE(row.cancelButton()->isVisible());
+    EXPECT_FALSE(row.progressBar()->isVisible());
+
+    center.beginExport(QStringLiteral("ePUB"), Kind::generic, false);
+    EXPECT_FALSE(row.progressBar()->isVisible());
+    EXPECT_FALSE(row.cancelButton()->isVisible());
+    center.completeExport(QStringLiteral("ePUB"), QStringLiteral("/tmp/a.epub"), QStringLiteral("Cover image skipped."));
+    EXPECT_EQ(row.text(), QStringLiteral("ePUB export complete"));
+    EXPECT_TRUE(row.revealButton()->isVisible());
+    EXPECT_TRUE(row.warningLabel()->isVisible());
+    EXPECT_EQ(row.warningLabel()->toolTip(), QStringLiteral("Cover image skipped."));
+    QTest::qWait(200);
+    EXPECT_FALSE(row.isVisible());
+}
+
+} // namespace
+} // namespace mirefell
