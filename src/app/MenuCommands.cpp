@@ -15,8 +15,10 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/settings/AcknowledgmentsView.h"
 #include "views/settings/SettingsContainerView.h"
 #include "views/settings/SoftwareUpdateSettingsView.h"
+#include "views/components/MenuText.h"
 
 #include <QAction>
 #include <QActionEvent>
@@ -27,6 +29,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace mirefell {
@@ -46,7 +50,7 @@ void post(const QString& name, const std::optional<QVariantMap>& userInfo = std:
 
 QAction* addItem(QMenu* menu, const QString& title, const QString& shortcut, std::function<void()> action)
 {
-    QAction* a = menu->addAction(title);
+    QAction* a = menu->addAction(menuText(title));
     if (!shortcut.isEmpty())
         a->setShortcut(QKeySequence(shortcut));
     QObject::connect(a, &QAction::triggered, menu, [action = std::move(action)] { action(); });
@@ -252,6 +256,31 @@ void MenuCommands::buildEdit()
     screenCommand(edit, tr("Redo"), QStringLiteral("Ctrl+Shift+Z"),
                   [](DocumentEditorView& screen) { screen.editor()->textView()->redo(); });
     edit->addSeparator();
+    // The clipboard commands act on the focused editor or field. Their keys stay with that
+    // widget, which already answers them (and knows what they mean where it is); the items
+    // show the keys and serve the mouse.
+    const auto clipboardCommand = [edit](const QString& title, QKeySequence::StandardKey keys, const char* slot) {
+        QAction* a = addItem(edit, title, QString(), [slot] {
+            if (QWidget* focus = QApplication::focusWidget())
+                QMetaObject::invokeMethod(focus, slot);
+        });
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        a->setProperty("focusSlot", QByteArray(slot));
+        return a;
+    };
+    const QList<QAction*> clipboard{clipboardCommand(tr("Cut"), QKeySequence::Cut, "cut"),
+                                    clipboardCommand(tr("Copy"), QKeySequence::Copy, "copy"),
+                                    clipboardCommand(tr("Paste"), QKeySequence::Paste, "paste"),
+                                    clipboardCommand(tr("Select All"), QKeySequence::SelectAll, "selectAll")};
+    connect(edit, &QMenu::aboutToShow, edit, [clipboard] {
+        QWidget* focus = QApplication::focusWidget();
+        for (QAction* a : clipboard) {
+            const QByteArray slot = a->property("focusSlot").toByteArray() + "()";
+            a->setEnabled(focus && focus->metaObject()->indexOfMethod(slot.constData()) >= 0);
+        }
+    });
+    edit->addSeparator();
     editorCommand(edit, tr("Find..."), QStringLiteral("Ctrl+F"), CommandNames::showFindPanel);
     editorCommand(edit, tr("Find and Replace..."), QStringLiteral("Ctrl+Alt+F"), CommandNames::showFindReplacePanel);
     editorCommand(edit, tr("Find Next"), QStringLiteral("Ctrl+G"), CommandNames::findNextInDocument);
@@ -333,7 +362,7 @@ void MenuCommands::buildFormat()
     editorCommand(format, tr("Justify"), QStringLiteral("Ctrl+Shift+J"), CommandNames::formatAlignJustify);
     format->addSeparator();
     // The formatting bar's further commands.
-    screenCommand(format, tr("Font && Size…"), QStringLiteral("Ctrl+T"), [](DocumentEditorView& s) { s.showFontPicker(); });
+    screenCommand(format, tr("Font & Size…"), QStringLiteral("Ctrl+T"), [](DocumentEditorView& s) { s.showFontPicker(); });
     editorCommand(format, tr("Strikethrough"), QString(), CommandNames::formatStrikethrough);
     editorCommand(format, tr("Heading"), QString(), CommandNames::formatHeading);
     editorCommand(format, tr("Body"), QString(), CommandNames::formatBody);
@@ -367,7 +396,7 @@ void MenuCommands::buildView()
     view->addSeparator();
     editorCommand(view, tr("Fit to Width"), QStringLiteral("Ctrl+Alt+W"), CommandNames::zoomFitToWidth);
     view->addSeparator();
-    screenCommand(view, tr("Chapters && Acts\u2026"), QStringLiteral("Ctrl+Alt+O"),
+    screenCommand(view, tr("Chapters & Acts\u2026"), QStringLiteral("Ctrl+Alt+O"),
                   [](DocumentEditorView& s) { s.showDocumentOutline(); });
     screenCommand(view, tr("Read Aloud from Cursor"), QStringLiteral("Ctrl+Alt+R"),
                   [](DocumentEditorView& s) { s.handleReadAloudPrimaryAction(); });
@@ -391,7 +420,7 @@ void MenuCommands::buildWindow()
         for (DocumentWindow* w : DocumentWindow::openWindows())
             windows << w;
         for (QWidget* w : windows) {
-            QAction* item = window->addAction(w->windowTitle().remove(QStringLiteral("[*]")));
+            QAction* item = window->addAction(menuText(w->windowTitle().remove(QStringLiteral("[*]"))));
             item->setCheckable(true);
             item->setChecked(w->isActiveWindow());
             group->addAction(item);
@@ -415,6 +444,9 @@ void MenuCommands::buildHelp()
     addItem(help, tr("Mirefell Help"), QStringLiteral("F1"), [] { openHelp(); });
     addItem(help, tr("Contact Support"), QString(), [] { QDesktopServices::openUrl(QUrl(supportURL)); });
     help->addSeparator();
+    QAction* about = addItem(help, tr("About Mirefell"), QString(), [this] { showAbout(); });
+    about->setObjectName(QStringLiteral("aboutAction"));
+    about->setMenuRole(QAction::AboutRole);
     QAction* check = help->addAction(tr("Check for Updates…"));
     SoftwareUpdater& updater = SoftwareUpdater::shared();
     check->setEnabled(updater.canCheckForUpdates());
@@ -428,6 +460,28 @@ void MenuCommands::buildHelp()
     connect(&updater, &SoftwareUpdater::updateFound, this, [this](const SoftwareUpdateCheckResult& result) {
         SoftwareUpdateSettingsView::presentUpdateFound(&m_window, result);
     });
+}
+
+void MenuCommands::showAbout()
+{
+    auto* box = new QMessageBox(&m_window);
+    box->setObjectName(QStringLiteral("aboutMirefell"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(tr("About Mirefell"));
+    box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    box->setText(tr("Mirefell %1").arg(QCoreApplication::applicationVersion()));
+    box->setInformativeText(tr("A writing studio for novelists.\n\nMirefell is built with open-source libraries; "
+                               "their licences are listed under Acknowledgments."));
+    QPushButton* notices = box->addButton(tr("Acknowledgments"), QMessageBox::HelpRole);
+    box->addButton(QMessageBox::Close);
+    // The help role would close the box: the notices open beside it instead.
+    notices->disconnect();
+    connect(notices, &QPushButton::clicked, box, [box] {
+        auto* sheet = new AcknowledgmentsView(box);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
+    box->open();
 }
 
 } // namespace mirefell

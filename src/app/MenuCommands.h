@@ -48,6 +48,8 @@ public:
 
     // Opens the help page in the default browser.
     static void openHelp();
+    // The name and version, with the licences of the bundled libraries a click away.
+    void showAbout();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,6 +3,7 @@
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
+#include "app/MenuCommands.h"
 #include "models/ModelSchema.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContainer.h"
@@ -478,4 +479,38 @@ TEST_F(MainWindowShellTest, ARunningExportShowsInTheHeaderAndHoldsTheExportMenus
     EXPECT_TRUE(fileExport->isEnabled());
     ASSERT_TRUE(test::pumpUntil([&] { return !header->exportStatusRow()->isVisible(); }, 3000));
     center.setDismissDelay(5000);
+}
+
+// The Edit menu's clipboard items act on the focused field, and wait when nothing can take them.
+TEST_F(MainWindowShellTest, TheEditMenusClipboardItemsActOnTheFocusedField)
+{
+    HeaderBar* header = shell().header();
+    QTest::mouseClick(header->filterButton(), Qt::LeftButton);
+    QLineEdit* field = header->filterField();
+    ASSERT_TRUE(test::pumpUntil([&] { return field->hasFocus(); }, 3000));
+    QTest::keyClicks(field, QStringLiteral("heron"));
+    QMenu* edit = window().menus()->menu(QStringLiteral("editMenu"));
+    ASSERT_TRUE(edit);
+    const auto item = [&](const QString& title) -> QAction* {
+        for (QAction* a : edit->actions())
+            if (a->text() == title)
+                return a;
+        ADD_FAILURE() << title.toStdString();
+        return nullptr;
+    };
+    emit edit->aboutToShow();
+    ASSERT_TRUE(item(QStringLiteral("Select All"))->isEnabled());
+    item(QStringLiteral("Select All"))->trigger();
+    EXPECT_EQ(field->selectedText(), QStringLiteral("heron"));
+    item(QStringLiteral("Cut"))->trigger();
+    EXPECT_TRUE(field->text().isEmpty());
+    item(QStringLiteral("Paste"))->trigger();
+    item(QStringLiteral("Paste"))->trigger();
+    EXPECT_EQ(field->text(), QStringLiteral("heronheron"));
+
+    // A button has nothing to copy.
+    header->sidebarButton()->setFocus();
+    ASSERT_TRUE(test::pumpUntil([&] { return !field->hasFocus(); }, 3000));
+    emit edit->aboutToShow();
+    EXPECT_FALSE(item(QStringLiteral("Copy"))->isEnabled());
 }

@@ -136,6 +136,10 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"File > Quit Mirefell", "Ctrl+Q", false},
         {"Edit > Undo", "Ctrl+Z", true},
         {"Edit > Redo", "Ctrl+Shift+Z", true},
+        {"Edit > Cut", "Ctrl+X", false},
+        {"Edit > Copy", "Ctrl+C", false},
+        {"Edit > Paste", "Ctrl+V", false},
+        {"Edit > Select All", "Ctrl+A", false},
         {"Edit > Find...", "Ctrl+F", false},
         {"Edit > Find and Replace...", "Ctrl+Alt+F", false},
         {"Edit > Find Next", "Ctrl+G", false},
@@ -198,6 +202,7 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Window > Show Main Window", "Ctrl+1", false},
         {"Help > Mirefell Help", "F1", false},
         {"Help > Contact Support", "", false},
+        {"Help > About Mirefell", "", false},
         {"Help > Check for Updates…", "", false},
     };
     auto& scopes = ActiveDocumentEditorScopeStore::shared();
@@ -233,13 +238,18 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
 }
 
 // Every key of the menu bar serves every window: a pop-out window has no menu bar of its own.
+// The clipboard keys are the exception: the focused editor or field answers them itself.
 TEST_F(ApplicationMenusTest, MenuKeysServeEveryWindow)
 {
     for (const QAction* action : shell->window().menuBar()->findChildren<QAction*>()) {
-        if (!action->shortcut().isEmpty())
-            EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut) << titleOf(action).toStdString();
+        if (action->shortcut().isEmpty())
+            continue;
+        const bool clipboard = action->property("focusSlot").isValid();
+        EXPECT_EQ(action->shortcutContext(), clipboard ? Qt::WidgetShortcut : Qt::ApplicationShortcut)
+            << titleOf(action).toStdString();
     }
 }
+
 
 // A menu item addresses the active editor at the moment of the click: with no editor active
 // the post carries no object; the story-bible items carry none whatever is active.

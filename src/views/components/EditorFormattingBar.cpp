@@ -5,6 +5,7 @@
 #include "services/editor/FrontBackMatterTemplateFormatter.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "views/components/MenuText.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -158,7 +159,7 @@ QMenu* EditorFormattingBar::paragraphMenu()
 {
     auto* menu = new QMenu(this);
     const auto item = [this, menu](const QString& title, const char* icon, FormattingAction action) {
-        QAction* a = menu->addAction(SymbolIcon::icon(QString::fromLatin1(icon)), title);
+        QAction* a = menu->addAction(SymbolIcon::icon(QString::fromLatin1(icon)), menuText(title));
         connect(a, &QAction::triggered, this, [this, action] { postFormattingAction(action); });
     };
     menu->addSection(tr("Text Style"));
@@ -207,7 +208,7 @@ QMenu* EditorFormattingBar::fontSizeMenu()
         {tr("Body (17pt)"), 17},  {tr("Caption (14pt)"), 14}, {tr("Footnote (12pt)"), 12},
     };
     for (const auto& [title, size] : sizes) {
-        QAction* a = menu->addAction(title);
+        QAction* a = menu->addAction(menuText(title));
         connect(a, &QAction::triggered, this, [this, size = size] { postFontSize(size); });
     }
     return menu;

@@ -1,6 +1,7 @@
 #include "views/components/MirefellMenu.h"
 
 #include "theme/SymbolIcon.h"
+#include "views/components/MenuText.h"
 
 #include <QMenu>
 
@@ -39,7 +40,7 @@ void MirefellMenu::rebuild()
 {
     m_menu->clear();
     const auto add = [this](const char* symbol, const QString& text, const std::function<void()>& run) {
-        QAction* a = m_menu->addAction(SymbolIcon::icon(QString::fromLatin1(symbol)), text);
+        QAction* a = m_menu->addAction(SymbolIcon::icon(QString::fromLatin1(symbol)), menuText(text));
         connect(a, &QAction::triggered, this, [run] {
             if (run)
                 run();

@@ -36,6 +36,7 @@
 #include "views/editor/VersionHistoryView.h"
 #include "views/components/EditorFormattingBar.h"
 #include "views/pages/PaginatedTextEditor.h"
+#include "views/components/MenuText.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -452,7 +453,7 @@ void DocumentEditorView::rebuildWritingToolsMenu()
     QMenu* menu = m_writingToolsMenu;
     menu->clear();
     const auto add = [menu](const QString& icon, const QString& title, auto action) {
-        QAction* a = menu->addAction(icon.isEmpty() ? QIcon() : SymbolIcon::icon(icon), title);
+        QAction* a = menu->addAction(icon.isEmpty() ? QIcon() : SymbolIcon::icon(icon), menuText(title));
         QObject::connect(a, &QAction::triggered, menu, action);
         return a;
     };

@@ -10,6 +10,7 @@
 #include "theme/ThemeLabel.h"
 #include "views/editor/EditorPanelBlocks.h"
 #include "views/proofreading/DictionaryManagementView.h"
+#include "views/components/MenuText.h"
 
 #include <QDesktopServices>
 #include <QEnterEvent>
@@ -200,7 +201,7 @@ void EditorPanelView::addHeader(QVBoxLayout* column)
         {"doc.plaintext", tr("Export as Text"), int(AnalysisReportExporter::ExportFormat::plainText)},
     };
     for (const auto& [icon, title, format] : formats) {
-        QAction* a = menu->addAction(SymbolIcon::icon(QString::fromLatin1(icon)), title);
+        QAction* a = menu->addAction(SymbolIcon::icon(QString::fromLatin1(icon)), menuText(title));
         connect(a, &QAction::triggered, this, [this, format = format] { chooseReportDestination(format); });
     }
     exportButton->setMenu(menu);
@@ -485,7 +486,7 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
             fixAll->setAutoRaise(true);
             auto* menu = new QMenu(fixAll);
             for (const QString& s : issue.suggestions.mid(0, 5)) {
-                QAction* a = menu->addAction(s);
+                QAction* a = menu->addAction(menuText(s));
                 connect(a, &QAction::triggered, this, [this, issue, s] { m_model->fixAllOccurrences(issue, s); });
             }
             fixAll->setMenu(menu);

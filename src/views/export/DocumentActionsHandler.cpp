@@ -3,6 +3,7 @@
 #include "theme/SymbolIcon.h"
 #include "viewmodels/DocumentActionsManager.h"
 #include "views/export/DocumentNameSheet.h"
+#include "views/components/MenuText.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -108,7 +109,7 @@ void addDocumentContextMenu(QMenu& menu, std::function<void()> onOpenInPopOut, s
                             std::function<void()> onDelete)
 {
     const auto item = [&menu](const QString& symbol, const QString& text, std::function<void()> action) {
-        QAction* a = menu.addAction(SymbolIcon::icon(symbol), text);
+        QAction* a = menu.addAction(SymbolIcon::icon(symbol), menuText(text));
         QObject::connect(a, &QAction::triggered, &menu, [action] {
             if (action)
                 action();
@@ -144,7 +145,7 @@ void addSeriesContextMenu(QMenu& menu, std::function<void()> onOpenWorkspace, st
                           std::function<void()> onEdit, std::function<void()> onDuplicate, std::function<void()> onDelete)
 {
     const auto item = [&menu](const QString& symbol, const QString& text, std::function<void()> action) {
-        QAction* a = menu.addAction(SymbolIcon::icon(symbol), text);
+        QAction* a = menu.addAction(SymbolIcon::icon(symbol), menuText(text));
         QObject::connect(a, &QAction::triggered, &menu, [action] {
             if (action)
                 action();

@@ -7,6 +7,7 @@
 #include "theme/SymbolIcon.h"
 #include "views/main/ExportStatusRow.h"
 #include "views/main/MainAppView.h"
+#include "views/components/MenuText.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ QToolButton* barButton(const char* symbol, const QString& label, const QString& 
 
 QAction* entry(QMenu& menu, const char* symbol, const QString& text, std::function<void()> action)
 {
-    QAction* a = menu.addAction(SymbolIcon::icon(QString::fromLatin1(symbol)), text);
+    QAction* a = menu.addAction(SymbolIcon::icon(QString::fromLatin1(symbol)), menuText(text));
     QObject::connect(a, &QAction::triggered, &menu, [action = std::move(action)] { action(); });
     return a;
 }

@@ -7,6 +7,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/editor/SaveStatusView.h"
+#include "views/components/MenuText.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/main/ExportStatusRow.h"
 
@@ -229,7 +230,7 @@ void HeaderBar::refresh()
     m_documentTitle->setVisible(titleShown);
     if (titleShown) {
         const QFontMetrics metrics(m_renameButton->font());
-        m_renameButton->setText(metrics.elidedText(m_inputs.title, Qt::ElideMiddle, 240));
+        m_renameButton->setText(menuText(metrics.elidedText(m_inputs.title, Qt::ElideMiddle, 240)));
         m_renameButton->setToolTip(tr("Rename %1").arg(m_inputs.title));
         m_renameButton->setAccessibleName(tr("Rename %1").arg(m_inputs.title));
         const SaveStatus status = m_library.saveStatus();

@@ -266,8 +266,8 @@ void GeneralSettingsView::build()
         if (!m_refreshing)
             m_settings.setValue(kAutoSaveInterval, halves / 2.0);
     });
-    m_manualSaveHint = secondary(tr("Use <b>Ctrl+S</b> to save manually, or <b>Ctrl+Shift+S</b> to Save As."), content);
-    m_manualSaveHint->setTextFormat(Qt::RichText);
+    // The caption paints plain text: the shortcuts are written as they are typed.
+    m_manualSaveHint = secondary(tr("Use Ctrl+S to save manually, or Ctrl+Shift+S to Save As."), content);
     saving.rows->addWidget(m_manualSaveHint);
     m_savingFooter = secondary(QString(), content);
     page->addWidget(m_savingFooter);

@@ -5,6 +5,7 @@
 #include "views/settings/GeneralSettingsView.h"
 #include "views/settings/ReadAloudSettingsView.h"
 #include "views/settings/SoftwareUpdateSettingsView.h"
+#include "views/components/WheelFocusGuard.h"
 
 #include <QPointer>
 #include <QTabWidget>
@@ -81,6 +82,8 @@ SettingsContainerView::SettingsContainerView(bool embedded, QWidget* parent) : Q
     m_tabs->setCurrentIndex(0);
     column->addWidget(m_tabs);
     setMinimumSize(560, 550);
+    // The pages scroll under the wheel; their sliders change only when the author means it.
+    WheelFocusGuard::install(this);
 }
 
 SettingsTab SettingsContainerView::selectedTab() const

@@ -18,7 +18,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
+#include <QWheelEvent>
+#include <QApplication>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
@@ -155,4 +159,37 @@ TEST(GeneralSettingsView, FollowsASwitchOfAppearanceMadeWhileShown)
     const test::AppearanceShots shots = test::shootInAppearances([&] { return new GeneralSettingsView(*settings); });
     EXPECT_NE(shots.light, shots.dark);
     EXPECT_EQ(shots.switched, shots.dark);
+}
+
+TEST(SettingsContainerView, TheWheelScrollsThePageOverASliderUntilTheAuthorPicksIt)
+{
+    SettingsContainerView container;
+    container.resize(600, 560);
+    container.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+    auto* page = container.findChild<GeneralSettingsView*>();
+    ASSERT_TRUE(page);
+    QSlider* slider = page->headingSpacingSlider();
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->ensureWidgetVisible(slider);
+    QApplication::processEvents();
+    const int value = slider->value();
+    const int scrolled = scroll->verticalScrollBar()->value();
+
+    const auto wheel = [&](int steps) {
+        const QPointF at = QPointF(slider->rect().center());
+        QWheelEvent event(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &event);
+        QApplication::processEvents();
+    };
+    wheel(2);
+    EXPECT_EQ(slider->value(), value);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), scrolled);
+
+    // Clicked into, it answers the wheel.
+    slider->setFocus();
+    wheel(2);
+    EXPECT_NE(slider->value(), value);
 }
