@@ -1,5 +1,6 @@
 #include "app/ExportMenus.h"
 
+#include "services/audio/AudioNarrationExportService.h"
 #include "services/export/DocumentExportFormat.h"
 #include "services/export/ExportStatusCenter.h"
 #include "services/library/DocumentManager.h"
@@ -88,13 +89,23 @@ void installExportMenus(QMainWindow& window, QMenu& fileMenu, DocumentManager& l
         addDocumentContextMenu(*documentMenu, *manager, *lib->currentDocument());
     });
 
-    // One export at a time, as in the header's export menu, which also shows its progress.
-    const auto followStatus = [exportAction, quick] {
-        const bool idle = !isExportInProgress(ExportStatusCenter::shared().status());
-        exportAction->setEnabled(idle);
-        quick->setEnabled(idle);
+    // Exports need an open document, and run one at a time (as in the header's export menu,
+    // which also shows their progress); without a document they are disabled rather than
+    // answered with an error.
+    QList<QAction*> exports{exportAction, quick->menuAction()};
+    for (const char* name : {"exportAudioNarrationAction", "exportAudiobookAction"})
+        if (auto* audio = fileMenu.findChild<QAction*>(QString::fromLatin1(name)))
+            exports << audio;
+    const auto followStatus = [exports, lib] {
+        const bool ready = lib && lib->currentDocument() && !isExportInProgress(ExportStatusCenter::shared().status())
+                        && !AudioNarrationExportService::shared().isExporting();
+        for (QAction* a : exports)
+            a->setEnabled(ready);
     };
     QObject::connect(&ExportStatusCenter::shared(), &ExportStatusCenter::statusChanged, exportAction, followStatus);
+    QObject::connect(&AudioNarrationExportService::shared(), &AudioNarrationExportService::isExportingChanged, exportAction,
+                     followStatus);
+    QObject::connect(&library, &DocumentManager::currentDocumentChanged, exportAction, followStatus);
     followStatus();
 }
 

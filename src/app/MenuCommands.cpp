@@ -231,8 +231,9 @@ void MenuCommands::buildFile(DocumentManager* library)
     // The export installers add theirs here; the two editor exports close the group.
     QAction* exportsEnd = file->addSeparator();
     exportsEnd->setObjectName(QStringLiteral("exportsEnd"));
-    editorCommand(file, tr("Export to PDF..."), QStringLiteral("Ctrl+Alt+P"), CommandNames::exportToPDF);
-    editorCommand(file, tr("Export Submission DOCX..."), QString(), CommandNames::exportSubmissionDocX);
+    // Both export the active editor's document: without one they wait.
+    m_needsEditor << editorCommand(file, tr("Export to PDF..."), QStringLiteral("Ctrl+Alt+P"), CommandNames::exportToPDF);
+    m_needsEditor << editorCommand(file, tr("Export Submission DOCX..."), QString(), CommandNames::exportSubmissionDocX);
     file->addSeparator();
     m_quit = file->addAction(tr("&Quit Mirefell"));
     m_quit->setObjectName(QStringLiteral("quitAction"));

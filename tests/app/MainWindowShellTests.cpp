@@ -454,11 +454,16 @@ TEST_F(SidebarLoadingTest, TheDocumentsGroupSaysItIsLoadingUntilTheCatalogIsIn)
 
 TEST_F(MainWindowShellTest, ARunningExportShowsInTheHeaderAndHoldsTheExportMenusUntilItEnds)
 {
+    // Without a document the exports wait rather than answer with an error.
+    QAction* fileExport = window().findChild<QAction*>(QStringLiteral("exportDocumentAction"));
+    QAction* audiobook = window().findChild<QAction*>(QStringLiteral("exportAudiobookAction"));
+    ASSERT_TRUE(fileExport && audiobook);
+    EXPECT_FALSE(fileExport->isEnabled());
+    EXPECT_FALSE(audiobook->isEnabled());
     triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     createThroughSheet(QStringLiteral("Harbour Lights"));
     HeaderBar* header = shell().header();
-    QAction* fileExport = window().findChild<QAction*>(QStringLiteral("exportDocumentAction"));
-    ASSERT_TRUE(fileExport);
+    EXPECT_TRUE(audiobook->isEnabled());
     EXPECT_TRUE(header->exportButton()->isEnabled());
     EXPECT_FALSE(header->exportStatusRow()->isVisible());
 
@@ -471,6 +476,7 @@ TEST_F(MainWindowShellTest, ARunningExportShowsInTheHeaderAndHoldsTheExportMenus
     EXPECT_FALSE(header->exportButton()->isEnabled());
     EXPECT_EQ(header->exportButton()->toolTip(), QStringLiteral("Export Document"));
     EXPECT_FALSE(fileExport->isEnabled());
+    EXPECT_FALSE(audiobook->isEnabled());
 
     center.completeExport(QStringLiteral("ePUB"), QStringLiteral("/tmp/Harbour Lights.epub"));
     QApplication::processEvents();

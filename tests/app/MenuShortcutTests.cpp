@@ -128,11 +128,11 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"File > Save As...", "Ctrl+Shift+S", true},
         {"File > Version History", "", true},
         {"File > Document Info", "Ctrl+Shift+I", true},
-        {"File > Export Audio Narration (.m4a)…", "", false},
-        {"File > Export Audiobook (.m4b)…", "", false},
-        {"File > Export…", "Ctrl+Shift+E", false},
-        {"File > Export to PDF...", "Ctrl+Alt+P", false},
-        {"File > Export Submission DOCX...", "", false},
+        {"File > Export Audio Narration (.m4a)…", "", true},
+        {"File > Export Audiobook (.m4b)…", "", true},
+        {"File > Export…", "Ctrl+Shift+E", true},
+        {"File > Export to PDF...", "Ctrl+Alt+P", true},
+        {"File > Export Submission DOCX...", "", true},
         {"File > Quit Mirefell", "Ctrl+Q", false},
         {"Edit > Undo", "Ctrl+Z", true},
         {"Edit > Redo", "Ctrl+Shift+Z", true},
@@ -226,11 +226,14 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
             EXPECT_EQ(without[i].needsEditor, expected[i].needsEditor);
     }
     // With an editor active (the main window's or a pop-out's) every editor entry is enabled.
+    // The library's exports follow its open document, which this test does not open.
+    const QStringList libraryExports{"File > Export…", "File > Export Audio Narration (.m4a)…", "File > Export Audiobook (.m4b)…"};
     for (const QString& scope : {ActiveDocumentEditorScopeStore::mainEditorScopeID(QUuid::createUuid().toString()),
                                  ActiveDocumentEditorScopeStore::makeDocumentWindowEditorScopeID()}) {
         scopes.activate(scope);
         for (const MenuEntry& e : menuEntries(bar)) {
-            if (e.path != QStringLiteral("Help > Check for Updates…") && !e.path.startsWith(QStringLiteral("File > Document >")))
+            if (e.path != QStringLiteral("Help > Check for Updates…") && !e.path.startsWith(QStringLiteral("File > Document >"))
+                && !libraryExports.contains(e.path))
                 EXPECT_FALSE(e.needsEditor) << e.path.toStdString();
         }
         scopes.clear(scope);
