@@ -231,6 +231,43 @@ void MirefellStyle::drawControl(ControlElement element, const QStyleOption* opti
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+void MirefellStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                       const QWidget* widget) const
+{
+    if (control == CC_ScrollBar) {
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+            // Fusion draws the handle in the button colour, which in both of our palettes is
+            // within a shade of the track: the author could not see where in the book they are.
+            // The track stays the window's; the handle is the text colour, softened.
+            QStyleOptionSlider arrows(*bar);
+            arrows.subControls = bar->subControls & (SC_ScrollBarAddLine | SC_ScrollBarSubLine);
+            QProxyStyle::drawComplexControl(control, &arrows, painter, widget);
+            painter->save();
+            // The track takes the colour of what it scrolls (a light page keeps a light track in
+            // the dark appearance), so the handle is drawn against the track, not the theme.
+            const QColor track = option->palette.color(QPalette::Window);
+            painter->fillRect(subControlRect(CC_ScrollBar, bar, SC_ScrollBarGroove, widget), track);
+            const QRect handle = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+            if (handle.isValid() && bar->minimum != bar->maximum) {
+                const bool pressed = (bar->state & State_Sunken) && bar->activeSubControls & SC_ScrollBarSlider;
+                const bool hovered = (bar->state & State_MouseOver) && bar->activeSubControls & SC_ScrollBarSlider;
+                const double opacity = pressed ? 0.7 : hovered ? 0.6 : 0.5;
+                const QRectF shape = QRectF(handle).adjusted(2.5, 2.5, -2.5, -2.5);
+                const double radius = std::min(shape.width(), shape.height()) / 2;
+                painter->setRenderHint(QPainter::Antialiasing);
+                painter->setPen(Qt::NoPen);
+                QColor ink = track.lightnessF() > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+                ink.setAlphaF(opacity);
+                painter->setBrush(ink);
+                painter->drawRoundedRect(shape, radius, radius);
+            }
+            painter->restore();
+            return;
+        }
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
 QSize MirefellStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                       const QWidget* widget) const
 {

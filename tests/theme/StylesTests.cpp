@@ -1,5 +1,8 @@
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppStyles.h"
+#include "theme/AppTheme.h"
+#include "theme/ControlStyle.h"
+#include "platform/Settings.h"
 #include "theme/Appearance.h"
 #include "theme/MirefellTextEditor.h"
 #include "theme/NativeChrome.h"
@@ -11,6 +14,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -117,4 +122,43 @@ TEST(ButtonStyles, PrimaryAndChipColours)
     EXPECT_EQ(clicks.count(), 1);
     AccessibilitySettings::shared().setReduceMotion(false);
     EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join(u'\n').toStdString();
+}
+
+// The scroll bar's handle stands out from its track in both appearances, so the author sees
+// where in the book they are (at least the 3:1 asked of controls).
+TEST(ControlStyles, TheScrollBarHandleStandsOutInBothAppearances)
+{
+    MirefellStyle::install();
+    auto settings = Settings::inMemory();
+    Appearance appearance(*settings);
+    appearance.apply();
+    for (const char* mode : {"light", "dark"}) {
+        SCOPED_TRACE(mode);
+        settings->setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        QCoreApplication::processEvents();
+        QScrollBar bar(Qt::Vertical);
+        bar.setRange(0, 100);
+        bar.setPageStep(20);
+        bar.resize(16, 300);
+        bar.show();
+        const QImage image = bar.grab().toImage();
+        // The handle sits at the top (value 0); the track's lower end is empty.
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = 0;
+        option.maximum = 100;
+        option.pageStep = 20;
+        option.sliderPosition = 0;
+        option.sliderValue = 0;
+        const QRect slider = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        const QRect groove = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+        const QColor onHandle = image.pixelColor(slider.center());
+        const QColor onTrack = image.pixelColor(groove.center().x(), groove.bottom() - 4);
+        const auto rgb = [](const QColor& c) { return C::AccessibleRGB{c.redF(), c.greenF(), c.blueF()}; };
+        const double ratio = rgb(onHandle).contrastRatio(rgb(onTrack));
+        EXPECT_GE(ratio, 3.0) << onHandle.name().toStdString() << " on " << onTrack.name().toStdString();
+    }
+    settings->setValue(QStringLiteral("appearanceMode"), QStringLiteral("system"));
+    QCoreApplication::processEvents();
 }
