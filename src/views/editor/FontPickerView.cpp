@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,11 +22,18 @@
 
 namespace mirefell {
 
-const QStringList FontPickerView::availableFonts{
-    QStringLiteral("System"),          QStringLiteral("Helvetica"),   QStringLiteral("Helvetica Neue"),
-    QStringLiteral("Arial"),           QStringLiteral("Georgia"),     QStringLiteral("Times New Roman"),
-    QStringLiteral("Courier New"),     QStringLiteral("Menlo"),       QStringLiteral("Avenir"),
-    QStringLiteral("Avenir Next"),     QStringLiteral("Palatino")};
+QStringList FontPickerView::availableFonts()
+{
+    // The families installed here, rather than a fixed list of another system's fonts most of
+    // which this one lacks. Symbol fonts and the desktop's private families are left out.
+    QStringList fonts{QStringLiteral("System")};
+    for (const QString& family : QFontDatabase::families()) {
+        if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::writingSystems(family).contains(QFontDatabase::Latin))
+            continue;
+        fonts << family;
+    }
+    return fonts;
+}
 const QList<int> FontPickerView::quickSizes{12, 14, 17, 20, 24, 32};
 const QString FontPickerView::sampleText = QStringLiteral("The quick brown fox jumps over the lazy dog.");
 
@@ -68,7 +77,8 @@ FontPickerView::FontPickerView(double fontSize, const QString& fontName, std::fu
     auto* familyRow = new QFormLayout;
     m_family = new QComboBox(this);
     m_family->setAccessibleName(tr("Font Family"));
-    for (const QString& name : availableFonts) {
+    m_fonts = availableFonts();
+    for (const QString& name : std::as_const(m_fonts)) {
         m_family->addItem(name, name); // names are shown verbatim
         m_family->setItemData(m_family->count() - 1,
                               isSystem(name) ? AppTheme::Typography::body() : fontFor(name, 17), Qt::FontRole);
@@ -199,7 +209,12 @@ QFont FontPickerView::sampleFont() const
 void FontPickerView::refresh()
 {
     m_refreshing = true;
-    m_family->setCurrentIndex(int(availableFonts.indexOf(m_fontName))); // -1: no entry chosen
+    // A font not installed here (a document written elsewhere) shows as the family that stands
+    // in for it; the document keeps its own name until the author picks another.
+    int index = int(m_fonts.indexOf(m_fontName));
+    if (index < 0 && !m_fontName.isEmpty())
+        index = int(m_fonts.indexOf(QFontInfo(QFont(m_fontName)).family()));
+    m_family->setCurrentIndex(index); // -1: no entry chosen
     m_badge->setText(sizeBadgeText());
     const QColor accent = AppTheme::Colors::accent.resolve(this);
     const QColor accentBackground = AppTheme::Colors::accentBackground.resolve(this);

@@ -19,7 +19,8 @@ namespace mirefell {
 class FontPickerView : public QDialog {
     Q_OBJECT
 public:
-    static const QStringList availableFonts;
+    // "System", then the font families installed here, by name.
+    static QStringList availableFonts();
     static const QList<int> quickSizes;
     static const QString sampleText;
 
@@ -54,6 +55,7 @@ private:
     QString m_fontName;
     std::function<void(QString, double)> m_onApply;
     QComboBox* m_family;
+    QStringList m_fonts;
     QLabel* m_badge;
     QSlider* m_slider;
     QList<QPushButton*> m_quick;

@@ -10,6 +10,9 @@
 #include <QSlider>
 #include <QTest>
 
+#include <QFontDatabase>
+#include <QFontInfo>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -31,10 +34,16 @@ TEST(FontPickerView, ChoicesReachTheHostAtOnceAndOnlyApplyCallsBack)
 
     QSignalSpy names(&sheet, &FontPickerView::fontNameChanged);
     QSignalSpy sizes(&sheet, &FontPickerView::fontSizeChanged);
-    sheet.familyMenu()->setCurrentIndex(int(FontPickerView::availableFonts.indexOf(QStringLiteral("Georgia"))));
+    // The installed families are offered (the test machine has at least one).
+    const QStringList fonts = FontPickerView::availableFonts();
+    ASSERT_GE(fonts.size(), 2);
+    EXPECT_EQ(fonts.front(), QStringLiteral("System"));
+    const QString installed = fonts[1];
+    EXPECT_TRUE(QFontDatabase::families().contains(installed));
+    sheet.familyMenu()->setCurrentIndex(1);
     ASSERT_EQ(names.size(), 1);
-    EXPECT_EQ(names[0][0].toString(), QStringLiteral("Georgia"));
-    EXPECT_EQ(sheet.sampleFont().family(), QStringLiteral("Georgia"));
+    EXPECT_EQ(names[0][0].toString(), installed);
+    EXPECT_EQ(sheet.sampleFont().family(), installed);
 
     QTest::mouseClick(sheet.quickSizeButton(24), Qt::LeftButton);
     ASSERT_EQ(sizes.size(), 1);
@@ -52,23 +61,25 @@ TEST(FontPickerView, ChoicesReachTheHostAtOnceAndOnlyApplyCallsBack)
 
     QTest::mouseClick(sheet.applyButton(), Qt::LeftButton);
     EXPECT_EQ(applied, 1);
-    EXPECT_EQ(appliedName, QStringLiteral("Georgia"));
+    EXPECT_EQ(appliedName, installed);
     EXPECT_DOUBLE_EQ(appliedSize, 25);
     EXPECT_FALSE(sheet.isVisible());
 }
 
-TEST(FontPickerView, AnUnlistedNameSelectsNothingAndCancelCallsNothing)
+TEST(FontPickerView, AFontNotInstalledShowsItsStandInAndCancelCallsNothing)
 {
     int applied = 0;
-    FontPickerView sheet(17, QStringLiteral("Liberation Serif"), [&](QString, double) { ++applied; });
+    FontPickerView sheet(17, QStringLiteral("Georgia"), [&](QString, double) { ++applied; });
     sheet.show();
-    EXPECT_EQ(sheet.familyMenu()->currentIndex(), -1);
-    EXPECT_EQ(sheet.sampleFont().family(), QStringLiteral("Liberation Serif"));
+    const QString standIn = QFontInfo(QFont(QStringLiteral("Georgia"))).family();
+    if (!QFontDatabase::families().contains(QStringLiteral("Georgia")))
+        EXPECT_EQ(sheet.familyMenu()->currentText(), standIn);
+    EXPECT_EQ(sheet.sampleFont().family(), QStringLiteral("Georgia")); // the document keeps its name
     QTest::mouseClick(sheet.quickSizeButton(12), Qt::LeftButton);
     QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(applied, 0);
     EXPECT_DOUBLE_EQ(sheet.fontSize(), 12); // the choice stays with the host
-    EXPECT_EQ(sheet.fontName(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(sheet.fontName(), QStringLiteral("Georgia"));
 }
 
 TEST(DocumentInfoView, CountsAndEstimates)
