@@ -166,7 +166,7 @@ TEST_F(ProofingWiring, ALearnedWordLosesItsUnderlineInEveryWindow)
     DocumentWindow* window = popOut(QStringLiteral("Aside"));
     ASSERT_TRUE(window);
     type(window->screen(), QStringLiteral("The ") + coined + QStringLiteral(" sleeps. "));
-    ASSERT_TRUE(pumpUntil([&] { return marked(window->screen(), {4, 8}); }))
+    EXPECT_TRUE(pumpUntil([&] { return marked(window->screen(), {4, 8}); }))
         << "a pop-out's editor underlines what the author types in it";
 
     CustomDictionaryManager::shared().learnWord(coined);
