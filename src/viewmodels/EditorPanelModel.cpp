@@ -433,7 +433,7 @@ void EditorPanelModel::applyCorrectionsAndContinue(const std::vector<ProofingCor
         std::erase_if(m_session, [&](const WritingIssue& i) { return removing.count(i.id) > 0; });
         m_session = shiftedSession(corrections);
         m_isApplyingCorrection = false;
-        selectNextAfter(place, true);
+        selectNextAfter(place, true, false);
         // The counts and the list follow the fixed text.
         if (m_active)
             refreshKeepingPlace();
@@ -523,7 +523,7 @@ void EditorPanelModel::ignoreOnce(const WritingIssue& issue)
             return e - s > 0;
         });
     }
-    selectNextAfter(issue.range.location, true);
+    selectNextAfter(issue.range.location, true, false);
     emit changed();
 }
 
@@ -534,21 +534,23 @@ void EditorPanelModel::ignoreAllOccurrences(const WritingIssue& issue)
         return;
     }
     const QString word = lower(issue.word);
+    const bool hadSession = !m_session.empty();
     m_sessionIgnoredWords.insert(word);
     m_service.ignoreWord(issue.word);
     std::erase_if(m_session, [&](const WritingIssue& i) { return lower(i.word) == word; });
-    selectNextAfter(issue.range.location, false);
+    selectNextAfter(issue.range.location, false, !hadSession);
     emit changed();
 }
 
 void EditorPanelModel::addToDictionaryAndContinue(const WritingIssue& issue)
 {
+    const bool hadSession = !m_session.empty();
     if (m_dictionary)
         m_dictionary->learnWord(issue.word);
     m_service.learnWord(issue.word);
     const QString word = lower(issue.word);
     std::erase_if(m_session, [&](const WritingIssue& i) { return lower(i.word) == word; });
-    selectNextAfter(issue.range.location, false);
+    selectNextAfter(issue.range.location, false, !hadSession);
     emit changed();
 }
 
@@ -577,9 +579,9 @@ void EditorPanelModel::select(const std::optional<WritingIssue>& issue)
         m_service.issue(int(it - all.begin()));
 }
 
-void EditorPanelModel::selectNextAfter(qint64 location, bool withRetry)
+void EditorPanelModel::selectNextAfter(qint64 location, bool withRetry, bool fromList)
 {
-    const std::vector<WritingIssue> candidates = m_session.empty() ? filteredIssues() : m_session;
+    const std::vector<WritingIssue> candidates = fromList ? filteredIssues() : m_session;
     if (candidates.empty()) {
         select(std::nullopt);
         return;
@@ -600,11 +602,12 @@ void EditorPanelModel::authorsWordsChanged()
     // The service has taken the accepted words out of its result; the session and the
     // selection follow at once, and a fresh analysis finds words the author forgot.
     const std::optional<WritingIssue> selected = m_selectedIssue;
+    const bool hadSession = !m_session.empty();
     std::erase_if(m_session, [this](const WritingIssue& i) {
         return i.type == WritingIssue::IssueType::spelling && m_service.isAuthorsWord(i.word);
     });
     if (selected && selected->type == WritingIssue::IssueType::spelling && m_service.isAuthorsWord(selected->word))
-        selectNextAfter(selected->range.location, false);
+        selectNextAfter(selected->range.location, false, !hadSession);
     if (m_active && lastAnalysis())
         m_dictionaryRefresh.start();
     emit changed();
@@ -632,6 +635,7 @@ QCoro::Task<void> EditorPanelModel::refreshKeepingPlace()
 void EditorPanelModel::keepSessionIssuesIn(const WritingAnalysisResult& result)
 {
     const std::vector<WritingIssue> all = result.allIssues();
+    const bool hadSession = !m_session.empty();
     const auto found = [&](const WritingIssue& issue) {
         return std::any_of(all.begin(), all.end(), [&](const WritingIssue& i) { return sameFinding(i, issue); });
     };
@@ -639,14 +643,14 @@ void EditorPanelModel::keepSessionIssuesIn(const WritingAnalysisResult& result)
     if (!m_selectedIssue)
         return;
     const WritingIssue selected = *m_selectedIssue;
-    const bool stillThere = m_session.empty()
+    const bool stillThere = !hadSession
         ? found(selected)
         : std::any_of(m_session.begin(), m_session.end(), [&](const WritingIssue& i) { return i.id == selected.id; });
     if (stillThere) {
         select(selected);
         return;
     }
-    selectNextAfter(selected.range.location, false);
+    selectNextAfter(selected.range.location, false, !hadSession);
 }
 
 void EditorPanelModel::navigate(TextRange range)

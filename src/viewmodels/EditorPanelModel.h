@@ -151,9 +151,9 @@ private:
     QCoro::Task<void> refreshKeepingPlace();
     void keepSessionIssuesIn(const WritingAnalysisResult& result);
     void authorsWordsChanged();
-    // Selects the first issue at or after `location` (of the session, or of the list when no
-    // session runs), else the first one, and shows it in the editor.
-    void selectNextAfter(qint64 location, bool withRetry);
+    // Selects the first issue at or after `location` (of the session, or of the list when
+    // `fromList`), else the first one, and shows it in the editor; none when there is none.
+    void selectNextAfter(qint64 location, bool withRetry, bool fromList);
     QCoro::Task<void> refreshAfterStaleCorrection();
     QCoro::Task<void> analyzeAndSelectFirstIssue(QString text, qint64 fromLocation = 0);
     void recordScore(const WritingAnalysisResult& result);
