@@ -223,7 +223,7 @@ void MenuCommands::buildFile(DocumentManager* library)
     });
     screenCommand(file, tr("Document Info"), QStringLiteral("Ctrl+Shift+I"), [](DocumentEditorView& screen) {
         const auto counts = DocumentInfoView::documentCounts(screen.editor()->plainText());
-        auto* info = new DocumentInfoView(counts.wordCount, counts.characterCount, counts.characterCountNoSpaces, &screen);
+        auto* info = new DocumentInfoView(counts, &screen);
         info->setAttribute(Qt::WA_DeleteOnClose);
         info->open();
     });

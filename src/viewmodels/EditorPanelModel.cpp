@@ -35,6 +35,13 @@ WritingIssue moved(const WritingIssue& issue, qint64 location, qint64 length)
     return WritingIssue(issue.type, {location, length}, issue.word, issue.suggestions, issue.description, issue.context);
 }
 
+// The same finding in two analyses: the same kind of issue over the same word at the same place.
+bool sameFinding(const WritingIssue& a, const WritingIssue& b)
+{
+    return a.type == b.type && a.range.location == b.range.location && a.range.length == b.range.length
+        && lower(a.word) == lower(b.word);
+}
+
 void sortByLocation(std::vector<WritingIssue>& issues)
 {
     std::stable_sort(issues.begin(), issues.end(), [](const WritingIssue& a, const WritingIssue& b) {
@@ -116,6 +123,10 @@ EditorPanelModel::EditorPanelModel(WritingAnalysisService& service, Settings& se
     connect(&m_service, &WritingAnalysisService::lastAnalysisChanged, this, &EditorPanelModel::changed);
     connect(&m_service, &WritingAnalysisService::analysisProgressChanged, this, &EditorPanelModel::changed);
     connect(&m_service, &WritingAnalysisService::isContinuingAnalysisChanged, this, &EditorPanelModel::changed);
+    connect(&m_service, &WritingAnalysisService::authorsWordsChanged, this, &EditorPanelModel::authorsWordsChanged);
+    m_dictionaryRefresh.setSingleShot(true);
+    m_dictionaryRefresh.setInterval(300);
+    connect(&m_dictionaryRefresh, &QTimer::timeout, this, [this] { refreshKeepingPlace(); });
     const auto observe = [this](const QString& name, void (EditorPanelModel::*handler)()) {
         m_observers.push_back(m_commands.observe(name, this, [this, handler](const CommandNotification& n) {
             // Only the panel of the editor the command is meant for acts on it.
@@ -277,6 +288,7 @@ QCoro::Task<void> EditorPanelModel::analyzeAndMergeWithSession()
     const bool hadSession = !m_session.empty();
     const std::optional<QString> selectedWord =
         m_selectedIssue ? std::optional(lower(m_selectedIssue->word)) : std::nullopt;
+    const qint64 selectedLocation = m_selectedIssue ? m_selectedIssue->range.location : 0;
     addRunning(1);
     const WritingAnalysisResult result = co_await m_service.analyze(m_documentText);
     if (!self)
@@ -285,9 +297,13 @@ QCoro::Task<void> EditorPanelModel::analyzeAndMergeWithSession()
     if (hadSession) {
         std::vector<WritingIssue> candidates = result.allIssues();
         m_session = sessionFrom(std::move(candidates));
-        const auto match = selectedWord ? std::find_if(m_session.begin(), m_session.end(),
-                                                       [&](const WritingIssue& i) { return lower(i.word) == *selectedWord; })
-                                        : m_session.end();
+        // The same word again, at the author's place when it stands there or later.
+        const auto sameWord = [&](const WritingIssue& i) { return selectedWord && lower(i.word) == *selectedWord; };
+        auto match = std::find_if(m_session.begin(), m_session.end(), [&](const WritingIssue& i) {
+            return sameWord(i) && i.range.location >= selectedLocation;
+        });
+        if (match == m_session.end())
+            match = std::find_if(m_session.begin(), m_session.end(), sameWord);
         if (match != m_session.end()) {
             select(*match);
             navigate(toRange(match->range));
@@ -402,10 +418,25 @@ void EditorPanelModel::applyCorrectionsAndContinue(const std::vector<ProofingCor
             m_pendingProgrammaticText = newText;
         else
             m_pendingProgrammaticText.reset(); // the host already told us: nothing more will come
+        // The author's place: where the fixed issue stood, in the new text.
+        qint64 place = corrections.front().range.location;
+        for (const ProofingCorrection& c : corrections)
+            place = std::min(place, qint64(c.range.location));
+        if (m_selectedIssue && removing.count(m_selectedIssue->id))
+            place = m_selectedIssue->range.location;
+        qint64 shift = 0;
+        for (const ProofingCorrection& c : corrections) {
+            if (c.range.location < place)
+                shift += c.replacement.size() - c.range.length;
+        }
+        place += shift;
         std::erase_if(m_session, [&](const WritingIssue& i) { return removing.count(i.id) > 0; });
         m_session = shiftedSession(corrections);
         m_isApplyingCorrection = false;
-        selectFirstOfSession(true);
+        selectNextAfter(place, true, false);
+        // The counts and the list follow the fixed text.
+        if (m_active)
+            refreshKeepingPlace();
     } else {
         m_session.clear();
         m_selectedIssue.reset();
@@ -431,7 +462,7 @@ QCoro::Task<void> EditorPanelModel::refreshAfterStaleCorrection()
     emit changed();
 }
 
-QCoro::Task<void> EditorPanelModel::analyzeAndSelectFirstIssue(QString text)
+QCoro::Task<void> EditorPanelModel::analyzeAndSelectFirstIssue(QString text, qint64 fromLocation)
 {
     QPointer<EditorPanelModel> self(this);
     const WritingAnalysisResult result = co_await m_service.analyze(text);
@@ -439,8 +470,11 @@ QCoro::Task<void> EditorPanelModel::analyzeAndSelectFirstIssue(QString text)
         co_return;
     const std::vector<WritingIssue> all = result.allIssues();
     if (!all.empty()) {
-        select(all.front());
-        navigate(toRange(all.front().range));
+        auto it = std::find_if(all.begin(), all.end(), [&](const WritingIssue& i) { return i.range.location >= fromLocation; });
+        if (it == all.end())
+            it = all.begin();
+        select(*it);
+        navigate(toRange(it->range));
     } else {
         select(std::nullopt);
     }
@@ -489,7 +523,7 @@ void EditorPanelModel::ignoreOnce(const WritingIssue& issue)
             return e - s > 0;
         });
     }
-    selectFirstOfSession(true);
+    selectNextAfter(issue.range.location, true, false);
     emit changed();
 }
 
@@ -500,21 +534,23 @@ void EditorPanelModel::ignoreAllOccurrences(const WritingIssue& issue)
         return;
     }
     const QString word = lower(issue.word);
+    const bool hadSession = !m_session.empty();
     m_sessionIgnoredWords.insert(word);
     m_service.ignoreWord(issue.word);
     std::erase_if(m_session, [&](const WritingIssue& i) { return lower(i.word) == word; });
-    selectFirstOfSession(false);
+    selectNextAfter(issue.range.location, false, !hadSession);
     emit changed();
 }
 
 void EditorPanelModel::addToDictionaryAndContinue(const WritingIssue& issue)
 {
+    const bool hadSession = !m_session.empty();
     if (m_dictionary)
         m_dictionary->learnWord(issue.word);
     m_service.learnWord(issue.word);
     const QString word = lower(issue.word);
     std::erase_if(m_session, [&](const WritingIssue& i) { return lower(i.word) == word; });
-    selectFirstOfSession(false);
+    selectNextAfter(issue.range.location, false, !hadSession);
     emit changed();
 }
 
@@ -528,22 +564,93 @@ void EditorPanelModel::stepAnalysisIssue(bool forward)
     emit changed();
 }
 
-void EditorPanelModel::selectFirstOfSession(bool withRetry)
-{
-    if (m_session.empty()) {
-        select(std::nullopt);
-        return;
-    }
-    select(m_session.front());
-    if (withRetry)
-        navigateToIssueWithRetry(toRange(m_session.front().range));
-    else
-        navigate(toRange(m_session.front().range));
-}
-
 void EditorPanelModel::select(const std::optional<WritingIssue>& issue)
 {
     m_selectedIssue = issue;
+    // The navigator's count ("3/12") and its arrows start from the selected issue.
+    const auto& analysis = lastAnalysis();
+    if (!issue || !analysis)
+        return;
+    const std::vector<WritingIssue> all = analysis->allIssues();
+    auto it = std::find_if(all.begin(), all.end(), [&](const WritingIssue& i) { return i.id == issue->id; });
+    if (it == all.end())
+        it = std::find_if(all.begin(), all.end(), [&](const WritingIssue& i) { return sameFinding(i, *issue); });
+    if (it != all.end())
+        m_service.issue(int(it - all.begin()));
+}
+
+void EditorPanelModel::selectNextAfter(qint64 location, bool withRetry, bool fromList)
+{
+    const std::vector<WritingIssue> candidates = fromList ? filteredIssues() : m_session;
+    if (candidates.empty()) {
+        select(std::nullopt);
+        return;
+    }
+    auto it = std::find_if(candidates.begin(), candidates.end(),
+                           [&](const WritingIssue& i) { return i.range.location >= location; });
+    if (it == candidates.end())
+        it = candidates.begin();
+    select(*it);
+    if (withRetry)
+        navigateToIssueWithRetry(toRange(it->range));
+    else
+        navigate(toRange(it->range));
+}
+
+void EditorPanelModel::authorsWordsChanged()
+{
+    // The service has taken the accepted words out of its result; the session and the
+    // selection follow at once, and a fresh analysis finds words the author forgot.
+    const std::optional<WritingIssue> selected = m_selectedIssue;
+    const bool hadSession = !m_session.empty();
+    std::erase_if(m_session, [this](const WritingIssue& i) {
+        return i.type == WritingIssue::IssueType::spelling && m_service.isAuthorsWord(i.word);
+    });
+    if (selected && selected->type == WritingIssue::IssueType::spelling && m_service.isAuthorsWord(selected->word))
+        selectNextAfter(selected->range.location, false, !hadSession);
+    if (m_active && lastAnalysis())
+        m_dictionaryRefresh.start();
+    emit changed();
+}
+
+QCoro::Task<void> EditorPanelModel::refreshKeepingPlace()
+{
+    QPointer<EditorPanelModel> self(this);
+    const QString text = m_documentText;
+    addRunning(1);
+    const WritingAnalysisResult result = co_await m_service.analyze(text);
+    if (!self)
+        co_return;
+    addRunning(-1);
+    // A newer text, or a newer analysis, brings its own result.
+    const auto& published = lastAnalysis();
+    if (text != m_documentText || !published || published->analyzedAt != result.analyzedAt)
+        co_return;
+    keepSessionIssuesIn(result);
+    if (!result.isPartialAnalysis)
+        recordScore(result);
+    emit changed();
+}
+
+void EditorPanelModel::keepSessionIssuesIn(const WritingAnalysisResult& result)
+{
+    const std::vector<WritingIssue> all = result.allIssues();
+    const bool hadSession = !m_session.empty();
+    const auto found = [&](const WritingIssue& issue) {
+        return std::any_of(all.begin(), all.end(), [&](const WritingIssue& i) { return sameFinding(i, issue); });
+    };
+    std::erase_if(m_session, [&](const WritingIssue& i) { return !found(i); });
+    if (!m_selectedIssue)
+        return;
+    const WritingIssue selected = *m_selectedIssue;
+    const bool stillThere = !hadSession
+        ? found(selected)
+        : std::any_of(m_session.begin(), m_session.end(), [&](const WritingIssue& i) { return i.id == selected.id; });
+    if (stillThere) {
+        select(selected);
+        return;
+    }
+    selectNextAfter(selected.range.location, false, !hadSession);
 }
 
 void EditorPanelModel::navigate(TextRange range)
@@ -568,10 +675,20 @@ void EditorPanelModel::stepFiltered(int direction)
         return;
     size_t next = 0;
     if (m_selectedIssue) {
-        const auto it = std::find_if(issues.begin(), issues.end(), [&](const WritingIssue& i) { return i.id == m_selectedIssue->id; });
+        const WritingIssue& selected = *m_selectedIssue;
+        auto it = std::find_if(issues.begin(), issues.end(), [&](const WritingIssue& i) { return i.id == selected.id; });
+        if (it == issues.end())
+            it = std::find_if(issues.begin(), issues.end(), [&](const WritingIssue& i) { return sameFinding(i, selected); });
         if (it != issues.end()) {
             const size_t i = size_t(it - issues.begin());
             next = direction > 0 ? (i + 1) % issues.size() : (i + issues.size() - 1) % issues.size();
+        } else {
+            // The selected issue has gone (fixed, or found again by a newer analysis): the
+            // author's place is where it stood, between its neighbours.
+            const auto after = std::find_if(issues.begin(), issues.end(),
+                                            [&](const WritingIssue& i) { return i.range.location >= selected.range.location; });
+            const size_t j = size_t(after - issues.begin());
+            next = direction > 0 ? j % issues.size() : (j + issues.size() - 1) % issues.size();
         }
     }
     select(issues[next]);
@@ -608,7 +725,7 @@ void EditorPanelModel::handleIgnoreIssue()
         return;
     }
     m_service.ignoreWord(issue.word);
-    analyzeAndSelectFirstIssue(m_documentText);
+    analyzeAndSelectFirstIssue(m_documentText, issue.range.location);
 }
 
 void EditorPanelModel::highlightSelectedIssue()

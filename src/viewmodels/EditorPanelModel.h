@@ -68,6 +68,11 @@ public:
     ~EditorPanelModel() override;
 
     void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+    const Callbacks& callbacks() const { return m_callbacks; }
+    // Whether the panel is on screen: only a shown panel refreshes its result after a fix or
+    // a change of the author's dictionary.
+    void setActive(bool active) { m_active = active; }
+    bool isActive() const { return m_active; }
     void setScopeID(const QString& scopeID) { m_scopeID = scopeID; }
     const QString& scopeID() const { return m_scopeID; }
     // Where score history is recorded.
@@ -140,13 +145,21 @@ signals:
 
 private:
     QCoro::Task<void> runPlainAnalysis();
+    // Analyses the text again without moving the author: the counts and the list follow the
+    // text, the session keeps the issues the new result still holds, and the selection stays
+    // on its issue or goes to the next one.
+    QCoro::Task<void> refreshKeepingPlace();
+    void keepSessionIssuesIn(const WritingAnalysisResult& result);
+    void authorsWordsChanged();
+    // Selects the first issue at or after `location` (of the session, or of the list when
+    // `fromList`), else the first one, and shows it in the editor; none when there is none.
+    void selectNextAfter(qint64 location, bool withRetry, bool fromList);
     QCoro::Task<void> refreshAfterStaleCorrection();
-    QCoro::Task<void> analyzeAndSelectFirstIssue(QString text);
+    QCoro::Task<void> analyzeAndSelectFirstIssue(QString text, qint64 fromLocation = 0);
     void recordScore(const WritingAnalysisResult& result);
     void navigateToIssueWithRetry(TextRange range);
     void navigate(TextRange range);
     void select(const std::optional<WritingIssue>& issue);
-    void selectFirstOfSession(bool withRetry);
     void stepFiltered(int direction);
     std::vector<WritingIssue> sessionFrom(std::vector<WritingIssue> issues) const;
     void addRunning(int delta);
@@ -174,6 +187,9 @@ private:
     std::vector<WritingIssue> m_session;
     std::set<QString> m_sessionIgnoredWords;
     std::vector<QMetaObject::Connection> m_observers;
+    bool m_active = false;
+    // Coalesces the refreshes of a run of dictionary changes (an import learns word by word).
+    QTimer m_dictionaryRefresh;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -87,6 +87,8 @@ public:
     void unlearnWord(const QString& word);
     bool hasLearnedWord(const QString& word) const;
     QStringList learnedWords() const;
+    // True when the author's own lists accept `word`: learned, or ignored in the document.
+    bool isLearnedOrIgnored(const QString& word, int documentTag = 0) const { return isAccepted(word, documentTag); }
 
     // Words ignored until the document's session closes; tag 0 is the shared session.
     void ignoreWord(const QString& word, int documentTag);

@@ -147,6 +147,45 @@ WritingAnalysisService::WritingAnalysisService(SpellChecker& spellChecker, Gramm
 {
     // One analysis and the tail of a cancelled one may overlap for a moment.
     m_pool->setMaxThreadCount(2);
+    connect(&m_spellChecker, &SpellChecker::learnedWordsChanged, this, &WritingAnalysisService::authorsWordsUpdated);
+    connect(&m_spellChecker, &SpellChecker::ignoredWordsChanged, this, [this](int documentTag) {
+        if (documentTag == spellDocumentTag)
+            authorsWordsUpdated();
+    });
+}
+
+void WritingAnalysisService::dropAuthorsWords(WritingAnalysisResult& result) const
+{
+    const auto before = result.spellingIssues.size();
+    std::erase_if(result.spellingIssues, [this](const WritingIssue& issue) { return isAuthorsWord(issue.word); });
+    if (result.spellingIssues.size() != before)
+        result.editorScore = editorScore(qint64(result.spellingIssues.size()), qint64(result.grammarIssues.size()),
+                                         result.documentStats);
+}
+
+void WritingAnalysisService::authorsWordsUpdated()
+{
+    if (m_lastAnalysis) {
+        WritingAnalysisResult result = *m_lastAnalysis;
+        const auto before = result.spellingIssues.size();
+        dropAuthorsWords(result);
+        if (result.spellingIssues.size() != before) {
+            const auto current = currentIssue();
+            m_lastAnalysis = std::move(result);
+            // The navigator stays on its issue, or on the one that took the place of a dropped one.
+            const auto all = m_lastAnalysis->allIssues();
+            int index = 0;
+            if (current) {
+                const auto it = std::find_if(all.begin(), all.end(), [&](const WritingIssue& i) {
+                    return i.id == current->id || i.range.location >= current->range.location;
+                });
+                index = it == all.end() ? 0 : int(it - all.begin());
+            }
+            emit lastAnalysisChanged();
+            setCurrentIssueIndex(index);
+        }
+    }
+    emit authorsWordsChanged();
 }
 
 WritingAnalysisService::~WritingAnalysisService()
@@ -304,6 +343,8 @@ QCoro::Task<WritingAnalysisResult> WritingAnalysisService::analyze(QString text)
 
     if (m_generation == generation) {
         setProgress(0.9);
+        // A word learned while the passes ran is no finding any more.
+        dropAuthorsWords(result);
         publish(result, true);
         if (result.isPartialAnalysis) {
             continueAnalysis(text, plan.checkedLength, result.spellingIssues, result.grammarIssues, plan.stats,
@@ -373,6 +414,8 @@ QCoro::Task<void> WritingAnalysisService::continueAnalysis(QString fullText, int
             editorScore(qint64(result.spellingIssues.size()), qint64(result.grammarIssues.size()), stats);
         result.analyzedAt = QDateTime::currentDateTimeUtc();
         result.isPartialAnalysis = false;
+        // The first stage's issues were found before any word the author learned since.
+        dropAuthorsWords(result);
         publish(std::move(result), false);
     }
     // A continuation overtaken by a newer analysis leaves that analysis's state alone.
@@ -457,6 +500,11 @@ void WritingAnalysisService::ignoreWord(const QString& word)
 bool WritingAnalysisService::hasLearnedWord(const QString& word) const
 {
     return m_spellChecker.hasLearnedWord(word);
+}
+
+bool WritingAnalysisService::isAuthorsWord(const QString& word) const
+{
+    return m_spellChecker.isLearnedOrIgnored(word, spellDocumentTag);
 }
 
 // --- computations --------------------------------------------------------------------------

@@ -77,6 +77,8 @@ public:
     void unlearnWord(const QString& word);
     void ignoreWord(const QString& word);
     bool hasLearnedWord(const QString& word) const;
+    // Whether the author's dictionary or the words ignored in spell document 0 accept `word`.
+    bool isAuthorsWord(const QString& word) const;
 
     void setAISpellingCheck(AICheck check) { m_aiSpelling = std::move(check); }
     void setAIGrammarCheck(AICheck check) { m_aiGrammar = std::move(check); }
@@ -102,6 +104,9 @@ signals:
     void analysisProgressChanged(double);
     void lastAnalysisChanged();
     void currentIssueIndexChanged(int);
+    // The author learned, forgot or ignored words: the published result no longer lists the
+    // accepted ones; words the checker flags again need a new analysis.
+    void authorsWordsChanged();
 
 private:
     using CancelFlag = std::shared_ptr<std::atomic_bool>;
@@ -118,6 +123,9 @@ private:
     void setContinuing(bool continuing);
     void setCurrentIssueIndex(int index);
     void publish(WritingAnalysisResult result, bool resetIndex);
+    // Takes out the spelling issues whose words the author has accepted since they were found.
+    void dropAuthorsWords(WritingAnalysisResult& result) const;
+    void authorsWordsUpdated();
     bool aiSwitch(const char* key) const;
 
     SpellChecker& m_spellChecker;

@@ -4,6 +4,7 @@
 #include "models/writing/WritingDocument.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
+#include "platform/spelling/SpellChecker.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/windows/WindowScenes.h"
@@ -29,6 +30,7 @@
 #include "views/editor/FocusModeVeil.h"
 #include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/EditorPanelView.h"
+#include "views/editor/EditorSpellHighlighter.h"
 #include "views/editor/FontPickerView.h"
 #include "views/editor/ManuscriptStatusBar.h"
 #include "views/editor/RichPasteTextView.h"
@@ -608,6 +610,15 @@ void DocumentEditorView::buildEditor()
     }
     m_editor->setParent(m_editorArea->parentWidget());
     m_editorArea->addWidget(m_editor, 1);
+    // Every editor of the application (the main window's and each pop-out's) underlines the
+    // words it finishes: one word at a time, a cached lookup of the application's checker.
+    SpellChecker& speller = SpellChecker::shared();
+    static const bool preloading = [&speller] {
+        (void)QtConcurrent::run([&speller] { speller.preload(); }); // the dictionary loads off the GUI thread
+        return true;
+    }();
+    (void)preloading;
+    new EditorSpellHighlighter(*m_editor, speller, m_editor);
     m_editor->setNotificationScopeID(m_inputs.editorScopeID);
     m_editor->setEditorDarkMode(m_settings.value<bool>(darkModeKey, false));
     m_editor->setAutoIndentEnabled(m_settings.value<bool>(autoIndentKey, true));
@@ -875,6 +886,7 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     m_pendingProgrammaticSelectionRange.reset();
     hideFind();
     setShowingEditorPanel(false);
+    m_panel->startOver();
     // The continuity sheet was about the previous document; a check of it still running is let go.
     if (m_continuitySheet) {
         m_continuitySheet->deleteLater();
@@ -1360,7 +1372,7 @@ void DocumentEditorView::showDocumentInfo()
 {
     flushPendingEdits();
     const auto counts = DocumentInfoView::documentCounts(m_editor->plainText());
-    auto* info = new DocumentInfoView(counts.wordCount, counts.characterCount, counts.characterCountNoSpaces, this);
+    auto* info = new DocumentInfoView(counts, this);
     info->setAttribute(Qt::WA_DeleteOnClose);
     info->open();
 }

@@ -73,6 +73,16 @@ DocumentInfoView::Counts DocumentInfoView::documentCounts(const QString& text)
         inWord = !space;
         start = end;
     }
+    bool lineHasText = false;
+    for (const QChar c : text) {
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) {
+            counts.paragraphCount += lineHasText ? 1 : 0;
+            lineHasText = false;
+        } else if (!c.isSpace()) {
+            lineHasText = true;
+        }
+    }
+    counts.paragraphCount += lineHasText ? 1 : 0;
     return counts;
 }
 
@@ -95,8 +105,18 @@ qint64 DocumentInfoView::speakingMinutes(qint64 wordCount)
 
 DocumentInfoView::DocumentInfoView(qint64 wordCount, qint64 characterCount, qint64 characterCountNoSpaces,
                                    QWidget* parent)
+    : DocumentInfoView(Counts{wordCount, characterCount, characterCountNoSpaces,
+                              estimatedParagraphs(wordCount, characterCount)},
+                       parent)
+{
+}
+
+DocumentInfoView::DocumentInfoView(const Counts& counts, QWidget* parent)
     : QDialog(parent)
 {
+    const qint64 wordCount = counts.wordCount;
+    const qint64 characterCount = counts.characterCount;
+    const qint64 characterCountNoSpaces = counts.characterCountNoSpaces;
     setObjectName(QStringLiteral("DocumentInfoView"));
     setWindowTitle(tr("Document Info"));
     setWindowModality(Qt::WindowModal);
@@ -115,8 +135,7 @@ DocumentInfoView::DocumentInfoView(qint64 wordCount, qint64 characterCount, qint
     addRow("character", QStringLiteral("Characters"), formatNumber(characterCount), AppTheme::Colors::info);
     addRow("character.cursor.ibeam", QStringLiteral("Characters (no spaces)"), formatNumber(characterCountNoSpaces),
            AppTheme::Colors::character);
-    addRow("paragraphsign", QStringLiteral("Paragraphs"),
-           QString::number(estimatedParagraphs(wordCount, characterCount)), AppTheme::Colors::location);
+    addRow("paragraphsign", QStringLiteral("Paragraphs"), QString::number(counts.paragraphCount), AppTheme::Colors::location);
     auto* estimated = new QLabel(tr("Estimated Time"), this);
     estimated->setFont(AppTheme::Typography::captionSemibold());
     estimated->setContentsMargins(0, 12, 0, 4);

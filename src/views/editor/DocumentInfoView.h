@@ -1,6 +1,6 @@
 #pragma once
-// "Document Info": words, characters with and without white space, and estimates derived from
-// the word count alone (paragraphs, reading and speaking minutes). The counts come from the
+// "Document Info": words, characters with and without white space, paragraphs, and the
+// reading and speaking minutes estimated from the word count. The counts come from the
 // presenter; documentCounts() takes them from a plain text.
 
 #include "theme/ThemeColor.h"
@@ -32,6 +32,9 @@ public:
         qint64 wordCount = 0;
         qint64 characterCount = 0;
         qint64 characterCountNoSpaces = 0;
+        // Paragraphs as the author sees them: the lines (between paragraph breaks) that hold
+        // more than white space; a line break inside a paragraph (U+2028) does not end it.
+        qint64 paragraphCount = 0;
         bool operator==(const Counts&) const = default;
     };
     // Characters are user-perceived characters; words are the non-empty pieces between white
@@ -42,6 +45,8 @@ public:
     static qint64 readingMinutes(qint64 wordCount);
     static qint64 speakingMinutes(qint64 wordCount);
 
+    explicit DocumentInfoView(const Counts& counts, QWidget* parent = nullptr);
+    // Without a text to count paragraphs in: they are estimated from the word count.
     DocumentInfoView(qint64 wordCount, qint64 characterCount, qint64 characterCountNoSpaces, QWidget* parent = nullptr);
 
     // The rows as shown, label and value, in order.

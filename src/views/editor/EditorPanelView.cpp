@@ -3,6 +3,8 @@
 #include "platform/Settings.h"
 #include "services/CommandCenter.h"
 #include "services/export/AnalysisReportExporter.h"
+#include "platform/spelling/GrammarChecker.h"
+#include "platform/spelling/SpellChecker.h"
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "services/proofreading/WritingAnalysisService.h"
 #include "theme/AppTheme.h"
@@ -90,10 +92,8 @@ EditorPanelView::EditorPanelView(const QString& scopeID, QWidget* parent, Editor
     setObjectName(QStringLiteral("EditorPanelView"));
     setMinimumWidth(280);
     setMaximumWidth(320);
-    m_model = model ? model
-                    : new EditorPanelModel(WritingAnalysisService::shared(), Settings::standard(),
-                                           commands ? *commands : CommandCenter::shared(),
-                                           &CustomDictionaryManager::shared(), g_context, this);
+    m_commands = commands ? commands : &CommandCenter::shared();
+    m_model = model ? model : makeModel(*m_commands);
     if (model)
         model->setParent(this);
     m_model->setScopeID(scopeID);
@@ -105,6 +105,36 @@ EditorPanelView::EditorPanelView(const QString& scopeID, QWidget* parent, Editor
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(m_scroll);
     connect(m_model, &EditorPanelModel::changed, this, &EditorPanelView::scheduleRebuild);
+    rebuild();
+}
+
+EditorPanelModel* EditorPanelView::makeModel(CommandCenter& commands)
+{
+    // The panel's own analysis: its runs, its continuation and its result belong to this panel.
+    auto* service = new WritingAnalysisService(SpellChecker::shared(), GrammarChecker::shared(), Settings::standard());
+    auto* model = new EditorPanelModel(*service, Settings::standard(), commands, &CustomDictionaryManager::shared(),
+                                       g_context, this);
+    // Deleted with the model, after the model's own teardown.
+    service->setParent(model);
+    return model;
+}
+
+void EditorPanelView::startOver()
+{
+    EditorPanelModel* old = m_model;
+    const EditorPanelModel::Callbacks callbacks = old->callbacks();
+    const QString scopeID = old->scopeID();
+    const bool active = old->isActive();
+    old->cancelPendingReanalysis();
+    old->setActive(false);
+    disconnect(old, nullptr, this, nullptr);
+    m_model = makeModel(*m_commands);
+    m_model->setCallbacks(callbacks);
+    m_model->setScopeID(scopeID);
+    m_model->setActive(active);
+    connect(m_model, &EditorPanelModel::changed, this, &EditorPanelView::scheduleRebuild);
+    // An analysis of the previous document still running ends with its model.
+    old->deleteLater();
     rebuild();
 }
 
@@ -130,11 +160,13 @@ void EditorPanelView::setCallbacks(std::function<void(TextRange)> navigate,
 
 void EditorPanelView::appear()
 {
+    m_model->setActive(true);
     m_model->analyzeDocument();
 }
 
 void EditorPanelView::disappear()
 {
+    m_model->setActive(false);
     // A pending re-analysis is dropped; a running one finishes in the shared service.
     m_model->cancelPendingReanalysis();
 }
@@ -506,10 +538,12 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
         }
         lines->addWidget(chipsHost);
     }
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    // The actions wrap onto a second line where the panel is narrow, so each stays whole.
+    auto* actionsHost = new QWidget(card);
+    actionsHost->setObjectName(QStringLiteral("IssueActions"));
+    auto* actions = new SuggestionFlowLayout(actionsHost, 8);
     const auto action = [&](const QString& title, const char* name, auto handler) {
-        auto* b = new QPushButton(title, card);
+        auto* b = new QPushButton(title, actionsHost);
         b->setObjectName(QString::fromLatin1(name));
         b->setFont(AppTheme::Typography::captionSmall());
         b->setEnabled(!busy);
@@ -521,8 +555,7 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
         action(tr("Ignore All"), "IgnoreAll", [this, issue] { m_model->ignoreAllOccurrences(issue); });
         action(tr("Add to Dictionary"), "AddToDictionary", [this, issue] { m_model->addToDictionaryAndContinue(issue); });
     }
-    actions->addStretch(1);
-    lines->addLayout(actions);
+    lines->addWidget(actionsHost);
     column->addWidget(card);
 }
 

@@ -3,6 +3,9 @@
 // refresh), the editor score with its trend, the corrections with the issue navigator, the
 // refinements, the continuity check and the text statistics. Its behaviour lives in
 // EditorPanelModel; this widget draws it and forwards the author's clicks.
+//
+// Each panel analyses its own document with its own analysis service: two windows with panels
+// never share, cancel or overwrite each other's results.
 
 #include "viewmodels/EditorPanelModel.h"
 #include "platform/DeferredCall.h"
@@ -34,6 +37,9 @@ public:
     // The panel came on screen: its first analysis. Leaving cancels a pending re-analysis.
     void appear();
     void disappear();
+    // Another document in the host's editor: a fresh panel state (sections, session, selection,
+    // ignored words, result) with the same callbacks and scope.
+    void startOver();
 
     // Report export to `path` in a format; false with the message on failure.
     bool exportReport(int format, const QString& path, QString* error = nullptr);
@@ -47,6 +53,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
 
 private:
+    EditorPanelModel* makeModel(CommandCenter& commands);
     void scheduleRebuild();
     void rebuild();
     void addHeader(QVBoxLayout* column);
@@ -60,6 +67,7 @@ private:
     void chooseReportDestination(int format);
 
     EditorPanelModel* m_model;
+    CommandCenter* m_commands = nullptr;
     QScrollArea* m_scroll;
     QWidget* m_body = nullptr;
     DeferredCall m_rebuild{this, [this] { rebuild(); }};

@@ -1,19 +1,20 @@
 #include "views/editor/EditorSpellHighlighter.h"
 
+#include "platform/spelling/SpellChecker.h"
 #include "services/editor/CompletedWordSpellHighlighter.h"
-#include "services/editor/TextDocumentEditing.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <algorithm>
 
 namespace mirefell {
 
 namespace {
+
+using CompletedWordSpellHighlighter::isWordCharacter;
 
 // The paragraph around `position`, the only text a word check needs.
 std::pair<QString, int> paragraphAround(const QTextDocument& document, int position)
@@ -22,16 +23,52 @@ std::pair<QString, int> paragraphAround(const QTextDocument& document, int posit
     return {block.text() + QStringLiteral("\n"), block.position()};
 }
 
+void unmark(std::vector<TextRange>& marks, TextRange r)
+{
+    std::erase_if(marks, [&](const TextRange& m) { return m.location < r.end() && r.location < m.end(); });
+}
+
+// Several characters at once (a paste, a drop, an undone deletion), as opposed to a keystroke.
+// The text view reports one typed character as (p, 0, 1), and now and then as (p, 1, 2) when
+// the character's format settles; neither is an insertion of several characters.
+bool isInsertionOfSeveral(int removed, int added)
+{
+    return added - removed >= 2 || (removed >= 2 && added >= 2 && added != removed);
+}
+
 } // namespace
 
 EditorSpellHighlighter::EditorSpellHighlighter(RichTextEditor& editor, Checker checker, QObject* parent)
     : QObject(parent), m_editor(&editor), m_checker(std::move(checker))
 {
+    m_pendingTimer.setSingleShot(true);
+    connect(&m_pendingTimer, &QTimer::timeout, this, &EditorSpellHighlighter::checkPendingSlice);
     connect(&editor, &RichTextEditor::contentsChanged, this, [this](int position, int removed, int added) {
-        if (added > 0 && added != removed)
-            scheduleEdited(position, added);
+        // A change that keeps its length is a format change (or the layout's own report).
+        if (added == removed && removed > 0)
+            return;
+        shiftPending(position, removed, added);
+        if (added <= 0)
+            return;
+        if (isInsertionOfSeveral(removed, added)) {
+            m_pending.push_back(TextRange{position, added});
+            if (!m_pendingTimer.isActive())
+                m_pendingTimer.start(delayMilliseconds);
+            return;
+        }
+        scheduleEdited(position, added);
     });
     connect(editor.textView(), &RichPasteTextView::caretLeaving, this, &EditorSpellHighlighter::scheduleWordBefore);
+}
+
+EditorSpellHighlighter::EditorSpellHighlighter(RichTextEditor& editor, SpellChecker& speller, QObject* parent)
+    : EditorSpellHighlighter(editor, [&speller](const QString& word) { return speller.checkWord(word); }, parent)
+{
+    connect(&speller, &SpellChecker::learnedWordsChanged, this, &EditorSpellHighlighter::recheckMarks);
+    connect(&speller, &SpellChecker::ignoredWordsChanged, this, [this](int documentTag) {
+        if (documentTag == 0)
+            recheckMarks();
+    });
 }
 
 void EditorSpellHighlighter::scheduleEdited(int position, int added)
@@ -56,14 +93,9 @@ void EditorSpellHighlighter::check(int editedLocation, int editedLength)
     const auto [paragraph, offset] = paragraphAround(document, editedLocation);
     const int local = editedLocation - offset;
     std::vector<TextRange> marks = m_editor->misspelledRanges();
-    const auto unmark = [&](TextRange r) {
-        marks.erase(std::remove_if(marks.begin(), marks.end(),
-                                   [&](const TextRange& m) { return m.location < r.end() && r.location < m.end(); }),
-                    marks.end());
-    };
     // The word being edited loses its mark until it is finished again.
     if (const auto touched = CompletedWordSpellHighlighter::wordRange(paragraph, local))
-        unmark({touched->location + offset, touched->length});
+        unmark(marks, {touched->location + offset, touched->length});
     std::optional<CompletedWordSpellHighlighter::Word> word;
     if (editedLength > 0) {
         word = CompletedWordSpellHighlighter::completedWord(paragraph, {local, std::min(editedLength, int(paragraph.size()) - local)});
@@ -73,11 +105,98 @@ void EditorSpellHighlighter::check(int editedLocation, int editedLength)
     }
     if (word) {
         const TextRange range{word->range.location + offset, word->range.length};
-        unmark(range);
+        unmark(marks, range);
         if (!m_checker(word->text))
             marks.push_back(range);
     }
     m_editor->setMisspelledRanges(std::move(marks));
+}
+
+void EditorSpellHighlighter::shiftPending(int position, int removed, int added)
+{
+    const int delta = added - removed;
+    for (TextRange& r : m_pending) {
+        if (position + removed <= r.location) {
+            r.location += delta;
+        } else if (position < r.end()) {
+            // The edit overlaps the stretch: the stretch now covers both.
+            const int start = std::min(r.location, position);
+            const int stop = std::max(r.end() + delta, position + added);
+            r = TextRange{start, std::max(0, stop - start)};
+        }
+    }
+}
+
+void EditorSpellHighlighter::checkPendingSlice()
+{
+    if (!m_editor || !m_checker) {
+        m_pending.clear();
+        return;
+    }
+    if (m_pending.empty())
+        return;
+    QTextDocument& document = *m_editor->document();
+    const int end = document.characterCount() - 1;
+    TextRange& stretch = m_pending.front();
+    const int stop = std::min(stretch.end(), end);
+    int position = std::clamp(stretch.location, 0, end);
+    std::vector<TextRange> marks = m_editor->misspelledRanges();
+    int checked = 0;
+    // Every word that starts at or before the stretch's end and ends at or after its start:
+    // the words inside it and the two it may have completed at its edges.
+    while (position <= stop && checked < wordsPerSlice) {
+        const QTextBlock block = document.findBlock(position);
+        if (!block.isValid())
+            break;
+        const QString text = block.text();
+        const int offset = block.position();
+        int i = position - offset;
+        while (i > 0 && i <= text.size() && isWordCharacter(text[i - 1]))
+            --i;
+        const int blockStop = std::min(stop - offset, int(text.size()));
+        while (i <= blockStop && i < text.size() && checked < wordsPerSlice) {
+            if (!isWordCharacter(text[i])) {
+                ++i;
+                continue;
+            }
+            const int start = i;
+            while (i < text.size() && isWordCharacter(text[i]))
+                ++i;
+            const TextRange range{offset + start, i - start};
+            unmark(marks, range);
+            if (!m_checker(text.mid(start, i - start)))
+                marks.push_back(range);
+            ++checked;
+        }
+        const bool blockDone = i > blockStop || i >= text.size();
+        position = blockDone ? offset + block.length() : offset + i;
+    }
+    if (position > stop)
+        m_pending.erase(m_pending.begin());
+    else
+        stretch = TextRange{position, stop - position};
+    m_editor->setMisspelledRanges(std::move(marks));
+    if (!m_pending.empty())
+        m_pendingTimer.start(0);
+}
+
+void EditorSpellHighlighter::recheckMarks()
+{
+    if (!m_editor || !m_checker)
+        return;
+    const QTextDocument& document = *m_editor->document();
+    const int end = document.characterCount() - 1;
+    std::vector<TextRange> kept;
+    for (const TextRange& mark : m_editor->misspelledRanges()) {
+        if (mark.location < 0 || mark.end() > end)
+            continue;
+        const QTextBlock block = document.findBlock(mark.location);
+        const QString word = block.text().mid(mark.location - block.position(), mark.length);
+        if (word.size() == mark.length && !m_checker(word))
+            kept.push_back(mark);
+    }
+    if (kept.size() != m_editor->misspelledRanges().size())
+        m_editor->setMisspelledRanges(std::move(kept));
 }
 
 } // namespace mirefell

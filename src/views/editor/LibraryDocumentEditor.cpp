@@ -4,7 +4,6 @@
 #include "platform/Settings.h"
 #include "platform/store/ModelContext.h"
 #include "platform/Uuid.h"
-#include "platform/spelling/SpellChecker.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
@@ -13,7 +12,6 @@
 #include "services/CommandNames.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentInfoView.h"
-#include "views/editor/EditorSpellHighlighter.h"
 #include "views/editor/FontPickerView.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -29,7 +27,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorotimer.h>
 
@@ -134,12 +131,8 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
     column->addWidget(m_screen, 1);
     connect(m_screen, &DocumentEditorView::historyCloseRequested, this, &LibraryDocumentEditor::hideHistory);
 
-    // A finished word is checked right after it is typed: one word, a cached lookup.
-    SpellChecker& speller = SpellChecker::shared();
-    (void)QtConcurrent::run([&speller] { speller.preload(); }); // the dictionary loads off the GUI thread
-    const auto attachEditor = [this, &speller] {
+    const auto attachEditor = [this] {
         RichTextEditor* editor = m_screen->editor();
-        new EditorSpellHighlighter(*editor, [&speller](const QString& word) { return speller.checkWord(word); }, editor);
         connect(editor, &RichTextEditor::textEdited, this, [this] {
             // Typing after an import's first save is a later status than "Imported".
             if (m_statusOverride == SaveStatus::imported)

@@ -88,7 +88,16 @@ TEST(DocumentInfoView, CountsAndEstimates)
     EXPECT_EQ(DocumentInfoView::documentCounts(QString()), (C{0, 0, 0}));
     EXPECT_EQ(DocumentInfoView::documentCounts(QStringLiteral("  \n\t ")), (C{0, 5, 0}));
     // "e" with a combining accent and a flag are one character each.
-    EXPECT_EQ(DocumentInfoView::documentCounts(QStringLiteral("Cafe\u0301 au lait\n\U0001F1EB\U0001F1F7")), (C{4, 14, 11}));
+    EXPECT_EQ(DocumentInfoView::documentCounts(QStringLiteral("Cafe\u0301 au lait\n\U0001F1EB\U0001F1F7")), (C{4, 14, 11, 2}));
+    // Paragraphs are the lines with words, as the editor shows them: blank lines, a page break
+    // alone on its line and a line break inside a paragraph start none.
+    for (const auto& [text, paragraphs] : std::vector<std::pair<QString, qint64>>{
+             {QStringLiteral("One.\nTwo.\nThree."), 3},
+             {QStringLiteral("One.\n\n\nTwo.\n"), 2},
+             {QStringLiteral("One.\r\nTwo.\u2029Three."), 3},
+             {QStringLiteral("One,\u2028still one.\n\f\nTwo."), 2},
+             {QStringLiteral(" \t\n"), 0}})
+        EXPECT_EQ(DocumentInfoView::documentCounts(text).paragraphCount, paragraphs) << text.toStdString();
 
     struct Case {
         qint64 words, paragraphs, reading, speaking;

@@ -437,3 +437,21 @@ TEST_F(RichTextEditorTest, FinishedMisspelledWordsGetAnUnderlineThatIsNeverSaved
     QTest::qWait(150);
     EXPECT_TRUE(editor.misspelledRanges().empty());
 }
+
+// A long insertion is checked a slice at a time, to its last word, and an edit made while the
+// slices run moves what is still to be checked along with the text.
+TEST_F(RichTextEditorTest, ALongInsertionIsCheckedToItsLastWord)
+{
+    EditorSpellHighlighter highlighter(editor, [](const QString& word) { return word != QStringLiteral("teh"); });
+    QStringList words;
+    for (int i = 0; i < 3 * EditorSpellHighlighter::wordsPerSlice; ++i)
+        words << (i % 100 == 99 ? QStringLiteral("teh") : QStringLiteral("cat"));
+    editor.insertTextAtCursor(words.join(u' '));
+    QTest::qWait(EditorSpellHighlighter::delayMilliseconds + 10);
+    editor.setSelectedRange({0, 0});
+    editor.insertTextAtCursor(QStringLiteral("A\n"));
+    ASSERT_TRUE(mirefell::test::pumpUntil([&] { return editor.misspelledRanges().size() == 12; }, 3000));
+    const QString shown = editor.plainText();
+    for (const TextRange& r : editor.misspelledRanges())
+        EXPECT_EQ(shown.mid(r.location, r.length), QStringLiteral("teh")) << r.location;
+}

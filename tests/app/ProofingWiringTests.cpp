@@ -1,0 +1,344 @@
+// Spelling and proofreading as the application builds them: the main window's editor and the
+// pop-out windows' editors with their underlines and proofing panels, over the application's
+// Hunspell checker and custom dictionary, driven with real keys and clicks.
+
+#include "app/ApplicationWindow.h"
+#include "app/DocumentWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "platform/Uuid.h"
+#include "platform/spelling/SpellChecker.h"
+#include "platform/store/ModelContainer.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/proofreading/CustomDictionaryManager.h"
+#include "services/proofreading/WritingAnalysisService.h"
+#include "support/LibraryTestSupport.h"
+#include "viewmodels/EditorPanelModel.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentInfoView.h"
+#include "views/editor/EditorPanelView.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace mirefell;
+using test::pumpUntil;
+
+namespace {
+
+// Words no dictionary knows, so the checker flags them whatever its language.
+const QString coined = QStringLiteral("Quorblex");
+const QString coined2 = QStringLiteral("flimbatt");
+const QString coined3 = QStringLiteral("zindlewort");
+
+class ProofingWiring : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        DocumentManager::Options options = libraryOptions();
+        options.editorSyncSettle = []() -> QCoro::Task<void> { co_return; };
+        options.persistenceOverride = [](WritingDocument d) -> QCoro::Task<DocumentManager::SaveResult> { co_return d; };
+        library = std::make_unique<DocumentManager>(std::move(options));
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        OnboardingManager::shared().completeOnboarding();
+        shell = std::make_unique<ApplicationWindow>(*library, *container);
+        shell->window().resize(1600, 1000);
+        shell->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell->window()));
+    }
+
+    void TearDown() override
+    {
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            delete w;
+        shell.reset();
+        for (const QString& word : {coined, coined2, coined3})
+            CustomDictionaryManager::shared().unlearnWord(word);
+    }
+
+    LibraryDocumentEditor* mainEditor() { return shell->window().documentEditor(); }
+    DocumentEditorView* mainScreen() { return mainEditor()->screen(); }
+
+    // Makes a document with `text` the main window's open document.
+    WritingDocument openInMain(const QString& title, const QString& text)
+    {
+        const WritingDocument created = library->createDocument(title, true);
+        library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+        mainScreen()->reloadContent();
+        EXPECT_TRUE(pumpUntil([&] { return mainEditor()->isVisible() && mainScreen()->editor()->plainText() == text; }));
+        return created;
+    }
+
+    DocumentWindow* popOut(const QString& title)
+    {
+        const WritingDocument created = library->createDocument(title, false);
+        CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                     QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(created.id)}});
+        for (DocumentWindow* w : DocumentWindow::openWindows()) {
+            if (w->documentID() == Uuid::canonical(created.id)) {
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+                return w;
+            }
+        }
+        ADD_FAILURE() << "no pop-out window for " << title.toStdString();
+        return nullptr;
+    }
+
+    // Real keys at the end of the screen's text.
+    static void type(DocumentEditorView* screen, const QString& text)
+    {
+        QWidget* window = screen->window();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget* view = screen->editor()->textView();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, text, Qt::NoModifier, 20);
+    }
+
+    static bool marked(DocumentEditorView* screen, TextRange range)
+    {
+        const auto& marks = screen->editor()->misspelledRanges();
+        return std::find(marks.begin(), marks.end(), range) != marks.end();
+    }
+
+    static EditorPanelView* showPanel(DocumentEditorView* screen)
+    {
+        CommandCenter::shared().post(CommandNames::showProofingPanel, screen->editorScopeID());
+        EditorPanelView* panel = screen->panel();
+        EXPECT_TRUE(pumpUntil([&] { return settled(panel); }, 30000));
+        return panel;
+    }
+
+    static bool settled(EditorPanelView* panel)
+    {
+        return panel->isVisible() && panel->model()->lastAnalysis() && !panel->model()->isAnalyzing()
+            && !panel->model()->analysisService().isContinuingAnalysis() && !panel->isRebuildPending();
+    }
+
+    template <class T = QPushButton>
+    static T* button(EditorPanelView* panel, const QString& name)
+    {
+        return panel->body()->findChild<T*>(name);
+    }
+
+    static QStringList spellingWords(EditorPanelView* panel)
+    {
+        QStringList words;
+        for (const WritingIssue& issue : panel->model()->filteredIssues())
+            if (issue.type == WritingIssue::IssueType::spelling)
+                words << issue.word;
+        return words;
+    }
+
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> shell;
+};
+
+} // namespace
+
+// Every editor underlines the words it finishes, the pop-outs' too, and a word added to the
+// dictionary loses its underline in every window at once, without being typed again.
+TEST_F(ProofingWiring, ALearnedWordLosesItsUnderlineInEveryWindow)
+{
+    openInMain(QStringLiteral("Main"), QString());
+    type(mainScreen(), coined + QStringLiteral(" walks. "));
+    ASSERT_TRUE(pumpUntil([&] { return marked(mainScreen(), {0, 8}); }));
+
+    DocumentWindow* window = popOut(QStringLiteral("Aside"));
+    ASSERT_TRUE(window);
+    type(window->screen(), QStringLiteral("The ") + coined + QStringLiteral(" sleeps. "));
+    EXPECT_TRUE(pumpUntil([&] { return marked(window->screen(), {4, 8}); }))
+        << "a pop-out's editor underlines what the author types in it";
+
+    CustomDictionaryManager::shared().learnWord(coined);
+    EXPECT_TRUE(pumpUntil([&] {
+        return mainScreen()->editor()->misspelledRanges().empty() && window->screen()->editor()->misspelledRanges().empty();
+    }, 2000));
+}
+
+// A paste is checked word by word, across paragraphs, including the word it completes at its
+// start; words spelled right stay unmarked.
+TEST_F(ProofingWiring, PastedTextIsUnderlined)
+{
+    openInMain(QStringLiteral("Paste"), QStringLiteral("A "));
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("dry ") + coined2 + QStringLiteral(" sat.\nThe ") + coined3 + QStringLiteral(" rang"));
+    QApplication::clipboard()->setMimeData(data);
+    type(mainScreen(), QString());
+    QTest::keyClick(mainScreen()->editor()->textView(), Qt::Key_V, Qt::ControlModifier);
+    const QString text = mainScreen()->editor()->plainText();
+    ASSERT_EQ(text, QStringLiteral("A dry ") + coined2 + QStringLiteral(" sat.\nThe ") + coined3 + QStringLiteral(" rang"));
+    const TextRange first{int(text.indexOf(coined2)), int(coined2.size())};
+    const TextRange second{int(text.indexOf(coined3)), int(coined3.size())};
+    ASSERT_TRUE(pumpUntil([&] { return mainScreen()->editor()->misspelledRanges().size() >= 2; }, 2000));
+    EXPECT_EQ(mainScreen()->editor()->misspelledRanges(), (std::vector<TextRange>{first, second}));
+}
+
+// The underlines belong to the text they were found in: another document in the same editor
+// shows none of the previous document's marks over its own words.
+TEST_F(ProofingWiring, UnderlinesStayWithTheirWordsWhenTheEditorShowsAnotherText)
+{
+    openInMain(QStringLiteral("First"), QString());
+    type(mainScreen(), QStringLiteral("Old ") + coined + QStringLiteral(" barn. "));
+    ASSERT_TRUE(pumpUntil([&] { return marked(mainScreen(), {4, 8}); }));
+    ASSERT_TRUE(test::awaitResult(library->prepareForDocumentTransition()));
+
+    openInMain(QStringLiteral("Second"), QStringLiteral("Old mill wheels turned all day."));
+    QTest::qWait(100);
+    EXPECT_TRUE(mainScreen()->editor()->misspelledRanges().empty());
+
+    // A mark in the stretch both texts share stays; one the new text changed goes.
+    type(mainScreen(), QStringLiteral(" ") + coined + QStringLiteral(" ") + coined2 + QStringLiteral(" "));
+    const QString text = mainScreen()->editor()->plainText();
+    const TextRange kept{int(text.indexOf(coined)), int(coined.size())};
+    const TextRange changed{int(text.indexOf(coined2)), int(coined2.size())};
+    ASSERT_TRUE(pumpUntil([&] { return marked(mainScreen(), kept) && marked(mainScreen(), changed); }));
+    mainScreen()->flushPendingEdits();
+    library->editCurrentDocument([&](WritingDocument& d) {
+        d.content = AttributedString(QString(text).replace(coined2, QStringLiteral("fine")));
+    });
+    mainScreen()->reloadContent();
+    EXPECT_EQ(mainScreen()->editor()->misspelledRanges(), (std::vector<TextRange>{kept}));
+}
+
+// "Document Info" counts the paragraphs the author sees.
+TEST_F(ProofingWiring, DocumentInfoCountsTheParagraphsOnScreen)
+{
+    QStringList paragraphs;
+    for (int i = 1; i <= 9; ++i)
+        paragraphs << QStringLiteral("Paragraph %1 has a few words about the marsh and the heron that waits there.").arg(i);
+    openInMain(QStringLiteral("Nine"), paragraphs.join(u'\n'));
+    QAction* info = nullptr;
+    for (QAction* a : shell->window().menuBar()->findChildren<QAction*>())
+        if (a->text().remove(u'&') == QStringLiteral("Document Info"))
+            info = a;
+    ASSERT_TRUE(info);
+    mainScreen()->editor()->textView()->setFocus();
+    info->trigger();
+    DocumentInfoView* sheet = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (sheet = mainScreen()->findChild<DocumentInfoView*>()) != nullptr; }));
+    const auto rows = sheet->rows();
+    ASSERT_GE(rows.size(), 4);
+    EXPECT_EQ(rows[3], qMakePair(QStringLiteral("Paragraphs"), QStringLiteral("9")));
+    sheet->close();
+}
+
+// Each panel keeps its own state for its own document: another document in the main window
+// opens a fresh panel, and two windows' panels each show their own document's analysis.
+TEST_F(ProofingWiring, EachPanelHasItsOwnStateForItsOwnDocument)
+{
+    openInMain(QStringLiteral("Marsh"), QStringLiteral("Teh heron waits by teh water."));
+    EditorPanelView* panel = showPanel(mainScreen());
+    QTest::mouseClick(button<QToolButton>(panel, QStringLiteral("SectionHeader-Refinements")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("SpellingRow")); }));
+    QTest::mouseClick(button(panel, QStringLiteral("SpellingRow")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("IgnoreAll")); }));
+    QTest::mouseClick(button(panel, QStringLiteral("IgnoreAll")), Qt::LeftButton);
+    ASSERT_TRUE(panel->model()->isExpanded(EditorPanelModel::EditorSection::refinements));
+    ASSERT_EQ(panel->model()->sessionIgnoredWords().count(QStringLiteral("teh")), 1u);
+
+    ASSERT_TRUE(test::awaitResult(library->prepareForDocumentTransition()));
+    openInMain(QStringLiteral("Fen"), QStringLiteral("Reeds bend low in the wind."));
+    panel = showPanel(mainScreen());
+    EXPECT_FALSE(panel->model()->isExpanded(EditorPanelModel::EditorSection::refinements));
+    EXPECT_TRUE(panel->model()->isExpanded(EditorPanelModel::EditorSection::corrections));
+    EXPECT_TRUE(panel->model()->sessionIgnoredWords().empty());
+    EXPECT_TRUE(panel->model()->activeCorrectionSession().empty());
+    EXPECT_FALSE(panel->model()->selectedIssue());
+    EXPECT_EQ(panel->model()->lastAnalysis()->documentStats.wordCount, 6);
+
+    DocumentWindow* window = popOut(QStringLiteral("Aside"));
+    ASSERT_TRUE(window);
+    type(window->screen(), QStringLiteral("Two words."));
+    EditorPanelView* other = showPanel(window->screen());
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && settled(other); }, 30000));
+    EXPECT_EQ(other->model()->lastAnalysis()->documentStats.wordCount, 2);
+    EXPECT_EQ(panel->model()->lastAnalysis()->documentStats.wordCount, 6);
+}
+
+// The panel follows the author's dictionary and fixes at once: a learned word leaves the list
+// and the counts, a forgotten one comes back, and after a fix the next issue after the fixed
+// one is selected, not the first of the document.
+TEST_F(ProofingWiring, ThePanelFollowsFixesAndTheDictionary)
+{
+    const QString text = coined + QStringLiteral(" saw teh dog. Then teh ") + coined2 + QStringLiteral(" and a ") +
+                         coined3 + QStringLiteral(" ran.");
+    openInMain(QStringLiteral("Fixes"), text);
+    EditorPanelView* panel = showPanel(mainScreen());
+    EditorPanelModel* model = panel->model();
+    const auto spellingCount = [&] { return model->countForFilterType(EditorPanelModel::IssueFilterType::spelling).value_or(-1); };
+    ASSERT_EQ(spellingWords(panel), (QStringList{coined, QStringLiteral("teh"), QStringLiteral("teh"), coined2, coined3}));
+    QTest::mouseClick(button(panel, QStringLiteral("SpellingRow")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("AddToDictionary")); }));
+    ASSERT_EQ(model->selectedIssue()->word, coined);
+
+    // "Add to Dictionary": gone from the list and the counts, the next issue selected.
+    QTest::mouseClick(button(panel, QStringLiteral("AddToDictionary")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel); }));
+    EXPECT_EQ(spellingWords(panel), (QStringList{QStringLiteral("teh"), QStringLiteral("teh"), coined2, coined3}));
+    EXPECT_EQ(spellingCount(), 4);
+    EXPECT_EQ(model->selectedIssue()->word, QStringLiteral("teh"));
+
+    // Fixing the second "teh" selects the issue after it and the counts drop.
+    model->handleNextIssue();
+    ASSERT_EQ(model->selectedIssue()->range.location, text.lastIndexOf(QStringLiteral("teh")));
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("SuggestionChip")); }));
+    QTest::mouseClick(button(panel, QStringLiteral("SuggestionChip")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && spellingCount() == 3; }, 30000));
+    ASSERT_TRUE(model->selectedIssue());
+    EXPECT_EQ(model->selectedIssue()->word, coined2);
+    const QString after = mainScreen()->editor()->plainText();
+    EXPECT_EQ(mainScreen()->editor()->selectedRange(), (TextRange{int(after.indexOf(coined2)), int(coined2.size())}));
+    model->handleNextIssue();
+    EXPECT_EQ(model->selectedIssue()->word, coined3);
+
+    // Removing the word from the dictionary lists it again.
+    CustomDictionaryManager::shared().unlearnWord(coined);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && spellingCount() == 4; }, 30000));
+    EXPECT_TRUE(spellingWords(panel).contains(coined));
+}
+
+// The panel's buttons are whole at the window widths authors use: none is cut by the window's
+// edge or squeezed below the width its text needs.
+TEST_F(ProofingWiring, EveryPanelButtonIsWholeAtCommonWindowWidths)
+{
+    openInMain(QStringLiteral("Layout"), QStringLiteral("Teh heron saw teh marsh and teh reeds."));
+    EditorPanelView* panel = showPanel(mainScreen());
+    QTest::mouseClick(button(panel, QStringLiteral("SpellingRow")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button<QToolButton>(panel, QStringLiteral("FixAllMenu")); }));
+    for (const int width : {1200, 1600}) {
+        shell->window().resize(width, 900);
+        QTest::qWait(200);
+        ASSERT_TRUE(pumpUntil([&] { return settled(panel); }));
+        const QRect window = shell->window().rect();
+        const QRect shown(panel->mapTo(&shell->window(), QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(window.contains(shown)) << width << ": the panel ends past the window's edge";
+        for (QAbstractButton* b : panel->body()->findChildren<QAbstractButton*>()) {
+            if (!b->isVisible() || b->objectName().startsWith(QStringLiteral("SectionHeader-")))
+                continue;
+            const QRect r(b->mapTo(&shell->window(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(window.contains(r)) << width << ": " << b->text().toStdString() << " is cut by the window";
+            EXPECT_TRUE(shown.contains(r)) << width << ": " << b->text().toStdString() << " is cut by the panel";
+            EXPECT_GE(b->width(), b->minimumSizeHint().width()) << width << ": " << b->text().toStdString();
+        }
+    }
+}
