@@ -79,7 +79,7 @@ void dropDisallowedLinks(AttributedString& text)
 
 // Qt's HTML reader spends time that grows faster than the page: 800 KB of short paragraphs take
 // seconds in one document, well under a second in pieces of this size.
-constexpr qsizetype pieceCharacters = 16 * 1024;
+constexpr qsizetype pieceCharacters = 4 * 1024;
 
 bool isInterBlockSpace(QChar c)
 {

@@ -31,7 +31,7 @@ public:
     };
 
     static Expected<ReadResult, FormatError> read(const QByteArray& data);
-    // The same with pieces of at least `pieceCharacters` (read() uses 16 K); a size larger than
+    // The same with pieces of at least `pieceCharacters` (read() uses 4 K); a size larger than
     // the page reads it whole. Tests compare the two.
     static Expected<ReadResult, FormatError> read(const QByteArray& data, qsizetype pieceCharacters);
     static Expected<QByteArray, FormatError> serialize(const AttributedString& text);
