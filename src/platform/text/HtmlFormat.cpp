@@ -77,8 +77,9 @@ void dropDisallowedLinks(AttributedString& text)
         text.modifyAttributes(range, [](TextAttributes& a) { a.link.reset(); });
 }
 
-// Qt's HTML reader spends time that grows faster than the page: 800 KB of short paragraphs take
-// seconds in one document, well under a second in pieces of this size.
+// Qt's HTML reader spends several times longer on each paragraph of one large document than of
+// a small one (its allocations grow with the document): 800 KB of short paragraphs take seconds
+// read at once, under a second in pieces of this size.
 constexpr qsizetype pieceCharacters = 4 * 1024;
 
 bool isInterBlockSpace(QChar c)
