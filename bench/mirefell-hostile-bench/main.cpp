@@ -6,7 +6,7 @@
 // for the page-layout cases, the PDF export), as the application runs them. Prints one
 // "case seconds" line per input; quote Release builds. With --write the inputs are also written
 // to FOLDER (named by case, with the extension the import detects), for mirefell-convert or
-// LibreOffice alone.
+// LibreOffice alone. The html_800kb_ cases are ordinary large pages of short paragraphs (goal: under a second each).
 
 #include "models/writing/PageConfiguration.h"
 #include "services/export/PDFExportService.h"
@@ -53,6 +53,22 @@ QByteArray corruptDoc()
     return data;
 }
 
+// A book exported as HTML in short paragraphs (dialogue, verse): a style sheet, chapter headings
+// that start pages, paragraphs with italics, until the file is `bytes` long.
+QByteArray paragraphsHtml(int bytes)
+{
+    QByteArray html("<!DOCTYPE html><html><head><title>Book</title>"
+                    "<style>p { text-indent: 2em; } .first { text-indent: 0; }</style></head><body>\n");
+    for (int i = 0; html.size() < bytes; ++i) {
+        if (i % 200 == 0)
+            html += "<h2 style=\"page-break-before: always\">Chapter " + QByteArray::number(i / 200 + 1) + "</h2>\n";
+        html += i % 200 == 0 ? "<p class=\"first\">" : "<p>";
+        html += i % 3 == 0 ? "<i>Yes.</i>" : "No " + QByteArray::number(i);
+        html += "</p>\n";
+    }
+    return html + "</body></html>\n";
+}
+
 std::vector<Case> cases()
 {
     std::vector<Case> all;
@@ -69,6 +85,8 @@ std::vector<Case> cases()
     all.push_back({"text_6000_page_breaks_with_words", "txt", repeated("page\f", 6000) + "end", true});
     all.push_back({"text_300000_tabs", "txt", repeated("\t", 300000) + "end", true});
     all.push_back({"doc_corrupt_64k", "doc", corruptDoc()});
+    all.push_back({"html_800kb_paragraphs", "html", paragraphsHtml(800 * 1024)});
+    all.push_back({"html_800kb_unclosed_paragraphs", "html", "<html><body>" + repeated("<p>x", 800 * 1024 / 4)});
     return all;
 }
 

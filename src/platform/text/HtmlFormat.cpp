@@ -8,7 +8,10 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextDocument>
+
+#include <tuple>
 
 namespace mirefell {
 
@@ -74,6 +77,66 @@ void dropDisallowedLinks(AttributedString& text)
         text.modifyAttributes(range, [](TextAttributes& a) { a.link.reset(); });
 }
 
+// Qt's HTML reader spends several times longer on each paragraph of one large document than of
+// a small one (its allocations grow with the document): 800 KB of short paragraphs take seconds
+// read at once, under a second in pieces of this size.
+constexpr qsizetype pieceCharacters = 4 * 1024;
+
+bool isInterBlockSpace(QChar c)
+{
+    return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t';
+}
+
+// The page read by Qt's reader in pieces cut before blocks of the body, each piece behind the
+// page's head, and joined as one document would have them: each piece's blocks in order, and
+// between two pieces the paragraph break with the character format of the next piece's first
+// block and the paragraph style of the last block before it. Answers the text and the title
+// the reader reported for the first piece.
+std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces& page, qsizetype pieceSize)
+{
+    QString text;
+    std::vector<AttributedString::Run> runs;
+    QString title;
+    std::optional<ParagraphStyle> lastStyle;
+    const auto& starts = page.blockStarts;
+    qsizetype from = 0;
+    size_t next = 0;
+    bool first = true;
+    while (from < page.html.size()) {
+        // The piece runs to the first block start at least `pieceSize` on; the first piece
+        // holds the first block at least.
+        while (next < starts.size() && (starts[next] <= starts.front() || starts[next] < from + pieceSize))
+            ++next;
+        const qsizetype to = next < starts.size() ? starts[next] : page.html.size();
+        // White space after a closed block shows nothing, but at the end of a piece Qt's reader
+        // would keep it as a space of the last block.
+        qsizetype end = to;
+        while (next < starts.size() && end > from && isInterBlockSpace(page.html.at(end - 1)))
+            --end;
+        if (end < to && !(end > from && page.html.at(end - 1) == u'>'
+                          && QStringView(page.html).mid(page.html.lastIndexOf(u'<', end - 1)).startsWith(u"</")))
+            end = to;   // inside an open block: a space of its text
+        InertTextDocument document;
+        document.setHtml(first ? page.html.left(end) : page.head + page.html.mid(from, end - from));
+        const AttributedString piece = textbridge::toAttributedStringWithListMarkers(document);
+        if (first) {
+            title = document.metaInformation(QTextDocument::DocumentTitle);
+        } else {
+            TextAttributes separator = textbridge::attributes(document.begin().charFormat());
+            separator.paragraphStyle = lastStyle;
+            runs.push_back({int(text.size()), AttributedString::share(separator)});
+            text += u'\n';
+        }
+        for (const AttributedString::Run& run : piece.runs())
+            runs.push_back({int(text.size()) + run.start, run.attributes});
+        text += piece.string();
+        lastStyle = textbridge::paragraphStyle(document.lastBlock().blockFormat());
+        first = false;
+        from = to;
+    }
+    return {AttributedString::fromRuns(text, std::move(runs)), title};
+}
+
 } // namespace
 
 std::optional<QString> HtmlFormat::extractTitleElement(const QByteArray& data)
@@ -105,21 +168,30 @@ std::optional<QString> HtmlFormat::extractTitleElement(const QByteArray& data)
     return title;
 }
 
-Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray& data, Resources resources)
+Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray& data)
+{
+    return read(data, pieceCharacters);
+}
+
+Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray& data, qsizetype pieceSize)
 {
     const auto text = htmlText(data);
     if (!text)
         return Unexpected(PlainTextFormat::decodingError());
-    QTextDocument loading;
-    InertTextDocument inert;
-    QTextDocument& document = resources == Resources::none ? static_cast<QTextDocument&>(inert) : loading;
-    document.setHtml(HtmlInputBounds::bound(*text));
+    const HtmlInputBounds::Pieces page = HtmlInputBounds::boundInPieces(*text);
     ReadResult result;
-    result.content = textbridge::toAttributedStringWithListMarkers(document);
+    QString reported;
+    if (page.html.size() > pieceSize && page.blockStarts.size() > 1) {
+        std::tie(result.content, reported) = readInPieces(page, pieceSize);
+    } else {
+        InertTextDocument document;
+        document.setHtml(page.html);
+        result.content = textbridge::toAttributedStringWithListMarkers(document);
+        reported = document.metaInformation(QTextDocument::DocumentTitle);
+    }
     replaceUnpairedSurrogates(result.content);
     dropDisallowedLinks(result.content);
     // The reader's document title first; an empty one means no title.
-    const QString reported = document.metaInformation(QTextDocument::DocumentTitle);
     if (!reported.isNull() && !reported.isEmpty()) {
         const QString trimmed = trimSpacesAndLineBreaks(reported);
         if (!trimmed.isEmpty())

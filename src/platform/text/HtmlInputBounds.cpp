@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace mirefell {
@@ -75,6 +76,7 @@ struct Token {
     bool hasSpan = false;
     int table = -1;               // for table structure: the table it belongs to
     bool dropped = false;
+    bool inBody = false;          // a start tag with nothing but html and body open around it
 };
 
 Token token(Token::Kind kind, qsizetype from, qsizetype to)
@@ -120,7 +122,7 @@ class Bounder {
 public:
     explicit Bounder(const QString& input) : s(input) {}
 
-    QString run()
+    HtmlInputBounds::Pieces run()
     {
         tokenize();
         limitDepthAndMeasureTables();
@@ -329,6 +331,9 @@ private:
                 const int room = t.name == u"table" ? 2
                                : (t.name == u"tr" || t.name == u"tbody" || t.name == u"thead" || t.name == u"tfoot") ? 1
                                                                                                                    : 0;
+                t.inBody = droppingAt < 0
+                    && std::all_of(stack.begin(), stack.end(),
+                                   [](const auto& open) { return open.first == u"html" || open.first == u"body"; });
                 if (int(stack.size()) + room >= HtmlInputBounds::maximumDepth) {
                     t.dropped = true;
                     ++droppedOpen[t.name];
@@ -418,55 +423,147 @@ private:
         }
     }
 
-    // --- output ----------------------------------------------------------------------------
-    QString output()
+    // Blocks before which the page may be cut.
+    static bool startsPiece(const QString& name)
     {
-        QString out;
+        static const QSet<QString> names = {
+            QStringLiteral("p"),  QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
+            QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("div"),
+            QStringLiteral("blockquote"), QStringLiteral("pre"), QStringLiteral("ul"), QStringLiteral("ol"),
+            QStringLiteral("hr"),
+        };
+        // Not before a table: a document that opens with a table has an empty block before it.
+        return names.contains(name);
+    }
+
+    // Markup every piece repeats: the frame of the page and what the head declares.
+    static bool belongsToHead(const Token& t)
+    {
+        if (t.kind == Token::rawText)
+            return t.name == u"title" || t.name == u"style";
+        if (t.kind == Token::startTag)
+            return t.name == u"html" || t.name == u"head" || t.name == u"body" || t.name == u"title"
+                || t.name == u"style" || t.name == u"meta";
+        if (t.kind == Token::endTag)
+            return t.name == u"head" || t.name == u"title" || t.name == u"style";
+        return false;
+    }
+
+    // Whether the head gives the body a margin or padding (in a style sheet rule naming body, or
+    // on the body tag): Qt's reader puts it on the first block of the page, which would be the
+    // first block of every piece.
+    static bool setsBodyMargins(const QString& head)
+    {
+        const QString lower = head.toLower();
+        const auto spaces = [](QStringView text) {
+            return text.contains(QLatin1String("margin")) || text.contains(QLatin1String("padding"));
+        };
+        for (qsizetype at = lower.indexOf(QLatin1String("body")); at >= 0;
+             at = lower.indexOf(QLatin1String("body"), at + 4)) {
+            if (at > 0 && lower.at(at - 1) == u'<') {
+                const qsizetype close = lower.indexOf(u'>', at);
+                if (spaces(QStringView(lower).mid(at, close < 0 ? -1 : close - at)))
+                    return true;
+                continue;
+            }
+            const qsizetype open = lower.indexOf(u'{', at);
+            const qsizetype close = open < 0 ? -1 : lower.indexOf(u'}', open);
+            if (close > open && spaces(QStringView(lower).mid(open, close - open)))
+                return true;
+        }
+        return false;
+    }
+
+    static bool declaresStyles(const Token& t)
+    {
+        return t.kind == Token::startTag && (t.name == u"style" || t.name == u"link" || t.name == u"base");
+    }
+
+    // --- output ----------------------------------------------------------------------------
+    HtmlInputBounds::Pieces output()
+    {
+        HtmlInputBounds::Pieces pieces;
+        QString& out = pieces.html;
         out.reserve(s.size() + s.size() / 16);
+        bool cuttable = true;
+        const Token* openedAt = nullptr;   // the block start just met, while nothing shows after it
+        qsizetype openedFrom = 0;
+        bool afterEmptyBlock = false;
         for (const Token& t : tokens) {
             if (t.dropped || t.kind == Token::bogus)
                 continue;
-            const QStringView raw = QStringView(s).mid(t.from, t.to - t.from);
-            if (t.kind == Token::rawText) {
-                appendRawText(out, raw, t.name);
-                continue;
+            const qsizetype before = out.size();
+            write(out, t);
+            if (pieces.blockStarts.empty() && belongsToHead(t))
+                pieces.head += QStringView(out).mid(before);
+            if (t.kind == Token::startTag && t.inBody && startsPiece(t.name) && !t.selfClosing) {
+                if (!afterEmptyBlock)
+                    pieces.blockStarts.push_back(before);
+                afterEmptyBlock = false;
+                openedAt = &t;
+            } else if (!pieces.blockStarts.empty() && declaresStyles(t)) {
+                cuttable = false;
             }
-            if (t.kind == Token::text && raw == u"<") {
-                // A '<' that starts no markup is text; Qt's reader would take it for the start
-                // of a tag and could read what follows, a comment opening included, as markup
-                // this pass never saw.
-                out += QStringLiteral("&lt;");
-                continue;
+            if (openedAt && &t != openedAt) {
+                // An empty block ("<p></p>") is dropped by Qt's reader, but not where it opens
+                // or ends a piece: no cut before it nor after it.
+                if (t.kind == Token::endTag && t.name == openedAt->name) {
+                    if (!pieces.blockStarts.empty() && pieces.blockStarts.back() >= openedFrom)
+                        pieces.blockStarts.pop_back();
+                    afterEmptyBlock = true;
+                }
+                if (!(t.kind == Token::text && QStringView(out).mid(before).trimmed().isEmpty()))
+                    openedAt = nullptr;
             }
-            const Table::Shape shape = t.table >= 0 ? tables[size_t(t.table)].shape : Table::Shape::asWritten;
-            if (t.kind == Token::startTag && (t.name == u"td" || t.name == u"th") && shape != Table::Shape::asWritten) {
-                if (shape == Table::Shape::paragraphs)
-                    out += u' ';
-                else
-                    out += u'<' + t.name + u'>';
-                continue;
-            }
-            if (t.kind == Token::startTag && t.hasSpan && shape == Table::Shape::asWritten) {
-                out += u'<' + t.name;
-                if (t.colspan > 1)
-                    out += QStringLiteral(" colspan=\"%1\"").arg(t.colspan);
-                if (t.rowspan > 1)
-                    out += QStringLiteral(" rowspan=\"%1\"").arg(t.rowspan);
-                out += u'>';
-                continue;
-            }
-            if (shape == Table::Shape::paragraphs && (t.kind == Token::startTag || t.kind == Token::endTag)
-                && isTableStructure(t.name)) {
-                if (t.name == u"tr")
-                    out += t.kind == Token::startTag ? QStringLiteral("<p>") : QStringLiteral("</p>");
-                continue;
-            }
-            if (t.kind == Token::text || t.kind == Token::startTag)
-                appendWithCheckedReferences(out, raw);
-            else
-                out += raw;
+            if (openedAt == &t)
+                openedFrom = before;
         }
-        return out;
+        if (!cuttable || setsBodyMargins(pieces.head))
+            pieces.blockStarts.clear();
+        return pieces;
+    }
+
+    void write(QString& out, const Token& t)
+    {
+        const QStringView raw = QStringView(s).mid(t.from, t.to - t.from);
+        if (t.kind == Token::rawText) {
+            appendRawText(out, raw, t.name);
+            return;
+        }
+        if (t.kind == Token::text && raw == u"<") {
+            // A '<' that starts no markup is text; Qt's reader would take it for the start
+            // of a tag and could read what follows, a comment opening included, as markup
+            // this pass never saw.
+            out += QStringLiteral("&lt;");
+            return;
+        }
+        const Table::Shape shape = t.table >= 0 ? tables[size_t(t.table)].shape : Table::Shape::asWritten;
+        if (t.kind == Token::startTag && (t.name == u"td" || t.name == u"th") && shape != Table::Shape::asWritten) {
+            if (shape == Table::Shape::paragraphs)
+                out += u' ';
+            else
+                out += u'<' + t.name + u'>';
+            return;
+        }
+        if (t.kind == Token::startTag && t.hasSpan && shape == Table::Shape::asWritten) {
+            out += u'<' + t.name;
+            if (t.colspan > 1)
+                out += QStringLiteral(" colspan=\"%1\"").arg(t.colspan);
+            if (t.rowspan > 1)
+                out += QStringLiteral(" rowspan=\"%1\"").arg(t.rowspan);
+            out += u'>';
+            return;
+        }
+        if (shape == Table::Shape::paragraphs && (t.kind == Token::startTag || t.kind == Token::endTag)
+            && isTableStructure(t.name)) {
+            if (t.name == u"tr")
+                out += t.kind == Token::startTag ? QStringLiteral("<p>") : QStringLiteral("</p>");
+            return;
+        }
+        if (t.kind == Token::text || t.kind == Token::startTag)
+            appendWithCheckedReferences(out, raw);
+        else
+            out += raw;
     }
 
     // The content of a raw-text element, in a form in which Qt's reader finds no tags: Qt reads
@@ -547,6 +644,11 @@ private:
 } // namespace
 
 QString HtmlInputBounds::bound(const QString& html)
+{
+    return Bounder(html).run().html;
+}
+
+HtmlInputBounds::Pieces HtmlInputBounds::boundInPieces(const QString& html)
 {
     return Bounder(html).run();
 }

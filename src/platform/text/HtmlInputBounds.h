@@ -19,6 +19,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace mirefell {
 
 class HtmlInputBounds {
@@ -27,6 +29,23 @@ public:
     static constexpr qint64 maximumTableCells = 200000;
 
     static QString bound(const QString& html);
+
+    // The bounded HTML with the places where it may be cut into pieces that Qt's reader reads
+    // one by one, as if it read the whole: before the start tags of paragraphs, headings,
+    // divisions, quotations, preformatted text and lists that stand directly in the body
+    // (nothing but html and body open around them); never before a table, nor before or after
+    // an empty block, which Qt's reader treats differently at the edge of a document. `head`
+    // is the markup every piece after the first needs in front of it (the html, head and body
+    // start tags, the title and the style sheets); it holds no text of the page. `blockStarts`
+    // is empty when the page cannot be cut: a style sheet, base or link after the first block
+    // (a piece would not see it), a margin or padding given to the body (Qt's reader puts it on
+    // the first block of each piece), or no block in the body at all.
+    struct Pieces {
+        QString html;
+        QString head;
+        std::vector<qsizetype> blockStarts;
+    };
+    static Pieces boundInPieces(const QString& html);
 };
 
 } // namespace mirefell

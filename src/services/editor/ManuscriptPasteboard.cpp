@@ -213,7 +213,7 @@ std::optional<AttributedString> ManuscriptPasteboard::content(const QMimeData& d
         const QByteArray safe = withoutResourceReferences(*html);
         // Stripping references by pattern cannot know every way CSS can spell one: the HTML is
         // read into a document that loads nothing, whatever the stripping left.
-        auto read = HtmlFormat::read(safe, HtmlFormat::Resources::none);
+        auto read = HtmlFormat::read(safe);
         if (read && !read->content.isEmpty()) {
             AttributedString content = read->content;
             // Whatever survived as a picture came from no fetch; drop stray attachments.

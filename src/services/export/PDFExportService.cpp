@@ -12,9 +12,32 @@
 #include <QSaveFile>
 #include <QTextDocument>
 
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace mirefell {
 
 namespace {
+
+// Qt's PDF writer compresses every page through two fresh buffers of 10 MB. With glibc's
+// adaptive thresholds those come from the top of the heap and go back to the system after each
+// page, so a document of thousands of pages spends seconds mapping and unmapping memory. Fixed
+// thresholds at the adaptive ones' upper bounds (blocks up to 32 MB from the heap, up to 64 MB
+// of free memory kept at its top) let each page reuse the last page's buffers. Set once, for
+// the process.
+void keepPageBuffersOnTheHeap()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
 
 // A PDF text string in UTF-16BE with its byte-order mark, as hex.
 QByteArray pdfTextString(const QString& text)
@@ -97,6 +120,7 @@ PDFExportService::ExportResult PDFExportService::exportToPDF(const AttributedStr
         return Unexpected(ExportError::layoutFailed);
     const int pages = std::max(1, layout->laidOutPageCount());
 
+    keepPageBuffersOnTheHeap();
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {

@@ -13,6 +13,8 @@ namespace mirefell {
 namespace {
 
 constexpr char16_t formFeed = 0x000C;
+// Paragraphs at least this long keep their shaped text between layout and drawing.
+constexpr int longParagraphCharacters = 10000;
 // A text area smaller than this (in either direction) would leave no room for a line; the
 // engine never lays out into less, whatever the configuration says.
 constexpr double minimumTextAreaSide = 36;
@@ -223,8 +225,13 @@ void PaginatedLayoutManager::breakLines(QTextBlock& block) const
     const double areaWidth = std::max(minimumTextAreaSide, m_configuration.textAreaWidth());
     const double indent = format.indent() * document()->indentWidth();
     const double available = areaWidth - format.leftMargin() - format.rightMargin() - indent;
+    // A very long paragraph is drawn page by page: keep its shaped text rather than shape it
+    // all again when its first page is drawn.
+    if (text.size() >= longParagraphCharacters)
+        layout->setCacheEnabled(true);
 
     layout->beginLayout();
+    qsizetype nextFormFeed = text.indexOf(QChar(formFeed));
     for (;;) {
         QTextLine line = layout->createLine();
         if (!line.isValid())
@@ -232,18 +239,34 @@ void PaginatedLayoutManager::breakLines(QTextBlock& block) const
         const bool first = line.lineNumber() == 0;
         const double firstIndent = first ? format.textIndent() : 0;
         const double width = std::max(1.0, available - firstIndent);
-        line.setLineWidth(width);
-        // A form feed inside the line ends it: what follows starts the next page. One that
-        // starts the line is a break before the line (see placeLines), unless it follows another
-        // form feed: then it is a page of its own, so two breaks in a row leave an empty page.
+        // A form feed inside the line ends it: what follows starts the next page (Qt takes the
+        // form feeds after it into the line as trailing white space; each is a break, see
+        // placeLines). Form feeds that start the line are breaks before it and end nothing:
+        // Qt cannot end a line after leading white space, so cutting there would cut the
+        // line's first word instead.
         const int start = line.textStart();
-        const int end = start + line.textLength();
-        const bool afterFormFeed = start > 0 && text.at(start - 1).unicode() == formFeed;
-        for (int i = afterFormFeed ? start : start + 1; i < end - 1; ++i) {
-            if (text.at(i).unicode() == formFeed) {
-                line.setNumColumns(i - start + 1, width);
-                break;
-            }
+        int from = start;
+        while (from < text.size() && text.at(from).unicode() == formFeed)
+            ++from;
+        if (nextFormFeed >= 0 && nextFormFeed < from)
+            nextFormFeed = text.indexOf(QChar(formFeed), from);
+        bool laidOut = false;
+        if (nextFormFeed >= 0) {
+            // Usually the text up to the form feed fits: lay out just that, not a full line
+            // that is then cut (a paragraph of thousands of short pages would be laid out
+            // twice over).
+            qsizetype runEnd = nextFormFeed;
+            while (runEnd < text.size() && text.at(runEnd).unicode() == formFeed)
+                ++runEnd;
+            line.setNumColumns(int(nextFormFeed) - start + 1, width);
+            const qsizetype end = line.textStart() + line.textLength();
+            laidOut = line.naturalTextWidth() <= width && end > nextFormFeed && end <= runEnd;
+        }
+        if (!laidOut) {
+            line.setLineWidth(width);
+            const int end = start + line.textLength();
+            if (nextFormFeed >= 0 && nextFormFeed < end - 1)
+                line.setNumColumns(int(nextFormFeed) - start + 1, width);
         }
         line.setPosition(QPointF(format.leftMargin() + indent + firstIndent, 0));
     }
@@ -278,16 +301,33 @@ void PaginatedLayoutManager::placeLines(QTextBlock& block, Flow& flow)
     const QString text = block.text();
     double firstTop = 0;
     const int lines = layout->lineCount();
+    const auto startPage = [&](int lineIndex, int position) {
+        while (int(m_pageStarts.size()) < flow.page) // cannot happen; keeps the index dense
+            m_pageStarts.push_back(m_pageStarts.empty() ? PageStart{} : m_pageStarts.back());
+        if (int(m_pageStarts.size()) == flow.page)
+            m_pageStarts.push_back(PageStart{block.blockNumber(), lineIndex, position});
+    };
     for (int i = 0; i < lines; ++i) {
         QTextLine line = layout->lineAt(i);
         const double height = lineHeight(line, format);
         const int first = line.textStart();
-        if (first < text.size() && text.at(first).unicode() == formFeed && flow.y > 0)
-            flow.breakPending = true; // the line after a page break starts the next page
-        if (flow.breakPending) {
+        const int lineEnd = std::min(int(text.size()), first + line.textLength());
+        // Form feeds that start the line (a paragraph that begins with page breaks) are breaks
+        // before it, each one; the first is not taken at the top of a page, where it would
+        // only leave a blank page. A break left pending by the line before comes first. The
+        // pages left empty hold the form feeds of the run, the line's page its last one.
+        int lead = 0;
+        while (first + lead < lineEnd && text.at(first + lead).unicode() == formFeed)
+            ++lead;
+        const bool atTop = !(flow.y > 0) && !flow.breakPending;
+        const int newPages = (flow.breakPending ? 1 : 0) + lead - (lead > 0 && atTop ? 1 : 0);
+        flow.breakPending = false;
+        if (lead > 0 && atTop)
+            startPage(i, block.position() + first);
+        for (int n = 0; n < newPages; ++n) {
             ++flow.page;
             flow.y = 0;
-            flow.breakPending = false;
+            startPage(i, block.position() + first + std::max(0, lead - newPages + n));
         }
         if (i == 0 && flow.y > 0)
             flow.y += format.topMargin(); // spacing before is dropped at the top of a page
@@ -296,11 +336,7 @@ void PaginatedLayoutManager::placeLines(QTextBlock& block, Flow& flow)
             flow.y = 0;
         }
         const double top = pageTop(flow.page) + areaTop + flow.y;
-        if (int(m_pageStarts.size()) <= flow.page) {
-            while (int(m_pageStarts.size()) < flow.page) // cannot happen; keeps the index dense
-                m_pageStarts.push_back(m_pageStarts.empty() ? PageStart{} : m_pageStarts.back());
-            m_pageStarts.push_back(PageStart{block.blockNumber(), i, block.position() + line.textStart()});
-        }
+        startPage(i, block.position() + line.textStart());
         if (i == 0) {
             firstTop = top;
             layout->setPosition(QPointF(area.left(), top));
@@ -308,20 +344,15 @@ void PaginatedLayoutManager::placeLines(QTextBlock& block, Flow& flow)
         line.setPosition(QPointF(line.position().x(), top - firstTop));
         flow.y += height;
         // Form feeds ending the line (a line takes a run of them as trailing white space): each
-        // starts a page, so every one but the last leaves a page of its own, empty. A lone form
-        // feed that starts the line was its break before (above).
-        const int last = std::min(int(text.size()) - 1, line.textStart() + line.textLength() - 1);
-        const bool afterFormFeed = first > 0 && text.at(first - 1).unicode() == formFeed;
+        // starts a page, so every one but the last leaves a page of its own, empty.
+        const int last = lineEnd - 1;
         int breaks = 0;
-        for (int p = last; p > first && text.at(p).unicode() == formFeed; --p)
+        for (int p = last; p >= first + std::max(lead, 1) && text.at(p).unicode() == formFeed; --p)
             ++breaks;
-        if (breaks == 0 && last == first && afterFormFeed && text.at(last).unicode() == formFeed)
-            breaks = 1;
         for (int b = 1; b < breaks; ++b) {
             ++flow.page;
             flow.y = 0;
-            if (int(m_pageStarts.size()) <= flow.page)
-                m_pageStarts.push_back(PageStart{block.blockNumber(), i + 1, block.position() + last - breaks + 1 + b});
+            startPage(i + 1, block.position() + last - breaks + 1 + b);
         }
         if (breaks > 0)
             flow.breakPending = true;

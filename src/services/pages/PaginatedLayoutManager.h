@@ -4,7 +4,8 @@
 // out page by page. Every page has the text area of the page configuration; the lines of each
 // paragraph go into the text areas of consecutive pages (a paragraph may continue on the next
 // page) and a form feed (the manual page break) ends its line and starts a new page, also inside
-// a paragraph.
+// a paragraph. Each form feed of a run is a page break (the pages between are empty), except
+// one that would only leave the top of a page blank.
 //
 // Coordinates are points (72 per inch): pages are stacked one below the other, 20 points apart,
 // page i's top edge at i × (page height + 20), x = 0 at the paper's left edge. The layout

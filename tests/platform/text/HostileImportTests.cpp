@@ -373,3 +373,65 @@ TEST(HostileImport, RtfAndHtmlKeepOnlyWebMailAndAnchorLinks)
         EXPECT_EQ(fromHtml->content.attributes(4).link.has_value(), c.kept);
     }
 }
+
+TEST(HostileImport, HtmlReadInPiecesReadsAsTheWholePage)
+{
+    // Pages cut before nearly every block of their body (pieces of 40 characters) must read as
+    // the whole page does: text, every attribute run, list markers and the title.
+    const QString styled = QStringLiteral(
+        "<!DOCTYPE html><html><head><title> The Book </title><meta charset=\"utf-8\">"
+        "<style>p { text-indent: 2em; margin-bottom: 4px } .first { text-indent: 0 } h2 { color: #336699 }</style>"
+        "</head><body style=\"font-family: Georgia\">\n");
+    QString chapters;
+    for (int i = 0; i < 12; ++i) {
+        if (i % 4 == 0)
+            chapters += QStringLiteral("<h2 style=\"page-break-before: always\">Chapter %1</h2>\n").arg(i / 4 + 1);
+        chapters += QStringLiteral("<p%1>Paragraph %2 with <i>quiet</i> and <b>bold</b> words, "
+                                   "<span style=\"color: red\">red</span> and <u>under</u>.</p>\n")
+                        .arg(i % 4 == 0 ? QStringLiteral(" class=\"first\"") : QString())
+                        .arg(i);
+    }
+    const struct {
+        const char* name;
+        QString html;
+    } cases[] = {
+        {"styled chapters", styled + chapters + QStringLiteral("</body></html>\n")},
+        {"unclosed paragraphs", repeated(QStringLiteral("<p>x "), 60)},
+        {"no frame, mixed blocks",
+         QStringLiteral("<h1>Title</h1><p>one<br>two</p><blockquote>quoted</blockquote><pre>  a\n  b</pre>"
+                        "<ul><li>Sit</li><li>Stay</li></ul><ol><li>one</li><li>two</li></ol><hr><p></p><p>&nbsp;</p>"
+                        "<table><tr><td>c1</td><td>c2</td></tr></table><h3>Small</h3><p>a\fb</p>"
+                        "<div>in a div</div>stray text<p>after</p><h6>tiny</h6><p align=\"center\">centred</p>")},
+        {"body margins", QStringLiteral("<html><head><style>body { margin: 30px } p { margin: 10px }</style></head>"
+                                        "<body><p>one</p><p>two</p><p>three</p><p>four</p><p>five</p></body></html>")},
+        {"wrapped in a div", QStringLiteral("<body><div class=\"c\">") + chapters + QStringLiteral("</div></body>")},
+        {"style sheet late", QStringLiteral("<p>one</p><p>two</p><style>p { color: red }</style><p>three</p><p>four</p>")},
+        {"italic around blocks", QStringLiteral("<i><p>one</p><p>two</p></i><p>three</p><p>four</p><p>five</p>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray data = c.html.toUtf8();
+        const auto whole = HtmlFormat::read(data, 1 << 30);
+        const auto pieces = HtmlFormat::read(data, 40);
+        ASSERT_TRUE(whole.hasValue());
+        ASSERT_TRUE(pieces.hasValue());
+        EXPECT_EQ(pieces->content.string().toStdString(), whole->content.string().toStdString());
+        EXPECT_TRUE(pieces->content == whole->content);
+        EXPECT_EQ(pieces->title, whole->title);
+    }
+
+    // The styled page is cut before every heading and paragraph; what the import keeps is there.
+    const QString page = styled + chapters + QStringLiteral("</body></html>\n");
+    EXPECT_EQ(HtmlInputBounds::boundInPieces(page).blockStarts.size(), 15u);
+    const auto read = HtmlFormat::read(page.toUtf8(), 40);
+    ASSERT_TRUE(read.hasValue());
+    EXPECT_EQ(read->title, QStringLiteral("The Book"));
+    const AttributedString& text = read->content;
+    const int heading = int(text.string().indexOf(QStringLiteral("Chapter 2")));
+    ASSERT_GT(heading, 0);
+    ASSERT_TRUE(text.attributes(heading).paragraphStyle.has_value());
+    EXPECT_TRUE(text.attributes(heading).paragraphStyle->pageBreakBefore);
+    EXPECT_TRUE(isBold(text, heading));
+    EXPECT_TRUE(isItalic(text, int(text.string().indexOf(QStringLiteral("quiet")))));
+    EXPECT_FALSE(isItalic(text, int(text.string().indexOf(QStringLiteral("with")))));
+}

@@ -73,7 +73,9 @@ TEST(RtfCodec, ReadsLibreOfficeOutputWithItsFormatting)
     EXPECT_EQ(s.attributes(find(s, "underlined")).underlineStyle, 1);
     EXPECT_EQ(s.attributes(find(s, "struck")).strikethroughStyle, 1);
     EXPECT_EQ(s.attributes(find(s, "red")).foregroundColor, QColor(192, 0, 0));
-    EXPECT_FALSE(s.attributes(find(s, "Plain")).font->bold);
+    // The plain run may carry no font at all; it must not be bold.
+    const auto& plainFont = s.attributes(find(s, "Plain")).font;
+    EXPECT_FALSE(plainFont && plainFont->bold);
     EXPECT_EQ(s.attributes(find(s, "link")).link, "https://example.com/page");
     EXPECT_FALSE(s.attributes(find(s, "Indented")).link) << s.attributes(find(s, "Indented")).link->toStdString();
 

@@ -2,6 +2,7 @@
 // orientation and metadata are honoured, header and footer texts carry their page numbers.
 
 #include "services/export/PDFExportService.h"
+#include "services/import/DocumentImportService.h"
 #include "services/pages/PaginatedLayoutManager.h"
 #include "support/OutsideReaders.h"
 
@@ -127,4 +128,32 @@ TEST(PDFExportService, EveryPageIsWrittenBeyondAThousand)
     ASSERT_TRUE(PDFExportService::exportToPDF(AttributedString(text), configuration, path));
     EXPECT_EQ(infoField(pdfInfo(path), QStringLiteral("Pages")).toInt(), expected);
     EXPECT_TRUE(pageText(path, expected).contains(QStringLiteral("line 4199")));
+}
+
+TEST(PDFExportService, EachFormFeedOfAnImportedRunIsAPage)
+{
+    // Plain text imported as the application imports it, then exported: a run of n form feeds
+    // is n page breaks (one fewer where the run opens the text, whose first page it starts),
+    // and the word after it is printed whole on the last page.
+    const struct {
+        const char* text;
+        int pages;
+    } cases[] = {
+        {"one\f\f\ftwo", 4},
+        {"one\n\f\f\ftwo", 4},
+        {"\f\f\ftwo", 3},
+        {"\f\f\f\f\f\f\f\f\f\ftwo", 10},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto document = DocumentImportService::importDocument(QByteArray(c.text), QStringLiteral("/a/breaks.txt"));
+        ASSERT_TRUE(document.hasValue());
+        const QString path = dir.filePath(QStringLiteral("breaks.pdf"));
+        ASSERT_TRUE(PDFExportService::exportToPDF(document->content, PageConfiguration::phase1Default(), path));
+        EXPECT_EQ(infoField(pdfInfo(path), QStringLiteral("Pages")).toInt(), c.pages);
+        EXPECT_TRUE(pageText(path, c.pages).contains(QStringLiteral("two"))) << pageText(path, c.pages).toStdString();
+        for (int page = 2; page < c.pages; ++page)
+            EXPECT_TRUE(pageText(path, page).trimmed().remove(QRegularExpression(QStringLiteral("\\d"))).isEmpty()) << page;
+    }
 }

@@ -4,6 +4,15 @@
 
 #include "support/TestFolders.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -95,4 +104,80 @@ TEST(DocumentImportService, ImportsWithTitlesFormatsAndPageBreaks)
     const auto undecodable = DocumentImportService::importDocument("\x81\xFF\x81", "/a/x.md");
     ASSERT_FALSE(undecodable.hasValue());
     EXPECT_EQ(undecodable.error().message, "Could not decode the text file using a supported text encoding.");
+}
+
+namespace {
+
+// Opens of files in `folder` seen by inotify while it lives.
+class FolderOpenWatch {
+public:
+    explicit FolderOpenWatch(const QString& folder)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~FolderOpenWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool watching() const { return m_fd >= 0; }
+    // The names of the files opened or read since the last call.
+    QStringList touched()
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                names << QString::fromUtf8(event->len ? event->name : "");
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+TEST(DocumentImportService, HtmlImportReadsNoOtherLocalFile)
+{
+    // Files the page names by absolute path, file URL and a path relative to the working folder
+    // (where Qt's own loader looks), as pictures and as style sheets.
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("private")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("book")));
+    const QString secrets = root.filePath(QStringLiteral("private"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(secrets + QStringLiteral("/secret.png")));
+    ASSERT_TRUE(test::writeFile(secrets + QStringLiteral("/secret.css"), "p { color: red; }"));
+    const QByteArray absolute = QFile::encodeName(secrets);
+    const QByteArray url = QUrl::fromLocalFile(secrets).toEncoded();
+    const QByteArray html = "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"" + absolute
+        + "/secret.css\"><style>@import url(\"" + url + "/secret.css\");</style></head><body>"
+        + "<p>Before <img src=\"" + absolute + "/secret.png\"> <img src=\"" + url + "/secret.png\">"
+        + " <img src=\"secret.png\"> <img width=\"4\" height=\"4\" src=\"../private/secret.png\"> after</p></body></html>";
+    const QString page = root.filePath(QStringLiteral("book/page.html"));
+    ASSERT_TRUE(test::writeFile(page, html));
+
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(secrets);
+    FolderOpenWatch watch(secrets);
+    ASSERT_TRUE(watch.watching());
+    const auto document = DocumentImportService::importDocument(test::readFile(page), page);
+    const QStringList touched = watch.touched();
+    QDir::setCurrent(working);
+
+    ASSERT_TRUE(document.hasValue());
+    EXPECT_TRUE(document->content.string().contains(QStringLiteral("Before")));
+    EXPECT_TRUE(document->content.string().contains(QStringLiteral("after")));
+    EXPECT_TRUE(touched.isEmpty()) << touched.join(u' ').toStdString();
 }
