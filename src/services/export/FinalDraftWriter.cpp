@@ -101,8 +101,11 @@ QString FinalDraftWriter::determineFinalDraftElementType(const QString& line, co
         return QStringLiteral("SceneHeading");
     if (upper.endsWith(QLatin1String("TO:")) || isFinalDraftTransition(upper))
         return QStringLiteral("Transition");
-    // A scene break closes whatever was being said: it is never dialogue.
-    if (isSceneBreakLine(trimmed))
+    // A scene break or a chapter heading in capitals ("CHAPTER ONE", "PROLOGUE") closes whatever
+    // was being said: the manuscript's own dividers are never a speaker or dialogue. (A line of
+    // dialogue such as "Act normal." is no heading: headings here are written in capitals.)
+    static const QRegularExpression chapterHeading(RichTextHTMLConverter::chapterPattern);
+    if (isSceneBreakLine(trimmed) || (trimmed == upper.trimmed() && chapterHeading.match(trimmed).hasMatch()))
         return QStringLiteral("Action");
     const bool inDialogue = previousType
                             && (*previousType == QLatin1String("Character") || *previousType == QLatin1String("Dialogue")

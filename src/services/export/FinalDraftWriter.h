@@ -4,7 +4,8 @@
 // comes from its own text and its neighbours. The type is decided from the plain characters
 // alone; the text keeps its bold, italic and underline as styled Text runs, and a manual page
 // break starts the next paragraph on a new page. A character cue names someone, so it holds at
-// least one letter, and a scene break ("* * *") is always action: it ends any dialogue.
+// least one letter, and a scene break ("* * *") or a chapter heading ("CHAPTER ONE") is always
+// action: it ends any dialogue.
 
 #include "platform/text/AttributedString.h"
 

@@ -228,8 +228,13 @@ TEST(FinalDraftCues, ACueNamesSomeoneAndASceneBreakEndsDialogue)
     EXPECT_EQ(types(QStringLiteral("* * *\nThe sea was calm.\nThey slept.")), QStringLiteral("Action,Action,Action"));
     EXPECT_EQ(types(QStringLiteral("1\nThe sea was calm.")), QStringLiteral("Action,Action"));
     EXPECT_EQ(types(QStringLiteral("...\nThe sea was calm.")), QStringLiteral("Action,Action"));
-    // After dialogue, a scene break is action and so is the prose after it.
+    // After dialogue, a scene break or a chapter heading is action and so is the prose after it;
+    // a chapter heading in capitals is no speaker either.
     EXPECT_EQ(types(QStringLiteral("MARY\nHello.\n***\nThe sea was calm.")), QStringLiteral("Character,Dialogue,Action,Action"));
+    EXPECT_EQ(types(QStringLiteral("MARY\nHello.\nCHAPTER TWO\nThe sea was calm.")),
+              QStringLiteral("Character,Dialogue,Action,Action"));
+    EXPECT_EQ(types(QStringLiteral("PROLOGUE\nThe sea was calm.")), QStringLiteral("Action,Action"));
+    EXPECT_EQ(types(QStringLiteral("MARY\nAct normal.")), QStringLiteral("Character,Dialogue"));
     // An upper-case line with a letter is a cue by the screenplay rules, and dialogue runs on.
     EXPECT_EQ(types(QStringLiteral("NO!\nShe ran.\nThe door slammed.")), QStringLiteral("Character,Dialogue,Dialogue"));
 }
