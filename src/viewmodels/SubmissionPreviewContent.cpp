@@ -32,7 +32,7 @@ QString SubmissionPreviewContent::resolvedTitle() const
 
 QString SubmissionPreviewContent::resolvedAuthorName() const
 {
-    return ManuscriptSubmissionFormatter::sanitizedTitlePageField(options.authorName, QStringLiteral("[Your Name]"));
+    return ManuscriptSubmissionFormatter::titlePageAuthorName(options);
 }
 
 QStringList SubmissionPreviewContent::contactLines() const

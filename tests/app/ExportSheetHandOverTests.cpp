@@ -14,8 +14,13 @@
 #include "views/export/DocumentExportSheet.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/main/MainAppView.h"
+#include "services/export/DocumentExportService.h"
+#include "support/OutsideReaders.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -91,4 +96,49 @@ TEST_F(ExportSheetHandOver, TheSheetExportsTheWordsJustTyped)
     auto* sheet = qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget());
     EXPECT_EQ(sheet->state().document().content.string(), QStringLiteral("The lanterns swayed. Mara ran."));
     sheet->reject();
+}
+
+TEST_F(ExportSheetHandOver, AHeadingMadeInTheEditorIsAWordHeading)
+{
+    trigger(QKeySequence(QStringLiteral("Ctrl+N")));
+    ASSERT_TRUE(test::pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+    auto* name = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+    name->nameField()->selectAll();
+    QTest::keyClicks(name->nameField(), QStringLiteral("Salt Road"));
+    QTest::keyClick(name->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->title == QStringLiteral("Salt Road")
+            && !app->window().appState()->isCreatingDocument();
+    }));
+    QWidget* text = app->window().documentEditor()->editor()->textView();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("The Harbor"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, QStringLiteral("The lanterns swayed."));
+    // Back on the first line, Format > Heading, as the author picks it.
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    QAction* heading = nullptr;
+    for (QAction* action : app->window().findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Heading") && action->isEnabled())
+            heading = action;
+    ASSERT_TRUE(heading);
+    heading->trigger();
+
+    trigger(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    ASSERT_TRUE(test::pumpUntil([] { return qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget()); }, 3000));
+    auto* sheet = qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget());
+    const WritingDocument document = sheet->state().document();
+    sheet->reject();
+    ASSERT_TRUE(document.content.string().startsWith(QStringLiteral("The Harbor\n")));
+
+    // The DOCX the sheet's export writes: Word, LibreOffice and pandoc see a heading.
+    const auto docx = test::awaitResult(DocumentExportService::shared().exportDocument(document, DocumentExportFormat::docx));
+    ASSERT_TRUE(docx);
+    const auto html = test::runForOutput(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("docx"),
+                                                                    QStringLiteral("-t"), QStringLiteral("html"), *docx});
+    QDir(QFileInfo(*docx).absolutePath()).removeRecursively();
+    ASSERT_TRUE(html);
+    EXPECT_TRUE(html->contains(QRegularExpression(QStringLiteral("<h1[^>]*>(<strong>)?The Harbor(</strong>)?</h1>"))))
+        << html->toStdString();
+    EXPECT_TRUE(html->contains(QStringLiteral("<p>The lanterns swayed.</p>"))) << html->toStdString();
 }

@@ -66,6 +66,23 @@ inline QByteArray pngImage(int width, int height, QColor color = Qt::red)
     return bytes;
 }
 
+// One part of a package, empty when the package or the part cannot be read.
+inline QByteArray packagePart(const QByteArray& package, const QString& path)
+{
+    auto reader = ZipReader::open(package);
+    if (!reader)
+        return {};
+    auto found = reader->entry(path);
+    if (!found)
+        return {};
+    QByteArray bytes;
+    reader->extract(*found, 16384, [&](const char* c, qint64 n) {
+        bytes.append(c, n);
+        return true;
+    });
+    return bytes;
+}
+
 // A paragraph with one run of text.
 inline QString paragraph(const QString& text, const QString& paragraphProperties = {},
                          const QString& runProperties = {})

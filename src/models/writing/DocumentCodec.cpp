@@ -93,7 +93,7 @@ Expected<QByteArray, FormatError> write(const AttributedString& text, DocumentFo
     return RtfWriter::write(text);
 }
 
-Expected<QByteArray, FormatError> writeDocX(const AttributedString& source)
+Expected<QByteArray, FormatError> writeDocX(const AttributedString& source, const std::optional<DocXPageSetup>& page)
 {
     auto input = DocXAttachmentPostProcessor::writerInput(source);
     if (!input)
@@ -114,13 +114,45 @@ Expected<QByteArray, FormatError> writeDocX(const AttributedString& source)
                        == attributeKeys::manualPageBreakValue))
             writerText.deleteCharacters({i, 1});
     }
-    auto written = DocXWriter::write(writerText);
+    auto written = DocXWriter::write(writerText, page);
     if (!written)
         return Unexpected(written.error());
     auto spaced = DocXParagraphSpacingPostProcessor::apply(*written, source);
     if (!spaced)
         return Unexpected(spaced.error());
     return DocXAttachmentPostProcessor::apply(*spaced, source);
+}
+
+DocXPageSetup docxPageSetup(const PageConfiguration& configuration)
+{
+    DocXPageSetup page;
+    page.pageSize = configuration.effectivePageSize();
+    page.landscape = configuration.orientation == PageOrientation::landscape;
+    page.top = configuration.margins.top;
+    page.bottom = configuration.margins.bottom;
+    page.left = configuration.margins.left;
+    page.right = configuration.margins.right;
+    const auto band = [](const auto& content) {
+        return DocXPageSetup::Band{content.leftText, content.centerText, content.rightText, content.showOnFirstPage};
+    };
+    page.header = band(configuration.headerContent);
+    page.footer = band(configuration.footerContent);
+    page.showPageNumbers = configuration.showPageNumbers;
+    page.pageNumberAtTop = isHeader(configuration.pageNumberPosition);
+    switch (alignment(configuration.pageNumberPosition)) {
+    case HorizontalAlignment::leading: page.pageNumberAlignment = DocXPageSetup::NumberAlignment::left; break;
+    case HorizontalAlignment::center: page.pageNumberAlignment = DocXPageSetup::NumberAlignment::center; break;
+    case HorizontalAlignment::trailing: page.pageNumberAlignment = DocXPageSetup::NumberAlignment::right; break;
+    }
+    switch (configuration.pageNumberFormat) {
+    case PageNumberFormat::number: page.pageNumberStyle = DocXPageSetup::NumberStyle::number; break;
+    case PageNumberFormat::pageOfTotal: page.pageNumberStyle = DocXPageSetup::NumberStyle::pageOfTotal; break;
+    case PageNumberFormat::dashNumber: page.pageNumberStyle = DocXPageSetup::NumberStyle::dashNumber; break;
+    case PageNumberFormat::romanLower: page.pageNumberStyle = DocXPageSetup::NumberStyle::romanLower; break;
+    case PageNumberFormat::romanUpper: page.pageNumberStyle = DocXPageSetup::NumberStyle::romanUpper; break;
+    }
+    page.startingPageNumber = configuration.startingPageNumber;
+    return page;
 }
 
 QString titleFromFileName(const QString& path)

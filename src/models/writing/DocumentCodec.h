@@ -4,7 +4,9 @@
 // name. The library, the document value and the import service all read and write through here.
 
 #include "models/writing/DocumentFormat.h"
+#include "models/writing/PageConfiguration.h"
 #include "platform/Expected.h"
+#include "platform/docx/DocXWriter.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/FormatError.h"
 
@@ -36,7 +38,12 @@ Expected<AttributedString, FormatError> readText(const QByteArray& bytes, Docume
 // Writes with the writer of the format's saved form (a .doc document is written as RTF). DOCX
 // gets its paragraph spacing, pictures and page breaks, all in memory.
 Expected<QByteArray, FormatError> write(const AttributedString& text, DocumentFormat format);
-Expected<QByteArray, FormatError> writeDocX(const AttributedString& text);
+// With a page setup the package carries the document's paper, margins, running header and
+// footer and page numbers; without one, US Letter with one-inch margins and no page numbers.
+Expected<QByteArray, FormatError> writeDocX(const AttributedString& text,
+                                            const std::optional<DocXPageSetup>& page = std::nullopt);
+// A document's page setup as the DOCX writer takes it.
+DocXPageSetup docxPageSetup(const PageConfiguration& configuration);
 
 // A file's name without its last extension ("My Book.final.docx" gives "My Book.final"); a name
 // whose only dot leads (".notes") is kept whole.

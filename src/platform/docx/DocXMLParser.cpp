@@ -186,6 +186,43 @@ struct DocXMLParser::Handlers {
     // --- pictures --------------------------------------------------------------------------
     static void refuse(DocXMLParser& p, const Element&) { p.refusePicture(); }
 
+    // A legacy VML picture is refused, unless all it holds is a horizontal rule (a v:rect with
+    // o:hr, as Word's "horizontal line" and pandoc's "---" are written): that is no image but a
+    // divider between scenes, and becomes a scene break.
+    static void pict(DocXMLParser& p, const Element&)
+    {
+        if (!p.m_inRun || p.m_inPict) {
+            p.refusePicture();
+            return;
+        }
+        p.m_inPict = true;
+        p.m_pictIsRule = false;
+    }
+
+    static void insidePict(DocXMLParser& p, const Element& e)
+    {
+        const auto on = [](QStringView v) { return v == u"t" || v == u"true" || v == u"1"; };
+        if (e.name == u"v:rect" && on(e.attr("o:hr")) && !e.has("r:id") && !p.m_pictIsRule) {
+            p.m_pictIsRule = true;
+            return;
+        }
+        // The look of the rule itself; anything else (image data, shapes, text boxes) is a picture.
+        if (p.m_pictIsRule && (e.name == u"v:fill" || e.name == u"v:stroke" || e.name == u"o:lock"))
+            return;
+        p.refusePicture();
+    }
+
+    static void endPict(DocXMLParser& p)
+    {
+        if (!p.m_inPict || !p.m_pictIsRule) {
+            p.refusePicture();
+            return;
+        }
+        p.m_currentRun.text += QStringLiteral("***");
+        p.m_currentParagraph.hasRule = true;
+        p.m_inPict = false;
+    }
+
     static void drawing(DocXMLParser& p, const Element&)
     {
         if (!p.m_inRun || p.m_inDrawing || p.m_imageCount > maximumDrawings - 1) {
@@ -556,7 +593,7 @@ struct DocXMLParser::Handlers {
     static const QHash<QStringView, StartEntry>& starts()
     {
         static const QHash<QStringView, StartEntry> table = {
-            {u"w:pict", {refuse, false}},          // legacy (VML) pictures
+            {u"w:pict", {pict, false}},            // legacy (VML) pictures: a rule is taken
             {u"w:object", {refuse, false}},        // OLE objects
             {u"w:drawing", {drawing, false}},
             {u"wp:anchor", {refuse, true}},        // floating pictures
@@ -603,6 +640,7 @@ struct DocXMLParser::Handlers {
     {
         static const QHash<QStringView, End> table = {
             {u"w:drawing", endDrawing},
+            {u"w:pict", endPict},
             {u"w:p", endParagraph},
             {u"w:pPr", endParagraphProperties},
             {u"w:r", endRun},
@@ -622,6 +660,10 @@ bool DocXMLParser::isAllowedLinkTarget(QStringView target)
 
 void DocXMLParser::startElement(QStringView name, const QXmlStreamAttributes& attributes)
 {
+    if (m_inPict) {
+        Handlers::insidePict(*this, Element{name, attributes});
+        return;
+    }
     const auto& table = Handlers::starts();
     const auto found = table.constFind(name);
     if (found == table.constEnd())
@@ -674,6 +716,20 @@ void DocXMLParser::buildAttributedString()
         style.lineHeightMultiple = paragraph.lineHeightMultiple;
         style.minimumLineHeight = paragraph.minimumLineHeight;
         style.maximumLineHeight = paragraph.maximumLineHeight;
+
+        // A paragraph that holds only a horizontal rule is a scene break: "***", centred.
+        bool sceneBreak = false;
+        if (paragraph.hasRule) {
+            QString all;
+            for (const TextRun& run : paragraph.runs)
+                all += run.text;
+            sceneBreak = all.trimmed() == QLatin1String("***");
+        }
+        if (sceneBreak) {
+            style.alignment = TextAlignment::center;
+            style.headIndent = 0;
+            style.firstLineHeadIndent = 0;
+        }
 
         TextAttributes plain;
         plain.font = TextFont{QString(), markerSize};
@@ -732,6 +788,8 @@ void DocXMLParser::buildAttributedString()
                 else if (run.isSuperscript)
                     attributes.custom.insert(attributeKeys::baselineOffset, 0.35 * run.fontSize);
                 attributes.backgroundColor = run.highlightColor;
+                if (sceneBreak)
+                    attributes.custom.insert(attributeKeys::sceneBreak, true);
                 if (run.linkURL) {
                     const QUrl url(*run.linkURL, QUrl::StrictMode);
                     if (!run.linkURL->isEmpty() && url.isValid()) {

@@ -71,6 +71,8 @@ public:
         bool defaultItalic = false;
         double defaultFontSize = 12;
         std::optional<QString> defaultFontName;
+        // A horizontal rule stood in the paragraph (a VML rule; its place holds "***").
+        bool hasRule = false;
     };
 
     using NumberingFormats = std::map<int, std::map<int, QString>>;
@@ -115,6 +117,9 @@ private:
     std::optional<QSizeF> m_drawingSize;
     std::optional<QString> m_drawingName;
     bool m_inDrawing = false;
+    // Inside a legacy VML picture (w:pict): only a horizontal rule is taken, as a scene break.
+    bool m_inPict = false;
+    bool m_pictIsRule = false;
     bool m_imageFailure = false;
     int m_imageCount = 0;
 

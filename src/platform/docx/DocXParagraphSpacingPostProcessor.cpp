@@ -128,8 +128,13 @@ QString DocXParagraphSpacingPostProcessor::apply(const Spacing& spacing, const Q
         const QString replacement = m.captured().chopped(2) + u'>' + *elements + QStringLiteral("</w:pPr>");
         return xml.replace(m.capturedStart(), m.capturedLength(), replacement);
     }
-    if (auto m = properties.match(xml); m.hasMatch())
-        return xml.insert(m.capturedEnd(), *elements);
+    if (auto m = properties.match(xml); m.hasMatch()) {
+        // A paragraph style stays the first property, where readers look for it.
+        static const QRegularExpression style(QStringLiteral("<w:pStyle\\b[^>]*/>"));
+        const auto styled = style.match(xml, m.capturedEnd(), QRegularExpression::NormalMatch,
+                                        QRegularExpression::AnchorAtOffsetMatchOption);
+        return xml.insert(styled.hasMatch() ? styled.capturedEnd() : m.capturedEnd(), *elements);
+    }
     if (auto m = paragraphStart.match(xml); m.hasMatch())
         return xml.insert(m.capturedEnd(), QStringLiteral("<w:pPr>") + *elements + QStringLiteral("</w:pPr>"));
     return xml;

@@ -2,10 +2,12 @@
 
 #include "platform/docx/DocXParagraphSpacingPostProcessor.h"
 #include "platform/docx/ZipPackage.h"
+#include "platform/text/ParagraphStructure.h"
 #include "platform/text/TextAttributeKeys.h"
 
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mirefell {
@@ -35,9 +37,42 @@ bool isXmlCharacter(char32_t c)
         || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// Header and footer parts of a page setup: which ones the section references.
+struct BandParts {
+    bool headerPage = false, footerPage = false, headerFirst = false, footerFirst = false;
+    bool titlePage = false;
+};
+
+const QString headerPageTarget = QStringLiteral("header-page.xml");
+const QString footerPageTarget = QStringLiteral("footer-page.xml");
+const QString headerFirstTarget = QStringLiteral("header-first.xml");
+const QString footerFirstTarget = QStringLiteral("footer-first.xml");
+
+// The bands that show on every page but the first and on the first page. The page number goes
+// into the band of its edge; a band hidden on the first page makes the first page's parts
+// differ, which the section's title-page flag switches on.
+BandParts bandParts(const DocXPageSetup& page)
+{
+    BandParts parts;
+    const bool numberTop = page.showPageNumbers && page.pageNumberAtTop;
+    const bool numberBottom = page.showPageNumbers && !page.pageNumberAtTop;
+    parts.headerPage = !page.header.isEmpty() || numberTop;
+    parts.footerPage = !page.footer.isEmpty() || numberBottom;
+    parts.titlePage = (!page.header.isEmpty() && !page.header.showOnFirstPage)
+                   || (!page.footer.isEmpty() && !page.footer.showOnFirstPage);
+    if (parts.titlePage) {
+        parts.headerFirst = (!page.header.isEmpty() && page.header.showOnFirstPage) || numberTop;
+        parts.footerFirst = (!page.footer.isEmpty() && page.footer.showOnFirstPage) || numberBottom;
+    }
+    return parts;
+}
+
 class DocumentWriter {
 public:
-    explicit DocumentWriter(QByteArray* out) : m_xml(out) {}
+    explicit DocumentWriter(QByteArray* out, const std::optional<DocXPageSetup>& page = std::nullopt)
+        : m_xml(out), m_page(page)
+    {
+    }
 
     QStringList hyperlinkTargets;
 
@@ -62,17 +97,64 @@ public:
 private:
     void writeSection()
     {
-        // US Letter with one-inch margins.
         m_xml.writeStartElement(QStringLiteral("w:sectPr"));
+        if (!m_page) {
+            // US Letter with one-inch margins.
+            m_xml.writeEmptyElement(QStringLiteral("w:pgSz"));
+            m_xml.writeAttribute(QStringLiteral("w:w"), QStringLiteral("12240"));
+            m_xml.writeAttribute(QStringLiteral("w:h"), QStringLiteral("15840"));
+            m_xml.writeEmptyElement(QStringLiteral("w:pgMar"));
+            for (const char* side : {"w:top", "w:right", "w:bottom", "w:left"})
+                m_xml.writeAttribute(QLatin1String(side), QStringLiteral("1440"));
+            m_xml.writeAttribute(QStringLiteral("w:header"), QStringLiteral("720"));
+            m_xml.writeAttribute(QStringLiteral("w:footer"), QStringLiteral("720"));
+            m_xml.writeAttribute(QStringLiteral("w:gutter"), QStringLiteral("0"));
+            m_xml.writeEndElement();
+            return;
+        }
+        const DocXPageSetup& page = *m_page;
+        const BandParts parts = bandParts(page);
+        const auto reference = [&](const char* element, const char* type, const char* id) {
+            m_xml.writeEmptyElement(QLatin1String(element));
+            m_xml.writeAttribute(QStringLiteral("w:type"), QLatin1String(type));
+            m_xml.writeAttribute(QStringLiteral("r:id"), QLatin1String(id));
+        };
+        if (parts.headerPage)
+            reference("w:headerReference", "default", "rIdHeaderPage");
+        if (parts.headerFirst)
+            reference("w:headerReference", "first", "rIdHeaderFirst");
+        if (parts.footerPage)
+            reference("w:footerReference", "default", "rIdFooterPage");
+        if (parts.footerFirst)
+            reference("w:footerReference", "first", "rIdFooterFirst");
         m_xml.writeEmptyElement(QStringLiteral("w:pgSz"));
-        m_xml.writeAttribute(QStringLiteral("w:w"), QStringLiteral("12240"));
-        m_xml.writeAttribute(QStringLiteral("w:h"), QStringLiteral("15840"));
+        m_xml.writeAttribute(QStringLiteral("w:w"), twips(page.pageSize.width()));
+        m_xml.writeAttribute(QStringLiteral("w:h"), twips(page.pageSize.height()));
+        if (page.landscape)
+            m_xml.writeAttribute(QStringLiteral("w:orient"), QStringLiteral("landscape"));
         m_xml.writeEmptyElement(QStringLiteral("w:pgMar"));
-        for (const char* side : {"w:top", "w:right", "w:bottom", "w:left"})
-            m_xml.writeAttribute(QLatin1String(side), QStringLiteral("1440"));
-        m_xml.writeAttribute(QStringLiteral("w:header"), QStringLiteral("720"));
-        m_xml.writeAttribute(QStringLiteral("w:footer"), QStringLiteral("720"));
+        m_xml.writeAttribute(QStringLiteral("w:top"), twips(page.top));
+        m_xml.writeAttribute(QStringLiteral("w:right"), twips(page.right));
+        m_xml.writeAttribute(QStringLiteral("w:bottom"), twips(page.bottom));
+        m_xml.writeAttribute(QStringLiteral("w:left"), twips(page.left));
+        // The bands sit in the middle of their margins, as on the editor's pages.
+        m_xml.writeAttribute(QStringLiteral("w:header"), twips(std::max(0.0, page.top / 2)));
+        m_xml.writeAttribute(QStringLiteral("w:footer"), twips(std::max(0.0, page.bottom / 2)));
         m_xml.writeAttribute(QStringLiteral("w:gutter"), QStringLiteral("0"));
+        const bool roman = page.pageNumberStyle == DocXPageSetup::NumberStyle::romanLower
+                        || page.pageNumberStyle == DocXPageSetup::NumberStyle::romanUpper;
+        if (page.showPageNumbers && (roman || page.startingPageNumber != 1)) {
+            m_xml.writeEmptyElement(QStringLiteral("w:pgNumType"));
+            if (roman)
+                m_xml.writeAttribute(QStringLiteral("w:fmt"),
+                                     page.pageNumberStyle == DocXPageSetup::NumberStyle::romanLower
+                                         ? QStringLiteral("lowerRoman")
+                                         : QStringLiteral("upperRoman"));
+            if (page.startingPageNumber != 1)
+                m_xml.writeAttribute(QStringLiteral("w:start"), QString::number(page.startingPageNumber));
+        }
+        if (parts.titlePage)
+            m_xml.writeEmptyElement(QStringLiteral("w:titlePg"));
         m_xml.writeEndElement();
     }
 
@@ -94,16 +176,15 @@ private:
         const TextAttributes& first = text.attributes(paragraph.location);
         const ParagraphStyle style = first.paragraphStyle.value_or(ParagraphStyle());
         const double fontSize = first.font ? first.font->pointSize : 12.0;
-        const bool heading = first.has(attributeKeys::chapterHeadingParagraph)
-                          || first.has(attributeKeys::frontBackMatterHeading);
+        const std::optional<int> headingLevel = paragraphstructure::headingLevel(text, content);
         // A form feed opening the paragraph is its break-before; any other stays in its run.
         const bool leadingBreak = content.length > 0 && plain.at(content.location) == QChar(0x0C);
         const bool pageBreak = style.pageBreakBefore || leadingBreak;
 
         m_xml.writeStartElement(QStringLiteral("w:p"));
         m_xml.writeStartElement(QStringLiteral("w:pPr"));
-        if (heading)
-            element(QStringLiteral("w:pStyle"), QStringLiteral("Heading1"));
+        if (headingLevel)
+            element(QStringLiteral("w:pStyle"), QStringLiteral("Heading%1").arg(*headingLevel));
         if (pageBreak)
             m_xml.writeEmptyElement(QStringLiteral("w:pageBreakBefore"));
         auto spacing = DocXParagraphSpacingPostProcessor::spacing(style, fontSize);
@@ -252,18 +333,150 @@ private:
     }
 
     QXmlStreamWriter m_xml;
+    std::optional<DocXPageSetup> m_page;
 };
 
-QByteArray contentTypes()
+// One header or footer part: the band's three texts on one line (left, centre on a centred tab
+// stop, right on a right tab stop), then the page number on a line of its own when it belongs
+// to this edge. "{page}" in a band text is the page number too.
+QByteArray bandPart(const char* root, const DocXPageSetup& page, const DocXPageSetup::Band* band, bool pageNumber)
 {
-    return QByteArrayLiteral(
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.writeStartDocument(QStringLiteral("1.0"), true);
+    xml.writeStartElement(QLatin1String(root));
+    xml.writeAttribute(QStringLiteral("xmlns:w"), wNamespace);
+    xml.writeAttribute(QStringLiteral("xmlns:r"), rNamespace);
+
+    const auto runProperties = [&](int halfPoints) {
+        xml.writeStartElement(QStringLiteral("w:rPr"));
+        xml.writeEmptyElement(QStringLiteral("w:rFonts"));
+        xml.writeAttribute(QStringLiteral("w:ascii"), QStringLiteral("Times New Roman"));
+        xml.writeAttribute(QStringLiteral("w:hAnsi"), QStringLiteral("Times New Roman"));
+        xml.writeEmptyElement(QStringLiteral("w:sz"));
+        xml.writeAttribute(QStringLiteral("w:val"), QString::number(halfPoints));
+        xml.writeEndElement();
+    };
+    const auto textRun = [&](const QString& text, int halfPoints) {
+        if (text.isEmpty())
+            return;
+        xml.writeStartElement(QStringLiteral("w:r"));
+        runProperties(halfPoints);
+        xml.writeStartElement(QStringLiteral("w:t"));
+        xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        QString safe;
+        for (QChar c : text)
+            if (isXmlCharacter(c.unicode()) || c.isSurrogate())
+                safe += c;
+        xml.writeCharacters(safe);
+        xml.writeEndElement();
+        xml.writeEndElement();
+    };
+    const auto field = [&](const QString& instruction, const QString& shown, int halfPoints) {
+        xml.writeStartElement(QStringLiteral("w:fldSimple"));
+        xml.writeAttribute(QStringLiteral("w:instr"), instruction);
+        textRun(shown, halfPoints);
+        xml.writeEndElement();
+    };
+    // The page number as the setup formats it, with fields where the numbers go.
+    const auto pageNumberRuns = [&](int halfPoints) {
+        switch (page.pageNumberStyle) {
+        case DocXPageSetup::NumberStyle::pageOfTotal:
+            textRun(QStringLiteral("Page "), halfPoints);
+            field(QStringLiteral(" PAGE "), QStringLiteral("1"), halfPoints);
+            textRun(QStringLiteral(" of "), halfPoints);
+            field(QStringLiteral(" NUMPAGES "), QStringLiteral("1"), halfPoints);
+            break;
+        case DocXPageSetup::NumberStyle::dashNumber:
+            textRun(QStringLiteral("- "), halfPoints);
+            field(QStringLiteral(" PAGE "), QStringLiteral("1"), halfPoints);
+            textRun(QStringLiteral(" -"), halfPoints);
+            break;
+        default:
+            field(QStringLiteral(" PAGE "), QStringLiteral("1"), halfPoints);
+            break;
+        }
+    };
+    const auto bandText = [&](const QString& text) {
+        const QString placeholder = QStringLiteral("{page}");
+        qsizetype from = 0;
+        for (qsizetype at = text.indexOf(placeholder); at >= 0; at = text.indexOf(placeholder, from)) {
+            textRun(text.mid(from, at - from), 24);
+            pageNumberRuns(24);
+            from = at + placeholder.size();
+        }
+        textRun(text.mid(from), 24);
+    };
+    const auto tabRun = [&] {
+        xml.writeStartElement(QStringLiteral("w:r"));
+        xml.writeEmptyElement(QStringLiteral("w:tab"));
+        xml.writeEndElement();
+    };
+
+    const double width = std::max(0.0, page.pageSize.width() - page.left - page.right);
+    if (band && !band->isEmpty()) {
+        xml.writeStartElement(QStringLiteral("w:p"));
+        xml.writeStartElement(QStringLiteral("w:pPr"));
+        xml.writeStartElement(QStringLiteral("w:tabs"));
+        xml.writeEmptyElement(QStringLiteral("w:tab"));
+        xml.writeAttribute(QStringLiteral("w:val"), QStringLiteral("center"));
+        xml.writeAttribute(QStringLiteral("w:pos"), twips(width / 2));
+        xml.writeEmptyElement(QStringLiteral("w:tab"));
+        xml.writeAttribute(QStringLiteral("w:val"), QStringLiteral("right"));
+        xml.writeAttribute(QStringLiteral("w:pos"), twips(width));
+        xml.writeEndElement();
+        xml.writeEndElement();
+        bandText(band->left);
+        if (!band->center.isEmpty() || !band->right.isEmpty())
+            tabRun();
+        bandText(band->center);
+        if (!band->right.isEmpty()) {
+            tabRun();
+            bandText(band->right);
+        }
+        xml.writeEndElement();
+    }
+    if (pageNumber) {
+        xml.writeStartElement(QStringLiteral("w:p"));
+        xml.writeStartElement(QStringLiteral("w:pPr"));
+        xml.writeEmptyElement(QStringLiteral("w:jc"));
+        switch (page.pageNumberAlignment) {
+        case DocXPageSetup::NumberAlignment::left: xml.writeAttribute(QStringLiteral("w:val"), QStringLiteral("left")); break;
+        case DocXPageSetup::NumberAlignment::center: xml.writeAttribute(QStringLiteral("w:val"), QStringLiteral("center")); break;
+        case DocXPageSetup::NumberAlignment::right: xml.writeAttribute(QStringLiteral("w:val"), QStringLiteral("right")); break;
+        }
+        xml.writeEndElement();
+        pageNumberRuns(22);
+        xml.writeEndElement();
+    }
+    if ((!band || band->isEmpty()) && !pageNumber)
+        xml.writeEmptyElement(QStringLiteral("w:p"));   // a part holds at least one paragraph
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
+}
+
+QByteArray contentTypes(const BandParts& parts)
+{
+    QByteArray out = QByteArrayLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
         "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-        "<Override PartName=\"/word/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
-        "</Types>");
+        "<Override PartName=\"/word/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>");
+    const auto override = [&](bool present, const QString& target, const char* kind) {
+        if (present)
+            out += QStringLiteral("<Override PartName=\"/word/%1\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.%2+xml\"/>")
+                       .arg(target, QLatin1String(kind))
+                       .toUtf8();
+    };
+    override(parts.headerPage, headerPageTarget, "header");
+    override(parts.headerFirst, headerFirstTarget, "header");
+    override(parts.footerPage, footerPageTarget, "footer");
+    override(parts.footerFirst, footerFirstTarget, "footer");
+    out += "</Types>";
+    return out;
 }
 
 QByteArray packageRelationships()
@@ -275,7 +488,7 @@ QByteArray packageRelationships()
         "</Relationships>");
 }
 
-QByteArray documentRelationships(const QStringList& hyperlinkTargets)
+QByteArray documentRelationships(const QStringList& hyperlinkTargets, const BandParts& parts = {})
 {
     QByteArray out;
     QXmlStreamWriter xml(&out);
@@ -286,6 +499,18 @@ QByteArray documentRelationships(const QStringList& hyperlinkTargets)
     xml.writeAttribute(QStringLiteral("Id"), QStringLiteral("rId1"));
     xml.writeAttribute(QStringLiteral("Type"), rNamespace + QStringLiteral("/styles"));
     xml.writeAttribute(QStringLiteral("Target"), QStringLiteral("styles.xml"));
+    const auto band = [&](bool present, const char* id, const char* kind, const QString& target) {
+        if (!present)
+            return;
+        xml.writeEmptyElement(QStringLiteral("Relationship"));
+        xml.writeAttribute(QStringLiteral("Id"), QLatin1String(id));
+        xml.writeAttribute(QStringLiteral("Type"), rNamespace + u'/' + QLatin1String(kind));
+        xml.writeAttribute(QStringLiteral("Target"), target);
+    };
+    band(parts.headerPage, "rIdHeaderPage", "header", headerPageTarget);
+    band(parts.headerFirst, "rIdHeaderFirst", "header", headerFirstTarget);
+    band(parts.footerPage, "rIdFooterPage", "footer", footerPageTarget);
+    band(parts.footerFirst, "rIdFooterFirst", "footer", footerFirstTarget);
     for (qsizetype i = 0; i < hyperlinkTargets.size(); ++i) {
         xml.writeEmptyElement(QStringLiteral("Relationship"));
         xml.writeAttribute(QStringLiteral("Id"), QStringLiteral("rIdLink%1").arg(i + 1));
@@ -321,28 +546,47 @@ QByteArray styles()
 
 } // namespace
 
-QByteArray DocXWriter::documentXML(const AttributedString& text, QStringList* hyperlinkTargets)
+QByteArray DocXWriter::documentXML(const AttributedString& text, QStringList* hyperlinkTargets,
+                                   const std::optional<DocXPageSetup>& page)
 {
     QByteArray out;
     out.reserve(text.length() * 2 + 4096);
-    DocumentWriter writer(&out);
+    DocumentWriter writer(&out, page);
     writer.write(text);
     if (hyperlinkTargets)
         *hyperlinkTargets = writer.hyperlinkTargets;
     return out;
 }
 
-Expected<QByteArray, FormatError> DocXWriter::write(const AttributedString& text)
+Expected<QByteArray, FormatError> DocXWriter::write(const AttributedString& text, const std::optional<DocXPageSetup>& page)
 {
     QStringList targets;
-    const QByteArray document = documentXML(text, &targets);
+    const QByteArray document = documentXML(text, &targets, page);
+    const BandParts parts = page ? bandParts(*page) : BandParts{};
+    std::vector<ZipWriter::FileEntry> entries = {
+        {QStringLiteral("[Content_Types].xml"), contentTypes(parts)},
+        {QStringLiteral("_rels/.rels"), packageRelationships()},
+        {QStringLiteral("word/document.xml"), document},
+        {QStringLiteral("word/_rels/document.xml.rels"), documentRelationships(targets, parts)},
+        {QStringLiteral("word/styles.xml"), styles()}};
+    if (page) {
+        const bool numberTop = page->showPageNumbers && page->pageNumberAtTop;
+        const bool numberBottom = page->showPageNumbers && !page->pageNumberAtTop;
+        if (parts.headerPage)
+            entries.push_back({QStringLiteral("word/") + headerPageTarget, bandPart("w:hdr", *page, &page->header, numberTop)});
+        if (parts.footerPage)
+            entries.push_back({QStringLiteral("word/") + footerPageTarget, bandPart("w:ftr", *page, &page->footer, numberBottom)});
+        // The first page shows only the bands meant for it; with no part of its own an edge of
+        // the first page stays blank.
+        if (parts.headerFirst)
+            entries.push_back({QStringLiteral("word/") + headerFirstTarget,
+                               bandPart("w:hdr", *page, page->header.showOnFirstPage ? &page->header : nullptr, numberTop)});
+        if (parts.footerFirst)
+            entries.push_back({QStringLiteral("word/") + footerFirstTarget,
+                               bandPart("w:ftr", *page, page->footer.showOnFirstPage ? &page->footer : nullptr, numberBottom)});
+    }
     QString message;
-    auto package = ZipWriter::write({{QStringLiteral("[Content_Types].xml"), contentTypes()},
-                                     {QStringLiteral("_rels/.rels"), packageRelationships()},
-                                     {QStringLiteral("word/document.xml"), document},
-                                     {QStringLiteral("word/_rels/document.xml.rels"), documentRelationships(targets)},
-                                     {QStringLiteral("word/styles.xml"), styles()}},
-                                    QDateTime::currentDateTime(), &message);
+    auto package = ZipWriter::write(entries, QDateTime::currentDateTime(), &message);
     if (!package)
         return Unexpected(FormatError{errorDomain, 1, message});
     return *package;

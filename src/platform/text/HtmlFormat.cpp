@@ -3,6 +3,7 @@
 #include "platform/text/HtmlInputBounds.h"
 #include "platform/text/InertTextDocument.h"
 #include "platform/text/LinkTargets.h"
+#include "platform/text/ParagraphStructure.h"
 #include "platform/text/PlainTextFormat.h"
 #include "platform/text/TextDocumentBridge.h"
 
@@ -137,6 +138,41 @@ std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces&
     return {AttributedString::fromRuns(text, std::move(runs)), title};
 }
 
+// The CSS 3 form of a page break, "break-before: page", as the "page-break-before: always" the
+// HTML reader knows; changed only inside tags (style attributes) and style elements, never in
+// the page's text.
+QString withReadablePageBreaks(const QString& html)
+{
+    if (!html.contains(QLatin1String("break-before"), Qt::CaseInsensitive))
+        return html;
+    static const QRegularExpression property(QStringLiteral("(?<![\\w-])break-before\\s*:\\s*page\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QString replacement = QStringLiteral("page-break-before: always");
+    QString out;
+    out.reserve(html.size() + 64);
+    qsizetype at = 0;
+    while (at < html.size()) {
+        const qsizetype open = html.indexOf(u'<', at);
+        if (open < 0) {
+            out += QStringView(html).mid(at);
+            break;
+        }
+        out += QStringView(html).mid(at, open - at);
+        qsizetype close = html.indexOf(u'>', open);
+        if (close < 0)
+            close = html.size() - 1;
+        qsizetype end = close + 1;
+        // A style element: its rules up to "</style" count as one piece.
+        if (QStringView(html).mid(open, 6).compare(QLatin1String("<style"), Qt::CaseInsensitive) == 0) {
+            const qsizetype styleEnd = html.indexOf(QLatin1String("</style"), close, Qt::CaseInsensitive);
+            end = styleEnd < 0 ? html.size() : styleEnd;
+        }
+        out += html.mid(open, end - open).replace(property, replacement);
+        at = end;
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<QString> HtmlFormat::extractTitleElement(const QByteArray& data)
@@ -178,7 +214,7 @@ Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray&
     const auto text = htmlText(data);
     if (!text)
         return Unexpected(PlainTextFormat::decodingError());
-    const HtmlInputBounds::Pieces page = HtmlInputBounds::boundInPieces(*text);
+    const HtmlInputBounds::Pieces page = HtmlInputBounds::boundInPieces(withReadablePageBreaks(*text));
     ReadResult result;
     QString reported;
     if (page.html.size() > pieceSize && page.blockStarts.size() > 1) {
@@ -189,6 +225,9 @@ Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray&
         result.content = textbridge::toAttributedStringWithListMarkers(document);
         reported = document.metaInformation(QTextDocument::DocumentTitle);
     }
+    // A paragraph's page-break-before is a manual page break, as the editor and every writer
+    // know one.
+    paragraphstructure::pageBreaksFromParagraphStyles(result.content);
     replaceUnpairedSurrogates(result.content);
     dropDisallowedLinks(result.content);
     // The reader's document title first; an empty one means no title.

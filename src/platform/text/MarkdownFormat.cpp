@@ -1,5 +1,7 @@
 #include "platform/text/MarkdownFormat.h"
 
+#include "platform/text/ParagraphStructure.h"
+
 #include "platform/text/MarkdownReader.h"
 #include "platform/text/PlainTextFormat.h"
 
@@ -319,6 +321,11 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
     // drops it.
     bool previousWrapped = false;
     bool previousTouches = false;   // the last piece ended with its text, no blank after it
+    // A heading paragraph is written as an ATX heading ("# " to "### "), its text without the
+    // bold that makes it a heading in the editor; the marker goes before its first text, and
+    // blanks before that are dropped (they would end the heading's line start).
+    QString headingMarker;          // "# " to "### " for a heading paragraph, else empty
+    bool headingMarkerPending = false;
     const auto writePiece = [&](QStringView piece, const TextAttributes& a, bool endsLine) {
         qsizetype from = 0, to = piece.size();
         while (from < to && isInlineBlank(piece[from]))
@@ -328,6 +335,9 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
         const QStringView lead = piece.left(from);
         const QStringView trail = piece.mid(to);
         const QStringView core = piece.mid(from, to - from);
+        const bool inHeading = !headingMarker.isEmpty();
+        if (core.isEmpty() && headingMarkerPending)
+            return;
         if (core.isEmpty()) {
             out += (atLineStart || endsLine) ? blanksAsReferences(piece) : piece.toString();
             if (!piece.isEmpty()) {
@@ -336,24 +346,29 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
             }
             return;
         }
-        const bool wrapped = (a.font && (a.font->bold || a.font->italic)) || a.underlineStyle
-                          || a.strikethroughStyle || a.link;
+        const bool bold = a.font && a.font->bold && !inHeading;
+        const bool italic = a.font && a.font->italic;
+        const bool wrapped = bold || italic || a.underlineStyle || a.strikethroughStyle || a.link;
         if (!atLineStart && lead.isEmpty() && previousTouches && (wrapped || previousWrapped))
             out += QStringLiteral("<!-- -->");
         previousWrapped = wrapped;
         previousTouches = trail.isEmpty();
-        out += atLineStart ? blanksAsReferences(lead) : lead.toString();
+        if (headingMarkerPending) {
+            out += headingMarker;
+            headingMarkerPending = false;
+            atLineStart = false;
+        } else {
+            out += atLineStart ? blanksAsReferences(lead) : lead.toString();
+        }
         QString body = escape(core.toString());
         if (atLineStart && lead.isEmpty())
             body = escapeLineStart(body);
-        if (a.font) {
-            if (a.font->bold && a.font->italic)
-                body = QStringLiteral("***") + body + QStringLiteral("***");
-            else if (a.font->bold)
-                body = QStringLiteral("**") + body + QStringLiteral("**");
-            else if (a.font->italic)
-                body = QStringLiteral("*") + body + QStringLiteral("*");
-        }
+        if (bold && italic)
+            body = QStringLiteral("***") + body + QStringLiteral("***");
+        else if (bold)
+            body = QStringLiteral("**") + body + QStringLiteral("**");
+        else if (italic)
+            body = QStringLiteral("*") + body + QStringLiteral("*");
         if (a.underlineStyle)
             body = QStringLiteral("<u>") + body + QStringLiteral("</u>");
         if (a.strikethroughStyle)
@@ -379,6 +394,10 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
         previousTouches = false;
         if (end == start && length > 0)
             out += emptyParagraph;   // Markdown has no empty paragraph of its own
+        headingMarker.clear();
+        if (const auto level = paragraphstructure::headingLevel(text, {start, end - start}))
+            headingMarker = QString(*level, u'#') + u' ';
+        headingMarkerPending = !headingMarker.isEmpty();
         if (end > start) {
             text.enumerateRuns({start, end - start}, [&](const TextAttributes& a, TextRange r) {
                 const QStringView run = QStringView(s).mid(r.location, r.length);
@@ -405,6 +424,11 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
 
 Expected<QByteArray, FormatError> MarkdownFormat::serialize(const AttributedString& text)
 {
+    return PlainTextFormat::encodeUtf8Strict(toMarkdownFile(text));
+}
+
+QString MarkdownFormat::toMarkdownFile(const AttributedString& text)
+{
     // Each page break becomes its comment line. Page breaks in a row share their line ends: a
     // blank line between two comments would end a paragraph that the text does not end.
     const QString markdown = toMarkdown(text);
@@ -418,7 +442,7 @@ Expected<QByteArray, FormatError> MarkdownFormat::serialize(const AttributedStri
         else
             out += PlainTextFormat::pageBreakLine;
     }
-    return PlainTextFormat::encodeUtf8Strict(out);
+    return out;
 }
 
 } // namespace mirefell

@@ -43,6 +43,9 @@ public:
     static std::optional<QString> extractATXHeadingTitle(const QString& line);
     static bool isSetextHeadingUnderline(const QString& line);
     static QString toMarkdown(const AttributedString& text);
+    // The text as a Markdown file holds it: toMarkdown with every page break as the comment
+    // line "<!-- mirefell: page-break -->" that the reader turns back into one.
+    static QString toMarkdownFile(const AttributedString& text);
     // The body without its first line when that line is a heading that repeats the front
     // matter's title: the form the Markdown export writes (front matter, then the title as a
     // heading, then the text), so that a document exported and imported again does not gain

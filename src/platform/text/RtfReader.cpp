@@ -1,5 +1,7 @@
 #include "platform/text/RtfReader.h"
 
+#include "platform/text/TextAttributeKeys.h"
+
 #include "platform/text/LinkTargets.h"
 
 #include "platform/text/RtfCommon.h"
@@ -87,12 +89,17 @@ enum class Dest : quint8 {
     characterExtension,
     paragraphExtension,
     attachmentReference, // \NeXTGraphic: the name of an attachment file beside the RTF
+    styleSheet,          // \stylesheet: the character formatting of paragraph styles
 };
 
 struct CharState {
     int font = -1;
     int halfPoints = 24;
     bool fontSet = false;
+    // Whether a font (\f) or a size (\fs), from the text or its paragraph style, is in effect;
+    // bold or italic alone keep the face and size of the text around them.
+    bool familySet = false;
+    bool sizeSet = false;
     bool bold = false;
     bool italic = false;
     int foreground = -1;
@@ -112,8 +119,20 @@ struct ParaState {
     QVariantMap extension;
 };
 
+// The character formatting a paragraph style of the style sheet gives its text.
+struct StyleDef {
+    std::optional<int> font;
+    std::optional<int> halfPoints;
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    int basedOn = -1;
+};
+
 struct Group {
     Dest dest = Dest::text;
+    int styleNumber = -1;      // in a style sheet entry: its \s number (none: style 0)
+    bool characterStyle = false; // a \cs, \ds or \ts entry, not a paragraph style
+    StyleDef style;
     bool dropsNextCharacter = false; // the stand-in character after an attachment reference
     int uc = 1;
     CharState ch;
@@ -303,9 +322,13 @@ private:
         TextAttributes a;
         if (ch.fontSet) {
             TextFont font;
-            auto it = m_fonts.find(ch.font >= 0 ? ch.font : m_defaultFont);
-            if (it != m_fonts.end())
-                font.family = it->name;
+            // Bold or italic alone name no face: the run keeps the face the text around it is
+            // shown in, not the document's default font.
+            if (ch.familySet || ch.sizeSet) {
+                auto it = m_fonts.find(ch.font >= 0 ? ch.font : m_defaultFont);
+                if (it != m_fonts.end())
+                    font.family = it->name;
+            }
             font.pointSize = ch.halfPoints / 2.0;
             font.bold = ch.bold;
             font.italic = ch.italic;
@@ -392,7 +415,15 @@ private:
             appendText(QStringLiteral("\n"));
         if (m_paragraphRuns.empty())
             return;
-        const std::optional<ParagraphStyle> style = paragraphStyle();
+        std::optional<ParagraphStyle> style = paragraphStyle();
+        // \pagebb from another program (LibreOffice writes its page breaks so) is the manual
+        // page break the editor lays out: a form feed opening the paragraph. Our own files carry
+        // the paragraph style whole in their extension and read back exactly as written.
+        const ParaState& para = m_groups.empty() ? m_lastPara : m_groups.back().para;
+        if (style && para.extension.isEmpty() && style->pageBreakBefore) {
+            style->pageBreakBefore = false;
+            insertPageBreakAtParagraphStart();
+        }
         int styleId = -1;
         if (style) {
             for (int i = int(m_styles.size()) - 1; i >= 0; --i) {
@@ -424,6 +455,23 @@ private:
                 m_runs.push_back(AttributedString::Run{run.start, combined});
         }
         m_paragraphRuns.clear();
+    }
+
+    // A form feed, tagged as a manual page break, before the first character of the paragraph
+    // being read; none before the first paragraph of the text or where one stands already.
+    void insertPageBreakAtParagraphStart()
+    {
+        const int start = m_paragraphRuns.front().start;
+        if (start == 0 || m_text.at(start) == QChar(0x0C))
+            return;
+        m_text.insert(start, QChar(0x0C));
+        for (auto& run : m_paragraphRuns)
+            ++run.start;
+        TextAttributes breakAttributes = *m_paragraphRuns.front().attributes;
+        breakAttributes.link.reset();
+        breakAttributes.custom.insert(attributeKeys::manualPageBreak, attributeKeys::manualPageBreakValue);
+        m_keepAlive.push_back(AttributedString::share(breakAttributes));
+        m_paragraphRuns.insert(m_paragraphRuns.begin(), AttributedString::Run{start, m_keepAlive.back()});
     }
 
     // --- groups ----------------------------------------------------------------------------
@@ -458,6 +506,8 @@ private:
         }
         if (closing.dest == Dest::fontTable)
             endFontIfNamed();
+        if (closing.dest == Dest::styleSheet && parent.dest == Dest::styleSheet && !closing.characterStyle)
+            m_styleSheet.insert(std::max(0, closing.styleNumber), closing.style);
         while (!m_fields.empty() && m_fields.back().depth > depth)
             m_fields.pop_back();
         markDirty();
@@ -715,6 +765,13 @@ private:
             h(*this, g, w);
             return;
         }
+        if (dest == Dest::styleSheet) {
+            if (Handler h = lookUp(styleSheetWords(), w.name))
+                h(*this, g, w);
+            else if (w.star)
+                g.dest = Dest::skip;   // latent styles and other ignorable parts
+            return;
+        }
         // Inside a table or a picture only that destination's own words count.
         if (const WordTable* table = wordsInside(dest)) {
             if (Handler h = lookUp(*table, w.name))
@@ -748,11 +805,71 @@ private:
         }
     }
 
+    static const WordTable& styleSheetWords()
+    {
+        static const WordTable table = {
+            {"s", [](Reader&, Group& g, const Word& w) { g.styleNumber = w.n; }},
+            {"cs", [](Reader&, Group& g, const Word&) { g.characterStyle = true; }},
+            {"ds", [](Reader&, Group& g, const Word&) { g.characterStyle = true; }},
+            {"ts", [](Reader&, Group& g, const Word&) { g.characterStyle = true; }},
+            {"sbasedon", [](Reader&, Group& g, const Word& w) { g.style.basedOn = w.n; }},
+            {"f", [](Reader&, Group& g, const Word& w) { g.style.font = w.n; }},
+            {"fs", [](Reader&, Group& g, const Word& w) {
+                 if (w.n > 0 && w.n < 32000)
+                     g.style.halfPoints = w.n;
+             }},
+            {"b", [](Reader&, Group& g, const Word& w) { g.style.bold = w.on(); }},
+            {"i", [](Reader&, Group& g, const Word& w) { g.style.italic = w.on(); }},
+        };
+        return table;
+    }
+
+    // The paragraph style's character formatting, through the styles it is based on, laid
+    // over the group's (as \pard\plain\sN starts a paragraph in its style).
+    void applyParagraphStyle(Group& g, int number)
+    {
+        StyleDef resolved;
+        for (int depth = 0; depth < 16; ++depth) {
+            const auto found = m_styleSheet.constFind(number);
+            if (found == m_styleSheet.constEnd())
+                break;
+            if (!resolved.font)
+                resolved.font = found->font;
+            if (!resolved.halfPoints)
+                resolved.halfPoints = found->halfPoints;
+            if (!resolved.bold)
+                resolved.bold = found->bold;
+            if (!resolved.italic)
+                resolved.italic = found->italic;
+            if (found->basedOn < 0 || found->basedOn == number)
+                break;
+            number = found->basedOn;
+        }
+        if (resolved.font) {
+            g.ch.font = *resolved.font;
+            g.ch.familySet = g.ch.fontSet = true;
+        }
+        if (resolved.halfPoints) {
+            g.ch.halfPoints = *resolved.halfPoints;
+            g.ch.sizeSet = g.ch.fontSet = true;
+        }
+        if (resolved.bold) {
+            g.ch.bold = *resolved.bold;
+            g.ch.fontSet = true;
+        }
+        if (resolved.italic) {
+            g.ch.italic = *resolved.italic;
+            g.ch.fontSet = true;
+        }
+        markDirty();
+    }
+
     static const WordTable& destinationWords()
     {
         static const WordTable table = [] {
             WordTable t = {
                 {"fonttbl", [](Reader&, Group& g, const Word&) { g.dest = Dest::fontTable; }},
+                {"stylesheet", [](Reader&, Group& g, const Word&) { g.dest = Dest::styleSheet; }},
                 {"colortbl", [](Reader& r, Group& g, const Word&) {
                      g.dest = Dest::colorTable;
                      r.m_colorRed = r.m_colorGreen = r.m_colorBlue = -1;
@@ -781,7 +898,7 @@ private:
                 t.emplace(word, [](Reader&, Group&, const Word&) {});
             // Destinations skipped whole: their content is not part of the document's text.
             for (const char* word : {
-                     "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+                     "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
                      "footerr", "footerf", "footnote", "pn", "listtable", "listoverridetable", "revtbl",
                      "rsidtbl", "xmlnstbl", "generator", "themedata", "colorschememapping", "latentstyles",
                      "datastore", "pgdsctbl", "object", "objdata", "nonshppict", "shpinst", "bkmkstart",
@@ -885,13 +1002,18 @@ private:
                      g.ch.link = link;
                      r.markDirty();
                  }},
-                {"f", [](Reader& r, Group& g, const Word& w) { g.ch.font = w.n; g.ch.fontSet = true; r.markDirty(); }},
+                {"f", [](Reader& r, Group& g, const Word& w) {
+                     g.ch.font = w.n;
+                     g.ch.fontSet = g.ch.familySet = true;
+                     r.markDirty();
+                 }},
                 {"fs", [](Reader& r, Group& g, const Word& w) {
                      if (w.n > 0 && w.n < 32000)
                          g.ch.halfPoints = w.n;
-                     g.ch.fontSet = true;
+                     g.ch.fontSet = g.ch.sizeSet = true;
                      r.markDirty();
                  }},
+                {"s", [](Reader& r, Group& g, const Word& w) { r.applyParagraphStyle(g, w.n); }},
                 {"b", [](Reader& r, Group& g, const Word& w) { g.ch.bold = w.on(); g.ch.fontSet = true; r.markDirty(); }},
                 {"i", [](Reader& r, Group& g, const Word& w) { g.ch.italic = w.on(); g.ch.fontSet = true; r.markDirty(); }},
                 {"cf", [](Reader& r, Group& g, const Word& w) { g.ch.foreground = w.n; r.markDirty(); }},
@@ -997,6 +1119,7 @@ private:
     int m_codePage = 1252;
     int m_defaultFont = 0;
     QHash<int, FontDef> m_fonts;
+    QHash<int, StyleDef> m_styleSheet;   // paragraph styles of the style sheet, by number
     int m_fontNumber = -1;
     int m_fontCodePage = 0;
     QByteArray m_fontName;

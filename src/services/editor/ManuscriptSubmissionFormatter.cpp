@@ -79,9 +79,23 @@ QString ManuscriptSubmissionFormatter::sanitizedTitlePageField(const QString& va
     return trimmed.isEmpty() ? placeholder : trimmed;
 }
 
+QString ManuscriptSubmissionFormatter::titlePageAuthorName(const ManuscriptSubmissionOptions& o)
+{
+    // An author who gave only the last name (the running header's) is named by it, rather
+    // than the title page going out with a placeholder for the name.
+    const QString placeholder = QStringLiteral("[Your Name]");
+    const QString name = sanitizedTitlePageField(o.authorName, placeholder);
+    if (name != placeholder)
+        return name;
+    const QString lastName = o.authorLastName.trimmed();
+    if (!lastName.isEmpty() && lastName != QLatin1String("[Last Name]"))
+        return lastName;
+    return placeholder;
+}
+
 QStringList ManuscriptSubmissionFormatter::titlePageContactLines(const ManuscriptSubmissionOptions& o)
 {
-    return {sanitizedTitlePageField(o.authorName, QStringLiteral("[Your Name]")),
+    return {titlePageAuthorName(o),
             sanitizedTitlePageField(o.streetAddress, QStringLiteral("[Street Address]")),
             sanitizedTitlePageField(o.cityStatePostal, QStringLiteral("[City, State ZIP]")),
             sanitizedTitlePageField(o.phoneNumber, QStringLiteral("[Phone Number]")),
@@ -215,7 +229,16 @@ AttributedString ManuscriptSubmissionFormatter::applyBodyStyle(const AttributedS
     if (text.isEmpty())
         return text;
     AttributedString result = text;
-    result.modifyAttributes({0, result.length()}, [](TextAttributes& a) { a.font = manuscriptFont(); });
+    // Family and size become the manuscript's; the face stays, so italics (and bold) the author
+    // set survive, as standard manuscript format keeps them.
+    result.modifyAttributes({0, result.length()}, [](TextAttributes& a) {
+        TextFont font = manuscriptFont();
+        if (a.font) {
+            font.bold = a.font->bold;
+            font.italic = a.font->italic;
+        }
+        a.font = font;
+    });
     const QString plain = result.string();
     for (const TextRange& paragraph : result.paragraphRanges()) {
         const QString paragraphText = plain.mid(paragraph.location, paragraph.length);
@@ -253,7 +276,7 @@ AttributedString ManuscriptSubmissionFormatter::makeTitlePage(const ManuscriptSu
         line(QString(), bodyAttributes(false));
     line(sanitizedTitlePageField(options.manuscriptTitle, QStringLiteral("[Manuscript Title]")),
          centeredTitlePageAttributes());
-    line(sanitizedTitlePageField(options.authorName, QStringLiteral("[Your Name]")), centeredTitlePageAttributes());
+    line(titlePageAuthorName(options), centeredTitlePageAttributes());
     for (int i = 0; i < 12; ++i)
         line(QString(), bodyAttributes(false));
     page.addAttribute({0, page.length()}, titlePageMarkerAttribute, titlePageMarkerValue);

@@ -26,6 +26,9 @@ public:
     static AttributedString makeSubmissionAttributedString(const AttributedString& source,
                                                            const ManuscriptSubmissionOptions& options);
 
+    // The author name the title page prints: the given name, else the last name when one was
+    // given, else "[Your Name]".
+    static QString titlePageAuthorName(const ManuscriptSubmissionOptions& options);
     static QStringList titlePageContactLines(const ManuscriptSubmissionOptions& options);
     static QString sanitizedTitlePageField(const QString& value, const QString& placeholder);
     static QString formattedWordCount(qint64 count, ManuscriptSubmissionWordCountMode mode);

@@ -1,6 +1,9 @@
 #include "services/export/DocumentExportService.h"
 
+#include "models/writing/DocumentCodec.h"
 #include "models/writing/WritingDocument.h"
+#include "platform/Settings.h"
+#include "services/pages/DocumentPageConfigurationStore.h"
 #include "platform/FileCoordinator.h"
 #include "platform/Uuid.h"
 #include "platform/text/LinkTargets.h"
@@ -179,14 +182,15 @@ QString DocumentExportService::markdownText(const WritingDocument& document)
     out += QStringLiteral("---\n\n");
     out += QStringLiteral("# ") + headingEscaped(document.title) + QStringLiteral("\n\n");
     if (!document.content.isEmpty())
-        out += MarkdownFormat::toMarkdown(markdownSafeLinks(document.content));
+        out += MarkdownFormat::toMarkdownFile(markdownSafeLinks(document.content));
     return out;
 }
 
 Expected<void, DocumentExportError> DocumentExportService::writeFormat(const WritingDocument& document,
                                                                        DocumentExportFormat format, const QString& path,
                                                                        const std::optional<EPUBMetadata>& metadata,
-                                                                       const ExportControl& control)
+                                                                       const ExportControl& control,
+                                                                       const std::optional<PageConfiguration>& page)
 {
     switch (format) {
     case DocumentExportFormat::epub:
@@ -205,7 +209,8 @@ Expected<void, DocumentExportError> DocumentExportService::writeFormat(const Wri
         return writeBytes(path, data);
     }
     case DocumentExportFormat::docx: {
-        auto bytes = document.exportAsDocX(document.content);
+        auto bytes = documentcodec::writeDocX(
+            document.content, page ? std::optional<DocXPageSetup>(documentcodec::docxPageSetup(*page)) : std::nullopt);
         if (!bytes)
             return Unexpected(DocumentExportError::of(Kind::other, bytes.error().description()));
         return writeBytes(path, *bytes);
@@ -275,6 +280,9 @@ QCoro::Task<DocumentExportService::Result> DocumentExportService::exportDocument
 
     // The copy the worker writes from; edits made from here on do not reach the file.
     document.content = exportSnapshot(document.content);
+    // The pages the document is laid out on in the editor and the PDF.
+    const PageConfiguration page = DocumentPageConfigurationStore(Settings::standard())
+                                       .configuration(Uuid::canonical(document.id), document.title);
     ExportControl control;
     control.cancelled = cancelled;
     control.progress = [self, generation](double value) {
@@ -286,10 +294,10 @@ QCoro::Task<DocumentExportService::Result> DocumentExportService::exportDocument
             Qt::QueuedConnection);
     };
     QFuture<Expected<void, DocumentExportError>> future =
-        QtConcurrent::run([document, format, path, metadata, control]() -> Expected<void, DocumentExportError> {
+        QtConcurrent::run([document, format, path, metadata, control, page]() -> Expected<void, DocumentExportError> {
             if (control.isCancelled())
                 return Unexpected(DocumentExportError::of(Kind::cancelled));
-            auto written = writeFormat(document, format, path, metadata, control);
+            auto written = writeFormat(document, format, path, metadata, control, page);
             if (written && control.isCancelled())
                 return Unexpected(DocumentExportError::of(Kind::cancelled));
             return written;

@@ -14,6 +14,7 @@
 #include "services/export/DocumentExportFormat.h"
 #include "services/export/EPUBMetadata.h"
 #include "services/export/ExportControl.h"
+#include "models/writing/PageConfiguration.h"
 
 #include <QObject>
 #include <QString>
@@ -56,11 +57,13 @@ public:
     // would make a hidden file.
     static QString exportBaseName(const QString& title);
 
-    // The writers, synchronous and safe on any thread; each writes `path` atomically.
+    // The writers, synchronous and safe on any thread; each writes `path` atomically. A DOCX
+    // carries `page` (the document's page setup) when one is given.
     static Expected<void, DocumentExportError> writeFormat(const WritingDocument& document, DocumentExportFormat format,
                                                            const QString& path,
                                                            const std::optional<EPUBMetadata>& metadata = std::nullopt,
-                                                           const ExportControl& control = {});
+                                                           const ExportControl& control = {},
+                                                           const std::optional<PageConfiguration>& page = std::nullopt);
     static QString markdownText(const WritingDocument& document);
     // The content as exported: colours that only follow the window's appearance are dropped,
     // so a dark theme never gives white text in a file.

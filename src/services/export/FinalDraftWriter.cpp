@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace mirefell {
 
 namespace {
@@ -58,10 +60,24 @@ bool FinalDraftWriter::isFinalDraftTransition(const QString& text)
     return transitions.contains(text);
 }
 
+namespace {
+
+bool isSceneBreakLine(const QString& text)
+{
+    QString compact = text;
+    compact.remove(QRegularExpression(QStringLiteral("\\s")));
+    return compact == QLatin1String("***");
+}
+
+} // namespace
+
 bool FinalDraftWriter::isFinalDraftCharacterCue(const QString& line, const QString& uppercase,
                                                 const std::optional<QString>& nextParagraph)
 {
     if (line.isEmpty() || line != uppercase)
+        return false;
+    // A cue names a speaker: a line without a single letter ("* * *", "1", "...") names no one.
+    if (std::none_of(line.begin(), line.end(), [](QChar c) { return c.isLetter(); }))
         return false;
     if (isSceneOrTransition(uppercase))
         return false;
@@ -85,6 +101,12 @@ QString FinalDraftWriter::determineFinalDraftElementType(const QString& line, co
         return QStringLiteral("SceneHeading");
     if (upper.endsWith(QLatin1String("TO:")) || isFinalDraftTransition(upper))
         return QStringLiteral("Transition");
+    // A scene break or a chapter heading in capitals ("CHAPTER ONE", "PROLOGUE") closes whatever
+    // was being said: the manuscript's own dividers are never a speaker or dialogue. (A line of
+    // dialogue such as "Act normal." is no heading: headings here are written in capitals.)
+    static const QRegularExpression chapterHeading(RichTextHTMLConverter::chapterPattern);
+    if (isSceneBreakLine(trimmed) || (trimmed == upper.trimmed() && chapterHeading.match(trimmed).hasMatch()))
+        return QStringLiteral("Action");
     const bool inDialogue = previousType
                             && (*previousType == QLatin1String("Character") || *previousType == QLatin1String("Dialogue")
                                 || *previousType == QLatin1String("Parenthetical"));
@@ -102,35 +124,39 @@ std::vector<FinalDraftWriter::Paragraph> FinalDraftWriter::classifyFinalDraftPar
     struct Line {
         QString text;
         bool afterPageBreak = false;
+        TextRange range;
     };
     std::vector<Line> lines;
-    QString piece;
+    qsizetype pieceStart = 0;
     bool pendingBreak = false;
-    const auto finish = [&] {
-        const QString t = piece.trimmed();
-        if (!t.isEmpty()) {
-            lines.push_back({t, pendingBreak});
+    const auto finish = [&](qsizetype pieceEnd) {
+        qsizetype from = pieceStart, to = pieceEnd;
+        while (from < to && text[from].isSpace())
+            ++from;
+        while (to > from && text[to - 1].isSpace())
+            --to;
+        if (to > from) {
+            lines.push_back({text.mid(from, to - from), pendingBreak, TextRange{int(from), int(to - from)}});
             pendingBreak = false;
         }
-        piece.clear();
     };
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         if (isNewline(c)) {
-            finish();
+            finish(i);
+            pieceStart = i + 1;
             if (c == QChar(0x0C))
                 pendingBreak = true;
-        } else {
-            piece += c;
         }
     }
-    finish();
+    finish(text.size());
 
     std::vector<Paragraph> result;
     std::optional<QString> previous;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::optional<QString> next = i + 1 < lines.size() ? std::optional<QString>(lines[i + 1].text) : std::nullopt;
         const QString type = determineFinalDraftElementType(lines[i].text, previous, next);
-        result.push_back({lines[i].text, type, lines[i].afterPageBreak});
+        result.push_back({lines[i].text, type, lines[i].afterPageBreak, lines[i].range});
         previous = type;
     }
     return result;
@@ -143,6 +169,29 @@ QString FinalDraftWriter::escapeXML(const QString& text)
 
 QString FinalDraftWriter::generateFinalDraftXML(const QString& title, const QString& plainText, const QDateTime& written)
 {
+    return generateFinalDraftXML(title, AttributedString(plainText), written);
+}
+
+namespace {
+
+// The FDX Style of a run: "Bold", "Italic", "Underline" joined by "+", empty for plain text.
+QString finalDraftStyle(const TextAttributes& a)
+{
+    QStringList parts;
+    if (a.font && a.font->bold)
+        parts << QStringLiteral("Bold");
+    if (a.font && a.font->italic)
+        parts << QStringLiteral("Italic");
+    if (a.underlineStyle && *a.underlineStyle != 0)
+        parts << QStringLiteral("Underline");
+    return parts.join(u'+');
+}
+
+} // namespace
+
+QString FinalDraftWriter::generateFinalDraftXML(const QString& title, const AttributedString& content,
+                                                const QDateTime& written)
+{
     QString out;
     out += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     out += QStringLiteral("<FinalDraft DocumentType=\"Script\">\n");
@@ -153,11 +202,30 @@ QString FinalDraftWriter::generateFinalDraftXML(const QString& title, const QStr
     out += QStringLiteral("        <DocumentVersion>11</DocumentVersion>\n");
     out += QStringLiteral("    </ScriptMetadata>\n");
     out += QStringLiteral("    <Content>\n");
+    const QString& plainText = content.string();
     for (const Paragraph& p : classifyFinalDraftParagraphs(plainText)) {
         out += QStringLiteral("    <Paragraph Type=\"") + p.type + u'"';
         if (p.startsNewPage)
             out += QStringLiteral(" StartsNewPage=\"Yes\"");
-        out += QStringLiteral(">\n        <Text>") + escapeXML(p.text) + QStringLiteral("</Text>\n    </Paragraph>\n");
+        out += u'>';
+        // One Text element per stretch of the same style (a plain line stays one Text).
+        std::vector<std::pair<QString, QString>> pieces;   // style, text
+        content.enumerate(p.range, [](const TextAttributes& a) { return finalDraftStyle(a); },
+                          [&](const QString& style, TextRange r) {
+                              pieces.emplace_back(style, plainText.mid(r.location, r.length));
+                          });
+        if (pieces.empty())
+            pieces.emplace_back(QString(), p.text);
+        // The Text elements of one paragraph follow each other on its one line: white space
+        // between them would be read as part of the line.
+        out += QStringLiteral("\n        ");
+        for (const auto& [style, text] : pieces) {
+            out += QStringLiteral("<Text");
+            if (!style.isEmpty())
+                out += QStringLiteral(" Style=\"") + style + u'"';
+            out += u'>' + escapeXML(text) + QStringLiteral("</Text>");
+        }
+        out += QStringLiteral("\n    </Paragraph>\n");
     }
     out += QStringLiteral("    </Content>\n</FinalDraft>");
     return out;
@@ -165,7 +233,7 @@ QString FinalDraftWriter::generateFinalDraftXML(const QString& title, const QStr
 
 QString FinalDraftWriter::generateFinalDraftXML(const WritingDocument& document)
 {
-    return generateFinalDraftXML(document.title, document.content.string());
+    return generateFinalDraftXML(document.title, document.content);
 }
 
 } // namespace mirefell

@@ -2,6 +2,7 @@
 // folder, the completion of submission options from the author's settings, and share files.
 #include "services/library/LibraryExporter.h"
 
+#include "models/writing/DocumentCodec.h"
 #include "platform/FileCoordinator.h"
 #include "platform/SanitizedFileName.h"
 #include "platform/Settings.h"
@@ -226,8 +227,11 @@ QCoro::Task<LibraryExporter::ExportResult> LibraryExporter::writeExport(WritingD
 QCoro::Task<LibraryExporter::ExportResult> LibraryExporter::exportDocX(WritingDocument document)
 {
     const QString path = temporaryExportURL(sanitizedFileName(document.title), QStringLiteral("docx"));
-    return writeExport(std::move(document), path, [](const WritingDocument& d, const AttributedString& text) {
-        return d.exportAsDocX(text);
+    // The pages the document is laid out on in the editor and the PDF.
+    const DocXPageSetup page = documentcodec::docxPageSetup(
+        DocumentPageConfigurationStore(m_settings).configuration(Uuid::canonical(document.id), document.title));
+    return writeExport(std::move(document), path, [page](const WritingDocument&, const AttributedString& text) {
+        return documentcodec::writeDocX(text, page);
     });
 }
 

@@ -82,7 +82,12 @@ TEST(RtfCodec, ReadsLibreOfficeOutputWithItsFormatting)
     const ParagraphStyle indented = *s.attributes(find(s, "Indented")).paragraphStyle;
     EXPECT_EQ(indented.headIndent, 72);
     EXPECT_EQ(indented.firstLineHeadIndent, 108);
-    EXPECT_TRUE(s.attributes(find(s, "After the page break")).paragraphStyle->pageBreakBefore);
+    // LibreOffice's \pagebb is the editor's manual page break: a form feed opening the paragraph.
+    const int afterBreak = find(s, "After the page break");
+    ASSERT_GT(afterBreak, 0);
+    EXPECT_EQ(s.string().at(afterBreak - 1), QChar(0x0C));
+    EXPECT_EQ(s.attributes(afterBreak - 1).value(attributeKeys::manualPageBreak), attributeKeys::manualPageBreakValue);
+    EXPECT_EQ(s.string().at(afterBreak - 2), u'\n');
 
     // The PNG picture, not its metafile fallback: one attachment character.
     const int picture = int(s.string().indexOf(QChar::ObjectReplacementCharacter));

@@ -4,6 +4,7 @@
 #include "platform/text/RtfReader.h"
 #include "services/library/DocumentManager.h"
 #include "services/pages/DocumentPageConfigurationStore.h"
+#include "support/DocXPackages.h"
 #include "support/OutsideReaders.h"
 #include "support/TestFolders.h"
 
@@ -168,6 +169,57 @@ TEST_F(LibraryFeatureTest, SubmissionExportFillsTheManuscriptFromSettings)
     ASSERT_FALSE(failed);
     EXPECT_FALSE(QDir(exports()).exists());
     EXPECT_TRUE(QDir::current().entryList({QStringLiteral("Harbor_Lights-submission-*")}).isEmpty());
+}
+
+TEST_F(LibraryFeatureTest, SubmissionKeepsItalicsAndNamesTheAuthorByTheLastNameGiven)
+{
+    auto library = make();
+    TemporaryFolderOverride tmp(exports());
+    // Only the running header's last name is set, as the general settings screen does.
+    settings->setValue(QStringLiteral("authorLastName"), QStringLiteral("Varga"));
+    savedDocument(*library, QString(), QStringLiteral("Harbor"));
+    library->editCurrentDocument([](WritingDocument& d) {
+        TextAttributes plain;
+        plain.font = TextFont{QStringLiteral("Helvetica"), 15, false, false};
+        TextAttributes slanted = plain;
+        slanted.font->italic = true;
+        d.content = AttributedString(QStringLiteral("It began with a "), plain);
+        d.content.append(QStringLiteral("storm"), slanted);
+        d.content.append(QStringLiteral(" at sea."), plain);
+    });
+
+    // The export sheet's options: the stored fields as they stand, the empty name included.
+    ManuscriptSubmissionOptions fromSheet;
+    fromSheet.authorLastName = QStringLiteral("Varga");
+    fromSheet.authorName = QString();
+    auto path = awaitResult(library->exportAsSubmissionDocX(*library->currentDocument(), fromSheet));
+    ASSERT_TRUE(path) << path.error().description().toStdString();
+    const auto markdown = test::runForOutput(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("docx"),
+                                                                        QStringLiteral("-t"), QStringLiteral("markdown"),
+                                                                        QStringLiteral("--wrap=none"), *path});
+    ASSERT_TRUE(markdown);
+    EXPECT_TRUE(markdown->contains(QStringLiteral("It began with a *storm* at sea."))) << markdown->toStdString();
+    EXPECT_FALSE(markdown->contains(QStringLiteral("[Your Name]"))) << markdown->toStdString();
+    // The name heads the contact block and stands under the title.
+    EXPECT_EQ(markdown->count(QStringLiteral("Varga")), 2) << markdown->toStdString();
+}
+
+TEST_F(LibraryFeatureTest, DocxExportCarriesTheDocumentsPageSetup)
+{
+    auto library = make();
+    TemporaryFolderOverride tmp(exports());
+    const WritingDocument document = savedDocument(*library, QStringLiteral("Text."), QStringLiteral("Wide"));
+    PageConfiguration page;
+    page.margins = PageMargins{54, 54, 90, 90};
+    page.pageNumberPosition = PageNumberPosition::topRight;
+    DocumentPageConfigurationStore(*settings).store(Uuid::canonical(document.id), page);
+
+    auto docx = awaitResult(library->exportAsDocX());
+    ASSERT_TRUE(docx);
+    const QString xml = QString::fromUtf8(test::packagePart(test::readFile(*docx), QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<w:pgMar w:top=\"1080\" w:right=\"1800\" w:bottom=\"1080\" w:left=\"1800\"")))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<w:headerReference w:type=\"default\"")));
 }
 
 TEST_F(LibraryFeatureTest, PdfExportFillsItsOptionsAndReportsAMissingExporter)

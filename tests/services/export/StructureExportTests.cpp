@@ -1,0 +1,240 @@
+// What the exports keep of a manuscript's structure, checked in the files other programs open:
+// DOCX headings, paper, margins and page numbers (pandoc, LibreOffice), Markdown headings, and
+// Final Draft paragraphs that stay action where the text is prose, with their italics (xmllint).
+
+#include "models/writing/WritingDocument.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/text/TextAttributeKeys.h"
+#include "services/export/DocumentExportService.h"
+#include "services/export/FinalDraftWriter.h"
+#include "services/import/DocumentImportService.h"
+#include "services/pages/DocumentPageConfigurationStore.h"
+#include "support/DocXPackages.h"
+#include "support/LibraryTestSupport.h"
+#include "support/OutsideReaders.h"
+#include "support/TestFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+TextAttributes font(double size, bool bold = false, bool italic = false)
+{
+    TextAttributes a;
+    a.font = TextFont{QString(), size, bold, italic};
+    return a;
+}
+
+// A document built paragraph by paragraph, each with its own attributes.
+WritingDocument document(const QString& title, const std::vector<std::pair<QString, TextAttributes>>& paragraphs)
+{
+    AttributedString text;
+    for (size_t i = 0; i < paragraphs.size(); ++i)
+        text.append(paragraphs[i].first + (i + 1 < paragraphs.size() ? QStringLiteral("\n") : QString()),
+                    paragraphs[i].second);
+    WritingDocument d(text, title);
+    d.id = QUuid::createUuid();
+    return d;
+}
+
+// Exports through the service the export sheet uses; the file's path.
+QString exported(const WritingDocument& d, DocumentExportFormat format)
+{
+    DocumentExportService service;
+    const auto result = test::awaitResult(service.exportDocument(d, format));
+    EXPECT_TRUE(result) << (result ? "" : result.error().description().toStdString());
+    return result ? *result : QString();
+}
+
+class ExportFolders : public ::testing::Test {
+protected:
+    QStringList written;
+    QString exportOf(const WritingDocument& d, DocumentExportFormat format)
+    {
+        const QString path = exported(d, format);
+        written << path;
+        return path;
+    }
+    void TearDown() override
+    {
+        for (const QString& path : written)
+            if (!path.isEmpty())
+                QDir(QFileInfo(path).absolutePath()).removeRecursively();
+    }
+};
+
+using DocxStructure = ExportFolders;
+using MarkdownStructure = ExportFolders;
+using FinalDraftStructure = ExportFolders;
+
+} // namespace
+
+TEST_F(DocxStructure, HeadingsAreHeadingStylesThatPandocAndLibreOfficeSee)
+{
+    TextAttributes marked = font(12);
+    marked.custom[attributeKeys::chapterHeadingParagraph] = true;
+    TextAttributes spaced = font(24, true);
+    spaced.paragraphStyle = ParagraphStyle();
+    spaced.paragraphStyle->paragraphSpacing = 12;
+    const WritingDocument d = document(QStringLiteral("Headings"),
+                                       {{QStringLiteral("Part One"), spaced},              // the editor's Heading
+                                        {QStringLiteral("The Storm"), font(22, true)},     // a DOCX or Markdown heading 2
+                                        {QStringLiteral("Morning"), font(18, true)},       // heading 3
+                                        {QStringLiteral("It was cold."), font(12)},
+                                        {QStringLiteral("A bold line."), font(12, true)},  // emphasis, not a heading
+                                        {QStringLiteral("Big plain words."), font(28)},    // large, not bold
+                                        {QStringLiteral("Epilogue"), marked}});
+    const QString docx = exportOf(d, DocumentExportFormat::docx);
+    ASSERT_FALSE(docx.isEmpty());
+    // The style is the paragraph's first property, the spacing put back after it.
+    const QString xml = QString::fromUtf8(test::packagePart(test::readFile(docx), QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<w:pPr><w:pStyle w:val=\"Heading1\"/><w:spacing w:after=\"240\"/>")))
+        << xml.toStdString();
+
+    const auto html = test::runForOutput(QStringLiteral("pandoc"),
+                                         {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
+                                          QStringLiteral("html"), docx});
+    ASSERT_TRUE(html);
+    const auto heading = [](int level, const QString& text) {
+        return QRegularExpression(QStringLiteral("<h%1[^>]*>(<strong>)?%2(</strong>)?</h%1>").arg(level).arg(text));
+    };
+    EXPECT_TRUE(html->contains(heading(1, QStringLiteral("Part One")))) << html->toStdString();
+    EXPECT_TRUE(html->contains(heading(2, QStringLiteral("The Storm")))) << html->toStdString();
+    EXPECT_TRUE(html->contains(heading(3, QStringLiteral("Morning")))) << html->toStdString();
+    EXPECT_TRUE(html->contains(heading(1, QStringLiteral("Epilogue")))) << html->toStdString();
+    EXPECT_TRUE(html->contains(QStringLiteral("<p><strong>A bold line.</strong></p>"))) << html->toStdString();
+    EXPECT_TRUE(html->contains(QStringLiteral("<p>Big plain words.</p>"))) << html->toStdString();
+
+    QTemporaryDir out;
+    const auto office = test::libreOfficeConvert(docx, QStringLiteral("html"), out.path());
+    ASSERT_TRUE(office);
+    const QString page = QString::fromUtf8(test::readFile(*office));
+    const QRegularExpression officeHeading(QStringLiteral("<h(\\d)[^>]*>(?:(?!</h).)*?(Part\\s+One|The\\s+Storm|Morning|Epilogue)"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    QStringList levels;
+    for (auto it = officeHeading.globalMatch(page); it.hasNext();) {
+        const auto m = it.next();
+        levels << m.captured(2).simplified() + u'=' + m.captured(1);   // LibreOffice wraps long lines
+    }
+    EXPECT_EQ(levels, (QStringList{QStringLiteral("Part One=1"), QStringLiteral("The Storm=2"), QStringLiteral("Morning=3"),
+                                   QStringLiteral("Epilogue=1")}))
+        << page.toStdString();
+}
+
+TEST_F(DocxStructure, PageSetupAndPageNumbersReachTheLaidOutPages)
+{
+    WritingDocument d = document(QStringLiteral("Landscape"), {{QStringLiteral("The first page.\fThe second page."), font(12)}});
+    PageConfiguration page;
+    page.pageSize = PageSize::a4;
+    page.orientation = PageOrientation::landscape;
+    page.margins = PageMargins{54, 54, 90, 90};
+    page.pageNumberFormat = PageNumberFormat::pageOfTotal;
+    page.pageNumberPosition = PageNumberPosition::bottomRight;
+    page.headerContent.leftText = QStringLiteral("Harbor Lights");
+    page.headerContent.rightText = QStringLiteral("Draft {page}");
+    page.headerContent.showOnFirstPage = false;
+    DocumentPageConfigurationStore(Settings::standard()).store(Uuid::canonical(d.id), page);
+
+    const QString docx = exportOf(d, DocumentExportFormat::docx);
+    ASSERT_FALSE(docx.isEmpty());
+    const QString xml = QString::fromUtf8(test::packagePart(test::readFile(docx), QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<w:pgMar w:top=\"1080\" w:right=\"1800\" w:bottom=\"1080\" w:left=\"1800\"")))
+        << xml.toStdString();
+
+    QTemporaryDir out;
+    const auto pdf = test::libreOfficeConvert(docx, QStringLiteral("pdf"), out.path());
+    ASSERT_TRUE(pdf);
+    const auto info = test::runForOutput(QStringLiteral("pdfinfo"), {*pdf});
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info->toStdString();
+    EXPECT_TRUE(info->contains(QRegularExpression(QStringLiteral("Page size:\\s+841\\.\\d+ x 595\\.\\d+")))) << info->toStdString();
+    const QString first = test::pdfPageText(*pdf, 1).value_or(QString());
+    const QString second = test::pdfPageText(*pdf, 2).value_or(QString());
+    EXPECT_TRUE(first.contains(QStringLiteral("Page 1 of 2"))) << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("Harbor Lights"))) << first.toStdString();   // not on the first page
+    EXPECT_TRUE(second.contains(QStringLiteral("Page 2 of 2"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Harbor Lights"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Draft Page 2 of 2"))) << second.toStdString();
+}
+
+TEST_F(MarkdownStructure, HeadingsAreAtxHeadingsThatReadBackAsHeadings)
+{
+    TextAttributes boldItalic = font(22, true, true);
+    WritingDocument d = document(QStringLiteral("Book"), {{QStringLiteral("Part One"), font(24, true)},
+                                                          {QStringLiteral("The Storm"), font(22, true)},
+                                                          {QStringLiteral("Morning"), font(18, true)},
+                                                          {QStringLiteral("It was cold."), font(12)},
+                                                          {QStringLiteral("A bold line."), font(12, true)}});
+    // A heading keeps an italic word; its bold is the heading's own.
+    d.content.setAttributes({int(d.content.string().indexOf(QStringLiteral("Storm"))), 5}, boldItalic);
+    const QString path = exportOf(d, DocumentExportFormat::markdown);
+    const QString markdown = QString::fromUtf8(test::readFile(path));
+    EXPECT_TRUE(markdown.endsWith(QStringLiteral("# Book\n\n# Part One\n\n## The *Storm*\n\n### Morning\n\nIt was cold.\n\n"
+                                                 "**A bold line.**")))
+        << markdown.toStdString();
+
+    // Read back, the headings are headings again and export as they were.
+    auto imported = DocumentImportService::importDocument(test::readFile(path), path);
+    ASSERT_TRUE(imported);
+    const QString again = exportOf(*imported, DocumentExportFormat::markdown);
+    const auto body = [](const QString& text) { return text.mid(text.indexOf(QStringLiteral("\n---\n"))); };
+    EXPECT_EQ(body(QString::fromUtf8(test::readFile(again))), body(markdown));
+}
+
+TEST_F(FinalDraftStructure, ProseStaysActionAndItalicsAreKept)
+{
+    WritingDocument d = document(QStringLiteral("Script"),
+                                 {{QStringLiteral("INT. KITCHEN - DAY"), font(12)},
+                                  {QStringLiteral("Mary pours coffee."), font(12)},
+                                  {QStringLiteral("MARY"), font(12)},
+                                  {QStringLiteral("Good morning."), font(12)},
+                                  {QStringLiteral("* * *"), font(12)},
+                                  {QStringLiteral("The house was quiet."), font(12)},
+                                  {QStringLiteral("She waited by the door."), font(12)}});
+    d.content.setAttributes({int(d.content.string().indexOf(QStringLiteral("morning"))), 7}, font(12, false, true));
+    const QString path = exportOf(d, DocumentExportFormat::finalDraft);
+    const auto types = test::runForOutput(QStringLiteral("xmllint"),
+                                          {QStringLiteral("--xpath"), QStringLiteral("//Paragraph/@Type"), path});
+    ASSERT_TRUE(types);
+    EXPECT_EQ(types->simplified(), QStringLiteral("Type=\"SceneHeading\" Type=\"Action\" Type=\"Character\" Type=\"Dialogue\" "
+                                                  "Type=\"Action\" Type=\"Action\" Type=\"Action\""));
+    const auto italic = test::runForOutput(QStringLiteral("xmllint"),
+                                           {QStringLiteral("--xpath"), QStringLiteral("string(//Paragraph[4]/Text[@Style='Italic'])"), path});
+    ASSERT_TRUE(italic);
+    EXPECT_EQ(italic->trimmed(), QStringLiteral("morning"));
+    const auto line = test::runForOutput(QStringLiteral("xmllint"),
+                                         {QStringLiteral("--xpath"), QStringLiteral("string(//Paragraph[4])"), path});
+    EXPECT_EQ(line->trimmed(), QStringLiteral("Good morning."));
+}
+
+TEST(FinalDraftCues, ACueNamesSomeoneAndASceneBreakEndsDialogue)
+{
+    const auto types = [](const QString& text) {
+        QStringList out;
+        for (const auto& p : FinalDraftWriter::classifyFinalDraftParagraphs(text))
+            out << p.type;
+        return out.join(u',');
+    };
+    // Lines without a letter name no one.
+    EXPECT_EQ(types(QStringLiteral("* * *\nThe sea was calm.\nThey slept.")), QStringLiteral("Action,Action,Action"));
+    EXPECT_EQ(types(QStringLiteral("1\nThe sea was calm.")), QStringLiteral("Action,Action"));
+    EXPECT_EQ(types(QStringLiteral("...\nThe sea was calm.")), QStringLiteral("Action,Action"));
+    // After dialogue, a scene break or a chapter heading is action and so is the prose after it;
+    // a chapter heading in capitals is no speaker either.
+    EXPECT_EQ(types(QStringLiteral("MARY\nHello.\n***\nThe sea was calm.")), QStringLiteral("Character,Dialogue,Action,Action"));
+    EXPECT_EQ(types(QStringLiteral("MARY\nHello.\nCHAPTER TWO\nThe sea was calm.")),
+              QStringLiteral("Character,Dialogue,Action,Action"));
+    EXPECT_EQ(types(QStringLiteral("PROLOGUE\nThe sea was calm.")), QStringLiteral("Action,Action"));
+    EXPECT_EQ(types(QStringLiteral("MARY\nAct normal.")), QStringLiteral("Character,Dialogue"));
+    // An upper-case line with a letter is a cue by the screenplay rules, and dialogue runs on.
+    EXPECT_EQ(types(QStringLiteral("NO!\nShe ran.\nThe door slammed.")), QStringLiteral("Character,Dialogue,Dialogue"));
+}
