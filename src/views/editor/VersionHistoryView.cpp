@@ -466,11 +466,10 @@ void VersionHistoryView::refreshLayout()
     m_list->setEnabled(!m_isRestoring);
     m_backButton->setEnabled(!m_isRestoring);
     m_footer->setVisible(!m_isLoading && !m_loadError && (split || !m_compactSelection));
-    // Split rows mark the selection; compact rows lead on to their detail.
+    // Split rows mark the selection with a checkmark; compact rows carry no mark.
     for (int row = 0; row < m_list->count() && row < int(m_revisions.size()); ++row) {
         const bool selected = m_selection && m_revisions[row].id == *m_selection;
-        m_list->item(row)->setIcon(split ? (selected ? SymbolIcon::icon(u"checkmark") : QIcon())
-                                         : SymbolIcon::icon(u"chevron.forward"));
+        m_list->item(row)->setIcon(split && selected ? SymbolIcon::icon(u"checkmark") : QIcon());
     }
 }
 

@@ -564,8 +564,9 @@ TEST_F(LibraryDocumentEditorTest, DISABLED_ShotsOfTheNarrowHistory)
         screen.resize(520, 640);
         screen.show();
         screen.editor()->textView()->setFocus();
-        for (const QString& words : {QStringLiteral("It was a dark night.\nThe rain came."), QStringLiteral("\nThen it stopped.")}) {
+        for (const QString& words : {QStringLiteral("It was a dark night. The rain came."), QStringLiteral("Then it stopped.")}) {
             QTest::keyClicks(screen.editor()->textView(), words);
+            QTest::keyClick(screen.editor()->textView(), Qt::Key_Return);
             screen.save();
             pumpUntil([&] { return !library.hasUnsavedChanges(); });
         }
