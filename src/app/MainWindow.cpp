@@ -19,6 +19,7 @@
 #include "views/onboarding/WelcomeOnboardingView.h"
 #include "models/writing/WritingSeries.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/DocumentEditorView.h"
 #include "services/export/PDFExportService.h"
 #include "services/library/DocumentManager.h"
 
@@ -142,6 +143,11 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
         welcome->open();
     });
     connect(m_state, &MainAppView::focusModeChanged, this, &MainWindow::updateFocusModeEscapeMonitor);
+    // The window's focus mode is its editor screen's too: the veil, and no zoom strip or bars.
+    connect(m_state, &MainAppView::focusModeChanged, this, [this](bool on) {
+        if (LibraryDocumentEditor* editor = documentEditor())
+            editor->screen()->setFocusMode(on);
+    });
     // The header's export menu and the compact bar's export open the export sheet on the open
     // document (the compact one on EPUB).
     // Both hand the sheet a copy that holds what the author typed a moment ago.

@@ -149,4 +149,14 @@ double dynamicTypeScale(const QWidget* widget)
     return value.isValid() ? value.toDouble() : 1.0;
 }
 
+bool usesAccessibilityTextSize(const QWidget* widget)
+{
+    if (!widget)
+        return false;
+    constexpr double standardInterfacePoints = 13.0;
+    const double points = widget->font().pointSizeF();
+    return dynamicTypeScale(widget) >= accessibilityTypeScale - 1e-9
+        || (points > 0 && points >= standardInterfacePoints * accessibilityTypeScale);
+}
+
 } // namespace mirefell

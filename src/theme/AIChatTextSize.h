@@ -68,5 +68,11 @@ void applyAIChatTextSize(QWidget* widget, AIChatTextSize size);
 AIChatTextSize aiChatTextSize(const QWidget* widget);
 // The dynamic type scale in effect for a widget (1 where none was set).
 double dynamicTypeScale(const QWidget* widget);
+// The first accessibility text size: the body text at 28 points instead of 17.
+inline constexpr double accessibilityTypeScale = 28.0 / 17.0;
+// Whether a widget's text is at an accessibility size: the dynamic type scale in effect reaches
+// the first accessibility size, or its font is that much larger than the 13-point standard
+// interface text (large text chosen in the desktop's font settings).
+bool usesAccessibilityTextSize(const QWidget* widget);
 
 } // namespace mirefell

@@ -96,6 +96,7 @@ const QHash<QString, Entry>& table()
             {"brain", "games-hint"},
             // interface
             {"chevron.right", "go-next"},
+            {"chevron.backward", "go-previous"},
             {"chevron.up.chevron.down", "mirefell-chevron-updown"},
             {"chevron.up", "go-up"},
             {"folder", "document-open-folder"},

@@ -208,6 +208,61 @@ std::vector<ChapterBreakFormatter::HeadingGroup> ChapterBreakFormatter::headingG
     return groups;
 }
 
+void ChapterBreakFormatter::normalizeExistingSpacing(AttributedString& text, const std::optional<QString>& spacerKey)
+{
+    if (text.isEmpty())
+        return;
+    for (qsizetype i = text.string().lastIndexOf(QChar(0x200B)); i >= 0;
+         i = i > 0 ? text.string().lastIndexOf(QChar(0x200B), i - 1) : -1)
+        text.deleteCharacters(TextRange{int(i), 1});
+    if (spacerKey) {
+        std::vector<TextRange> spacers;
+        text.enumerateAttribute(*spacerKey, {0, text.length()}, [&](const QVariant& v, TextRange r) {
+            if (v.isValid())
+                spacers.push_back(r);
+        });
+        for (auto it = spacers.rbegin(); it != spacers.rend(); ++it)
+            text.deleteCharacters(*it);
+    }
+    const auto isBlankParagraph = [&](TextRange paragraph) {
+        for (int i = paragraph.location; i < paragraph.end(); ++i) {
+            if (PageBreakFormatter::isMarker(text, i))
+                return false;
+        }
+        return isBlankBetweenHeadings(text.string().mid(paragraph.location, paragraph.length));
+    };
+    const auto headings = chapterParagraphRanges(text);
+    for (auto it = headings.rbegin(); it != headings.rend(); ++it) {
+        const int heading = it->location;
+        int earliest = heading;
+        while (earliest > 0) {
+            const TextRange before = text.paragraphRange(earliest - 1);
+            if (!isBlankParagraph(before))
+                break;
+            earliest = before.location;
+        }
+        if (earliest < heading)
+            text.deleteCharacters(TextRange{earliest, heading - earliest});
+    }
+    const auto groups = headingGroups(text);
+    for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+        const auto& ranges = group->headingRanges;
+        for (size_t i = ranges.size(); i-- > 1;) {
+            const TextRange& earlier = ranges[i - 1];
+            const int from = std::min(earlier.end(), text.length());
+            const int to = std::max(from, std::min(ranges[i].location, text.length()));
+            bool holdsBreak = false;
+            for (int c = from; c < to && !holdsBreak; ++c)
+                holdsBreak = PageBreakFormatter::isMarker(text, c);
+            if (holdsBreak)
+                continue;
+            const TextAttributes attributes =
+                earlier.location < text.length() ? text.attributes(earlier.location) : TextAttributes{};
+            text.replaceCharacters(TextRange{from, to - from}, AttributedString(QStringLiteral("\n"), attributes));
+        }
+    }
+}
+
 QString PageBreakFormatter::plainTextMarkerized(const QString& text)
 {
     return QString(text).replace(QChar(0x0C), plainTextMarker);

@@ -54,6 +54,13 @@ public:
 
     static std::vector<TextRange> chapterParagraphRanges(const AttributedString& text);
     static std::vector<HeadingGroup> headingGroups(const AttributedString& text);
+
+    // Whole-manuscript tidy-up of the blank lines around headings: deletes zero-width spaces and
+    // (with a key) the runs of generated spacing, takes away the blank paragraphs directly before
+    // every heading not at the start, and leaves exactly one empty line between the headings of
+    // a group. A blank paragraph that holds a page break is the author's and stays.
+    static void normalizeExistingSpacing(AttributedString& text,
+                                         const std::optional<QString>& spacerAttributeKey = std::nullopt);
 };
 
 } // namespace mirefell

@@ -8,6 +8,8 @@ namespace mirefell {
 
 const QString DocumentPageConfigurationStore::documentsKey = QStringLiteral("documentPageConfigurationData");
 const QString DocumentPageConfigurationStore::legacyKey = QStringLiteral("pageConfigurationData");
+const QString DocumentPageConfigurationStore::obsoleteKey = QStringLiteral("pageConfiguration");
+const QString DocumentPageConfigurationStore::footerMigrationKey = QStringLiteral("pageNumberFooterMigration20260504");
 
 namespace {
 
@@ -78,6 +80,47 @@ void DocumentPageConfigurationStore::store(const QString& documentID, const Page
         return;
     all.insert(key, *encoded);
     m_settings.setValue(documentsKey, all);
+}
+
+bool DocumentPageConfigurationStore::migrateStoredConfigurationsOnce()
+{
+    if (m_settings.value<bool>(footerMigrationKey, false))
+        return false;
+    m_settings.setValue(footerMigrationKey, true);
+    // Setups that do not read stay as they are: nothing is lost, and they are read as absent.
+    if (const auto shared = decoded(m_settings.object(legacyKey))) {
+        if (const auto encoded = shared->movingGeneratedPageNumbersToFooter().encoded())
+            m_settings.setValue(legacyKey, *encoded);
+    }
+    const QVariant existing = m_settings.object(documentsKey);
+    if (existing.typeId() == QMetaType::QVariantMap) {
+        QVariantMap all = existing.toMap();
+        bool changed = false;
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            const auto configuration = decoded(it.value());
+            if (!configuration)
+                continue;
+            const auto encoded = configuration->movingGeneratedPageNumbersToFooter().encoded();
+            if (encoded && it.value() != QVariant(*encoded)) {
+                it.value() = *encoded;
+                changed = true;
+            }
+        }
+        if (changed)
+            m_settings.setValue(documentsKey, all);
+    }
+    return true;
+}
+
+PageConfiguration DocumentPageConfigurationStore::repairedConfiguration(const PageConfiguration& configuration)
+{
+    return configuration.removingGeneratedHeaderPageNumberWhenUsingFooter();
+}
+
+void DocumentPageConfigurationStore::removeObsoleteKey()
+{
+    if (m_settings.contains(obsoleteKey))
+        m_settings.remove(obsoleteKey);
 }
 
 PageConfiguration DocumentPageConfigurationStore::startingConfiguration(const std::optional<PageConfiguration>& legacy,

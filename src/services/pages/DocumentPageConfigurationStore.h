@@ -6,9 +6,13 @@
 // on one document leaves every other document as it was.
 //
 // Earlier versions kept a single setup for every document under "pageConfigurationData". That
-// value is never written again and never dropped: a document without a setup of its own starts
-// from it, except for a generated submission header that names another title, which belongs to
-// that other book.
+// value is never dropped: a document without a setup of its own starts from it, except for a
+// generated submission header that names another title, which belongs to that other book. The
+// oldest versions' "pageConfiguration" is read by nobody and removed whenever pages are set up.
+//
+// Page numbers once could sit in the header. Once per installation ("pageNumberFooterMigration
+// 20260504") every stored setup, the shared one included, moves its generated page numbers to
+// the footer; afterwards a submission header that lost its page number gets " / {page}" back.
 
 #include "models/writing/PageConfiguration.h"
 
@@ -24,6 +28,8 @@ class DocumentPageConfigurationStore {
 public:
     static const QString documentsKey; // "documentPageConfigurationData"
     static const QString legacyKey;    // "pageConfigurationData"
+    static const QString obsoleteKey;  // "pageConfiguration"
+    static const QString footerMigrationKey; // "pageNumberFooterMigration20260504"
 
     explicit DocumentPageConfigurationStore(Settings& settings) : m_settings(settings) {}
 
@@ -33,6 +39,13 @@ public:
     PageConfiguration configuration(const QString& documentID, const QString& documentTitle) const;
     // Keeps the setup for this document only. An empty id (no document) stores nothing.
     void store(const QString& documentID, const PageConfiguration& configuration);
+
+    // The one-time move of generated page numbers to the footer, over every stored setup; the
+    // flag is set first, so it never runs twice. False when it had run before.
+    bool migrateStoredConfigurationsOnce();
+    // A submission header that lost its page number gets " / {page}" back; others unchanged.
+    static PageConfiguration repairedConfiguration(const PageConfiguration& configuration);
+    void removeObsoleteKey();
 
     // The setup a document without its own starts from: the earlier application-wide setup
     // (when it reads) or the defaults, without a generated submission header naming another title.

@@ -39,6 +39,7 @@
 #include "views/components/EditorFormattingBar.h"
 #include "views/pages/PaginatedTextEditor.h"
 #include "views/components/MenuText.h"
+#include "views/pages/ZoomToolbarView.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -48,6 +49,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
@@ -154,35 +156,25 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     m_notice->hide();
     column->addWidget(m_notice);
 
-    m_findBar = new StyledFindReplaceBar(
-        StyledFindReplaceBar::Callbacks{[this] { runFind(true); }, [this] {
-                                            if (!m_editor)
-                                                return;
-                                            m_editor->setFindQuery(currentFindQuery());
-                                            m_editor->replaceCurrentMatch();
-                                        },
-                                        [this] {
-                                            if (!m_editor)
-                                                return;
-                                            m_editor->setFindQuery(currentFindQuery());
-                                            m_editor->replaceAllMatches();
-                                        },
-                                        [this] { hideFind(); }},
-        columnHost);
-    m_findDebounce.setSingleShot(true);
-    m_findDebounce.setInterval(FindReplaceBar::debounceMilliseconds);
-    connect(&m_findDebounce, &QTimer::timeout, this, [this] { runFind(false); });
-    connect(m_findBar, &StyledFindReplaceBar::findTextChanged, this, [this] { scheduleFind(); });
-    // The options search again, after the same pause as typing.
-    connect(m_findBar, &StyledFindReplaceBar::matchCaseChanged, this, [this](bool on) {
-        m_findMatchCase = on;
-        scheduleFind();
-    });
-    connect(m_findBar, &StyledFindReplaceBar::wholeWordChanged, this, [this](bool on) {
-        m_findWholeWord = on;
-        scheduleFind();
-    });
-    connect(m_findBar, &StyledFindReplaceBar::replaceTextChanged, this, [this] {
+    m_findBar = new FindReplaceBar(
+        FindReplaceBar::Callbacks{[this] { runFind(false); }, [this] { stepFind(true); }, [this] { stepFind(false); },
+                                  [this] {
+                                      if (!m_editor)
+                                          return;
+                                      m_editor->setFindQuery(currentFindQuery());
+                                      m_editor->replaceCurrentMatch();
+                                  },
+                                  [this] {
+                                      if (!m_editor)
+                                          return;
+                                      m_editor->setFindQuery(currentFindQuery());
+                                      m_editor->replaceAllMatches();
+                                  },
+                                  [this] { hideFind(); }},
+        m_findMode, columnHost);
+    // The bar searches again 0.15 s after typing or an option change (onFind); the options
+    // are read from it for every query.
+    connect(m_findBar, &FindReplaceBar::replaceTextChanged, this, [this] {
         if (m_editor)
             m_editor->setFindQuery(currentFindQuery());
     });
@@ -598,6 +590,9 @@ void DocumentEditorView::buildEditor()
                        .arg(m_inputs.documentID)
                        .arg(loading ? 1 : 0)
                        .arg(m_pageCount);
+            // The zoom strip waits for the pages: zooming half-laid-out pages shows nothing useful.
+            m_isLoadingPages = loading;
+            updateZoomStrip();
             if (!loading && m_pendingInitialNavigationRange) {
                 const TextRange range = *m_pendingInitialNavigationRange;
                 QTimer::singleShot(250, this, [this, range] { navigateToRange(range); });
@@ -639,7 +634,8 @@ void DocumentEditorView::buildEditor()
     });
     connect(m_editor, &RichTextEditor::findStatusChanged, this, [this](const DocumentFindStatus& status) {
         m_matchCount = m_showingFindReplace ? status.matchCount : 0;
-        m_findBar->setMatchCount(m_matchCount);
+        m_currentMatchIndex = m_showingFindReplace ? status.currentMatchIndex : std::nullopt;
+        m_findBar->setMatchStatus(m_matchCount, m_currentMatchIndex);
     });
     // The screen's own keys (find, formatting, zoom) reach this screen's editor even when a
     // window menu owns the same keys for whichever editor is active.
@@ -668,6 +664,7 @@ void DocumentEditorView::rebuildEditorForMode()
     old->hide();
     old->deleteLater();
     m_pageCount = 1;
+    m_isLoadingPages = false;
     buildEditor();
     updateLayoutVisibility();
     emit editorRebuilt();
@@ -686,12 +683,23 @@ void DocumentEditorView::updateLayoutVisibility()
     m_findBar->setVisible(m_showingFindReplace);
     m_toolbarSection->refresh();
     m_focusVeil->setVisible(m_focusMode && !m_showsHistory);
+    updateZoomStrip();
     if (m_focusMode) {
         m_focusVeil->setGeometry(m_editorHost->rect());
         m_focusVeil->raise();
     }
     if (m_assistantButton)
         m_assistantButton->raise();
+}
+
+void DocumentEditorView::updateZoomStrip()
+{
+    auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor);
+    if (!paged)
+        return;
+    const bool shown = !m_isLoadingPages && !m_focusMode;
+    if (paged->zoomToolbar()->isVisibleTo(paged) != shown)
+        paged->zoomToolbar()->setVisible(shown);
 }
 
 void DocumentEditorView::reportPageCount()
@@ -760,7 +768,7 @@ void DocumentEditorView::handleCommand(const CommandNotification& n)
         if (!m_showingFindReplace) {
             seedFindTextFromSelection();
             m_showingFindReplace = true;
-            m_findBar->setShowReplace(m_findMode == FindMode::findAndReplace);
+            m_findBar->setFindMode(m_findMode);
             updateLayoutVisibility();
             m_findBar->present();
             emit findStateChanged();
@@ -1110,27 +1118,38 @@ void DocumentEditorView::seedFindTextFromSelection()
     if (!m_editor)
         return;
     const auto suggested = DocumentFindNavigator::suggestedQuery(m_editor->textView()->textCursor().selectedText());
-    if (!suggested)
+    // The same query as before keeps its count: nothing new needs searching.
+    if (!suggested || *suggested == m_findBar->findText())
         return;
     m_findBar->setFindText(*suggested);
     m_matchCount = 0;
-    m_findBar->setMatchCount(0);
+    m_currentMatchIndex.reset();
+    m_findBar->setMatchStatus(0, std::nullopt);
 }
 
 DocumentFindQuery DocumentEditorView::currentFindQuery() const
 {
-    return DocumentFindQuery{m_findBar->findText(), m_findBar->replaceText(), m_findMatchCase, m_findWholeWord};
+    return DocumentFindQuery{m_findBar->findText(), m_findBar->replaceText(), m_findBar->matchCase(),
+                             m_findBar->wholeWord()};
 }
 
-void DocumentEditorView::scheduleFind()
+void DocumentEditorView::stepFind(bool forward)
 {
-    if (m_showingFindReplace)
-        m_findDebounce.start();
+    if (!m_editor || !m_showingFindReplace)
+        return;
+    // A query not searched yet is searched first; the step then lands on its first match.
+    if (!m_searchedQuery || *m_searchedQuery != currentFindQuery()) {
+        runFind(false);
+        return;
+    }
+    if (forward)
+        m_editor->findNextMatch();
+    else
+        m_editor->findPreviousMatch();
 }
 
 void DocumentEditorView::runFind(bool step)
 {
-    m_findDebounce.stop();
     if (!m_editor || !m_showingFindReplace)
         return;
     const DocumentFindQuery query = currentFindQuery();
@@ -1139,7 +1158,8 @@ void DocumentEditorView::runFind(bool step)
         m_searchedQuery.reset();
         m_editor->clearHighlights();
         m_matchCount = 0;
-        m_findBar->setMatchCount(0);
+        m_currentMatchIndex.reset();
+        m_findBar->setMatchStatus(0, std::nullopt);
         return;
     }
     // Return on a query already searched moves on to the next match.
@@ -1158,7 +1178,7 @@ void DocumentEditorView::toggleFindReplacePanel()
         return;
     }
     seedFindTextFromSelection();
-    m_findBar->setShowReplace(m_findMode == FindMode::findAndReplace);
+    m_findBar->setFindMode(m_findMode);
     m_showingFindReplace = true;
     updateLayoutVisibility();
     m_findBar->present();
@@ -1170,13 +1190,16 @@ void DocumentEditorView::showFind(FindMode mode)
 {
     seedFindTextFromSelection();
     m_findMode = mode;
-    // The replace row opens with find-and-replace and stays open on the way back.
-    if (mode == FindMode::findAndReplace)
-        m_findBar->setShowReplace(true);
+    // The bar opens its replace row when the mode turns to find-and-replace; in find-only mode
+    // neither the row nor its toggle shows.
+    m_findBar->setFindMode(mode);
     const bool wasShown = m_showingFindReplace;
     m_showingFindReplace = true;
     updateLayoutVisibility();
-    m_findBar->present();
+    if (wasShown)
+        m_findBar->findField()->setFocus();
+    else
+        m_findBar->present();
     if (!wasShown || !m_searchedQuery || *m_searchedQuery != currentFindQuery())
         runFind(false);
     emit findStateChanged();
@@ -1186,13 +1209,12 @@ void DocumentEditorView::hideFind()
 {
     const bool wasShown = m_showingFindReplace;
     m_showingFindReplace = false;
-    m_findDebounce.stop();
     m_searchedQuery.reset();
     m_findBar->setFindText(QString());
     m_findBar->setReplaceText(QString());
-    m_findBar->setShowReplace(false);
     m_matchCount = 0;
-    m_findBar->setMatchCount(0);
+    m_currentMatchIndex.reset();
+    m_findBar->setMatchStatus(0, std::nullopt);
     updateLayoutVisibility();
     if (m_editor) {
         m_editor->setFindQuery({});
@@ -1410,9 +1432,12 @@ void DocumentEditorView::applyLineSpacing(double multiplier)
 void DocumentEditorView::restorePageConfiguration()
 {
     DocumentPageConfigurationStore pages(m_settings);
-    m_pageConfiguration = pages.configuration(m_inputs.documentID, m_inputs.documentTitle);
+    pages.migrateStoredConfigurationsOnce();
+    m_pageConfiguration =
+        DocumentPageConfigurationStore::repairedConfiguration(pages.configuration(m_inputs.documentID, m_inputs.documentTitle));
     // Kept at once: the setup a document starts from is its own from now on.
     pages.store(m_inputs.documentID, m_pageConfiguration);
+    pages.removeObsoleteKey();
 }
 
 void DocumentEditorView::takePageConfiguration(const PageConfiguration& configuration)

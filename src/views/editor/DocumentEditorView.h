@@ -22,7 +22,6 @@
 #include "platform/text/AttributedString.h"
 #include "services/audio/TextToSpeechService.h"
 #include "services/editor/DocumentFindNavigator.h"
-#include "views/components/StyledFindReplaceBar.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/VersionHistoryOperations.h"
 
@@ -149,7 +148,7 @@ public:
     RichTextEditor* editor() const { return m_editor; }
     bool isPaginated() const { return m_paginated; }
     EditorFormattingBar* formattingBar() const { return m_formattingBar; }
-    StyledFindReplaceBar* findBar() const { return m_findBar; }
+    FindReplaceBar* findBar() const { return m_findBar; }
     EditorToolbarSection* toolbarSection() const { return m_toolbarSection; }
     MirefellMenu* mirefellMenu() const { return m_mirefellMenu; }
     AIFloatingButton* assistantButton() const { return m_assistantButton; }
@@ -174,7 +173,9 @@ public:
     bool showingFindReplace() const { return m_showingFindReplace; }
     FindMode findMode() const { return m_findMode; }
     int pageCount() const { return m_pageCount; }
+    bool isLoadingPages() const { return m_isLoadingPages; }
     int matchCount() const { return m_matchCount; }
+    std::optional<int> currentMatchIndex() const { return m_currentMatchIndex; }
     int initialNavigationToken() const { return m_initialNavigationToken; }
     std::optional<TextRange> pendingInitialNavigationRange() const { return m_pendingInitialNavigationRange; }
     TextRange selectedRange() const { return m_selectedRange; }
@@ -259,7 +260,7 @@ private:
     void startUp();
     void seedFindTextFromSelection();
     void runFind(bool step);
-    void scheduleFind();
+    void stepFind(bool forward);
     DocumentFindQuery currentFindQuery() const;
     bool handleScreenKey(QKeyEvent* key);
     static bool isScreenKey(const QKeyEvent* key);
@@ -270,6 +271,8 @@ private:
     void placeAssistantButton();
     QString saveLocation(const QString& title, const QString& proposed, const QString& filter);
     void reportPageCount();
+    // The paged editor's zoom strip shows only while its pages are laid out and focus mode is off.
+    void updateZoomStrip();
     // This document's page setup: read (or started) for the document shown, and kept with it.
     void restorePageConfiguration();
     void takePageConfiguration(const PageConfiguration& configuration);
@@ -297,11 +300,9 @@ private:
     EditorFormattingBar* m_formattingBar = nullptr;
     QWidget* m_pageWorkflowBar = nullptr;
     QVBoxLayout* m_editorArea = nullptr;
-    StyledFindReplaceBar* m_findBar = nullptr;
-    QTimer m_findDebounce;
-    bool m_findMatchCase = false;
-    bool m_findWholeWord = false;
+    FindReplaceBar* m_findBar = nullptr;
     int m_matchCount = 0;
+    std::optional<int> m_currentMatchIndex;
     std::optional<DocumentFindQuery> m_searchedQuery;
     RichTextEditor* m_editor = nullptr;
     QLabel* m_notice = nullptr;
@@ -327,6 +328,7 @@ private:
     bool m_showingFindReplace = false;
     FindMode m_findMode = FindMode::findOnly;
     int m_pageCount = 1;
+    bool m_isLoadingPages = false;
     PageConfiguration m_pageConfiguration;
     TextRange m_selectedRange;
     std::optional<TextRange> m_pendingProgrammaticSelectionRange;

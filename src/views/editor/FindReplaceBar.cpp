@@ -98,6 +98,7 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     m_replaceField->setAccessibleName(tr("Replacement Text"));
     m_replaceField->setMinimumWidth(165);
     m_replaceField->addAction(SymbolIcon::icon(u"arrow.right"), QLineEdit::LeadingPosition);
+    m_replaceField->installEventFilter(this);
     replaceRow->addWidget(m_replaceField, 1);
     m_replaceButton = new QPushButton(tr("Replace"), m_replaceRow);
     m_replaceButton->setToolTip(tr("Replace Current Match"));
@@ -267,8 +268,25 @@ void FindReplaceBar::refresh()
     m_wordButton->setAccessibleDescription(m_wholeWord ? tr("On") : tr("Off"));
 }
 
+bool FindReplaceBar::handleOptionKey(QKeyEvent* key)
+{
+    if (key->modifiers() != Qt::AltModifier)
+        return false;
+    if (key->key() == Qt::Key_C)
+        setMatchCase(!m_matchCase);
+    else if (key->key() == Qt::Key_W)
+        setWholeWord(!m_wholeWord);
+    else
+        return false;
+    key->accept();
+    return true;
+}
+
 bool FindReplaceBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == m_findField || watched == m_replaceField) && event->type() == QEvent::KeyPress
+        && handleOptionKey(static_cast<QKeyEvent*>(event)))
+        return true;
     if (watched == m_findField && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ShiftModifier)) {
@@ -287,6 +305,8 @@ bool FindReplaceBar::eventFilter(QObject* watched, QEvent* event)
 
 void FindReplaceBar::keyPressEvent(QKeyEvent* event)
 {
+    if (handleOptionKey(event))
+        return;
     if (event->key() == Qt::Key_Escape) {
         if (m_callbacks.onDismiss)
             m_callbacks.onDismiss();

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class QPushButton;
+class QKeyEvent;
 
 namespace mirefell {
 
@@ -56,8 +57,22 @@ public:
     QString matchSummary() const;
     bool canActOnMatch() const;
 
+    int matchCount() const { return m_matchCount; }
+    std::optional<int> currentMatchIndex() const { return m_currentMatchIndex; }
+
     QLineEdit* findField() const { return m_findField; }
     QLineEdit* replaceField() const { return m_replaceField; }
+    QLabel* summaryLabel() const { return m_summary; }
+    QToolButton* clearButton() const { return m_clearButton; }
+    QToolButton* matchCaseButton() const { return m_caseButton; }
+    QToolButton* wholeWordButton() const { return m_wordButton; }
+    QToolButton* previousButton() const { return m_previousButton; }
+    QToolButton* nextButton() const { return m_nextButton; }
+    QToolButton* replaceToggle() const { return m_replaceToggle; }
+    QToolButton* closeButton() const { return m_closeButton; }
+    QWidget* replaceRow() const { return m_replaceRow; }
+    QPushButton* replaceButton() const { return m_replaceButton; }
+    QPushButton* replaceAllButton() const { return m_replaceAllButton; }
 
 signals:
     void findTextChanged(const QString& text);
@@ -73,6 +88,8 @@ protected:
 private:
     void scheduleFind();
     void refresh();
+    // Alt+C and Alt+W flip match case and whole word while the bar has the focus.
+    bool handleOptionKey(QKeyEvent* event);
 
     Callbacks m_callbacks;
     FindMode m_mode;

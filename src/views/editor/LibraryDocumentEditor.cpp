@@ -159,7 +159,7 @@ RichTextEditor* LibraryDocumentEditor::editor() const
     return m_screen->editor();
 }
 
-StyledFindReplaceBar* LibraryDocumentEditor::findBar() const
+FindReplaceBar* LibraryDocumentEditor::findBar() const
 {
     return m_screen->findBar();
 }

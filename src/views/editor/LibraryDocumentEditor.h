@@ -8,7 +8,6 @@
 
 #include "platform/text/AttributedString.h"
 #include "services/library/LibraryRecords.h"
-#include "views/components/StyledFindReplaceBar.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/VersionHistoryOperations.h"
 
@@ -54,7 +53,7 @@ public:
     DocumentEditorView* screen() const { return m_screen; }
     // The hosted editor (paged or continuous, as "editorMode" says; rebuilt when it changes).
     RichTextEditor* editor() const;
-    StyledFindReplaceBar* findBar() const;
+    FindReplaceBar* findBar() const;
     SaveStatusView* saveStatusView() const { return m_saveStatus; }
     // Title, save status and the history button; hidden while no document is open.
     QWidget* documentHeader() const { return m_header; }

@@ -7,6 +7,7 @@
 #include "services/editor/MarkdownTypingShortcutFormatter.h"
 #include "services/editor/SceneBreakFormatter.h"
 #include "services/editor/TextDocumentEditing.h"
+#include "services/editor/WriterParagraphFormatter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -262,8 +263,44 @@ void RichPasteTextView::insertNewline()
     c.endEditBlock();
     setTextCursor(c);
     normalizeAfterNewline();
-    applyAutoIndentTypingAttributes();
+    if (!continueAfterHeading())
+        applyAutoIndentTypingAttributes();
     ensureCursorVisible();
+}
+
+bool RichPasteTextView::continueAfterHeading()
+{
+    // Return at the end of a heading starts body text: the heading's centring, marker and large
+    // bold face stay with the heading.
+    QTextCursor caret = textCursor();
+    const QTextBlock current = caret.block();
+    const QTextBlock finished = current.previous();
+    if (current.length() != 1 || !finished.isValid() || finished.length() <= 1)
+        return false;
+    const TextAttributes heading =
+        TextDocumentEditing::fragment(*document(), finished.position(), finished.position() + 1).attributes(0);
+    const TextFont headingFont = systemFont(24, true);
+    const bool markedHeading = heading.custom.contains(WriterParagraphFormatter::chapterHeadingAttributeKey);
+    const bool headingFace = heading.font && *heading.font == headingFont;
+    if (!markedHeading && !headingFace)
+        return false;
+    TextAttributes typing = textbridge::attributes(caret.charFormat());
+    typing.custom.remove(SceneBreakFormatter::sceneBreakAttributeKey);
+    typing.paragraphStyle = textbridge::paragraphStyle(finished.blockFormat());
+    typing = WriterParagraphFormatter::typingAttributes(WriterParagraphStyleKind::body, typing);
+    typing.paragraphStyle = WriterParagraphFormatter::bodyParagraphStyle(typing.paragraphStyle, autoIndentFirstLineIndent());
+    if (headingFace) {
+        typing.font = systemFont();
+    } else if (typing.font) {
+        typing.font->bold = false;
+    }
+    caret.joinPreviousEditBlock();
+    caret.setBlockFormat(textbridge::blockFormat(typing.paragraphStyle));
+    caret.setBlockCharFormat(textbridge::charFormat(typing));
+    caret.endEditBlock();
+    setTextCursor(caret);
+    setCurrentCharFormat(textbridge::charFormat(typing));
+    return true;
 }
 
 void RichPasteTextView::normalizeAfterNewline()

@@ -65,6 +65,8 @@ private:
     bool applyNewlineEdit(bool sceneBreak);
     void normalizeAfterNewline();
     void applyAutoIndentTypingAttributes();
+    // The new empty paragraph after a heading takes body text; false when Return did not end one.
+    bool continueAfterHeading();
     // Lays out the next slice of a filled text that is not laid out yet.
     void layOutNextSlice();
 

@@ -169,6 +169,8 @@ private:
     // Rewrites [from, to) through `change` as one undo step; false when nothing changed.
     bool transformRange(int from, int to, const std::function<void(AttributedString&)>& change);
     void toggleTrait(bool bold);
+    void applyWriterParagraphStyle(WriterParagraphStyleKind kind, const TextAttributes& basedOn,
+                                   const std::function<void(AttributedString&)>& alsoChange);
     void toggleLineAttribute(bool underline);
     void changeParagraphStyles(const std::function<void(ParagraphStyle&)>& change);
     void toggleList(bool numbered);

@@ -128,8 +128,16 @@ void RichTextEditor::replaceSelectionWithText(const QString& text)
 void RichTextEditor::toggleTrait(bool bold)
 {
     const TextRange selection = selectedRange();
-    if (selection.length == 0)
+    if (selection.length == 0) {
+        // Nothing selected: the trait goes to the typing attributes, so the word typed next
+        // comes out bold (or italic) as the command promised.
+        TextAttributes typing = m_textView->typingAttributes();
+        TextFont font = typing.font.value_or(systemFont());
+        (bold ? font.bold : font.italic) = !(bold ? font.bold : font.italic);
+        typing.font = font;
+        m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
         return;
+    }
     // Decided once, from the font at the selection's start. Text without a font of its own shows
     // the default face, so it takes the trait as that face would.
     const TextFont first = attributedRange(selection.location, selection.location + 1).attributes(0).font.value_or(systemFont());
@@ -226,43 +234,71 @@ void RichTextEditor::decreaseIndent()
 
 void RichTextEditor::applyHeadingStyle()
 {
+    // A heading has no first-line indent; its other paragraph settings stay as they are.
     const TextRange p = selectedParagraphs();
     transformRange(p.location, p.end(), [](AttributedString& text) {
-        text.modifyAttributes({0, text.length()}, [](TextAttributes& a) { a.font = systemFont(24, true); });
+        text.modifyAttributes({0, text.length()}, [](TextAttributes& a) {
+            a.font = systemFont(24, true);
+            if (a.paragraphStyle)
+                a.paragraphStyle->firstLineHeadIndent = 0;
+        });
     });
+    QTextCursor caret = m_textView->textCursor();
+    if (caret.hasSelection())
+        return;
+    // On an empty paragraph the block and the typing attributes carry the heading.
+    if (caret.block().length() == 1) {
+        ParagraphStyle style = textbridge::paragraphStyle(caret.blockFormat()).value_or(ParagraphStyle{});
+        style.firstLineHeadIndent = 0;
+        caret.setBlockFormat(textbridge::blockFormat(style));
+        m_textView->setTextCursor(caret);
+    }
+    TextAttributes typing = m_textView->typingAttributes();
+    typing.font = systemFont(24, true);
+    m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
 }
 
 void RichTextEditor::applyBodyStyle()
 {
-    const TextRange p = selectedParagraphs();
-    if (document()->isEmpty()) {
-        applyWriterParagraphStyle(WriterParagraphStyleKind::body);
-        return;
-    }
-    // Font and body style together: one undo step.
-    transformRange(p.location, p.end(), [](AttributedString& text) {
+    // The body font goes to the typing attributes too, so an empty paragraph (the line after a
+    // heading, an empty document) takes body text from its first keystroke.
+    TextAttributes bodyTyping = m_textView->typingAttributes();
+    bodyTyping.font = systemFont();
+    applyWriterParagraphStyle(WriterParagraphStyleKind::body, bodyTyping, [](AttributedString& text) {
         text.modifyAttributes({0, text.length()}, [](TextAttributes& a) { a.font = systemFont(); });
-        WriterParagraphFormatter::apply(WriterParagraphStyleKind::body, text, {0, text.length()});
     });
-    m_textView->setTypingAttributes(
-        WriterParagraphFormatter::typingAttributes(WriterParagraphStyleKind::body, m_textView->typingAttributes()));
 }
 
 void RichTextEditor::applyWriterParagraphStyle(WriterParagraphStyleKind kind)
 {
-    const TextAttributes typing = WriterParagraphFormatter::typingAttributes(kind, m_textView->typingAttributes());
-    if (document()->isEmpty()) {
+    applyWriterParagraphStyle(kind, m_textView->typingAttributes(), {});
+}
+
+void RichTextEditor::applyWriterParagraphStyle(WriterParagraphStyleKind kind, const TextAttributes& basedOn,
+                                               const std::function<void(AttributedString&)>& alsoChange)
+{
+    const TextAttributes typing = WriterParagraphFormatter::typingAttributes(kind, basedOn);
+    const QTextCursor caret = m_textView->textCursor();
+    // An empty paragraph has no characters to restyle: its own block takes the style, and the
+    // typing attributes carry the rest (markers, font) to the text typed there.
+    const bool emptyParagraph = !caret.hasSelection() && caret.block().length() == 1;
+    if (!document()->isEmpty() && !emptyParagraph) {
+        const TextRange p = selectedParagraphs();
+        // Font and style together: one undo step.
+        transformRange(p.location, p.end(), [&](AttributedString& text) {
+            if (alsoChange)
+                alsoChange(text);
+            WriterParagraphFormatter::apply(kind, text, {0, text.length()});
+        });
+    } else {
         QTextCursor c = m_textView->textCursor();
         c.setBlockFormat(textbridge::blockFormat(typing.paragraphStyle));
         m_textView->setTextCursor(c);
-        m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
-        return;
     }
-    const TextRange p = selectedParagraphs();
-    transformRange(p.location, p.end(), [&](AttributedString& text) {
-        WriterParagraphFormatter::apply(kind, text, {0, text.length()});
-    });
-    m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
+    // With a selection the typing attributes wait for the caret: setting them now would
+    // overwrite the selected characters' own fonts.
+    if (!m_textView->textCursor().hasSelection())
+        m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
 }
 
 void RichTextEditor::applyLineSpacing(double multiplier)

@@ -1,11 +1,17 @@
 #include "views/editor/VersionHistoryView.h"
 
+#include "theme/AIChatTextSize.h"
+#include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
 #include "views/components/EmptyStateView.h"
 #include "views/editor/FullRevisionPreview.h"
 #include "views/editor/RevisionComparisonView.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -63,10 +69,27 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     header->addWidget(done);
     column->addLayout(header);
 
-    m_banner = new QLabel(this);
-    m_banner->setContentsMargins(16, 8, 16, 8);
+    // The status banner: restoring progress, or the last restore's outcome with its symbol.
+    m_bannerRow = new QWidget(this);
+    auto* bannerLayout = new QHBoxLayout(m_bannerRow);
+    bannerLayout->setContentsMargins(16, 8, 16, 8);
+    bannerLayout->setSpacing(8);
+    auto* busy = new QProgressBar(m_bannerRow);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(48, 8);
+    m_bannerBusy = busy;
+    bannerLayout->addWidget(m_bannerBusy, 0, Qt::AlignVCenter);
+    m_bannerIcon = new QLabel(m_bannerRow);
+    m_bannerIcon->setAccessibleName(QString());
+    bannerLayout->addWidget(m_bannerIcon, 0, Qt::AlignTop);
+    m_banner = new QLabel(m_bannerRow);
+    m_banner->setObjectName(QStringLiteral("VersionHistoryStatus"));
     m_banner->setWordWrap(true);
-    column->addWidget(m_banner);
+    // Focusable, so the outcome of a restore can take the (accessibility) focus.
+    m_banner->setFocusPolicy(Qt::TabFocus);
+    bannerLayout->addWidget(m_banner, 1);
+    column->addWidget(m_bannerRow);
 
     m_content = new QStackedLayout;
     column->addLayout(m_content, 1);
@@ -81,57 +104,105 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     auto* split = new QHBoxLayout(m_listPage);
     split->setContentsMargins(0, 0, 0, 0);
     split->setSpacing(0);
-    auto* listColumn = new QVBoxLayout;
-    auto* sectionHeader = new QLabel(tr("Saved on This Device"), m_listPage);
+    m_listColumn = new QWidget(m_listPage);
+    auto* listColumn = new QVBoxLayout(m_listColumn);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    auto* sectionHeader = new QLabel(tr("Saved on This Device"), m_listColumn);
     sectionHeader->setFont(AppTheme::Typography::captionSemibold());
     sectionHeader->setContentsMargins(12, 8, 12, 4);
     listColumn->addWidget(sectionHeader);
-    m_list = new QListWidget(m_listPage);
-    m_list->setFixedWidth(220);
+    m_list = new QListWidget(m_listColumn);
     listColumn->addWidget(m_list, 1);
-    split->addLayout(listColumn);
+    split->addWidget(m_listColumn);
     auto* divider = new QFrame(m_listPage);
     divider->setFrameShape(QFrame::VLine);
+    m_divider = divider;
     split->addWidget(divider);
-    auto* detailColumn = new QVBoxLayout;
+
+    m_detailColumn = new QWidget(m_listPage);
+    auto* detailColumn = new QVBoxLayout(m_detailColumn);
     detailColumn->setContentsMargins(0, 0, 0, 0);
-    auto* modes = new QHBoxLayout;
+    detailColumn->setSpacing(0);
+    m_backButton = new QToolButton(m_detailColumn);
+    m_backButton->setText(tr("All Versions"));
+    m_backButton->setIcon(SymbolIcon::icon(u"chevron.backward"));
+    m_backButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_backButton->setAutoRaise(true);
+    m_backButton->setAccessibleName(tr("All Versions"));
+    connect(m_backButton, &QToolButton::clicked, this, [this] {
+        m_compactSelection.reset();
+        refreshLayout();
+        m_list->setFocus();
+    });
+    auto* backRow = new QHBoxLayout;
+    backRow->setContentsMargins(16, 8, 16, 0);
+    backRow->addWidget(m_backButton);
+    backRow->addStretch(1);
+    detailColumn->addLayout(backRow);
+
+    // The mode picker: segmented buttons, or a menu with its title at accessibility text sizes.
+    m_modeRow = new QWidget(m_detailColumn);
+    auto* modes = new QHBoxLayout(m_modeRow);
     modes->setContentsMargins(16, 8, 16, 8);
+    m_modeButtons = new QWidget(m_modeRow);
+    auto* buttons = new QHBoxLayout(m_modeButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    m_modeButtons->setAccessibleName(tr("Version View"));
     m_modeGroup = new QButtonGroup(this);
+    m_modeMenuHost = new QWidget(m_modeRow);
+    auto* menuRow = new QHBoxLayout(m_modeMenuHost);
+    menuRow->setContentsMargins(0, 0, 0, 0);
+    auto* menuTitle = new QLabel(tr("Version View"), m_modeMenuHost);
+    m_modeMenu = new QComboBox(m_modeMenuHost);
+    m_modeMenu->setAccessibleName(tr("Version View"));
+    menuTitle->setBuddy(m_modeMenu);
+    menuRow->addWidget(menuTitle);
+    menuRow->addWidget(m_modeMenu);
     for (DisplayMode mode : {DisplayMode::changes, DisplayMode::fullDraft}) {
-        auto* b = new QPushButton(displayModeRaw(mode), m_listPage);
+        auto* b = new QPushButton(displayModeRaw(mode), m_modeButtons);
         b->setCheckable(true);
         b->setChecked(mode == m_displayMode);
         m_modeGroup->addButton(b, int(mode));
-        modes->addWidget(b);
+        buttons->addWidget(b);
+        m_modeMenu->addItem(displayModeRaw(mode), int(mode));
     }
+    modes->addWidget(m_modeButtons);
+    modes->addWidget(m_modeMenuHost);
     modes->addStretch(1);
     connect(m_modeGroup, &QButtonGroup::idClicked, this, [this](int id) { setDisplayMode(DisplayMode(id)); });
-    detailColumn->addLayout(modes);
-    m_detailHost = new QWidget(m_listPage);
+    connect(m_modeMenu, &QComboBox::activated, this,
+            [this](int index) { setDisplayMode(DisplayMode(m_modeMenu->itemData(index).toInt())); });
+    detailColumn->addWidget(m_modeRow);
+    m_detailHost = new QWidget(m_detailColumn);
     auto* detailLayout = new QVBoxLayout(m_detailHost);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailColumn->addWidget(m_detailHost, 1);
-    m_restoreButton = new QPushButton(tr("Restore Version"), m_listPage);
+    m_unavailable = new EmptyStateView(QStringLiteral("clock"), tr("Version Unavailable"), QString(), QString(), {},
+                                       AppTheme::Colors::textSecondary, m_detailColumn);
+    detailColumn->addWidget(m_unavailable, 1);
+    m_restoreRow = new QWidget(m_detailColumn);
+    m_restoreButton = new QPushButton(tr("Restore Version"), m_restoreRow);
     m_restoreButton->setDefault(true);
     connect(m_restoreButton, &QPushButton::clicked, this, [this] {
-        for (const auto& e : m_revisions) {
-            if (m_selection && e.id == *m_selection)
-                requestRestore(e);
-        }
+        if (const auto* e = entry(shownEntryID()))
+            requestRestore(*e);
     });
-    auto* restoreRow = new QHBoxLayout;
+    auto* restoreRow = new QHBoxLayout(m_restoreRow);
     restoreRow->setContentsMargins(16, 8, 16, 8);
     restoreRow->addWidget(m_restoreButton, 1);
-    detailColumn->addLayout(restoreRow);
-    split->addLayout(detailColumn, 1);
+    detailColumn->addWidget(m_restoreRow);
+    split->addWidget(m_detailColumn, 1);
     m_content->addWidget(m_listPage);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row < int(m_revisions.size()) && (!m_selection || *m_selection != m_revisions[row].id)) {
             m_selection = m_revisions[row].id;
             rebuildDetail();
+            refreshLayout();
         }
     });
+    // In the compact layout a click (or Return) on a row opens its detail over the list.
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { openCompactDetail(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { openCompactDetail(m_list->row(item)); });
 
     m_footer = new QLabel(this);
     m_footer->setFont(AppTheme::Typography::caption());
@@ -140,6 +211,43 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
 
     refresh();
     reload(m_isLoading);
+}
+
+std::optional<QString> VersionHistoryView::shownEntryID() const
+{
+    return usesSplitLayout() ? m_selection : m_compactSelection;
+}
+
+const RevisionSnapshotStore::Entry* VersionHistoryView::entry(const std::optional<QString>& id) const
+{
+    if (!id)
+        return nullptr;
+    const auto it = std::find_if(m_revisions.begin(), m_revisions.end(), [&](const auto& e) { return e.id == *id; });
+    return it == m_revisions.end() ? nullptr : &*it;
+}
+
+bool VersionHistoryView::usesMenuPicker() const
+{
+    return usesAccessibilityTextSize(this);
+}
+
+void VersionHistoryView::openCompactDetail(int row)
+{
+    if (usesSplitLayout() || m_isRestoring || row < 0 || row >= int(m_revisions.size()))
+        return;
+    m_selection = m_revisions[row].id;
+    m_compactSelection = m_revisions[row].id;
+    rebuildDetail();
+    refreshLayout();
+}
+
+void VersionHistoryView::focusStatus()
+{
+    // The outcome takes the focus, so a screen reader reads it out; it is announced as well.
+    m_statusFocused = true;
+    if (isVisible())
+        m_banner->setFocus(Qt::OtherFocusReason);
+    AppAccessibility::announce(m_banner->text());
 }
 
 void VersionHistoryView::setSavedText(const std::optional<QString>& savedText)
@@ -226,6 +334,7 @@ void VersionHistoryView::restoreVersion(const QString& revisionID)
         return;
     m_isRestoring = true;
     m_status.reset();
+    m_statusFocused = false;
     refresh();
     using Restored = Expected<std::optional<QString>, QString>;
     QCoro::connect(m_ops.restore(revisionID), this, [this](const Restored& restored) {
@@ -233,6 +342,7 @@ void VersionHistoryView::restoreVersion(const QString& revisionID)
             m_status = RestoreStatus{RestoreStatus::Kind::failed, restored.error()};
             m_isRestoring = false;
             refresh();
+            focusStatus();
             return;
         }
         const std::optional<QString> warning = *restored;
@@ -241,6 +351,7 @@ void VersionHistoryView::restoreVersion(const QString& revisionID)
                                : RestoreStatus{RestoreStatus::Kind::saved, tr("The restored draft is now current.")};
             m_isRestoring = false;
             refresh();
+            focusStatus();
         });
     });
 }
@@ -260,7 +371,8 @@ void VersionHistoryView::setDisplayMode(DisplayMode mode)
     m_displayMode = mode;
     if (auto* b = m_modeGroup->button(int(mode)))
         b->setChecked(true);
-    rebuildDetail();
+    m_modeMenu->setCurrentIndex(m_modeMenu->findData(int(mode)));
+    rebuildDetail(true);
 }
 
 QString VersionHistoryView::storageSummary() const
@@ -286,28 +398,79 @@ void VersionHistoryView::rebuildList()
     m_list->setCurrentRow(selectedRow);
 }
 
-void VersionHistoryView::rebuildDetail()
+void VersionHistoryView::rebuildDetail(bool force)
 {
+    // The detail belongs to one entry (and one mode): another entry or mode starts afresh.
+    const std::optional<QString> shown = shownEntryID();
+    const RevisionSnapshotStore::Entry* e = entry(shown);
+    const std::optional<QString> target = e ? std::optional<QString>(e->id) : std::nullopt;
+    if (!force && m_detail && target == m_detailFor)
+        return;
     if (m_detail) {
         m_detail->deleteLater();
         m_detail = nullptr;
     }
-    const auto it = std::find_if(m_revisions.begin(), m_revisions.end(),
-                                 [&](const auto& e) { return m_selection && e.id == *m_selection; });
-    if (it == m_revisions.end())
+    m_detailFor = target;
+    if (!e)
         return;
     if (m_displayMode == DisplayMode::changes)
-        m_detail = new RevisionComparisonView(*it, m_savedText, m_ops.loadRevisionText, m_detailHost);
+        m_detail = new RevisionComparisonView(*e, m_savedText, m_ops.loadRevisionText, m_detailHost);
     else
-        m_detail = new FullRevisionPreview(*it, m_ops.preview, m_detailHost);
+        m_detail = new FullRevisionPreview(*e, m_ops.preview, m_detailHost);
     m_detailHost->layout()->addWidget(m_detail);
 }
 
 void VersionHistoryView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // Narrow windows give the detail the whole width.
-    m_list->setFixedWidth(width() >= splitLayoutMinimumWidth ? 220 : std::max(120, width() / 3));
+    refreshLayout();
+}
+
+void VersionHistoryView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        refreshLayout();
+}
+
+void VersionHistoryView::refreshLayout()
+{
+    if (!m_footer)
+        return; // still being built
+    const bool split = usesSplitLayout();
+    rebuildDetail();
+    const bool hasDetail = entry(shownEntryID()) != nullptr;
+    if (split) {
+        m_listColumn->setFixedWidth(220);
+        m_listColumn->show();
+        m_divider->show();
+        m_detailColumn->show();
+        m_backButton->hide();
+        m_unavailable->hide();
+    } else {
+        // The list takes the whole width; a detail covers it while one is open.
+        m_listColumn->setMinimumWidth(0);
+        m_listColumn->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_listColumn->setVisible(!m_compactSelection);
+        m_divider->hide();
+        m_detailColumn->setVisible(m_compactSelection.has_value());
+        m_backButton->setVisible(m_compactSelection.has_value());
+        m_unavailable->setVisible(m_compactSelection.has_value() && !hasDetail);
+    }
+    m_modeRow->setVisible(hasDetail);
+    m_detailHost->setVisible(hasDetail);
+    m_restoreRow->setVisible(hasDetail);
+    const bool menu = usesMenuPicker();
+    m_modeButtons->setVisible(!menu);
+    m_modeMenuHost->setVisible(menu);
+    m_list->setEnabled(!m_isRestoring);
+    m_backButton->setEnabled(!m_isRestoring);
+    m_footer->setVisible(!m_isLoading && !m_loadError && (split || !m_compactSelection));
+    // Split rows mark the selection with a checkmark; compact rows carry no mark.
+    for (int row = 0; row < m_list->count() && row < int(m_revisions.size()); ++row) {
+        const bool selected = m_selection && m_revisions[row].id == *m_selection;
+        m_list->item(row)->setIcon(split && selected ? SymbolIcon::icon(u"checkmark") : QIcon());
+    }
 }
 
 void VersionHistoryView::refresh()
@@ -329,20 +492,25 @@ void VersionHistoryView::refresh()
     } else {
         m_content->setCurrentWidget(m_listPage);
     }
-    m_list->setEnabled(!m_isRestoring);
     m_restoreButton->setEnabled(!m_isRestoring && !m_isLoading);
     if (m_isRestoring) {
+        m_bannerSymbol.clear();
         m_banner->setText(tr("Restoring version…"));
-        m_banner->show();
     } else if (m_status) {
+        m_bannerSymbol = m_status->kind == RestoreStatus::Kind::saved ? QStringLiteral("checkmark.circle")
+                                                                     : QStringLiteral("exclamationmark.triangle");
         m_banner->setText(m_status->text);
-        m_banner->setAccessibleName(m_status->text);
-        m_banner->show();
-    } else {
-        m_banner->hide();
     }
+    m_banner->setAccessibleName(m_banner->text());
+    m_bannerBusy->setVisible(m_isRestoring);
+    m_bannerIcon->setVisible(!m_isRestoring && m_status.has_value());
+    if (!m_isRestoring && m_status.has_value()) {
+        const int side = m_banner->fontMetrics().height();
+        m_bannerIcon->setPixmap(SymbolIcon::icon(m_bannerSymbol).pixmap(side, side));
+    }
+    m_bannerRow->setVisible(m_isRestoring || m_status.has_value());
     m_footer->setText(tr("Local History Storage") + QStringLiteral("    ") + storageSummary());
-    m_footer->setVisible(!m_isLoading && !m_loadError);
+    refreshLayout();
     emit stateChanged();
 }
 

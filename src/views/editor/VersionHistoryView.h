@@ -9,8 +9,10 @@
 
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QListWidget;
+class QToolButton;
 class QMessageBox;
 class QPushButton;
 class QStackedLayout;
@@ -47,6 +49,11 @@ public:
 
     const std::vector<RevisionSnapshotStore::Entry>& revisions() const { return m_revisions; }
     std::optional<QString> selection() const { return m_selection; }
+    // The entry whose detail covers the list in the compact layout (below 600 points).
+    std::optional<QString> compactSelection() const { return m_compactSelection; }
+    bool usesSplitLayout() const { return width() >= splitLayoutMinimumWidth; }
+    // The mode picker is a menu titled "Version View" at accessibility text sizes.
+    bool usesMenuPicker() const;
     void select(const QString& revisionID);
     bool isLoading() const { return m_isLoading; }
     bool isRestoring() const { return m_isRestoring; }
@@ -58,6 +65,18 @@ public:
     void setDisplayMode(DisplayMode mode);
     QMessageBox* confirmation() const { return m_confirmation; }
     QWidget* detail() const { return m_detail; }
+    QListWidget* list() const { return m_list; }
+    QToolButton* backButton() const { return m_backButton; }
+    QWidget* unavailableState() const { return m_unavailable; }
+    QWidget* modeButtons() const { return m_modeButtons; }
+    QComboBox* modeMenu() const { return m_modeMenu; }
+    QPushButton* restoreButton() const { return m_restoreButton; }
+    QLabel* footer() const { return m_footer; }
+    // The status banner: its text, and the symbol shown beside it ("" while none is).
+    QLabel* bannerLabel() const { return m_banner; }
+    const QString& bannerSymbol() const { return m_bannerSymbol; }
+    // The banner's label took accessibility focus to announce a restore's outcome.
+    bool statusFocused() const { return m_statusFocused; }
 
 signals:
     void stateChanged();
@@ -65,6 +84,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Loads the list and the storage use. Results reach the view through callbacks that run only
@@ -74,7 +94,14 @@ private:
     void finishLoad(const std::function<void()>& done);
     void refresh();
     void rebuildList();
-    void rebuildDetail();
+    void rebuildDetail(bool force = false);
+    // Shows the split or the compact layout for the current width and selections.
+    void refreshLayout();
+    void openCompactDetail(int row);
+    // The entry whose detail is shown: the selection (split) or the compact selection.
+    std::optional<QString> shownEntryID() const;
+    const RevisionSnapshotStore::Entry* entry(const std::optional<QString>& id) const;
+    void focusStatus();
 
     std::optional<QString> m_savedText;
     VersionHistoryOperations m_ops;
@@ -82,21 +109,38 @@ private:
     std::optional<qint64> m_storageUsage;
     DisplayMode m_displayMode = DisplayMode::changes;
     std::optional<QString> m_selection;
+    std::optional<QString> m_compactSelection;
+    bool m_statusFocused = false;
     bool m_isLoading = true;
     bool m_isRestoring = false;
     std::optional<QString> m_loadError;
     std::optional<RestoreStatus> m_status;
     quint64 m_loadGeneration = 0;
 
+    QWidget* m_bannerRow = nullptr;
+    QWidget* m_bannerBusy = nullptr;
+    QLabel* m_bannerIcon = nullptr;
     QLabel* m_banner = nullptr;
+    QString m_bannerSymbol;
     QStackedLayout* m_content = nullptr;
     QWidget* m_loadingPage = nullptr;
     QWidget* m_errorPage = nullptr;
     QWidget* m_emptyPage = nullptr;
     QWidget* m_listPage = nullptr;
     QListWidget* m_list = nullptr;
+    QWidget* m_listColumn = nullptr;
+    QWidget* m_divider = nullptr;
+    QWidget* m_detailColumn = nullptr;
+    QToolButton* m_backButton = nullptr;
+    QWidget* m_modeRow = nullptr;
+    QWidget* m_modeButtons = nullptr;
+    QWidget* m_modeMenuHost = nullptr;
+    QComboBox* m_modeMenu = nullptr;
+    QWidget* m_restoreRow = nullptr;
+    QWidget* m_unavailable = nullptr;
     QWidget* m_detailHost = nullptr;
     QWidget* m_detail = nullptr;
+    std::optional<QString> m_detailFor;
     QPushButton* m_restoreButton = nullptr;
     QButtonGroup* m_modeGroup = nullptr;
     QLabel* m_footer = nullptr;

@@ -140,6 +140,51 @@ TEST(PageBreakFormatter, InsertAndRemoveEditsAndChapterBreaks)
     EXPECT_EQ(ChapterBreakFormatter::headingGroups(book).size(), 2u);
 }
 
+TEST(ChapterBreakFormatter, NormalizeExistingSpacingTidiesBlankLinesAroundHeadings)
+{
+    const struct {
+        QString before, after;
+    } cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("Prose.\n\n\n\u200BChapter One\nText.\n"), QStringLiteral("Prose.\nChapter One\nText.\n")},
+        // A group gets exactly one empty line between its headings, whether it had none or many.
+        {QStringLiteral("Text.\n\nPART I\nChapter 1\nMore.\n"), QStringLiteral("Text.\nPART I\n\nChapter 1\nMore.\n")},
+        {QStringLiteral("PART I\n\n \n\t\nChapter 1\n"), QStringLiteral("PART I\n\nChapter 1\n")},
+        // Blank lines before a first heading go, down to the start of the text.
+        {QStringLiteral("\n\nChapter 1\nText"), QStringLiteral("Chapter 1\nText")},
+        // Prose between headings keeps its lines; a page break on a line of its own stays.
+        {QStringLiteral("Chapter 1\n\nText.\n\f\n\nChapter 2\n"), QStringLiteral("Chapter 1\n\nText.\n\f\nChapter 2\n")},
+        {QStringLiteral("No headings here.\n\n\nStill none.\n"), QStringLiteral("No headings here.\n\n\nStill none.\n")},
+    };
+    for (const auto& c : cases) {
+        AttributedString text(c.before);
+        ChapterBreakFormatter::normalizeExistingSpacing(text);
+        EXPECT_EQ(text.string(), c.after) << c.before.toStdString();
+    }
+
+    // The line break put between grouped headings carries the first heading's attributes.
+    TextAttributes bold;
+    bold.font = TextFont{QStringLiteral("Times New Roman"), 14, true, false};
+    AttributedString grouped(QStringLiteral("Text.\n"));
+    grouped.append(QStringLiteral("PART I\n"), bold);
+    grouped.append(QStringLiteral("Chapter 1\nMore.\n"), TextAttributes{});
+    ChapterBreakFormatter::normalizeExistingSpacing(grouped);
+    ASSERT_EQ(grouped.string(), QStringLiteral("Text.\nPART I\n\nChapter 1\nMore.\n"));
+    EXPECT_EQ(grouped.attributes(13).font, bold.font);
+
+    // Generated spacing goes only when its key is given; text without the key stays.
+    TextAttributes spacer;
+    spacer.custom.insert(ChapterBreakFormatter::spacerAttributeKey, true);
+    AttributedString spaced(QStringLiteral("Text.\n"));
+    spaced.append(QStringLiteral("~ ~\n"), spacer);
+    spaced.append(QStringLiteral("More.\n"), TextAttributes{});
+    AttributedString kept = spaced;
+    ChapterBreakFormatter::normalizeExistingSpacing(kept);
+    EXPECT_EQ(kept.string(), QStringLiteral("Text.\n~ ~\nMore.\n"));
+    ChapterBreakFormatter::normalizeExistingSpacing(spaced, ChapterBreakFormatter::spacerAttributeKey);
+    EXPECT_EQ(spaced.string(), QStringLiteral("Text.\nMore.\n"));
+}
+
 TEST(MarkdownTypingShortcutFormatter, RecognisesPrefixesOnReturn)
 {
     struct Case {

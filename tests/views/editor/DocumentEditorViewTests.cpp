@@ -23,6 +23,7 @@
 #include "views/components/EditorToolbarSection.h"
 #include "views/components/MirefellMenu.h"
 #include "views/components/StyledFindReplaceBar.h"
+#include "views/editor/FindReplaceBar.h"
 #include "views/components/ToolbarIconButton.h"
 #include "views/editor/FocusModeVeil.h"
 #include "theme/AccessibilitySettings.h"
@@ -211,11 +212,11 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
     QTest::keyClick(h.view(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(h.screen->showingFindReplace());
     EXPECT_FALSE(other.screen->showingFindReplace());
-    StyledFindReplaceBar* bar = h.screen->findBar();
+    FindReplaceBar* bar = h.screen->findBar();
     EXPECT_EQ(bar->findText(), QStringLiteral("cat")); // seeded from the selection
     EXPECT_TRUE(bar->findField()->hasFocus());
     ASSERT_TRUE(pump([&] { return bar->matchCount() == 3; }, 3000));
-    EXPECT_TRUE(bar->matchBadge()->isVisible());
+    EXPECT_TRUE(bar->summaryLabel()->isVisible());
 
     // Return steps on through a query already searched; Ctrl+G, F3 and their Shift forms too.
     const auto current = [&] { return h.screen->editor()->findStatus().currentMatchIndex.value_or(-1); };
@@ -234,12 +235,12 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
     }
     EXPECT_EQ(other.screen->editor()->findStatus().matchCount, 0);
 
-    // Ctrl+Alt+F asks for the replace row; Return in it replaces the current match.
+    // Ctrl+Alt+F asks for the replace row; "Replace" replaces the current match.
     QTest::keyClick(bar->findField(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(h.screen->findMode(), FindMode::findAndReplace);
     ASSERT_TRUE(bar->replaceRow()->isVisible());
     QTest::keyClicks(bar->replaceField(), QStringLiteral("dog"));
-    QTest::keyClick(bar->replaceField(), Qt::Key_Return);
+    QTest::mouseClick(bar->replaceButton(), Qt::LeftButton);
     h.screen->flushPendingEdits();
     EXPECT_EQ(h.text().count(QStringLiteral("dog")), 1);
     QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
@@ -266,7 +267,7 @@ TEST_F(Screens, TheBarsMatchCaseAndWholeWordTogglesNarrowTheSearch)
     QApplication::setActiveWindow(h.screen.get());
     h.view()->setFocus();
     QTest::keyClick(h.view(), Qt::Key_F, Qt::ControlModifier);
-    StyledFindReplaceBar* bar = h.screen->findBar();
+    FindReplaceBar* bar = h.screen->findBar();
     ASSERT_TRUE(bar->findField()->hasFocus());
     QTest::keyClicks(bar->findField(), QStringLiteral("cat"));
     ASSERT_TRUE(pump([&] { return bar->matchCount() == 3; }, 5000)) << bar->matchCount();
@@ -832,11 +833,19 @@ TEST_F(ContinuityScreens, DISABLED_ShotsOfTheFindBarAndTheCheckingSheet)
         h.screen->resize(1100, 720);
         QApplication::setActiveWindow(h.screen.get());
         h.view()->setFocus();
-        QTest::keyClick(h.view(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
-        StyledFindReplaceBar* bar = h.screen->findBar();
+        QTest::keyClick(h.view(), Qt::Key_F, Qt::ControlModifier);
+        FindReplaceBar* bar = h.screen->findBar();
         QTest::keyClicks(bar->findField(), QStringLiteral("cat"));
+        pump([&] { return bar->matchCount() > 0; }, 5000);
+        QTest::qWait(300);
+        QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
+        QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        h.screen->grab().save(folder + QStringLiteral("/find-only-") + name + QStringLiteral(".png"));
+        bar->grab().save(folder + QStringLiteral("/find-only-close-") + name + QStringLiteral(".png"));
+        QTest::keyClick(bar->findField(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
         QTest::keyClick(bar->findField(), Qt::Key_C, Qt::AltModifier);
-        pump([&] { return bar->matchCount() > 0 && !bar->isAnimatingReplaceRow(); }, 5000);
+        pump([&] { return bar->matchCount() > 0; }, 5000);
         QTest::qWait(300);
         h.screen->grab().save(folder + QStringLiteral("/find-bar-") + name + QStringLiteral(".png"));
         bar->grab().save(folder + QStringLiteral("/find-bar-close-") + name + QStringLiteral(".png"));

@@ -13,6 +13,7 @@
 #include "views/editor/ContinuityCheckerView.h"
 #include "views/editor/DocumentEditorView.h"
 #include <QLabel>
+#include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
 #include "views/editor/FullRevisionPreview.h"
 #include "views/editor/LibraryDocumentEditor.h"
@@ -21,8 +22,18 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/SaveStatusView.h"
 #include "views/editor/VersionHistoryView.h"
+#include "theme/AIChatTextSize.h"
+#include "theme/AppAccessibility.h"
 
+#include <QAbstractButton>
+#include <QDir>
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QTest>
 
 #include <qcoro/qcorotimer.h>
@@ -148,6 +159,141 @@ TEST(VersionHistoryView, LoadsListsComparesAndRestores)
     ASSERT_TRUE(pumpUntil([&] { return !view.isRestoring(); }));
     EXPECT_EQ(view.status()->kind, VersionHistoryView::RestoreStatus::Kind::failed);
     EXPECT_EQ(view.status()->text, *fake.restoreFailure);
+}
+
+namespace {
+
+void clickRow(VersionHistoryView& view, int row)
+{
+    QListWidget* list = view.list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+} // namespace
+
+// Below 600 points the detail covers the list: "All Versions" leads back, and a version that
+// left the list reads "Version Unavailable"; at 600 points the two stand side by side.
+TEST(VersionHistoryView, NarrowHistoryShowsOneVersionAtATimeWithAWayBack)
+{
+    FakeHistory fake;
+    VersionHistoryView view(QStringLiteral("one\ntwo"), fake.operations());
+    view.resize(599, 500);
+    view.show();
+    ASSERT_TRUE(pumpUntil([&] { return !view.isLoading(); }));
+    ASSERT_FALSE(view.usesSplitLayout());
+    EXPECT_TRUE(view.list()->isVisible());
+    EXPECT_FALSE(view.backButton()->isVisible());
+    EXPECT_EQ(view.detail(), nullptr);
+    EXPECT_TRUE(view.footer()->isVisible());
+
+    clickRow(view, 1);
+    EXPECT_EQ(view.compactSelection(), QStringLiteral("A"));
+    EXPECT_EQ(view.selection(), QStringLiteral("A"));
+    EXPECT_FALSE(view.list()->isVisible());
+    ASSERT_TRUE(view.backButton()->isVisible());
+    EXPECT_EQ(view.backButton()->text(), QStringLiteral("All Versions"));
+    EXPECT_NE(qobject_cast<RevisionComparisonView*>(view.detail()), nullptr);
+    EXPECT_TRUE(view.restoreButton()->isVisible());
+    EXPECT_FALSE(view.footer()->isVisible());
+
+    QTest::mouseClick(view.backButton(), Qt::LeftButton);
+    EXPECT_FALSE(view.compactSelection());
+    EXPECT_EQ(view.selection(), QStringLiteral("A"));
+    EXPECT_TRUE(view.list()->isVisible());
+    EXPECT_FALSE(view.backButton()->isVisible());
+    EXPECT_TRUE(view.footer()->isVisible());
+
+    // Wider, the list and the selection's detail stand side by side.
+    view.resize(600, 500);
+    ASSERT_TRUE(view.usesSplitLayout());
+    EXPECT_TRUE(view.list()->isVisible());
+    EXPECT_FALSE(view.backButton()->isVisible());
+    EXPECT_NE(view.detail(), nullptr);
+
+    // Narrow again, with a version open that a later reload no longer lists.
+    view.resize(599, 500);
+    clickRow(view, 1);
+    fake.entries = {FakeHistory().entries.front()}; // "A" is gone
+    view.reload(false);
+    ASSERT_TRUE(pumpUntil([&] { return view.revisions().size() == 1; }));
+    EXPECT_EQ(view.compactSelection(), QStringLiteral("A"));
+    EXPECT_EQ(view.selection(), QStringLiteral("B"));
+    EXPECT_TRUE(view.backButton()->isVisible());
+    EXPECT_TRUE(view.unavailableState()->isVisible());
+    EXPECT_FALSE(view.restoreButton()->isVisible());
+    EXPECT_EQ(view.detail(), nullptr);
+}
+
+// A restore's outcome shows with its symbol and takes the focus, so a screen reader reads it.
+TEST(VersionHistoryView, TheRestoreBannerShowsItsSymbolAndTakesFocus)
+{
+    FakeHistory fake;
+    VersionHistoryView view(QStringLiteral("one\ntwo"), fake.operations());
+    view.resize(800, 500);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(pumpUntil([&] { return !view.isLoading(); }));
+    EXPECT_FALSE(view.bannerLabel()->isVisible());
+
+    const struct {
+        std::optional<QString> failure;
+        QString text, symbol;
+    } outcomes[] = {
+        {QStringLiteral("The selected revision is unavailable."), QStringLiteral("The selected revision is unavailable."),
+         QStringLiteral("exclamationmark.triangle")},
+        {std::nullopt, QStringLiteral("The restored draft is now current."), QStringLiteral("checkmark.circle")},
+    };
+    for (const auto& outcome : outcomes) {
+        fake.restoreFailure = outcome.failure;
+        view.list()->setFocus();
+        AppAccessibility::clearAnnouncementLog();
+        QTest::mouseClick(view.restoreButton(), Qt::LeftButton);
+        ASSERT_TRUE(view.confirmation());
+        QAbstractButton* restore = nullptr;
+        for (QAbstractButton* b : view.confirmation()->buttons())
+            if (b->text() == QStringLiteral("Restore"))
+                restore = b;
+        ASSERT_TRUE(restore);
+        QTest::mouseClick(restore, Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return !view.isRestoring() && view.status(); }));
+        EXPECT_EQ(view.bannerLabel()->text(), outcome.text);
+        EXPECT_EQ(view.bannerSymbol(), outcome.symbol);
+        EXPECT_TRUE(view.bannerLabel()->isVisible());
+        EXPECT_TRUE(view.statusFocused());
+        EXPECT_EQ(QApplication::focusWidget(), view.bannerLabel());
+        ASSERT_TRUE(pumpUntil([] { return !AppAccessibility::announcementLog().isEmpty(); }, 3000));
+        EXPECT_EQ(AppAccessibility::announcementLog().back().message, outcome.text);
+    }
+}
+
+// The mode picker: segmented at ordinary text sizes, a menu titled "Version View" at
+// accessibility sizes (large desktop text, or an accessibility dynamic type size).
+TEST(VersionHistoryView, TheModePickerIsAMenuAtAccessibilityTextSizes)
+{
+    FakeHistory fake;
+    VersionHistoryView view(QStringLiteral("one\ntwo"), fake.operations());
+    view.resize(800, 500);
+    view.show();
+    ASSERT_TRUE(pumpUntil([&] { return !view.isLoading(); }));
+    EXPECT_TRUE(view.modeButtons()->isVisible());
+    EXPECT_FALSE(view.modeMenu()->isVisible());
+
+    QFont large = view.font();
+    large.setPointSizeF(24);
+    view.setFont(large);
+    ASSERT_TRUE(view.modeMenu()->isVisible());
+    EXPECT_FALSE(view.modeButtons()->isVisible());
+    EXPECT_EQ(view.modeMenu()->accessibleName(), QStringLiteral("Version View"));
+    view.modeMenu()->setFocus();
+    QTest::keyClick(view.modeMenu(), Qt::Key_Down);
+    EXPECT_EQ(view.displayMode(), VersionHistoryView::DisplayMode::fullDraft);
+    EXPECT_NE(qobject_cast<FullRevisionPreview*>(view.detail()), nullptr);
+
+    view.setFont(QFont());
+    EXPECT_TRUE(view.modeButtons()->isVisible());
+    view.setProperty("mirefell.dynamicTypeScale", accessibilityTypeScale);
+    view.resize(801, 500); // a relayout reads the scale again
+    EXPECT_TRUE(view.modeMenu()->isVisible());
 }
 
 TEST(VersionHistoryView, ErrorRetryEmptyAndUnsavedDraft)
@@ -361,4 +507,80 @@ TEST(VersionHistoryView, ALongListOfChangesIsBuiltAsTheAuthorScrolls)
     }
     EXPECT_GT(rows(), first);
     EXPECT_LT(rows(), 10000);
+}
+
+// The editor's own history, kept by a real library: in a narrow editor it opens one version at a
+// time over the list, and "All Versions" goes back.
+TEST_F(LibraryDocumentEditorTest, NarrowHistoryOfSavedVersionsOpensOneAtATime)
+{
+    settings->setValue(QStringLiteral("autoSaveEnabled"), false);
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+    DocumentManager::Options options = libraryOptions();
+    options.revisionSnapshotsDirectory = root.filePath(QStringLiteral("history"));
+    DocumentManager library(std::move(options));
+    library.createNewDocument(QStringLiteral("Draft"));
+    LibraryDocumentEditor screen(library);
+    screen.resize(500, 600);
+    screen.show();
+    screen.editor()->textView()->setFocus();
+    for (const QString& words : {QStringLiteral("It was a dark night."), QStringLiteral(" Then it rained.")}) {
+        QTest::keyClicks(screen.editor()->textView(), words);
+        screen.save();
+        ASSERT_TRUE(pumpUntil([&] { return !library.hasUnsavedChanges(); }));
+    }
+    screen.showHistory();
+    VersionHistoryView* history = screen.historyView();
+    ASSERT_TRUE(history);
+    ASSERT_TRUE(pumpUntil([&] { return !history->isLoading() && !history->revisions().empty(); }));
+    ASSERT_FALSE(history->usesSplitLayout());
+    ASSERT_TRUE(history->list()->isVisible());
+    clickRow(*history, 0);
+    EXPECT_EQ(history->compactSelection(), history->revisions().front().id);
+    EXPECT_FALSE(history->list()->isVisible());
+    ASSERT_TRUE(history->backButton()->isVisible());
+    EXPECT_NE(history->detail(), nullptr);
+    QTest::mouseClick(history->backButton(), Qt::LeftButton);
+    EXPECT_TRUE(history->list()->isVisible());
+    EXPECT_FALSE(history->compactSelection());
+}
+
+// Screenshots of the narrow history in both appearances (run with --gtest_also_run_disabled_tests
+// on a real display; MIREFELL_SHOT_DIR names the folder).
+TEST_F(LibraryDocumentEditorTest, DISABLED_ShotsOfTheNarrowHistory)
+{
+    const QString folder = qEnvironmentVariable("MIREFELL_SHOT_DIR", QDir::tempPath() + QStringLiteral("/history-shots"));
+    QDir().mkpath(folder);
+    test::useStandardLook();
+    settings->setValue(QStringLiteral("autoSaveEnabled"), false);
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        const QString name = scheme == ColorScheme::light ? QStringLiteral("light") : QStringLiteral("dark");
+        DocumentManager::Options options = libraryOptions();
+        options.revisionSnapshotsDirectory = root.filePath(QStringLiteral("history-") + name);
+        DocumentManager library(std::move(options));
+        library.createNewDocument(QStringLiteral("Draft ") + name);
+        LibraryDocumentEditor screen(library);
+        screen.resize(520, 640);
+        screen.show();
+        screen.editor()->textView()->setFocus();
+        for (const QString& words : {QStringLiteral("It was a dark night. The rain came."), QStringLiteral("Then it stopped.")}) {
+            QTest::keyClicks(screen.editor()->textView(), words);
+            QTest::keyClick(screen.editor()->textView(), Qt::Key_Return);
+            screen.save();
+            pumpUntil([&] { return !library.hasUnsavedChanges(); });
+        }
+        screen.showHistory();
+        VersionHistoryView* history = screen.historyView();
+        pumpUntil([&] { return !history->isLoading() && !history->revisions().empty(); });
+        QTest::qWait(300);
+        screen.grab().save(folder + QStringLiteral("/history-list-") + name + QStringLiteral(".png"));
+        clickRow(*history, 0);
+        QTest::qWait(600);
+        screen.grab().save(folder + QStringLiteral("/history-detail-") + name + QStringLiteral(".png"));
+        history->restoreVersion(history->revisions().back().id);
+        pumpUntil([&] { return !history->isRestoring(); });
+        QTest::qWait(300);
+        screen.grab().save(folder + QStringLiteral("/history-restored-") + name + QStringLiteral(".png"));
+    }
 }
