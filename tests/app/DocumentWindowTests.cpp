@@ -189,7 +189,8 @@ TEST_F(DocumentWindowTest, ASecondWindowNeverActsOnTheFirstOnesCommands)
 }
 
 // One editor per document: asking again brings the existing window forward, the main window
-// does not open a document a pop-out edits, and the main window's document is not popped out.
+// does not open a document a pop-out edits, and the main window's document moves into a window
+// of its own, the main window letting go of it first.
 TEST_F(DocumentWindowTest, OneEditorPerDocument)
 {
     DocumentWindow* window = popOut(QStringLiteral("Shared"));
@@ -207,7 +208,9 @@ TEST_F(DocumentWindowTest, OneEditorPerDocument)
     const WritingDocument main = library->createDocument(QStringLiteral("Main"), true);
     CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
                                  QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(main.id)}});
-    EXPECT_EQ(DocumentWindow::openWindows().size(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 2; }));
+    EXPECT_FALSE(library->currentDocument().has_value());
+    EXPECT_TRUE(DocumentPopOutWindowRegistry::shared().hasOpenSession(main.id));
 }
 
 // Closing with unsaved edits and autosave off asks; Cancel keeps the window, Don't Save closes
