@@ -213,6 +213,33 @@ TEST_F(DocumentWindowTest, OneEditorPerDocument)
     EXPECT_TRUE(DocumentPopOutWindowRegistry::shared().hasOpenSession(main.id));
 }
 
+// While a revision is being restored into the main window's draft, no pop-out request opens a
+// window or makes a document.
+TEST_F(DocumentWindowTest, NoPopOutOpensWhileARevisionIsRestored)
+{
+    const WritingDocument main = library->createDocument(QStringLiteral("Restored"), true);
+    const WritingDocument other = library->createDocument(QStringLiteral("Other"), false);
+    const auto recents = library->recentDocuments().size();
+    // The requests arrive the moment the restore begins.
+    bool asked = false;
+    QObject::connect(library.get(), &DocumentManager::isRestoringRevisionChanged, library.get(), [&] {
+        if (!library->isRestoringRevision() || asked)
+            return;
+        asked = true;
+        CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                     QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(other.id)}});
+        CommandCenter::shared().post(CommandNames::newPopOutDocument);
+        CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                     QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(main.id)}});
+    });
+    (void)test::awaitResult(library->restoreActiveRevision(Uuid::make(), main.id));
+    ASSERT_TRUE(asked);
+    QApplication::processEvents();
+    EXPECT_TRUE(DocumentWindow::openWindows().isEmpty());
+    EXPECT_EQ(library->recentDocuments().size(), recents);
+    EXPECT_TRUE(library->currentDocument().has_value());
+}
+
 // Closing with unsaved edits and autosave off asks; Cancel keeps the window, Don't Save closes
 // it without writing.
 TEST_F(DocumentWindowTest, ClosingAsksTheThreeButtonQuestion)
