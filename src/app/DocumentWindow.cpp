@@ -477,9 +477,10 @@ DocumentWindow* DocumentWindow::open(DocumentManager& library, const QString& do
 {
     const auto id = Uuid::parse(documentID);
     const QString key = id ? Uuid::canonical(*id) : documentID;
-    // One editor per document: the main window's document is edited there.
+    // One editor per document: the main window's document moves to the new window once the
+    // main window has let go of it (its edits handed over and saved, or the author's answer).
     if (id && mainWindow && library.currentDocument() && library.currentDocument()->id == *id) {
-        raiseWindow(mainWindow);
+        moveToPopOut(library, key, mainWindow);
         return nullptr;
     }
     if (DocumentPopOutWindowRegistry::shared().focus(key))
@@ -489,6 +490,18 @@ DocumentWindow* DocumentWindow::open(DocumentManager& library, const QString& do
     window->raise();
     window->activateWindow();
     return window;
+}
+
+QCoro::Task<void> DocumentWindow::moveToPopOut(DocumentManager& library, QString documentID, QPointer<QMainWindow> mainWindow)
+{
+    const auto id = Uuid::parse(documentID);
+    const bool settled = co_await library.prepareForDocumentTransition();
+    if (!settled || !mainWindow)
+        co_return; // the author kept the document where it is, or the save failed (the library says why)
+    // Still the open document: the main window lets go of it; anything else opens as usual.
+    if (library.currentDocument() && id && library.currentDocument()->id == *id && !library.releaseCurrentDocument())
+        co_return;
+    open(library, documentID, mainWindow.data());
 }
 
 void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow)
@@ -512,12 +525,17 @@ void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow)
     QPointer<QMainWindow> main(&mainWindow);
     DocumentManager* lib = &library;
     CommandCenter& commands = library.commands();
+    // No window opens while a revision is being restored into the open document.
     commands.observe(CommandNames::openDocumentInPopOutWindow, &mainWindow, [lib, main](const CommandNotification& n) {
+        if (lib->isRestoringRevision())
+            return;
         const QVariant id = n.value(QStringLiteral("documentID"));
         if (id.typeId() == QMetaType::QString)
             open(*lib, id.toString(), main);
     });
     const auto startUntitled = [lib, main](const std::optional<QString>& seriesID) {
+        if (lib->isRestoringRevision())
+            return;
         // A new document of the library that the main window does not open.
         const WritingDocument created = lib->createDocument(QObject::tr("Untitled"), false);
         const QString id = Uuid::canonical(created.id);

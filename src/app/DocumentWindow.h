@@ -14,6 +14,9 @@
 // when that succeeded.
 
 #include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 
 #include <optional>
@@ -45,10 +48,13 @@ public:
     // "openDocumentInPopOutWindow") and the one-editor-per-document rule between the library's
     // main editor and the pop-out windows. Installed once by the main window.
     static void install(DocumentManager& library, QMainWindow& mainWindow);
-    // Opens `documentID` in a pop-out window, or brings forward the window that already edits
-    // it (the main window when it is the library's open document). The window, or none.
+    // Opens `documentID` in a pop-out window, or brings forward the pop-out window that already
+    // edits it. The main window's open document moves: the main window lets go of it first and
+    // the window opens afterwards (none is returned then).
     static DocumentWindow* open(DocumentManager& library, const QString& documentID, QMainWindow* mainWindow = nullptr);
     static QList<DocumentWindow*> openWindows();
+    // The main window's open document into a window of its own: the main window leaves it first.
+    static QCoro::Task<void> moveToPopOut(DocumentManager& library, QString documentID, QPointer<QMainWindow> mainWindow);
 
     const QString& documentID() const { return m_documentID; }
     // None for a document the library could not return.

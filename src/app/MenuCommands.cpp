@@ -183,6 +183,17 @@ void MenuCommands::buildFile(DocumentManager* library)
     });
     addItem(file, tr("New Pop-Out Document"), QStringLiteral("Ctrl+Alt+N"), [] { post(CommandNames::newPopOutDocument); });
     if (library) {
+        // The draft open in the main window, moved into a window of its own.
+        QAction* popOut = addItem(file, tr("Open in Pop-Out Window"), QString(), [library] {
+            if (const auto& current = library->currentDocument())
+                post(CommandNames::openDocumentInPopOutWindow,
+                     QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(current->id)},
+                                 {QStringLiteral("preferredTitle"), current->title}});
+        });
+        popOut->setObjectName(QStringLiteral("openInPopOutAction"));
+        const auto refreshPopOut = [library, popOut] { popOut->setEnabled(library->currentDocument().has_value()); };
+        connect(library, &DocumentManager::currentDocumentChanged, popOut, refreshPopOut);
+        refreshPopOut();
         // A document of the library by its title (until the library screen offers them). The
         // choice goes through the window's navigation, which lets go of the open draft first
         // (its editor hands over, then it is saved or the author is asked).

@@ -555,9 +555,15 @@ void AIAssistantViewModel::deleteSession(ChatSession* session)
         cancelStreaming();
     const QString id = session->id();
     const bool wasCurrent = m_currentSession && m_currentSession->id() == id;
-    m_context->remove(session);
-    if (!saveContext())
+    auto removal = m_context->removeNoting(session);
+    if (!saveContext()) {
+        // The chat stays as it was, in the store and in memory, so the current session never
+        // names a removed record; the author is told.
+        m_context->undoRemoval(removal);
+        setChatError(tr("The chat could not be deleted. Try again."));
+        loadSessions();
         return;
+    }
     if (wasCurrent) {
         setCurrentSession(nullptr);
         setStoredSessionID(std::nullopt);

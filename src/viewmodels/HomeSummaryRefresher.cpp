@@ -105,14 +105,12 @@ HomeSummaries HomeSummaryRefresher::compute(const std::vector<Source>& sources, 
         if (source.text) {
             summary = HomeDocumentSummary(*source.text);
         } else {
+            // Every format is counted from its file: a document not opened in this run (an
+            // imported DOCX, a Markdown file) has words too.
             std::optional<QString> text;
-            if (decodesOffTheGuiThread(source.format)) {
-                QFile file(source.path);
-                if (file.open(QIODevice::ReadOnly)) {
-                    if (auto decoded = documentcodec::readText(file.readAll(), source.format))
-                        text = decoded->string();
-                }
-            }
+            QFile file(source.path);
+            if (file.open(QIODevice::ReadOnly))
+                text = plainTextOffTheGuiThread(file.readAll(), source.format);
             if (text) {
                 summary = HomeDocumentSummary(*text);
             } else {

@@ -189,7 +189,8 @@ TEST_F(DocumentWindowTest, ASecondWindowNeverActsOnTheFirstOnesCommands)
 }
 
 // One editor per document: asking again brings the existing window forward, the main window
-// does not open a document a pop-out edits, and the main window's document is not popped out.
+// does not open a document a pop-out edits, and the main window's document moves into a window
+// of its own, the main window letting go of it first.
 TEST_F(DocumentWindowTest, OneEditorPerDocument)
 {
     DocumentWindow* window = popOut(QStringLiteral("Shared"));
@@ -207,7 +208,36 @@ TEST_F(DocumentWindowTest, OneEditorPerDocument)
     const WritingDocument main = library->createDocument(QStringLiteral("Main"), true);
     CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
                                  QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(main.id)}});
-    EXPECT_EQ(DocumentWindow::openWindows().size(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 2; }));
+    EXPECT_FALSE(library->currentDocument().has_value());
+    EXPECT_TRUE(DocumentPopOutWindowRegistry::shared().hasOpenSession(main.id));
+}
+
+// While a revision is being restored into the main window's draft, no pop-out request opens a
+// window or makes a document.
+TEST_F(DocumentWindowTest, NoPopOutOpensWhileARevisionIsRestored)
+{
+    const WritingDocument main = library->createDocument(QStringLiteral("Restored"), true);
+    const WritingDocument other = library->createDocument(QStringLiteral("Other"), false);
+    const auto recents = library->recentDocuments().size();
+    // The requests arrive the moment the restore begins.
+    bool asked = false;
+    QObject::connect(library.get(), &DocumentManager::isRestoringRevisionChanged, library.get(), [&] {
+        if (!library->isRestoringRevision() || asked)
+            return;
+        asked = true;
+        CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                     QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(other.id)}});
+        CommandCenter::shared().post(CommandNames::newPopOutDocument);
+        CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                     QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(main.id)}});
+    });
+    (void)test::awaitResult(library->restoreActiveRevision(Uuid::make(), main.id));
+    ASSERT_TRUE(asked);
+    QApplication::processEvents();
+    EXPECT_TRUE(DocumentWindow::openWindows().isEmpty());
+    EXPECT_EQ(library->recentDocuments().size(), recents);
+    EXPECT_TRUE(library->currentDocument().has_value());
 }
 
 // Closing with unsaved edits and autosave off asks; Cancel keeps the window, Don't Save closes

@@ -122,6 +122,8 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
     const std::vector<MenuEntry> expected{
         {"File > New Document", "Ctrl+N", false},
         {"File > New Pop-Out Document", "Ctrl+Alt+N", false},
+        // Waits for a draft open in the main window, not for an editor.
+        {"File > Open in Pop-Out Window", "", true},
         {"File > Open from Library…", "Ctrl+O", false},
         {"File > Open Document...", "Ctrl+Shift+O", false},
         {"File > Save", "Ctrl+S", true},
@@ -232,8 +234,8 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
                                  ActiveDocumentEditorScopeStore::makeDocumentWindowEditorScopeID()}) {
         scopes.activate(scope);
         for (const MenuEntry& e : menuEntries(bar)) {
-            if (e.path != QStringLiteral("Help > Check for Updates…") && !e.path.startsWith(QStringLiteral("File > Document >"))
-                && !libraryExports.contains(e.path))
+            if (e.path != QStringLiteral("Help > Check for Updates…") && e.path != QStringLiteral("File > Open in Pop-Out Window")
+                && !e.path.startsWith(QStringLiteral("File > Document >")) && !libraryExports.contains(e.path))
                 EXPECT_FALSE(e.needsEditor) << e.path.toStdString();
         }
         scopes.clear(scope);

@@ -200,6 +200,64 @@ TEST(StoreEngine, AppliesDeleteRules)
     EXPECT_EQ(all<TestPage>(context).size(), 3u);
 }
 
+// A removal whose save failed is taken back whole: the record, its cascade and the links its
+// nullify rule cleared are live again, in memory and through the next save; a record inserted
+// and removed before any save comes back as a pending insert.
+TEST(StoreEngine, AnUnsavedRemovalCanBeTakenBack)
+{
+    TemporaryDataFolder folder;
+    const QString path = folder.filePath("books.store");
+    {
+        auto store = openStore(path);
+        auto& context = store->mainContext();
+        auto* shelf = context.create<TestShelf>();
+        for (int i = 0; i < 2; ++i) {
+            auto* book = context.create<TestBook>();
+            book->order = i;
+            book->shelf = shelf;
+            book->addPage(1);
+            book->addPage(2);
+        }
+        ASSERT_TRUE(context.save());
+    }
+    auto store = openStore(path);
+    auto& context = store->mainContext();
+    auto books = all<TestBook>(context);
+    auto* shelf = all<TestShelf>(context).at(0);
+    ASSERT_TRUE(execOutside(path, "CREATE TRIGGER refuse BEFORE DELETE ON TestBook "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
+
+    auto bookRemoval = context.removeNoting(books[0]);
+    auto shelfRemoval = context.removeNoting(shelf);
+    EXPECT_EQ(all<TestBook>(context).size(), 1u); // the fetch has dropped it from its list
+    EXPECT_EQ(books[1]->shelf(), nullptr);
+    ASSERT_FALSE(context.save());
+    context.undoRemoval(shelfRemoval);
+    context.undoRemoval(bookRemoval);
+    EXPECT_FALSE(books[0]->isDeleted());
+    EXPECT_EQ(books[0]->pages().size(), 2u);
+    EXPECT_FALSE(books[0]->pages()[0]->isDeleted());
+    EXPECT_EQ(books[0]->shelf(), shelf);
+    EXPECT_EQ(books[1]->shelf(), shelf);
+    EXPECT_EQ(shelf->books().size(), 2u);
+    EXPECT_EQ(all<TestBook>(context), books); // back in its place
+    EXPECT_EQ(all<TestPage>(context).size(), 4u);
+
+    auto* fresh = context.create<TestBook>();
+    fresh->shelf = shelf;
+    auto freshRemoval = context.removeNoting(fresh);
+    context.undoRemoval(freshRemoval);
+    EXPECT_FALSE(fresh->isDeleted());
+    ASSERT_TRUE(execOutside(path, "DROP TRIGGER refuse"));
+    ASSERT_TRUE(context.save());
+
+    auto reopened = openStore(path);
+    auto& again = reopened->mainContext();
+    ASSERT_EQ(all<TestBook>(again).size(), 3u);
+    EXPECT_EQ(all<TestPage>(again).size(), 4u);
+    EXPECT_EQ(all<TestShelf>(again).at(0)->books().size(), 3u);
+}
+
 // Predicates filter, sort keys chain, ties keep insertion order; count agrees; unsaved inserts
 // are included and deleted records are not.
 TEST(StoreEngine, FetchesWithPredicateAndStableSort)

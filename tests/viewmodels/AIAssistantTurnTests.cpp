@@ -194,6 +194,40 @@ TEST_F(AssistantTest, DeletingTheChatThatStreamsStopsItsTurnFirst)
     EXPECT_FALSE(context->hasChanges());
 }
 
+// A deletion the store refuses (a full disk) takes nothing away: the chat and its messages stay
+// current and live, the author is told, and the next save does not delete them after all.
+TEST_F(AssistantTest, DeletingAChatWhoseSaveFailsKeepsItCurrent)
+{
+    server.route(chatPath, streamedReply({QStringLiteral("Kept.")}));
+    auto& a = assistant();
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Hello"))));
+    ASSERT_TRUE(waitIdle());
+    ChatSession* chat = a.currentSession();
+    ASSERT_TRUE(chat);
+    ASSERT_EQ(chat->messageCount(), 2);
+    ASSERT_TRUE(execOnStoreFile(storePath, "CREATE TRIGGER refuse BEFORE DELETE ON ChatSession "
+                                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
+
+    a.deleteSession(chat);
+    EXPECT_EQ(a.currentSession(), chat);
+    EXPECT_FALSE(chat->isDeleted());
+    EXPECT_EQ(chat->messageCount(), 2);
+    EXPECT_TRUE(a.errorMessage().has_value());
+    EXPECT_EQ(fetchAll<ChatSession>(*context).size(), 1u);
+    EXPECT_EQ(fetchAll<ChatMessage>(*context).size(), 2u);
+
+    // Once the store takes writes again, the chat is still in the file after the next save.
+    ASSERT_TRUE(execOnStoreFile(storePath, "DROP TRIGGER refuse"));
+    chat->title = QStringLiteral("Renamed");
+    ASSERT_TRUE(context->save());
+    auto reader = openModelStore(storePath);
+    ASSERT_TRUE(reader);
+    const auto chats = fetchAll<ChatSession>(reader->mainContext());
+    ASSERT_EQ(chats.size(), 1u);
+    EXPECT_EQ(chats[0]->title(), QStringLiteral("Renamed"));
+    EXPECT_EQ(fetchAll<ChatMessage>(reader->mainContext()).size(), 2u);
+}
+
 TEST_F(AssistantTest, ALongChatSendsOnlyTheNewestHistoryWithinTheBudgetAndSaysSo)
 {
     auto& a = assistant();

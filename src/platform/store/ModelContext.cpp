@@ -251,6 +251,14 @@ void ModelContext::remove(Record* record)
         if (const RecordType* target = type.fields()[std::size_t(index)].target)
             ensureLoaded(*target);
     }
+    if (m_removalNote) {
+        RemovalNote::Removed removed{record, record->m_flags, {}};
+        for (int index : type.toOneFields()) {
+            auto* link = static_cast<ToOneBase*>(record->m_fields[std::size_t(index)]);
+            removed.links.emplace_back(link, link->m_target, link->m_unresolvedKey);
+        }
+        m_removalNote->removed.push_back(std::move(removed));
+    }
     record->m_flags |= Record::Deleted;
 
     for (int index : type.toManyFields()) {
@@ -258,10 +266,14 @@ void ModelContext::remove(Record* record)
         auto* list = static_cast<ToManyBase*>(record->m_fields[std::size_t(index)]);
         const std::vector<Record*> children = list->m_items;
         for (Record* child : children) {
-            if (info.rule == DeleteRule::Cascade)
+            if (info.rule == DeleteRule::Cascade) {
                 remove(child);
-            else
-                static_cast<ToOneBase*>(child->m_fields[std::size_t(info.inverseIndex)])->setRecord(nullptr);
+            } else {
+                auto* link = static_cast<ToOneBase*>(child->m_fields[std::size_t(info.inverseIndex)]);
+                if (m_removalNote)
+                    m_removalNote->cleared.push_back({link, record});
+                link->setRecord(nullptr);
+            }
         }
         list->m_items.clear();
     }
@@ -278,6 +290,59 @@ void ModelContext::remove(Record* record)
         record->m_flags |= Record::PendingDelete;
         m_pendingDeletes.push_back(record);
     }
+    scheduleAutosave();
+}
+
+ModelContext::RemovalNote ModelContext::removeNoting(Record* record)
+{
+    RemovalNote note;
+    RemovalNote* outer = std::exchange(m_removalNote, &note);
+    remove(record);
+    m_removalNote = outer;
+    return note;
+}
+
+void ModelContext::undoRemoval(const RemovalNote& note)
+{
+    // The records first, in the order they went, so each is live again before links reach it.
+    for (const RemovalNote::Removed& removed : note.removed) {
+        Record* r = removed.record;
+        // Saved meanwhile, or taken back already: the note no longer describes the record.
+        if (!r->isDeleted() || !(r->m_flags & Record::PendingDelete || removed.flags & Record::PendingInsert))
+            continue;
+        if (!(removed.flags & Record::PendingDelete))
+            m_pendingDeletes.erase(std::remove(m_pendingDeletes.begin(), m_pendingDeletes.end(), r), m_pendingDeletes.end());
+        r->m_flags = removed.flags;
+        if ((r->m_flags & Record::PendingInsert)
+            && std::find(m_pendingInserts.begin(), m_pendingInserts.end(), r) == m_pendingInserts.end())
+            m_pendingInserts.push_back(r);
+        if ((r->m_flags & Record::PendingUpdate)
+            && std::find(m_pendingUpdates.begin(), m_pendingUpdates.end(), r) == m_pendingUpdates.end())
+            m_pendingUpdates.push_back(r);
+        if (TypeState* s = state(r->recordType())) {
+            const auto it = std::find(s->all.begin(), s->all.end(), r);
+            if (it != s->all.end()) {
+                if (s->deleted > 0)
+                    --s->deleted;
+            } else {
+                // Keys grow with every insert, so the list stays in key order.
+                const auto at = std::lower_bound(s->all.begin(), s->all.end(), r,
+                                                 [](const Record* a, const Record* b) { return a->m_key < b->m_key; });
+                s->all.insert(at, r);
+            }
+        }
+    }
+    for (const RemovalNote::Removed& removed : note.removed) {
+        if (removed.record->isDeleted())
+            continue;
+        for (const auto& [link, target, unresolvedKey] : removed.links) {
+            link->link(target, false);
+            link->m_unresolvedKey = unresolvedKey;
+        }
+    }
+    for (const RemovalNote::Cleared& cleared : note.cleared)
+        if (!cleared.target->isDeleted() && !cleared.link->owner()->isDeleted())
+            cleared.link->setRecord(cleared.target);
     scheduleAutosave();
 }
 

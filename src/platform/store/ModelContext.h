@@ -8,7 +8,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <tuple>
 #include <unordered_map>
 
 namespace mirefell::store {
@@ -107,6 +109,28 @@ public:
     // stays valid (isDeleted() is true) until the context goes.
     void remove(Record* record);
 
+    // What one remove() did: the records it deleted (the record and its cascade) with their
+    // flags and links, and the links of other records it cleared.
+    struct RemovalNote {
+        struct Removed {
+            Record* record;
+            std::uint8_t flags;
+            std::vector<std::tuple<ToOneBase*, Record*, qint64>> links; // field, target, unresolved key
+        };
+        struct Cleared {
+            ToOneBase* link;
+            Record* target;
+        };
+        std::vector<Removed> removed;
+        std::vector<Cleared> cleared;
+    };
+    // remove(), noting what it does so that undoRemoval() can take it back while the deletion
+    // is not saved yet (a save that failed after it).
+    RemovalNote removeNoting(Record* record);
+    // Puts back every record and link of the note as it was before the removal. Nothing once the
+    // deletion has been saved.
+    void undoRemoval(const RemovalNote& note);
+
     // The records of type T that match `predicate`, sorted stably by `sort` (ties keep the order
     // in which records were stored or inserted). Unsaved inserts count; deleted records do not.
     template <class T>
@@ -191,6 +215,7 @@ private:
     std::vector<Record*> m_pendingDeletes;
     QTimer m_autosave;
     int m_autosaveInterval = 1000;
+    RemovalNote* m_removalNote = nullptr;
 };
 
 } // namespace mirefell::store

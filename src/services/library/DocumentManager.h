@@ -145,6 +145,14 @@ public:
     // Starts the background read of both lists (nothing when they are in or being read).
     void startLoadingCatalog() { m_catalog.loadInBackground(); }
     SaveStatus saveStatus() const { return m_saveStatus; }
+    // The first save of an imported document has just written it: the status reads "Imported"
+    // until endImportedStatus(), unless a later save or edit has replaced it by then.
+    void showImportedStatus() { setSaveStatus(SaveStatus::imported); }
+    void endImportedStatus()
+    {
+        if (m_saveStatus == SaveStatus::imported)
+            setSaveStatus(SaveStatus::idle);
+    }
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     bool isRestoringRevision() const { return m_isRestoringRevision; }
     const DocumentSyncState& documentSyncState() const { return m_documentSyncState; }
@@ -222,6 +230,10 @@ public:
     QCoro::Task<bool> openWorkspaceDocument(QString documentId, std::optional<QString> preferredTitle);
     QCoro::Task<bool> prepareForDocumentTransition();
     void closeDocument();
+    // Lets go of the open document without saving, for a caller that has just settled it with
+    // prepareForDocumentTransition() (a document moving to a window of its own). False while a
+    // revision is restored.
+    bool releaseCurrentDocument();
     // One editor per document: a document a pop-out window edits is not opened here; the hook
     // brings that window forward and answers true, and the open is dropped.
     void setEditedInOtherWindow(std::function<bool(const QUuid&)> focusOther) { m_editedInOtherWindow = std::move(focusOther); }

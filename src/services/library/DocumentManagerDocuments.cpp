@@ -218,6 +218,20 @@ void DocumentManager::closeDocument()
     closeWithSave(std::make_shared<CancelFlag>());
 }
 
+bool DocumentManager::releaseCurrentDocument()
+{
+    if (m_isRestoringRevision)
+        return false;
+    cancelPendingSave();
+    if (m_currentDocument) {
+        flushTrackedRefresh();
+        setCurrentDocument(std::nullopt);
+    }
+    setHasUnsavedChanges(false);
+    setSaveStatus(SaveStatus::idle);
+    return true;
+}
+
 QCoro::Task<void> DocumentManager::closeWithSave(CancelToken token)
 {
     const bool mayClose = co_await m_scope(confirmCloseIfNeeded());

@@ -2,10 +2,13 @@
 
 #include "models/writing/DocumentCodec.h"
 #include "platform/FileCoordinator.h"
+#include "platform/docx/ZipPackage.h"
 #include "services/library/LibraryFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -14,6 +17,110 @@ namespace mirefell {
 bool decodesOffTheGuiThread(DocumentFormat format)
 {
     return format == DocumentFormat::rtf || format == DocumentFormat::plainText || format == DocumentFormat::doc;
+}
+
+namespace {
+
+// The text runs of a DOCX main part: paragraphs end in a line break, tabs and breaks count as
+// white space, deleted runs are left out.
+std::optional<QString> docxPlainText(const QByteArray& bytes)
+{
+    const auto zip = ZipReader::open(bytes);
+    if (!zip)
+        return std::nullopt;
+    const auto entry = zip->entry(QStringLiteral("word/document.xml"));
+    // A package of any size holds little text per byte of XML; a main part past this is no
+    // document this application wrote or imported.
+    constexpr qint64 limit = 256LL * 1024 * 1024;
+    if (!entry || entry->declaredBytes < 0 || entry->declaredBytes > limit)
+        return std::nullopt;
+    QByteArray xml;
+    xml.reserve(qsizetype(entry->declaredBytes));
+    const auto read = zip->extract(*entry, 1 << 16, [&xml](const char* data, qint64 size) {
+        xml.append(data, qsizetype(size));
+        return xml.size() <= limit;
+    });
+    if (read != ZipReader::ExtractResult::completed)
+        return std::nullopt;
+    QString text;
+    QXmlStreamReader reader(xml);
+    int deleted = 0;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        const QStringView name = reader.name();
+        if (token == QXmlStreamReader::StartElement) {
+            if (name == u"del")
+                ++deleted;
+            else if (deleted == 0 && name == u"t")
+                text += reader.readElementText();
+            else if (deleted == 0 && (name == u"tab" || name == u"br" || name == u"cr"))
+                text += name == u"tab" ? u'\t' : u'\n';
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (name == u"del" && deleted > 0)
+                --deleted;
+            else if (name == u"p")
+                text += u'\n';
+        }
+    }
+    if (reader.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// Markup left out, character references resolved: what a reader sees of HTML or Markdown, near
+// enough to count its words.
+QString textBetweenTags(QString source)
+{
+    // What is never shown: the head, styles and scripts.
+    static const QRegularExpression hidden(QStringLiteral("<(head|style|script)\\b.*</\\1\\s*>"),
+                                           QRegularExpression::CaseInsensitiveOption
+                                               | QRegularExpression::DotMatchesEverythingOption
+                                               | QRegularExpression::InvertedGreedinessOption);
+    source.remove(hidden);
+    QString text;
+    text.reserve(source.size());
+    bool inTag = false;
+    for (const QChar c : source) {
+        if (inTag) {
+            if (c == u'>') {
+                inTag = false;
+                text += u' ';
+            }
+        } else if (c == u'<') {
+            inTag = true;
+        } else {
+            text += c;
+        }
+    }
+    static const std::pair<const char*, const char*> entities[] = {
+        {"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [entity, character] : entities)
+        text.replace(QLatin1String(entity), QLatin1String(character));
+    return text;
+}
+
+} // namespace
+
+std::optional<QString> plainTextOffTheGuiThread(const QByteArray& bytes, DocumentFormat format)
+{
+    switch (format) {
+    case DocumentFormat::docx: return docxPlainText(bytes);
+    case DocumentFormat::html: return textBetweenTags(QString::fromUtf8(bytes));
+    case DocumentFormat::markdown: {
+        // Emphasis and heading marks stand apart from the words only where a space follows them.
+        QString text = textBetweenTags(QString::fromUtf8(bytes));
+        static const QRegularExpression marks(QStringLiteral("(^|\\s)[#>*+\\-]+(?=\\s)"),
+                                              QRegularExpression::MultilineOption);
+        return text.replace(marks, QStringLiteral("\\1"));
+    }
+    case DocumentFormat::rtf:
+    case DocumentFormat::doc:
+    case DocumentFormat::plainText:
+        if (auto decoded = documentcodec::readText(bytes, format))
+            return decoded->string();
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 DocumentFormat documentFormatOfFile(const QString& path)

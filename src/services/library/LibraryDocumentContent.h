@@ -32,6 +32,11 @@ using PrefetchedDocumentFiles = QHash<QString, PrefetchedDocumentFile>;
 
 // Whether the format's reader uses no GUI objects, so its decoding may run on any thread.
 bool decodesOffTheGuiThread(DocumentFormat format);
+// The words of a stored file as plain text, read without any GUI object, so on any thread: the
+// formats' own readers where they allow it, the text runs of a DOCX package, the text of HTML
+// and Markdown between their tags. None when the bytes cannot be read as the format. Enough to
+// count and preview a document, not to edit it.
+std::optional<QString> plainTextOffTheGuiThread(const QByteArray& bytes, DocumentFormat format);
 // The format a file's extension names.
 DocumentFormat documentFormatOfFile(const QString& path);
 

@@ -504,7 +504,21 @@ QCoro::Task<ExtractionResult> EntityExtractionService::extractEntities(Extractio
     const QString model = m_settings.currentModel().value_or(QString()).trimmed();
     if (model.isEmpty())
         throw AIServiceError(AIServiceError::Kind::noModelSelected);
-    const auto info = cachedModel(provider, model);
+    auto info = cachedModel(provider, model);
+    if (!info || !info->contextLength) {
+        // Not in the cache (or without a window there): the provider's own model list says
+        // (and fills the cache). A list that cannot be read leaves the conservative default.
+        std::optional<std::vector<AIModelInfo>> listed;
+        try {
+            auto listing = client->availableModels();
+            listed = co_await std::move(listing);
+        } catch (...) {
+        }
+        if (listed)
+            for (const AIModelInfo& candidate : *listed)
+                if (candidate.id == model && candidate.contextLength)
+                    info = candidate;
+    }
     const qint64 budget = responseBudget(m_settings.maxTokens(), info ? info->maxOutputTokens : std::nullopt);
     // A rough four characters a token: a passage that cannot fit the model's window with room
     // for the reply is refused here rather than cut off by the provider.

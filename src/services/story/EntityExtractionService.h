@@ -105,8 +105,9 @@ struct ExtractionResult {
 
 class EntityExtractionService {
 public:
-    // Assumed when the model's own window is not known.
-    static constexpr qint64 defaultContextTokens = 128000;
+    // Assumed when neither the model cache nor the provider's model list gives the model's
+    // window: small enough for the local models that say nothing about theirs.
+    static constexpr qint64 defaultContextTokens = 8192;
 
     explicit EntityExtractionService(AISettings& settings, ai::AIServiceManager* manager = nullptr);
 

@@ -824,6 +824,7 @@ bool DocumentEditorView::updateDocumentContent(const AttributedString& text)
         m_inputs.onMarkDocumentModified();
     if (m_showingEditorPanel)
         m_panel->setDocumentText(m_lastPublished);
+    scheduleAutoChecks();
     return true;
 }
 
@@ -901,6 +902,15 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
         m_continuitySheet = nullptr;
     }
     m_mirefellMenu->setCheckingContinuity(false);
+    // The automatic checks start over on the new document: a pending run is dropped and the
+    // word-count baseline and the kept issues belong to the previous one.
+    ++m_autoCheckGeneration;
+    if (m_autoCheckTimer)
+        m_autoCheckTimer->stop();
+    m_lastWordCount = 0;
+    m_continuityIssues.clear();
+    if (m_issuesSheet)
+        m_issuesSheet->close();
     // The pages, the running header and the PDF follow the new document's own setup.
     restorePageConfiguration();
     if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))

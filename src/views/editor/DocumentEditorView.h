@@ -22,6 +22,7 @@
 #include "platform/text/AttributedString.h"
 #include "services/audio/TextToSpeechService.h"
 #include "services/editor/DocumentFindNavigator.h"
+#include "views/editor/ContinuityIssuesSheet.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/VersionHistoryOperations.h"
 
@@ -205,6 +206,17 @@ public:
     void startContinuityCheck();
     bool isCheckingContinuity() const;
     ContinuityCheckerView* continuitySheet() const;
+    // The automatic checks once the author has paused typing (when the AI settings switch them
+    // on): the entity extraction adds the profiles it finds, the continuity check keeps the
+    // issues it finds and opens the issues sheet by itself when one of them is an error.
+    static constexpr int autoCheckPauseMilliseconds = 5000;
+    void scheduleAutoChecks();
+    void setAutoCheckPause(int milliseconds);
+    const std::vector<ContinuityIssuesSheet::Issue>& continuityIssues() const { return m_continuityIssues; }
+    bool isAutoCheckPending() const;
+    // The issues sheet of the last automatic check, while it is shown.
+    ContinuityIssuesSheet* continuityIssuesSheet() const { return m_issuesSheet; }
+    void showContinuityIssues();
     void showRefinement(int refinementType);
     void showSubmissionFormatInfo();
     // Applies the submission layout; false (nothing changed, nothing reported) when the
@@ -316,6 +328,18 @@ private:
     VersionHistoryView* m_history = nullptr;
     QPointer<QWidget> m_outlineSheet;
     QPointer<ContinuityCheckerView> m_continuitySheet;
+    // The automatic checks after a typing pause.
+    QCoro::Task<void> runAutoChecks(quint64 generation);
+    QCoro::Task<void> runAutoEntityExtraction(store::ModelContext* context, QString text);
+    QCoro::Task<void> runAutoContinuityCheck(store::ModelContext* context, QString text);
+    QTimer* m_autoCheckTimer = nullptr;
+    int m_autoCheckPause = autoCheckPauseMilliseconds;
+    quint64 m_autoCheckGeneration = 0;
+    qint64 m_lastWordCount = 0;
+    bool m_isExtractingEntities = false;
+    bool m_isCheckingContinuity = false;
+    std::vector<ContinuityIssuesSheet::Issue> m_continuityIssues;
+    QPointer<ContinuityIssuesSheet> m_issuesSheet;
     FocusModeVeil* m_focusVeil = nullptr;
 
     bool m_paginated = true;

@@ -134,9 +134,6 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
     const auto attachEditor = [this] {
         RichTextEditor* editor = m_screen->editor();
         connect(editor, &RichTextEditor::textEdited, this, [this] {
-            // Typing after an import's first save is a later status than "Imported".
-            if (m_statusOverride == SaveStatus::imported)
-                m_statusOverride.reset();
             if (!m_statusOverride)
                 m_saveStatus->setStatus(SaveStatus::unsaved);
         });
@@ -243,7 +240,10 @@ QCoro::Task<void> LibraryDocumentEditor::saveImportedDocument(QUuid id)
         refreshStatus();
         co_return;
     }
-    m_statusOverride = SaveStatus::imported;
+    // The library's status, so every place that shows it (this header, the main window's header
+    // bar and footer) reads "Imported".
+    m_statusOverride.reset();
+    m_library.showImportedStatus();
     refreshStatus();
     QTimer timer;
     timer.setSingleShot(true);
@@ -252,10 +252,7 @@ QCoro::Task<void> LibraryDocumentEditor::saveImportedDocument(QUuid id)
     if (!self)
         co_return;
     // Only a status that still reads "Imported" goes back; a later one stays.
-    if (m_statusOverride == SaveStatus::imported) {
-        m_statusOverride.reset();
-        refreshStatus();
-    }
+    m_library.endImportedStatus();
 }
 
 void LibraryDocumentEditor::showFind(FindMode mode)

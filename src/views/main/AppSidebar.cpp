@@ -395,15 +395,15 @@ void AppSidebar::showContextMenu(const QPoint& position)
             return;
         addDocumentContextMenu(menu, *m_actions, *document);
     } else if (series && !value.isValid()) {
-        // The series workspace and pop-out windows come later; the rest acts here.
-        QAction* newBookAction = menu.addAction(SymbolIcon::icon(u"plus"), tr("New Book"));
-        newBookAction->setEnabled(m_canCreateDocuments);
-        connect(newBookAction, &QAction::triggered, this, [this, series] { emit newBook(series); });
-        connect(menu.addAction(SymbolIcon::icon(u"pencil"), tr("Edit Details")), &QAction::triggered, this,
-                [this, series] { emit editSeries(series); });
-        menu.addSeparator();
-        connect(menu.addAction(SymbolIcon::icon(u"trash"), tr("Delete")), &QAction::triggered, this,
-                [this, series] { emit deleteSeries(series); });
+        // The series menu: every entry acts on the row's series, not on the list's selection.
+        const auto with = [this, series](void (AppSidebar::*signal)(WritingSeries*)) {
+            return std::function<void()>([this, series, signal] {
+                if (!series->isDeleted())
+                    emit(this->*signal)(series);
+            });
+        };
+        addSeriesContextMenu(menu, {}, with(&AppSidebar::newPopOutDocumentInSeries), with(&AppSidebar::editSeries),
+                             with(&AppSidebar::duplicateSeries), with(&AppSidebar::deleteSeries));
     } else {
         return;
     }

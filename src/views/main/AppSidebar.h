@@ -61,6 +61,8 @@ signals:
     void openLibraryItem(const QString& documentId, const QString& title);
     void createSeries();
     void editSeries(mirefell::WritingSeries* series);
+    void newPopOutDocumentInSeries(mirefell::WritingSeries* series);
+    void duplicateSeries(mirefell::WritingSeries* series);
     void deleteSeries(mirefell::WritingSeries* series);
     void openCommandPalette();
 

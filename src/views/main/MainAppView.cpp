@@ -1,4 +1,6 @@
 #include "views/main/MainAppView.h"
+#include "services/story/RelationshipMigrationService.h"
+#include "services/story/SeriesDuplicationService.h"
 
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
@@ -794,6 +796,16 @@ void MainAppView::confirmSeriesDeletion()
     emit stateChanged();
 }
 
+void MainAppView::duplicateSeries(WritingSeries* series)
+{
+    if (!series || series->isDeleted() || !m_context)
+        return;
+    story::SeriesDuplicationService service(*m_context);
+    // The service writes the copy in one save or leaves nothing behind; the author learns why.
+    if (auto copied = service.duplicate(*series); !copied)
+        m_library.showErrorMessage(story::duplicationFailureMessage(series->title(), copied.error()));
+}
+
 void MainAppView::handleSeriesAttachment(const QString& seriesID, const QString& documentID)
 {
     if (!m_context)
@@ -1056,6 +1068,10 @@ void MainAppView::setFocusMode(bool on)
 
 void MainAppView::handleObservedContentAppear()
 {
+    // Relationships kept inside profiles by older versions become records, once; a failure is
+    // logged and the next appearance tries again.
+    if (m_context)
+        story::RelationshipMigrationService::migrateIfNeeded(*m_context, m_settings);
     if (m_context && !m_library.isCatalogLoaded()) {
         // The catalog still loading would leave its drafts out: the backfill runs once it is in.
         if (!std::exchange(m_backfillAwaitsCatalog, true))

@@ -150,6 +150,8 @@ public:
     static std::optional<TextRange> resolveInsightsSourceRange(const SourceReference& source, const QString& text);
     // Series sheets.
     void confirmSeriesDeletion();
+    // A copy of the series with its whole bible; a failure is shown in the library's alert.
+    void duplicateSeries(WritingSeries* series);
 
     // ---- series citations and paragraph opening ---------------------------------------------
     // The books of a series: the parsed document ids of the book records whose series is it.

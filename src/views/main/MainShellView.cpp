@@ -80,6 +80,11 @@ MainShellView::MainShellView(MainAppView& state, Settings& settings, CommandCent
     connect(m_sidebar, &AppSidebar::createSeries, &state, [&state] { state.setShowingCreateSeriesSheet(true); });
     connect(m_sidebar, &AppSidebar::editSeries, &state, &MainAppView::setEditingSeries);
     connect(m_sidebar, &AppSidebar::deleteSeries, &state, &MainAppView::setPendingSeriesDeletion);
+    connect(m_sidebar, &AppSidebar::duplicateSeries, &state, &MainAppView::duplicateSeries);
+    connect(m_sidebar, &AppSidebar::newPopOutDocumentInSeries, this, [&commands](WritingSeries* series) {
+        commands.post(QString(CommandNames::newPopOutDocumentInSeries), QVariant(),
+                      QVariantMap{{QStringLiteral("seriesID"), series->id()}});
+    });
     connect(m_sidebar, &AppSidebar::openCommandPalette, this,
             [&commands] { commands.post(QString(CommandNames::openCommandPalette)); });
 

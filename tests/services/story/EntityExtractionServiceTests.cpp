@@ -264,4 +264,27 @@ TEST_F(EntityExtractionTest, AsksWithinTheAuthorsBudgetAndTheModelsLimits)
     EXPECT_EQ(server.requests().size(), sent);
 }
 
+// With nothing cached the provider's own model list is asked first; when it gives no window
+// either, a passage is measured against a small window rather than a large one the model may
+// not have: a long passage is refused before anything is sent.
+TEST_F(EntityExtractionTest, WithoutKnownLimitsTheProviderIsAskedAndASmallWindowAssumed)
+{
+    replyWith("{}");
+    server.route("/v1/models", ScriptedResponse::json(R"({"object":"list","data":[{"id":"story-model","object":"model"}]})"));
+    settings->maxTokens = 1000;
+    auto longPassage = request();
+    longPassage.content = QString(40000, QLatin1Char('w')); // about 10,000 tokens
+    EXPECT_EQ(extract(longPassage).error(), "Context length exceeded. Try with a shorter message.");
+    ASSERT_FALSE(server.requests().isEmpty());
+    EXPECT_TRUE(server.requests().last().path.endsWith("/models"));
+    for (const auto& sent : server.requests())
+        EXPECT_FALSE(sent.path.endsWith("/chat/completions"));
+
+    // A window the cache knows decides instead.
+    cache->cacheModels({AIModelInfo{"story-model", "Story", AIProviderType::openAICompatibleLocal, 32768, 1000}},
+                       AIProviderType::openAICompatibleLocal);
+    EXPECT_FALSE(extract(longPassage).failure);
+    EXPECT_TRUE(server.requests().last().path.endsWith("/chat/completions"));
+}
+
 } // namespace

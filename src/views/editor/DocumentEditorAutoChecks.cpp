@@ -1,0 +1,181 @@
+// The editor screen's automatic story-bible checks after a typing pause: the entity extraction
+// and the continuity check, each switched on in the AI settings, and the issues sheet that the
+// continuity check opens by itself when it finds an error.
+
+#include "views/editor/DocumentEditorView.h"
+
+#include "models/ai/AISettings.h"
+#include "models/story/EntityProfile.h"
+#include "platform/Logging.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContext.h"
+#include "services/ai/AIServiceTypes.h"
+#include "services/library/DocumentManager.h"
+#include "services/story/ContinuityCheckerService.h"
+#include "services/story/EntityExtractionService.h"
+#include "views/editor/RichTextEditor.h"
+
+#include <QPointer>
+
+MIREFELL_LOG(lcEditorAutoChecks, "EditorAutoChecks")
+
+namespace mirefell {
+
+namespace {
+
+// Non-empty pieces of the text between white space and line breaks.
+qint64 countWords(const QString& text)
+{
+    qint64 words = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool space = c.isSpace();
+        if (!space && !inWord)
+            ++words;
+        inWord = !space;
+    }
+    return words;
+}
+
+} // namespace
+
+void DocumentEditorView::setAutoCheckPause(int milliseconds)
+{
+    m_autoCheckPause = milliseconds;
+    if (m_autoCheckTimer)
+        m_autoCheckTimer->setInterval(milliseconds);
+}
+
+bool DocumentEditorView::isAutoCheckPending() const
+{
+    return m_autoCheckTimer && m_autoCheckTimer->isActive();
+}
+
+void DocumentEditorView::scheduleAutoChecks()
+{
+    if (!m_autoCheckTimer) {
+        m_autoCheckTimer = new QTimer(this);
+        m_autoCheckTimer->setSingleShot(true);
+        m_autoCheckTimer->setInterval(m_autoCheckPause);
+        connect(m_autoCheckTimer, &QTimer::timeout, this, [this] { runAutoChecks(m_autoCheckGeneration); });
+    }
+    // Every change starts the pause again: only the change after which the author stays idle runs.
+    ++m_autoCheckGeneration;
+    m_autoCheckTimer->start();
+}
+
+QCoro::Task<void> DocumentEditorView::runAutoChecks(quint64 generation)
+{
+    if (generation != m_autoCheckGeneration || !hasDocument())
+        co_return;
+    store::ModelContext* context =
+        m_inputs.storyContext ? m_inputs.storyContext() : DocumentManager::shared().modelContext();
+    if (!context)
+        co_return;
+    const auto settings = AISettings::stored(*context);
+    if (!settings || !*settings)
+        co_return;
+    const bool extract = (*settings)->autoExtractEntities();
+    const bool check = (*settings)->autoContinuityCheck();
+    const qint64 threshold = (*settings)->autoExtractMinWords();
+    const QString text = m_inputs.documentContent ? m_inputs.documentContent().string() : m_editor->plainText();
+    const qint64 words = countWords(text);
+    if (std::abs(words - m_lastWordCount) < threshold)
+        co_return;
+    m_lastWordCount = words;
+    QPointer<DocumentEditorView> self(this);
+    // The extraction first, so the check sees the profiles it has just added.
+    if (extract && !m_isExtractingEntities)
+        co_await runAutoEntityExtraction(context, text);
+    if (!self)
+        co_return;
+    if (check && !m_isCheckingContinuity)
+        co_await runAutoContinuityCheck(context, text);
+}
+
+QCoro::Task<void> DocumentEditorView::runAutoEntityExtraction(store::ModelContext* context, QString text)
+{
+    QPointer<DocumentEditorView> self(this);
+    QPointer<store::ModelContext> store(context);
+    m_isExtractingEntities = true;
+    const auto settings = AISettings::stored(*context);
+    auto profiles = context->fetch<EntityProfile>();
+    if (!settings || !*settings || !profiles) {
+        m_isExtractingEntities = false;
+        co_return;
+    }
+    story::ExtractionRequest request;
+    request.content = text;
+    request.fileId = m_inputs.documentID;
+    request.fileName = m_inputs.documentTitle;
+    request.existingEntities = *profiles;
+    story::EntityExtractionService service(**settings, m_inputs.aiServices);
+    std::optional<story::ExtractionResult> result;
+    try {
+        auto extraction = service.extractEntities(std::move(request));
+        result = co_await std::move(extraction);
+    } catch (...) {
+        qCInfo(lcEditorAutoChecks).noquote() << "event autoExtraction outcome=failed reason="
+                                             << ai::describeFailure(std::current_exception());
+    }
+    if (self)
+        m_isExtractingEntities = false;
+    if (!result || !store)
+        co_return;
+    for (auto& created : result->newEntities)
+        store->insert(std::move(created));
+    if (auto saved = store->save(); !saved)
+        qCWarning(lcEditorAutoChecks).noquote() << "saving the extracted profiles failed:" << saved.error().description();
+}
+
+QCoro::Task<void> DocumentEditorView::runAutoContinuityCheck(store::ModelContext* context, QString text)
+{
+    QPointer<DocumentEditorView> self(this);
+    const QString documentID = m_inputs.documentID;
+    m_isCheckingContinuity = true;
+    const auto settings = AISettings::stored(*context);
+    const auto profiles = context->fetch<EntityProfile>();
+    if (!settings || !*settings || !profiles) {
+        m_isCheckingContinuity = false;
+        co_return;
+    }
+    auto checker = std::make_shared<story::ContinuityCheckerService>(**settings, m_inputs.aiServices);
+    checker->loadProfiles(*profiles);
+    std::optional<story::ContinuityCheckReport> report;
+    try {
+        auto checking = checker->checkContent(text, documentID, m_inputs.documentTitle, std::nullopt);
+        report = co_await std::move(checking);
+    } catch (...) {
+        qCInfo(lcEditorAutoChecks).noquote() << "event autoContinuity outcome=failed reason="
+                                             << ai::describeFailure(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_isCheckingContinuity = false;
+    // A run about a document this screen no longer shows keeps nothing.
+    if (!report || report->issues.empty() || documentID != m_inputs.documentID)
+        co_return;
+    m_continuityIssues.clear();
+    bool hasError = false;
+    for (const auto& issue : report->issues) {
+        m_continuityIssues.push_back(ContinuityIssuesSheet::Issue::from(*issue));
+        hasError = hasError || issue->severity() == IssueSeverity::error;
+    }
+    if (hasError)
+        showContinuityIssues();
+}
+
+void DocumentEditorView::showContinuityIssues()
+{
+    // One sheet, always on the issues of the latest check.
+    if (m_issuesSheet)
+        m_issuesSheet->deleteLater();
+    auto* sheet = new ContinuityIssuesSheet(m_continuityIssues, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // The large presentation: most of the screen's height.
+    sheet->resize(std::max(sheet->width(), 560), std::max(sheet->height(), std::max(480, int(height() * 0.8))));
+    m_issuesSheet = sheet;
+    sheet->open();
+}
+
+} // namespace mirefell

@@ -1,0 +1,389 @@
+// What the main window does for the author beyond its layout, through the window the application
+// builds: the imported draft's save status in the header, popping the open draft out, the
+// sidebar's series menu, the automatic continuity check after a typing pause and the
+// relationship conversion at start-up.
+
+#include "app/ApplicationWindow.h"
+#include "app/ApplicationEntry.h"
+#include "app/DocumentWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "models/ai/AISettings.h"
+#include "models/story/EntityProfile.h"
+#include "models/story/EntityRelationship.h"
+#include "models/story/EntityRelationshipData.h"
+#include "models/story/CharacterSections.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Settings.h"
+#include "theme/Appearance.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/ai/AIServiceManager.h"
+#include "services/story/RelationshipMigrationService.h"
+#include "services/windows/DocumentWindowSession.h"
+#include "support/DocXPackages.h"
+#include "support/LibraryTestSupport.h"
+#include "support/LocalHttpServer.h"
+#include "support/StoreFile.h"
+#include "viewmodels/FileImportEntry.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/ContinuityIssuesSheet.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/editor/SaveStatusView.h"
+#include "views/home/HomeView.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/main/AppSidebar.h"
+#include "views/main/HeaderBar.h"
+#include "views/main/MainAppView.h"
+#include "views/main/MainShellView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QScreen>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+using Kind = NavigationDestination::Kind;
+
+namespace {
+
+class MainWindowActionsTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
+        OnboardingManager::shared().completeOnboarding();
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        storePath = root.filePath(QStringLiteral("store.sqlite"));
+        container = test::openModelStore(storePath);
+        ASSERT_TRUE(container);
+        // As the application starts: the library deletes and links through the store.
+        library->configure(&context());
+    }
+    void start()
+    {
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1200, 800);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        state().handleNavigation(NavigationDestination::of(Kind::home));
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            delete w;
+        QApplication::processEvents();
+        app.reset();
+    }
+
+    store::ModelContext& context() { return container->mainContext(); }
+    MainWindow& window() { return app->window(); }
+    MainAppView& state() { return *window().appState(); }
+    MainShellView& shell() { return *window().shell(); }
+
+    // A new draft named through the sheet, as the author makes one.
+    void createDraft(const QString& title)
+    {
+        state().requestNewDocument(std::nullopt);
+        ASSERT_TRUE(pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+        auto* sheet = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+        sheet->nameField()->selectAll();
+        QTest::keyClicks(sheet->nameField(), title);
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] {
+            return library->currentDocument() && library->currentDocument()->title == title && !state().isCreatingDocument()
+                && window().documentEditor() && window().documentEditor()->editor();
+        }));
+        QApplication::processEvents();
+    }
+    void typeInMainEditor(const QString& text)
+    {
+        QWidget* view = window().documentEditor()->editor()->textView();
+        view->setFocus();
+        QTest::keyClicks(view, text);
+    }
+
+    // The row titled `title` (its text may carry a count after wide spacing), else the first
+    // one whose text begins with it.
+    QTreeWidgetItem* sidebarRow(const QString& title)
+    {
+        QTreeWidgetItem* prefixed = nullptr;
+        for (QTreeWidgetItemIterator it(shell().sidebar()->list()); *it; ++it) {
+            const QString text = (*it)->text(0);
+            if (text.section(QStringLiteral("    "), 0, 0) == title)
+                return *it;
+            if (!prefixed && text.startsWith(title))
+                prefixed = *it;
+        }
+        return prefixed;
+    }
+    // Opens the row's context menu and chooses `entry`; the menu's entries, as shown.
+    QStringList chooseFromRowMenu(const QString& titlePrefix, const QString& entry, const QString& shotPath = {})
+    {
+        QTreeWidget* list = shell().sidebar()->list();
+        QTreeWidgetItem* row = sidebarRow(titlePrefix);
+        EXPECT_TRUE(row) << titlePrefix.toStdString();
+        if (!row)
+            return {};
+        list->scrollToItem(row);
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            if (!shotPath.isEmpty()) {
+                QTest::qWait(300);
+                QGuiApplication::primaryScreen()->grabWindow(0).save(shotPath);
+            }
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                if (action->text() == entry)
+                    chosen = action;
+            }
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+        emit list->customContextMenuRequested(list->visualItemRect(row).center());
+        QApplication::processEvents();
+        return shown;
+    }
+
+    QString storePath;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+};
+
+// The first save of an imported DOCX reads "Imported" where the author looks in the main
+// window, its header bar, for two seconds, then the header goes back to the neutral state.
+TEST_F(MainWindowActionsTest, TheHeaderSaysImportedAfterAnImportsFirstSave)
+{
+    start();
+    const QString path = root.filePath(QStringLiteral("Salt Marsh.docx"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test::bodyPackage(QStringLiteral("<w:p><w:r><w:t>The tide came in.</w:t></w:r></w:p>")));
+    }
+    SaveStatusView* status = shell().header()->saveStatusView();
+    std::vector<SaveStatus> seen;
+    QObject::connect(library.get(), &DocumentManager::saveStatusChanged, status,
+                     [&] { seen.push_back(status->status()); });
+    ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+    ASSERT_TRUE(pumpUntil([&] { return status->status() == SaveStatus::imported; }, 10000));
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_FALSE(library->currentDocument()->wasImportedFromDocX);
+    ASSERT_TRUE(pumpUntil([&] { return status->status() == SaveStatus::idle; }, 5000));
+    EXPECT_FALSE(status->isVisible());
+}
+
+// "Open in Pop-Out Window" on the draft open in the main window moves it into a window of its
+// own with everything typed a moment ago; the main window lets go of it.
+TEST_F(MainWindowActionsTest, TheOpenDraftPopsOutWithWhatWasJustTyped)
+{
+    start();
+    library->setAutoSaveEnabled(true);
+    createDraft(QStringLiteral("Harbour Lights"));
+    const QString id = Uuid::canonical(library->currentDocument()->id);
+    typeInMainEditor(QStringLiteral("The lamps came on one by one."));
+
+    auto* fileMenuItem = window().findChild<QAction*>(QStringLiteral("openInPopOutAction"));
+    ASSERT_TRUE(fileMenuItem);
+    EXPECT_TRUE(fileMenuItem->isEnabled());
+    const QStringList entries = chooseFromRowMenu(QStringLiteral("Harbour Lights"), QStringLiteral("Open in Pop-Out Window"));
+    EXPECT_EQ(entries.value(0), QStringLiteral("Open in Pop-Out Window"));
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto windows = DocumentWindow::openWindows();
+        return windows.size() == 1 && windows[0]->documentID() == id && windows[0]->isAvailable();
+    }));
+    DocumentWindow* popOut = DocumentWindow::openWindows().at(0);
+    EXPECT_EQ(popOut->session()->document().content.string(), QStringLiteral("The lamps came on one by one."));
+    EXPECT_FALSE(library->currentDocument().has_value());
+    // The main window does not take the draft back.
+    QTest::qWait(300);
+    EXPECT_FALSE(library->currentDocument().has_value());
+    EXPECT_FALSE(fileMenuItem->isEnabled()) << "File > Open in Pop-Out Window acts on the main window's draft";
+
+    // Asking again brings the same window forward; no second editor opens anywhere.
+    chooseFromRowMenu(QStringLiteral("Harbour Lights"), QStringLiteral("Open in Pop-Out Window"));
+    QApplication::processEvents();
+    EXPECT_EQ(DocumentWindow::openWindows().size(), 1);
+    EXPECT_FALSE(library->currentDocument().has_value());
+}
+
+// The sidebar's series menu: a new pop-out book in the series, and Duplicate, whose failure is
+// told in the window's alert instead of passing unseen.
+TEST_F(MainWindowActionsTest, TheSeriesMenuStartsABookInItsOwnWindowAndDuplicates)
+{
+    auto* saga = context().create<WritingSeries>(QStringLiteral("Saga"));
+    ASSERT_TRUE(context().save());
+    start();
+
+    const QStringList entries = chooseFromRowMenu(QStringLiteral("Saga"), QStringLiteral("New Pop-Out Document in This Series"));
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("New Pop-Out Document in This Series"), QStringLiteral("Edit Details"),
+                                    QStringLiteral("Duplicate"), QStringLiteral("-"), QStringLiteral("Delete")}));
+    ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 1 && saga->bookCount() == 1; }));
+    EXPECT_FALSE(library->currentDocument().has_value()) << "the main window keeps what it showed";
+
+    // With MIREFELL_SHOTS_DIR set (and a real display), the open menu in both appearances.
+    if (const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR"); !shots.isEmpty()) {
+        const QPalette previous = QApplication::palette();
+        for (const auto& [scheme, name] : {std::pair{ColorScheme::light, "light"}, std::pair{ColorScheme::dark, "dark"}}) {
+            QApplication::setPalette(Appearance::palette(scheme));
+            QTest::qWait(200);
+            chooseFromRowMenu(QStringLiteral("Saga"), QString(),
+                              QDir(shots).filePath(QStringLiteral("series-menu-%1.png").arg(QLatin1String(name))));
+        }
+        QApplication::setPalette(previous);
+    }
+
+    chooseFromRowMenu(QStringLiteral("Saga"), QStringLiteral("Duplicate"));
+    auto series = test::fetchAll<WritingSeries>(context());
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_TRUE(std::any_of(series.begin(), series.end(), [](WritingSeries* s) { return s->title() == "Saga Copy"; }));
+    EXPECT_FALSE(library->showError());
+
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuse BEFORE INSERT ON WritingSeries "
+                                                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
+    QApplication::processEvents();
+    chooseFromRowMenu(QStringLiteral("Saga"), QStringLiteral("Duplicate"));
+    EXPECT_TRUE(library->showError());
+    EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Couldn’t duplicate “Saga”."))) << library->errorMessage().toStdString();
+    EXPECT_EQ(test::fetchAll<WritingSeries>(context()).size(), 2u);
+}
+
+// With the automatic continuity check switched on, a pause in typing checks the draft; an error
+// among the issues opens the issues sheet by itself, grouped and counted.
+TEST_F(MainWindowActionsTest, APauseInTypingRunsTheContinuityCheckAndAnErrorOpensTheIssues)
+{
+    test::LocalHttpServer server;
+    ai::AIServiceManager& manager = ai::AIServiceManager::shared();
+    manager.updateOpenAICompatibleLocalEndpoint(server.baseAddress());
+    auto* ai = context().create<AISettings>();
+    ai->setProvider(AIProviderType::openAICompatibleLocal);
+    ai->setModel(QStringLiteral("story-model"), AIProviderType::openAICompatibleLocal);
+    ai->autoContinuityCheck = true;
+    ai->autoExtractMinWords = 5;
+    auto* mara = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mara"));
+    CharacterPhysical physical;
+    physical.eyeColor = QStringLiteral("Green");
+    mara->setPhysical(physical);
+    ASSERT_TRUE(context().save());
+    const QJsonObject message{{"role", "assistant"},
+                              {"content", R"({"issues":[{"entityName":"Mara","type":"timeline_conflict","severity":"error",)"
+                                          R"("description":"Seen in two towns at once"}]})"}};
+    const QJsonObject body{{"model", "story-model"},
+                           {"choices", QJsonArray{QJsonObject{{"index", 0}, {"message", message}, {"finish_reason", "stop"}}}}};
+    server.route(QStringLiteral("/v1/chat/completions"),
+                 test::ScriptedResponse::json(QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    start();
+    createDraft(QStringLiteral("The Salt Road"));
+    DocumentEditorView* screen = window().documentEditor()->screen();
+    screen->setAutoCheckPause(100);
+    typeInMainEditor(QStringLiteral("Mara's blue eyes narrowed at the gate while the carts rolled past the old "
+                                    "toll house and the rain began."));
+
+    ASSERT_TRUE(pumpUntil([&] { return screen->continuityIssuesSheet() && screen->continuityIssuesSheet()->isVisible(); },
+                          15000));
+    ContinuityIssuesSheet* sheet = screen->continuityIssuesSheet();
+    EXPECT_TRUE(sheet->isModal());
+    // The local finding (the eyes) and the provider's error, in the order of the kinds.
+    const auto& issues = screen->continuityIssues();
+    ASSERT_EQ(issues.size(), 2u);
+    EXPECT_EQ(ContinuityIssuesSheet::badgeIcon(issues), QStringLiteral("exclamationmark.octagon.fill"));
+    EXPECT_EQ(ContinuityIssuesSheet::grouped(issues).front().first, ContinuityIssueType::attributeConflict);
+    sheet->reject();
+    manager.updateOpenAICompatibleLocalEndpoint(QString());
+}
+
+// Home's total counts the words of every draft of the library, also those not opened in this
+// run and kept in a format the editor decodes on the GUI thread only (an imported Word file),
+// and a file the author put into the documents folder under a document id joins the library.
+TEST_F(MainWindowActionsTest, HomeCountsEveryDraftAndTheDocumentsFolderIsScannedAtLaunch)
+{
+    const auto stored = [&](const QString& title, const QString& text, DocumentFormat format) {
+        WritingDocument made(AttributedString(text), title);
+        made.originalFormat = format;
+        const auto written = library->storeImportedDocument(made, *made.serializeContent());
+        EXPECT_TRUE(written);
+        return written ? *written : made;
+    };
+    stored(QStringLiteral("From Word"), QStringLiteral("One two three four five."), DocumentFormat::docx);
+    const WritingDocument plain = stored(QStringLiteral("Plain"), QStringLiteral("Six seven eight."), DocumentFormat::rtf);
+    library->catalogStore().flushPendingStores();
+    const QString dropped = Uuid::make();
+    {
+        QFile file(QDir(local()).filePath(dropped + QStringLiteral(".txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Nine ten.");
+    }
+    // The application starts again, its catalog read in the background as at launch.
+    DocumentManager::Options options = libraryOptions();
+    options.loadCatalogInBackground = true;
+    library = std::make_unique<DocumentManager>(std::move(options));
+    library->setAutoSaveEnabled(false);
+    library->configure(&context());
+    start();
+    ASSERT_TRUE(pumpUntil([&] { return library->isCatalogLoaded(); }));
+    EXPECT_TRUE(library->documentExists(dropped));
+    state().openManuscriptWorkspace(Uuid::canonical(plain.id), std::nullopt);
+    ASSERT_TRUE(pumpUntil([&] { return library->currentDocument() && library->currentDocument()->id == plain.id; }));
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    // The figure behind "TOTAL WORDS" (its card sits in a group the author may keep closed).
+    const auto totalWords = [&]() -> qint64 {
+        auto* home = window().findChild<HomeView*>();
+        return home && home->data().summariesReady() ? home->data().cachedTotalWordCount() : -1;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return totalWords() == 10; }, 5000)) << totalWords();
+}
+
+// Relationships that an older version kept inside the profiles become records when the main
+// window first appears, once.
+TEST_F(MainWindowActionsTest, LegacyRelationshipsBecomeRecordsAtStartUp)
+{
+    story::RelationshipMigrationService::resetMigrationFlag(Settings::standard());
+    auto* ada = context().create<EntityProfile>(EntityType::character, QStringLiteral("Ada"));
+    auto* bram = context().create<EntityProfile>(EntityType::character, QStringLiteral("Bram"));
+    EntityRelationshipData legacy;
+    legacy.targetEntityId = bram->id();
+    legacy.relationshipType = QStringLiteral("sibling");
+    ada->setRelationships({legacy});
+    ASSERT_TRUE(context().save());
+    start();
+    ASSERT_TRUE(pumpUntil([&] { return !test::fetchAll<EntityRelationship>(context()).empty(); }, 3000));
+    const auto made = test::fetchAll<EntityRelationship>(context());
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->relationshipType(), RelationshipType::sibling);
+    EXPECT_TRUE(story::RelationshipMigrationService::isMigrationCompleted(Settings::standard()));
+}
+
+} // namespace
