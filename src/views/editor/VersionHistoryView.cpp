@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -247,6 +248,12 @@ void VersionHistoryView::focusStatus()
     m_statusFocused = true;
     if (isVisible())
         m_banner->setFocus(Qt::OtherFocusReason);
+    // The confirmation that started the restore hands the focus back to the button that opened
+    // it as it closes, which can come after the outcome: the banner takes it once more then.
+    QTimer::singleShot(0, m_banner, [this] {
+        if (m_statusFocused && isVisible() && m_banner->isVisible())
+            m_banner->setFocus(Qt::OtherFocusReason);
+    });
     AppAccessibility::announce(m_banner->text());
 }
 

@@ -429,8 +429,8 @@ TEST(HostileImport, HtmlReadInPiecesReadsAsTheWholePage)
     const AttributedString& text = read->content;
     const int heading = int(text.string().indexOf(QStringLiteral("Chapter 2")));
     ASSERT_GT(heading, 0);
-    ASSERT_TRUE(text.attributes(heading).paragraphStyle.has_value());
-    EXPECT_TRUE(text.attributes(heading).paragraphStyle->pageBreakBefore);
+    // The heading's page-break-before arrives as a manual page break just before it.
+    EXPECT_EQ(text.string().at(heading - 1), QChar(0x0C));
     EXPECT_TRUE(isBold(text, heading));
     EXPECT_TRUE(isItalic(text, int(text.string().indexOf(QStringLiteral("quiet")))));
     EXPECT_FALSE(isItalic(text, int(text.string().indexOf(QStringLiteral("with")))));

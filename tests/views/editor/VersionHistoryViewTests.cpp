@@ -260,7 +260,7 @@ TEST(VersionHistoryView, TheRestoreBannerShowsItsSymbolAndTakesFocus)
         EXPECT_EQ(view.bannerSymbol(), outcome.symbol);
         EXPECT_TRUE(view.bannerLabel()->isVisible());
         EXPECT_TRUE(view.statusFocused());
-        EXPECT_EQ(QApplication::focusWidget(), view.bannerLabel());
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == view.bannerLabel(); }, 3000));
         ASSERT_TRUE(pumpUntil([] { return !AppAccessibility::announcementLog().isEmpty(); }, 3000));
         EXPECT_EQ(AppAccessibility::announcementLog().back().message, outcome.text);
     }
