@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QTest>
@@ -519,4 +520,30 @@ TEST_F(MainWindowShellTest, TheEditMenusClipboardItemsActOnTheFocusedField)
     ASSERT_TRUE(test::pumpUntil([&] { return !field->hasFocus(); }, 3000));
     emit edit->aboutToShow();
     EXPECT_FALSE(item(QStringLiteral("Copy"))->isEnabled());
+}
+
+// A document opened after another starts at its top, not where the other was scrolled to.
+TEST_F(MainWindowShellTest, ANewDocumentStartsAtItsTopWhereverThePreviousWasScrolled)
+{
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    createThroughSheet(QStringLiteral("Long Tide"));
+    RichTextEditor* editor = window().documentEditor()->editor();
+    ASSERT_TRUE(editor);
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClicks(editor->textView(), QStringLiteral("The heron waited by the water."));
+        QTest::keyClick(editor->textView(), Qt::Key_Return);
+    }
+    QScrollBar* bar = editor->textView()->verticalScrollBar();
+    ASSERT_TRUE(test::pumpUntil([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), 0);
+    triggerShortcut(QKeySequence::Save);
+    ASSERT_TRUE(test::pumpUntil([&] { return !library->hasUnsavedChanges(); }));
+
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    createThroughSheet(QStringLiteral("Short Tide"));
+    editor = window().documentEditor()->editor();
+    QApplication::processEvents();
+    EXPECT_EQ(editor->textView()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(editor->selectedRange().location, 0);
 }

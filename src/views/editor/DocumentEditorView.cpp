@@ -41,6 +41,8 @@
 #include "views/components/MenuText.h"
 #include "views/pages/ZoomToolbarView.h"
 
+#include <QScrollBar>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -924,6 +926,20 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     // Another document opens with the caret at its start: a selection carried over from the
     // text shown before would be typed over by the next key, unseen.
     m_editor->setSelectedRange({0, 0});
+    // ... and shown from its top, not at the place the previous document was scrolled to (on a
+    // short document that is an empty stretch past its end). Once more after the layout, which
+    // the paged editor finishes a moment later.
+    const auto toTop = [this] {
+        if (QAbstractScrollArea* view = m_editor ? m_editor->textView() : nullptr) {
+            view->verticalScrollBar()->setValue(0);
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+        }
+    };
+    toTop();
+    QTimer::singleShot(0, this, [this, toTop, scope = editorScopeID] {
+        if (m_inputs.editorScopeID == scope && m_editor && m_editor->selectedRange().location == 0)
+            toTop();
+    });
     m_statusBar->setHeader(m_pageConfiguration.headerContent.leftText, m_pageConfiguration.headerContent.centerText,
                            m_pageConfiguration.headerContent.rightText, title);
     if (!editorScopeID.isEmpty() && !documentID.isEmpty())
