@@ -4,6 +4,9 @@
 #include <QPalette>
 
 #include "theme/SymbolGlyphs.h"
+#include "theme/ThemeColor.h"
+
+#include <optional>
 
 #include <QCache>
 #include <QDir>
@@ -392,11 +395,24 @@ public:
         , m_tint(tint)
     {
     }
+    SymbolIconEngine(QString symbol, ThemeColor themeTint)
+        : m_symbol(std::move(symbol))
+        , m_themeTint(themeTint)
+    {
+    }
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
-        // An icon without a tint of its own follows the text colour of the current appearance,
-        // so it stays readable after a switch between light and dark.
-        QColor tint = m_tint.isValid() ? m_tint : QGuiApplication::palette().color(QPalette::ButtonText);
+        QColor tint;
+        if (m_themeTint) {
+            // Resolved at each draw, so the icon follows a switch between light and dark; on a
+            // selected row the symbol takes the row's highlighted-text colour, as its text does.
+            tint = mode == QIcon::Selected ? QGuiApplication::palette().color(QPalette::HighlightedText)
+                                           : m_themeTint->resolve();
+        } else {
+            // An icon without a tint of its own follows the text colour of the current
+            // appearance, so it stays readable after a switch between light and dark.
+            tint = m_tint.isValid() ? m_tint : QGuiApplication::palette().color(QPalette::ButtonText);
+        }
         if (mode == QIcon::Disabled)
             tint.setAlphaF(tint.alphaF() * 0.4f);
         SymbolIcon::paint(*painter, QRectF(rect), m_symbol, tint);
@@ -409,11 +425,15 @@ public:
         paint(&painter, QRect(QPoint(), size), mode, state);
         return pm;
     }
-    QIconEngine* clone() const override { return new SymbolIconEngine(m_symbol, m_tint); }
+    QIconEngine* clone() const override
+    {
+        return m_themeTint ? new SymbolIconEngine(m_symbol, *m_themeTint) : new SymbolIconEngine(m_symbol, m_tint);
+    }
 
 private:
     QString m_symbol;
     QColor m_tint;
+    std::optional<ThemeColor> m_themeTint;
 };
 
 } // namespace
@@ -449,6 +469,11 @@ QIcon SymbolIcon::icon(QStringView symbol)
 }
 
 QIcon SymbolIcon::icon(QStringView symbol, const QColor& tint)
+{
+    return QIcon(new SymbolIconEngine(symbol.toString(), tint));
+}
+
+QIcon SymbolIcon::icon(QStringView symbol, ThemeColor tint)
 {
     return QIcon(new SymbolIconEngine(symbol.toString(), tint));
 }

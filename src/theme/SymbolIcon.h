@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/ThemeColor.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QIcon>
@@ -42,6 +44,10 @@ public:
     static QIcon icon(QStringView symbol, const QColor& tint);
     // The symbol as a QIcon in the text colour of the appearance current when it is drawn.
     static QIcon icon(QStringView symbol);
+    // The symbol as a QIcon in a theme colour resolved each time it is drawn, so it follows a
+    // switch of appearance; selected (a selected item view row) it takes the highlighted-text
+    // colour.
+    static QIcon icon(QStringView symbol, ThemeColor tint);
 
     // The symbol `size` logical pixels square, tinted with `tint`.
     static QPixmap pixmap(QStringView symbol, double size, const QColor& tint, qreal devicePixelRatio = 1.0);

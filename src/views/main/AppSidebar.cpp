@@ -50,11 +50,12 @@ AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, S
     m_list->setUniformRowHeights(false);
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
-    // The selected row's text takes the palette's highlighted-text colour, which each appearance
-    // picks to read on its own highlight (dark text on the dark appearance's light accent).
-    m_list->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; }"
-                                         "QTreeWidget::item:selected { color: palette(highlighted-text);"
-                                         " background: palette(highlight); }"));
+    // The selected row's text takes the palette's highlighted-text colour on its highlight (the
+    // style's own drawing), which each appearance picks to read on its own highlight. No style
+    // sheet: one would keep the colours of the appearance it was polished in.
+    QPalette listPalette = m_list->palette();
+    listPalette.setBrush(QPalette::Base, Qt::transparent);
+    m_list->setPalette(listPalette);
     column->addWidget(m_list);
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { pick(item); });
     // Keyboard: Return or Space on a row picks it, as a click does.
@@ -77,6 +78,15 @@ AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, S
     m_actions->setAssetRoot(defaultWorkspaceAssetRoot());
     new DocumentActionsHandler(*this, *m_actions, context);
     rebuild();
+}
+
+void AppSidebar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The rows carry colours and tinted symbols drawn for the appearance they were built in:
+    // a switch of appearance builds them again.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !m_rebuilding)
+        rebuild();
 }
 
 bool AppSidebar::isSeriesExpanded() const

@@ -66,6 +66,9 @@ signals:
     void deleteSeries(mirefell::WritingSeries* series);
     void openCommandPalette();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
     void highlight();

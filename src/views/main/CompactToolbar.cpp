@@ -4,6 +4,7 @@
 #include "platform/Uuid.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
+#include "views/components/DividerLine.h"
 #include "theme/SymbolIcon.h"
 #include "views/main/ExportStatusRow.h"
 #include "views/main/MainAppView.h"
@@ -110,10 +111,7 @@ CompactToolbar::CompactToolbar(MainAppView& state, QWidget* parent) : QWidget(pa
     });
     bar->addWidget(m_settings);
 
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    auto* line = new DividerLine(Qt::Horizontal, this);
     column->addWidget(line);
     connect(&ExportStatusCenter::shared(), &ExportStatusCenter::statusChanged, this, &CompactToolbar::refresh);
     refresh();

@@ -2,6 +2,7 @@
 
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 
 #include <QFrame>
@@ -22,13 +23,10 @@ namespace mirefell {
 
 namespace {
 
-QLabel* symbol(const char* name, int size, QWidget* parent)
+// Drawn in the theme colour each time it paints, so it follows a switch of appearance.
+QWidget* symbol(const char* name, int size, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setPixmap(SymbolIcon::pixmap(QString::fromLatin1(name), size,
-                                        AppTheme::Colors::textTertiary.resolve(parent), parent->devicePixelRatioF()));
-    label->setAccessibleName(QString());
-    return label;
+    return new SymbolView(QString::fromLatin1(name), size, AppTheme::Colors::textTertiary, parent);
 }
 
 QString hoursText(qint64 minutes, const QString& suffix)
@@ -108,7 +106,7 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
     m_wordButton->setObjectName(QStringLiteral("footerWordFigure"));
     m_wordButton->setAutoRaise(true);
     m_wordButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_wordButton->setIcon(SymbolIcon::icon(u"text.word.spacing", AppTheme::Colors::textTertiary.resolve(this)));
+    m_wordButton->setIcon(SymbolIcon::icon(u"text.word.spacing", AppTheme::Colors::textTertiary));
     m_wordButton->setFont(AppTheme::Typography::caption());
     m_wordButton->setCursor(Qt::PointingHandCursor);
     connect(m_wordButton, &QToolButton::clicked, this, &FooterBar::toggleDetailedStats);

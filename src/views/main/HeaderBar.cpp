@@ -5,7 +5,9 @@
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
+#include "views/components/DividerLine.h"
 #include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
 #include "views/editor/SaveStatusView.h"
 #include "views/components/MenuText.h"
 #include "views/export/DocumentNameSheet.h"
@@ -29,7 +31,7 @@ namespace {
 QToolButton* toolButton(const char* symbol, const QString& name, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
-    button->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol), AppTheme::Colors::textSecondary.resolve(parent)));
+    button->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol), AppTheme::Colors::textSecondary));
     button->setIconSize(QSize(18, 18));
     button->setAutoRaise(true);
     button->setObjectName(name);
@@ -71,7 +73,7 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     m_renameButton->setAutoRaise(true);
     m_renameButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_renameButton->setLayoutDirection(Qt::RightToLeft); // the pencil after the title
-    m_renameButton->setIcon(SymbolIcon::icon(u"pencil", AppTheme::Colors::textSecondary.resolve(this)));
+    m_renameButton->setIcon(SymbolIcon::icon(u"pencil", AppTheme::Colors::textSecondary));
     m_renameButton->setFont(AppTheme::Typography::headlineSemibold());
     m_renameButton->setMinimumSize(24, 24);
     connect(m_renameButton, &QToolButton::clicked, this, &HeaderBar::rename);
@@ -139,8 +141,7 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     auto* filter = new QHBoxLayout(m_filterRow);
     filter->setContentsMargins(16 + 12, 8, 16 + 12, 8);
     filter->setSpacing(8);
-    auto* glass = new QLabel(m_filterRow);
-    glass->setPixmap(SymbolIcon::pixmap(u"magnifyingglass", 14, AppTheme::Colors::textTertiary.resolve(this)));
+    auto* glass = new SymbolView(QStringLiteral("magnifyingglass"), 14, AppTheme::Colors::textTertiary, m_filterRow);
     filter->addWidget(glass);
     m_filterField = new QLineEdit(m_filterRow);
     m_filterField->setObjectName(QStringLiteral("headerFilterField"));
@@ -169,10 +170,7 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     m_exportStatus = new ExportStatusRow(this);
     column->addWidget(m_exportStatus, 0, Qt::AlignLeft);
     connect(&ExportStatusCenter::shared(), &ExportStatusCenter::statusChanged, this, &HeaderBar::refresh);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    auto* line = new DividerLine(Qt::Horizontal, this);
     column->addWidget(line);
 
     connect(&m_library, &DocumentManager::currentDocumentChanged, this, &HeaderBar::refresh);
@@ -241,8 +239,9 @@ void HeaderBar::refresh()
     if (window())
         window()->setWindowTitle(m_inputs.title.isEmpty() ? tr("Mirefell") : m_inputs.title + tr(" — Mirefell"));
 
-    const QColor secondary = AppTheme::Colors::textSecondary.resolve(this);
-    const QColor accent = AppTheme::Colors::accent.resolve(this);
+    // Theme colours, resolved when drawn: the symbols follow a switch of appearance.
+    const ThemeColor secondary = AppTheme::Colors::textSecondary;
+    const ThemeColor accent = AppTheme::Colors::accent;
     m_sidebarButton->setIcon(SymbolIcon::icon(u"sidebar.left", m_inputs.showingSidebar ? accent : secondary));
     m_sidebarButton->setAccessibleName(m_inputs.showingSidebar ? tr("Hide Sidebar") : tr("Show Sidebar"));
     m_sidebarButton->setAccessibleDescription(m_inputs.showingSidebar ? tr("Visible") : tr("Hidden"));
@@ -262,7 +261,7 @@ void HeaderBar::refresh()
     m_exportButton->setEnabled(hasDocument && !exporting);
     m_exportButton->setIcon(SymbolIcon::icon(u"square.and.arrow.up", hasDocument && !exporting
                                                                           ? secondary
-                                                                          : AppTheme::Colors::textTertiary.resolve(this)));
+                                                                          : AppTheme::Colors::textTertiary));
     m_exportButton->setToolTip(hasDocument ? tr("Export Document") : tr("Open a document to export"));
 
     const bool available = m_inputs.isFocusModeAvailable;

@@ -6,6 +6,7 @@
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 #include "platform/spelling/SpellChecker.h"
 #include "views/editor/LibraryDocumentEditor.h"
@@ -84,10 +85,8 @@ QWidget* MainContentView::buildMissingPlaceholder()
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(20);
     column->addStretch(1);
-    auto* icon = new QLabel(page);
-    icon->setPixmap(SymbolIcon::pixmap(u"doc.questionmark", 64, AppTheme::Colors::textTertiary.resolve(this)));
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
+    auto* icon = new SymbolView(QStringLiteral("doc.questionmark"), 64, AppTheme::Colors::textTertiary, page);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = new ThemeLabel(tr("Draft Not Found"), AppTheme::Colors::textSecondary,
                                  AppTheme::Typography::displaySmall(), page);
     title->setAlignment(Qt::AlignCenter);

@@ -132,7 +132,7 @@ QWidget* MainShellView::buildStrip()
     column->setSpacing(16);
     const auto button = [this, strip, column](const char* symbol, const QString& tip, std::function<void()> action) {
         auto* b = new QToolButton(strip);
-        b->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol), AppTheme::Colors::textSecondary.resolve(this)));
+        b->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol), AppTheme::Colors::textSecondary));
         b->setIconSize(QSize(16, 16));
         b->setFixedSize(36, 36);
         b->setAutoRaise(true);

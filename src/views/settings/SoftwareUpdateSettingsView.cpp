@@ -4,6 +4,7 @@
 #include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
 #include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -18,21 +19,17 @@ namespace mirefell {
 
 namespace {
 
+// The secondary colour is resolved whenever the line paints, so it follows a switch of
+// appearance.
 QWidget* policyLine(const char* icon, const QString& text, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    const QColor secondary = AppTheme::Colors::textSecondary.resolve(parent);
-    auto* symbol = new QLabel(row);
-    symbol->setPixmap(SymbolIcon::pixmap(QString::fromLatin1(icon), 14, secondary, row->devicePixelRatioF()));
+    auto* symbol = new SymbolView(QString::fromLatin1(icon), 14, AppTheme::Colors::textSecondary, row);
     layout->addWidget(symbol, 0, Qt::AlignTop);
-    auto* label = new QLabel(text, row);
+    auto* label = new ThemeLabel(text, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), row);
     label->setWordWrap(true);
-    label->setFont(AppTheme::Typography::caption());
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, secondary);
-    label->setPalette(p);
     layout->addWidget(label, 1);
     return row;
 }

@@ -1,0 +1,190 @@
+// A switch of appearance made while the main window is open (Settings > General, which writes
+// "appearanceMode") leaves every screen looking as if it had been opened in the new appearance:
+// the window switched live is drawn pixel for pixel like a window built afresh.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "platform/Settings.h"
+#include "platform/store/ModelContainer.h"
+#include "support/LibraryTestSupport.h"
+#include "theme/Appearance.h"
+#include "views/main/AppSidebar.h"
+#include "views/main/HeaderBar.h"
+#include "views/main/MainAppView.h"
+#include "views/main/MainShellView.h"
+#include "views/settings/SettingsContainerView.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using Kind = NavigationDestination::Kind;
+
+namespace {
+
+const QString appearanceKey = QString::fromLatin1(Appearance::settingsKey);
+
+// Where two shots of the same window differ: the bounding box of the differing pixels and the
+// widget under its centre, so a failure names the part that did not follow.
+std::string difference(const QImage& a, const QImage& b, QWidget& window)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    if (box.isNull())
+        return {};
+    const qreal ratio = a.devicePixelRatio();
+    const QPoint centre = (box.center() / ratio);
+    QWidget* under = window.childAt(centre);
+    QString path;
+    for (QWidget* w = under; w && w != &window; w = w->parentWidget())
+        path = QStringLiteral("%1(%2)/").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName()) + path;
+    return QStringLiteral("pixels differ in %1,%2 %3x%4 under %5")
+        .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height()).arg(path)
+        .toStdString();
+}
+
+class LiveAppearanceTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
+        // As main() does: the stored appearance is applied and followed from then on.
+        Appearance::shared().apply();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        Settings::standard().setValue(appearanceKey, QStringLiteral("system"));
+        QApplication::processEvents();
+    }
+
+    void setAppearance(const char* mode)
+    {
+        Settings::standard().setValue(appearanceKey, QString::fromLatin1(mode));
+        QApplication::processEvents();
+    }
+
+    void open(const NavigationDestination& destination)
+    {
+        window.reset();
+        library.reset();
+        container.reset();
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        container = std::move(store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value());
+        window = std::make_unique<ApplicationWindow>(*library, *container);
+        window->window().resize(1200, 800);
+        window->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->window()));
+        ASSERT_TRUE(test::pumpUntil([&] { return library->isCatalogLoaded(); }));
+        window->window().appState()->handleNavigation(destination);
+        settle();
+    }
+
+    void settle()
+    {
+        for (int round = 0; round < 5; ++round) {
+            QApplication::processEvents();
+            QTest::qWait(20);
+        }
+    }
+
+    QImage shot() { return window->window().grab().toImage(); }
+
+    // The window opened afresh in `mode` at `destination`.
+    void open(const char* mode, const NavigationDestination& destination)
+    {
+        setAppearance(mode);
+        open(destination);
+    }
+
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> window;
+};
+
+} // namespace
+
+// Dark to light and back, on the home screen and on each settings page (General, Read Aloud,
+// Updates).
+TEST_F(LiveAppearanceTest, TheWindowSwitchedLiveLooksLikeOneOpenedInThatAppearance)
+{
+    const NavigationDestination home = NavigationDestination::of(Kind::home);
+    const NavigationDestination settings = NavigationDestination::of(Kind::settings);
+    for (const auto& [destination, tab] : {std::pair{home, -1}, std::pair{settings, 0}, std::pair{settings, 1},
+                                           std::pair{settings, 2}}) {
+        SCOPED_TRACE(QStringLiteral("destination %1 tab %2").arg(int(destination.kind)).arg(tab).toStdString());
+        // The main window, or the settings window (which the settings destination opens) at
+        // the page.
+        const auto target = [&, tab = tab]() -> QWidget* {
+            if (tab < 0)
+                return &window->window();
+            auto* page = window->window().findChild<SettingsContainerView*>();
+            if (page) {
+                page->tabs()->setCurrentIndex(tab);
+                settle();
+            }
+            return page;
+        };
+        open("light", destination);
+        QWidget* shown = target();
+        ASSERT_TRUE(shown);
+        const QImage light = shown->grab().toImage();
+        open("dark", destination);
+        shown = target();
+        ASSERT_TRUE(shown);
+        const QImage dark = shown->grab().toImage();
+        ASSERT_NE(light, dark);
+
+        // The dark window is still up: switch it, as the settings page does.
+        setAppearance("light");
+        settle();
+        EXPECT_EQ(difference(shown->grab().toImage(), light, *shown), "") << "dark -> light";
+        setAppearance("dark");
+        settle();
+        EXPECT_EQ(difference(shown->grab().toImage(), dark, *shown), "") << "light -> dark";
+    }
+}
+
+// The sidebar's own colours, named, so a failure says which of them stayed behind.
+TEST_F(LiveAppearanceTest, TheSidebarsNamesHeadersAndIconsFollowTheSwitch)
+{
+    const auto colours = [&] {
+        QTreeWidget* list = window->window().findChild<AppSidebar*>()->list();
+        QStringList seen;
+        for (QTreeWidgetItemIterator it(list); *it; ++it) {
+            QTreeWidgetItem* item = *it;
+            const QColor text = item->foreground(0).style() == Qt::NoBrush ? list->palette().color(QPalette::Text)
+                                                                           : item->foreground(0).color();
+            const QImage icon = item->icon(0).pixmap(QSize(16, 16)).toImage();
+            seen << QStringLiteral("%1: text %2 icon %3").arg(item->text(0), text.name(QColor::HexArgb))
+                        .arg(icon.isNull() ? 0 : qHashBits(icon.constBits(), size_t(icon.sizeInBytes())));
+        }
+        return seen.join(u'\n').toStdString();
+    };
+    const NavigationDestination home = NavigationDestination::of(Kind::home);
+    open("light", home);
+    const std::string light = colours();
+    open("dark", home);
+    const std::string dark = colours();
+    ASSERT_NE(light, dark);
+
+    setAppearance("light");
+    settle();
+    EXPECT_EQ(colours(), light);
+    setAppearance("dark");
+    settle();
+    EXPECT_EQ(colours(), dark);
+}
