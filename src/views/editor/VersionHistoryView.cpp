@@ -250,6 +250,7 @@ void VersionHistoryView::focusStatus()
         m_banner->setFocus(Qt::OtherFocusReason);
     // The confirmation that started the restore hands the focus back to the button that opened
     // it as it closes, which can come after the outcome: the banner takes it once more then.
+    m_bannerFocusPending = !isActiveWindow();
     QTimer::singleShot(0, m_banner, [this] {
         if (m_statusFocused && isVisible() && m_banner->isVisible())
             m_banner->setFocus(Qt::OtherFocusReason);
@@ -438,6 +439,12 @@ void VersionHistoryView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         refreshLayout();
+    // Back from the confirmation: its window gave the focus back to the button that opened it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_bannerFocusPending) {
+        m_bannerFocusPending = false;
+        if (m_statusFocused && m_banner->isVisible())
+            m_banner->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void VersionHistoryView::refreshLayout()

@@ -111,6 +111,7 @@ private:
     std::optional<QString> m_selection;
     std::optional<QString> m_compactSelection;
     bool m_statusFocused = false;
+    bool m_bannerFocusPending = false;
     bool m_isLoading = true;
     bool m_isRestoring = false;
     std::optional<QString> m_loadError;

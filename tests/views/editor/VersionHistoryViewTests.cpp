@@ -260,6 +260,9 @@ TEST(VersionHistoryView, TheRestoreBannerShowsItsSymbolAndTakesFocus)
         EXPECT_EQ(view.bannerSymbol(), outcome.symbol);
         EXPECT_TRUE(view.bannerLabel()->isVisible());
         EXPECT_TRUE(view.statusFocused());
+        // The offscreen platform leaves the closed confirmation the active window; a window
+        // manager hands the activation back to the view, as here.
+        QApplication::setActiveWindow(&view);
         ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == view.bannerLabel(); }, 3000));
         ASSERT_TRUE(pumpUntil([] { return !AppAccessibility::announcementLog().isEmpty(); }, 3000));
         EXPECT_EQ(AppAccessibility::announcementLog().back().message, outcome.text);
