@@ -2,6 +2,7 @@
 
 #include "theme/AppTheme.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -69,20 +70,17 @@ DocumentNameSheet::DocumentNameSheet(Purpose purpose, const QString& initialName
         m_field->setPlaceholderText(*prompt);
     fieldBox->addWidget(m_field);
     layout->addLayout(fieldBox);
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    auto* cancel = new QPushButton(tr("Cancel"), this);
+    // The buttons in the desktop's order, by their roles.
+    auto* buttons = new QDialogButtonBox(this);
+    auto* cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_confirm = new QPushButton(m_purpose.action(), this);
+    m_confirm = buttons->addButton(m_purpose.action(), QDialogButtonBox::AcceptRole);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, &DocumentNameSheet::submit);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_confirm);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     connect(m_field, &QLineEdit::textChanged, this, &DocumentNameSheet::refresh);
     connect(m_field, &QLineEdit::returnPressed, this, &DocumentNameSheet::submit);
     refresh();

@@ -306,20 +306,19 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     m_error->setContentsMargins(16, 6, 16, 0);
     m_error->hide();
     outer->addWidget(m_error);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 12, 16, 12);
-    auto* reset = new QPushButton(tr("Reset to Default"), this);
+    // The buttons in the desktop's order, by their roles.
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 12, 16, 12);
+    auto* buttons = new QDialogButtonBox(this);
+    auto* reset = buttons->addButton(tr("Reset to Default"), QDialogButtonBox::ResetRole);
     reset->setFlat(true);
     reset->setAutoDefault(false);
-    buttons->addWidget(reset);
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
+    auto* cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setAutoDefault(false);
-    m_apply = new QPushButton(tr("Apply"), this);
+    m_apply = buttons->addButton(tr("Apply"), QDialogButtonBox::AcceptRole);
     m_apply->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_apply);
-    outer->addLayout(buttons);
+    row->addWidget(buttons);
+    outer->addLayout(row);
     connect(reset, &QPushButton::clicked, this, [this] {
         m_form.resetToDefaults();
         refresh();

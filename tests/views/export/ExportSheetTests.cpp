@@ -37,6 +37,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QDialogButtonBox>
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -282,6 +285,11 @@ TEST(DocumentNameSheetTest, ConfirmsOnceTrimmedAndFallsBackToTheDefault)
         DocumentNameSheet sheet(DocumentNameSheet::Purpose::create(), QString(), [&](const QString& n) { confirmed << n; });
         sheet.show();
         EXPECT_EQ(sheet.nameField()->placeholderText(), QStringLiteral("Untitled"));
+        // The buttons stand in the desktop's order: they are laid out by their roles.
+        auto* box = sheet.findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->buttonRole(sheet.confirmButton()), QDialogButtonBox::AcceptRole);
+        EXPECT_EQ(box->buttonRole(sheet.findChild<QPushButton*>(QStringLiteral("cancelButton"))), QDialogButtonBox::RejectRole);
         click(sheet.confirmButton());
     }
     {
