@@ -13,6 +13,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/story/ContinuityCheckerService.h"
 #include "services/story/EntityExtractionService.h"
+#include "services/story/ManuscriptLinkingService.h"
 #include "views/editor/RichTextEditor.h"
 
 #include <QPointer>
@@ -20,24 +21,6 @@
 MIREFELL_LOG(lcEditorAutoChecks, "EditorAutoChecks")
 
 namespace mirefell {
-
-namespace {
-
-// Non-empty pieces of the text between white space and line breaks.
-qint64 countWords(const QString& text)
-{
-    qint64 words = 0;
-    bool inWord = false;
-    for (const QChar c : text) {
-        const bool space = c.isSpace();
-        if (!space && !inWord)
-            ++words;
-        inWord = !space;
-    }
-    return words;
-}
-
-} // namespace
 
 void DocumentEditorView::setAutoCheckPause(int milliseconds)
 {
@@ -79,7 +62,7 @@ QCoro::Task<void> DocumentEditorView::runAutoChecks(quint64 generation)
     const bool check = (*settings)->autoContinuityCheck();
     const qint64 threshold = (*settings)->autoExtractMinWords();
     const QString text = m_inputs.documentContent ? m_inputs.documentContent().string() : m_editor->plainText();
-    const qint64 words = countWords(text);
+    const qint64 words = story::ManuscriptLinkingService::wordCount(text);
     if (std::abs(words - m_lastWordCount) < threshold)
         co_return;
     m_lastWordCount = words;
