@@ -32,6 +32,10 @@ AIAssistantViewModel::AIAssistantViewModel(Dependencies dependencies, QObject* p
     connect(m_proposals.get(), &story::AIProposalReviewService::pendingProposalsChanged, this,
             &AIAssistantViewModel::pendingProposalsChanged);
 
+    connect(&m_turns->models(), &ChatModelChoice::availableModelsChanged, this,
+            &AIAssistantViewModel::availableModelsChanged);
+    connect(&m_turns->models(), &ChatModelChoice::isLoadingModelsChanged, this,
+            &AIAssistantViewModel::isLoadingModelsChanged);
     const auto relay = [this](auto signal, auto own) { connect(m_turns.get(), signal, this, own); };
     relay(&AIChatTurnRunner::isDashboardChatChanged, &AIAssistantViewModel::isDashboardChatChanged);
     relay(&AIChatTurnRunner::allowsHomeWritingChanged, &AIAssistantViewModel::allowsHomeWritingChanged);
@@ -41,8 +45,6 @@ AIAssistantViewModel::AIAssistantViewModel(Dependencies dependencies, QObject* p
     relay(&AIChatTurnRunner::isStreamingChanged, &AIAssistantViewModel::isStreamingChanged);
     relay(&AIChatTurnRunner::streamingContentChanged, &AIAssistantViewModel::streamingContentChanged);
     relay(&AIChatTurnRunner::chatErrorChanged, &AIAssistantViewModel::chatErrorChanged);
-    relay(&AIChatTurnRunner::availableModelsChanged, &AIAssistantViewModel::availableModelsChanged);
-    relay(&AIChatTurnRunner::isLoadingModelsChanged, &AIAssistantViewModel::isLoadingModelsChanged);
     relay(&AIChatTurnRunner::contextTruncationMessageChanged, &AIAssistantViewModel::contextTruncationMessageChanged);
     relay(&AIChatTurnRunner::historyTruncationMessageChanged, &AIAssistantViewModel::historyTruncationMessageChanged);
     relay(&AIChatTurnRunner::documentContextStatusChanged, &AIAssistantViewModel::documentContextStatusChanged);

@@ -75,8 +75,8 @@ public:
     const std::optional<QString>& contextTruncationMessage() const { return m_turns->contextTruncationMessage(); }
     const std::optional<QString>& historyTruncationMessage() const { return m_turns->historyTruncationMessage(); }
     const DocumentContextStatus& documentContextStatus() const { return m_turns->documentContextStatus(); }
-    bool isLoadingModels() const { return m_turns->isLoadingModels(); }
-    const std::vector<ai::AIModelInfo>& availableModels() const { return m_turns->availableModels(); }
+    bool isLoadingModels() const { return m_turns->models().isLoadingModels(); }
+    const std::vector<ai::AIModelInfo>& availableModels() const { return m_turns->models().availableModels(); }
     bool forceSeriesSearch() const { return m_turns->forceSeriesSearch(); }
     void setForceSeriesSearch(bool value) { m_turns->setForceSeriesSearch(value); }
     bool seriesQuoteLookup() const { return m_turns->seriesQuoteLookup(); }
@@ -123,8 +123,8 @@ public:
     void cancelStreaming() { m_turns->cancelStreaming(); }
     void dismissChatError() { m_turns->dismissChatError(); }
     void dismissChatProviderNotice(const QUuid& id) { m_turns->dismissChatProviderNotice(id); }
-    QCoro::Task<void> setProvider(AIProviderType provider) { return m_turns->setProvider(provider); }
-    void setModel(const QString& id) { m_turns->setModel(id); }
+    QCoro::Task<void> setProvider(AIProviderType provider) { return m_turns->models().setProvider(provider); }
+    void setModel(const QString& id) { m_turns->models().setModel(id); }
     bool canCompressCurrentSession() const { return m_turns->canCompressCurrentSession(); }
     ManualCompactionResult compressCurrentSession() { return m_turns->compressCurrentSession(); }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The turns of one AI chat surface and the chat state they work on. It holds the provider and
-// model choice, the chat sessions of the surface's scope with the window of their newest
+// model choice (models()), the chat sessions of the surface's scope with the window of their newest
 // messages, the reply being streamed, the chat error, the manuscript attachment and who answers
 // the turn in progress. It runs every kind of turn: the streamed chat turn (stall watchdog,
 // retries, history budget), document chat, extraction, the library routing and library
@@ -18,6 +18,7 @@
 #include "models/ai/AISettings.h"
 #include "platform/TaskScope.h"
 #include "services/ai/AIServiceTypes.h"
+#include "services/ai/ChatModelChoice.h"
 #include "services/ai/LibraryActionSnapshot.h"
 #include "services/ai/WriterPrompts.h"
 
@@ -139,27 +140,8 @@ public:
     void dismissChatProviderNotice(const QUuid& id);
 
     // ---- provider and model ----
-    const std::vector<AIModelInfo>& availableModels() const { return m_availableModels; }
-    bool isLoadingModels() const { return m_isLoadingModels; }
-    const std::optional<QDateTime>& modelsLastRefreshedAt() const { return m_modelsLastRefreshedAt; }
-    const std::optional<QString>& modelRefreshErrorMessage() const { return m_modelRefreshErrorMessage; }
-    const std::optional<QString>& unavailableSelectedModelID() const { return m_unavailableSelectedModelID; }
-    bool hasUnavailableSelectedModel() const { return m_unavailableSelectedModelID.has_value(); }
-    QCoro::Task<void> loadModels(bool forceRefresh);
-    QCoro::Task<void> refreshModels() { return loadModels(true); }
-    QCoro::Task<void> setProvider(AIProviderType provider);
-    void setModel(const QString& id);
-    QCoro::Task<void> setOllamaEndpoint(QString endpoint);
-    // Throws AIServiceError::invalidURL for an endpoint that cannot be used; nothing changes then.
-    QCoro::Task<void> setOpenAICompatibleLocalEndpoint(QString endpoint);
-    std::optional<AIModelInfo> currentModelInfo() const;
-    std::optional<qint64> effectiveContextTokensForCurrentProvider() const;
-    std::optional<qint64> currentModelContextLimitChars() const;
-    std::optional<qint64> currentModelMaxOutputTokens() const;
-    bool migrateLegacyContextLimitIfNeeded();
-    bool clampContextLimitToModelIfNeeded();
-    bool clampMaxTokensToModelIfNeeded();
-    static qint64 recommendedContextCharacterLimit(qint64 windowCharacters);
+    ChatModelChoice& models() { return m_models; }
+    const ChatModelChoice& models() const { return m_models; }
 
     // ---- chat target and scope ----
     bool prefersOnDeviceChat() const;
@@ -179,9 +161,6 @@ public:
 
     // ---- history budget and compaction ----
     static QString formatCharCount(qint64 count);
-    qint64 contextCharacterSliderMax() const;
-    qint64 ollamaContextTokensSliderMax() const;
-    qint64 maxTokensSliderMax() const;
     bool canCompressCurrentSession() const;
     ManualCompactionResult compressCurrentSession();
     static QString buildCarryForwardSummary(const QString& sessionTitle, const std::optional<QString>& firstUserMessage,
@@ -220,11 +199,6 @@ signals:
     void isStreamingChanged();
     void streamingContentChanged();
     void chatErrorChanged();
-    void availableModelsChanged();
-    void isLoadingModelsChanged();
-    void modelsLastRefreshedAtChanged();
-    void modelRefreshErrorMessageChanged();
-    void unavailableSelectedModelIDChanged();
     void contextTruncationMessageChanged();
     void historyTruncationMessageChanged();
     void documentContextStatusChanged();
@@ -268,7 +242,6 @@ private:
     void setChatProviderNotice(const std::optional<ChatProviderNotice>& value);
     void setActiveChatProviderLabel(const std::optional<QString>& value);
     void setDocumentContextStatus(const DocumentContextStatus& value);
-    void setUnavailableSelectedModelID(const std::optional<QString>& value);
     bool saveContext();
     QCoro::Task<void> sleepSeconds(double seconds);
     QCoro::Task<void> configureBackgroundChecks();
@@ -284,12 +257,15 @@ private:
     std::optional<QString> firstUserMessage(const ChatSession& session) const; // throws StoreError
     void scopeDidChange();
 
-    // models
-    void reconcileSelectedModel(AISettings& settings);
+    // the model's limits, as the turns read them
     bool selectedModelCanSend(AISettings& settings);
-    static AIModelInfo normalizedModelInfo(const AIModelInfo& info);
-    bool hasExplicitUserContextLimitChoice(const AISettings& settings) const;
-    void saveAndRefreshContextStatus();
+    std::optional<AIModelInfo> currentModelInfo() const { return m_models.currentModelInfo(); }
+    std::optional<qint64> effectiveContextTokensForCurrentProvider() const
+    {
+        return m_models.effectiveContextTokensForCurrentProvider();
+    }
+    std::optional<qint64> currentModelContextLimitChars() const { return m_models.currentModelContextLimitChars(); }
+    std::optional<qint64> currentModelMaxOutputTokens() const { return m_models.currentModelMaxOutputTokens(); }
 
     // history
     std::vector<ChatMessage*> recentMessagesForPrompt(const ChatSession& session, qint64 limit) const; // throws
@@ -341,6 +317,7 @@ private:
     OnDeviceChatClient m_onDeviceChat;
     AssistantTimings m_timings;
     SeriesChatHandler m_seriesChatHandler;
+    ChatModelChoice m_models;
 
     // observable state
     bool m_isDashboardChat = false;
@@ -351,11 +328,6 @@ private:
     bool m_isStreaming = false;
     QString m_streamingContent;
     std::optional<QString> m_chatError;
-    std::vector<AIModelInfo> m_availableModels;
-    bool m_isLoadingModels = false;
-    std::optional<QDateTime> m_modelsLastRefreshedAt;
-    std::optional<QString> m_modelRefreshErrorMessage;
-    std::optional<QString> m_unavailableSelectedModelID;
     std::optional<QString> m_contextTruncationMessage;
     std::optional<QString> m_historyTruncationMessage;
     DocumentContextStatus m_documentContextStatus;

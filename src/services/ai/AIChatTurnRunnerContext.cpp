@@ -184,7 +184,7 @@ qint64 AIChatTurnRunner::effectiveDocumentContextLimit(const AISettings& setting
         return limit;
     limit = std::min(limit, *capacity);
     if (sourceCharacterCount && *capacity >= 1000000) {
-        const qint64 budget = recommendedContextCharacterLimit(*capacity);
+        const qint64 budget = ChatModelChoice::recommendedContextCharacterLimit(*capacity);
         if (budget >= *sourceCharacterCount && limit < *sourceCharacterCount)
             limit = *sourceCharacterCount;
     }
@@ -467,30 +467,6 @@ QString AIChatTurnRunner::formatCharCount(qint64 count)
 qint64 AIChatTurnRunner::estimatedTokens(qint64 characters)
 {
     return characters <= 0 ? 0 : characters / 4 + (characters % 4 ? 1 : 0);
-}
-
-qint64 AIChatTurnRunner::contextCharacterSliderMax() const
-{
-    const auto info = currentModelInfo();
-    if (info && info->contextLength)
-        return std::max<qint64>(4 * *info->contextLength, 4000);
-    return 2000000;
-}
-
-qint64 AIChatTurnRunner::ollamaContextTokensSliderMax() const
-{
-    const auto info = currentModelInfo();
-    if (info && info->contextLength)
-        return std::max<qint64>(*info->contextLength, 64000);
-    return 256000;
-}
-
-qint64 AIChatTurnRunner::maxTokensSliderMax() const
-{
-    const auto info = currentModelInfo();
-    if (info && info->maxOutputTokens)
-        return std::max<qint64>(*info->maxOutputTokens, 256);
-    return 100000;
 }
 
 // ---- compaction -----------------------------------------------------------------------------

@@ -192,8 +192,8 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
 
         AISettings* settings = m_settings;
         const auto selected = settings->currentModel();
-        if (!selected || selected->isEmpty() || m_availableModels.empty())
-            co_await m_scope(loadModels(false));
+        if (!selected || selected->isEmpty() || m_models.availableModels().empty())
+            co_await m_scope(m_models.loadModels(false));
         if (m_isStreaming || !m_settings || !m_context)
             co_return false;
         if (!selectedModelCanSend(*settings))

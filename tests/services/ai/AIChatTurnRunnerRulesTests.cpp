@@ -36,7 +36,7 @@ TEST(ChatTurnRules, BudgetsAndCounts)
     const std::pair<qint64, qint64> limits[] = {
         {0, 12000}, {12001, 12000}, {119996, 95996}, {120000, 96000}, {512000, 409600}, {10000000, 2000000}};
     for (const auto& [window, expected] : limits)
-        EXPECT_EQ(AIChatTurnRunner::recommendedContextCharacterLimit(window), expected) << window;
+        EXPECT_EQ(ChatModelChoice::recommendedContextCharacterLimit(window), expected) << window;
     const std::pair<qint64, const char*> counts[] = {
         {999, "999 chars"}, {1000, "1K chars"}, {12000, "12K chars"}, {1500, "1.5K chars"}, {12345, "12.3K chars"},
         {1999, "2.0K chars"}};

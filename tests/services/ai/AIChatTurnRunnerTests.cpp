@@ -12,6 +12,7 @@
 #include "models/ai/ChatSession.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "support/StoreFile.h"
 #include "support/TestFolders.h"
 
 #include <QTest>
@@ -24,7 +25,11 @@ namespace {
 
 TEST_F(AIProviderTest, ARunnerStoresTheCleanReplyAndHandsItsProposalsOut)
 {
-    ChatSessionSelectionStore::setCurrentSessionID(std::nullopt);
+    // The chat the runner opens is remembered in the shared settings; no other test may see it.
+    struct ForgetChat {
+        ForgetChat() { ChatSessionSelectionStore::setCurrentSessionID(std::nullopt); }
+        ~ForgetChat() { ChatSessionSelectionStore::setCurrentSessionID(std::nullopt); }
+    } forget;
     TemporaryDataFolder folder;
     auto container = openModelStore(folder.path() + QStringLiteral("/runner.store"));
     ASSERT_TRUE(container);
@@ -51,7 +56,7 @@ TEST_F(AIProviderTest, ARunnerStoresTheCleanReplyAndHandsItsProposalsOut)
     QObject::connect(&runner, &AIChatTurnRunner::repliedWithProposals,
                      [&](const std::vector<AIProposal>& proposals) { handedOut.push_back(proposals); });
     runner.configure(&context);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !runner.isLoadingModels() && !runner.availableModels().empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runner.models().isLoadingModels() && !runner.models().availableModels().empty(); }, 5000));
 
     ASSERT_TRUE(QCoro::waitFor(runner.sendMessage(QStringLiteral("Who keeps the light?"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !runner.isStreaming(); }, 5000));
