@@ -1,9 +1,9 @@
 #pragma once
 
 // The turns of one AI chat surface and the chat state they work on. It holds the provider and
-// model choice (models()), the chat sessions of the surface's scope with the window of their newest
-// messages, the reply being streamed, the chat error, the manuscript attachment and who answers
-// the turn in progress. It runs every kind of turn: the streamed chat turn (stall watchdog,
+// model choice (models()), the chat sessions of the surface's scope with the window of their
+// newest messages, the reply being streamed, the chat error, the manuscript attachment and who
+// answers the turn in progress. It runs every kind of turn: the streamed chat turn (stall watchdog,
 // retries, history budget), document chat, extraction, the library routing and library
 // assistant turns, quick actions; it compacts long chats. A reply's proposals leave through
 // repliedWithProposals(): the chat that owns the runner hands them to its review queue.
