@@ -1,65 +1,28 @@
 #pragma once
 
-// The state object behind one AI chat surface (the side panel, the assistant sheet, the chat
-// window, the home card). Each surface owns one. It holds the provider and model choice, the chat
-// sessions of the surface's scope with the window of their newest messages, the reply being
-// streamed, the chat error, the manuscript attachment, the proposals awaiting review and who
-// answers the turn in progress. It runs every kind of turn: the streamed chat turn (stall
-// watchdog, retries, history budget), document chat, extraction, the library routing and library
-// assistant turns, quick actions; it turns accepted proposals into story-bible records of the
-// chat's book or series, compacts long chats and exports them.
+// The state a chat panel binds to (the side panel, the assistant sheet, the chat window, the home
+// card). Each surface owns one. It shows the chat of the surface's scope (the sessions, the
+// window of newest messages, the reply being streamed without its proposal blocks, the chat
+// error and notices, the manuscript attachment, the proposals awaiting review) and takes the
+// panel's actions, delegating each to one of two services:
+//   - turns(): the chat-turn runner, which holds the chat state and runs every turn;
+//   - proposals(): the review queue, which turns accepted proposals into story-bible records.
+// A reply's proposals go from the runner straight into the review queue (wired here once);
+// accepting one writes the records of the chat's book or series.
 //
-// Main thread only. Every turn owns the chat through a fresh id in activeStreamID; after every
-// wait it checks that it still owns it and drops its work silently otherwise. The GUI thread
-// never waits: turns are coroutines on the event loop.
+// Main thread only; the GUI thread never waits: turns are coroutines on the event loop.
 
-#include "viewmodels/AIAssistantTypes.h"
-
-#include "models/ai/AIProposal.h"
-#include "models/ai/AISettings.h"
-#include "platform/TaskScope.h"
-#include "services/ai/AIChatGroundingContextBuilder.h"
+#include "services/ai/AIChatTurnRunner.h"
 #include "services/ai/ChatExportService.h"
-#include "services/ai/LibraryActionSnapshot.h"
-#include "services/ai/WriterPrompts.h"
+#include "services/story/AIProposalReviewService.h"
 
 #include <QObject>
-#include <QPointer>
-
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace mirefell {
-
-class ChatMessage;
-class ChatSession;
-class DocumentManager;
-class EntityProfile;
-class Manuscript;
-class TimelineEvent;
-class WorldLore;
-class WorldSetting;
-class MagicSystem;
-class Culture;
-class Religion;
-class Faction;
-class GeographicRegion;
-class HistoricalEra;
-class Technology;
-class Language;
-class Species;
-
-namespace store {
-class ModelContext;
-}
-namespace ai {
-class AIServiceManager;
-class AIConnectivityManager;
-class AIStream;
-} // namespace ai
 
 class AIAssistantViewModel : public QObject {
     Q_OBJECT
@@ -76,140 +39,113 @@ class AIAssistantViewModel : public QObject {
     Q_PROPERTY(QString chatProviderLabel READ chatProviderLabel NOTIFY chatProviderLabelChanged)
 
 public:
-    struct Dependencies {
-        ai::AIServiceManager* serviceManager = nullptr;           // the shared manager when absent
-        ai::AIConnectivityManager* connectivityManager = nullptr; // none: configuration checks nothing
-        bool checkProvidersOnConfigure = true;
-        std::optional<OnDeviceChatClient> onDeviceChat;            // OnDeviceChatClient::system() when absent
-        AssistantTimings timings;
-    };
+    using Dependencies = ai::AIChatTurnRunner::Dependencies;
 
     explicit AIAssistantViewModel(QObject* parent = nullptr);
     explicit AIAssistantViewModel(Dependencies dependencies, QObject* parent = nullptr);
     ~AIAssistantViewModel() override;
 
-    static constexpr qint64 maxStreamRetries = 2;
-    static constexpr qint64 recentMessageRenderLimit = 40;
-    static constexpr qint64 maximumPromptHistoryMessages = 200;
-    static constexpr qint64 trackedStoryContextCharacters = 3500;
-    // The longest carry-forward summary a chat keeps: a summary is history, not a second chat.
-    static constexpr qint64 maximumCarryForwardSummaryCharacters = 6000;
+    // ---- the two services ----
+    ai::AIChatTurnRunner& turns() const { return *m_turns; }
+    story::AIProposalReviewService& proposals() const { return *m_proposals; }
 
-    // ---- state and configuration ----
     void configure(store::ModelContext* context);
-    void saveSettings();
-    AISettings* settings() const { return m_settings; }
-    store::ModelContext* modelContext() const { return m_context; }
-    ai::AIServiceManager& serviceManager() const { return *m_serviceManager; }
+    AISettings* settings() const { return m_turns->settings(); }
 
-    std::optional<QString> errorMessage() const { return m_chatError; }
-    void setErrorMessage(const std::optional<QString>& message);
-    void dismissChatError();
-    bool showChatProviderSettings() const { return m_showChatProviderSettings; }
-    void setShowChatProviderSettings(bool value);
-
-    // ---- sessions (the scope, the list, the window) ----
-    bool isDashboardChat() const { return m_isDashboardChat; }
-    void setIsDashboardChat(bool value);
-    bool allowsHomeWriting() const { return m_allowsHomeWriting; }
-    void setAllowsHomeWriting(bool value);
-    ChatSession* currentSession() const { return m_currentSession; }
-    const std::vector<ChatSession*>& sessions() const { return m_sessions; }
-    const ChatHistoryWindow& activeMessageWindow() const { return m_activeMessageWindow; }
-    void createNewSession();
-    void selectSession(ChatSession* session);
-    void deleteSession(ChatSession* session);
-    void archiveSession(ChatSession* session);
-    void togglePin(ChatSession* session);
-    std::vector<ChatSession*> contextualSessions();
-    void useHomeConversations(bool home);
-    void refreshActiveChatHistory() { refreshActiveMessageWindow(); }
-    QCoro::Task<void> generateSessionTitle();
-    void loadSessions();
-
-    // ---- streaming state ----
-    bool isStreaming() const { return m_isStreaming; }
-    const QString& streamingContent() const { return m_streamingContent; }
+    // ---- what the panel shows ----
+    bool isDashboardChat() const { return m_turns->isDashboardChat(); }
+    void setIsDashboardChat(bool value) { m_turns->setIsDashboardChat(value); }
+    bool allowsHomeWriting() const { return m_turns->allowsHomeWriting(); }
+    void setAllowsHomeWriting(bool value) { m_turns->setAllowsHomeWriting(value); }
+    ChatSession* currentSession() const { return m_turns->currentSession(); }
+    const std::vector<ChatSession*>& sessions() const { return m_turns->sessions(); }
+    const ChatHistoryWindow& activeMessageWindow() const { return m_turns->activeMessageWindow(); }
+    bool isStreaming() const { return m_turns->isStreaming(); }
+    const QString& streamingContent() const { return m_turns->streamingContent(); }
+    // The reply being streamed without its proposal blocks, a partial one included.
     QString displayStreamingContent() const;
+    // Whether the reply being streamed is inside a proposal block; checked at most every 0.3 s.
     bool isDetectingProposals();
-    bool isStreamingMessage(const ChatMessage* message) const;
-    void cancelStreaming();
-    QCoro::Task<void> waitForStreamingCompletion();
-    // The provider's stream, wrapped so that it fails after the stall timeout without a chunk.
-    std::shared_ptr<ai::AIStream> streamWithStallTimeout(std::shared_ptr<ai::AIStream> source) const;
-    static QString stripProposalMarkers(const QString& text);
+    bool isStreamingMessage(const ChatMessage* message) const { return m_turns->isStreamingMessage(message); }
+    std::optional<QString> errorMessage() const { return m_turns->errorMessage(); }
+    bool showChatProviderSettings() const { return m_turns->showChatProviderSettings(); }
+    void setShowChatProviderSettings(bool value) { m_turns->setShowChatProviderSettings(value); }
+    QString chatProviderLabel() const { return m_turns->chatProviderLabel(); }
+    const std::optional<ChatProviderNotice>& chatProviderNotice() const { return m_turns->chatProviderNotice(); }
+    const std::optional<QString>& contextTruncationMessage() const { return m_turns->contextTruncationMessage(); }
+    const std::optional<QString>& historyTruncationMessage() const { return m_turns->historyTruncationMessage(); }
+    const DocumentContextStatus& documentContextStatus() const { return m_turns->documentContextStatus(); }
+    bool isLoadingModels() const { return m_turns->models().isLoadingModels(); }
+    const std::vector<ai::AIModelInfo>& availableModels() const { return m_turns->models().availableModels(); }
+    bool forceSeriesSearch() const { return m_turns->forceSeriesSearch(); }
+    void setForceSeriesSearch(bool value) { m_turns->setForceSeriesSearch(value); }
+    bool seriesQuoteLookup() const { return m_turns->seriesQuoteLookup(); }
+    void setSeriesQuoteLookup(bool value) { m_turns->setSeriesQuoteLookup(value); }
+    const std::vector<AIProposal>& pendingProposals() const { return m_proposals->pendingProposals(); }
+    qint64 readyProposalCount() const { return m_proposals->readyProposalCount(); }
+    qint64 reviewProposalCount() const { return m_proposals->reviewProposalCount(); }
 
-    // ---- turns ----
+    // ---- the scope the panel is opened on ----
+    void setCurrentDocumentId(const std::optional<QString>& id) { m_turns->setCurrentDocumentId(id); }
+    void setCurrentSeriesId(const std::optional<QString>& id) { m_turns->setCurrentSeriesId(id); }
+    void useHomeConversations(bool home) { m_turns->useHomeConversations(home); }
+    void updateDocumentContextSource(const std::optional<QString>& text) { m_turns->updateDocumentContextSource(text); }
+    void refreshDocumentContextArtifact() { m_turns->refreshDocumentContextArtifact(); }
+
+    // ---- the panel's actions: the chat list ----
+    void createNewSession() { m_turns->createNewSession(); }
+    void selectSession(ChatSession* session) { m_turns->selectSession(session); }
+    void deleteSession(ChatSession* session) { m_turns->deleteSession(session); }
+    void archiveSession(ChatSession* session) { m_turns->archiveSession(session); }
+    void togglePin(ChatSession* session) { m_turns->togglePin(session); }
+
+    // ---- the panel's actions: turns ----
     QCoro::Task<bool> sendMessage(QString text, std::optional<QString> context = std::nullopt,
                                   bool includeDocumentContext = false, DocumentManager* seriesDocuments = nullptr,
-                                  std::optional<QString> selectedText = std::nullopt);
-    QCoro::Task<void> sendExtractionMessage(QString displayText, QString fullPrompt);
-    QCoro::Task<void> sendQuickAction(ai::WritingTaskPrompt task, QString selectedText, std::optional<QString> context);
-    QCoro::Task<std::optional<bool>> inferLibraryTask(QString text);
-    QCoro::Task<bool> sendLibraryMessage(QString text, ai::LibraryActionSnapshot snapshot);
-    QCoro::Task<bool> sendDashboardMessage(QString text, ai::LibraryActionSnapshot snapshot);
-    qint64 extractionOutputLimit(const AISettings& settings) const;
+                                  std::optional<QString> selectedText = std::nullopt)
+    {
+        return m_turns->sendMessage(std::move(text), std::move(context), includeDocumentContext, seriesDocuments,
+                                    std::move(selectedText));
+    }
+    QCoro::Task<void> sendExtractionMessage(QString displayText, QString fullPrompt)
+    {
+        return m_turns->sendExtractionMessage(std::move(displayText), std::move(fullPrompt));
+    }
+    QCoro::Task<void> sendQuickAction(ai::WritingTaskPrompt task, QString selectedText, std::optional<QString> context)
+    {
+        return m_turns->sendQuickAction(task, std::move(selectedText), std::move(context));
+    }
+    QCoro::Task<std::optional<bool>> inferLibraryTask(QString text) { return m_turns->inferLibraryTask(std::move(text)); }
+    QCoro::Task<bool> sendDashboardMessage(QString text, ai::LibraryActionSnapshot snapshot)
+    {
+        return m_turns->sendDashboardMessage(std::move(text), std::move(snapshot));
+    }
+    void cancelStreaming() { m_turns->cancelStreaming(); }
+    void dismissChatError() { m_turns->dismissChatError(); }
+    void dismissChatProviderNotice(const QUuid& id) { m_turns->dismissChatProviderNotice(id); }
+    QCoro::Task<void> setProvider(AIProviderType provider) { return m_turns->models().setProvider(provider); }
+    void setModel(const QString& id) { m_turns->models().setModel(id); }
+    bool canCompressCurrentSession() const { return m_turns->canCompressCurrentSession(); }
+    ManualCompactionResult compressCurrentSession() { return m_turns->compressCurrentSession(); }
 
-    // Series chat lives elsewhere; when a handler is set, turns about the open book's series go
-    // to it (the text, the library, the series id, the selected text); otherwise they stay in
-    // document chat.
-    using SeriesChatHandler =
-        std::function<QCoro::Task<bool>(QString, DocumentManager*, QString, std::optional<QString>)>;
-    void setSeriesChatHandler(SeriesChatHandler handler) { m_seriesChatHandler = std::move(handler); }
-    // Whether a message written in a book's chat asks about its series (the series as such, the
-    // other books, a book by number, or one of `otherBookTitles`).
-    static bool requestsSeriesFromManuscript(const QString& text, const QStringList& otherBookTitles);
+    // ---- the panel's actions: proposals ----
+    ProposalAcceptResult acceptProposalWithCheck(const AIProposal& proposal)
+    {
+        return m_proposals->acceptProposalWithCheck(proposal);
+    }
+    bool forceAcceptProposal(const AIProposal& proposal) { return m_proposals->forceAcceptProposal(proposal); }
+    bool updateExistingWithProposal(const AIProposal& proposal) { return m_proposals->updateExistingWithProposal(proposal); }
+    void dismissProposal(const AIProposal& proposal) { m_proposals->dismissProposal(proposal); }
+    void clearAllProposals() { m_proposals->clearAllProposals(); }
+    qint64 acceptAllReadyProposals() { return m_proposals->acceptAllReadyProposals(); }
 
-    // ---- notices ----
-    const std::optional<QString>& contextTruncationMessage() const { return m_contextTruncationMessage; }
-    const std::optional<QString>& historyTruncationMessage() const { return m_historyTruncationMessage; }
-    const std::optional<ChatProviderNotice>& chatProviderNotice() const { return m_chatProviderNotice; }
-    void dismissChatProviderNotice(const QUuid& id);
+    // ---- the panel's actions: export ----
+    // Throw AssistantMessageError "No active chat session to export" without a current session.
+    QString exportAsMarkdown() const;
+    QString exportAsJSON() const;
+    QString createExportFile(ai::ChatExportService::ExportFormat format, const QString& temporaryRoot = QString()) const;
 
-    // ---- provider and model ----
-    const std::vector<ai::AIModelInfo>& availableModels() const { return m_availableModels; }
-    bool isLoadingModels() const { return m_isLoadingModels; }
-    const std::optional<QDateTime>& modelsLastRefreshedAt() const { return m_modelsLastRefreshedAt; }
-    const std::optional<QString>& modelRefreshErrorMessage() const { return m_modelRefreshErrorMessage; }
-    const std::optional<QString>& unavailableSelectedModelID() const { return m_unavailableSelectedModelID; }
-    bool hasUnavailableSelectedModel() const { return m_unavailableSelectedModelID.has_value(); }
-    QCoro::Task<void> loadModels(bool forceRefresh);
-    QCoro::Task<void> refreshModels() { return loadModels(true); }
-    QCoro::Task<void> setProvider(AIProviderType provider);
-    void setModel(const QString& id);
-    QCoro::Task<void> setOllamaEndpoint(QString endpoint);
-    // Throws AIServiceError::invalidURL for an endpoint that cannot be used; nothing changes then.
-    QCoro::Task<void> setOpenAICompatibleLocalEndpoint(QString endpoint);
-    std::optional<ai::AIModelInfo> currentModelInfo() const;
-    std::optional<qint64> effectiveContextTokensForCurrentProvider() const;
-    std::optional<qint64> currentModelContextLimitChars() const;
-    std::optional<qint64> currentModelMaxOutputTokens() const;
-    bool migrateLegacyContextLimitIfNeeded();
-    bool clampContextLimitToModelIfNeeded();
-    bool clampMaxTokensToModelIfNeeded();
-    static qint64 recommendedContextCharacterLimit(qint64 windowCharacters);
-
-    // ---- chat target and scope ----
-    bool prefersOnDeviceChat() const;
-    std::optional<ConfiguredChatTarget> configuredChatTarget() const;
-    QString chatProviderLabel() const;
-    std::optional<QString> manuscriptSeriesID() const;
-    bool canUseSeriesQuoteLookup() const;
-    const std::optional<QString>& currentDocumentId() const { return m_currentDocumentId; }
-    void setCurrentDocumentId(const std::optional<QString>& id);
-    const std::optional<QString>& currentSeriesId() const { return m_currentSeriesId; }
-    void setCurrentSeriesId(const std::optional<QString>& id);
-    bool forceSeriesSearch() const { return m_forceSeriesSearch; }
-    void setForceSeriesSearch(bool value);
-    bool seriesQuoteLookup() const { return m_seriesQuoteLookup; }
-    void setSeriesQuoteLookup(bool value);
-    const OnDeviceChatClient& onDeviceChat() const { return m_onDeviceChat; }
-
-    // ---- history budget, context health, compaction ----
-    static QString formatCharCount(qint64 count);
-    qint64 contextCharacterSliderMax() const;
-    qint64 ollamaContextTokensSliderMax() const;
-    qint64 maxTokensSliderMax() const;
+    // ---- the context-health notice and the streamed text ----
     static ContextHealthThresholds normalizedContextHealthThresholds(qint64 warning, qint64 compactSuggestion,
                                                                      qint64 critical);
     static ContextHealthState contextHealthState(qint64 usagePercent, qint64 warning, qint64 compactSuggestion,
@@ -223,91 +159,7 @@ public:
                                                          qint64 criticalThresholdPercent = 92,
                                                          bool suggestCompactionAutomatically = true);
     static bool shouldRecommendCompactionBeforeSend(bool isStreaming, const ContextHealthSummary& summary);
-    bool canCompressCurrentSession() const;
-    ManualCompactionResult compressCurrentSession();
-    static QString buildCarryForwardSummary(const QString& sessionTitle, const std::optional<QString>& firstUserMessage,
-                                            const std::vector<std::pair<MessageRole, QString>>& messages);
-    static QString compactedSessionTitle(const QString& title);
-    // Estimated tokens of a text at four characters per token, in 64 bits.
-    static qint64 estimatedTokens(qint64 characters);
-
-    // ---- manuscript attachment ----
-    const DocumentContextStatus& documentContextStatus() const { return m_documentContextStatus; }
-    void updateDocumentContextSource(const std::optional<QString>& text);
-    void refreshDocumentContextArtifact();
-    void refreshDocumentContextStatus();
-    void clearCurrentSessionDocumentContext(bool touchSession);
-    std::optional<DocumentContextPayload> resolveDocumentContextPayload(ChatSession& session,
-                                                                        const std::optional<QString>& sourceContext,
-                                                                        bool forceRefresh);
-    qint64 effectiveDocumentContextLimit(const AISettings& settings, std::optional<qint64> sourceCharacterCount) const;
-    static QString buildDocumentContextArtifact(const QString& text, qint64 maxCharacters);
-    static QString makeDocumentContextPromptSection(const DocumentContextPayload& payload);
-    static QString normalizedDocumentText(const QString& text);
-
-    // ---- story scope and grounding ----
-    StoryScopeContext resolveStoryScopeContext(store::ModelContext& context) const; // throws store errors
-    std::optional<QString> buildTrackedStoryContext(qint64 maxCharacters) const;
-    static ai::AITrackedWorldbuildingFact makeWorldbuildingFact(const QString& category, const QString& name,
-                                                                const std::vector<std::optional<QString>>& bits);
-    static std::vector<ai::AITrackedWorldbuildingFact> buildSeriesWorldFacts(const std::vector<WorldSetting*>& settings);
-    static std::vector<ai::AITrackedWorldbuildingFact>
-    buildWorldbuildingFacts(const std::vector<MagicSystem*>& magicSystems, const std::vector<Culture*>& cultures,
-                            const std::vector<Religion*>& religions, const std::vector<Faction*>& factions,
-                            const std::vector<GeographicRegion*>& regions, const std::vector<HistoricalEra*>& eras,
-                            const std::vector<Technology*>& technologies, const std::vector<WorldLore*>& loreEntries,
-                            const std::vector<Language*>& languages, const std::vector<Species*>& species);
-    template <class T>
-    static std::vector<T*> deduplicatedItems(const std::vector<T*>& items)
-    {
-        std::vector<T*> kept;
-        QSet<QString> seen;
-        for (T* item : items) {
-            if (!seen.contains(item->id())) {
-                seen.insert(item->id());
-                kept.push_back(item);
-            }
-        }
-        return kept;
-    }
-    static std::vector<EntityProfile*> deduplicatedProfiles(const std::vector<EntityProfile*>& profiles);
-    static bool listHasNewItems(const std::optional<QStringList>& proposed, const QStringList& existing);
-    static std::vector<Manuscript*> seriesManuscripts(const QString& seriesID, store::ModelContext& context);
-
-    // ---- proposals ----
-    const std::vector<AIProposal>& pendingProposals() const { return m_pendingProposals; }
-    std::vector<AIProposal> annotateParsedProposals(const std::vector<AIProposal>& proposals) const;
-    AIProposal annotateProposalForReview(const AIProposal& proposal) const;
-    std::vector<EntityProfile*> fetchProfiles(EntityType type) const;
-    std::optional<QString> findDuplicateTimelineEvent(const QString& title) const;
-    bool timelineProposalHasNewContent(const TimelineEventProposal& proposal) const;
-    std::optional<QString> findDuplicateWorldbuilding(const QString& name, WorldbuildingElementType type) const;
-    bool worldbuildingProposalHasNewContent(const WorldbuildingProposal& proposal) const;
-    bool relationshipProposalAlreadyExists(const RelationshipProposal& proposal) const;
-    ProposalAcceptResult acceptProposalWithCheck(const AIProposal& proposal);
-    bool acceptProposal(const AIProposal& proposal) { return acceptProposalWithCheck(proposal) == ProposalAcceptResult::success(); }
-    bool forceAcceptProposal(const AIProposal& proposal);
-    bool updateExistingWithProposal(const AIProposal& proposal);
-    void dismissProposal(const AIProposal& proposal) { removeProposal(proposal); }
-    void clearAllProposals();
-    bool hasProposals() const { return !m_pendingProposals.empty(); }
-    qint64 readyProposalCount() const;
-    qint64 reviewProposalCount() const;
-    qint64 proposalCount(AIProposalType type) const;
-    qint64 acceptAllReadyProposals();
-    TimelineEvent* findExistingTimelineEvent(const QString& title) const;
-    WorldLore* findExistingWBLore(const QString& title) const;
-    static void mergeDescription(std::optional<QString>& existing, const std::optional<QString>& addition);
-
-    // ---- export ----
-    // Throw AssistantMessageError "No active chat session to export" without a current session.
-    QString exportAsMarkdown() const;
-    QString exportAsJSON() const;
-    QString createExportFile(ai::ChatExportService::ExportFormat format, const QString& temporaryRoot = QString()) const;
-
-    // ---- prompts shared by the turns ----
-    static QString streamedChatBasePrompt();
-    static const QString& noManuscriptAttachedNote();
+    static QString stripProposalMarkers(const QString& text);
 
 signals:
     void isDashboardChatChanged();
@@ -321,181 +173,25 @@ signals:
     void chatErrorChanged();
     void availableModelsChanged();
     void isLoadingModelsChanged();
-    void modelsLastRefreshedAtChanged();
-    void modelRefreshErrorMessageChanged();
-    void unavailableSelectedModelIDChanged();
     void contextTruncationMessageChanged();
     void historyTruncationMessageChanged();
     void pendingProposalsChanged();
     void documentContextStatusChanged();
-    void currentDocumentIdChanged();
-    void currentSeriesIdChanged();
     void forceSeriesSearchChanged();
     void seriesQuoteLookupChanged();
     void showChatProviderSettingsChanged();
     void chatProviderLabelChanged();
     void chatProviderNoticeChanged();
-    void settingsChanged();
-    // A streamed chat or extraction task ended (by any path).
-    void streamTaskEnded();
 
 private:
-    struct TurnHandle {
-        bool cancelled = false;
-        bool finished = false;
-    };
-    using Turn = std::shared_ptr<TurnHandle>;
-    struct HistorySelection {
-        std::vector<ChatMessage*> messages;
-        qint64 omittedCount = 0;
-    };
-    struct StreamedTurn;
-    struct DocumentTurn;
-    struct ScopedSnapshot;
-
-    // state helpers
-    void loadSettings();
-    void reportChatError(const std::exception_ptr& failure);
-    void reportChatError(const std::exception& error);
-    void setChatError(const std::optional<QString>& message);
-    void setIsStreaming(bool value);
-    void setStreamingContent(const QString& value);
-    void appendStreamingContent(const QString& value);
-    void setContextTruncationMessage(const std::optional<QString>& value);
-    void setHistoryTruncationMessage(const std::optional<QString>& value);
-    void setChatProviderNotice(const std::optional<ChatProviderNotice>& value);
-    void setActiveChatProviderLabel(const std::optional<QString>& value);
-    void setDocumentContextStatus(const DocumentContextStatus& value);
-    void setPendingProposals(std::vector<AIProposal> value);
-    void appendPendingProposals(const std::vector<AIProposal>& proposals);
-    void setUnavailableSelectedModelID(const std::optional<QString>& value);
-    bool saveContext();
-    QCoro::Task<void> sleepSeconds(double seconds);
-    QCoro::Task<void> configureBackgroundChecks();
-
-    // sessions
-    bool sessionBelongsToScope(const ChatSession& session) const;
-    std::optional<QString> storedSessionID() const;
-    void setStoredSessionID(const std::optional<QString>& id);
-    void restoreCurrentSessionSelection();
-    void setCurrentSession(ChatSession* session);
-    void refreshActiveMessageWindow();
-    std::vector<ChatMessage*> fullMessages(const ChatSession& session) const; // throws StoreError
-    std::optional<QString> firstUserMessage(const ChatSession& session) const; // throws StoreError
-    void scopeDidChange();
-
-    // models
-    void reconcileSelectedModel(AISettings& settings);
-    bool selectedModelCanSend(AISettings& settings);
-    static ai::AIModelInfo normalizedModelInfo(const ai::AIModelInfo& info);
-    bool hasExplicitUserContextLimitChoice(const AISettings& settings) const;
-    void saveAndRefreshContextStatus();
-
-    // history
-    std::vector<ChatMessage*> recentMessagesForPrompt(const ChatSession& session, qint64 limit) const; // throws
-    static HistorySelection promptHistorySelection(const std::vector<ChatMessage*>& messages, qint64 maximumCharacters);
-    static qint64 historyLimit(const AISettings& settings);
-
-    // attachment
-    std::optional<QString> reusableDocumentContextArtifact(const ChatSession& session, const QString& fingerprint) const;
-    void updateDocumentContextMessage(const std::optional<DocumentContextPayload>& payload);
-    // The condensing of a text that is already normalised.
-    static QString condensedArtifact(const QString& normalized, qint64 maxCharacters);
-
-    // target
-    void showConfiguredChatNotice(const ConfiguredChatTarget& target, const std::optional<QString>& reason,
-                                  bool includesManuscript);
-    bool usesRelay() const;
-
-    // turns
     bool computeIsDetectingProposals() const;
-    QString assembleStreamedSystemPrompt(ChatSession& session, const std::optional<QString>& sourceContext);
-    QCoro::Task<void> runStreamTask(std::shared_ptr<StreamedTurn> turn);
-    void finishStreamTurn(const StreamedTurn& turn);
-    void endStreamTurn(const StreamedTurn& turn);
-    bool turnIsStale(const StreamedTurn& turn) const;
-    static bool isRetryable(const std::exception_ptr& failure);
-    static bool isCancellation(const std::exception_ptr& failure);
-    QCoro::Task<bool> routeOpenDocumentTurn(QString text, std::optional<QString> source, DocumentManager* seriesDocuments,
-                                            std::optional<QString> selectedText, bool includeDocumentContext);
-    QCoro::Task<bool> sendDocumentChat(QString text, std::optional<QString> source, bool inputContainsManuscript,
-                                       std::optional<QString> extractionPrompt);
-    QCoro::Task<bool> runDocumentChat(std::shared_ptr<DocumentTurn> turn);
-    bool documentTurnOwns(const DocumentTurn& turn) const;
-    QCoro::Task<bool> completeDocumentTurn(std::shared_ptr<DocumentTurn> turn, QString replyText, ai::TokenUsage usage,
-                                           QString modelName, bool manuscriptFlag);
-    void failDocumentTurn(const DocumentTurn& turn, const std::exception_ptr& failure);
-    QString documentSystemPrompt(const DocumentTurn& turn, const std::optional<QString>& manuscriptSection) const;
-    std::vector<ai::ChatMessageData> documentMessages(const DocumentTurn& turn, const QString& prompt,
-                                                      const std::vector<ChatMessage*>& history) const;
-    bool scopedOwns(const ScopedSnapshot& snapshot) const;
-    void endScopedTurn(const ScopedSnapshot& snapshot, bool clearContent);
-    QCoro::Task<bool> runLibraryTurn(std::shared_ptr<ScopedSnapshot> snapshot, std::vector<ChatMessage*> history,
-                                     ai::LibraryActionSnapshot library);
-    QCoro::Task<bool> runRoutingTurn(std::shared_ptr<ScopedSnapshot> snapshot, QString userPrompt,
-                                     std::shared_ptr<std::optional<bool>> answer);
+    void followScope();
 
-    // proposals
-    bool insertProposal(const AIProposal& proposal, store::ModelContext& context);
-    EntityProfile* findRelationshipEndpoint(const QString& name, store::ModelContext& context) const; // throws
-    void removeProposal(const AIProposal& proposal);
-    template <class T>
-    std::vector<T*> fetchInScope() const;
-    template <class T>
-    T* findExistingNamed(const QString& name) const;
-    bool countRelationship(EntityProfile* source, EntityProfile* target, RelationshipType type,
-                           store::ModelContext& context) const;
-
-    // dependencies
-    ai::AIServiceManager* m_serviceManager = nullptr;
-    ai::AIConnectivityManager* m_connectivityManager = nullptr;
-    bool m_checkProvidersOnConfigure = true;
-    OnDeviceChatClient m_onDeviceChat;
-    AssistantTimings m_timings;
-    SeriesChatHandler m_seriesChatHandler;
-
-    // observable state
-    bool m_isDashboardChat = false;
-    bool m_allowsHomeWriting = false;
-    ChatSession* m_currentSession = nullptr;
-    ChatHistoryWindow m_activeMessageWindow;
-    std::vector<ChatSession*> m_sessions;
-    bool m_isStreaming = false;
-    QString m_streamingContent;
+    // The review queue is declared first so that it outlives the runner that feeds it.
+    std::unique_ptr<story::AIProposalReviewService> m_proposals;
+    std::unique_ptr<ai::AIChatTurnRunner> m_turns;
     bool m_cachedIsDetectingProposals = false;
     double m_lastProposalCheckTime = 0;
-    std::optional<QString> m_chatError;
-    std::vector<ai::AIModelInfo> m_availableModels;
-    bool m_isLoadingModels = false;
-    std::optional<QDateTime> m_modelsLastRefreshedAt;
-    std::optional<QString> m_modelRefreshErrorMessage;
-    std::optional<QString> m_unavailableSelectedModelID;
-    std::optional<QString> m_contextTruncationMessage;
-    std::optional<QString> m_historyTruncationMessage;
-    std::vector<AIProposal> m_pendingProposals;
-    DocumentContextStatus m_documentContextStatus;
-    std::optional<QString> m_currentDocumentId;
-    std::optional<QString> m_currentSeriesId;
-    bool m_forceSeriesSearch = false;
-    bool m_seriesQuoteLookup = false;
-    bool m_showChatProviderSettings = false;
-    std::optional<QString> m_activeChatProviderLabel;
-    std::optional<ChatProviderNotice> m_chatProviderNotice;
-    AISettings* m_settings = nullptr;
-
-    // private state
-    store::ModelContext* m_context = nullptr;
-    Turn m_scopedChatTask;
-    Turn m_streamTask;
-    std::optional<QUuid> m_activeStreamID;
-    ChatMessage* m_streamingMessage = nullptr;
-    std::optional<QString> m_currentDocumentContextSource;
-    std::optional<QString> m_currentDocumentContextFingerprint;
-    // The stream the turn in progress reads, so a cancellation stops its transfer at once.
-    std::weak_ptr<ai::AIStream> m_activeStream;
-    // Proposals already turned into records: accepting one again does nothing.
-    QSet<QString> m_acceptedProposalIDs;
-    TaskScope m_scope;
 };
 
 } // namespace mirefell

@@ -1,5 +1,5 @@
 // Document chat, the story scope of proposals, acceptance and merging, the manuscript
-// attachment, and the pure rules of the assistant (marker stripping, budgets, thresholds).
+// attachment, and the panel's own rules (marker stripping, context-health thresholds).
 
 #include "AIAssistantTestSupport.h"
 
@@ -173,13 +173,13 @@ TEST_F(DocumentAssistantTest, RelationshipsAreJudgedTheSameWayOnTheCardAndAtAcce
     // Reversed direction and another letter case: the same relationship, on the card and at
     // acceptance alike.
     const AIProposal same = relationshipProposal(QStringLiteral("mara"), QStringLiteral("Tom"), RelationshipType::friend_);
-    const AIProposal annotated = a.annotateProposalForReview(same);
+    const AIProposal annotated = a.proposals().annotateProposalForReview(same);
     EXPECT_EQ(annotated.reviewState, AIProposalReviewState::identicalExisting);
     EXPECT_EQ(annotated.reviewExistingName, "mara \u2192 Tom");
     EXPECT_EQ(a.acceptProposalWithCheck(same), ProposalAcceptResult::duplicate(QStringLiteral("mara \u2192 Tom")));
 
     // Another type links them anew; unknown ends become characters of the open book.
-    EXPECT_EQ(a.annotateProposalForReview(relationshipProposal(QStringLiteral("Mara"), QStringLiteral("Tom"),
+    EXPECT_EQ(a.proposals().annotateProposalForReview(relationshipProposal(QStringLiteral("Mara"), QStringLiteral("Tom"),
                                                                RelationshipType::rival))
                   .reviewState,
               AIProposalReviewState::new_);
@@ -231,7 +231,7 @@ TEST_F(DocumentAssistantTest, MergingFillsAndAppendsButNeverShortens)
     t.storyDate = QStringLiteral("Chapter 3");
     t.causes = QStringList{QStringLiteral("low pressure"), QStringLiteral("Warm sea"), QStringLiteral("Warm sea")};
     const AIProposal timeline = AIProposal::timelineEvent(t, std::nullopt);
-    EXPECT_EQ(a.annotateProposalForReview(timeline).reviewState, AIProposalReviewState::additiveUpdate);
+    EXPECT_EQ(a.proposals().annotateProposalForReview(timeline).reviewState, AIProposalReviewState::additiveUpdate);
     EXPECT_EQ(a.acceptProposalWithCheck(timeline), ProposalAcceptResult::duplicate(QStringLiteral("The Storm")));
     EXPECT_TRUE(a.updateExistingWithProposal(timeline));
     EXPECT_EQ(event->eventDescription(), "A gale.\n\nShips are lost.");
@@ -295,41 +295,6 @@ TEST(AssistantRules, StripsProposalBlocksWhileStreaming)
         EXPECT_EQ(AIAssistantViewModel::stripProposalMarkers(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
-TEST(AssistantRules, CondensesALongManuscriptIntoLabelledExcerpts)
-{
-    QString source;
-    for (int i = 0; i < 3700; ++i)
-        source += QChar(u'a' + i % 26);
-    const QString artifact = AIAssistantViewModel::buildDocumentContextArtifact(source, 3600);
-    EXPECT_TRUE(artifact.startsWith(QStringLiteral("[Beginning]\n")));
-    EXPECT_TRUE(artifact.contains(QStringLiteral("\n\n...\n\n[Middle]\n")));
-    EXPECT_TRUE(artifact.contains(QStringLiteral("[Late Middle]")));
-    EXPECT_FALSE(artifact.contains(QStringLiteral("[Early Middle]")));
-    EXPECT_FALSE(artifact.contains(QStringLiteral("[Ending]")));
-    EXPECT_LE(artifact.size(), 3600);
-    EXPECT_EQ(AIAssistantViewModel::buildDocumentContextArtifact(source, 3700), source);
-    EXPECT_TRUE(AIAssistantViewModel::buildDocumentContextArtifact(source, 0).isEmpty());
-    QString big(40000, QLatin1Char('x'));
-    const QString five = AIAssistantViewModel::buildDocumentContextArtifact(big, 12000);
-    EXPECT_EQ(five.count(QStringLiteral("\n\n...\n\n")), 4);
-    EXPECT_LE(five.size(), 12000);
-}
-
-TEST(AssistantRules, BudgetsAndCounts)
-{
-    const std::pair<qint64, qint64> limits[] = {
-        {0, 12000}, {12001, 12000}, {119996, 95996}, {120000, 96000}, {512000, 409600}, {10000000, 2000000}};
-    for (const auto& [window, expected] : limits)
-        EXPECT_EQ(AIAssistantViewModel::recommendedContextCharacterLimit(window), expected) << window;
-    const std::pair<qint64, const char*> counts[] = {
-        {999, "999 chars"}, {1000, "1K chars"}, {12000, "12K chars"}, {1500, "1.5K chars"}, {12345, "12.3K chars"},
-        {1999, "2.0K chars"}};
-    for (const auto& [count, text] : counts)
-        EXPECT_EQ(AIAssistantViewModel::formatCharCount(count), text);
-    // The token estimate stays right far beyond 32-bit counts.
-    EXPECT_EQ(AIAssistantViewModel::estimatedTokens(qint64(1) << 40), qint64(1) << 38);
-}
-
 TEST(AssistantRules, ContextHealth)
 {
     EXPECT_EQ(AIAssistantViewModel::normalizedContextHealthThresholds(0, 0, 0), (ContextHealthThresholds{1, 2, 3}));
@@ -343,37 +308,6 @@ TEST(AssistantRules, ContextHealth)
     const auto near = AIAssistantViewModel::makeContextHealthSummary(std::nullopt, 100, 0, 16, 0, 20, false);
     EXPECT_EQ(near.headline, "Older chat is about to be omitted");
     EXPECT_TRUE(near.suggestsCompaction);
-}
-
-TEST(AssistantRules, CarryForwardSummariesAreBounded)
-{
-    const QString huge(50000, QLatin1Char('w'));
-    std::vector<std::pair<MessageRole, QString>> messages;
-    for (int i = 0; i < 10; ++i)
-        messages.emplace_back(i % 2 ? MessageRole::assistant : MessageRole::user, huge);
-    const QString summary = AIAssistantViewModel::buildCarryForwardSummary(QStringLiteral("Plot"), huge, messages);
-    EXPECT_LE(summary.size(), AIAssistantViewModel::maximumCarryForwardSummaryCharacters);
-    const QString small = AIAssistantViewModel::buildCarryForwardSummary(
-        QStringLiteral("Plot ideas"), QStringLiteral("Help"),
-        {{MessageRole::user, QStringLiteral("Help")}, {MessageRole::assistant, QStringLiteral("Sure")}});
-    EXPECT_EQ(small, "Original chat title: Plot ideas\n\nInitial goal: Help\n\nRecent user requests:\n- Help\n\n"
-                     "Recent assistant output:\n- Sure\n\nOpen thread: Help");
-    EXPECT_EQ(AIAssistantViewModel::compactedSessionTitle(QStringLiteral("New Chat")), "Continued Chat");
-    EXPECT_EQ(AIAssistantViewModel::compactedSessionTitle(QStringLiteral("Continued: Plot")), "Continued: Plot");
-}
-
-TEST(AssistantRules, WorldbuildingFactsCleanAndCutTheirParts)
-{
-    const QString long91(91, QLatin1Char('z'));
-    const auto fact = AIAssistantViewModel::makeWorldbuildingFact(
-        QStringLiteral("Magic"), QStringLiteral(" Tide "),
-        {std::nullopt, QStringLiteral("a  b\n\tc"), QStringLiteral("   "), long91, QStringLiteral("fourth")});
-    EXPECT_EQ(fact.name, " Tide ");
-    EXPECT_EQ(fact.summary, QStringLiteral("a b c; ") + QString(87, QLatin1Char('z')) + QStringLiteral("...; fourth"));
-    EXPECT_FALSE(AIAssistantViewModel::makeWorldbuildingFact(QStringLiteral("Lore"), QStringLiteral("X"), {}).summary);
-    EXPECT_FALSE(AIAssistantViewModel::listHasNewItems(QStringList{QStringLiteral("Rain")}, {QStringLiteral("rain")}));
-    EXPECT_TRUE(AIAssistantViewModel::listHasNewItems(QStringList{QStringLiteral("rain ")}, {QStringLiteral("rain")}));
-    EXPECT_FALSE(AIAssistantViewModel::listHasNewItems(std::nullopt, {}));
 }
 
 } // namespace

@@ -206,4 +206,50 @@ QCoro::Task<AIStream::Collected> AIStream::collect(std::shared_ptr<AIStream> str
     co_return collected;
 }
 
+// ---- opening a provider's stream ----------------------------------------------------------------
+
+namespace {
+
+bool accepted(const StreamStatusRules& rules, int status)
+{
+    return rules.acceptsAnySuccess ? status >= 200 && status <= 299 : status == 200;
+}
+
+// Stops the transfer of an answer that will not be read.
+void discard(OpenedStream& opened)
+{
+    if (opened.reply) {
+        opened.reply->abort();
+        opened.reply->deleteLater();
+    }
+}
+
+} // namespace
+
+QCoro::Task<std::shared_ptr<AIStream>> openReadingStream(std::shared_ptr<AISession> session, HttpRequest request,
+                                                       StreamStatusRules rules,
+                                                       std::unique_ptr<StreamLineHandler> handler)
+{
+    auto opening = openStream(std::move(session), std::move(request));
+    OpenedStream opened = co_await std::move(opening);
+    if (!opened.isHTTP) {
+        discard(opened);
+        throw AIServiceError(AIServiceError::Kind::invalidResponse);
+    }
+    if (!accepted(rules, opened.statusCode)) {
+        if (rules.rateLimitOn429 && opened.statusCode == 429) {
+            discard(opened);
+            throw AIServiceError::rateLimited(rules.model);
+        }
+        if (rules.bodyFailure) {
+            auto reading = readErrorBody(opened);
+            const QByteArray body = co_await std::move(reading);
+            throw rules.bodyFailure(opened.statusCode, body);
+        }
+        discard(opened);
+        throw AIServiceError::httpError(opened.statusCode, std::nullopt);
+    }
+    co_return AIStream::reading(opened, std::move(handler));
+}
+
 } // namespace mirefell::ai

@@ -26,6 +26,7 @@
 
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -102,6 +103,28 @@ private:
     QByteArray m_buffer;
     AsyncPulse m_pulse;
 };
+
+// How a provider judges the head of a streamed answer before its body is read. A transfer without
+// an HTTP answer fails with AIServiceError::invalidResponse; a status the rules do not accept
+// fails as they say, its transfer stopped.
+struct StreamStatusRules {
+    // Any 2xx status opens the stream; otherwise 200 alone does.
+    bool acceptsAnySuccess = false;
+    // A 429 fails with AIServiceError::rateLimited(model) at once, its body unread.
+    bool rateLimitOn429 = true;
+    // The model a rate-limit failure names.
+    QString model;
+    // Set: the refused answer's body (up to 4 KiB) is read and this makes its failure. Otherwise
+    // the failure is AIServiceError::httpError(status) without a message, the body unread.
+    std::function<AIServiceError(int status, const QByteArray& body)> bodyFailure;
+};
+
+// The one step every streaming provider takes: opens `request` on `session` (whose redirect rule
+// applies as for any request) and, when the answer's head passes `rules`, reads its body with
+// `handler`. Await it in a statement of its own, as openStream().
+QCoro::Task<std::shared_ptr<AIStream>> openReadingStream(std::shared_ptr<AISession> session, HttpRequest request,
+                                                       StreamStatusRules rules,
+                                                       std::unique_ptr<StreamLineHandler> handler);
 
 // The failure a stream ends with when its transfer was cancelled.
 inline AIServiceError cancelledError() { return AIServiceError(AIServiceError::Kind::cancelled); }

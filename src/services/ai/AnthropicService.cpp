@@ -267,18 +267,11 @@ QCoro::Task<std::shared_ptr<AIStream>> AnthropicService::stream(AIChatRequest ch
         key = usedKey;
         request.method = "POST";
         request.body = messagesBody(chatRequest, true);
-        auto opening = openStream(m_session, request);
-        auto opened = co_await std::move(opening);
-        if (!opened.isHTTP)
-            throw AIServiceError(AIServiceError::Kind::invalidResponse);
-        if (opened.statusCode != 200) {
-            opened.reply->abort();
-            opened.reply->deleteLater();
-            if (opened.statusCode == 429)
-                throw AIServiceError::rateLimited(chatRequest.model);
-            throw AIServiceError::httpError(opened.statusCode, std::nullopt);
-        }
-        result = AIStream::reading(opened, std::make_unique<AnthropicStreamHandler>(chatRequest.model, key));
+        StreamStatusRules rules;
+        rules.model = chatRequest.model;
+        auto opening = openReadingStream(m_session, request, std::move(rules),
+                                         std::make_unique<AnthropicStreamHandler>(chatRequest.model, key));
+        result = co_await std::move(opening);
     } catch (...) {
         rethrowRedacted(key);
     }

@@ -340,23 +340,16 @@ QCoro::Task<std::shared_ptr<AIStream>> GeminiService::stream(AIChatRequest chatR
                                   key, {{QStringLiteral("alt"), QStringLiteral("sse")}});
         if (!request.url.isValid())
             throw AIServiceError(AIServiceError::Kind::invalidURL);
-        auto opening = openStream(m_session, request);
-        auto opened = co_await std::move(opening);
-        if (!opened.isHTTP)
-            throw AIServiceError(AIServiceError::Kind::invalidResponse);
-        if (opened.statusCode == 429) {
-            opened.reply->abort();
-            opened.reply->deleteLater();
-            throw AIServiceError::rateLimited(chatRequest.model);
-        }
-        if (opened.statusCode != 200) {
-            auto reading = readErrorBody(opened);
-            const QByteArray body = co_await std::move(reading);
-            if (opened.statusCode == 400 || opened.statusCode == 404)
+        StreamStatusRules rules;
+        rules.model = chatRequest.model;
+        rules.bodyFailure = [model = chatRequest.model](int status, const QByteArray& body) {
+            if (status == 400 || status == 404)
                 ModelCache::shared().invalidate(AIProviderType::gemini);
-            throw replyError(opened.statusCode, body, chatRequest.model, false);
-        }
-        result = AIStream::reading(opened, std::make_unique<GeminiStreamHandler>(chatRequest.model, key));
+            return replyError(status, body, model, false);
+        };
+        auto opening = openReadingStream(m_session, request, std::move(rules),
+                                         std::make_unique<GeminiStreamHandler>(chatRequest.model, key));
+        result = co_await std::move(opening);
     } catch (...) {
         rethrowRedacted(key);
     }

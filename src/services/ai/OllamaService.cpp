@@ -248,16 +248,12 @@ QCoro::Task<std::shared_ptr<AIStream>> OllamaService::stream(AIChatRequest chatR
     requireEndpoint();
     HttpRequest request = jsonRequest(appendingPath(m_endpoint, QStringLiteral("api/chat")), "POST", 60);
     request.body = chatBody(chatRequest, true, false);
-    auto opening = openStream(m_session, request);
-    auto opened = co_await std::move(opening);
-    if (!opened.isHTTP)
-        throw AIServiceError(AIServiceError::Kind::invalidResponse);
-    if (opened.statusCode != 200) {
-        opened.reply->abort();
-        opened.reply->deleteLater();
-        throw AIServiceError::httpError(opened.statusCode, std::nullopt);
-    }
-    co_return AIStream::reading(opened, std::make_unique<OllamaStreamHandler>());
+    // Ollama's 429 is an HTTP error like any other.
+    StreamStatusRules rules;
+    rules.rateLimitOn429 = false;
+    auto opening = openReadingStream(m_session, request, std::move(rules), std::make_unique<OllamaStreamHandler>());
+    auto stream = co_await std::move(opening);
+    co_return stream;
 }
 
 QCoro::Task<QString> OllamaService::generateTitle(QString text)

@@ -290,17 +290,13 @@ QCoro::Task<std::shared_ptr<AIStream>> OpenAICompatibleLocalService::stream(AICh
         request.method = "POST";
         requireFinite(chatRequest.temperature);
         request.body = wire::bytes(ChatCompletionsRequest::from(chatRequest, true));
-        auto opening = openStream(m_session, request);
-        auto opened = co_await std::move(opening);
-        HttpResponse head{opened.isHTTP, opened.statusCode, {}};
-        if (!opened.isHTTP || opened.statusCode < 200 || opened.statusCode > 299) {
-            if (opened.reply) {
-                opened.reply->abort();
-                opened.reply->deleteLater();
-            }
-            validate(head, std::nullopt, chatRequest.model);
-        }
-        result = AIStream::reading(opened, std::make_unique<ChatCompletionsStreamHandler>(key));
+        // Any 2xx streams, as validate() accepts for every other request of this server.
+        StreamStatusRules rules;
+        rules.acceptsAnySuccess = true;
+        rules.model = chatRequest.model;
+        auto opening = openReadingStream(m_session, request, std::move(rules),
+                                         std::make_unique<ChatCompletionsStreamHandler>(key));
+        result = co_await std::move(opening);
     } catch (...) {
         rethrowRedacted(key);
     }

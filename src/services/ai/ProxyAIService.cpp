@@ -393,16 +393,13 @@ QCoro::Task<std::shared_ptr<AIStream>> ProxyAIService::stream(AIChatRequest chat
         token = usedToken;
         request.method = "POST";
         request.body = chatBody(chatRequest);
-        auto opening = openStream(m_session, request);
-        auto opened = co_await std::move(opening);
-        if (!opened.isHTTP)
-            throw AIServiceError(AIServiceError::Kind::invalidResponse);
-        if (opened.statusCode != 200) {
-            auto reading = readErrorBody(opened);
-            const QByteArray body = co_await std::move(reading);
-            throw statusError(opened.statusCode, body);
-        }
-        result = AIStream::reading(opened, std::make_unique<ProxyStreamHandler>(m_provider, chatRequest.model, token));
+        // The relay explains every refusal, a 429 included, in its body.
+        StreamStatusRules rules;
+        rules.rateLimitOn429 = false;
+        rules.bodyFailure = statusError;
+        auto opening = openReadingStream(m_session, request, std::move(rules),
+                                         std::make_unique<ProxyStreamHandler>(m_provider, chatRequest.model, token));
+        result = co_await std::move(opening);
     } catch (...) {
         rethrowRedacted(token);
     }

@@ -1,6 +1,6 @@
-// The manuscript attachment, the prompt history budget, context health, compaction and export.
+// The manuscript attachment, the prompt history budget and compaction.
 
-#include "viewmodels/AIAssistantViewModel.h"
+#include "services/ai/AIChatTurnRunner.h"
 
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
@@ -17,9 +17,7 @@
 
 #include <cmath>
 
-namespace mirefell {
-
-using namespace mirefell::ai;
+namespace mirefell::ai {
 
 namespace {
 
@@ -122,12 +120,12 @@ QString cappedPiece(const QString& text, qint64 limit)
 
 // ---- manuscript attachment ------------------------------------------------------------------
 
-QString AIAssistantViewModel::normalizedDocumentText(const QString& text)
+QString AIChatTurnRunner::normalizedDocumentText(const QString& text)
 {
     return WritingDocument::normalizedAIContextText(text);
 }
 
-void AIAssistantViewModel::updateDocumentContextSource(const std::optional<QString>& text)
+void AIChatTurnRunner::updateDocumentContextSource(const std::optional<QString>& text)
 {
     QElapsedTimer timer;
     timer.start();
@@ -159,7 +157,7 @@ void AIAssistantViewModel::updateDocumentContextSource(const std::optional<QStri
                .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3);
 }
 
-void AIAssistantViewModel::refreshDocumentContextStatus()
+void AIChatTurnRunner::refreshDocumentContextStatus()
 {
     DocumentContextStatus status;
     if (!m_settings || !m_settings->includeDocumentContext() || !m_currentDocumentContextSource
@@ -177,7 +175,7 @@ void AIAssistantViewModel::refreshDocumentContextStatus()
     setDocumentContextStatus(status);
 }
 
-qint64 AIAssistantViewModel::effectiveDocumentContextLimit(const AISettings& settings,
+qint64 AIChatTurnRunner::effectiveDocumentContextLimit(const AISettings& settings,
                                                            std::optional<qint64> sourceCharacterCount) const
 {
     qint64 limit = settings.contextCharacterLimit();
@@ -186,14 +184,14 @@ qint64 AIAssistantViewModel::effectiveDocumentContextLimit(const AISettings& set
         return limit;
     limit = std::min(limit, *capacity);
     if (sourceCharacterCount && *capacity >= 1000000) {
-        const qint64 budget = recommendedContextCharacterLimit(*capacity);
+        const qint64 budget = ChatModelChoice::recommendedContextCharacterLimit(*capacity);
         if (budget >= *sourceCharacterCount && limit < *sourceCharacterCount)
             limit = *sourceCharacterCount;
     }
     return limit;
 }
 
-std::optional<QString> AIAssistantViewModel::reusableDocumentContextArtifact(const ChatSession& session,
+std::optional<QString> AIChatTurnRunner::reusableDocumentContextArtifact(const ChatSession& session,
                                                                              const QString& fingerprint) const
 {
     if (session.documentContextFingerprint() != fingerprint)
@@ -211,7 +209,7 @@ std::optional<QString> AIAssistantViewModel::reusableDocumentContextArtifact(con
 }
 
 std::optional<DocumentContextPayload>
-AIAssistantViewModel::resolveDocumentContextPayload(ChatSession& session, const std::optional<QString>& sourceContext,
+AIChatTurnRunner::resolveDocumentContextPayload(ChatSession& session, const std::optional<QString>& sourceContext,
                                                     bool forceRefresh)
 {
     if (!m_settings || !m_settings->includeDocumentContext() || !sourceContext || sourceContext->trimmed().isEmpty())
@@ -256,12 +254,12 @@ AIAssistantViewModel::resolveDocumentContextPayload(ChatSession& session, const 
     return payload;
 }
 
-QString AIAssistantViewModel::buildDocumentContextArtifact(const QString& text, qint64 maxCharacters)
+QString AIChatTurnRunner::buildDocumentContextArtifact(const QString& text, qint64 maxCharacters)
 {
     return condensedArtifact(normalizedDocumentText(text), maxCharacters);
 }
 
-QString AIAssistantViewModel::condensedArtifact(const QString& normalized, qint64 maxCharacters)
+QString AIChatTurnRunner::condensedArtifact(const QString& normalized, qint64 maxCharacters)
 {
     if (normalized.isEmpty() || maxCharacters <= 0)
         return QString();
@@ -332,7 +330,7 @@ QString AIAssistantViewModel::condensedArtifact(const QString& normalized, qint6
     }
 }
 
-void AIAssistantViewModel::updateDocumentContextMessage(const std::optional<DocumentContextPayload>& payload)
+void AIChatTurnRunner::updateDocumentContextMessage(const std::optional<DocumentContextPayload>& payload)
 {
     if (!payload || !payload->isCondensed()) {
         setContextTruncationMessage(std::nullopt);
@@ -355,7 +353,7 @@ void AIAssistantViewModel::updateDocumentContextMessage(const std::optional<Docu
                                 + formatCharCount(limit) + QStringLiteral(")."));
 }
 
-QString AIAssistantViewModel::makeDocumentContextPromptSection(const DocumentContextPayload& payload)
+QString AIChatTurnRunner::makeDocumentContextPromptSection(const DocumentContextPayload& payload)
 {
     const bool condensed = payload.isCondensed();
     QString text = QStringLiteral("## Current Document Context:\n");
@@ -374,7 +372,7 @@ QString AIAssistantViewModel::makeDocumentContextPromptSection(const DocumentCon
     return text;
 }
 
-void AIAssistantViewModel::refreshDocumentContextArtifact()
+void AIChatTurnRunner::refreshDocumentContextArtifact()
 {
     if (!m_settings || !m_settings->includeDocumentContext() || !m_currentDocumentContextSource
         || m_currentDocumentContextSource->trimmed().isEmpty()) {
@@ -399,7 +397,7 @@ void AIAssistantViewModel::refreshDocumentContextArtifact()
     saveContext();
 }
 
-void AIAssistantViewModel::clearCurrentSessionDocumentContext(bool touchSession)
+void AIChatTurnRunner::clearCurrentSessionDocumentContext(bool touchSession)
 {
     if (!m_currentSession)
         return;
@@ -413,13 +411,13 @@ void AIAssistantViewModel::clearCurrentSessionDocumentContext(bool touchSession)
 
 // ---- prompt history ---------------------------------------------------------------------------
 
-qint64 AIAssistantViewModel::historyLimit(const AISettings& settings)
+qint64 AIChatTurnRunner::historyLimit(const AISettings& settings)
 {
     const qint64 h = settings.conversationHistoryLimit();
     return h < 1 ? maximumPromptHistoryMessages : std::min(h, maximumPromptHistoryMessages);
 }
 
-std::vector<ChatMessage*> AIAssistantViewModel::recentMessagesForPrompt(const ChatSession& session, qint64 limit) const
+std::vector<ChatMessage*> AIChatTurnRunner::recentMessagesForPrompt(const ChatSession& session, qint64 limit) const
 {
     if (!m_context)
         return {};
@@ -437,8 +435,8 @@ std::vector<ChatMessage*> AIAssistantViewModel::recentMessagesForPrompt(const Ch
     return {candidates.rbegin(), candidates.rend()};
 }
 
-AIAssistantViewModel::HistorySelection
-AIAssistantViewModel::promptHistorySelection(const std::vector<ChatMessage*>& messages, qint64 maximumCharacters)
+AIChatTurnRunner::HistorySelection
+AIChatTurnRunner::promptHistorySelection(const std::vector<ChatMessage*>& messages, qint64 maximumCharacters)
 {
     HistorySelection selection;
     qint64 total = 0;
@@ -456,7 +454,7 @@ AIAssistantViewModel::promptHistorySelection(const std::vector<ChatMessage*>& me
     return selection;
 }
 
-QString AIAssistantViewModel::formatCharCount(qint64 count)
+QString AIChatTurnRunner::formatCharCount(qint64 count)
 {
     if (count < 1000)
         return QString::number(count) + QStringLiteral(" chars");
@@ -466,113 +464,14 @@ QString AIAssistantViewModel::formatCharCount(qint64 count)
     return QString::asprintf("%.1fK chars", thousands);
 }
 
-qint64 AIAssistantViewModel::estimatedTokens(qint64 characters)
+qint64 AIChatTurnRunner::estimatedTokens(qint64 characters)
 {
     return characters <= 0 ? 0 : characters / 4 + (characters % 4 ? 1 : 0);
 }
 
-qint64 AIAssistantViewModel::contextCharacterSliderMax() const
-{
-    const auto info = currentModelInfo();
-    if (info && info->contextLength)
-        return std::max<qint64>(4 * *info->contextLength, 4000);
-    return 2000000;
-}
-
-qint64 AIAssistantViewModel::ollamaContextTokensSliderMax() const
-{
-    const auto info = currentModelInfo();
-    if (info && info->contextLength)
-        return std::max<qint64>(*info->contextLength, 64000);
-    return 256000;
-}
-
-qint64 AIAssistantViewModel::maxTokensSliderMax() const
-{
-    const auto info = currentModelInfo();
-    if (info && info->maxOutputTokens)
-        return std::max<qint64>(*info->maxOutputTokens, 256);
-    return 100000;
-}
-
-ContextHealthThresholds AIAssistantViewModel::normalizedContextHealthThresholds(qint64 w, qint64 c, qint64 k)
-{
-    ContextHealthThresholds t;
-    t.warning = std::clamp<qint64>(w, 1, 98);
-    t.compactSuggestion = std::max(std::min<qint64>(c, 99), t.warning + 1);
-    t.critical = std::max(std::min<qint64>(k, 100), t.compactSuggestion + 1);
-    return t;
-}
-
-ContextHealthState AIAssistantViewModel::contextHealthState(qint64 usage, qint64 w, qint64 c, qint64 k)
-{
-    const auto t = normalizedContextHealthThresholds(w, c, k);
-    if (usage >= t.critical)
-        return ContextHealthState::critical;
-    if (usage >= t.compactSuggestion)
-        return ContextHealthState::high;
-    if (usage >= t.warning)
-        return ContextHealthState::elevated;
-    return ContextHealthState::healthy;
-}
-
-ContextHealthSummary AIAssistantViewModel::makeContextHealthSummary(
-    std::optional<qint64> limit, qint64 estimatedPromptChars, qint64 reservedOutputChars, qint64 includedHistoryCount,
-    qint64 omittedHistoryCount, qint64 historyLimit, bool includesDocumentContext, qint64 warning, qint64 compact,
-    qint64 critical, bool suggestAutomatically)
-{
-    ContextHealthSummary s;
-    s.estimatedTotalChars = estimatedPromptChars + reservedOutputChars;
-    if (!limit) {
-        s.state = omittedHistoryCount > 0 ? ContextHealthState::elevated : ContextHealthState::healthy;
-    } else {
-        const double usage = double(s.estimatedTotalChars) / double(std::max<qint64>(*limit, 1)) * 100.0;
-        s.usagePercent = std::clamp<qint64>(qint64(std::round(usage)), 0, 100);
-        s.state = contextHealthState(*s.usagePercent, warning, compact, critical);
-    }
-    const bool tight = s.state == ContextHealthState::high || s.state == ContextHealthState::critical;
-    if (omittedHistoryCount > 0 || historyLimit <= 0) {
-        s.isNearHistoryCutoff = false;
-        s.suggestsCompaction = suggestAutomatically && (omittedHistoryCount > 0 || tight);
-    } else {
-        s.isNearHistoryCutoff = (historyLimit > 5 && includedHistoryCount >= historyLimit - 4)
-            || (historyLimit >= 1 && historyLimit <= 5 && includedHistoryCount > 0);
-        s.suggestsCompaction = suggestAutomatically && (tight || s.isNearHistoryCutoff);
-    }
-    if (s.isNearHistoryCutoff) {
-        s.headline = QStringLiteral("Older chat is about to be omitted");
-        s.shouldShowNotice = true;
-    } else if (omittedHistoryCount > 0) {
-        s.headline = QStringLiteral("Older chat was omitted");
-        s.shouldShowNotice = true;
-    } else if (s.state == ContextHealthState::elevated) {
-        s.headline = QStringLiteral("Context usage is elevated");
-        s.shouldShowNotice = true;
-    } else if (s.state == ContextHealthState::high) {
-        s.headline = QStringLiteral("Context is getting tight");
-        s.shouldShowNotice = true;
-    } else if (s.state == ContextHealthState::critical) {
-        s.headline = QStringLiteral("Context is nearly full");
-        s.shouldShowNotice = true;
-    } else {
-        s.headline = QStringLiteral("Context healthy");
-        s.shouldShowNotice = false;
-    }
-    s.omittedHistoryCount = omittedHistoryCount;
-    s.includedHistoryCount = includedHistoryCount;
-    s.historyLimit = historyLimit;
-    s.includesDocumentContext = includesDocumentContext;
-    return s;
-}
-
-bool AIAssistantViewModel::shouldRecommendCompactionBeforeSend(bool isStreaming, const ContextHealthSummary& summary)
-{
-    return !isStreaming && summary.state == ContextHealthState::critical && summary.suggestsCompaction;
-}
-
 // ---- compaction -----------------------------------------------------------------------------
 
-bool AIAssistantViewModel::canCompressCurrentSession() const
+bool AIChatTurnRunner::canCompressCurrentSession() const
 {
     if (m_isDashboardChat && !m_allowsHomeWriting)
         return false;
@@ -589,7 +488,7 @@ bool AIAssistantViewModel::canCompressCurrentSession() const
     return usable >= 2 && hasUser;
 }
 
-QString AIAssistantViewModel::buildCarryForwardSummary(const QString& sessionTitle,
+QString AIChatTurnRunner::buildCarryForwardSummary(const QString& sessionTitle,
                                                        const std::optional<QString>& firstUserMessage,
                                                        const std::vector<std::pair<MessageRole, QString>>& messages)
 {
@@ -633,7 +532,7 @@ QString AIAssistantViewModel::buildCarryForwardSummary(const QString& sessionTit
     return cappedPiece(sections.join(QStringLiteral("\n\n")), maximumCarryForwardSummaryCharacters);
 }
 
-QString AIAssistantViewModel::compactedSessionTitle(const QString& title)
+QString AIChatTurnRunner::compactedSessionTitle(const QString& title)
 {
     const QString t = title.trimmed();
     if (t.isEmpty() || t == ChatSession::defaultTitle())
@@ -643,7 +542,7 @@ QString AIAssistantViewModel::compactedSessionTitle(const QString& title)
     return QStringLiteral("Continued: ") + t;
 }
 
-ManualCompactionResult AIAssistantViewModel::compressCurrentSession()
+ManualCompactionResult AIChatTurnRunner::compressCurrentSession()
 {
     if ((m_isDashboardChat && !m_allowsHomeWriting) || manuscriptSeriesID())
         return ManualCompactionResult::failure(QStringLiteral("Series chat uses fresh manuscript evidence for each turn."));
@@ -702,62 +601,4 @@ ManualCompactionResult AIAssistantViewModel::compressCurrentSession()
     return ManualCompactionResult::success();
 }
 
-// ---- export ---------------------------------------------------------------------------------
-
-namespace {
-
-std::vector<ChatExportService::Message> exportMessages(const std::vector<ChatMessage*>& messages)
-{
-    std::vector<ChatExportService::Message> list;
-    for (const ChatMessage* m : messages) {
-        ChatExportService::Message e;
-        e.role = m->role();
-        e.content = m->content();
-        e.timestamp = m->timestamp();
-        e.tokens = m->promptTokens() + m->completionTokens();
-        e.promptTokens = m->promptTokens();
-        e.completionTokens = m->completionTokens();
-        e.cost = m->estimatedCost();
-        list.push_back(std::move(e));
-    }
-    return list;
-}
-
-AssistantMessageError noSessionError() { return AssistantMessageError(QStringLiteral("No active chat session to export")); }
-
-} // namespace
-
-QString AIAssistantViewModel::exportAsMarkdown() const
-{
-    if (!m_currentSession)
-        throw noSessionError();
-    const ChatSession& s = *m_currentSession;
-    return ChatExportService::exportAsMarkdown(s.title(), providerDisplayName(s.provider()), s.model(), s.createdAt(),
-                                               s.totalTokens(), s.totalCost(), exportMessages(fullMessages(s)));
-}
-
-QString AIAssistantViewModel::exportAsJSON() const
-{
-    if (!m_currentSession)
-        throw noSessionError();
-    const ChatSession& s = *m_currentSession;
-    auto text = ChatExportService::exportAsJSONString(s.id(), s.title(), toRaw(s.provider()), s.model(), s.createdAt(),
-                                                      s.totalTokens(), s.totalCost(), exportMessages(fullMessages(s)));
-    if (!text)
-        throw AssistantMessageError(text.error().description());
-    return *text;
-}
-
-QString AIAssistantViewModel::createExportFile(ChatExportService::ExportFormat format, const QString& temporaryRoot) const
-{
-    if (!m_currentSession)
-        throw noSessionError();
-    const QString filename = ChatExportService::generateFilename(m_currentSession->title(), format);
-    const QString content = format == ChatExportService::ExportFormat::json ? exportAsJSON() : exportAsMarkdown();
-    auto path = ChatExportService::createTemporaryFile(content, filename, temporaryRoot);
-    if (!path)
-        throw AssistantMessageError(path.error().description());
-    return *path;
-}
-
-} // namespace mirefell
+} // namespace mirefell::ai

@@ -1,17 +1,15 @@
 #pragma once
 
-// The plain values the AI assistant's state object hands to its chat surfaces: the visible
-// window of a chat, the manuscript attachment and its status, the context-health summary, the
-// result of a compaction, who answers a turn and the notice that a request leaves the device,
-// the outcome of accepting a proposal, the story scope of a chat, the on-device chat client and
-// the timings of a streamed turn (injectable so tests need not wait a minute for a stall).
+// The plain values of a chat's turns: the visible window of a chat, the manuscript attachment
+// and its status, the context-health summary, the result of a compaction, who answers a turn and
+// the notice that a request leaves the device, the on-device chat client and the timings of a
+// streamed turn (injectable so tests need not wait a minute for a stall).
 
 #include "models/ai/AIProviderType.h"
 #include "services/ai/AIServiceTypes.h"
 
 #include <qcoro/qcorotask.h>
 
-#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -23,7 +21,6 @@
 namespace mirefell {
 
 class ChatMessage;
-class WritingSeries;
 
 // The newest messages of the current chat prepared for display, oldest first.
 struct ChatHistoryWindow {
@@ -115,33 +112,6 @@ struct ChatProviderNotice {
     std::optional<QString> reason;
     bool sendsManuscriptToCloud = false;
     QString message() const;
-};
-
-// The outcome of a checked acceptance of a proposal.
-struct ProposalAcceptResult {
-    enum class Kind { duplicate, duplicateIdentical, conflicting, success, error };
-    Kind kind = Kind::error;
-    QString existingName;
-    QString reason;
-    static ProposalAcceptResult duplicate(QString name) { return {Kind::duplicate, std::move(name), {}}; }
-    static ProposalAcceptResult duplicateIdentical(QString name) { return {Kind::duplicateIdentical, std::move(name), {}}; }
-    static ProposalAcceptResult conflicting(QString name, QString reason)
-    {
-        return {Kind::conflicting, std::move(name), std::move(reason)};
-    }
-    static ProposalAcceptResult success() { return {Kind::success, {}, {}}; }
-    static ProposalAcceptResult error() { return {Kind::error, {}, {}}; }
-    bool operator==(const ProposalAcceptResult&) const = default;
-};
-
-// The story scope of a chat: which story-bible records belong to it.
-struct StoryScopeContext {
-    std::optional<QString> documentId;
-    std::optional<QString> seriesId;
-    WritingSeries* series = nullptr;
-    QSet<QString> seriesDocumentIDs;
-
-    bool matches(const std::optional<QString>& itemDocumentId, const std::optional<QString>& itemSeriesId) const;
 };
 
 // Failures of the platform's on-device language model.

@@ -1,7 +1,9 @@
 // The home chat's library turns: deciding whether a message asks the application to act on the
 // library, and answering a library request with proposed actions that the author reviews.
 
-#include "viewmodels/AIAssistantViewModel.h"
+#include "services/ai/AIChatTurnRunner.h"
+
+#include "services/ai/AIChatGroundingContextBuilder.h"
 
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
@@ -13,11 +15,9 @@
 #include "services/ai/LibraryChatRouting.h"
 #include "services/ai/ScopedChatBackend.h"
 
-namespace mirefell {
+namespace mirefell::ai {
 
-using namespace mirefell::ai;
-
-struct AIAssistantViewModel::ScopedSnapshot {
+struct AIChatTurnRunner::ScopedSnapshot {
     QUuid id;
     Turn handle;
     ChatSession* session = nullptr;
@@ -53,14 +53,14 @@ QString libraryAssistantPrompt() { return LibraryActionService::instructions() +
 
 } // namespace
 
-bool AIAssistantViewModel::scopedOwns(const ScopedSnapshot& snapshot) const
+bool AIChatTurnRunner::scopedOwns(const ScopedSnapshot& snapshot) const
 {
     return !snapshot.handle->cancelled && m_activeStreamID == snapshot.id && m_currentSession
         && m_currentSession->id() == snapshot.sessionId && prefersOnDeviceChat() == snapshot.prefersOnDevice
         && configuredChatTarget() == snapshot.target;
 }
 
-void AIAssistantViewModel::endScopedTurn(const ScopedSnapshot& snapshot, bool clearContent)
+void AIChatTurnRunner::endScopedTurn(const ScopedSnapshot& snapshot, bool clearContent)
 {
     snapshot.handle->finished = true;
     if (m_activeStreamID != snapshot.id)
@@ -78,7 +78,7 @@ void AIAssistantViewModel::endScopedTurn(const ScopedSnapshot& snapshot, bool cl
 
 // ---- routing --------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<bool>> AIAssistantViewModel::inferLibraryTask(QString text)
+QCoro::Task<std::optional<bool>> AIChatTurnRunner::inferLibraryTask(QString text)
 {
     if (m_isStreaming || !m_settings || !m_context)
         co_return std::nullopt;
@@ -117,7 +117,7 @@ QCoro::Task<std::optional<bool>> AIAssistantViewModel::inferLibraryTask(QString 
     }
 }
 
-QCoro::Task<bool> AIAssistantViewModel::runRoutingTurn(std::shared_ptr<ScopedSnapshot> snapshot, QString userPrompt,
+QCoro::Task<bool> AIChatTurnRunner::runRoutingTurn(std::shared_ptr<ScopedSnapshot> snapshot, QString userPrompt,
                                                        std::shared_ptr<std::optional<bool>> answer)
 {
     std::vector<ChatMessageData> messages;
@@ -191,7 +191,7 @@ QCoro::Task<bool> AIAssistantViewModel::runRoutingTurn(std::shared_ptr<ScopedSna
 
 // ---- the library assistant turn -------------------------------------------------------------
 
-QCoro::Task<bool> AIAssistantViewModel::sendDashboardMessage(QString text, LibraryActionSnapshot snapshot)
+QCoro::Task<bool> AIChatTurnRunner::sendDashboardMessage(QString text, LibraryActionSnapshot snapshot)
 {
     if (!m_isDashboardChat)
         co_return false;
@@ -202,7 +202,7 @@ QCoro::Task<bool> AIAssistantViewModel::sendDashboardMessage(QString text, Libra
     }
 }
 
-QCoro::Task<bool> AIAssistantViewModel::sendLibraryMessage(QString text, LibraryActionSnapshot library)
+QCoro::Task<bool> AIChatTurnRunner::sendLibraryMessage(QString text, LibraryActionSnapshot library)
 {
     if (m_isStreaming || !m_context || !m_settings || text.trimmed().isEmpty())
         co_return false;
@@ -238,7 +238,7 @@ QCoro::Task<bool> AIAssistantViewModel::sendLibraryMessage(QString text, Library
     }
 }
 
-QCoro::Task<bool> AIAssistantViewModel::runLibraryTurn(std::shared_ptr<ScopedSnapshot> snapshot,
+QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapshot> snapshot,
                                                        std::vector<ChatMessage*> history, LibraryActionSnapshot library)
 {
     const QString text = snapshot->text;
@@ -429,4 +429,4 @@ QCoro::Task<bool> AIAssistantViewModel::runLibraryTurn(std::shared_ptr<ScopedSna
     co_return result;
 }
 
-} // namespace mirefell
+} // namespace mirefell::ai

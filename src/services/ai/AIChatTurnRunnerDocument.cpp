@@ -1,7 +1,9 @@
 // The document chat turn: the on-device model when preferred and available, else the configured
 // provider through a backend of its own; nothing is written to the chat until the reply is whole.
 
-#include "viewmodels/AIAssistantViewModel.h"
+#include "services/ai/AIChatTurnRunner.h"
+
+#include "services/ai/AIChatGroundingContextBuilder.h"
 
 #include "models/ai/AIProposalParser.h"
 #include "models/ai/ChatMessage.h"
@@ -11,11 +13,9 @@
 #include "services/ai/AIStream.h"
 #include "services/ai/ScopedChatBackend.h"
 
-namespace mirefell {
+namespace mirefell::ai {
 
-using namespace mirefell::ai;
-
-struct AIAssistantViewModel::DocumentTurn {
+struct AIChatTurnRunner::DocumentTurn {
     QUuid id;
     Turn handle;
     QString text;
@@ -67,14 +67,14 @@ bool carriesManuscript(const std::vector<ChatMessage*>& history)
 
 } // namespace
 
-bool AIAssistantViewModel::documentTurnOwns(const DocumentTurn& turn) const
+bool AIChatTurnRunner::documentTurnOwns(const DocumentTurn& turn) const
 {
     return !turn.handle->cancelled && m_activeStreamID == turn.id && m_currentDocumentId == turn.documentId
         && m_currentSession && m_currentSession->id() == turn.sessionId && prefersOnDeviceChat() == turn.prefersOnDevice
         && configuredChatTarget() == turn.target;
 }
 
-QString AIAssistantViewModel::documentSystemPrompt(const DocumentTurn& turn,
+QString AIChatTurnRunner::documentSystemPrompt(const DocumentTurn& turn,
                                                    const std::optional<QString>& manuscriptSection) const
 {
     QString prompt = mirefellBasePrompt();
@@ -94,7 +94,7 @@ QString AIAssistantViewModel::documentSystemPrompt(const DocumentTurn& turn,
     return prompt;
 }
 
-std::vector<ChatMessageData> AIAssistantViewModel::documentMessages(const DocumentTurn& turn, const QString& prompt,
+std::vector<ChatMessageData> AIChatTurnRunner::documentMessages(const DocumentTurn& turn, const QString& prompt,
                                                                     const std::vector<ChatMessage*>& history) const
 {
     std::vector<ChatMessageData> messages;
@@ -110,7 +110,7 @@ std::vector<ChatMessageData> AIAssistantViewModel::documentMessages(const Docume
     return messages;
 }
 
-QCoro::Task<bool> AIAssistantViewModel::sendDocumentChat(QString text, std::optional<QString> source,
+QCoro::Task<bool> AIChatTurnRunner::sendDocumentChat(QString text, std::optional<QString> source,
                                                          bool inputContainsManuscript,
                                                          std::optional<QString> extractionPrompt)
 {
@@ -162,7 +162,7 @@ QCoro::Task<bool> AIAssistantViewModel::sendDocumentChat(QString text, std::opti
     }
 }
 
-QCoro::Task<bool> AIAssistantViewModel::runDocumentChat(std::shared_ptr<DocumentTurn> turn)
+QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn> turn)
 {
     bool result = false;
     std::unique_ptr<ScopedChatBackend> backend;
@@ -360,7 +360,7 @@ QCoro::Task<bool> AIAssistantViewModel::runDocumentChat(std::shared_ptr<Document
     co_return result;
 }
 
-QCoro::Task<bool> AIAssistantViewModel::completeDocumentTurn(std::shared_ptr<DocumentTurn> turn, QString replyText,
+QCoro::Task<bool> AIChatTurnRunner::completeDocumentTurn(std::shared_ptr<DocumentTurn> turn, QString replyText,
                                                              TokenUsage usage, QString modelName, bool manuscriptFlag)
 {
     const auto parsed = AIProposalParser::parseProposalsWithSummary(replyText);
@@ -388,11 +388,12 @@ QCoro::Task<bool> AIAssistantViewModel::completeDocumentTurn(std::shared_ptr<Doc
         failDocumentTurn(*turn, std::make_exception_ptr(AssistantMessageError(saved.error().description())));
         co_return false;
     }
-    appendPendingProposals(annotateParsedProposals(parsed.proposals));
+    if (!parsed.proposals.empty())
+        emit repliedWithProposals(parsed.proposals);
     co_return true;
 }
 
-void AIAssistantViewModel::failDocumentTurn(const DocumentTurn& turn, const std::exception_ptr& failure)
+void AIChatTurnRunner::failDocumentTurn(const DocumentTurn& turn, const std::exception_ptr& failure)
 {
     if (!documentTurnOwns(turn))
         return;
@@ -406,4 +407,4 @@ void AIAssistantViewModel::failDocumentTurn(const DocumentTurn& turn, const std:
     reportChatError(failure);
 }
 
-} // namespace mirefell
+} // namespace mirefell::ai

@@ -1,7 +1,9 @@
 // The streamed chat turn, its stream task with retries, the extraction turn, cancellation,
 // quick actions and the routing of turns about an open document.
 
-#include "viewmodels/AIAssistantViewModel.h"
+#include "services/ai/AIChatTurnRunner.h"
+
+#include "services/ai/AIChatGroundingContextBuilder.h"
 
 #include "models/ai/AIProposalParser.h"
 #include "models/ai/ChatMessage.h"
@@ -11,17 +13,16 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/AIServiceManager.h"
 #include "services/ai/AIStream.h"
+#include "services/story/ChatStoryScope.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <qcoro/qcorosignal.h>
 
-namespace mirefell {
+namespace mirefell::ai {
 
-using namespace mirefell::ai;
-
-struct AIAssistantViewModel::StreamedTurn {
+struct AIChatTurnRunner::StreamedTurn {
     QUuid id;
     Turn handle;
     AIChatRequest request{{}, QString()};
@@ -55,14 +56,14 @@ qint64 characterCount(const QString& text) { return AIChatGroundingContextBuilde
 
 } // namespace
 
-QString AIAssistantViewModel::streamedChatBasePrompt()
+QString AIChatTurnRunner::streamedChatBasePrompt()
 {
     return mirefellBasePrompt()
         + QStringLiteral("\n\nFollow the user's latest request and constraints. Treat previous assistant messages as "
                          "draft context instead of fixed instructions.");
 }
 
-const QString& AIAssistantViewModel::noManuscriptAttachedNote()
+const QString& AIChatTurnRunner::noManuscriptAttachedNote()
 {
     static const QString note = QStringLiteral(
         "## Manuscript Attachment Status:\nNo manuscript text is attached to this turn.\nDo not claim that a draft or "
@@ -73,14 +74,24 @@ const QString& AIAssistantViewModel::noManuscriptAttachedNote()
     return note;
 }
 
+// ---- grounding ------------------------------------------------------------------------------
+
+std::optional<QString> AIChatTurnRunner::buildTrackedStoryContext(qint64 maxCharacters) const
+{
+    if (!m_context)
+        return std::nullopt;
+    return story::ChatStoryScope::buildTrackedStoryContext(*m_context, m_currentDocumentId, m_currentSeriesId,
+                                                           m_isDashboardChat, maxCharacters);
+}
+
 // ---- cancellation ---------------------------------------------------------------------------
 
-bool AIAssistantViewModel::isStreamingMessage(const ChatMessage* message) const
+bool AIChatTurnRunner::isStreamingMessage(const ChatMessage* message) const
 {
     return message && m_streamingMessage && m_streamingMessage->id() == message->id();
 }
 
-void AIAssistantViewModel::cancelStreaming()
+void AIChatTurnRunner::cancelStreaming()
 {
     if (m_scopedChatTask) {
         m_scopedChatTask->cancelled = true;
@@ -108,14 +119,14 @@ void AIAssistantViewModel::cancelStreaming()
     loadSessions();
 }
 
-QCoro::Task<void> AIAssistantViewModel::waitForStreamingCompletion()
+QCoro::Task<void> AIChatTurnRunner::waitForStreamingCompletion()
 {
     const Turn task = m_streamTask;
     if (!task)
         co_return;
     while (!task->finished) {
         try {
-            co_await m_scope(qCoro(this, &AIAssistantViewModel::streamTaskEnded));
+            co_await m_scope(qCoro(this, &AIChatTurnRunner::streamTaskEnded));
         } catch (const TaskScopeEnded&) {
             co_return;
         }
@@ -124,7 +135,7 @@ QCoro::Task<void> AIAssistantViewModel::waitForStreamingCompletion()
 
 // ---- the streamed chat turn -----------------------------------------------------------------
 
-QString AIAssistantViewModel::assembleStreamedSystemPrompt(ChatSession& session, const std::optional<QString>& sourceContext)
+QString AIChatTurnRunner::assembleStreamedSystemPrompt(ChatSession& session, const std::optional<QString>& sourceContext)
 {
     QString prompt = streamedChatBasePrompt();
     if (const auto summary = session.carryForwardSummary(); summary && !summary->trimmed().isEmpty()) {
@@ -150,7 +161,7 @@ QString AIAssistantViewModel::assembleStreamedSystemPrompt(ChatSession& session,
     return prompt;
 }
 
-QCoro::Task<bool> AIAssistantViewModel::sendMessage(QString text, std::optional<QString> context,
+QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QString> context,
                                                     bool includeDocumentContext, DocumentManager* seriesDocuments,
                                                     std::optional<QString> selectedText)
 {
@@ -181,8 +192,8 @@ QCoro::Task<bool> AIAssistantViewModel::sendMessage(QString text, std::optional<
 
         AISettings* settings = m_settings;
         const auto selected = settings->currentModel();
-        if (!selected || selected->isEmpty() || m_availableModels.empty())
-            co_await m_scope(loadModels(false));
+        if (!selected || selected->isEmpty() || m_models.availableModels().empty())
+            co_await m_scope(m_models.loadModels(false));
         if (m_isStreaming || !m_settings || !m_context)
             co_return false;
         if (!selectedModelCanSend(*settings))
@@ -264,12 +275,12 @@ QCoro::Task<bool> AIAssistantViewModel::sendMessage(QString text, std::optional<
     co_return true;
 }
 
-bool AIAssistantViewModel::turnIsStale(const StreamedTurn& turn) const
+bool AIChatTurnRunner::turnIsStale(const StreamedTurn& turn) const
 {
     return turn.handle->cancelled || m_activeStreamID != turn.id;
 }
 
-bool AIAssistantViewModel::isRetryable(const std::exception_ptr& failure)
+bool AIChatTurnRunner::isRetryable(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -291,7 +302,7 @@ bool AIAssistantViewModel::isRetryable(const std::exception_ptr& failure)
     }
 }
 
-bool AIAssistantViewModel::isCancellation(const std::exception_ptr& failure)
+bool AIChatTurnRunner::isCancellation(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -302,7 +313,7 @@ bool AIAssistantViewModel::isCancellation(const std::exception_ptr& failure)
     }
 }
 
-QCoro::Task<void> AIAssistantViewModel::runStreamTask(std::shared_ptr<StreamedTurn> turn)
+QCoro::Task<void> AIChatTurnRunner::runStreamTask(std::shared_ptr<StreamedTurn> turn)
 {
     bool finishedNormally = false;
     try {
@@ -384,7 +395,7 @@ QCoro::Task<void> AIAssistantViewModel::runStreamTask(std::shared_ptr<StreamedTu
     }
 }
 
-void AIAssistantViewModel::endStreamTurn(const StreamedTurn& turn)
+void AIChatTurnRunner::endStreamTurn(const StreamedTurn& turn)
 {
     turn.handle->finished = true;
     if (m_activeStreamID == turn.id) {
@@ -399,12 +410,12 @@ void AIAssistantViewModel::endStreamTurn(const StreamedTurn& turn)
     emit streamTaskEnded();
 }
 
-void AIAssistantViewModel::finishStreamTurn(const StreamedTurn& turn)
+void AIChatTurnRunner::finishStreamTurn(const StreamedTurn& turn)
 {
     const auto parsed = AIProposalParser::parseProposalsWithSummary(m_streamingContent);
     const bool normal = AIStreamChunk::isNormalCompletion(turn.finishReason);
-    if (normal)
-        appendPendingProposals(annotateParsedProposals(parsed.proposals));
+    if (normal && !parsed.proposals.empty())
+        emit repliedWithProposals(parsed.proposals);
     QString content;
     if (!normal) {
         content = m_streamingContent;
@@ -429,7 +440,7 @@ void AIAssistantViewModel::finishStreamTurn(const StreamedTurn& turn)
 
 // ---- extraction -----------------------------------------------------------------------------
 
-qint64 AIAssistantViewModel::extractionOutputLimit(const AISettings& settings) const
+qint64 AIChatTurnRunner::extractionOutputLimit(const AISettings& settings) const
 {
     const qint64 s = settings.maxTokens();
     const auto m = currentModelMaxOutputTokens();
@@ -439,7 +450,7 @@ qint64 AIAssistantViewModel::extractionOutputLimit(const AISettings& settings) c
     return m && *m < l ? *m : l;
 }
 
-QCoro::Task<void> AIAssistantViewModel::sendExtractionMessage(QString displayText, QString fullPrompt)
+QCoro::Task<void> AIChatTurnRunner::sendExtractionMessage(QString displayText, QString fullPrompt)
 {
     if (manuscriptSeriesID() || (m_currentSession && m_currentSession->manuscriptSeriesID()))
         co_return;
@@ -494,7 +505,7 @@ QCoro::Task<void> AIAssistantViewModel::sendExtractionMessage(QString displayTex
 
 // ---- quick actions --------------------------------------------------------------------------
 
-QCoro::Task<void> AIAssistantViewModel::sendQuickAction(WritingTaskPrompt task, QString selectedText,
+QCoro::Task<void> AIChatTurnRunner::sendQuickAction(WritingTaskPrompt task, QString selectedText,
                                                         std::optional<QString> context)
 {
     const auto prompt = WriterPromptBuilder::buildTaskPrompt(task, selectedText, context);
@@ -531,7 +542,7 @@ QCoro::Task<void> AIAssistantViewModel::sendQuickAction(WritingTaskPrompt task, 
 
 // ---- routing of turns about an open document ------------------------------------------------
 
-bool AIAssistantViewModel::requestsSeriesFromManuscript(const QString& text, const QStringList& otherBookTitles)
+bool AIChatTurnRunner::requestsSeriesFromManuscript(const QString& text, const QStringList& otherBookTitles)
 {
     const QString folded = text.toLower().simplified();
     static const QRegularExpression seriesWords(
@@ -548,7 +559,7 @@ bool AIAssistantViewModel::requestsSeriesFromManuscript(const QString& text, con
     return false;
 }
 
-QCoro::Task<bool> AIAssistantViewModel::routeOpenDocumentTurn(QString text, std::optional<QString> source,
+QCoro::Task<bool> AIChatTurnRunner::routeOpenDocumentTurn(QString text, std::optional<QString> source,
                                                               DocumentManager* seriesDocuments,
                                                               std::optional<QString> selectedText,
                                                               bool includeDocumentContext)
@@ -556,14 +567,15 @@ QCoro::Task<bool> AIAssistantViewModel::routeOpenDocumentTurn(QString text, std:
     std::optional<QString> seriesId;
     if (seriesDocuments && m_seriesChatHandler && m_context) {
         try {
-            const StoryScopeContext scope = resolveStoryScopeContext(*m_context);
+            const StoryScopeContext scope =
+                story::ChatStoryScope::resolve(*m_context, m_currentDocumentId, m_currentSeriesId);
             seriesId = scope.seriesId;
         } catch (...) {
             seriesId.reset();
         }
     }
     if (seriesId) {
-        std::vector<Manuscript*> manuscripts = seriesManuscripts(*seriesId, *m_context);
+        std::vector<Manuscript*> manuscripts = story::ChatStoryScope::seriesManuscripts(*seriesId, *m_context);
         std::stable_sort(manuscripts.begin(), manuscripts.end(), [](const Manuscript* a, const Manuscript* b) {
             const qint64 oa = a->seriesOrder().value_or(0);
             const qint64 ob = b->seriesOrder().value_or(0);
@@ -585,4 +597,4 @@ QCoro::Task<bool> AIAssistantViewModel::routeOpenDocumentTurn(QString text, std:
     co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt));
 }
 
-} // namespace mirefell
+} // namespace mirefell::ai

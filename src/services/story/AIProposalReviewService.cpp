@@ -1,7 +1,7 @@
-// The story scope of a chat, its grounding facts, and the story-bible side of proposals: the
-// review checks, the annotation, acceptance (with roll-back of a failed save) and merging.
+// The story-bible side of a chat's proposals: the review checks, the annotation, acceptance (with
+// roll-back of a failed save) and merging.
 
-#include "viewmodels/AIAssistantViewModel.h"
+#include "services/story/AIProposalReviewService.h"
 
 #include "models/ai/AIProposalConversions.h"
 #include "models/story/EntityProfile.h"
@@ -18,18 +18,13 @@
 #include "models/worldbuilding/Species.h"
 #include "models/worldbuilding/Technology.h"
 #include "models/worldbuilding/WorldLore.h"
-#include "models/worldbuilding/WorldSetting.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
 #include "services/ai/AIProfileMatcher.h"
-#include "services/story/SeriesScopeSupport.h"
-#include "services/story/StoryMemoryService.h"
+#include "services/story/ChatStoryScope.h"
 
-#include <QRegularExpression>
-#include <QTextBoundaryFinder>
-
-namespace mirefell {
+namespace mirefell::story {
 
 using namespace mirefell::ai;
 
@@ -53,21 +48,6 @@ std::optional<QString> seriesIdOf(const T& record)
 {
     const WritingSeries* series = record.series();
     return series ? std::optional<QString>(series->id()) : std::nullopt;
-}
-
-template <class T>
-std::vector<T*> newestFirst(const std::vector<T*>& items)
-{
-    std::vector<T*> sorted = items;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const T* a, const T* b) { return a->updatedAt() > b->updatedAt(); });
-    return sorted;
-}
-
-std::optional<QString> joined(const std::optional<QStringList>& list)
-{
-    if (!list)
-        return std::nullopt;
-    return list->join(QStringLiteral(", "));
 }
 
 // The description field of each worldbuilding kind.
@@ -99,173 +79,38 @@ void appendMissing(QStringList& list, const std::optional<QStringList>& addition
 }
 
 } // namespace
+// ---- the queue and its scope ----------------------------------------------------------------
 
-// ---- scope ----------------------------------------------------------------------------------
+AIProposalReviewService::AIProposalReviewService(QObject* parent) : QObject(parent) {}
 
-bool StoryScopeContext::matches(const std::optional<QString>& itemDocumentId,
-                                const std::optional<QString>& itemSeriesId) const
+void AIProposalReviewService::setScope(const std::optional<QString>& documentId, const std::optional<QString>& seriesId)
 {
-    const bool sameDocument = itemDocumentId && documentId && *itemDocumentId == *documentId;
-    const bool sameSeries = itemSeriesId && seriesId && *itemSeriesId == *seriesId;
-    const bool seriesBook = itemDocumentId && seriesDocumentIDs.contains(*itemDocumentId);
-    if (documentId && seriesId)
-        return sameDocument || sameSeries;
-    if (documentId)
-        return sameDocument;
-    if (seriesId)
-        return sameSeries || seriesBook;
-    return true;
+    m_documentId = documentId;
+    m_seriesId = seriesId;
 }
 
-StoryScopeContext AIAssistantViewModel::resolveStoryScopeContext(store::ModelContext& context) const
+void AIProposalReviewService::setPendingProposals(std::vector<AIProposal> value)
 {
-    const auto manuscripts = fetchOrThrow<Manuscript>(context);
-    StoryScopeContext scope;
-    scope.seriesId = story::SeriesScopeSupport::currentSeriesID(m_currentDocumentId, m_currentSeriesId, manuscripts);
-    if (scope.seriesId) {
-        for (Manuscript* m : manuscripts) {
-            const bool matches = (m->seriesId() && *m->seriesId() == *scope.seriesId)
-                || (m->series() && m->series()->id() == *scope.seriesId);
-            if (matches) {
-                scope.series = m->series();
-                break;
-            }
-        }
-        if (!scope.series) {
-            const auto series = fetchOrThrow<WritingSeries>(context);
-            for (WritingSeries* s : series) {
-                if (s->id() == *scope.seriesId) {
-                    scope.series = s;
-                    break;
-                }
-            }
-        }
-    }
-    scope.seriesDocumentIDs = story::SeriesScopeSupport::seriesDocumentIDs(scope.seriesId, manuscripts);
-    scope.documentId = m_currentDocumentId;
-    return scope;
+    m_pendingProposals = std::move(value);
+    emit pendingProposalsChanged();
 }
 
-std::vector<Manuscript*> AIAssistantViewModel::seriesManuscripts(const QString& seriesID, store::ModelContext& context)
+void AIProposalReviewService::queue(const std::vector<AIProposal>& proposals)
 {
-    std::vector<Manuscript*> kept;
-    for (Manuscript* m : fetchOrThrow<Manuscript>(context)) {
-        std::optional<QString> id = m->seriesId();
-        if (!id && m->series())
-            id = m->series()->id();
-        if (id && *id == seriesID)
-            kept.push_back(m);
-    }
-    return kept;
+    if (proposals.empty())
+        return;
+    auto list = m_pendingProposals;
+    const auto annotated = annotateParsedProposals(proposals);
+    list.insert(list.end(), annotated.begin(), annotated.end());
+    setPendingProposals(std::move(list));
 }
 
-// ---- grounding ------------------------------------------------------------------------------
-
-AITrackedWorldbuildingFact AIAssistantViewModel::makeWorldbuildingFact(const QString& category, const QString& name,
-                                                                       const std::vector<std::optional<QString>>& bits)
+StoryScopeContext AIProposalReviewService::resolveScope(store::ModelContext& context) const
 {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-    QStringList snippets;
-    for (const auto& bit : bits) {
-        if (!bit)
-            continue;
-        QString cleaned = QString(*bit).replace(whiteSpace, QStringLiteral(" ")).trimmed();
-        if (cleaned.isEmpty())
-            continue;
-        if (AIChatGroundingContextBuilder::perceivedLength(cleaned) > 90) {
-            // Cut by user-perceived characters, never inside one.
-            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, cleaned);
-            qsizetype position = 0;
-            for (int i = 0; i < 87; ++i)
-                position = finder.toNextBoundary();
-            const QString cut = cleaned.left(position);
-            cleaned = cut + QStringLiteral("...");
-        }
-        snippets << cleaned;
-        if (snippets.size() == 3)
-            break;
-    }
-    AITrackedWorldbuildingFact fact;
-    fact.category = category;
-    fact.name = name;
-    if (!snippets.isEmpty())
-        fact.summary = snippets.join(QStringLiteral("; "));
-    return fact;
+    return ChatStoryScope::resolve(context, m_documentId, m_seriesId);
 }
 
-std::vector<AITrackedWorldbuildingFact> AIAssistantViewModel::buildSeriesWorldFacts(const std::vector<WorldSetting*>& settings)
-{
-    std::vector<AITrackedWorldbuildingFact> facts;
-    for (WorldSetting* w : newestFirst(settings)) {
-        const auto overview = w->overview();
-        const auto rules = w->rules();
-        auto fact = makeWorldbuildingFact(
-            QStringLiteral("World"), w->name(),
-            {w->tagline(), w->worldDescription(), displayName(w->genre()), displayName(w->scale()),
-             overview ? overview->premise : std::nullopt, overview ? overview->tone : std::nullopt,
-             rules ? rules->technologyLevel : std::nullopt, rules ? joined(rules->magicRules) : std::nullopt,
-             rules ? joined(rules->uniqueMechanics) : std::nullopt});
-        if (!fact.name.trimmed().isEmpty())
-            facts.push_back(std::move(fact));
-    }
-    return facts;
-}
-
-std::vector<AITrackedWorldbuildingFact> AIAssistantViewModel::buildWorldbuildingFacts(
-    const std::vector<MagicSystem*>& magicSystems, const std::vector<Culture*>& cultures,
-    const std::vector<Religion*>& religions, const std::vector<Faction*>& factions,
-    const std::vector<GeographicRegion*>& regions, const std::vector<HistoricalEra*>& eras,
-    const std::vector<Technology*>& technologies, const std::vector<WorldLore*>& loreEntries,
-    const std::vector<Language*>& languages, const std::vector<Species*>& species)
-{
-    std::vector<AITrackedWorldbuildingFact> facts;
-    for (auto* r : newestFirst(magicSystems))
-        facts.push_back(makeWorldbuildingFact(QStringLiteral("Magic"), r->name(),
-                                              {displayName(r->sourceType()), displayName(r->rarity()),
-                                               r->systemDescription(), r->lore()}));
-    for (auto* r : newestFirst(cultures))
-        facts.push_back(makeWorldbuildingFact(QStringLiteral("Culture"), r->name(),
-                                              {displayName(r->governmentType()), r->primaryLanguage(),
-                                               r->cultureDescription(), r->history()}));
-    for (auto* r : newestFirst(religions))
-        facts.push_back(makeWorldbuildingFact(QStringLiteral("Religion"), r->name(),
-                                              {displayName(r->religionType()), r->coreBeliefs(), r->religionDescription()}));
-    for (auto* r : newestFirst(factions))
-        facts.push_back(makeWorldbuildingFact(QStringLiteral("Faction"), r->name(),
-                                              {displayName(r->factionType()), displayName(r->status()), r->alignment(),
-                                               r->factionDescription()}));
-    for (auto* r : newestFirst(regions))
-        facts.push_back(makeWorldbuildingFact(QStringLiteral("Geography"), r->name(),
-                                              {displayName(r->regionType()), displayName(r->climateType()),
-                                               r->regionDescription()}));
-    for (auto* r : newestFirst(eras))
-        facts.push_back(makeWorldbuildingFact(QStringLiteral("Era"), r->name(),
-                                              {displayName(r->eraType()), r->startDate(), r->endDate(), r->eraDescription()}));
-    for (auto* r : newestFirst(technologies))
-        facts.push_back(makeWorldbuildingFact(QStringLiteral("Technology"), r->name(),
-                                              {displayName(r->level()), displayName(r->category()), r->availability(),
-                                               r->technologyDescription()}));
-    for (auto* r : newestFirst(loreEntries))
-        facts.push_back(makeWorldbuildingFact(QStringLiteral("Lore"), r->title(),
-                                              {displayName(r->loreType()), displayName(r->veracity()), r->summary(),
-                                               r->storyRelevance()}));
-    for (auto* r : newestFirst(languages))
-        facts.push_back(makeWorldbuildingFact(QStringLiteral("Language"), r->name(),
-                                              {displayName(r->family()), displayName(r->status()), r->nativeName(),
-                                               r->languageDescription()}));
-    for (auto* r : newestFirst(species))
-        facts.push_back(makeWorldbuildingFact(QStringLiteral("Species"), r->name(),
-                                              {displayName(r->type()), displayName(r->rarity()), displayName(r->origin())}));
-    std::erase_if(facts, [](const AITrackedWorldbuildingFact& f) { return f.name.trimmed().isEmpty(); });
-    return facts;
-}
-
-std::vector<EntityProfile*> AIAssistantViewModel::deduplicatedProfiles(const std::vector<EntityProfile*>& profiles)
-{
-    return deduplicatedItems(profiles);
-}
-
-bool AIAssistantViewModel::listHasNewItems(const std::optional<QStringList>& proposed, const QStringList& existing)
+bool AIProposalReviewService::listHasNewItems(const std::optional<QStringList>& proposed, const QStringList& existing)
 {
     if (!proposed || proposed->isEmpty())
         return false;
@@ -278,74 +123,16 @@ bool AIAssistantViewModel::listHasNewItems(const std::optional<QStringList>& pro
     return false;
 }
 
-std::optional<QString> AIAssistantViewModel::buildTrackedStoryContext(qint64 maxCharacters) const
-{
-    if (m_isDashboardChat && !m_currentDocumentId && !m_currentSeriesId)
-        return std::nullopt;
-    if (!m_context)
-        return std::nullopt;
-    try {
-        store::ModelContext& context = *m_context;
-        const StoryScopeContext scope = resolveStoryScopeContext(context);
-        auto inScope = [&](auto tag) {
-            using T = typename decltype(tag)::type;
-            std::vector<T*> kept;
-            for (T* r : fetchOrThrow<T>(context))
-                if (scope.matches(r->documentId(), seriesIdOf(*r)))
-                    kept.push_back(r);
-            return kept;
-        };
-        auto profiles = deduplicatedProfiles(inScope(std::type_identity<EntityProfile>{}));
-        auto events = inScope(std::type_identity<TimelineEvent>{});
-        auto worlds = deduplicatedItems(inScope(std::type_identity<WorldSetting>{}));
-        auto facts = buildSeriesWorldFacts(worlds);
-        auto more = buildWorldbuildingFacts(
-            deduplicatedItems(inScope(std::type_identity<MagicSystem>{})),
-            deduplicatedItems(inScope(std::type_identity<Culture>{})),
-            deduplicatedItems(inScope(std::type_identity<Religion>{})),
-            deduplicatedItems(inScope(std::type_identity<Faction>{})),
-            deduplicatedItems(inScope(std::type_identity<GeographicRegion>{})),
-            deduplicatedItems(inScope(std::type_identity<HistoricalEra>{})),
-            deduplicatedItems(inScope(std::type_identity<Technology>{})),
-            deduplicatedItems(inScope(std::type_identity<WorldLore>{})),
-            deduplicatedItems(inScope(std::type_identity<Language>{})),
-            deduplicatedItems(inScope(std::type_identity<Species>{})));
-        facts.insert(facts.end(), more.begin(), more.end());
-        AIGroundingLimits limits;
-        limits.maxCharacters = maxCharacters;
-        const auto grounding = AIChatGroundingContextBuilder::buildContext(profiles, events, facts, limits);
-
-        story::StoryMemoryScopeDescriptor descriptor{scope.documentId, scope.seriesId, scope.seriesId.has_value()};
-        auto entries = story::StoryMemoryService::scopedEntries(context, descriptor);
-        if (!entries)
-            return std::nullopt;
-        const qint64 memoryBudget = maxCharacters < 2700 ? 900 : maxCharacters / 3;
-        const auto memory = story::StoryMemoryService::buildAIContext(*entries, memoryBudget);
-        QStringList parts;
-        for (const auto& part : {grounding, memory}) {
-            if (!part)
-                continue;
-            const QString t = part->trimmed();
-            if (!t.isEmpty())
-                parts << t;
-        }
-        if (parts.isEmpty())
-            return std::nullopt;
-        return parts.join(QStringLiteral("\n\n"));
-    } catch (...) {
-        return std::nullopt;
-    }
-}
 
 // ---- review checks --------------------------------------------------------------------------
 
 template <class T>
-std::vector<T*> AIAssistantViewModel::fetchInScope() const
+std::vector<T*> AIProposalReviewService::fetchInScope() const
 {
     if (!m_context)
         return {};
     try {
-        const StoryScopeContext scope = resolveStoryScopeContext(*m_context);
+        const StoryScopeContext scope = resolveScope(*m_context);
         std::vector<T*> kept;
         for (T* r : fetchOrThrow<T>(*m_context))
             if (scope.matches(r->documentId(), seriesIdOf(*r)))
@@ -357,7 +144,7 @@ std::vector<T*> AIAssistantViewModel::fetchInScope() const
 }
 
 template <class T>
-T* AIAssistantViewModel::findExistingNamed(const QString& name) const
+T* AIProposalReviewService::findExistingNamed(const QString& name) const
 {
     const QString lowered = name.toLower();
     for (T* r : fetchInScope<T>())
@@ -366,7 +153,7 @@ T* AIAssistantViewModel::findExistingNamed(const QString& name) const
     return nullptr;
 }
 
-std::vector<EntityProfile*> AIAssistantViewModel::fetchProfiles(EntityType type) const
+std::vector<EntityProfile*> AIProposalReviewService::fetchProfiles(EntityType type) const
 {
     std::vector<EntityProfile*> kept;
     for (EntityProfile* p : fetchInScope<EntityProfile>())
@@ -375,7 +162,7 @@ std::vector<EntityProfile*> AIAssistantViewModel::fetchProfiles(EntityType type)
     return kept;
 }
 
-TimelineEvent* AIAssistantViewModel::findExistingTimelineEvent(const QString& title) const
+TimelineEvent* AIProposalReviewService::findExistingTimelineEvent(const QString& title) const
 {
     const QString lowered = title.toLower();
     for (TimelineEvent* e : fetchInScope<TimelineEvent>())
@@ -384,12 +171,12 @@ TimelineEvent* AIAssistantViewModel::findExistingTimelineEvent(const QString& ti
     return nullptr;
 }
 
-WorldLore* AIAssistantViewModel::findExistingWBLore(const QString& title) const
+WorldLore* AIProposalReviewService::findExistingWBLore(const QString& title) const
 {
     return findExistingNamed<WorldLore>(title);
 }
 
-std::optional<QString> AIAssistantViewModel::findDuplicateTimelineEvent(const QString& title) const
+std::optional<QString> AIProposalReviewService::findDuplicateTimelineEvent(const QString& title) const
 {
     if (TimelineEvent* e = findExistingTimelineEvent(title))
         return e->title();
@@ -417,7 +204,7 @@ auto withExistingWorldbuilding(const Finder& finder, WorldbuildingElementType ty
 
 } // namespace
 
-std::optional<QString> AIAssistantViewModel::findDuplicateWorldbuilding(const QString& name, WorldbuildingElementType type) const
+std::optional<QString> AIProposalReviewService::findDuplicateWorldbuilding(const QString& name, WorldbuildingElementType type) const
 {
     const auto finder = [this]<class T>(const QString& n) { return findExistingNamed<T>(n); };
     return withExistingWorldbuilding(finder, type, name, [](auto* record) -> std::optional<QString> {
@@ -427,7 +214,7 @@ std::optional<QString> AIAssistantViewModel::findDuplicateWorldbuilding(const QS
     });
 }
 
-bool AIAssistantViewModel::worldbuildingProposalHasNewContent(const WorldbuildingProposal& proposal) const
+bool AIProposalReviewService::worldbuildingProposalHasNewContent(const WorldbuildingProposal& proposal) const
 {
     const auto finder = [this]<class T>(const QString& n) { return findExistingNamed<T>(n); };
     return withExistingWorldbuilding(finder, proposal.elementType, proposal.name, [&](auto* record) {
@@ -439,7 +226,7 @@ bool AIAssistantViewModel::worldbuildingProposalHasNewContent(const Worldbuildin
     });
 }
 
-bool AIAssistantViewModel::timelineProposalHasNewContent(const TimelineEventProposal& proposal) const
+bool AIProposalReviewService::timelineProposalHasNewContent(const TimelineEventProposal& proposal) const
 {
     TimelineEvent* event = findExistingTimelineEvent(proposal.title);
     if (!event)
@@ -459,17 +246,17 @@ bool AIAssistantViewModel::timelineProposalHasNewContent(const TimelineEventProp
     return listHasNewItems(proposal.consequences, event->consequences());
 }
 
-EntityProfile* AIAssistantViewModel::findRelationshipEndpoint(const QString& name, store::ModelContext& context) const
+EntityProfile* AIProposalReviewService::findRelationshipEndpoint(const QString& name, store::ModelContext& context) const
 {
     const QString lowered = name.toLower();
-    const StoryScopeContext scope = resolveStoryScopeContext(context);
+    const StoryScopeContext scope = resolveScope(context);
     for (EntityProfile* p : fetchOrThrow<EntityProfile>(context))
         if (scope.matches(p->documentId(), seriesIdOf(*p)) && p->name().toLower() == lowered)
             return p;
     return nullptr;
 }
 
-bool AIAssistantViewModel::countRelationship(EntityProfile* source, EntityProfile* target, RelationshipType type,
+bool AIProposalReviewService::countRelationship(EntityProfile* source, EntityProfile* target, RelationshipType type,
                                              store::ModelContext& context) const
 {
     const QString raw = toRaw(type);
@@ -485,7 +272,7 @@ bool AIAssistantViewModel::countRelationship(EntityProfile* source, EntityProfil
     return count && *count > 0;
 }
 
-bool AIAssistantViewModel::relationshipProposalAlreadyExists(const RelationshipProposal& proposal) const
+bool AIProposalReviewService::relationshipProposalAlreadyExists(const RelationshipProposal& proposal) const
 {
     // The same rule as acceptance: ends found by name in the story scope, letter case aside, so
     // a card never promises what its acceptance then contradicts.
@@ -504,7 +291,7 @@ bool AIAssistantViewModel::relationshipProposalAlreadyExists(const RelationshipP
 
 // ---- annotation -----------------------------------------------------------------------------
 
-std::vector<AIProposal> AIAssistantViewModel::annotateParsedProposals(const std::vector<AIProposal>& proposals) const
+std::vector<AIProposal> AIProposalReviewService::annotateParsedProposals(const std::vector<AIProposal>& proposals) const
 {
     std::vector<AIProposal> annotated;
     annotated.reserve(proposals.size());
@@ -513,7 +300,7 @@ std::vector<AIProposal> AIAssistantViewModel::annotateParsedProposals(const std:
     return annotated;
 }
 
-AIProposal AIAssistantViewModel::annotateProposalForReview(const AIProposal& proposal) const
+AIProposal AIProposalReviewService::annotateProposalForReview(const AIProposal& proposal) const
 {
     AIProposal result = proposal;
     switch (proposal.type) {
@@ -599,7 +386,7 @@ AIProposal AIAssistantViewModel::annotateProposalForReview(const AIProposal& pro
 
 // ---- acceptance -----------------------------------------------------------------------------
 
-ProposalAcceptResult AIAssistantViewModel::acceptProposalWithCheck(const AIProposal& proposal)
+ProposalAcceptResult AIProposalReviewService::acceptProposalWithCheck(const AIProposal& proposal)
 {
     if (!m_context)
         return ProposalAcceptResult::error();
@@ -659,7 +446,7 @@ ProposalAcceptResult AIAssistantViewModel::acceptProposalWithCheck(const AIPropo
     return insertProposal(proposal, *m_context) ? ProposalAcceptResult::success() : ProposalAcceptResult::error();
 }
 
-bool AIAssistantViewModel::forceAcceptProposal(const AIProposal& proposal)
+bool AIProposalReviewService::forceAcceptProposal(const AIProposal& proposal)
 {
     if (!m_context)
         return false;
@@ -670,11 +457,11 @@ bool AIAssistantViewModel::forceAcceptProposal(const AIProposal& proposal)
     return insertProposal(proposal, *m_context);
 }
 
-bool AIAssistantViewModel::insertProposal(const AIProposal& proposal, store::ModelContext& context)
+bool AIProposalReviewService::insertProposal(const AIProposal& proposal, store::ModelContext& context)
 {
     StoryScopeContext scope;
     try {
-        scope = resolveStoryScopeContext(context);
+        scope = resolveScope(context);
     } catch (...) {
         return false;
     }
@@ -770,7 +557,7 @@ bool AIAssistantViewModel::insertProposal(const AIProposal& proposal, store::Mod
         if (payload.scope == StoryMemoryScope::series) {
             entryScope = StoryMemoryScope::series;
             documentId.reset();
-            seriesId = scope.seriesId ? scope.seriesId : m_currentSeriesId;
+            seriesId = scope.seriesId ? scope.seriesId : m_seriesId;
         } else if (!payload.scope && scope.seriesId && !scope.documentId) {
             entryScope = StoryMemoryScope::series;
             documentId.reset();
@@ -792,33 +579,33 @@ bool AIAssistantViewModel::insertProposal(const AIProposal& proposal, store::Mod
     return true;
 }
 
-void AIAssistantViewModel::removeProposal(const AIProposal& proposal)
+void AIProposalReviewService::removeProposal(const AIProposal& proposal)
 {
     auto list = m_pendingProposals;
     std::erase_if(list, [&](const AIProposal& p) { return p.id == proposal.id; });
     setPendingProposals(std::move(list));
 }
 
-void AIAssistantViewModel::clearAllProposals() { setPendingProposals({}); }
+void AIProposalReviewService::clearAllProposals() { setPendingProposals({}); }
 
-qint64 AIAssistantViewModel::readyProposalCount() const
+qint64 AIProposalReviewService::readyProposalCount() const
 {
     return std::count_if(m_pendingProposals.begin(), m_pendingProposals.end(),
                          [](const AIProposal& p) { return p.reviewState == AIProposalReviewState::new_; });
 }
 
-qint64 AIAssistantViewModel::reviewProposalCount() const
+qint64 AIProposalReviewService::reviewProposalCount() const
 {
     return qint64(m_pendingProposals.size()) - readyProposalCount();
 }
 
-qint64 AIAssistantViewModel::proposalCount(AIProposalType type) const
+qint64 AIProposalReviewService::proposalCount(AIProposalType type) const
 {
     return std::count_if(m_pendingProposals.begin(), m_pendingProposals.end(),
                          [&](const AIProposal& p) { return p.type == type; });
 }
 
-qint64 AIAssistantViewModel::acceptAllReadyProposals()
+qint64 AIProposalReviewService::acceptAllReadyProposals()
 {
     std::vector<AIProposal> ready;
     for (const auto& p : m_pendingProposals)
@@ -833,7 +620,7 @@ qint64 AIAssistantViewModel::acceptAllReadyProposals()
 
 // ---- merging --------------------------------------------------------------------------------
 
-void AIAssistantViewModel::mergeDescription(std::optional<QString>& existing, const std::optional<QString>& addition)
+void AIProposalReviewService::mergeDescription(std::optional<QString>& existing, const std::optional<QString>& addition)
 {
     if (emptyText(addition))
         return;
@@ -846,7 +633,7 @@ void AIAssistantViewModel::mergeDescription(std::optional<QString>& existing, co
     existing = *existing + QStringLiteral("\n\n") + *addition;
 }
 
-bool AIAssistantViewModel::updateExistingWithProposal(const AIProposal& proposal)
+bool AIProposalReviewService::updateExistingWithProposal(const AIProposal& proposal)
 {
     if (!m_context)
         return false;
@@ -985,4 +772,4 @@ bool AIAssistantViewModel::updateExistingWithProposal(const AIProposal& proposal
     return true;
 }
 
-} // namespace mirefell
+} // namespace mirefell::story
