@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -110,6 +112,29 @@ protected:
         open(destination);
     }
 
+    // Opens `destination` afresh in light and in dark, then switches the dark window to light and
+    // back: each switched shot of `target` must equal the fresh one.
+    void expectFollowsSwitch(const NavigationDestination& destination, const std::function<QWidget*()>& target)
+    {
+        open("light", destination);
+        QWidget* shown = target();
+        ASSERT_TRUE(shown);
+        const QImage light = shown->grab().toImage();
+        open("dark", destination);
+        shown = target();
+        ASSERT_TRUE(shown);
+        const QImage dark = shown->grab().toImage();
+        ASSERT_NE(light, dark);
+
+        // The dark window is still up: switch it, as the settings page does.
+        setAppearance("light");
+        settle();
+        EXPECT_EQ(difference(shown->grab().toImage(), light, *shown), "") << "dark -> light";
+        setAppearance("dark");
+        settle();
+        EXPECT_EQ(difference(shown->grab().toImage(), dark, *shown), "") << "light -> dark";
+    }
+
     std::unique_ptr<DocumentManager> library;
     std::unique_ptr<store::ModelContainer> container;
     std::unique_ptr<ApplicationWindow> window;
@@ -138,23 +163,7 @@ TEST_F(LiveAppearanceTest, TheWindowSwitchedLiveLooksLikeOneOpenedInThatAppearan
             }
             return page;
         };
-        open("light", destination);
-        QWidget* shown = target();
-        ASSERT_TRUE(shown);
-        const QImage light = shown->grab().toImage();
-        open("dark", destination);
-        shown = target();
-        ASSERT_TRUE(shown);
-        const QImage dark = shown->grab().toImage();
-        ASSERT_NE(light, dark);
-
-        // The dark window is still up: switch it, as the settings page does.
-        setAppearance("light");
-        settle();
-        EXPECT_EQ(difference(shown->grab().toImage(), light, *shown), "") << "dark -> light";
-        setAppearance("dark");
-        settle();
-        EXPECT_EQ(difference(shown->grab().toImage(), dark, *shown), "") << "light -> dark";
+        expectFollowsSwitch(destination, target);
     }
 }
 
