@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
+#include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "support/LibraryTestSupport.h"
 #include "theme/Appearance.h"
@@ -22,6 +23,8 @@
 #include <QTreeWidget>
 
 #include <functional>
+
+#include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 
@@ -91,7 +94,15 @@ protected:
         window->window().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->window()));
         ASSERT_TRUE(test::pumpUntil([&] { return library->isCatalogLoaded(); }));
-        window->window().appState()->handleNavigation(destination);
+        if (destination.kind == Kind::manuscriptWorkspace) {
+            // As picking the document in the sidebar does.
+            window->window().appState()->openManuscriptWorkspace(destination.id, std::nullopt);
+            ASSERT_TRUE(test::pumpUntil([&] {
+                return window->window().appState()->selectedDestination() == destination;
+            })) << "the document did not open";
+        } else {
+            window->window().appState()->handleNavigation(destination);
+        }
         settle();
     }
 
@@ -196,4 +207,25 @@ TEST_F(LiveAppearanceTest, TheSidebarsNamesHeadersAndIconsFollowTheSwitch)
     setAppearance("dark");
     settle();
     EXPECT_EQ(colours(), dark);
+}
+
+// The library, insights and the editor (continuous, then paged) with a document open.
+TEST_F(LiveAppearanceTest, LibraryInsightsAndTheEditorFollowTheSwitch)
+{
+    open("light", NavigationDestination::of(Kind::home));
+    const QUuid created = library->createDocument(QStringLiteral("Harbor Lights"), true).id;
+    // Written to disk, so the windows opened afresh below find it.
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("The tide.")); });
+    library->markDocumentModified();
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    const QString id = Uuid::canonical(created);
+    for (const NavigationDestination& destination :
+         {NavigationDestination::of(Kind::library), NavigationDestination::of(Kind::insights),
+          NavigationDestination::manuscriptWorkspace(id)}) {
+        SCOPED_TRACE(QStringLiteral("destination %1").arg(int(destination.kind)).toStdString());
+        expectFollowsSwitch(destination, [&]() -> QWidget* { return &window->window(); });
+    }
+    SCOPED_TRACE("the paged editor");
+    Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("paged"));
+    expectFollowsSwitch(NavigationDestination::manuscriptWorkspace(id), [&]() -> QWidget* { return &window->window(); });
 }

@@ -54,7 +54,7 @@ QString plural(qsizetype count, const QString& word)
 QLabel* symbolLabel(const QString& symbol, double size, ThemeColor tint, QWidget* parent)
 {
     auto* l = new QLabel(parent);
-    l->setPixmap(SymbolIcon::pixmap(symbol, size, tint.resolve(parent), parent->devicePixelRatioF()));
+    SymbolIcon::showOnLabel(l, symbol, int(size), tint);
     l->setAlignment(Qt::AlignCenter);
     l->setAccessibleName(QString()); // decoration
     return l;
@@ -148,8 +148,7 @@ public:
     {
         m_expanded = expanded;
         m_details->setVisible(expanded);
-        m_chevron->setPixmap(SymbolIcon::pixmap(expanded ? u"chevron.up" : u"chevron.down", 12,
-                                                AppTheme::Colors::textTertiary.resolve(this), devicePixelRatioF()));
+        SymbolIcon::showOnLabel(m_chevron, expanded ? u"chevron.up" : u"chevron.down", 12, AppTheme::Colors::textTertiary);
         setProperty("expanded", expanded);
     }
 
