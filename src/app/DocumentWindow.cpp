@@ -109,7 +109,7 @@ void DocumentWindow::buildUnavailable()
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(SymbolIcon::icon(u"doc.badge.questionmark").pixmap(32, 32));
+    SymbolIcon::showOnLabel(symbol, u"doc.badge.questionmark", 32);
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
     column->addSpacing(12);

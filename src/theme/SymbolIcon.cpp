@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QEvent>
 #include <QIconEngine>
+#include <QLabel>
 #include <QMutex>
 #include <QPainter>
 #include <QStandardPaths>
@@ -461,6 +463,56 @@ QByteArray SymbolIcon::iconSource(QStringView symbol, double size, QString* path
     if (name.isEmpty())
         return {};
     return sourceOf(name, size, path);
+}
+
+namespace {
+
+// Keeps a label's symbol in the colours of the appearance in force.
+class LabelSymbol : public QObject {
+public:
+    LabelSymbol(QLabel* label) : QObject(label), m_label(label) { label->installEventFilter(this); }
+
+    void show(const QString& symbol, int size, std::optional<ThemeColor> tint)
+    {
+        m_symbol = symbol;
+        m_size = size;
+        m_tint = tint;
+        draw();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label
+            && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange
+                || event->type() == QEvent::StyleChange))
+            draw();
+        return false;
+    }
+
+private:
+    void draw()
+    {
+        const QColor colour = m_tint ? m_tint->resolve(m_label) : m_label->palette().color(QPalette::WindowText);
+        m_label->setPixmap(SymbolIcon::pixmap(m_symbol, m_size, colour, m_label->devicePixelRatioF()));
+    }
+
+    QLabel* m_label;
+    QString m_symbol;
+    int m_size = 0;
+    std::optional<ThemeColor> m_tint;
+};
+
+} // namespace
+
+void SymbolIcon::showOnLabel(QLabel* label, QStringView symbol, int size, std::optional<ThemeColor> tint)
+{
+    LabelSymbol* follower = nullptr;
+    for (QObject* child : label->children())
+        if ((follower = dynamic_cast<LabelSymbol*>(child)))
+            break;
+    if (!follower)
+        follower = new LabelSymbol(label);
+    follower->show(symbol.toString(), size, tint);
 }
 
 QIcon SymbolIcon::icon(QStringView symbol)

@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+
+class QLabel;
 class QPainter;
 
 namespace mirefell {
@@ -53,6 +56,11 @@ public:
     static QPixmap pixmap(QStringView symbol, double size, const QColor& tint, qreal devicePixelRatio = 1.0);
     // The neutral stand-in drawn for an unknown symbol.
     static QPixmap fallbackPixmap(double size, const QColor& tint, qreal devicePixelRatio = 1.0);
+
+    // Shows the symbol on `label` at `size` logical pixels, in `tint` (absent: the text colour),
+    // and draws it again whenever the appearance changes, so a label never keeps the colours
+    // of the appearance it was made in. Calling it again replaces the symbol.
+    static void showOnLabel(QLabel* label, QStringView symbol, int size, std::optional<ThemeColor> tint = std::nullopt);
 
     // Draws the symbol centred in `rect` at the rect's smaller side.
     static void paint(QPainter& painter, const QRectF& rect, QStringView symbol, const QColor& tint);

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
+#include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "support/LibraryTestSupport.h"
 #include "theme/Appearance.h"
@@ -20,6 +21,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 
@@ -89,7 +94,15 @@ protected:
         window->window().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->window()));
         ASSERT_TRUE(test::pumpUntil([&] { return library->isCatalogLoaded(); }));
-        window->window().appState()->handleNavigation(destination);
+        if (destination.kind == Kind::manuscriptWorkspace) {
+            // As picking the document in the sidebar does.
+            window->window().appState()->openManuscriptWorkspace(destination.id, std::nullopt);
+            ASSERT_TRUE(test::pumpUntil([&] {
+                return window->window().appState()->selectedDestination() == destination;
+            })) << "the document did not open";
+        } else {
+            window->window().appState()->handleNavigation(destination);
+        }
         settle();
     }
 
@@ -108,6 +121,29 @@ protected:
     {
         setAppearance(mode);
         open(destination);
+    }
+
+    // Opens `destination` afresh in light and in dark, then switches the dark window to light and
+    // back: each switched shot of `target` must equal the fresh one.
+    void expectFollowsSwitch(const NavigationDestination& destination, const std::function<QWidget*()>& target)
+    {
+        open("light", destination);
+        QWidget* shown = target();
+        ASSERT_TRUE(shown);
+        const QImage light = shown->grab().toImage();
+        open("dark", destination);
+        shown = target();
+        ASSERT_TRUE(shown);
+        const QImage dark = shown->grab().toImage();
+        ASSERT_NE(light, dark);
+
+        // The dark window is still up: switch it, as the settings page does.
+        setAppearance("light");
+        settle();
+        EXPECT_EQ(difference(shown->grab().toImage(), light, *shown), "") << "dark -> light";
+        setAppearance("dark");
+        settle();
+        EXPECT_EQ(difference(shown->grab().toImage(), dark, *shown), "") << "light -> dark";
     }
 
     std::unique_ptr<DocumentManager> library;
@@ -138,23 +174,7 @@ TEST_F(LiveAppearanceTest, TheWindowSwitchedLiveLooksLikeOneOpenedInThatAppearan
             }
             return page;
         };
-        open("light", destination);
-        QWidget* shown = target();
-        ASSERT_TRUE(shown);
-        const QImage light = shown->grab().toImage();
-        open("dark", destination);
-        shown = target();
-        ASSERT_TRUE(shown);
-        const QImage dark = shown->grab().toImage();
-        ASSERT_NE(light, dark);
-
-        // The dark window is still up: switch it, as the settings page does.
-        setAppearance("light");
-        settle();
-        EXPECT_EQ(difference(shown->grab().toImage(), light, *shown), "") << "dark -> light";
-        setAppearance("dark");
-        settle();
-        EXPECT_EQ(difference(shown->grab().toImage(), dark, *shown), "") << "light -> dark";
+        expectFollowsSwitch(destination, target);
     }
 }
 
@@ -187,4 +207,25 @@ TEST_F(LiveAppearanceTest, TheSidebarsNamesHeadersAndIconsFollowTheSwitch)
     setAppearance("dark");
     settle();
     EXPECT_EQ(colours(), dark);
+}
+
+// The library, insights and the editor (continuous, then paged) with a document open.
+TEST_F(LiveAppearanceTest, LibraryInsightsAndTheEditorFollowTheSwitch)
+{
+    open("light", NavigationDestination::of(Kind::home));
+    const QUuid created = library->createDocument(QStringLiteral("Harbor Lights"), true).id;
+    // Written to disk, so the windows opened afresh below find it.
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("The tide.")); });
+    library->markDocumentModified();
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    const QString id = Uuid::canonical(created);
+    for (const NavigationDestination& destination :
+         {NavigationDestination::of(Kind::library), NavigationDestination::of(Kind::insights),
+          NavigationDestination::manuscriptWorkspace(id)}) {
+        SCOPED_TRACE(QStringLiteral("destination %1").arg(int(destination.kind)).toStdString());
+        expectFollowsSwitch(destination, [&]() -> QWidget* { return &window->window(); });
+    }
+    SCOPED_TRACE("the paged editor");
+    Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("paged"));
+    expectFollowsSwitch(NavigationDestination::manuscriptWorkspace(id), [&]() -> QWidget* { return &window->window(); });
 }

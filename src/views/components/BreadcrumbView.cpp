@@ -23,8 +23,7 @@ BreadcrumbView::BreadcrumbView(std::vector<BreadcrumbItem> items, std::function<
     for (size_t i = 0; i < m_items.size(); ++i) {
         if (i > 0) {
             auto* chevron = new QLabel(this);
-            chevron->setPixmap(SymbolIcon::pixmap(u"chevron.right", 10, AppTheme::Colors::textTertiary.resolve(this),
-                                                  devicePixelRatioF()));
+            SymbolIcon::showOnLabel(chevron, u"chevron.right", 10, AppTheme::Colors::textTertiary);
             chevron->setContentsMargins(4, 0, 4, 0);
             row->addWidget(chevron);
         }

@@ -68,8 +68,7 @@ EditorToolbarSection::EditorToolbarSection(Binding showingFindReplace, Binding s
     m_lineSpacing->setAutoRaise(true);
     m_lineSpacing->setFixedSize(36, 36);
     m_lineSpacing->setIconSize(QSize(16, 16));
-    m_lineSpacing->setIcon(SymbolIcon::icon(u"text.line.first.and.arrowtriangle.forward",
-                                            AppTheme::Colors::textSecondary.resolve(this)));
+    m_lineSpacing->setIcon(SymbolIcon::icon(u"text.line.first.and.arrowtriangle.forward", AppTheme::Colors::textSecondary));
     m_lineSpacing->setToolTip(tr("Line Spacing"));
     m_lineSpacing->setAccessibleName(tr("Line Spacing"));
     m_lineSpacing->setPopupMode(QToolButton::InstantPopup);

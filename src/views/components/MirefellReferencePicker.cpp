@@ -6,6 +6,7 @@
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -191,10 +192,9 @@ ReferencePickerSheet::ReferencePickerSheet(const QString& title, const QString& 
     m_search->setClearButtonEnabled(true);
     layout->addWidget(m_search);
     layout->addWidget(m_list, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_search, &QLineEdit::textChanged, this, &ReferencePickerSheet::rebuild);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {

@@ -41,7 +41,7 @@ QToolButton* symbolButton(const char* symbol, ThemeColor tint, const QString& la
 {
     auto* b = new QToolButton(parent);
     b->setAutoRaise(true);
-    b->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol), tint.resolve(parent)));
+    b->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol), tint));
     b->setIconSize(QSize(14, 14));
     b->setToolTip(label);
     b->setAccessibleName(label);
@@ -60,7 +60,7 @@ QToolButton* optionToggle(const QString& text, const QString& symbol, const QStr
         QFont font = AppTheme::Typography::captionSemibold();
         b->setFont(font);
     } else {
-        b->setIcon(SymbolIcon::icon(symbol, AppTheme::Colors::textSecondary.resolve(parent)));
+        b->setIcon(SymbolIcon::icon(symbol, AppTheme::Colors::textSecondary));
         b->setIconSize(QSize(16, 16));
     }
     b->setToolTip(label);

@@ -13,6 +13,7 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,7 +54,7 @@ QString plural(qsizetype count, const QString& word)
 QLabel* symbolLabel(const QString& symbol, double size, ThemeColor tint, QWidget* parent)
 {
     auto* l = new QLabel(parent);
-    l->setPixmap(SymbolIcon::pixmap(symbol, size, tint.resolve(parent), parent->devicePixelRatioF()));
+    SymbolIcon::showOnLabel(l, symbol, int(size), tint);
     l->setAlignment(Qt::AlignCenter);
     l->setAccessibleName(QString()); // decoration
     return l;
@@ -147,8 +148,7 @@ public:
     {
         m_expanded = expanded;
         m_details->setVisible(expanded);
-        m_chevron->setPixmap(SymbolIcon::pixmap(expanded ? u"chevron.up" : u"chevron.down", 12,
-                                                AppTheme::Colors::textTertiary.resolve(this), devicePixelRatioF()));
+        SymbolIcon::showOnLabel(m_chevron, expanded ? u"chevron.up" : u"chevron.down", 12, AppTheme::Colors::textTertiary);
         setProperty("expanded", expanded);
     }
 
@@ -285,21 +285,20 @@ void ContinuityCheckerView::build()
     auto* bar = new QWidget(this);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 8, 12, 8);
-    m_closeButton = new QPushButton(tr("Close"), bar);
+    auto* title = new ThemeLabel(tr("Continuity Checker"), AppTheme::Colors::textPrimary,
+                                 AppTheme::Typography::headlineSemibold(), bar);
+    barRow->addStretch(1);
+    barRow->addWidget(title);
+    barRow->addStretch(1);
+    // Recheck and Close stand together at the bottom in the desktop's order.
+    m_closeButton = new QPushButton(tr("Close"), this);
     m_closeButton->setObjectName(QStringLiteral("CloseButton"));
     m_closeButton->setAutoDefault(false);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    barRow->addWidget(m_closeButton);
-    barRow->addStretch(1);
-    auto* title = new ThemeLabel(tr("Continuity Checker"), AppTheme::Colors::textPrimary,
-                                 AppTheme::Typography::headlineSemibold(), bar);
-    barRow->addWidget(title);
-    barRow->addStretch(1);
-    m_recheckButton = new QPushButton(SymbolIcon::icon(u"arrow.clockwise"), tr("Recheck"), bar);
+    m_recheckButton = new QPushButton(SymbolIcon::icon(u"arrow.clockwise"), tr("Recheck"), this);
     m_recheckButton->setObjectName(QStringLiteral("RecheckButton"));
     m_recheckButton->setAutoDefault(false);
     connect(m_recheckButton, &QPushButton::clicked, this, &ContinuityCheckerView::runCheck);
-    barRow->addWidget(m_recheckButton);
     column->addWidget(bar);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -314,6 +313,14 @@ void ContinuityCheckerView::build()
     for (QWidget* page : {m_startPage, m_loadingPage, m_errorPage, m_noIssuesPage, m_issuesPage})
         m_pages->addWidget(page);
     column->addWidget(m_pages, 1);
+    auto* bottomLine = new QFrame(this);
+    bottomLine->setFrameShape(QFrame::HLine);
+    column->addWidget(bottomLine);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->setContentsMargins(12, 8, 12, 8);
+    buttons->addButton(m_recheckButton, QDialogButtonBox::ActionRole);
+    buttons->addButton(m_closeButton, QDialogButtonBox::RejectRole);
+    column->addWidget(buttons);
 }
 
 QWidget* ContinuityCheckerView::buildStartPage()

@@ -95,7 +95,7 @@ public:
             auto* row = new QHBoxLayout(fix);
             row->setContentsMargins(12, 12, 12, 12);
             auto* bulb = new QLabel(fix);
-            bulb->setPixmap(SymbolIcon::icon(u"lightbulb.fill").pixmap(12, 12));
+            SymbolIcon::showOnLabel(bulb, u"lightbulb.fill", 12);
             row->addWidget(bulb, 0, Qt::AlignTop);
             auto* text = new ThemeLabel(*issue.suggestedFix, AppTheme::Colors::textPrimary, AppTheme::Typography::bodySmall(), fix);
             text->setWordWrap(true);
@@ -224,7 +224,7 @@ void ContinuityIssuesSheet::build()
         empty->setSpacing(16);
         empty->addStretch(1);
         auto* shield = new QLabel(this);
-        shield->setPixmap(SymbolIcon::icon(u"checkmark.shield.fill").pixmap(44, 44));
+        SymbolIcon::showOnLabel(shield, u"checkmark.shield.fill", 44);
         shield->setAlignment(Qt::AlignCenter);
         empty->addWidget(shield);
         auto* none = new ThemeLabel(tr("No Issues Found"), AppTheme::Colors::textPrimary, AppTheme::Typography::displaySmall(), this);

@@ -490,7 +490,7 @@ void DocumentEditorView::buildPageWorkflowBar()
     auto* caption = new QLabel(tr("Page Layout"), m_pageWorkflowBar);
     caption->setFont(AppTheme::Typography::captionSemibold());
     auto* icon = new QLabel(m_pageWorkflowBar);
-    icon->setPixmap(SymbolIcon::icon(u"doc.text").pixmap(14, 14));
+    SymbolIcon::showOnLabel(icon, u"doc.text", 14);
     row->addWidget(icon);
     row->addWidget(caption);
     row->addStretch(1);

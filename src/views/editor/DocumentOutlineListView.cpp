@@ -38,7 +38,7 @@ DocumentOutlineListView::DocumentOutlineListView(std::vector<DocumentOutlineItem
     column->setSpacing(12);
     column->addStretch(1);
     auto* symbol = new QLabel(m_empty);
-    symbol->setPixmap(SymbolIcon::icon(u"list.bullet.rectangle").pixmap(30, 30));
+    SymbolIcon::showOnLabel(symbol, u"list.bullet.rectangle", 30);
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
     auto* title = new QLabel(tr("No Chapters or Acts Found"), m_empty);

@@ -83,7 +83,7 @@ namespace {
 QLabel* symbol(const QString& name, int size, QWidget* parent)
 {
     auto* l = new QLabel(parent);
-    l->setPixmap(SymbolIcon::icon(name).pixmap(size, size));
+    SymbolIcon::showOnLabel(l, name, size);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
 }

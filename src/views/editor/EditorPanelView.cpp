@@ -369,7 +369,7 @@ void EditorPanelView::addScoreSection(QVBoxLayout* column)
         auto* arrow = new QLabel(body);
         arrow->setObjectName(QStringLiteral("ScoreTrend"));
         arrow->setAccessibleName(trend);
-        arrow->setPixmap(SymbolIcon::icon(trend).pixmap(10, 10));
+        SymbolIcon::showOnLabel(arrow, trend, 10);
         band->addWidget(arrow);
     }
     band->addStretch(1);

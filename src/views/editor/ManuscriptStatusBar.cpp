@@ -31,7 +31,7 @@ ManuscriptStatusBar::ManuscriptStatusBar(QWidget* parent) : QWidget(parent)
     row->setSpacing(12);
     const auto icon = [this](const char* name) {
         auto* l = new QLabel(this);
-        l->setPixmap(SymbolIcon::icon(QString::fromLatin1(name)).pixmap(12, 12));
+        SymbolIcon::showOnLabel(l, QString::fromLatin1(name), 12);
         return l;
     };
     m_pages = new QWidget(this);

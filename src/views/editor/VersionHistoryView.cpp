@@ -520,7 +520,7 @@ void VersionHistoryView::refresh()
     m_bannerIcon->setVisible(!m_isRestoring && m_status.has_value());
     if (!m_isRestoring && m_status.has_value()) {
         const int side = m_banner->fontMetrics().height();
-        m_bannerIcon->setPixmap(SymbolIcon::icon(m_bannerSymbol).pixmap(side, side));
+        SymbolIcon::showOnLabel(m_bannerIcon, m_bannerSymbol, side);
     }
     m_bannerRow->setVisible(m_isRestoring || m_status.has_value());
     m_footer->setText(tr("Local History Storage") + QStringLiteral("    ") + storageSummary());

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -204,20 +205,15 @@ DocumentExportSheet::DocumentExportSheet(const WritingDocument& document, Docume
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // Title bar with the cancellation button.
+    // Title bar; the buttons stand together below the form in the desktop's order.
     auto* titleBar = new QWidget(this);
     auto* titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(16, 12, 16, 8);
-    auto* cancel = new QPushButton(tr("Cancel"), titleBar);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* title = new QLabel(tr("Export Document"), titleBar);
     title->setFont(AppTheme::Typography::headlineSemibold());
-    titleLayout->addWidget(cancel);
     titleLayout->addStretch();
     titleLayout->addWidget(title);
     titleLayout->addStretch();
-    titleLayout->addSpacing(cancel->sizeHint().width());
     layout->addWidget(titleBar);
 
     auto* scroll = new QScrollArea(this);
@@ -267,7 +263,14 @@ DocumentExportSheet::DocumentExportSheet(const WritingDocument& document, Docume
     buttonLayout->addWidget(m_spinner);
     buttonLayout->addStretch();
     connect(m_exportButton, &QPushButton::clicked, this, &DocumentExportSheet::showSaveDialog);
-    barLayout->addWidget(m_exportButton);
+    auto* cancel = new QPushButton(tr("Cancel"), bar);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto* buttons = new QDialogButtonBox(bar);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    buttons->addButton(m_exportButton, QDialogButtonBox::AcceptRole);
+    // The export button asks for a place first; the box only lays the buttons out.
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    barLayout->addWidget(buttons);
     barLayout->addWidget(captionLabel(tr("After you choose a save location, the export runs in the background and the "
                                          "header shows progress when needed."),
                                       bar));

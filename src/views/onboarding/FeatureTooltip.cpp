@@ -32,11 +32,11 @@ FeatureTooltip::FeatureTooltip(const QString& title, const QString& description,
 
     auto* head = new QHBoxLayout;
     auto* symbol = new QLabel(surface);
-    symbol->setPixmap(SymbolIcon::pixmap(icon, 16, AppTheme::Colors::accent.resolve(this), devicePixelRatioF()));
+    SymbolIcon::showOnLabel(symbol, icon, 16, AppTheme::Colors::accent);
     head->addWidget(symbol);
     head->addWidget(new ThemeLabel(title, AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), surface), 1);
     auto* close = new QToolButton(surface);
-    close->setIcon(SymbolIcon::icon(QStringLiteral("xmark"), AppTheme::Colors::textTertiary.resolve(this)));
+    close->setIcon(SymbolIcon::icon(u"xmark", AppTheme::Colors::textTertiary));
     close->setIconSize(QSize(12, 12));
     close->setAutoRaise(true);
     close->setAccessibleName(tr("Close"));

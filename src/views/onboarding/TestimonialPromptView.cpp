@@ -27,8 +27,7 @@ TestimonialPromptView::TestimonialPromptView(TestimonialPromptManager& manager, 
     column->setContentsMargins(0, 16, 0, 20);
     column->setSpacing(20);
     auto* icon = new QLabel(this);
-    icon->setPixmap(SymbolIcon::pixmap(QStringLiteral("heart.text.square.fill"), 48,
-                                       AppTheme::Colors::aiGradientStart.resolve(this), devicePixelRatioF()));
+    SymbolIcon::showOnLabel(icon, u"heart.text.square.fill", 48, AppTheme::Colors::aiGradientStart);
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
 

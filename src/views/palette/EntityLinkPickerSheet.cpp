@@ -63,7 +63,7 @@ EntityLinkPickerSheet::EntityLinkPickerSheet(store::ModelContext& context, std::
     barRow->addWidget(m_field, 1);
     m_clear = new QToolButton;
     m_clear->setAutoRaise(true);
-    m_clear->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill"), C::textTertiary.resolve()));
+    m_clear->setIcon(SymbolIcon::icon(u"xmark.circle.fill", C::textTertiary));
     m_clear->setAccessibleName(tr("Clear Search"));
     m_clear->hide();
     barRow->addWidget(m_clear);

@@ -300,7 +300,7 @@ LinkedElementChip::LinkedElementChip(const SelectedLink& link, std::function<voi
     if (onRemove) {
         m_remove = new QToolButton;
         m_remove->setAutoRaise(true);
-        m_remove->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill"), C::textSecondary.resolve()));
+        m_remove->setIcon(SymbolIcon::icon(u"xmark.circle.fill", C::textSecondary));
         m_remove->setIconSize(QSize(12, 12));
         m_remove->setAccessibleName(tr("Remove %1").arg(link.name));
         m_remove->setCursor(Qt::PointingHandCursor);

@@ -301,7 +301,7 @@ QWidget* SearchPaletteView::buildSearchRow()
     clear->setObjectName(QStringLiteral("SearchPaletteClear"));
     clear->setAutoRaise(true);
     clear->setFocusPolicy(Qt::NoFocus);
-    clear->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill"), C::textSecondary.resolve()));
+    clear->setIcon(SymbolIcon::icon(u"xmark.circle.fill", C::textSecondary));
     clear->setIconSize(QSize(14, 14));
     clear->setAccessibleName(tr("Clear Search"));
     clear->setAccessibleDescription(tr("Removes the current search text."));

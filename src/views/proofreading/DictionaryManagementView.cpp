@@ -6,6 +6,7 @@
 #include "theme/SymbolIcon.h"
 #include "views/components/ActivitySpinner.h"
 
+#include <QDialogButtonBox>
 #include <QAction>
 #include <QEvent>
 #include <QFileDialog>
@@ -118,13 +119,9 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Toolbar: "Done" and the options menu.
+    // Toolbar: the options menu. "Done" closes the window from the button row at the bottom.
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(12, 8, 12, 0);
-    auto* done = new QPushButton(tr("Done"), this);
-    done->setAutoDefault(false);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    toolbar->addWidget(done);
     toolbar->addStretch();
     m_optionsButton = new QToolButton(this);
     m_optionsButton->setIcon(SymbolIcon::icon(u"ellipsis.circle"));
@@ -254,6 +251,13 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
     m_addButton->setAccessibleName(tr("Add Word"));
     add->addWidget(m_addButton);
     column->addLayout(add);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->setContentsMargins(12, 0, 12, 8);
+    QPushButton* done = buttons->addButton(tr("Done"), QDialogButtonBox::AcceptRole);
+    // Return belongs to the add field, so "Done" never takes it as the default.
+    done->setAutoDefault(false);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    column->addWidget(buttons);
     connect(m_newWordField, &QLineEdit::returnPressed, this, &DictionaryManagementView::addNewWord);
     connect(m_newWordField, &QLineEdit::textChanged, this, &DictionaryManagementView::refreshAddButton);
     connect(m_addButton, &QPushButton::clicked, this, &DictionaryManagementView::addNewWord);

@@ -1,0 +1,59 @@
+// The desktop decides the order of a dialog's buttons (Cancel before or after the action, the action
+// at the end): every dialog hands its buttons to a QDialogButtonBox with their roles.
+
+#include "models/writing/WritingDocument.h"
+#include "platform/Settings.h"
+#include "platform/spelling/SpellChecker.h"
+#include "services/proofreading/CustomDictionaryManager.h"
+#include "views/components/MirefellReferencePicker.h"
+#include "views/editor/ContinuityCheckerView.h"
+#include "views/export/DocumentExportSheet.h"
+#include "views/proofreading/DictionaryManagementView.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+// The role each named button has in the dialog's one button box.
+std::map<QString, QDialogButtonBox::ButtonRole> rolesByText(QWidget& dialog)
+{
+    const QList<QDialogButtonBox*> boxes = dialog.findChildren<QDialogButtonBox*>();
+    EXPECT_EQ(boxes.size(), 1);
+    std::map<QString, QDialogButtonBox::ButtonRole> roles;
+    if (boxes.isEmpty())
+        return roles;
+    for (QAbstractButton* button : boxes.first()->buttons())
+        roles[button->objectName().isEmpty() ? button->text() : button->objectName()] = boxes.first()->buttonRole(button);
+    return roles;
+}
+
+} // namespace
+
+TEST(DialogButtonRolesTest, DialogsLayTheirButtonsOutByRole)
+{
+    using Role = QDialogButtonBox::ButtonRole;
+    auto settings = Settings::inMemory();
+
+    WritingDocument document(AttributedString(QStringLiteral("One two.")), QStringLiteral("Harbor"));
+    DocumentExportSheet exportSheet(document, DocumentExportFormat::pdf, nullptr, settings.get());
+    EXPECT_EQ(rolesByText(exportSheet), (std::map<QString, Role>{{QStringLiteral("cancelButton"), Role::RejectRole},
+                                                                 {QStringLiteral("exportButton"), Role::AcceptRole}}));
+
+    ReferencePickerSheet picker(QStringLiteral("Character"), QString(),
+                                {{QStringLiteral("a"), QStringLiteral("Ada")}}, nullptr);
+    EXPECT_EQ(rolesByText(picker), (std::map<QString, Role>{{QStringLiteral("Cancel"), Role::RejectRole}}));
+
+    ContinuityCheckerView checker(QStringLiteral("Text."), std::nullopt, nullptr);
+    EXPECT_EQ(rolesByText(checker), (std::map<QString, Role>{{QStringLiteral("RecheckButton"), Role::ActionRole},
+                                                             {QStringLiteral("CloseButton"), Role::RejectRole}}));
+
+    SpellChecker spelling{{QStringLiteral("/usr/share/hunspell")}, settings.get()};
+    CustomDictionaryManager dictionary{spelling, *settings};
+    DictionaryManagementView dictionaryView{dictionary};
+    EXPECT_EQ(rolesByText(dictionaryView), (std::map<QString, Role>{{QStringLiteral("Done"), Role::AcceptRole}}));
+}
