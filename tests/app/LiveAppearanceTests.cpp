@@ -11,7 +11,7 @@
 #include "theme/Appearance.h"
 #include "views/main/AppSidebar.h"
 #include "views/main/HeaderBar.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 #include "views/main/MainShellView.h"
 #include "views/settings/SettingsContainerView.h"
 
