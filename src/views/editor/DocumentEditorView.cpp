@@ -488,7 +488,7 @@ void DocumentEditorView::buildReadAloudBar()
     m_readAloudPrimary = new QToolButton(m_readAloudBar);
     m_readAloudPrimary->setObjectName(QStringLiteral("ReadAloudPrimaryButton"));
     m_readAloudPrimary->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(m_readAloudPrimary, &QToolButton::clicked, m_readAloud, &EditorReadAloudController::togglePause);
+    connect(m_readAloudPrimary, &QToolButton::clicked, this, [this] { m_readAloud->togglePause(); });
     auto* stop = new QToolButton(m_readAloudBar);
     stop->setText(tr("Stop"));
     stop->setIcon(SymbolIcon::icon(u"stop.fill"));

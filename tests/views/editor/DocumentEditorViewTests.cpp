@@ -238,6 +238,7 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
     QTest::keyClick(bar->findField(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(h.screen->findMode(), FindMode::findAndReplace);
     ASSERT_TRUE(bar->replaceRow()->isVisible());
+    ASSERT_TRUE(pump([&] { return !bar->isAnimatingReplaceRow(); }, 5000)); // the row slides in
     QTest::keyClicks(bar->replaceField(), QStringLiteral("dog"));
     QTest::mouseClick(bar->replaceButton(), Qt::LeftButton);
     h.screen->flushPendingEdits();

@@ -1,7 +1,13 @@
-// Where the caret lands when a reading stops or pauses: after the last word heard, else after
-// what the engine reports as spoken, never past the end of the text.
+// The editor's read-aloud on its own: where the caret lands when a reading stops or pauses, and
+// the reading that starts again where it stands when a voice preference changes while it speaks.
 
 #include "views/editor/EditorReadAloudController.h"
+
+#include "platform/Settings.h"
+#include "services/audio/FakeSpeechSynthesizer.h"
+#include "views/editor/RichTextEditor.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,4 +32,50 @@ TEST(EditorReadAloudController, TheCaretGoesAfterTheLastWordHeard)
         const TextRange caret = EditorReadAloudController::resolvedCaretPlacementRange(c.lastWord, c.spoken, c.textLength);
         EXPECT_EQ(caret, (TextRange{c.expected, 0})) << c.spoken << " " << c.textLength;
     }
+}
+
+TEST(EditorReadAloudController, AVoiceChangeWhileSpeakingReadsOnFromTheWordBeingSpoken)
+{
+    std::unique_ptr<Settings> settings = Settings::inMemory();
+    auto* synth = new test::FakeSpeechSynthesizer;
+    TextToSpeechService speech(synth);
+    RichTextEditor editor;
+    editor.setAttributedText(AttributedString(QStringLiteral("One two three four.")));
+    std::vector<TextRange> carets;
+    QStringList errors;
+    EditorReadAloudController controller({[&] { return &editor; }, {}, [&](TextRange caret) { carets.push_back(caret); },
+                                          [&](const QString& message) { errors << message; }},
+                                         &speech, *settings);
+
+    controller.handlePrimaryAction(0);
+    ASSERT_EQ(synth->spoken.size(), 1u);
+    synth->start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isSpeaking(); }, 2000));
+    synth->word(0, 8, 5); // "three"
+    QTest::qWait(20);
+
+    // Two changes within the pause: one new reading, from the word being spoken, caret untouched.
+    const int stopsBefore = synth->stops;
+    settings->setValue(QStringLiteral("tts.speechRate"), 0.7);
+    settings->setValue(QStringLiteral("tts.speechRate"), 0.8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return synth->stops > stopsBefore && !synth->spoken.empty(); }, 2000));
+    QTest::qWait(EditorReadAloudController::preferenceRestartMilliseconds + 100);
+    EXPECT_EQ(synth->stops, stopsBefore + 1);
+    ASSERT_EQ(synth->spoken.size(), 1u);
+    EXPECT_TRUE(synth->spoken.front().utterance.text.startsWith(QStringLiteral("three")))
+        << synth->spoken.front().utterance.text.toStdString();
+    EXPECT_TRUE(carets.empty());
+    EXPECT_TRUE(errors.isEmpty());
+
+    // Paused, a change waits for the author: nothing restarts, and the caret waits after the text heard.
+    synth->start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isSpeaking(); }, 2000));
+    controller.pause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.playbackState() == PlaybackState::paused; }, 2000));
+    EXPECT_EQ(carets.size(), 1u);
+    const int stopsPaused = synth->stops;
+    settings->setValue(QStringLiteral("tts.speechRate"), 0.3);
+    QTest::qWait(EditorReadAloudController::preferenceRestartMilliseconds + 100);
+    EXPECT_EQ(synth->stops, stopsPaused);
+    EXPECT_EQ(controller.playbackState(), PlaybackState::paused);
 }
