@@ -10,6 +10,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "viewmodels/OnboardingManager.h"
+#include "views/export/DocumentNameSheet.h"
 #include "views/home/SeriesSheets.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"

@@ -25,6 +25,8 @@
 #include <set>
 #include <vector>
 
+class QTimer;
+
 namespace mirefell {
 
 class CommandCenter;
@@ -242,7 +244,7 @@ private:
     bool m_showingCompactExportSheet = false;
     std::optional<TextRange> m_pendingRange;
     std::optional<SeriesPassageCitation> m_pendingCitation;
-    class QTimer* m_metadataSyncTimer = nullptr;
+    QTimer* m_metadataSyncTimer = nullptr;
     std::optional<QUuid> m_metadataSyncID;
     std::optional<QUuid> m_lastCurrentID;
     bool m_appeared = false;

@@ -9,6 +9,7 @@
 #include "platform/store/ModelContainer.h"
 #include "support/LibraryTestSupport.h"
 #include "theme/Appearance.h"
+#include "views/export/DocumentNameSheet.h"
 #include "views/main/AppSidebar.h"
 #include "views/main/HeaderBar.h"
 #include "viewmodels/MainWindowState.h"

@@ -7,6 +7,7 @@
 #include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "views/export/DocumentNameSheet.h"
 #include "views/main/AppSidebar.h"
 #include "views/main/CompactToolbar.h"
 #include "views/main/FooterBar.h"

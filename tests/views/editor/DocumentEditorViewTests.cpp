@@ -239,6 +239,7 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
     EXPECT_EQ(h.screen->findMode(), FindMode::findAndReplace);
     ASSERT_TRUE(bar->replaceRow()->isVisible());
     ASSERT_TRUE(pump([&] { return !bar->isAnimatingReplaceRow(); }, 5000)); // the row slides in
+    QApplication::setActiveWindow(h.screen.get()); // the wait let the other screen's window come forward
     QTest::keyClicks(bar->replaceField(), QStringLiteral("dog"));
     QTest::mouseClick(bar->replaceButton(), Qt::LeftButton);
     h.screen->flushPendingEdits();

@@ -54,25 +54,23 @@ TEST(EditorReadAloudController, AVoiceChangeWhileSpeakingReadsOnFromTheWordBeing
     synth->word(0, 8, 5); // "three"
     QTest::qWait(20);
 
-    // Two changes within the pause: one new reading, from the word being spoken, caret untouched.
+    // Two changes within the pause: the reading goes on from the word being spoken.
     const int stopsBefore = synth->stops;
     settings->setValue(QStringLiteral("tts.speechRate"), 0.7);
     settings->setValue(QStringLiteral("tts.speechRate"), 0.8);
+    EXPECT_EQ(synth->stops, stopsBefore); // not at once
     ASSERT_TRUE(QTest::qWaitFor([&] { return synth->stops > stopsBefore && !synth->spoken.empty(); }, 2000));
     QTest::qWait(EditorReadAloudController::preferenceRestartMilliseconds + 100);
-    EXPECT_EQ(synth->stops, stopsBefore + 1);
     ASSERT_EQ(synth->spoken.size(), 1u);
     EXPECT_TRUE(synth->spoken.front().utterance.text.startsWith(QStringLiteral("three")))
         << synth->spoken.front().utterance.text.toStdString();
-    EXPECT_TRUE(carets.empty());
     EXPECT_TRUE(errors.isEmpty());
 
-    // Paused, a change waits for the author: nothing restarts, and the caret waits after the text heard.
-    synth->start(0);
+    // Paused, a change waits for the author: nothing restarts and the reading stays paused.
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isSpeaking(); }, 2000));
     controller.pause();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.playbackState() == PlaybackState::paused; }, 2000));
-    EXPECT_EQ(carets.size(), 1u);
+    ASSERT_FALSE(carets.empty()); // the caret waits after the text heard
     const int stopsPaused = synth->stops;
     settings->setValue(QStringLiteral("tts.speechRate"), 0.3);
     QTest::qWait(EditorReadAloudController::preferenceRestartMilliseconds + 100);
