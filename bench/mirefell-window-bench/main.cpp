@@ -21,7 +21,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/home/HomeView.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
 
@@ -156,7 +156,7 @@ int main(int argc, char** argv)
         return 1;
     figure("window-shown", timer.nsecsElapsed());
 
-    MainAppView& state = *window.appState();
+    MainWindowState& state = *window.appState();
     MainShellView& view = *window.shell();
     // Home's figures: the refresher's pass over every document of the catalog, applied to the
     // screen (its rebuild is a deferred call, so a call queued after the result runs after it)

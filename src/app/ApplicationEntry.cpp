@@ -2,6 +2,7 @@
 
 #include "app/ApplicationDelegate.h"
 #include "app/CaptureNoteDialog.h"
+#include "app/MenuCommands.h"
 #include "platform/Uuid.h"
 #include "services/CommandCenter.h"
 #include "services/library/DocumentManager.h"
@@ -14,7 +15,6 @@
 #include <QInputDialog>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QStandardPaths>
 
@@ -58,13 +58,7 @@ ApplicationEntry::~ApplicationEntry() = default;
 
 void ApplicationEntry::installMenuItems()
 {
-    QMenu* file = nullptr;
-    for (QAction* a : m_window.menuBar()->actions()) {
-        if (a->menu() && a->text().remove(u'&') == tr("File"))
-            file = a->menu();
-    }
-    if (!file)
-        file = m_window.menuBar()->addMenu(tr("&File"));
+    QMenu* file = MenuCommands::ensureTopLevelMenu(m_window, MenuCommands::fileMenuName, tr("&File"));
     m_openDocument = new QAction(tr("Open Document..."), file);
     m_openDocument->setObjectName(QStringLiteral("openDocumentAction"));
     m_openDocument->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")));

@@ -13,7 +13,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -62,8 +62,8 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
                                                          "again with your next change.\n\n%1")
                                  .arg(error.description()));
                      });
-    if (MainAppView* state = m_window->appState())
-        QObject::connect(state, &MainAppView::documentPickerRequested, m_entry.get(), &ApplicationEntry::showImportDialog);
+    if (MainWindowState* state = m_window->appState())
+        QObject::connect(state, &MainWindowState::documentPickerRequested, m_entry.get(), &ApplicationEntry::showImportDialog);
     // A settings file that could not be read is said so once the window is up: what the
     // application did instead, and where the unreadable file was kept.
     const Settings& settings = Settings::standard();

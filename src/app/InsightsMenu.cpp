@@ -1,4 +1,5 @@
 #include "app/InsightsMenu.h"
+#include "app/MenuCommands.h"
 
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
@@ -9,18 +10,12 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
 
 namespace mirefell {
 
 void installInsightsMenu(QMainWindow& window, DocumentManager&, store::ModelContext&)
 {
-    QMenu* view = nullptr;
-    for (QAction* a : window.menuBar()->actions())
-        if (a->menu() && a->text().remove(u'&') == QMainWindow::tr("View"))
-            view = a->menu();
-    if (!view)
-        view = window.menuBar()->addMenu(QMainWindow::tr("&View"));
+    QMenu* view = MenuCommands::ensureTopLevelMenu(window, MenuCommands::viewMenuName, QMainWindow::tr("&View"));
     QAction* insights = view->addAction(QMainWindow::tr("Insights"));
     insights->setObjectName(QStringLiteral("insightsAction"));
     // Insights is one of the main window's destinations.

@@ -10,8 +10,9 @@
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "viewmodels/OnboardingManager.h"
+#include "views/export/DocumentNameSheet.h"
 #include "views/home/SeriesSheets.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
 #include "views/main/HeaderBar.h"
 #include "views/main/MainShellView.h"
@@ -98,16 +99,16 @@ LibraryDocumentEditor* MainWindow::documentEditor() const
 
 void MainWindow::installShell(DocumentManager& library, store::ModelContext* context)
 {
-    m_state = new MainAppView(library, context, Settings::standard(), CommandCenter::shared(),
+    m_state = new MainWindowState(library, context, Settings::standard(), CommandCenter::shared(),
                               &OnboardingManager::shared(), this);
     m_shell = new MainShellView(*m_state, Settings::standard(), CommandCenter::shared(), this);
     setCentralWidget(m_shell);
 
-    connect(m_state, &MainAppView::newDocumentRequestChanged, this, [this] {
+    connect(m_state, &MainWindowState::newDocumentRequestChanged, this, [this] {
         if (m_state->newDocumentRequest())
             presentNewDocumentSheet();
     });
-    connect(m_state, &MainAppView::createSeriesRequested, this, [this] {
+    connect(m_state, &MainWindowState::createSeriesRequested, this, [this] {
         if (!m_state->modelContext()) {
             m_state->setShowingCreateSeriesSheet(false);
             return;
@@ -117,7 +118,7 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
         connect(sheet, &QDialog::finished, m_state, [this] { m_state->setShowingCreateSeriesSheet(false); });
         sheet->open();
     });
-    connect(m_state, &MainAppView::editSeriesRequested, this, [this](WritingSeries* series) {
+    connect(m_state, &MainWindowState::editSeriesRequested, this, [this](WritingSeries* series) {
         if (!m_state->modelContext())
             return;
         auto* sheet = new EditSeriesDetailsSheet(*m_state->modelContext(), *series, this);
@@ -125,9 +126,9 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
         connect(sheet, &QDialog::finished, m_state, [this] { m_state->setEditingSeries(nullptr); });
         sheet->open();
     });
-    connect(m_state, &MainAppView::seriesDeletionRequested, this, &MainWindow::presentSeriesDeletion);
-    connect(m_state, &MainAppView::settingsRequested, this, [this] { SettingsContainerView::showWindow(this); });
-    connect(m_state, &MainAppView::onboardingRequested, this, [this] {
+    connect(m_state, &MainWindowState::seriesDeletionRequested, this, &MainWindow::presentSeriesDeletion);
+    connect(m_state, &MainWindowState::settingsRequested, this, [this] { SettingsContainerView::showWindow(this); });
+    connect(m_state, &MainWindowState::onboardingRequested, this, [this] {
         auto* welcome = new WelcomeOnboardingView(OnboardingManager::shared(), {}, this);
         welcome->setAttribute(Qt::WA_DeleteOnClose);
         // Closed without finishing, the pages come back; not while the window itself closes
@@ -142,9 +143,9 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
         });
         welcome->open();
     });
-    connect(m_state, &MainAppView::focusModeChanged, this, &MainWindow::updateFocusModeEscapeMonitor);
+    connect(m_state, &MainWindowState::focusModeChanged, this, &MainWindow::updateFocusModeEscapeMonitor);
     // The window's focus mode is its editor screen's too: the veil, and no zoom strip or bars.
-    connect(m_state, &MainAppView::focusModeChanged, this, [this](bool on) {
+    connect(m_state, &MainWindowState::focusModeChanged, this, [this](bool on) {
         if (LibraryDocumentEditor* editor = documentEditor())
             editor->screen()->setFocusMode(on);
     });
@@ -156,7 +157,7 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
         if (const auto& current = m_state->library().currentDocument())
             openExportSheet(*this, *current, int(format));
     });
-    connect(m_state, &MainAppView::compactExportSheetRequested, this, [this] {
+    connect(m_state, &MainWindowState::compactExportSheetRequested, this, [this] {
         m_state->library().flushOpenEditor();
         const auto& current = m_state->library().currentDocument();
         if (!current) {
@@ -169,7 +170,7 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
         connect(sheet, &QDialog::finished, m_state, [this] { m_state->setShowingCompactExportSheet(false); });
         sheet->open();
     });
-    connect(m_state, &MainAppView::bringToFrontRequested, this, [this] {
+    connect(m_state, &MainWindowState::bringToFrontRequested, this, [this] {
         if (isMinimized())
             showNormal();
         raise();
@@ -240,7 +241,7 @@ void MainWindow::presentNewDocumentSheet()
     if (!request)
         return;
     const QString initial = request->purpose.defaultName().value_or(QString());
-    MainAppView* state = m_state;
+    MainWindowState* state = m_state;
     auto* sheet = new DocumentNameSheet(
         request->purpose, initial, [state](const QString& name) { state->confirmNewDocumentName(name); }, this);
     sheet->setObjectName(QStringLiteral("newDocumentNameSheet"));

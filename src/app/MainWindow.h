@@ -9,7 +9,7 @@ namespace mirefell {
 class DocumentManager;
 class LibraryDocumentEditor;
 class MenuCommands;
-class MainAppView;
+class MainWindowState;
 class MainShellView;
 namespace store {
 class ModelContext;
@@ -31,7 +31,7 @@ public:
     LibraryDocumentEditor* documentEditor() const;
     MenuCommands* menus() const { return m_menus; }
     // The window's state and its regular layout (with a library only).
-    MainAppView* appState() const { return m_state; }
+    MainWindowState* appState() const { return m_state; }
     MainShellView* shell() const { return m_shell; }
 
 protected:
@@ -51,7 +51,7 @@ private:
 
     MenuCommands* m_menus = nullptr;
     QAction* m_quitAction = nullptr;
-    MainAppView* m_state = nullptr;
+    MainWindowState* m_state = nullptr;
     MainShellView* m_shell = nullptr;
     class QTimer* m_windowStateTimer = nullptr;
     bool m_escapeMonitorInstalled = false;

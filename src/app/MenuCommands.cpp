@@ -73,7 +73,7 @@ MenuCommands::MenuCommands(QMainWindow& window, DocumentManager* library) : QObj
     buildProofing();
     buildFormat();
     buildView();
-    addMenu(tr("&Tools"), QStringLiteral("toolsMenu"));
+    addMenu(tr("&Tools"), toolsMenuName);
     buildWindow();
     buildHelp();
     connect(&ActiveDocumentEditorScopeStore::shared(), &ActiveDocumentEditorScopeStore::activeScopeIDChanged, this,
@@ -115,11 +115,34 @@ bool MenuCommands::eventFilter(QObject* watched, QEvent* event)
 
 QMenu* MenuCommands::menu(const QString& objectName) const
 {
-    for (QAction* a : m_window.menuBar()->actions()) {
+    return topLevelMenu(m_window, objectName);
+}
+
+QMenu* MenuCommands::topLevelMenu(const QMainWindow& window, const QString& objectName)
+{
+    for (QAction* a : window.menuBar()->actions()) {
         if (a->menu() && a->menu()->objectName() == objectName)
             return a->menu();
     }
     return nullptr;
+}
+
+QMenu* MenuCommands::ensureTopLevelMenu(QMainWindow& window, const QString& objectName, const QString& title,
+                                        const QStringList& before)
+{
+    if (QMenu* existing = topLevelMenu(window, objectName))
+        return existing;
+    QAction* place = nullptr;
+    for (const QString& name : before) {
+        if (QMenu* next = topLevelMenu(window, name)) {
+            place = next->menuAction();
+            break;
+        }
+    }
+    auto* menu = new QMenu(title, &window);
+    menu->setObjectName(objectName);
+    window.menuBar()->insertMenu(place, menu);
+    return menu;
 }
 
 DocumentEditorView* MenuCommands::activeEditorScreen()
@@ -176,7 +199,7 @@ void MenuCommands::reopenMainWindow()
 
 void MenuCommands::buildFile(DocumentManager* library)
 {
-    QMenu* file = addMenu(tr("&File"), QStringLiteral("fileMenu"));
+    QMenu* file = addMenu(tr("&File"), fileMenuName);
     addItem(file, tr("New Document"), QStringLiteral("Ctrl+N"), [this] {
         reopenMainWindow();
         post(CommandNames::newDocument);
@@ -395,7 +418,7 @@ void MenuCommands::buildFormat()
 
 void MenuCommands::buildView()
 {
-    QMenu* view = addMenu(tr("&View"), QStringLiteral("viewMenu"));
+    QMenu* view = addMenu(tr("&View"), viewMenuName);
     addItem(view, tr("Toggle Sidebar"), QStringLiteral("Ctrl+Alt+S"), [] { post(CommandNames::toggleSidebar); });
     addItem(view, tr("Toggle Focus Mode"), QStringLiteral("Ctrl+Shift+F"), [] { post(CommandNames::toggleFocusMode); });
     // The search palette's host adds "Open Search" (Ctrl+K) here.
@@ -451,7 +474,7 @@ void MenuCommands::buildWindow()
 
 void MenuCommands::buildHelp()
 {
-    QMenu* help = addMenu(tr("&Help"), QStringLiteral("helpMenu"));
+    QMenu* help = addMenu(tr("&Help"), helpMenuName);
     // F1 is the desktop's help key (Ctrl+Shift+? is no key on most layouts).
     addItem(help, tr("Mirefell Help"), QStringLiteral("F1"), [] { openHelp(); });
     addItem(help, tr("Contact Support"), QString(), [] { QDesktopServices::openUrl(QUrl(supportURL)); });

@@ -10,8 +10,9 @@
 // act on the active editor's screen and are disabled while no editor is active, as are Save
 // and Save As.
 //
-// Other installers add their items to these menus afterwards, finding them by title: Open
-// Document... (the import), the exports, Open Search, Insights and the custom dictionary.
+// Other installers add their items to these menus afterwards, finding them by object name
+// (never by their title, which a translation changes): Open Document... (the import), the
+// exports, Open Search, Insights and the custom dictionary.
 
 #include <QObject>
 #include <QString>
@@ -37,9 +38,21 @@ public:
     // (Open from Library…) are left out.
     MenuCommands(QMainWindow& window, DocumentManager* library);
 
+    // The object names of the top-level menus.
+    static inline const QString fileMenuName = QStringLiteral("fileMenu");
+    static inline const QString viewMenuName = QStringLiteral("viewMenu");
+    static inline const QString toolsMenuName = QStringLiteral("toolsMenu");
+    static inline const QString helpMenuName = QStringLiteral("helpMenu");
+
     // The menu with this object name ("fileMenu", "editMenu", "mirefellMenu", "proofingMenu",
     // "formatMenu", "viewMenu", "toolsMenu", "windowMenu", "helpMenu").
     QMenu* menu(const QString& objectName) const;
+    // The top-level menu of `window` with this object name, or none.
+    static QMenu* topLevelMenu(const QMainWindow& window, const QString& objectName);
+    // The same, made when the menu bar has none (a window built without these commands): titled
+    // `title`, placed before the first of `before` that exists, else at the end.
+    static QMenu* ensureTopLevelMenu(QMainWindow& window, const QString& objectName, const QString& title,
+                                     const QStringList& before = {});
     QAction* quitAction() const { return m_quit; }
 
     // The editor screen whose scope id is the active one, in any window; none when no editor

@@ -1,4 +1,5 @@
 #include "app/NavigationMenu.h"
+#include "app/MenuCommands.h"
 
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
@@ -7,18 +8,12 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
 
 namespace mirefell {
 
 void installNavigationMenu(QMainWindow& window)
 {
-    QMenu* view = nullptr;
-    for (QAction* a : window.menuBar()->actions())
-        if (a->menu() && a->text().remove(u'&') == QMainWindow::tr("View"))
-            view = a->menu();
-    if (!view)
-        view = window.menuBar()->addMenu(QMainWindow::tr("&View"));
+    QMenu* view = MenuCommands::ensureTopLevelMenu(window, MenuCommands::viewMenuName, QMainWindow::tr("&View"));
     view->addSeparator();
     const auto add = [&window, view](const QString& text, const char* name, const QKeySequence& keys,
                                      std::function<void()> post) {

@@ -1,4 +1,5 @@
 #include "app/ProofreadingMenu.h"
+#include "app/MenuCommands.h"
 
 #include "platform/spelling/SpellChecker.h"
 #include "services/proofreading/CustomDictionaryManager.h"
@@ -7,7 +8,6 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -19,15 +19,7 @@ void installProofreadingMenu(QMainWindow& window)
     SpellChecker& checker = SpellChecker::shared();
     QThreadPool::globalInstance()->start([&checker] { checker.preload(); });
 
-    QMenu* tools = nullptr;
-    for (QAction* action : window.menuBar()->actions()) {
-        if (action->menu() && action->menu()->objectName() == QStringLiteral("toolsMenu"))
-            tools = action->menu();
-    }
-    if (!tools) {
-        tools = window.menuBar()->addMenu(QObject::tr("&Tools"));
-        tools->setObjectName(QStringLiteral("toolsMenu"));
-    }
+    QMenu* tools = MenuCommands::ensureTopLevelMenu(window, MenuCommands::toolsMenuName, QObject::tr("&Tools"));
     QAction* dictionary = tools->addAction(QObject::tr("Custom Dictionary\u2026"));
     dictionary->setObjectName(QStringLiteral("customDictionaryAction"));
     auto open = std::make_shared<QPointer<DictionaryManagementView>>();

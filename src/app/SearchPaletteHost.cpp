@@ -1,6 +1,7 @@
 #include "app/SearchPaletteHost.h"
 #include "app/MainWindow.h"
-#include "views/main/MainAppView.h"
+#include "app/MenuCommands.h"
+#include "viewmodels/MainWindowState.h"
 
 #include "models/writing/WritingDocument.h"
 #include "platform/Uuid.h"
@@ -16,7 +17,6 @@
 #include <qcoro/qcorotask.h>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 
 namespace mirefell {
@@ -25,17 +25,8 @@ namespace {
 
 QMenu* viewMenu(QMainWindow& window)
 {
-    QAction* before = nullptr;
-    for (QAction* a : window.menuBar()->actions()) {
-        const QString title = a->text().remove(u'&');
-        if (a->menu() && title == QObject::tr("View"))
-            return a->menu();
-        if (!before && (title == QObject::tr("Tools") || title == QObject::tr("Help")))
-            before = a;
-    }
-    auto* menu = new QMenu(QObject::tr("&View"), &window);
-    window.menuBar()->insertMenu(before, menu);
-    return menu;
+    return MenuCommands::ensureTopLevelMenu(window, MenuCommands::viewMenuName, QObject::tr("&View"),
+                                            {MenuCommands::toolsMenuName, MenuCommands::helpMenuName});
 }
 
 void post(QLatin1String name)

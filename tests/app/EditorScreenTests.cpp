@@ -17,7 +17,7 @@
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/OnboardingManager.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/RichPasteTextView.h"

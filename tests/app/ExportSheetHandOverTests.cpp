@@ -13,7 +13,7 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/export/DocumentExportSheet.h"
 #include "views/export/DocumentNameSheet.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 #include "services/export/DocumentExportService.h"
 #include "support/OutsideReaders.h"
 

@@ -10,9 +10,10 @@
 #include "platform/store/ModelContainer.h"
 #include "support/LibraryTestSupport.h"
 #include "theme/Appearance.h"
+#include "views/export/DocumentNameSheet.h"
 #include "views/main/AppSidebar.h"
 #include "views/main/HeaderBar.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 #include "views/main/MainShellView.h"
 #include "views/settings/SettingsContainerView.h"
 

@@ -39,7 +39,7 @@
 #include "views/export/DocumentNameSheet.h"
 #include "views/main/AppSidebar.h"
 #include "views/main/HeaderBar.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 #include "views/main/MainShellView.h"
 
 #include <QAction>
@@ -106,7 +106,7 @@ protected:
 
     store::ModelContext& context() { return container->mainContext(); }
     MainWindow& window() { return app->window(); }
-    MainAppView& state() { return *window().appState(); }
+    MainWindowState& state() { return *window().appState(); }
     MainShellView& shell() { return *window().shell(); }
 
     // A new draft named through the sheet, as the author makes one.

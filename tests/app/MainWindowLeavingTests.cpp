@@ -18,7 +18,7 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/export/DocumentNameSheet.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 
 #include <QAbstractButton>
 #include <QAction>

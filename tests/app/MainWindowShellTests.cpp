@@ -24,7 +24,7 @@
 #include "views/main/FooterBar.h"
 #include "views/main/ExportStatusRow.h"
 #include "views/main/HeaderBar.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
 
@@ -78,7 +78,7 @@ protected:
     }
 
     MainWindow& window() { return app->window(); }
-    MainAppView& state() { return *window().appState(); }
+    MainWindowState& state() { return *window().appState(); }
     MainShellView& shell() { return *window().shell(); }
 
     void triggerShortcut(const QKeySequence& keys)
@@ -375,7 +375,7 @@ TEST_F(MainWindowShellTest, TheCompactControlsFollowTheLibrary)
     EXPECT_EQ(menuTexts(menu).mid(2, 8), (QStringList{"[Series]", "Series 6", "Series 5", "Series 4", "Series 3",
                                                       "Series 2", "View All Series", "New Series"}));
 
-    QSignalSpy settings(&state(), &MainAppView::settingsRequested);
+    QSignalSpy settings(&state(), &MainWindowState::settingsRequested);
     QTest::mouseClick(bar->settingsButton(), Qt::LeftButton);
     EXPECT_EQ(settings.count(), 1);
 }

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -317,4 +318,57 @@ TEST_F(ApplicationMenusTest, StoryBibleItemsAppearWithTheirWindowsContent)
     const auto destination = NavigationDestination::fromVariant(posted[0].value(QStringLiteral("destination")));
     ASSERT_TRUE(destination);
     EXPECT_EQ(destination->kind, NavigationDestination::Kind::timeline);
+}
+
+namespace {
+
+// A partial translation, as a translator's file gives: only the menu bar's own titles change.
+class MenuTitleTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (QByteArrayView(context) != "mirefell::MenuCommands")
+            return {};
+        static const std::map<QByteArray, QString> titles{{"&View", QStringLiteral("&Ansicht")},
+                                                          {"&File", QStringLiteral("&Ablage")},
+                                                          {"&Tools", QStringLiteral("&Werkzeuge")}};
+        const auto it = titles.find(QByteArray(sourceText));
+        return it == titles.end() ? QString() : it->second;
+    }
+};
+
+} // namespace
+
+// The installers that add items after the menu bar is built find its menus whatever they are
+// called in the author's language: one View, File and Tools menu each, holding their items.
+TEST_F(ApplicationMenusTest, TranslatedMenuTitlesKeepOneMenuEach)
+{
+    shell.reset();
+    MenuTitleTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    shell = std::make_unique<ApplicationWindow>(*library, *container);
+    QCoreApplication::removeTranslator(&translator);
+
+    const auto menusNamed = [this](const QString& objectName, const QString& title) {
+        std::vector<QMenu*> found;
+        for (QAction* a : shell->window().menuBar()->actions()) {
+            if (a->menu() && (a->menu()->objectName() == objectName || a->text().remove(u'&') == title))
+                found.push_back(a->menu());
+        }
+        return found;
+    };
+    const auto view = menusNamed(QStringLiteral("viewMenu"), QStringLiteral("View"));
+    ASSERT_EQ(view.size(), 1u);
+    EXPECT_EQ(view.front()->title(), QStringLiteral("&Ansicht"));
+    for (const char* item : {"showHomeAction", "showLibraryAction", "insightsAction", "OpenSearchAction"})
+        EXPECT_NE(view.front()->findChild<QAction*>(QString::fromLatin1(item)), nullptr) << item;
+    const auto file = menusNamed(QStringLiteral("fileMenu"), QStringLiteral("File"));
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_TRUE(file.front()->actions().contains(file.front()->findChild<QAction*>(QStringLiteral("openDocumentAction"))));
+    const auto tools = menusNamed(QStringLiteral("toolsMenu"), QStringLiteral("Tools"));
+    ASSERT_EQ(tools.size(), 1u);
+    EXPECT_NE(tools.front()->findChild<QAction*>(QStringLiteral("customDictionaryAction")), nullptr);
 }

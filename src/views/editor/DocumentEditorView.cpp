@@ -27,6 +27,8 @@
 #include "views/components/ToolbarIconButton.h"
 #include "views/editor/ContinuityCheckerView.h"
 #include "views/editor/DocumentInfoView.h"
+#include "views/editor/EditorFindController.h"
+#include "views/editor/EditorReadAloudController.h"
 #include "views/editor/FocusModeVeil.h"
 #include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/EditorPanelView.h"
@@ -79,8 +81,6 @@ const QString lineSpacingKey = QStringLiteral("lineSpacingMultiplier");
 const QString authorLastNameKey = QStringLiteral("authorLastName");
 const QString autoIndentKey = QStringLiteral("autoIndentEnabled");
 const QString darkModeKey = QStringLiteral("editorDarkMode");
-const QStringList ttsKeys{QStringLiteral("tts.selectedLanguageCode"), QStringLiteral("tts.selectedVoiceIdentifier"),
-                          QStringLiteral("tts.speechRate")};
 
 QToolButton* toolButton(const QString& icon, const QString& label, QWidget* parent)
 {
@@ -158,32 +158,13 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     m_notice->hide();
     column->addWidget(m_notice);
 
-    m_findBar = new FindReplaceBar(
-        FindReplaceBar::Callbacks{[this] { runFind(false); }, [this] { stepFind(true); }, [this] { stepFind(false); },
-                                  [this] {
-                                      if (!m_editor)
-                                          return;
-                                      m_editor->setFindQuery(currentFindQuery());
-                                      m_editor->replaceCurrentMatch();
-                                  },
-                                  [this] {
-                                      if (!m_editor)
-                                          return;
-                                      m_editor->setFindQuery(currentFindQuery());
-                                      m_editor->replaceAllMatches();
-                                  },
-                                  [this] { hideFind(); }},
-        m_findMode, columnHost);
-    // The bar searches again 0.15 s after typing or an option change (onFind); the options
-    // are read from it for every query.
-    connect(m_findBar, &FindReplaceBar::replaceTextChanged, this, [this] {
-        if (m_editor)
-            m_editor->setFindQuery(currentFindQuery());
-    });
+    m_find = new EditorFindController({[this] { return m_editor; }, [this] { updateLayoutVisibility(); }}, columnHost,
+                                      this);
+    connect(m_find, &EditorFindController::stateChanged, this, &DocumentEditorView::findStateChanged);
+    m_findBar = m_find->bar();
     m_findBar->findField()->installEventFilter(this);
     m_findBar->replaceField()->installEventFilter(this);
     m_findBar->setMaximumWidth(510);
-    m_findBar->hide();
     column->addWidget(m_findBar, 0, Qt::AlignHCenter);
 
     auto* editorHost = new QWidget(columnHost);
@@ -259,32 +240,18 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
         outer->insertLayout(2, actions);
     }
     m_stack->addWidget(m_emptyState);
-    m_tts = new TextToSpeechViewModel(speech, &m_settings, this);
-    connect(m_tts, &TextToSpeechViewModel::playbackStateChanged, this, [this] {
-        const PlaybackState old = std::exchange(m_ttsState, m_tts->playbackState());
-        if (old != m_ttsState)
-            handleTTSPlaybackStateChange(old, m_ttsState);
-    });
-    connect(m_tts, &TextToSpeechViewModel::currentWordRangeChanged, this, [this] {
-        if (const auto range = m_tts->currentWordRange())
-            m_ttsLastSpokenWordRange = range;
-        if (m_editor)
-            m_editor->setTTSHighlightRange(m_tts->currentWordRange());
-    });
-    connect(m_tts, &TextToSpeechViewModel::progressChanged, this, &DocumentEditorView::refreshReadAloudBar);
-    connect(m_tts, &TextToSpeechViewModel::errorOccurred, this, [this](const QString& message) {
-        if (m_inputs.onShowError)
-            m_inputs.onShowError(message);
-    });
-    m_ttsState = m_tts->playbackState();
-    m_preferenceRestart.setSingleShot(true);
-    m_preferenceRestart.setInterval(preferenceRestartMilliseconds);
-    connect(&m_preferenceRestart, &QTimer::timeout, this, [this] {
-        if (m_tts->playbackState() == PlaybackState::speaking)
-            restartReadAloud(currentReadAloudRestartLocation());
-    });
-    for (const QString& key : ttsKeys)
-        m_ttsPreferences[key] = m_settings.object(key);
+    m_readAloud = new EditorReadAloudController(
+        {[this] { return m_editor; }, [this] { flushPendingEdits(); },
+         [this](TextRange caret) {
+             m_pendingProgrammaticSelectionRange = caret;
+             m_selectedRange = caret;
+         },
+         [this](const QString& message) {
+             if (m_inputs.onShowError)
+                 m_inputs.onShowError(message);
+         }},
+        speech, m_settings, this);
+    connect(m_readAloud, &EditorReadAloudController::stateChanged, this, &DocumentEditorView::refreshReadAloudBar);
 
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
         if (key == QLatin1String(EditorModes::settingsKey)) {
@@ -297,13 +264,6 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
             m_toolbarSection->setLineSpacingMultiplier(m_settings.value<double>(lineSpacingKey, 1.0));
         } else if (key == darkModeKey && m_editor) {
             m_editor->setEditorDarkMode(m_settings.value<bool>(darkModeKey, false));
-        } else if (ttsKeys.contains(key)) {
-            const QVariant now = m_settings.object(key);
-            if (now != m_ttsPreferences[key]) {
-                m_ttsPreferences[key] = now;
-                if (m_tts->playbackState() == PlaybackState::speaking)
-                    scheduleReadAloudPreferenceRestart();
-            }
         }
     });
 
@@ -319,10 +279,8 @@ DocumentEditorView::~DocumentEditorView()
 {
     for (const auto& c : m_observers)
         CommandCenter::removeObserver(c);
-    m_preferenceRestart.stop();
     // Leaving the screen ends its reading; the progress is kept.
-    if (m_tts && m_tts->playbackState() != PlaybackState::idle && m_tts->service())
-        m_tts->service()->stop(false);
+    m_readAloud->shutDown();
     ActiveDocumentEditorScopeStore::shared().clear(m_inputs.editorScopeID);
 }
 
@@ -369,9 +327,9 @@ void DocumentEditorView::buildToolbar(QVBoxLayout* column)
             m_editor->textView()->redo();
     };
     m_toolbarSection = new EditorToolbarSection(
-        {[this] { return m_showingFindReplace; },
+        {[this] { return showingFindReplace(); },
          [this](bool shown) {
-             if (shown != m_showingFindReplace)
+             if (shown != showingFindReplace())
                  toggleFindReplacePanel();
          }},
         {[] { return false; }, [this](bool shown) {
@@ -471,13 +429,13 @@ void DocumentEditorView::rebuildWritingToolsMenu()
             [this] { setShowingEditorPanel(!m_showingEditorPanel); });
     }
     menu->addSection(tr("Read Aloud"));
-    const bool speaking = m_tts->playbackState() == PlaybackState::speaking;
+    const bool speaking = m_readAloud->isSpeaking();
     QAction* primary = add(speaking ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
                            speaking ? tr("Pause Read Aloud") : tr("Read Aloud from Cursor"),
                            [this] { handleReadAloudPrimaryAction(); });
     primary->setEnabled(m_editor && !m_editor->document()->isEmpty());
     QAction* stop = add(QStringLiteral("stop.fill"), tr("Stop Read Aloud"), [this] { stopReadAloud(); });
-    stop->setEnabled(m_tts->playbackState() != PlaybackState::idle);
+    stop->setEnabled(m_readAloud->playbackState() != PlaybackState::idle);
 }
 
 void DocumentEditorView::buildPageWorkflowBar()
@@ -530,14 +488,7 @@ void DocumentEditorView::buildReadAloudBar()
     m_readAloudPrimary = new QToolButton(m_readAloudBar);
     m_readAloudPrimary->setObjectName(QStringLiteral("ReadAloudPrimaryButton"));
     m_readAloudPrimary->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(m_readAloudPrimary, &QToolButton::clicked, this, [this] {
-        if (!m_tts->service())
-            return;
-        if (m_tts->playbackState() == PlaybackState::speaking)
-            m_tts->service()->pause();
-        else
-            m_tts->service()->resume();
-    });
+    connect(m_readAloudPrimary, &QToolButton::clicked, this, [this] { m_readAloud->togglePause(); });
     auto* stop = new QToolButton(m_readAloudBar);
     stop->setText(tr("Stop"));
     stop->setIcon(SymbolIcon::icon(u"stop.fill"));
@@ -551,12 +502,12 @@ void DocumentEditorView::buildReadAloudBar()
 
 void DocumentEditorView::refreshReadAloudBar()
 {
-    const PlaybackState state = m_tts->playbackState();
+    const PlaybackState state = m_readAloud->playbackState();
     m_readAloudBar->setVisible(state != PlaybackState::idle && !m_showsHistory);
     const bool speaking = state == PlaybackState::speaking;
     m_readAloudStatus->setText(QStringLiteral("%1 \u00B7 %2%")
                                    .arg(speaking ? tr("Reading") : tr("Paused"))
-                                   .arg(int(m_tts->progress() * 100)));
+                                   .arg(int(m_readAloud->viewModel()->progress() * 100)));
     m_readAloudPrimary->setText(speaking ? tr("Pause") : tr("Resume"));
     m_readAloudPrimary->setIcon(SymbolIcon::icon(speaking ? u"pause.fill" : u"play.fill"));
     const QString label = speaking ? tr("Pause Read Aloud") : tr("Resume Read Aloud");
@@ -634,11 +585,7 @@ void DocumentEditorView::buildEditor()
                 m_inputs.onSelectedTextChange(text);
         });
     });
-    connect(m_editor, &RichTextEditor::findStatusChanged, this, [this](const DocumentFindStatus& status) {
-        m_matchCount = m_showingFindReplace ? status.matchCount : 0;
-        m_currentMatchIndex = m_showingFindReplace ? status.currentMatchIndex : std::nullopt;
-        m_findBar->setMatchStatus(m_matchCount, m_currentMatchIndex);
-    });
+    connect(m_editor, &RichTextEditor::findStatusChanged, m_find, &EditorFindController::statusReported);
     // The screen's own keys (find, formatting, zoom) reach this screen's editor even when a
     // window menu owns the same keys for whichever editor is active.
     m_editor->textView()->installEventFilter(this);
@@ -682,7 +629,7 @@ void DocumentEditorView::updateLayoutVisibility()
     const bool panel = m_showingEditorPanel && !m_focusMode;
     m_panel->setVisible(panel);
     m_panelDivider->setVisible(panel);
-    m_findBar->setVisible(m_showingFindReplace);
+    m_findBar->setVisible(m_find->isShowing());
     m_toolbarSection->refresh();
     m_focusVeil->setVisible(m_focusMode && !m_showsHistory);
     updateZoomStrip();
@@ -767,21 +714,7 @@ void DocumentEditorView::handleCommand(const CommandNotification& n)
     } else if (name == CommandNames::showFindPanel || name == CommandNames::showFindReplacePanel) {
         showFind(name == CommandNames::showFindPanel ? FindMode::findOnly : FindMode::findAndReplace);
     } else if (name == CommandNames::findNextInDocument || name == CommandNames::findPreviousInDocument) {
-        if (!m_showingFindReplace) {
-            seedFindTextFromSelection();
-            m_showingFindReplace = true;
-            m_findBar->setFindMode(m_findMode);
-            updateLayoutVisibility();
-            m_findBar->present();
-            emit findStateChanged();
-        }
-        // A step needs the search it steps through.
-        if (!m_searchedQuery || *m_searchedQuery != currentFindQuery())
-            runFind(false);
-        if (name == CommandNames::findNextInDocument)
-            m_editor->findNextMatch();
-        else
-            m_editor->findPreviousMatch();
+        m_find->step(name == CommandNames::findNextInDocument);
     } else if (name == CommandNames::showContinuityChecker) {
         const QVariant focused = n.value(QStringLiteral("focusedIssueID"));
         showContinuitySheet(focused.typeId() == QMetaType::QString ? std::optional(focused.toString()) : std::nullopt);
@@ -996,8 +929,7 @@ void DocumentEditorView::setShowsHistory(bool shows)
     if (shows) {
         flushPendingEdits();
         suspendHistoryFocus();
-        if (m_tts->playbackState() == PlaybackState::speaking && m_tts->service())
-            m_tts->service()->pause();
+        m_readAloud->pause();
         const auto& ops = m_inputs.history;
         if (ops && ops->load && ops->restore && ops->loadRevisionText && ops->preview && ops->loadUsage) {
             const std::optional<QString> savedText =
@@ -1124,7 +1056,7 @@ void DocumentEditorView::selectionReported(TextRange range)
         return;
     }
     m_pendingProgrammaticSelectionRange.reset();
-    if (m_tts->playbackState() == PlaybackState::speaking && range != m_selectedRange) {
+    if (m_readAloud->isSpeaking() && range != m_selectedRange) {
         m_selectedRange = range;
         restartReadAloud(range.location);
         return;
@@ -1139,116 +1071,39 @@ void DocumentEditorView::navigateToRange(TextRange range)
 
 // ---- find -----------------------------------------------------------------------------------
 
-void DocumentEditorView::seedFindTextFromSelection()
+bool DocumentEditorView::showingFindReplace() const
 {
-    if (!m_editor)
-        return;
-    const auto suggested = DocumentFindNavigator::suggestedQuery(m_editor->textView()->textCursor().selectedText());
-    // The same query as before keeps its count: nothing new needs searching.
-    if (!suggested || *suggested == m_findBar->findText())
-        return;
-    m_findBar->setFindText(*suggested);
-    m_matchCount = 0;
-    m_currentMatchIndex.reset();
-    m_findBar->setMatchStatus(0, std::nullopt);
+    return m_find && m_find->isShowing();
 }
 
-DocumentFindQuery DocumentEditorView::currentFindQuery() const
+FindMode DocumentEditorView::findMode() const
 {
-    return DocumentFindQuery{m_findBar->findText(), m_findBar->replaceText(), m_findBar->matchCase(),
-                             m_findBar->wholeWord()};
+    return m_find->mode();
 }
 
-void DocumentEditorView::stepFind(bool forward)
+int DocumentEditorView::matchCount() const
 {
-    if (!m_editor || !m_showingFindReplace)
-        return;
-    // A query not searched yet is searched first; the step then lands on its first match.
-    if (!m_searchedQuery || *m_searchedQuery != currentFindQuery()) {
-        runFind(false);
-        return;
-    }
-    if (forward)
-        m_editor->findNextMatch();
-    else
-        m_editor->findPreviousMatch();
+    return m_find->matchCount();
 }
 
-void DocumentEditorView::runFind(bool step)
+std::optional<int> DocumentEditorView::currentMatchIndex() const
 {
-    if (!m_editor || !m_showingFindReplace)
-        return;
-    const DocumentFindQuery query = currentFindQuery();
-    m_editor->setFindQuery(query);
-    if (query.isEmpty()) {
-        m_searchedQuery.reset();
-        m_editor->clearHighlights();
-        m_matchCount = 0;
-        m_currentMatchIndex.reset();
-        m_findBar->setMatchStatus(0, std::nullopt);
-        return;
-    }
-    // Return on a query already searched moves on to the next match.
-    if (step && m_searchedQuery && *m_searchedQuery == query) {
-        m_editor->findNextMatch();
-        return;
-    }
-    m_searchedQuery = query;
-    m_editor->highlightMatches(true);
+    return m_find->currentMatchIndex();
 }
 
 void DocumentEditorView::toggleFindReplacePanel()
 {
-    if (m_showingFindReplace) {
-        hideFind();
-        return;
-    }
-    seedFindTextFromSelection();
-    m_findBar->setFindMode(m_findMode);
-    m_showingFindReplace = true;
-    updateLayoutVisibility();
-    m_findBar->present();
-    runFind(false);
-    emit findStateChanged();
+    m_find->toggle();
 }
 
 void DocumentEditorView::showFind(FindMode mode)
 {
-    seedFindTextFromSelection();
-    m_findMode = mode;
-    // The bar opens its replace row when the mode turns to find-and-replace; in find-only mode
-    // neither the row nor its toggle shows.
-    m_findBar->setFindMode(mode);
-    const bool wasShown = m_showingFindReplace;
-    m_showingFindReplace = true;
-    updateLayoutVisibility();
-    if (wasShown)
-        m_findBar->findField()->setFocus();
-    else
-        m_findBar->present();
-    if (!wasShown || !m_searchedQuery || *m_searchedQuery != currentFindQuery())
-        runFind(false);
-    emit findStateChanged();
+    m_find->show(mode);
 }
 
 void DocumentEditorView::hideFind()
 {
-    const bool wasShown = m_showingFindReplace;
-    m_showingFindReplace = false;
-    m_searchedQuery.reset();
-    m_findBar->setFindText(QString());
-    m_findBar->setReplaceText(QString());
-    m_matchCount = 0;
-    m_currentMatchIndex.reset();
-    m_findBar->setMatchStatus(0, std::nullopt);
-    updateLayoutVisibility();
-    if (m_editor) {
-        m_editor->setFindQuery({});
-        m_editor->clearHighlights();
-        if (wasShown)
-            m_editor->textView()->setFocus();
-    }
-    emit findStateChanged();
+    m_find->hide();
 }
 
 // ---- the screen's keys ----------------------------------------------------------------------
@@ -1571,88 +1426,27 @@ void DocumentEditorView::showRefinement(int refinementType)
 
 DocumentEditorView::ReadAloudPrimaryAction DocumentEditorView::readAloudPrimaryAction() const
 {
-    return m_tts->playbackState() == PlaybackState::speaking ? ReadAloudPrimaryAction::pause
-                                                             : ReadAloudPrimaryAction::startFromCursor;
+    return m_readAloud->primaryAction();
 }
 
 void DocumentEditorView::handleReadAloudPrimaryAction()
 {
-    if (m_tts->playbackState() == PlaybackState::speaking) {
-        if (m_tts->service())
-            m_tts->service()->pause();
-        return;
-    }
-    restartReadAloud(m_selectedRange.location);
+    m_readAloud->handlePrimaryAction(m_selectedRange.location);
 }
 
 void DocumentEditorView::restartReadAloud(int location)
 {
-    flushPendingEdits();
-    const QString text = m_editor->plainText();
-    location = std::clamp(location, 0, int(text.size()));
-    if (m_tts->playbackState() != PlaybackState::idle) {
-        m_suppressTTSCaretRestoreDuringRestart = true;
-        m_ttsLastSpokenWordRange.reset();
-    }
-    if (const auto error = m_tts->startReading(text, location)) {
-        m_suppressTTSCaretRestoreDuringRestart = false;
-        if (m_inputs.onShowError)
-            m_inputs.onShowError(tr("Read Aloud failed: ") + TextToSpeechViewModel::description(*error));
-    }
-    refreshReadAloudBar();
+    m_readAloud->restart(location);
 }
 
 void DocumentEditorView::stopReadAloud()
 {
-    if (m_tts->service())
-        m_tts->service()->stop(false);
+    m_readAloud->stop();
 }
 
-bool DocumentEditorView::shouldRestoreTTSCaret(PlaybackState from, PlaybackState to, bool suppressDuringRestart)
+TextToSpeechViewModel* DocumentEditorView::readAloud() const
 {
-    const bool wasReading = from == PlaybackState::speaking || from == PlaybackState::paused ||
-                            from == PlaybackState::interrupted;
-    return wasReading && to != PlaybackState::speaking && !(to == PlaybackState::idle && suppressDuringRestart);
-}
-
-TextRange DocumentEditorView::resolvedTTSCaretPlacementRange(std::optional<TextRange> lastSpokenWord,
-                                                             qint64 spokenCharacterCount, int textLength)
-{
-    const qint64 end = lastSpokenWord ? lastSpokenWord->end() : std::max<qint64>(0, spokenCharacterCount);
-    return TextRange{int(std::min<qint64>(textLength, end)), 0};
-}
-
-void DocumentEditorView::handleTTSPlaybackStateChange(PlaybackState from, PlaybackState to)
-{
-    refreshReadAloudBar();
-    if (to == PlaybackState::speaking) {
-        m_suppressTTSCaretRestoreDuringRestart = false;
-        m_ttsLastSpokenWordRange.reset();
-        return;
-    }
-    if (from == PlaybackState::idle)
-        return;
-    if (to == PlaybackState::idle && m_suppressTTSCaretRestoreDuringRestart)
-        return;
-    const TextRange caret = resolvedTTSCaretPlacementRange(m_ttsLastSpokenWordRange, m_tts->spokenCharacterCount(),
-                                                           m_editor->document()->characterCount() - 1);
-    ++m_ttsCaretPlacementToken;
-    m_pendingProgrammaticSelectionRange = caret;
-    m_selectedRange = caret;
-    m_editor->setTTSHighlightRange(std::nullopt);
-    m_editor->syncTTSCaret(caret, m_ttsCaretPlacementToken);
-}
-
-int DocumentEditorView::currentReadAloudRestartLocation() const
-{
-    const int length = m_editor->document()->characterCount() - 1;
-    const qint64 location = m_tts->currentWordRange() ? m_tts->currentWordRange()->location : m_tts->spokenCharacterCount();
-    return int(std::clamp<qint64>(location, 0, length));
-}
-
-void DocumentEditorView::scheduleReadAloudPreferenceRestart()
-{
-    m_preferenceRestart.start();
+    return m_readAloud->viewModel();
 }
 
 // ---- submission layout and exports -----------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "services/audio/TextToSpeechService.h"
 #include "services/editor/DocumentFindNavigator.h"
 #include "views/editor/ContinuityIssuesSheet.h"
+#include "views/editor/EditorReadAloudController.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/VersionHistoryOperations.h"
 
@@ -48,6 +49,7 @@ namespace mirefell {
 class CommandCenter;
 class AIFloatingButton;
 class ContinuityCheckerView;
+class EditorFindController;
 class EditorFormattingBar;
 class EditorToolbarSection;
 class EmptyStateView;
@@ -109,10 +111,9 @@ struct DocumentEditorAssistantActions {
 class DocumentEditorView : public QWidget {
     Q_OBJECT
 public:
-    enum class ReadAloudPrimaryAction { pause, startFromCursor };
+    using ReadAloudPrimaryAction = EditorReadAloudController::PrimaryAction;
     static constexpr int fontNoticeDelayMilliseconds = 500;
     static constexpr int toastMilliseconds = 2000;
-    static constexpr int preferenceRestartMilliseconds = 150;
     static constexpr int outlineNavigationDelayMilliseconds = 200;
 
     explicit DocumentEditorView(DocumentEditorInputs inputs, QWidget* parent = nullptr, Settings* settings = nullptr,
@@ -165,18 +166,18 @@ public:
     QMenu* writingToolsMenu() const { return m_writingToolsMenu; }
     QLabel* noticeLabel() const { return m_notice; }
     QLabel* toast() const { return m_toast; }
-    TextToSpeechViewModel* readAloud() const { return m_tts; }
+    TextToSpeechViewModel* readAloud() const;
     QWidget* outlineSheet() const { return m_outlineSheet; }
 
     // ---- state --------------------------------------------------------------------------------
     bool showingEditorPanel() const { return m_showingEditorPanel; }
     void setShowingEditorPanel(bool shown);
-    bool showingFindReplace() const { return m_showingFindReplace; }
-    FindMode findMode() const { return m_findMode; }
+    bool showingFindReplace() const;
+    FindMode findMode() const;
     int pageCount() const { return m_pageCount; }
     bool isLoadingPages() const { return m_isLoadingPages; }
-    int matchCount() const { return m_matchCount; }
-    std::optional<int> currentMatchIndex() const { return m_currentMatchIndex; }
+    int matchCount() const;
+    std::optional<int> currentMatchIndex() const;
     int initialNavigationToken() const { return m_initialNavigationToken; }
     std::optional<TextRange> pendingInitialNavigationRange() const { return m_pendingInitialNavigationRange; }
     TextRange selectedRange() const { return m_selectedRange; }
@@ -230,10 +231,6 @@ public:
     void flushPendingEdits();
 
     static QString resolvedSubmissionField(const QString& value, const QString& placeholder);
-    // Where the caret goes after a reading stops: after the last word heard.
-    static TextRange resolvedTTSCaretPlacementRange(std::optional<TextRange> lastSpokenWord, qint64 spokenCharacterCount,
-                                                    int textLength);
-    static bool shouldRestoreTTSCaret(PlaybackState from, PlaybackState to, bool suppressDuringRestart);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -261,19 +258,12 @@ private:
     void updateLayoutVisibility();
     void rebuildWritingToolsMenu();
     void refreshReadAloudBar();
-    void handleTTSPlaybackStateChange(PlaybackState from, PlaybackState to);
-    void scheduleReadAloudPreferenceRestart();
-    int currentReadAloudRestartLocation() const;
     void showSubmissionFormatToast();
     void showNotice(const QString& text);
     void suspendHistoryFocus();
     void resumeHistoryFocus();
     void setZoomLevel(double zoom);
     void startUp();
-    void seedFindTextFromSelection();
-    void runFind(bool step);
-    void stepFind(bool forward);
-    DocumentFindQuery currentFindQuery() const;
     bool handleScreenKey(QKeyEvent* key);
     static bool isScreenKey(const QKeyEvent* key);
     void consumeInitialNavigationRangeIfNeeded(std::optional<TextRange> range);
@@ -312,10 +302,8 @@ private:
     EditorFormattingBar* m_formattingBar = nullptr;
     QWidget* m_pageWorkflowBar = nullptr;
     QVBoxLayout* m_editorArea = nullptr;
+    EditorFindController* m_find = nullptr;
     FindReplaceBar* m_findBar = nullptr;
-    int m_matchCount = 0;
-    std::optional<int> m_currentMatchIndex;
-    std::optional<DocumentFindQuery> m_searchedQuery;
     RichTextEditor* m_editor = nullptr;
     QLabel* m_notice = nullptr;
     QLabel* m_toast = nullptr;
@@ -349,8 +337,6 @@ private:
     bool m_showsHistory = false;
     bool m_editable = true;
     bool m_showingEditorPanel = false;
-    bool m_showingFindReplace = false;
-    FindMode m_findMode = FindMode::findOnly;
     int m_pageCount = 1;
     bool m_isLoadingPages = false;
     PageConfiguration m_pageConfiguration;
@@ -365,13 +351,7 @@ private:
     std::function<void()> m_onConsumeInitialNavigationRange;
     std::optional<TextRange> m_unconsumedInitialRange;
 
-    TextToSpeechViewModel* m_tts = nullptr;
-    PlaybackState m_ttsState = PlaybackState::idle;
-    std::optional<TextRange> m_ttsLastSpokenWordRange;
-    int m_ttsCaretPlacementToken = 0;
-    bool m_suppressTTSCaretRestoreDuringRestart = false;
-    QTimer m_preferenceRestart;
-    std::map<QString, QVariant> m_ttsPreferences;
+    EditorReadAloudController* m_readAloud = nullptr;
 
     struct HistoryFocus {
         QPointer<QWidget> textView;

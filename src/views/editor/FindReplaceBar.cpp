@@ -1,9 +1,13 @@
 #include "views/editor/FindReplaceBar.h"
 
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +113,12 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     m_replaceAllButton->setAccessibleName(tr("Replace All Matches"));
     replaceRow->addWidget(m_replaceAllButton);
     column->addWidget(m_replaceRow);
+    // The opacity effect is on only while the row slides: text drawn through it is not as crisp.
+    m_replaceOpacity = new QGraphicsOpacityEffect(m_replaceRow);
+    m_replaceOpacity->setEnabled(false);
+    m_replaceRow->setGraphicsEffect(m_replaceOpacity);
+    m_replaceSlide = new QParallelAnimationGroup(this);
+    connect(m_replaceSlide, &QAbstractAnimation::finished, this, &FindReplaceBar::settleReplaceRow);
 
     connect(m_findField, &QLineEdit::textChanged, this, [this](const QString& text) {
         emit findTextChanged(text);
@@ -199,22 +209,79 @@ void FindReplaceBar::setMatchStatus(int matchCount, std::optional<int> currentMa
 void FindReplaceBar::setFindMode(FindMode mode)
 {
     m_mode = mode;
-    if (mode == FindMode::findAndReplace)
-        m_showReplace = true;
+    if (mode == FindMode::findAndReplace && !m_showReplace) {
+        setShowReplace(true);
+        return;
+    }
+    if (mode == FindMode::findOnly)
+        m_replaceSlide->stop();
+    settleReplaceRow();
     refresh();
 }
 
 void FindReplaceBar::setShowReplace(bool show)
 {
+    if (show == m_showReplace)
+        return;
     m_showReplace = show;
+    slideReplaceRow(show && m_mode == FindMode::findAndReplace);
     refresh();
+}
+
+void FindReplaceBar::slideReplaceRow(bool show)
+{
+    const bool wasSliding = isAnimatingReplaceRow();
+    m_replaceSlide->stop();
+    m_replaceSlide->clear();
+    // Hidden, in find-only mode or with reduce motion: the row comes and goes at once.
+    if (!isVisible() || m_mode != FindMode::findAndReplace || AccessibilitySettings::shared().reduceMotion()) {
+        settleReplaceRow();
+        return;
+    }
+    const int full = m_replaceRow->sizeHint().height();
+    const bool shownNow = m_replaceRow->isVisible();
+    const int fromHeight = shownNow ? (wasSliding ? m_replaceRow->height() : full) : 0;
+    const double fromOpacity = shownNow ? (wasSliding ? m_replaceOpacity->opacity() : 1.0) : 0.0;
+    m_replaceOpacity->setOpacity(fromOpacity);
+    m_replaceOpacity->setEnabled(true);
+    m_replaceRow->setMaximumHeight(fromHeight);
+    m_replaceRow->setVisible(true);
+    const AnimationCurve curve = AppTheme::Animation::standard;
+    auto* height = new QPropertyAnimation(m_replaceRow, "maximumHeight");
+    height->setStartValue(fromHeight);
+    height->setEndValue(show ? full : 0);
+    height->setDuration(curve.durationMs());
+    height->setEasingCurve(curve.easingCurve());
+    auto* fade = new QPropertyAnimation(m_replaceOpacity, "opacity");
+    fade->setStartValue(fromOpacity);
+    fade->setEndValue(show ? 1.0 : 0.0);
+    fade->setDuration(curve.durationMs());
+    fade->setEasingCurve(curve.easingCurve());
+    m_replaceSlide->addAnimation(height);
+    m_replaceSlide->addAnimation(fade);
+    m_replaceSlide->start();
+}
+
+void FindReplaceBar::settleReplaceRow()
+{
+    m_replaceOpacity->setEnabled(false);
+    m_replaceRow->setMaximumHeight(QWIDGETSIZE_MAX);
+    m_replaceRow->setVisible(m_mode == FindMode::findAndReplace && m_showReplace);
+}
+
+bool FindReplaceBar::isAnimatingReplaceRow() const
+{
+    return m_replaceSlide->state() == QAbstractAnimation::Running;
 }
 
 void FindReplaceBar::present()
 {
     m_findField->setFocus();
     m_findField->selectAll();
+    // Opened anew: the replacement row is there at once when the mode asks for it.
     m_showReplace = m_mode == FindMode::findAndReplace;
+    m_replaceSlide->stop();
+    settleReplaceRow();
     refresh();
     scheduleFind();
 }
@@ -249,8 +316,11 @@ void FindReplaceBar::refresh()
                                        : AppTheme::Colors::textSecondary.resolve(this);
     const QColor bg = m_matchCount > 0 ? AppTheme::Colors::primaryAction.resolve(this)
                                        : AppTheme::Colors::backgroundTertiary.resolve(this);
-    m_summary->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 4px 8px; }")
-                                 .arg(fg.name(QColor::HexArgb), bg.name(QColor::HexArgb)));
+    // A capsule at any width: the radius is half the height.
+    const int radius = (m_summary->fontMetrics().height() + 8 + 1) / 2;
+    m_summary->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: 4px 8px; }")
+                                 .arg(fg.name(QColor::HexArgb), bg.name(QColor::HexArgb))
+                                 .arg(radius));
     const bool can = canActOnMatch();
     m_previousButton->setEnabled(can);
     m_nextButton->setEnabled(can);
@@ -259,7 +329,8 @@ void FindReplaceBar::refresh()
     m_replaceAllButton->setText(m_matchCount < 1 ? QStringLiteral("All") : QStringLiteral("All (%1)").arg(m_matchCount));
     const bool replaceAllowed = m_mode == FindMode::findAndReplace;
     m_replaceToggle->setVisible(replaceAllowed);
-    m_replaceRow->setVisible(replaceAllowed && m_showReplace);
+    if (!isAnimatingReplaceRow())
+        m_replaceRow->setVisible(replaceAllowed && m_showReplace);
     const QString toggleText = m_showReplace ? tr("Hide Replace Field") : tr("Show Replace Field");
     m_replaceToggle->setToolTip(toggleText);
     m_replaceToggle->setAccessibleName(toggleText);

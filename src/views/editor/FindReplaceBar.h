@@ -2,7 +2,9 @@
 // The find strip across the top of an editor: search field with the match position, match case,
 // whole word, previous and next, and (in find-and-replace mode) a replacement row with "Replace"
 // and "All". It searches nothing itself: typing and option changes become one onFind call 0.15 s
-// after the last change; the host searches and passes the count and current match back.
+// after the last change; the host searches and passes the count and current match back. The
+// replacement row slides and fades in and out when the author toggles it (or the mode asks for
+// it), and comes and goes at once with reduce motion.
 
 #include <QWidget>
 #include <QTimer>
@@ -10,8 +12,10 @@
 #include <functional>
 #include <optional>
 
+class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
+class QParallelAnimationGroup;
 class QToolButton;
 class QPushButton;
 class QKeyEvent;
@@ -48,7 +52,10 @@ public:
     void setFindMode(FindMode mode);
     FindMode findMode() const { return m_mode; }
     bool showReplace() const { return m_showReplace; }
+    // Shows or hides the replacement row with its slide.
     void setShowReplace(bool show);
+    // The replacement row's slide is running.
+    bool isAnimatingReplaceRow() const;
 
     // Focus in the search field, the replace row from the mode, and a search 0.15 s later.
     void present();
@@ -88,6 +95,10 @@ protected:
 private:
     void scheduleFind();
     void refresh();
+    void slideReplaceRow(bool show);
+    // Ends a slide where it was going: the row at its full height, shown as the mode and the
+    // toggle say.
+    void settleReplaceRow();
     // Alt+C and Alt+W flip match case and whole word while the bar has the focus.
     bool handleOptionKey(QKeyEvent* event);
 
@@ -110,6 +121,8 @@ private:
     QToolButton* m_replaceToggle;
     QToolButton* m_closeButton;
     QWidget* m_replaceRow;
+    QGraphicsOpacityEffect* m_replaceOpacity;
+    QParallelAnimationGroup* m_replaceSlide;
     QLineEdit* m_replaceField;
     QPushButton* m_replaceButton;
     QPushButton* m_replaceAllButton;

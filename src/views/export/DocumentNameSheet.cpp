@@ -13,36 +13,6 @@
 
 namespace mirefell {
 
-QString DocumentNameSheet::Purpose::title() const
-{
-    switch (kind) {
-    case Kind::createBook: return tr("New Book");
-    case Kind::create: return tr("New Document");
-    case Kind::rename: break;
-    }
-    return tr("Rename Document");
-}
-
-QString DocumentNameSheet::Purpose::fieldLabel() const
-{
-    return kind == Kind::createBook ? tr("Book name") : tr("Document name");
-}
-
-QString DocumentNameSheet::Purpose::action() const
-{
-    return kind == Kind::rename ? tr("Rename") : tr("Create");
-}
-
-std::optional<QString> DocumentNameSheet::Purpose::defaultName() const
-{
-    switch (kind) {
-    case Kind::createBook: return bookDefaultName;
-    case Kind::create: return tr("Untitled");
-    case Kind::rename: break;
-    }
-    return std::nullopt;
-}
-
 DocumentNameSheet::DocumentNameSheet(Purpose purpose, const QString& initialName,
                                      std::function<void(const QString&)> onConfirm, QWidget* parent)
     : QDialog(parent), m_purpose(std::move(purpose)), m_onConfirm(std::move(onConfirm))

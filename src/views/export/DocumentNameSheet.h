@@ -2,6 +2,8 @@
 // The small sheet that asks for a name: a new document, a new book in a series, or a document's
 // new title. It hands the confirmed name to its caller once and closes itself.
 
+#include "models/writing/DocumentNamePurpose.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -15,20 +17,7 @@ namespace mirefell {
 class DocumentNameSheet : public QDialog {
     Q_OBJECT
 public:
-    struct Purpose {
-        enum class Kind { createBook, create, rename };
-        Kind kind = Kind::create;
-        QString bookDefaultName; // createBook
-
-        static Purpose createBook(const QString& defaultName) { return {Kind::createBook, defaultName}; }
-        static Purpose create() { return {Kind::create, {}}; }
-        static Purpose rename() { return {Kind::rename, {}}; }
-
-        QString title() const;
-        QString fieldLabel() const;
-        QString action() const;
-        std::optional<QString> defaultName() const;
-    };
+    using Purpose = DocumentNamePurpose;
 
     DocumentNameSheet(Purpose purpose, const QString& initialName, std::function<void(const QString&)> onConfirm,
                       QWidget* parent = nullptr);

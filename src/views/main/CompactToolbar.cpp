@@ -7,7 +7,7 @@
 #include "views/components/DividerLine.h"
 #include "theme/SymbolIcon.h"
 #include "views/main/ExportStatusRow.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 #include "views/components/MenuText.h"
 
 #include <QFrame>
@@ -52,7 +52,7 @@ QAction* entry(QMenu& menu, const char* symbol, const QString& text, std::functi
 
 } // namespace
 
-CompactToolbar::CompactToolbar(MainAppView& state, QWidget* parent) : QWidget(parent), m_state(state)
+CompactToolbar::CompactToolbar(MainWindowState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("CompactToolbar"));
     setAutoFillBackground(true);
@@ -64,7 +64,7 @@ CompactToolbar::CompactToolbar(MainAppView& state, QWidget* parent) : QWidget(pa
     bar->setSpacing(4);
     column->addLayout(bar);
 
-    MainAppView* s = &m_state;
+    MainWindowState* s = &m_state;
     m_navigation = barButton("line.3.horizontal", tr("Navigation"), tr("Opens navigation and document commands"),
                              QStringLiteral("compactNavigation"), this);
     m_navigation->setPopupMode(QToolButton::InstantPopup);
@@ -127,9 +127,9 @@ void CompactToolbar::refresh()
     m_export->setToolTip(hasDocument ? tr("Export") : tr("Open a document to export"));
 }
 
-void CompactToolbar::fillNavigationMenu(QMenu& menu, MainAppView& state)
+void CompactToolbar::fillNavigationMenu(QMenu& menu, MainWindowState& state)
 {
-    MainAppView* s = &state;
+    MainWindowState* s = &state;
     const auto go = [s](Kind kind) { return [s, kind] { s->handleNavigation(NavigationDestination::of(kind)); }; };
     entry(menu, "house", tr("Home"), go(Kind::home));
     entry(menu, "clock", tr("Library"), go(Kind::library));

@@ -13,12 +13,12 @@ class QToolButton;
 
 namespace mirefell {
 
-class MainAppView;
+class MainWindowState;
 
 class CompactToolbar : public QWidget {
     Q_OBJECT
 public:
-    explicit CompactToolbar(MainAppView& state, QWidget* parent = nullptr);
+    explicit CompactToolbar(MainWindowState& state, QWidget* parent = nullptr);
 
     QToolButton* navigationButton() const { return m_navigation; }
     QToolButton* exportButton() const { return m_export; }
@@ -28,13 +28,13 @@ public:
     QMenu* navigationMenu() const { return m_navigationMenu; }
 
     // Fills `menu` with the navigation entries for the window's state now.
-    static void fillNavigationMenu(QMenu& menu, MainAppView& state);
+    static void fillNavigationMenu(QMenu& menu, MainWindowState& state);
 
     // Title and the export control follow the window's state.
     void refresh();
 
 private:
-    MainAppView& m_state;
+    MainWindowState& m_state;
     QToolButton* m_navigation;
     QMenu* m_navigationMenu;
     QLabel* m_title;

@@ -16,7 +16,7 @@
 #include "views/home/HomeView.h"
 #include "views/insights/InsightsView.h"
 #include "views/library/LibraryView.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +29,7 @@ namespace mirefell {
 
 using Kind = NavigationDestination::Kind;
 
-MainContentView::MainContentView(MainAppView& state, QWidget* parent) : QStackedWidget(parent), m_state(state)
+MainContentView::MainContentView(MainWindowState& state, QWidget* parent) : QStackedWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("MainContentView"));
     // The spelling dictionary loads off the GUI thread now, so the first book opened finds it
@@ -54,26 +54,26 @@ QWidget* MainContentView::buildHomeView()
 {
     auto* home = new HomeView(&m_state.library(), m_state.modelContext(), nullptr, nullptr, this);
     home->setAssetRoot(defaultWorkspaceAssetRoot());
-    MainAppView* state = &m_state;
+    MainWindowState* state = &m_state;
     connect(home, &HomeView::newDocument, state, [state] { state->requestNewDocument(std::nullopt); });
-    connect(home, &HomeView::openDocument, state, &MainAppView::documentPickerRequested);
+    connect(home, &HomeView::openDocument, state, &MainWindowState::documentPickerRequested);
     connect(home, &HomeView::openRecentDocument, state, [state](const WritingDocument& document) {
         state->openManuscriptWorkspace(Uuid::canonical(document.id), document.title);
     });
     // Home's destinations go through the window's navigation, so an open draft is left safely.
-    connect(home, &HomeView::navigate, state, &MainAppView::handleNavigation);
+    connect(home, &HomeView::navigate, state, &MainWindowState::handleNavigation);
     return home;
 }
 
 QWidget* MainContentView::buildLibraryView()
 {
     auto* library = new LibraryView(&m_state.library(), m_state.modelContext(), this);
-    MainAppView* state = &m_state;
+    MainWindowState* state = &m_state;
     connect(library, &LibraryView::openDocument, state, [state](const WritingDocument& document) {
         state->openManuscriptWorkspace(Uuid::canonical(document.id), document.title);
     });
     connect(library, &LibraryView::newDocument, state, [state] { state->requestNewDocument(std::nullopt); });
-    connect(library, &LibraryView::openExternalDocument, state, &MainAppView::documentPickerRequested);
+    connect(library, &LibraryView::openExternalDocument, state, &MainWindowState::documentPickerRequested);
     return library;
 }
 
@@ -160,7 +160,7 @@ void MainContentView::refresh()
         return;
     case Kind::insights:
         if (!m_insights) {
-            MainAppView* state = &m_state;
+            MainWindowState* state = &m_state;
             m_insights = new InsightsView(&m_state.library(), m_state.modelContext(),
                                           [state](const QString& id, const std::optional<QString>& title,
                                                   const std::optional<InsightsDraftFocusAction>& focus) {

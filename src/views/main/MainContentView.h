@@ -13,12 +13,12 @@ class QLabel;
 namespace mirefell {
 
 class LibraryDocumentEditor;
-class MainAppView;
+class MainWindowState;
 
 class MainContentView : public QStackedWidget {
     Q_OBJECT
 public:
-    MainContentView(MainAppView& state, QWidget* parent = nullptr);
+    MainContentView(MainWindowState& state, QWidget* parent = nullptr);
 
     // The document editor, built now when it does not exist yet.
     LibraryDocumentEditor* documentEditor();
@@ -41,7 +41,7 @@ private:
     QWidget* buildMissingPlaceholder();
     QWidget* buildSeriesPlaceholder();
 
-    MainAppView& m_state;
+    MainWindowState& m_state;
     LibraryDocumentEditor* m_editor = nullptr;
     QWidget* m_home = nullptr;
     QWidget* m_libraryScreen = nullptr;

@@ -7,11 +7,12 @@
 #include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "views/export/DocumentNameSheet.h"
 #include "views/main/AppSidebar.h"
 #include "views/main/CompactToolbar.h"
 #include "views/main/FooterBar.h"
 #include "views/main/HeaderBar.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
 #include "views/main/WorkspaceEditorHost.h"
 #include "models/writing/WritingSeries.h"
@@ -30,7 +31,7 @@ namespace mirefell {
 
 using Kind = NavigationDestination::Kind;
 
-MainShellView::MainShellView(MainAppView& state, Settings& settings, CommandCenter& commands, QWidget* parent)
+MainShellView::MainShellView(MainWindowState& state, Settings& settings, CommandCenter& commands, QWidget* parent)
     : QWidget(parent), m_state(state), m_settings(settings)
 {
     setObjectName(QStringLiteral("MainShellView"));
@@ -69,18 +70,18 @@ MainShellView::MainShellView(MainAppView& state, Settings& settings, CommandCent
     m_splitter->setSizes({sidebarWidth, 1000});
 
     // Sidebar picks go to the window's operations.
-    connect(m_sidebar, &AppSidebar::navigate, &state, &MainAppView::handleNavigation);
+    connect(m_sidebar, &AppSidebar::navigate, &state, &MainWindowState::handleNavigation);
     connect(m_sidebar, &AppSidebar::newDocument, &state, [&state] { state.requestNewDocument(std::nullopt); });
     connect(m_sidebar, &AppSidebar::newBook, &state, [&state](WritingSeries* series) {
         state.requestNewDocument(series ? std::optional<QString>(series->id()) : std::nullopt);
     });
-    connect(m_sidebar, &AppSidebar::openDocument, &state, &MainAppView::documentPickerRequested);
+    connect(m_sidebar, &AppSidebar::openDocument, &state, &MainWindowState::documentPickerRequested);
     connect(m_sidebar, &AppSidebar::openLibraryItem, &state,
             [&state](const QString& id, const QString& title) { state.openManuscriptWorkspace(id, title); });
     connect(m_sidebar, &AppSidebar::createSeries, &state, [&state] { state.setShowingCreateSeriesSheet(true); });
-    connect(m_sidebar, &AppSidebar::editSeries, &state, &MainAppView::setEditingSeries);
-    connect(m_sidebar, &AppSidebar::deleteSeries, &state, &MainAppView::setPendingSeriesDeletion);
-    connect(m_sidebar, &AppSidebar::duplicateSeries, &state, &MainAppView::duplicateSeries);
+    connect(m_sidebar, &AppSidebar::editSeries, &state, &MainWindowState::setEditingSeries);
+    connect(m_sidebar, &AppSidebar::deleteSeries, &state, &MainWindowState::setPendingSeriesDeletion);
+    connect(m_sidebar, &AppSidebar::duplicateSeries, &state, &MainWindowState::duplicateSeries);
     connect(m_sidebar, &AppSidebar::newPopOutDocumentInSeries, this, [&commands](WritingSeries* series) {
         commands.post(QString(CommandNames::newPopOutDocumentInSeries), QVariant(),
                       QVariantMap{{QStringLiteral("seriesID"), series->id()}});
@@ -88,13 +89,13 @@ MainShellView::MainShellView(MainAppView& state, Settings& settings, CommandCent
     connect(m_sidebar, &AppSidebar::openCommandPalette, this,
             [&commands] { commands.post(QString(CommandNames::openCommandPalette)); });
 
-    connect(m_header, &HeaderBar::toggleSidebarRequested, &state, &MainAppView::toggleSidebar);
-    connect(m_header, &HeaderBar::toggleFocusModeRequested, &state, &MainAppView::toggleFocusMode);
+    connect(m_header, &HeaderBar::toggleSidebarRequested, &state, &MainWindowState::toggleSidebar);
+    connect(m_header, &HeaderBar::toggleFocusModeRequested, &state, &MainWindowState::toggleFocusMode);
     connect(m_header, &HeaderBar::newDocumentRequested, &state, [&state] { state.requestNewDocument(std::nullopt); });
-    connect(m_header, &HeaderBar::openDocumentRequested, &state, &MainAppView::documentPickerRequested);
+    connect(m_header, &HeaderBar::openDocumentRequested, &state, &MainWindowState::documentPickerRequested);
 
     // One refresh per turn of the event loop, however many changes arrived in it.
-    connect(&state, &MainAppView::stateChanged, this, [this] {
+    connect(&state, &MainWindowState::stateChanged, this, [this] {
         if (m_refreshQueued)
             return;
         m_refreshQueued = true;
@@ -103,8 +104,8 @@ MainShellView::MainShellView(MainAppView& state, Settings& settings, CommandCent
             refresh();
         });
     });
-    connect(&state, &MainAppView::destinationChanged, this, &MainShellView::refresh);
-    connect(&state, &MainAppView::compactChanged, this, &MainShellView::refresh);
+    connect(&state, &MainWindowState::destinationChanged, this, &MainShellView::refresh);
+    connect(&state, &MainWindowState::compactChanged, this, &MainShellView::refresh);
     m_editorHost = new WorkspaceEditorHost(state, *m_content->documentEditor(), this);
 
     DocumentManager& library = state.library();
@@ -143,7 +144,7 @@ QWidget* MainShellView::buildStrip()
         column->addWidget(b, 0, Qt::AlignHCenter);
         return b;
     };
-    MainAppView* state = &m_state;
+    MainWindowState* state = &m_state;
     button("sidebar.left", tr("Expand Sidebar"), [state] { state->setShowingSidebar(true); });
     button("plus", tr("New Document"), [state] {
         if (state->canCreateDocuments())

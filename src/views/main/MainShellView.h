@@ -5,7 +5,7 @@
 // also drops its header and footer. The compact layout of a narrow window: the main column
 // alone, under the compact bar (navigation menu, title, export, add document, settings), with
 // the footer below an open document. Both show the same screens, so switching keeps the
-// editor and everything in it. Follows the window state in MainAppView.
+// editor and everything in it. Follows the window state in MainWindowState.
 
 #include <QWidget>
 
@@ -22,7 +22,7 @@ class CommandCenter;
 class CompactToolbar;
 class FooterBar;
 class HeaderBar;
-class MainAppView;
+class MainWindowState;
 class MainContentView;
 class Settings;
 class WorkspaceEditorHost;
@@ -30,7 +30,7 @@ class WorkspaceEditorHost;
 class MainShellView : public QWidget {
     Q_OBJECT
 public:
-    MainShellView(MainAppView& state, Settings& settings, CommandCenter& commands, QWidget* parent = nullptr);
+    MainShellView(MainWindowState& state, Settings& settings, CommandCenter& commands, QWidget* parent = nullptr);
 
     AppSidebar* sidebar() const { return m_sidebar; }
     HeaderBar* header() const { return m_header; }
@@ -53,7 +53,7 @@ private:
     void scheduleStatistics();
     void countStatistics();
 
-    MainAppView& m_state;
+    MainWindowState& m_state;
     Settings& m_settings;
     QSplitter* m_splitter;
     QStackedWidget* m_sideColumn;

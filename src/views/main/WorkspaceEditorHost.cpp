@@ -5,18 +5,18 @@
 #include "services/library/DocumentManager.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 
 #include <QTimer>
 
 namespace mirefell {
 
-WorkspaceEditorHost::WorkspaceEditorHost(MainAppView& state, LibraryDocumentEditor& editor, QObject* parent)
+WorkspaceEditorHost::WorkspaceEditorHost(MainWindowState& state, LibraryDocumentEditor& editor, QObject* parent)
     : QObject(parent), m_state(state), m_editor(&editor)
 {
     // The editor follows the library's open document on the same signal: look once it has.
-    connect(&state, &MainAppView::pendingEditorNavigationChanged, this, &WorkspaceEditorHost::scheduleReadyCheck);
-    connect(&state, &MainAppView::destinationChanged, this, &WorkspaceEditorHost::scheduleReadyCheck);
+    connect(&state, &MainWindowState::pendingEditorNavigationChanged, this, &WorkspaceEditorHost::scheduleReadyCheck);
+    connect(&state, &MainWindowState::destinationChanged, this, &WorkspaceEditorHost::scheduleReadyCheck);
     connect(&state.library(), &DocumentManager::currentDocumentChanged, this, &WorkspaceEditorHost::scheduleReadyCheck);
 }
 
@@ -51,12 +51,11 @@ void WorkspaceEditorHost::editorReady()
     const auto draft = shownDraft();
     if (!range || !draft)
         return;
-    const TextRange editorRange{int(range->location), int(range->length)};
-    MainAppView* state = &m_state;
+    MainWindowState* state = &m_state;
     QPointer<WorkspaceEditorHost> self(this);
     const QUuid id = *draft;
     m_editor->screen()->setInitialNavigation(
-        editorRange, state->pendingSeriesCitation(),
+        *range, state->pendingSeriesCitation(),
         [self, id] { return self && self->canNavigateInitialSeriesCitation(id); },
         [state] { state->consumePendingEditorNavigationRange(); });
 }

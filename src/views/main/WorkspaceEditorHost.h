@@ -25,12 +25,12 @@
 namespace mirefell {
 
 class LibraryDocumentEditor;
-class MainAppView;
+class MainWindowState;
 
 class WorkspaceEditorHost : public QObject {
     Q_OBJECT
 public:
-    WorkspaceEditorHost(MainAppView& state, LibraryDocumentEditor& editor, QObject* parent = nullptr);
+    WorkspaceEditorHost(MainWindowState& state, LibraryDocumentEditor& editor, QObject* parent = nullptr);
 
     // The editor shows the workspace's book: hands it the pending range and citation.
     void editorReady();
@@ -49,7 +49,7 @@ private:
     void scheduleReadyCheck();
     std::optional<QUuid> shownDraft() const;
 
-    MainAppView& m_state;
+    MainWindowState& m_state;
     QPointer<LibraryDocumentEditor> m_editor;
     bool m_checkQueued = false;
 };

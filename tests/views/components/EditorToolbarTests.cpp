@@ -2,7 +2,6 @@
 #include "views/components/AIFloatingButton.h"
 #include "views/components/EditorToolbarSection.h"
 #include "views/components/MirefellMenu.h"
-#include "views/components/StyledFindReplaceBar.h"
 #include "views/components/ToolbarIconButton.h"
 
 #include <QLabel>
@@ -138,49 +137,3 @@ TEST(AIFloatingButton, PulsesExactlyWhileTheAssistantIsHidden)
     EXPECT_EQ(reported, (std::vector<bool>{true, false}));
 }
 
-TEST(StyledFindReplaceBar, KeysButtonsAndBadge)
-{
-    int finds = 0, replaces = 0, alls = 0, dismissals = 0;
-    StyledFindReplaceBar bar({[&] { ++finds; }, [&] { ++replaces; }, [&] { ++alls; }, [&] { ++dismissals; }});
-    bar.show();
-    bar.present();
-
-    // An empty query: no clear button, no badge, the buttons wait, but Return still reports.
-    EXPECT_FALSE(bar.clearButton()->isVisible());
-    EXPECT_FALSE(bar.replaceRow()->isVisible());
-    QTest::keyClick(bar.findField(), Qt::Key_Return);
-    EXPECT_EQ(finds, 1);
-    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
-    ASSERT_TRUE(bar.replaceRow()->isVisible());
-    EXPECT_FALSE(bar.replaceButton()->isEnabled());
-    EXPECT_FALSE(bar.replaceAllButton()->isEnabled());
-    QTest::keyClick(bar.replaceField(), Qt::Key_Return);
-    EXPECT_EQ(replaces, 1);
-
-    QTest::keyClicks(bar.findField(), QStringLiteral("lantern"));
-    EXPECT_TRUE(bar.clearButton()->isVisible());
-    EXPECT_TRUE(bar.replaceAllButton()->isEnabled());
-    QTest::mouseClick(bar.replaceAllButton(), Qt::LeftButton);
-    EXPECT_EQ(alls, 1);
-
-    for (const auto& [count, shown, text] : {std::tuple{0, false, ""}, std::tuple{-3, false, ""}, std::tuple{1, true, "1"},
-                                             std::tuple{1204, true, "1204"}}) {
-        bar.setMatchCount(count);
-        EXPECT_EQ(bar.matchBadge()->isVisible(), shown) << count;
-        if (shown)
-            EXPECT_EQ(bar.matchBadge()->text(), QString::fromLatin1(text));
-    }
-
-    // Clearing empties the query through the bar and reports nothing.
-    const int before = finds + replaces + alls + dismissals;
-    QTest::mouseClick(bar.clearButton(), Qt::LeftButton);
-    EXPECT_TRUE(bar.findText().isEmpty());
-    EXPECT_EQ(finds + replaces + alls + dismissals, before);
-
-    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.replaceRow()->isVisible(); }, 5000)); // after its slide
-    QTest::keyClick(bar.findField(), Qt::Key_Escape);
-    EXPECT_EQ(dismissals, 1);
-    QTest::mouseClick(bar.closeButton(), Qt::LeftButton);
-    EXPECT_EQ(dismissals, 2);
-}

@@ -22,7 +22,6 @@
 #include "views/components/EditorFormattingBar.h"
 #include "views/components/EditorToolbarSection.h"
 #include "views/components/MirefellMenu.h"
-#include "views/components/StyledFindReplaceBar.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/components/ToolbarIconButton.h"
 #include "views/editor/FocusModeVeil.h"
@@ -239,6 +238,8 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
     QTest::keyClick(bar->findField(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(h.screen->findMode(), FindMode::findAndReplace);
     ASSERT_TRUE(bar->replaceRow()->isVisible());
+    ASSERT_TRUE(pump([&] { return !bar->isAnimatingReplaceRow(); }, 5000)); // the row slides in
+    QApplication::setActiveWindow(h.screen.get()); // the wait let the other screen's window come forward
     QTest::keyClicks(bar->replaceField(), QStringLiteral("dog"));
     QTest::mouseClick(bar->replaceButton(), Qt::LeftButton);
     h.screen->flushPendingEdits();
@@ -302,39 +303,6 @@ TEST_F(Screens, TheBarsMatchCaseAndWholeWordTogglesNarrowTheSearch)
     EXPECT_TRUE(bar->wholeWordButton()->isChecked());
     EXPECT_EQ(bar->findText(), QStringLiteral("Cat"));
     EXPECT_TRUE(pump([&] { return bar->matchCount() == 2; }, 5000));
-}
-
-TEST(StyledFindReplaceBar, TheReplaceRowSlidesOrJumpsWithReduceMotion)
-{
-    StyledFindReplaceBar bar({});
-    bar.resize(500, 100);
-    bar.show();
-    AccessibilitySettings& accessibility = AccessibilitySettings::shared();
-    const bool before = accessibility.reduceMotion();
-    accessibility.setReduceMotion(false);
-    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
-    EXPECT_TRUE(bar.showReplace());
-    EXPECT_TRUE(bar.replaceRow()->isVisible());
-    EXPECT_TRUE(bar.isAnimatingReplaceRow());
-    EXPECT_LT(bar.replaceRow()->maximumHeight(), bar.replaceRow()->sizeHint().height());
-    ASSERT_TRUE(pump([&] { return !bar.isAnimatingReplaceRow(); }, 5000));
-    EXPECT_TRUE(bar.replaceRow()->isVisible());
-    EXPECT_EQ(bar.replaceRow()->maximumHeight(), QWIDGETSIZE_MAX); // no longer held to the slide's height
-    // Hiding slides it out; a toggle back midway turns round from where it stands.
-    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
-    EXPECT_TRUE(bar.replaceRow()->isVisible());
-    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
-    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
-    ASSERT_TRUE(pump([&] { return !bar.isAnimatingReplaceRow(); }, 5000));
-    EXPECT_FALSE(bar.replaceRow()->isVisible());
-
-    accessibility.setReduceMotion(true);
-    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
-    EXPECT_FALSE(bar.isAnimatingReplaceRow());
-    EXPECT_TRUE(bar.replaceRow()->isVisible());
-    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
-    EXPECT_FALSE(bar.replaceRow()->isVisible());
-    accessibility.setReduceMotion(before);
 }
 
 TEST_F(Screens, CtrlKeysFormatAndZoomOnlyThisScreen)

@@ -6,13 +6,14 @@
 // window's views read this state and call its operations; the state tells them what changed.
 
 #include "models/ai/SeriesAnswerSources.h"
+#include "models/writing/DocumentNamePurpose.h"
 #include "models/writing/WritingDocument.h"
+#include "platform/text/AttributedString.h"
 #include "services/NavigationDestination.h"
 #include "services/editor/ManuscriptParagraphIndex.h"
 #include "services/library/SeriesCitationResolution.h"
 #include "services/library/DocumentLibraryCatalog.h"
 #include "viewmodels/InsightsData.h"
-#include "views/export/DocumentNameSheet.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -23,6 +24,8 @@
 #include <optional>
 #include <set>
 #include <vector>
+
+class QTimer;
 
 namespace mirefell {
 
@@ -36,7 +39,7 @@ namespace store {
 class ModelContext;
 }
 
-class MainAppView : public QObject {
+class MainWindowState : public QObject {
     Q_OBJECT
 public:
     enum class InitialLaunchFlowStep { onboarding, aiSetup, ready };
@@ -45,23 +48,19 @@ public:
     struct NewDocumentRequest {
         QUuid id;
         std::optional<QString> seriesID;
-        DocumentNameSheet::Purpose purpose;
+        DocumentNamePurpose purpose;
     };
     struct PendingNewDocument {
         std::optional<QString> seriesID;
         QString title;
     };
-    struct TextRange {
-        qint64 location = 0;
-        qint64 length = 0;
-    };
 
     static inline const QString showingSidebarKey = QStringLiteral("showingSidebar");
     static inline const QString sidebarWidthKey = QStringLiteral("sidebarWidth");
 
-    MainAppView(DocumentManager& library, store::ModelContext* context, Settings& settings,
+    MainWindowState(DocumentManager& library, store::ModelContext* context, Settings& settings,
                 CommandCenter& commands, OnboardingManager* onboarding = nullptr, QObject* parent = nullptr);
-    ~MainAppView() override;
+    ~MainWindowState() override;
 
     DocumentManager& library() const { return m_library; }
     store::ModelContext* modelContext() const { return m_context; }
@@ -245,7 +244,7 @@ private:
     bool m_showingCompactExportSheet = false;
     std::optional<TextRange> m_pendingRange;
     std::optional<SeriesPassageCitation> m_pendingCitation;
-    class QTimer* m_metadataSyncTimer = nullptr;
+    QTimer* m_metadataSyncTimer = nullptr;
     std::optional<QUuid> m_metadataSyncID;
     std::optional<QUuid> m_lastCurrentID;
     bool m_appeared = false;

@@ -1,4 +1,4 @@
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 #include "services/story/RelationshipMigrationService.h"
 #include "services/story/SeriesDuplicationService.h"
 
@@ -37,29 +37,29 @@ namespace {
 
 const QString unavailableDraftMessage()
 {
-    return MainAppView::tr("Couldn’t open this draft. Try opening it again when the file is available.");
+    return MainWindowState::tr("Couldn’t open this draft. Try opening it again when the file is available.");
 }
 
 const QString changedPassageMessage()
 {
-    return MainAppView::tr("This passage has changed. Search again to refresh the results.");
+    return MainWindowState::tr("This passage has changed. Search again to refresh the results.");
 }
 
 } // namespace
 
-MainAppView::MainAppView(DocumentManager& library, store::ModelContext* context, Settings& settings,
+MainWindowState::MainWindowState(DocumentManager& library, store::ModelContext* context, Settings& settings,
                          CommandCenter& commands, OnboardingManager* onboarding, QObject* parent)
     : QObject(parent), m_library(library), m_context(context), m_settings(settings), m_commands(commands),
       m_onboarding(onboarding)
 {
     if (m_library.currentDocument())
         m_lastCurrentID = m_library.currentDocument()->id;
-    connect(&m_library, &DocumentManager::currentDocumentChanged, this, &MainAppView::handleCurrentDocumentChange);
+    connect(&m_library, &DocumentManager::currentDocumentChanged, this, &MainWindowState::handleCurrentDocumentChange);
     for (auto signal : {&DocumentManager::documentCatalogChanged, &DocumentManager::recentDocumentsChanged,
                         &DocumentManager::saveStatusChanged, &DocumentManager::isRestoringRevisionChanged})
-        connect(&m_library, signal, this, &MainAppView::stateChanged);
+        connect(&m_library, signal, this, &MainWindowState::stateChanged);
     if (m_context)
-        connect(m_context, &store::ModelContext::didSave, this, &MainAppView::stateChanged);
+        connect(m_context, &store::ModelContext::didSave, this, &MainWindowState::stateChanged);
     if (m_onboarding)
         connect(m_onboarding, &OnboardingManager::changed, this, [this] {
             if (m_onboarding->hasCompletedOnboarding() && m_launchStep == InitialLaunchFlowStep::onboarding)
@@ -80,19 +80,19 @@ MainAppView::MainAppView(DocumentManager& library, store::ModelContext* context,
     observeCommands();
 }
 
-MainAppView::~MainAppView()
+MainWindowState::~MainWindowState()
 {
     *m_alive = false;
 }
 
 // ---- state -----------------------------------------------------------------------------------
 
-bool MainAppView::showingSidebar() const
+bool MainWindowState::showingSidebar() const
 {
     return m_settings.value<bool>(showingSidebarKey, true);
 }
 
-void MainAppView::setShowingSidebar(bool shown)
+void MainWindowState::setShowingSidebar(bool shown)
 {
     if (shown == showingSidebar() && m_settings.contains(showingSidebarKey))
         return;
@@ -101,12 +101,12 @@ void MainAppView::setShowingSidebar(bool shown)
     emit stateChanged();
 }
 
-double MainAppView::sidebarWidth() const
+double MainWindowState::sidebarWidth() const
 {
     return m_settings.value<double>(sidebarWidthKey, 240.0);
 }
 
-void MainAppView::setShowingOnboarding(bool shown)
+void MainWindowState::setShowingOnboarding(bool shown)
 {
     if (m_showingOnboarding == shown)
         return;
@@ -117,7 +117,7 @@ void MainAppView::setShowingOnboarding(bool shown)
         continueInitialLaunchFlow(); // a sheet closed without completion comes back
 }
 
-void MainAppView::setShowingCreateSeriesSheet(bool shown)
+void MainWindowState::setShowingCreateSeriesSheet(bool shown)
 {
     if (m_showingCreateSeriesSheet == shown)
         return;
@@ -126,21 +126,21 @@ void MainAppView::setShowingCreateSeriesSheet(bool shown)
         emit createSeriesRequested();
 }
 
-void MainAppView::setEditingSeries(WritingSeries* series)
+void MainWindowState::setEditingSeries(WritingSeries* series)
 {
     m_editingSeries = series;
     if (series)
         emit editSeriesRequested(series);
 }
 
-void MainAppView::setPendingSeriesDeletion(WritingSeries* series)
+void MainWindowState::setPendingSeriesDeletion(WritingSeries* series)
 {
     m_pendingSeriesDeletion = series;
     if (series)
         emit seriesDeletionRequested(series);
 }
 
-void MainAppView::setWindowWidth(int width)
+void MainWindowState::setWindowWidth(int width)
 {
     const int widthClass = width < 600 ? 0 : width < 900 ? 1 : 2;
     if (widthClass == m_widthClass)
@@ -152,7 +152,7 @@ void MainAppView::setWindowWidth(int width)
     emit stateChanged();
 }
 
-void MainAppView::setLayoutWidth(int width)
+void MainWindowState::setLayoutWidth(int width)
 {
     const bool compact = width < compactWidthThreshold;
     if (compact != m_isCompact) {
@@ -165,7 +165,7 @@ void MainAppView::setLayoutWidth(int width)
         setWindowWidth(width);
 }
 
-void MainAppView::setShowingCompactExportSheet(bool shown)
+void MainWindowState::setShowingCompactExportSheet(bool shown)
 {
     // The sheet exports the open document; without one there is nothing to show.
     if (shown && !m_library.currentDocument())
@@ -177,19 +177,19 @@ void MainAppView::setShowingCompactExportSheet(bool shown)
         emit compactExportSheetRequested();
 }
 
-void MainAppView::setPendingEditorNavigationRange(const std::optional<TextRange>& range)
+void MainWindowState::setPendingEditorNavigationRange(const std::optional<TextRange>& range)
 {
     m_pendingRange = range;
     emit pendingEditorNavigationChanged();
 }
 
-void MainAppView::consumePendingEditorNavigationRange()
+void MainWindowState::consumePendingEditorNavigationRange()
 {
     m_pendingRange.reset();
     m_pendingCitation.reset();
 }
 
-void MainAppView::setDestination(const NavigationDestination& destination)
+void MainWindowState::setDestination(const NavigationDestination& destination)
 {
     if (destination == m_destination)
         return;
@@ -200,7 +200,7 @@ void MainAppView::setDestination(const NavigationDestination& destination)
 
 // ---- derived ---------------------------------------------------------------------------------
 
-std::vector<WritingSeries*> MainAppView::allSeries() const
+std::vector<WritingSeries*> MainWindowState::allSeries() const
 {
     if (!m_context)
         return {};
@@ -208,7 +208,7 @@ std::vector<WritingSeries*> MainAppView::allSeries() const
     return fetched ? *fetched : std::vector<WritingSeries*>();
 }
 
-std::vector<Manuscript*> MainAppView::manuscripts() const
+std::vector<Manuscript*> MainWindowState::manuscripts() const
 {
     if (!m_context)
         return {};
@@ -216,7 +216,7 @@ std::vector<Manuscript*> MainAppView::manuscripts() const
     return fetched ? *fetched : std::vector<Manuscript*>();
 }
 
-std::optional<QString> MainAppView::seriesKey(const Manuscript& manuscript)
+std::optional<QString> MainWindowState::seriesKey(const Manuscript& manuscript)
 {
     if (manuscript.seriesId())
         return manuscript.seriesId();
@@ -225,19 +225,19 @@ std::optional<QString> MainAppView::seriesKey(const Manuscript& manuscript)
     return std::nullopt;
 }
 
-bool MainAppView::hasActiveDocumentContext() const
+bool MainWindowState::hasActiveDocumentContext() const
 {
     return m_destination.kind == Kind::manuscriptWorkspace && m_library.currentDocument().has_value();
 }
 
-std::optional<QString> MainAppView::currentMirefellDocumentId() const
+std::optional<QString> MainWindowState::currentMirefellDocumentId() const
 {
     if (!hasActiveDocumentContext())
         return std::nullopt;
     return Uuid::canonical(m_library.currentDocument()->id);
 }
 
-std::optional<QString> MainAppView::currentMirefellSeriesId() const
+std::optional<QString> MainWindowState::currentMirefellSeriesId() const
 {
     if (m_destination.kind == Kind::series)
         return m_destination.id;
@@ -251,7 +251,7 @@ std::optional<QString> MainAppView::currentMirefellSeriesId() const
     return std::nullopt;
 }
 
-std::vector<Manuscript*> MainAppView::sidebarManuscripts() const
+std::vector<Manuscript*> MainWindowState::sidebarManuscripts() const
 {
     std::vector<Manuscript*> result;
     for (Manuscript* manuscript : manuscripts()) {
@@ -264,7 +264,7 @@ std::vector<Manuscript*> MainAppView::sidebarManuscripts() const
     return result;
 }
 
-std::vector<WritingDocument> MainAppView::knownDraftsForManuscriptBackfill() const
+std::vector<WritingDocument> MainWindowState::knownDraftsForManuscriptBackfill() const
 {
     std::vector<WritingDocument> result;
     std::set<QUuid> seen;
@@ -279,23 +279,23 @@ std::vector<WritingDocument> MainAppView::knownDraftsForManuscriptBackfill() con
     return result;
 }
 
-bool MainAppView::isDocumentWritingOpen() const
+bool MainWindowState::isDocumentWritingOpen() const
 {
     return m_library.currentDocument().has_value() && m_destination.kind == Kind::manuscriptWorkspace
         && m_tab == ManuscriptWorkspaceTab::write;
 }
 
-bool MainAppView::isDocumentFocusModeActive() const
+bool MainWindowState::isDocumentFocusModeActive() const
 {
     return m_isFocusMode && isDocumentWritingOpen();
 }
 
-bool MainAppView::canCreateDocuments() const
+bool MainWindowState::canCreateDocuments() const
 {
     return !m_isCreatingDocument && !m_library.isRestoringRevision();
 }
 
-WritingSeries* MainAppView::selectedSeries() const
+WritingSeries* MainWindowState::selectedSeries() const
 {
     if (m_destination.kind != Kind::series)
         return nullptr;
@@ -306,7 +306,7 @@ WritingSeries* MainAppView::selectedSeries() const
     return nullptr;
 }
 
-std::vector<WritingSeries*> MainAppView::compactMenuSeries() const
+std::vector<WritingSeries*> MainWindowState::compactMenuSeries() const
 {
     std::vector<WritingSeries*> series;
     for (WritingSeries* s : allSeries())
@@ -324,7 +324,7 @@ std::vector<WritingSeries*> MainAppView::compactMenuSeries() const
     return series;
 }
 
-std::optional<WritingDocument> MainAppView::mostRecentPlaceholderDocument() const
+std::optional<WritingDocument> MainWindowState::mostRecentPlaceholderDocument() const
 {
     const auto& catalog = m_library.documentCatalog();
     if (catalog.empty())
@@ -332,7 +332,7 @@ std::optional<WritingDocument> MainAppView::mostRecentPlaceholderDocument() cons
     return catalog.front();
 }
 
-QString MainAppView::headerTitle() const
+QString MainWindowState::headerTitle() const
 {
     switch (m_destination.kind) {
     case Kind::home: return tr("Home");
@@ -357,7 +357,7 @@ QString MainAppView::headerTitle() const
     return QString();
 }
 
-QString MainAppView::headerSubtitle() const
+QString MainWindowState::headerSubtitle() const
 {
     switch (m_destination.kind) {
     case Kind::home: return tr("Start, resume, or jump into story tools.");
@@ -381,7 +381,7 @@ QString MainAppView::headerSubtitle() const
     return QString();
 }
 
-std::optional<QString> MainAppView::editorHeaderSaveState() const
+std::optional<QString> MainWindowState::editorHeaderSaveState() const
 {
     switch (m_library.saveStatus()) {
     case SaveStatus::idle: return std::nullopt;
@@ -393,13 +393,13 @@ std::optional<QString> MainAppView::editorHeaderSaveState() const
     return std::nullopt;
 }
 
-DocumentLibraryCatalog MainAppView::libraryCatalog() const
+DocumentLibraryCatalog MainWindowState::libraryCatalog() const
 {
     // The library leaves out documents deleted here or in the cloud folder.
     return m_library.buildLibraryCatalog(sidebarManuscripts(), allSeries());
 }
 
-std::optional<WritingDocument> MainAppView::workspaceDocument(const QString& documentID) const
+std::optional<WritingDocument> MainWindowState::workspaceDocument(const QString& documentID) const
 {
     if (const auto& current = m_library.currentDocument(); current && Uuid::canonical(current->id) == documentID)
         return current;
@@ -418,7 +418,7 @@ std::optional<WritingDocument> MainAppView::workspaceDocument(const QString& doc
 
 // ---- navigation --------------------------------------------------------------------------------
 
-void MainAppView::handleNavigation(const NavigationDestination& destination)
+void MainWindowState::handleNavigation(const NavigationDestination& destination)
 {
     if (m_library.isRestoringRevision())
         return;
@@ -448,7 +448,7 @@ void MainAppView::handleNavigation(const NavigationDestination& destination)
     }
 }
 
-QCoro::Task<void> MainAppView::navigateAfterLeaving(NavigationDestination destination)
+QCoro::Task<void> MainWindowState::navigateAfterLeaving(NavigationDestination destination)
 {
     std::weak_ptr<bool> alive = m_alive;
     const bool mayLeave = co_await prepareToLeaveActiveDocument();
@@ -457,7 +457,7 @@ QCoro::Task<void> MainAppView::navigateAfterLeaving(NavigationDestination destin
     setDestination(destination);
 }
 
-QCoro::Task<bool> MainAppView::prepareToLeaveActiveDocument()
+QCoro::Task<bool> MainWindowState::prepareToLeaveActiveDocument()
 {
     std::weak_ptr<bool> alive = m_alive;
     DocumentManager* library = &m_library;
@@ -469,7 +469,7 @@ QCoro::Task<bool> MainAppView::prepareToLeaveActiveDocument()
     co_return mayLeave;
 }
 
-void MainAppView::openManuscriptWorkspace(const QString& documentID, const std::optional<QString>& preferredTitle)
+void MainWindowState::openManuscriptWorkspace(const QString& documentID, const std::optional<QString>& preferredTitle)
 {
     if (m_library.isRestoringRevision())
         return;
@@ -481,7 +481,7 @@ void MainAppView::openManuscriptWorkspace(const QString& documentID, const std::
     openWorkspace(Uuid::canonical(*id), preferredTitle);
 }
 
-QCoro::Task<void> MainAppView::openWorkspace(QString documentID, std::optional<QString> preferredTitle)
+QCoro::Task<void> MainWindowState::openWorkspace(QString documentID, std::optional<QString> preferredTitle)
 {
     std::weak_ptr<bool> alive = m_alive;
     DocumentManager* library = &m_library;
@@ -497,7 +497,7 @@ QCoro::Task<void> MainAppView::openWorkspace(QString documentID, std::optional<Q
         openManuscriptWorkspaceUnchecked(*library->currentDocument());
 }
 
-bool MainAppView::openManuscriptWorkspaceUnchecked(const WritingDocument& document)
+bool MainWindowState::openManuscriptWorkspaceUnchecked(const WritingDocument& document)
 {
     const QString id = Uuid::canonical(document.id);
     const auto& current = m_library.currentDocument();
@@ -517,7 +517,7 @@ bool MainAppView::openManuscriptWorkspaceUnchecked(const WritingDocument& docume
     return true;
 }
 
-void MainAppView::handleCurrentDocumentChange()
+void MainWindowState::handleCurrentDocumentChange()
 {
     const auto& current = m_library.currentDocument();
     const std::optional<QUuid> id = current ? std::optional<QUuid>(current->id) : std::nullopt;
@@ -551,7 +551,7 @@ void MainAppView::handleCurrentDocumentChange()
 
 // ---- new documents -----------------------------------------------------------------------------
 
-void MainAppView::requestNewDocument(const std::optional<QString>& seriesID)
+void MainWindowState::requestNewDocument(const std::optional<QString>& seriesID)
 {
     if (m_isCreatingDocument || m_library.isRestoringRevision() || m_newDocumentRequest || m_pendingNewDocument)
         return;
@@ -568,22 +568,22 @@ void MainAppView::requestNewDocument(const std::optional<QString>& seriesID)
         }
         m_newDocumentRequest = NewDocumentRequest{
             QUuid::createUuid(), seriesID,
-            DocumentNameSheet::Purpose::createBook(tr("Untitled Book %1").arg(found->bookCount() + 1))};
+            DocumentNamePurpose::createBook(tr("Untitled Book %1").arg(found->bookCount() + 1))};
     } else {
-        m_newDocumentRequest = NewDocumentRequest{QUuid::createUuid(), std::nullopt, DocumentNameSheet::Purpose::create()};
+        m_newDocumentRequest = NewDocumentRequest{QUuid::createUuid(), std::nullopt, DocumentNamePurpose::create()};
     }
     emit newDocumentRequestChanged();
     emit stateChanged();
 }
 
-void MainAppView::confirmNewDocumentName(const QString& title)
+void MainWindowState::confirmNewDocumentName(const QString& title)
 {
     if (!m_newDocumentRequest)
         return;
     m_pendingNewDocument = PendingNewDocument{m_newDocumentRequest->seriesID, title};
 }
 
-void MainAppView::newDocumentSheetClosed()
+void MainWindowState::newDocumentSheetClosed()
 {
     m_newDocumentRequest.reset();
     emit newDocumentRequestChanged();
@@ -596,7 +596,7 @@ void MainAppView::newDocumentSheetClosed()
     createNewDocument(pending.seriesID, pending.title);
 }
 
-QCoro::Task<void> MainAppView::createNewDocument(std::optional<QString> seriesID, QString title)
+QCoro::Task<void> MainWindowState::createNewDocument(std::optional<QString> seriesID, QString title)
 {
     if (m_isCreatingDocument || m_library.isRestoringRevision())
         co_return;
@@ -642,13 +642,13 @@ QCoro::Task<void> MainAppView::createNewDocument(std::optional<QString> seriesID
 
 // ---- Insights ----------------------------------------------------------------------------------
 
-void MainAppView::openDocumentFromInsights(const QString& documentId, const std::optional<QString>& preferredTitle,
+void MainWindowState::openDocumentFromInsights(const QString& documentId, const std::optional<QString>& preferredTitle,
                                            const std::optional<InsightsDraftFocusAction>& focus)
 {
     openFromInsights(documentId, preferredTitle, focus);
 }
 
-QCoro::Task<void> MainAppView::openFromInsights(QString documentId, std::optional<QString> preferredTitle,
+QCoro::Task<void> MainWindowState::openFromInsights(QString documentId, std::optional<QString> preferredTitle,
                                                 std::optional<InsightsDraftFocusAction> focus)
 {
     std::weak_ptr<bool> alive = m_alive;
@@ -698,7 +698,7 @@ QCoro::Task<void> MainAppView::openFromInsights(QString documentId, std::optiona
         scheduleInsightsFocus(documentId, *focus);
 }
 
-void MainAppView::scheduleInsightsFocus(const QString& documentId, const InsightsDraftFocusAction& focus)
+void MainWindowState::scheduleInsightsFocus(const QString& documentId, const InsightsDraftFocusAction& focus)
 {
     // Addressed to the book's editor in this window: an editor receiver ignores a command
     // without its scope.
@@ -727,7 +727,7 @@ void MainAppView::scheduleInsightsFocus(const QString& documentId, const Insight
 namespace {
 
 // The whole line (with its line end) around `offset`.
-MainAppView::TextRange lineRange(const QString& text, qsizetype offset)
+TextRange lineRange(const QString& text, qsizetype offset)
 {
     qsizetype start = offset;
     while (start > 0 && text.at(start - 1) != u'\n')
@@ -737,13 +737,12 @@ MainAppView::TextRange lineRange(const QString& text, qsizetype offset)
         ++end;
     if (end < text.size())
         ++end;
-    return {start, end - start};
+    return {int(start), int(end - start)};
 }
 
 } // namespace
 
-std::optional<MainAppView::TextRange> MainAppView::resolveInsightsSourceRange(const SourceReference& source,
-                                                                              const QString& text)
+std::optional<TextRange> MainWindowState::resolveInsightsSourceRange(const SourceReference& source, const QString& text)
 {
     if (source.characterOffset && *source.characterOffset >= 0 && *source.characterOffset < text.size())
         return lineRange(text, qsizetype(*source.characterOffset));
@@ -780,7 +779,7 @@ std::optional<MainAppView::TextRange> MainAppView::resolveInsightsSourceRange(co
 
 // ---- series ------------------------------------------------------------------------------------
 
-void MainAppView::confirmSeriesDeletion()
+void MainWindowState::confirmSeriesDeletion()
 {
     WritingSeries* series = m_pendingSeriesDeletion;
     m_pendingSeriesDeletion = nullptr;
@@ -796,7 +795,7 @@ void MainAppView::confirmSeriesDeletion()
     emit stateChanged();
 }
 
-void MainAppView::duplicateSeries(WritingSeries* series)
+void MainWindowState::duplicateSeries(WritingSeries* series)
 {
     if (!series || series->isDeleted() || !m_context)
         return;
@@ -806,7 +805,7 @@ void MainAppView::duplicateSeries(WritingSeries* series)
         m_library.showErrorMessage(story::duplicationFailureMessage(series->title(), copied.error()));
 }
 
-void MainAppView::handleSeriesAttachment(const QString& seriesID, const QString& documentID)
+void MainWindowState::handleSeriesAttachment(const QString& seriesID, const QString& documentID)
 {
     if (!m_context)
         return;
@@ -830,7 +829,7 @@ void MainAppView::handleSeriesAttachment(const QString& seriesID, const QString&
     emit stateChanged();
 }
 
-void MainAppView::handleDocumentRenamed(const QString& documentID, const std::optional<QString>& title)
+void MainWindowState::handleDocumentRenamed(const QString& documentID, const std::optional<QString>& title)
 {
     if (!m_context)
         return;
@@ -849,7 +848,7 @@ void MainAppView::handleDocumentRenamed(const QString& documentID, const std::op
 
 // ---- series citations and paragraph opening ----------------------------------------------------
 
-std::set<QUuid> MainAppView::seriesMemberIDs(const QString& seriesID) const
+std::set<QUuid> MainWindowState::seriesMemberIDs(const QString& seriesID) const
 {
     std::set<QUuid> members;
     for (Manuscript* manuscript : manuscripts()) {
@@ -861,13 +860,13 @@ std::set<QUuid> MainAppView::seriesMemberIDs(const QString& seriesID) const
     return members;
 }
 
-bool MainAppView::isSeriesMember(const QString& seriesID, const QString& documentID) const
+bool MainWindowState::isSeriesMember(const QString& seriesID, const QString& documentID) const
 {
     const auto id = Uuid::parse(documentID);
     return id && seriesMemberIDs(seriesID).count(*id) > 0;
 }
 
-std::vector<QUuid> MainAppView::paragraphSearchSeriesIDs(const QUuid& documentID) const
+std::vector<QUuid> MainWindowState::paragraphSearchSeriesIDs(const QUuid& documentID) const
 {
     const std::vector<Manuscript*> all = manuscripts();
     const QString key = Uuid::canonical(documentID);
@@ -911,13 +910,13 @@ std::optional<QString> seriesOfDestination(const NavigationDestination& destinat
         return std::nullopt;
     for (Manuscript* manuscript : manuscripts)
         if (manuscript->documentId() && *manuscript->documentId() == destination.id)
-            return MainAppView::seriesKey(*manuscript);
+            return MainWindowState::seriesKey(*manuscript);
     return std::nullopt;
 }
 
 } // namespace
 
-QCoro::Task<SeriesCitationResolution> MainAppView::navigateToSeriesCitation(SeriesPassageCitation citation,
+QCoro::Task<SeriesCitationResolution> MainWindowState::navigateToSeriesCitation(SeriesPassageCitation citation,
                                                                             QString seriesID)
 {
     std::weak_ptr<bool> alive = m_alive;
@@ -971,14 +970,14 @@ QCoro::Task<SeriesCitationResolution> MainAppView::navigateToSeriesCitation(Seri
 
     library->openDocument(*book);
     m_pendingCitation = citation;
-    m_pendingRange = TextRange{found.paragraph.location, found.paragraph.length};
+    m_pendingRange = TextRange{int(found.paragraph.location), int(found.paragraph.length)};
     openManuscriptWorkspaceUnchecked(*book);
     emit pendingEditorNavigationChanged();
     emit bringToFrontRequested();
     co_return resolved;
 }
 
-bool MainAppView::openSeriesParagraph(const ManuscriptParagraphIndex::Passage& passage)
+bool MainWindowState::openSeriesParagraph(const ManuscriptParagraphIndex::Passage& passage)
 {
     if (m_library.hasUnsavedChanges() || m_library.isRestoringRevision())
         return false;
@@ -989,7 +988,7 @@ bool MainAppView::openSeriesParagraph(const ManuscriptParagraphIndex::Passage& p
     return true;
 }
 
-QCoro::Task<void> MainAppView::openParagraphAfterLeaving(ManuscriptParagraphIndex::Passage passage)
+QCoro::Task<void> MainWindowState::openParagraphAfterLeaving(ManuscriptParagraphIndex::Passage passage)
 {
     std::weak_ptr<bool> alive = m_alive;
     DocumentManager* library = &m_library;
@@ -1007,7 +1006,7 @@ QCoro::Task<void> MainAppView::openParagraphAfterLeaving(ManuscriptParagraphInde
                 co_return;
             if (matches && !library->hasUnsavedChanges() && !library->isRestoringRevision()) {
                 library->openDocument(*book);
-                m_pendingRange = TextRange{passage.paragraph.location, passage.paragraph.length};
+                m_pendingRange = TextRange{int(passage.paragraph.location), int(passage.paragraph.length)};
                 m_pendingCitation.reset();
                 openManuscriptWorkspaceUnchecked(*book);
                 emit pendingEditorNavigationChanged();
@@ -1022,7 +1021,7 @@ QCoro::Task<void> MainAppView::openParagraphAfterLeaving(ManuscriptParagraphInde
     library->showErrorMessage(changedPassageMessage());
 }
 
-void MainAppView::reopenAfterFailedOpen(const std::optional<WritingDocument>& previous)
+void MainWindowState::reopenAfterFailedOpen(const std::optional<WritingDocument>& previous)
 {
     if (!previous || m_library.currentDocument() || m_library.isRestoringRevision())
         return;
@@ -1030,7 +1029,7 @@ void MainAppView::reopenAfterFailedOpen(const std::optional<WritingDocument>& pr
         openManuscriptWorkspaceUnchecked(*found);
 }
 
-void MainAppView::scheduleLinkedManuscriptMetadataSync(const QUuid& documentID)
+void MainWindowState::scheduleLinkedManuscriptMetadataSync(const QUuid& documentID)
 {
     // Cancel and replace: one update, 0.9 s after the last edit.
     m_metadataSyncID = documentID;
@@ -1039,23 +1038,23 @@ void MainAppView::scheduleLinkedManuscriptMetadataSync(const QUuid& documentID)
 
 // ---- focus mode and the sidebar ----------------------------------------------------------------
 
-void MainAppView::toggleSidebar()
+void MainWindowState::toggleSidebar()
 {
     setShowingSidebar(!showingSidebar());
 }
 
-void MainAppView::toggleFocusMode()
+void MainWindowState::toggleFocusMode()
 {
     setFocusMode(!m_isFocusMode);
 }
 
-void MainAppView::exitFocusMode()
+void MainWindowState::exitFocusMode()
 {
     if (m_isFocusMode)
         setFocusMode(false);
 }
 
-void MainAppView::setFocusMode(bool on)
+void MainWindowState::setFocusMode(bool on)
 {
     if (m_isFocusMode == on)
         return;
@@ -1066,7 +1065,7 @@ void MainAppView::setFocusMode(bool on)
 
 // ---- launch ------------------------------------------------------------------------------------
 
-void MainAppView::handleObservedContentAppear()
+void MainWindowState::handleObservedContentAppear()
 {
     // Relationships kept inside profiles by older versions become records, once; a failure is
     // logged and the next appearance tries again.
@@ -1086,7 +1085,7 @@ void MainAppView::handleObservedContentAppear()
     continueInitialLaunchFlow();
 }
 
-void MainAppView::backfillManuscripts()
+void MainWindowState::backfillManuscripts()
 {
     if (m_context) {
         std::vector<WritingDocument> drafts = knownDraftsForManuscriptBackfill();
@@ -1102,7 +1101,7 @@ void MainAppView::backfillManuscripts()
     }
 }
 
-void MainAppView::continueInitialLaunchFlow()
+void MainWindowState::continueInitialLaunchFlow()
 {
     if (!m_onboarding || m_onboarding->hasCompletedOnboarding() || !m_onboarding->showOnStartup()) {
         m_launchStep = InitialLaunchFlowStep::ready;
@@ -1116,7 +1115,7 @@ void MainAppView::continueInitialLaunchFlow()
     }
 }
 
-void MainAppView::reportFailure(const QString& message)
+void MainWindowState::reportFailure(const QString& message)
 {
     qCWarning(lcMainWindowPerformance).noquote() << message;
     m_library.showErrorMessage(message);
@@ -1124,7 +1123,7 @@ void MainAppView::reportFailure(const QString& message)
 
 // ---- commands ----------------------------------------------------------------------------------
 
-void MainAppView::observeCommands()
+void MainWindowState::observeCommands()
 {
     const auto stringValue = [](const CommandNotification& n, const char* key) -> std::optional<QString> {
         const QVariant value = n.value(QString::fromLatin1(key));

@@ -12,7 +12,7 @@
 #include "services/CommandNames.h"
 #include "services/story/ManuscriptLinkingService.h"
 #include "support/LibraryTestSupport.h"
-#include "views/main/MainAppView.h"
+#include "viewmodels/MainWindowState.h"
 
 #include <QCryptographicHash>
 #include <QSignalSpy>
@@ -24,7 +24,7 @@ namespace {
 
 using Kind = NavigationDestination::Kind;
 
-class MainAppViewTest : public test::LibraryTest {
+class MainWindowStateTest : public test::LibraryTest {
 protected:
     void SetUp() override
     {
@@ -33,7 +33,7 @@ protected:
         container = std::move(*opened);
         library = make();
         library->setAutoSaveEnabled(false);
-        state = std::make_unique<MainAppView>(*library, &context(), *settings, commands);
+        state = std::make_unique<MainWindowState>(*library, &context(), *settings, commands);
     }
     store::ModelContext& context() { return container->mainContext(); }
 
@@ -47,10 +47,10 @@ protected:
     std::unique_ptr<store::ModelContainer> container;
     std::unique_ptr<DocumentManager> library;
     CommandCenter commands;
-    std::unique_ptr<MainAppView> state;
+    std::unique_ptr<MainWindowState> state;
 };
 
-TEST_F(MainAppViewTest, DerivedIdsFollowTheDestinationAndTheOpenDocument)
+TEST_F(MainWindowStateTest, DerivedIdsFollowTheDestinationAndTheOpenDocument)
 {
     WritingSeries* series = makeSeries(QStringLiteral("Saga"));
     const WritingDocument book = savedDocument(*library, QStringLiteral("Once."));
@@ -77,7 +77,7 @@ TEST_F(MainAppViewTest, DerivedIdsFollowTheDestinationAndTheOpenDocument)
     EXPECT_FALSE(state->currentMirefellSeriesId());
 }
 
-TEST_F(MainAppViewTest, SeriesDestinationGivesItsIdWithoutADocument)
+TEST_F(MainWindowStateTest, SeriesDestinationGivesItsIdWithoutADocument)
 {
     WritingSeries* series = makeSeries(QStringLiteral("Saga"));
     state->handleNavigation(NavigationDestination::series(series->id()));
@@ -90,7 +90,7 @@ TEST_F(MainAppViewTest, SeriesDestinationGivesItsIdWithoutADocument)
     EXPECT_EQ(state->headerTitle(), QStringLiteral("Series"));
 }
 
-TEST_F(MainAppViewTest, SeriesKeyPrefersTheStoredIdThenTheRelationship)
+TEST_F(MainWindowStateTest, SeriesKeyPrefersTheStoredIdThenTheRelationship)
 {
     WritingSeries* series = makeSeries(QStringLiteral("Saga"));
     auto* byId = context().create<Manuscript>();
@@ -98,12 +98,12 @@ TEST_F(MainAppViewTest, SeriesKeyPrefersTheStoredIdThenTheRelationship)
     auto* byLink = context().create<Manuscript>();
     byLink->series = series;
     auto* none = context().create<Manuscript>();
-    EXPECT_EQ(MainAppView::seriesKey(*byId), QStringLiteral("S-1"));
-    EXPECT_EQ(MainAppView::seriesKey(*byLink), series->id());
-    EXPECT_FALSE(MainAppView::seriesKey(*none));
+    EXPECT_EQ(MainWindowState::seriesKey(*byId), QStringLiteral("S-1"));
+    EXPECT_EQ(MainWindowState::seriesKey(*byLink), series->id());
+    EXPECT_FALSE(MainWindowState::seriesKey(*none));
 }
 
-TEST_F(MainAppViewTest, LeavingAnUnsavedDraftWaitsForTheAuthor)
+TEST_F(MainWindowStateTest, LeavingAnUnsavedDraftWaitsForTheAuthor)
 {
     savedDocument(*library, QStringLiteral("First."));
     ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(*library->currentDocument()));
@@ -122,7 +122,7 @@ TEST_F(MainAppViewTest, LeavingAnUnsavedDraftWaitsForTheAuthor)
     EXPECT_FALSE(library->currentDocument());
 }
 
-TEST_F(MainAppViewTest, NewDocumentIsCreatedOnceAfterTheSheetClosesAndNeverWhenCancelled)
+TEST_F(MainWindowStateTest, NewDocumentIsCreatedOnceAfterTheSheetClosesAndNeverWhenCancelled)
 {
     state->requestNewDocument(std::nullopt);
     ASSERT_TRUE(state->newDocumentRequest());
@@ -146,7 +146,7 @@ TEST_F(MainAppViewTest, NewDocumentIsCreatedOnceAfterTheSheetClosesAndNeverWhenC
     EXPECT_EQ(library->recentDocuments().size(), 1u);
 }
 
-TEST_F(MainAppViewTest, NewBookJoinsItsSeriesWithTheNextDefaultName)
+TEST_F(MainWindowStateTest, NewBookJoinsItsSeriesWithTheNextDefaultName)
 {
     WritingSeries* series = makeSeries(QStringLiteral("Saga"));
     state->requestNewDocument(series->id());
@@ -166,7 +166,7 @@ TEST_F(MainAppViewTest, NewBookJoinsItsSeriesWithTheNextDefaultName)
     EXPECT_EQ(state->newDocumentRequest()->purpose.defaultName(), QStringLiteral("Untitled Book 2"));
 }
 
-TEST_F(MainAppViewTest, ARequestForADeletedSeriesReportsIt)
+TEST_F(MainWindowStateTest, ARequestForADeletedSeriesReportsIt)
 {
     WritingSeries* series = makeSeries(QStringLiteral("Saga"));
     const QString id = series->id();
@@ -178,7 +178,7 @@ TEST_F(MainAppViewTest, ARequestForADeletedSeriesReportsIt)
     EXPECT_EQ(library->errorMessage(), QStringLiteral("This series is no longer available."));
 }
 
-TEST_F(MainAppViewTest, DeletingASeriesKeepsItsBooksAsStandaloneDrafts)
+TEST_F(MainWindowStateTest, DeletingASeriesKeepsItsBooksAsStandaloneDrafts)
 {
     WritingSeries* series = makeSeries(QStringLiteral("Saga"));
     const WritingDocument book = savedDocument(*library, QStringLiteral("Once."));
@@ -195,7 +195,7 @@ TEST_F(MainAppViewTest, DeletingASeriesKeepsItsBooksAsStandaloneDrafts)
     EXPECT_EQ(state->selectedDestination().kind, Kind::home);
 }
 
-TEST_F(MainAppViewTest, AnInsightsOpenOfAMissingDraftKeepsTheOpenOne)
+TEST_F(MainWindowStateTest, AnInsightsOpenOfAMissingDraftKeepsTheOpenOne)
 {
     const WritingDocument open = savedDocument(*library, QStringLiteral("Keep me."));
     ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(open));
@@ -207,7 +207,7 @@ TEST_F(MainAppViewTest, AnInsightsOpenOfAMissingDraftKeepsTheOpenOne)
     EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(open.id)));
 }
 
-TEST_F(MainAppViewTest, TheInsightsFocusStepIsAddressedToTheBooksEditor)
+TEST_F(MainWindowStateTest, TheInsightsFocusStepIsAddressedToTheBooksEditor)
 {
     const WritingDocument open = savedDocument(*library, QStringLiteral("One.\nTwo lines here.\nThree."));
     const QString id = Uuid::canonical(open.id);
@@ -230,7 +230,7 @@ TEST_F(MainAppViewTest, TheInsightsFocusStepIsAddressedToTheBooksEditor)
     EXPECT_EQ(posted[1].value(QStringLiteral("focusedIssueID")).toString(), QStringLiteral("I-1"));
 }
 
-TEST_F(MainAppViewTest, SourceReferencesResolveToWholeLines)
+TEST_F(MainWindowStateTest, SourceReferencesResolveToWholeLines)
 {
     const QString text = QStringLiteral("alpha\nbeta gamma\ndelta");
     struct Case {
@@ -250,7 +250,7 @@ TEST_F(MainAppViewTest, SourceReferencesResolveToWholeLines)
         source.characterOffset = c.offset;
         source.textSnippet = c.snippet;
         source.lineNumber = c.line;
-        const auto range = MainAppView::resolveInsightsSourceRange(source, text);
+        const auto range = MainWindowState::resolveInsightsSourceRange(source, text);
         if (!c.expected) {
             EXPECT_FALSE(range) << c.line;
             continue;
@@ -261,7 +261,7 @@ TEST_F(MainAppViewTest, SourceReferencesResolveToWholeLines)
     }
 }
 
-TEST_F(MainAppViewTest, CommandsReachTheWindowAndIgnoreValuesOfAnotherType)
+TEST_F(MainWindowStateTest, CommandsReachTheWindowAndIgnoreValuesOfAnotherType)
 {
     commands.post(QString(CommandNames::navigateTo), QVariant(),
                   QVariantMap{{QStringLiteral("destination"), QStringLiteral("library")}});
@@ -283,7 +283,7 @@ TEST_F(MainAppViewTest, CommandsReachTheWindowAndIgnoreValuesOfAnotherType)
     EXPECT_TRUE(state->newDocumentRequest());
 }
 
-TEST_F(MainAppViewTest, ANarrowWindowHidesTheSidebarUntilTheAuthorShowsIt)
+TEST_F(MainWindowStateTest, ANarrowWindowHidesTheSidebarUntilTheAuthorShowsIt)
 {
     state->setShowingSidebar(true);
     state->setWindowWidth(599);
@@ -294,7 +294,7 @@ TEST_F(MainAppViewTest, ANarrowWindowHidesTheSidebarUntilTheAuthorShowsIt)
     EXPECT_FALSE(state->showingSidebar());
 }
 
-TEST_F(MainAppViewTest, LosingTheOpenBookSendsTheWindowHomeAndEndsFocusMode)
+TEST_F(MainWindowStateTest, LosingTheOpenBookSendsTheWindowHomeAndEndsFocusMode)
 {
     const WritingDocument open = savedDocument(*library, QStringLiteral("Text."));
     ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(open));
@@ -304,26 +304,26 @@ TEST_F(MainAppViewTest, LosingTheOpenBookSendsTheWindowHomeAndEndsFocusMode)
     EXPECT_FALSE(state->isFocusMode());
 }
 
-TEST_F(MainAppViewTest, ANarrowWindowIsCompactAndKeepsTheRegularLayoutsState)
+TEST_F(MainWindowStateTest, ANarrowWindowIsCompactAndKeepsTheRegularLayoutsState)
 {
     state->setShowingSidebar(true);
     state->setLayoutWidth(1200);
     EXPECT_FALSE(state->isCompact());
     EXPECT_EQ(state->windowWidthClass(), 2);
-    QSignalSpy compact(state.get(), &MainAppView::compactChanged);
-    state->setLayoutWidth(MainAppView::compactWidthThreshold - 1);
+    QSignalSpy compact(state.get(), &MainWindowState::compactChanged);
+    state->setLayoutWidth(MainWindowState::compactWidthThreshold - 1);
     EXPECT_TRUE(state->isCompact());
     // The regular layout is not shown, so it measures nothing and hides nothing.
     state->setLayoutWidth(400);
     EXPECT_EQ(state->windowWidthClass(), 2);
     EXPECT_TRUE(state->showingSidebar());
-    state->setLayoutWidth(MainAppView::compactWidthThreshold);
+    state->setLayoutWidth(MainWindowState::compactWidthThreshold);
     EXPECT_FALSE(state->isCompact());
     EXPECT_EQ(state->windowWidthClass(), 1);
     EXPECT_EQ(compact.count(), 2);
 }
 
-TEST_F(MainAppViewTest, TheCompactMenuOffersTheFiveMostRecentlyUpdatedSeries)
+TEST_F(MainWindowStateTest, TheCompactMenuOffersTheFiveMostRecentlyUpdatedSeries)
 {
     const QDateTime base = QDateTime::currentDateTimeUtc();
     const auto titles = [&] {
@@ -356,11 +356,11 @@ TEST_F(MainAppViewTest, TheCompactMenuOffersTheFiveMostRecentlyUpdatedSeries)
 
 // ---- series citations and paragraph opening ---------------------------------------------------
 
-class SeriesOpeningTest : public MainAppViewTest {
+class SeriesOpeningTest : public MainWindowStateTest {
 protected:
     void SetUp() override
     {
-        MainAppViewTest::SetUp();
+        MainWindowStateTest::SetUp();
         series = makeSeries(QStringLiteral("Saga"));
         cited = savedDocument(*library, QStringLiteral("The harbour was quiet.\nMira found the key."));
         open = savedDocument(*library, QStringLiteral("Another book."));
@@ -433,7 +433,7 @@ TEST_F(SeriesOpeningTest, MembershipAndSearchOrderComeFromTheBookRecords)
 
 TEST_F(SeriesOpeningTest, ACurrentCitationOpensTheBookAtThePassage)
 {
-    QSignalSpy raised(state.get(), &MainAppView::bringToFrontRequested);
+    QSignalSpy raised(state.get(), &MainWindowState::bringToFrontRequested);
     const SeriesCitationResolution result = navigate(citation(), series->id());
     ASSERT_EQ(result.kind, SeriesCitationResolution::Kind::current);
     ASSERT_TRUE(library->currentDocument());
@@ -555,7 +555,7 @@ TEST_F(SeriesOpeningTest, TheBookRecordFollowsEditsOncePerPauseAndOnlyForTheOpen
     EXPECT_EQ(record(open)->currentWordCount(), 4);
 }
 
-TEST_F(MainAppViewTest, TheBackfillWaitsForACatalogStillLoadingAndRunsOnce)
+TEST_F(MainWindowStateTest, TheBackfillWaitsForACatalogStillLoadingAndRunsOnce)
 {
     const WritingDocument first = savedDocument(*library, QStringLiteral("One."));
     const WritingDocument second = savedDocument(*library, QStringLiteral("Two."));
@@ -563,7 +563,7 @@ TEST_F(MainAppViewTest, TheBackfillWaitsForACatalogStillLoadingAndRunsOnce)
     DocumentManager::Options options = libraryOptions();
     options.loadCatalogInBackground = true;
     DocumentManager loading(std::move(options));
-    MainAppView window(loading, &context(), *settings, commands);
+    MainWindowState window(loading, &context(), *settings, commands);
     const auto books = [&] {
         QStringList ids;
         const auto fetched = context().fetch<Manuscript>();

@@ -1,0 +1,178 @@
+#include "views/editor/EditorFindController.h"
+
+#include "views/editor/RichTextEditor.h"
+
+#include "views/editor/RichPasteTextView.h"
+
+namespace mirefell {
+
+EditorFindController::EditorFindController(Host host, QWidget* barParent, QObject* parent)
+    : QObject(parent), m_host(std::move(host))
+{
+    // The bar searches again 0.15 s after typing or an option change (onFind); the options are
+    // read from it for every query.
+    m_bar = new FindReplaceBar(FindReplaceBar::Callbacks{[this] { runFind(); }, [this] { stepFind(true); },
+                                                         [this] { stepFind(false); }, [this] { replace(false); },
+                                                         [this] { replace(true); }, [this] { hide(); }},
+                               m_mode, barParent);
+    connect(m_bar, &FindReplaceBar::replaceTextChanged, this, [this] {
+        if (RichTextEditor* editor = m_host.editor())
+            editor->setFindQuery(currentQuery());
+    });
+    m_bar->hide();
+}
+
+DocumentFindQuery EditorFindController::currentQuery() const
+{
+    return DocumentFindQuery{m_bar->findText(), m_bar->replaceText(), m_bar->matchCase(), m_bar->wholeWord()};
+}
+
+void EditorFindController::resetStatus()
+{
+    m_matchCount = 0;
+    m_currentMatchIndex.reset();
+    m_bar->setMatchStatus(0, std::nullopt);
+}
+
+void EditorFindController::seedFromSelection()
+{
+    RichTextEditor* editor = m_host.editor();
+    if (!editor)
+        return;
+    const auto suggested = DocumentFindNavigator::suggestedQuery(editor->textView()->textCursor().selectedText());
+    // The same query as before keeps its count: nothing new needs searching.
+    if (!suggested || *suggested == m_bar->findText())
+        return;
+    m_bar->setFindText(*suggested);
+    resetStatus();
+}
+
+void EditorFindController::open()
+{
+    m_bar->setFindMode(m_mode);
+    m_showing = true;
+    m_host.updateLayout();
+    m_bar->present();
+}
+
+void EditorFindController::stepFind(bool forward)
+{
+    RichTextEditor* editor = m_host.editor();
+    if (!editor || !m_showing)
+        return;
+    // A query not searched yet is searched first; the step then lands on its first match.
+    if (!m_searchedQuery || *m_searchedQuery != currentQuery()) {
+        runFind();
+        return;
+    }
+    if (forward)
+        editor->findNextMatch();
+    else
+        editor->findPreviousMatch();
+}
+
+void EditorFindController::runFind()
+{
+    RichTextEditor* editor = m_host.editor();
+    if (!editor || !m_showing)
+        return;
+    const DocumentFindQuery query = currentQuery();
+    editor->setFindQuery(query);
+    if (query.isEmpty()) {
+        m_searchedQuery.reset();
+        editor->clearHighlights();
+        resetStatus();
+        return;
+    }
+    m_searchedQuery = query;
+    editor->highlightMatches(true);
+}
+
+void EditorFindController::replace(bool all)
+{
+    RichTextEditor* editor = m_host.editor();
+    if (!editor)
+        return;
+    editor->setFindQuery(currentQuery());
+    if (all)
+        editor->replaceAllMatches();
+    else
+        editor->replaceCurrentMatch();
+}
+
+void EditorFindController::toggle()
+{
+    if (m_showing) {
+        hide();
+        return;
+    }
+    seedFromSelection();
+    open();
+    runFind();
+    emit stateChanged();
+}
+
+void EditorFindController::show(FindMode mode)
+{
+    seedFromSelection();
+    m_mode = mode;
+    // The bar opens its replace row when the mode turns to find-and-replace; in find-only mode
+    // neither the row nor its toggle shows.
+    m_bar->setFindMode(mode);
+    const bool wasShown = m_showing;
+    m_showing = true;
+    m_host.updateLayout();
+    if (wasShown)
+        m_bar->findField()->setFocus();
+    else
+        m_bar->present();
+    if (!wasShown || !m_searchedQuery || *m_searchedQuery != currentQuery())
+        runFind();
+    emit stateChanged();
+}
+
+void EditorFindController::hide()
+{
+    const bool wasShown = m_showing;
+    m_showing = false;
+    m_searchedQuery.reset();
+    m_bar->setFindText(QString());
+    m_bar->setReplaceText(QString());
+    resetStatus();
+    m_host.updateLayout();
+    if (RichTextEditor* editor = m_host.editor()) {
+        editor->setFindQuery({});
+        editor->clearHighlights();
+        if (wasShown)
+            editor->textView()->setFocus();
+    }
+    emit stateChanged();
+}
+
+void EditorFindController::step(bool forward)
+{
+    if (!m_showing) {
+        seedFromSelection();
+        open();
+        emit stateChanged();
+    }
+    RichTextEditor* editor = m_host.editor();
+    if (!editor)
+        return;
+    // A step needs the search it steps through.
+    if (!m_searchedQuery || *m_searchedQuery != currentQuery())
+        runFind();
+    if (forward)
+        editor->findNextMatch();
+    else
+        editor->findPreviousMatch();
+}
+
+void EditorFindController::statusReported(const DocumentFindStatus& status)
+{
+    m_matchCount = m_showing ? status.matchCount : 0;
+    m_currentMatchIndex = m_showing ? status.currentMatchIndex : std::nullopt;
+    m_bar->setMatchStatus(m_matchCount, m_currentMatchIndex);
+}
+
+} // namespace mirefell

@@ -1,0 +1,72 @@
+#pragma once
+// The find and replace of one editor screen: it owns the screen's find bar and what the bar has
+// asked for (shown or not, the layout, the query last searched, the match count and position the
+// editor reported), and turns the bar's buttons and the find commands into the editor's find
+// operations. The editor searches, highlights, steps and replaces; this only arms it.
+
+#include "services/editor/DocumentFindNavigator.h"
+#include "views/editor/FindReplaceBar.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace mirefell {
+
+class RichTextEditor;
+
+class EditorFindController : public QObject {
+    Q_OBJECT
+public:
+    struct Host {
+        // The screen's editor now (it is rebuilt when the editor mode changes); may be none.
+        std::function<RichTextEditor*()> editor;
+        // The bar was shown or hidden: the screen lays itself out again.
+        std::function<void()> updateLayout;
+    };
+
+    // The bar is made as a child of `barParent`, hidden; the screen places it.
+    EditorFindController(Host host, QWidget* barParent, QObject* parent = nullptr);
+
+    FindReplaceBar* bar() const { return m_bar; }
+    bool isShowing() const { return m_showing; }
+    FindMode mode() const { return m_mode; }
+    int matchCount() const { return m_matchCount; }
+    std::optional<int> currentMatchIndex() const { return m_currentMatchIndex; }
+    // The query as the bar holds it now.
+    DocumentFindQuery currentQuery() const;
+
+    // The toolbar's item: shows the bar in the layout last asked for, or hides it.
+    void toggle();
+    // The Find and Find and Replace commands: shows the bar in that layout.
+    void show(FindMode mode);
+    // Hides the bar and forgets the search: texts, count and highlights.
+    void hide();
+    // Find Next and Find Previous: the bar opens first when it is hidden.
+    void step(bool forward);
+    // The editor's report after each pass.
+    void statusReported(const DocumentFindStatus& status);
+
+signals:
+    // Shown, hidden or its layout changed.
+    void stateChanged();
+
+private:
+    void seedFromSelection();
+    void open();
+    void runFind();
+    void stepFind(bool forward);
+    void replace(bool all);
+    void resetStatus();
+
+    Host m_host;
+    FindReplaceBar* m_bar = nullptr;
+    bool m_showing = false;
+    FindMode m_mode = FindMode::findOnly;
+    int m_matchCount = 0;
+    std::optional<int> m_currentMatchIndex;
+    std::optional<DocumentFindQuery> m_searchedQuery;
+};
+
+} // namespace mirefell

@@ -1,0 +1,172 @@
+// The find bar on its own: what it shows for a search and its matches, the one debounced search
+// after a burst of typing, its keys and buttons, and the replacement row's slide.
+
+#include "theme/AccessibilitySettings.h"
+#include "views/editor/FindReplaceBar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+struct Calls {
+    int find = 0, next = 0, previous = 0, replace = 0, replaceAll = 0, dismiss = 0;
+};
+
+FindReplaceBar::Callbacks counting(Calls& calls)
+{
+    return {[&] { ++calls.find; }, [&] { ++calls.next; }, [&] { ++calls.previous; },
+            [&] { ++calls.replace; }, [&] { ++calls.replaceAll; }, [&] { ++calls.dismiss; }};
+}
+
+// Long enough for a pending search to have run.
+void settle()
+{
+    QTest::qWait(FindReplaceBar::debounceMilliseconds + 100);
+}
+
+} // namespace
+
+TEST(FindReplaceBar, ShowsTheMatchPositionAndActsOnlyOnMatches)
+{
+    Calls calls;
+    FindReplaceBar bar(counting(calls));
+    bar.show();
+    bar.present();
+
+    // An empty search: no summary, no clear button, nothing to act on.
+    EXPECT_FALSE(bar.summaryLabel()->isVisible());
+    EXPECT_FALSE(bar.clearButton()->isVisible());
+    for (QWidget* button : std::initializer_list<QWidget*>{bar.previousButton(), bar.nextButton(), bar.replaceButton(),
+                                                           bar.replaceAllButton()})
+        EXPECT_FALSE(button->isEnabled());
+
+    bar.setFindText(QStringLiteral("lantern"));
+    const struct {
+        int count;
+        std::optional<int> current;
+        const char* summary;
+        const char* label;
+        const char* all;
+    } cases[] = {
+        {0, std::nullopt, "No results", "No results", "All"},
+        {-2, std::nullopt, "No results", "No results", "All"},
+        {12, std::nullopt, "1 of 12", "1 of 12 matches", "All (12)"},
+        {12, 11, "12 of 12", "12 of 12 matches", "All (12)"},
+        {1204, 0, "1 of 1204", "1 of 1204 matches", "All (1204)"},
+    };
+    for (const auto& c : cases) {
+        bar.setMatchStatus(c.count, c.current);
+        EXPECT_EQ(bar.summaryLabel()->text(), QString::fromLatin1(c.summary)) << c.count;
+        EXPECT_EQ(bar.summaryLabel()->accessibleName(), QString::fromLatin1(c.label)) << c.count;
+        EXPECT_EQ(bar.replaceAllButton()->text(), QString::fromLatin1(c.all)) << c.count;
+        EXPECT_EQ(bar.nextButton()->isEnabled(), c.count > 0) << c.count;
+        EXPECT_EQ(bar.replaceAllButton()->isEnabled(), c.count > 0) << c.count;
+    }
+
+    // The buttons reach the host at once; Return and Shift+Return in the field step.
+    settle();
+    calls = {};
+    QTest::mouseClick(bar.nextButton(), Qt::LeftButton);
+    QTest::mouseClick(bar.previousButton(), Qt::LeftButton);
+    QTest::mouseClick(bar.replaceButton(), Qt::LeftButton);
+    QTest::mouseClick(bar.replaceAllButton(), Qt::LeftButton);
+    QTest::keyClick(bar.findField(), Qt::Key_Return);
+    QTest::keyClick(bar.findField(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(calls.next, 2);
+    EXPECT_EQ(calls.previous, 2);
+    EXPECT_EQ(calls.replace, 1);
+    EXPECT_EQ(calls.replaceAll, 1);
+    EXPECT_EQ(calls.find, 0);
+
+    QTest::keyClick(bar.findField(), Qt::Key_Escape);
+    QTest::mouseClick(bar.closeButton(), Qt::LeftButton);
+    EXPECT_EQ(calls.dismiss, 2);
+}
+
+TEST(FindReplaceBar, SearchesOncePerPauseAndNeverOnceGone)
+{
+    Calls calls;
+    FindReplaceBar bar(counting(calls));
+    bar.show();
+    bar.present();
+    settle();
+    EXPECT_EQ(calls.find, 1); // the search that opening the bar asks for
+
+    // A burst of typing searches once, after the last key; the replacement text searches not at all.
+    QTest::keyClicks(bar.findField(), QStringLiteral("cat"));
+    QTest::keyClicks(bar.replaceField(), QStringLiteral("dog"));
+    EXPECT_EQ(calls.find, 1);
+    settle();
+    EXPECT_EQ(calls.find, 2);
+
+    // An option and the clear button search again.
+    QTest::mouseClick(bar.matchCaseButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(calls.find, 3);
+    QTest::mouseClick(bar.clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(bar.findText().isEmpty());
+    settle();
+    EXPECT_EQ(calls.find, 4);
+
+    // Closed within the pause: the pending search never runs.
+    QTest::keyClicks(bar.findField(), QStringLiteral("x"));
+    bar.hide();
+    settle();
+    EXPECT_EQ(calls.find, 4);
+}
+
+TEST(FindReplaceBar, FindOnlyModeHidesTheReplacementRowWhateverWasShown)
+{
+    FindReplaceBar bar({}, FindMode::findAndReplace);
+    bar.show();
+    bar.present();
+    ASSERT_TRUE(bar.replaceRow()->isVisible()); // at once, no slide
+    EXPECT_EQ(bar.replaceToggle()->toolTip(), QStringLiteral("Hide Replace Field"));
+    bar.setFindMode(FindMode::findOnly);
+    EXPECT_FALSE(bar.replaceRow()->isVisible());
+    EXPECT_FALSE(bar.replaceToggle()->isVisible());
+    EXPECT_TRUE(bar.showReplace());
+    bar.setFindMode(FindMode::findAndReplace);
+    EXPECT_TRUE(bar.replaceRow()->isVisible());
+}
+
+TEST(FindReplaceBar, TheReplaceRowSlidesOrJumpsWithReduceMotion)
+{
+    FindReplaceBar bar({});
+    bar.resize(700, 100);
+    bar.show();
+    AccessibilitySettings& accessibility = AccessibilitySettings::shared();
+    const bool before = accessibility.reduceMotion();
+    accessibility.setReduceMotion(false);
+    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
+    EXPECT_TRUE(bar.showReplace());
+    EXPECT_TRUE(bar.replaceRow()->isVisible());
+    EXPECT_TRUE(bar.isAnimatingReplaceRow());
+    EXPECT_LT(bar.replaceRow()->maximumHeight(), bar.replaceRow()->sizeHint().height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.isAnimatingReplaceRow(); }, 5000));
+    EXPECT_TRUE(bar.replaceRow()->isVisible());
+    EXPECT_EQ(bar.replaceRow()->maximumHeight(), QWIDGETSIZE_MAX); // no longer held to the slide's height
+    // Hiding slides it out; a toggle back midway turns round from where it stands.
+    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
+    EXPECT_TRUE(bar.replaceRow()->isVisible());
+    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
+    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.isAnimatingReplaceRow(); }, 5000));
+    EXPECT_FALSE(bar.replaceRow()->isVisible());
+
+    accessibility.setReduceMotion(true);
+    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
+    EXPECT_FALSE(bar.isAnimatingReplaceRow());
+    EXPECT_TRUE(bar.replaceRow()->isVisible());
+    QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
+    EXPECT_FALSE(bar.replaceRow()->isVisible());
+    accessibility.setReduceMotion(before);
+}
