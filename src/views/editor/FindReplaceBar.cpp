@@ -305,6 +305,14 @@ void FindReplaceBar::scheduleFind()
     m_findTimer.start();
 }
 
+void FindReplaceBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The match badge's colours are written into its style sheet: redo them in the new appearance.
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
+}
+
 void FindReplaceBar::refresh()
 {
     const bool hasText = !findText().isEmpty();
