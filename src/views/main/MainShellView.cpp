@@ -118,6 +118,7 @@ MainShellView::MainShellView(MainAppView& state, Settings& settings, CommandCent
     connect(m_statisticsTimer, &QTimer::timeout, this, &MainShellView::countStatistics);
     connect(&library, &DocumentManager::statsChanged, this, &MainShellView::scheduleStatistics);
     connect(&library, &DocumentManager::currentDocumentChanged, this, &MainShellView::scheduleStatistics);
+    connect(&library, &DocumentManager::currentContentChanged, this, &MainShellView::scheduleStatistics);
     refresh();
     scheduleStatistics();
 }
