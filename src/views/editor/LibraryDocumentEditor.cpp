@@ -110,9 +110,7 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
     inputs.documentContent = [lib] {
         return lib->currentDocument() ? lib->currentDocument()->content : AttributedString();
     };
-    inputs.storeDocumentContent = [lib](const AttributedString& text) {
-        lib->editCurrentDocument([&](WritingDocument& d) { d.content = text; });
-    };
+    inputs.storeDocumentContent = [this, lib](const AttributedString& text) { lib->openDocument().setContent(text, m_screen); };
     inputs.documentSnapshot = [lib]() -> std::optional<WritingDocument> { return lib->currentDocument(); };
     inputs.canApplyDocumentContentChange = [lib, shownIsCurrent] { return shownIsCurrent() && !lib->isRestoringRevision(); };
     inputs.onMarkDocumentModified = [lib] { lib->markDocumentModified(); };
