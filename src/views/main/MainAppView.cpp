@@ -55,6 +55,8 @@ MainAppView::MainAppView(DocumentManager& library, store::ModelContext* context,
     if (m_library.currentDocument())
         m_lastCurrentID = m_library.currentDocument()->id;
     connect(&m_library, &DocumentManager::currentDocumentChanged, this, &MainAppView::handleCurrentDocumentChange);
+    // An edit of the open draft (its text) moves its book record too.
+    connect(&m_library, &DocumentManager::currentContentChanged, this, &MainAppView::handleCurrentDocumentChange);
     for (auto signal : {&DocumentManager::documentCatalogChanged, &DocumentManager::recentDocumentsChanged,
                         &DocumentManager::saveStatusChanged, &DocumentManager::isRestoringRevisionChanged})
         connect(&m_library, signal, this, &MainAppView::stateChanged);

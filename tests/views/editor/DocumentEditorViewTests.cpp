@@ -30,6 +30,7 @@
 #include "theme/StyledButton.h"
 #include <QCryptographicHash>
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/EditableDocument.h"
 #include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/ManuscriptStatusBar.h"
@@ -73,6 +74,28 @@ bool pump(const std::function<bool()>& done, int ms = 8000)
     return done();
 }
 
+// The document a test's screen edits: its text and counts live in the test's Host.
+struct HostDocument : EditableDocument {
+    std::function<AttributedString()> text;
+    std::function<std::optional<WritingDocument>()> whole;
+    std::function<bool()> accepts;
+    std::function<void(const AttributedString&)> store;
+    std::function<void()> saved;
+    quint64 revision = 0;
+    AttributedString content() const override { return text(); }
+    std::optional<WritingDocument> snapshot() const override { return whole(); }
+    quint64 contentRevision() const override { return revision; }
+    bool acceptsEdits(const QString&) const override { return accepts(); }
+    void commitEdit(const AttributedString& t, const QObject* origin) override
+    {
+        store(t);
+        ++revision;
+        emit contentsChanged(origin);
+    }
+    void save() override { saved(); }
+    void saveAs() override {}
+};
+
 // One screen on one document, with the host's side kept here.
 struct Host {
     AttributedString content;
@@ -83,6 +106,7 @@ struct Host {
     std::vector<QString> errors;
     QString savePath;
     std::optional<WritingDocument> document; // the stored document, when a test needs its identity
+    HostDocument doc;
     std::unique_ptr<DocumentEditorView> screen;
 
     Host(const QString& id, const QString& text, Settings& settings, CommandCenter& commands,
@@ -94,18 +118,21 @@ struct Host {
         in.documentID = id;
         in.documentTitle = title;
         in.editorScopeID = QStringLiteral("main-document-editor-") + id;
-        in.documentContent = [this] { return content; };
-        in.storeDocumentContent = [this](const AttributedString& t) { content = t; };
-        in.documentSnapshot = [this]() -> std::optional<WritingDocument> {
+        doc.text = [this] { return content; };
+        doc.store = [this](const AttributedString& t) {
+            content = t;
+            ++modified;
+        };
+        doc.whole = [this]() -> std::optional<WritingDocument> {
             if (!document)
                 return WritingDocument(content, title);
             WritingDocument d = *document;
             d.content = content;
             return d;
         };
-        in.canApplyDocumentContentChange = [this] { return !refuse; };
-        in.onMarkDocumentModified = [this] { ++modified; };
-        in.onManualSave = [this] { ++saves; };
+        doc.accepts = [this] { return !refuse; };
+        doc.saved = [this] { ++saves; };
+        in.document = &doc;
         in.onShowError = [this](const QString& m) { errors.push_back(m); };
         in.chooseSaveLocation = [this](const QString&, const QString&, const QString&) { return savePath; };
         in.openExportedFile = [](const QString&) {};
