@@ -41,6 +41,7 @@ DocumentWindowSession::DocumentWindowSession(WritingDocument document, DocumentM
     connect(&m_open, &OpenDocument::metadataChanged, this, &DocumentWindowSession::documentChanged);
     // The text replaced from outside the editor (a restored revision): the editor shows it afresh.
     connect(&m_open, &OpenDocument::contentsChanged, this, [this](const QObject* origin) {
+        refreshStats();
         if (!origin)
             emit contentReplaced();
     });
@@ -121,7 +122,6 @@ void DocumentWindowSession::refreshStats()
 void DocumentWindowSession::markDocumentModified()
 {
     m_open.markModified();
-    refreshStats();
 }
 
 // ---- saving -----------------------------------------------------------------------------------
