@@ -197,6 +197,33 @@ TEST_F(Screens, TwoScreensObeyOnlyTheCommandsAddressedToThem)
     EXPECT_FALSE(a.boldAt(7));
 }
 
+// The screen tells its own edit coming back from a change made elsewhere without comparing
+// texts: its own edit leaves the editor as it is (the undo history stays), a change from
+// elsewhere shows at once, and one it already shows is not put in again.
+TEST_F(Screens, OwnEditsAreKnownByOriginAndOutsideChangesShowAtOnce)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("Start."), *settings, commands);
+    h.view()->setFocus();
+    h.view()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(h.view(), QStringLiteral(" More"));
+    h.screen->flushPendingEdits();
+    ASSERT_EQ(h.text(), QStringLiteral("Start. More"));
+    EXPECT_TRUE(h.screen->editor()->document()->isUndoAvailable());
+
+    // A restore replaces the text: no host call needed to show it.
+    h.content = AttributedString(QStringLiteral("Restored."));
+    ++h.doc.revision;
+    emit h.doc.contentsChanged(nullptr);
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Restored."));
+    EXPECT_EQ(h.modified, 1);
+
+    // The same revision reported again (a second listener's relay) changes nothing on screen.
+    h.view()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(h.view(), QStringLiteral(" Typed"));
+    emit h.doc.contentsChanged(nullptr);
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Restored. Typed"));
+}
+
 TEST_F(Screens, TypingReachesTheDocumentAndPausesWhileEditsAreRefused)
 {
     Host h(QStringLiteral("A"), QStringLiteral("Start."), *settings, commands);
