@@ -1,7 +1,9 @@
 #pragma once
 // DocumentManager: the document library, the one object the rest of the system talks to. It
-// owns the open document with its save state, the published state and the signals; the rest is
-// done by its collaborators, each in its own file:
+// holds the published state and the signals; the rest is done by its collaborators, each in
+// its own file:
+//  - OpenDocument: the document open in the main window, its edits and its save turns (every
+//    pop-out window saves its own document through one of these too);
 //  - LibraryStorageFolders and LibraryFiles: where files lie, and every read and write of them;
 //  - DocumentEntries: one record per document (hash, writes, restore phase, availability);
 //  - LibraryCatalogStore: the catalog and recents with their stored forms, the start-up build
