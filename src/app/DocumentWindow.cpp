@@ -10,6 +10,7 @@
 #include "services/variant/SoftwareUpdater.h"
 #include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
+#include "views/editor/EditableDocument.h"
 #include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
 #include "theme/SymbolIcon.h"
@@ -220,16 +221,10 @@ void DocumentWindow::buildContent()
     inputs.documentID = m_documentID;
     inputs.documentTitle = session->document().title;
     inputs.editorScopeID = session->editorScopeID();
-    inputs.documentContent = [session] { return session->document().content; };
-    inputs.storeDocumentContent = [session](const AttributedString& text) { session->setDocumentContent(text); };
-    inputs.documentSnapshot = [session]() -> std::optional<WritingDocument> { return session->document(); };
-    inputs.canApplyDocumentContentChange = [] { return true; };
-    inputs.onMarkDocumentModified = [session] { session->markDocumentModified(); };
+    inputs.document = new OpenDocumentBinding(session->openDocument(), this);
     inputs.onPageCountChange = [session](std::optional<int> count) { session->setActualPageCount(count); };
     inputs.onZoomLevelChange = [session](double zoom) { session->setZoomLevel(zoom); };
     inputs.onShowError = [session](const QString& message) { session->presentError(message); };
-    inputs.onManualSave = [session] { session->manualSave(); };
-    inputs.onSaveAs = [session] { session->saveAs(); };
     inputs.exportSubmissionDocXAction = [session] { return session->exportSubmissionDocX(); };
     QPointer<DocumentWindowSession> weak(session);
     // Each operation reads the session's document when it runs.
@@ -257,7 +252,6 @@ void DocumentWindow::buildContent()
             m_writeSwitch->setEnabled(!m_session->isRestoringRevision());
         refreshPresentation();
     });
-    connect(session, &DocumentWindowSession::contentReplaced, m_screen, &DocumentEditorView::reloadContent);
     connect(session, &DocumentWindowSession::saveStatusChanged, this,
             [this] {
                 m_saveStatus->setStatus(m_session->saveStatus());

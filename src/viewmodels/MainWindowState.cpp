@@ -55,6 +55,8 @@ MainWindowState::MainWindowState(DocumentManager& library, store::ModelContext* 
     if (m_library.currentDocument())
         m_lastCurrentID = m_library.currentDocument()->id;
     connect(&m_library, &DocumentManager::currentDocumentChanged, this, &MainWindowState::handleCurrentDocumentChange);
+    // An edit of the open draft (its text) moves its book record too.
+    connect(&m_library, &DocumentManager::currentContentChanged, this, &MainWindowState::handleCurrentDocumentChange);
     for (auto signal : {&DocumentManager::documentCatalogChanged, &DocumentManager::recentDocumentsChanged,
                         &DocumentManager::saveStatusChanged, &DocumentManager::isRestoringRevisionChanged})
         connect(&m_library, signal, this, &MainWindowState::stateChanged);

@@ -87,12 +87,27 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
                     {[this](const QUuid& id, bool includeRecents) { return savedManuscriptEntry(id, includeRecents); },
                      [this] { return m_isRestoringRevision; },
                      [this](const QUuid& id) -> std::optional<SavedManuscriptSource::LibraryState::OpenDraft> {
-                         if (!m_currentDocument || m_currentDocument->id != id)
+                         const auto& current = m_open.document();
+                         if (!current || current->id != id)
                              return std::nullopt;
-                         return SavedManuscriptSource::LibraryState::OpenDraft{m_currentDocument->lastModified,
-                                                                               m_hasUnsavedChanges};
-                     }})
+                         return SavedManuscriptSource::LibraryState::OpenDraft{current->lastModified,
+                                                                               m_open.hasUnsavedChanges()};
+                     }}),
+      m_open({&m_writer, &m_saveAs, m_clock, [this] { return autoSaveEnabled(); },
+              [this] { return autoSaveInterval(); }, [this](const QUuid& id) { return m_entries.isDeleted(id); },
+              [this] { flushOpenEditor(); }})
 {
+    connect(&m_open, &OpenDocument::metadataChanged, this, &DocumentManager::currentDocumentChanged);
+    connect(&m_open, &OpenDocument::contentsChanged, this, &DocumentManager::currentContentChanged);
+    connect(&m_open, &OpenDocument::saveStatusChanged, this, &DocumentManager::saveStatusChanged);
+    connect(&m_open, &OpenDocument::hasUnsavedChangesChanged, this, &DocumentManager::hasUnsavedChangesChanged);
+    connect(&m_open, &OpenDocument::saveSucceeded, this, &DocumentManager::updateDocumentStats);
+    connect(&m_open, &OpenDocument::saveFailed, this, &DocumentManager::showErrorMessage);
+    // An editor's text reaches the lists and the counts with the debounced store.
+    connect(&m_open, &OpenDocument::contentsChanged, this, [this](const QObject* origin) {
+        if (origin)
+            noteContentEdited();
+    });
     m_editorSyncFallbackScopeID = ActiveDocumentEditorScopeStore::makeDocumentManagerScopeID();
     connect(&m_catalog, &LibraryCatalogStore::catalogChanged, this, &DocumentManager::documentCatalogChanged);
     connect(&m_catalog, &LibraryCatalogStore::recentsChanged, this, &DocumentManager::recentDocumentsChanged);
@@ -132,8 +147,7 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
 
 DocumentManager::~DocumentManager()
 {
-    if (m_saveTask)
-        m_saveTask->token->cancelled = true;
+    m_open.cancelPendingSave();
     m_catalog.flushPendingStores();
 }
 
@@ -161,26 +175,19 @@ void DocumentManager::showErrorMessage(const QString& message)
 
 void DocumentManager::setCurrentDocument(std::optional<WritingDocument> document)
 {
-    m_currentDocument = std::move(document);
-    emit currentDocumentChanged();
+    m_open.replace(std::move(document));
     // Counting a long manuscript is not keystroke work: edits recount on the debounced flush.
     updateDocumentStats();
 }
 
 void DocumentManager::setSaveStatus(SaveStatus status)
 {
-    if (m_saveStatus == status)
-        return;
-    m_saveStatus = status;
-    emit saveStatusChanged();
+    m_open.setSaveStatus(status);
 }
 
 void DocumentManager::setHasUnsavedChanges(bool value)
 {
-    if (m_hasUnsavedChanges == value)
-        return;
-    m_hasUnsavedChanges = value;
-    emit hasUnsavedChangesChanged();
+    m_open.setHasUnsavedChanges(value);
 }
 
 void DocumentManager::setDocumentSyncState(DocumentSyncState state)
@@ -193,7 +200,7 @@ void DocumentManager::setDocumentSyncState(DocumentSyncState state)
 
 void DocumentManager::updateDocumentStats()
 {
-    const auto stats = m_currentDocument ? wordcount::textStats(m_currentDocument->content.string())
+    const auto stats = currentDocument() ? wordcount::textStats(currentDocument()->content.string())
                                          : wordcount::TextStats{};
     const qint64 words = stats.wordCount;
     const qint64 characters = stats.characterCount;
@@ -242,8 +249,8 @@ void DocumentManager::setAutoSaveInterval(double seconds)
 
 QString DocumentManager::pendingEditorSyncScopeID() const
 {
-    if (m_currentDocument)
-        return ActiveDocumentEditorScopeStore::mainEditorScopeID(Uuid::canonical(m_currentDocument->id));
+    if (currentDocument())
+        return ActiveDocumentEditorScopeStore::mainEditorScopeID(Uuid::canonical(currentDocument()->id));
     return m_editorSyncFallbackScopeID;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // DocumentManager: the document library, the one object the rest of the system talks to. It
-// owns the open document with its save state, the published state and the signals; the rest is
-// done by its collaborators, each in its own file:
+// holds the published state and the signals; the rest is done by its collaborators, each in
+// its own file:
+//  - OpenDocument: the document open in the main window, its edits and its save turns (every
+//    pop-out window saves its own document through one of these too);
 //  - LibraryStorageFolders and LibraryFiles: where files lie, and every read and write of them;
 //  - DocumentEntries: one record per document (hash, writes, restore phase, availability);
 //  - LibraryCatalogStore: the catalog and recents with their stored forms, the start-up build
@@ -42,6 +44,7 @@
 #include "services/library/LibraryFiles.h"
 #include "services/library/LibraryRecords.h"
 #include "services/library/LibrarySaveAs.h"
+#include "services/library/OpenDocument.h"
 #include "services/library/LibraryStorageFolders.h"
 #include "services/library/RevisionRestorer.h"
 #include "services/library/SavedManuscriptSource.h"
@@ -80,7 +83,7 @@ public:
     using PackageDecoder = RevisionRestorer::PackageDecoder;
 
     // The answer to "Unsaved Changes" when autosave is off.
-    enum class UnsavedChangesAnswer { save, dontSave, cancel };
+    using UnsavedChangesAnswer = OpenDocument::UnsavedChangesAnswer;
 
     struct Options {
         bool iCloudStorageEnabled = true;
@@ -133,7 +136,9 @@ public:
     store::ModelContext* modelContext() const { return m_modelContext; }
 
     // ---- published state ---------------------------------------------------------------
-    const std::optional<WritingDocument>& currentDocument() const { return m_currentDocument; }
+    const std::optional<WritingDocument>& currentDocument() const { return m_open.document(); }
+    // The open document with its text, edits and save turns (the main window's editor binds to it).
+    OpenDocument& openDocument() { return m_open; }
     const std::vector<WritingDocument>& documentCatalog() const { return m_catalog.catalog(); }
     const std::vector<WritingDocument>& recentDocuments() const { return m_catalog.recents(); }
     // Whether the catalog and the recent documents are in (always, unless they load in the
@@ -144,16 +149,16 @@ public:
     void ensureCatalogLoaded() { m_catalog.ensureLoaded(); }
     // Starts the background read of both lists (nothing when they are in or being read).
     void startLoadingCatalog() { m_catalog.loadInBackground(); }
-    SaveStatus saveStatus() const { return m_saveStatus; }
+    SaveStatus saveStatus() const { return m_open.saveStatus(); }
     // The first save of an imported document has just written it: the status reads "Imported"
     // until endImportedStatus(), unless a later save or edit has replaced it by then.
     void showImportedStatus() { setSaveStatus(SaveStatus::imported); }
     void endImportedStatus()
     {
-        if (m_saveStatus == SaveStatus::imported)
+        if (m_open.saveStatus() == SaveStatus::imported)
             setSaveStatus(SaveStatus::idle);
     }
-    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    bool hasUnsavedChanges() const { return m_open.hasUnsavedChanges(); }
     bool isRestoringRevision() const { return m_isRestoringRevision; }
     const DocumentSyncState& documentSyncState() const { return m_documentSyncState; }
     const QString& errorMessage() const { return m_errorMessage; }
@@ -170,7 +175,7 @@ public:
     bool showDocumentPicker = false;
     bool showExportSheet = false;
     // Counts the open document's edits; a save marks the count it wrote.
-    quint64 editRevision() const { return m_editRevision; }
+    quint64 editRevision() const { return m_open.editRevision(); }
     // The editor-sync scope this library uses while no document is open (one per library).
     QString editorSyncFallbackScopeID() const { return m_editorSyncFallbackScopeID; }
 
@@ -179,7 +184,10 @@ public:
     double autoSaveInterval() const;
     void setAutoSaveInterval(double seconds);
     // The autosave delay for a document of `contentLength` UTF-16 units.
-    static std::chrono::milliseconds autosaveDelay(int contentLength, double interval);
+    static std::chrono::milliseconds autosaveDelay(int contentLength, double interval)
+    {
+        return OpenDocument::autosaveDelay(contentLength, interval);
+    }
 
     // What other services ask of one document: the hash of its text as last read or written
     // (none before that), whether a revision restore holds it, and the document a workspace
@@ -350,7 +358,10 @@ public:
     }
 
 signals:
+    // Another document opened (or none), or a field of the open one other than its text changed.
     void currentDocumentChanged();
+    // The open document's text changed (an edit, a restore, another document).
+    void currentContentChanged();
     void documentCatalogChanged();
     void recentDocumentsChanged();
     // The catalog and the recent documents loaded in the background are in.
@@ -367,13 +378,6 @@ signals:
     void isRestoringRevisionChanged();
 
 private:
-    struct SaveTask {
-        CancelToken token;
-        // Past its countdown and writing: a change made now is written by this task's next
-        // pass, so the change leaves it running.
-        bool writing = false;
-    };
-
     void setCurrentDocument(std::optional<WritingDocument> document);
     void setSaveStatus(SaveStatus status);
     void setHasUnsavedChanges(bool value);
@@ -386,18 +390,13 @@ private:
     void postDocumentRenamedNotification(const WritingDocument& document);
 
     // Saving the open document.
-    CancelToken startSaveTask(std::optional<std::chrono::milliseconds> delay);
-    QCoro::Task<void> runSaveTask(std::optional<std::chrono::milliseconds> delay, CancelToken token);
-    QCoro::Task<void> closeWithSave(CancelToken token);
-    QCoro::Task<bool> flushAutosaveBeforeClosingActiveDocument();
+    QCoro::Task<void> closeWithSave();
     QCoro::Task<bool> confirmCloseIfNeeded();
     void persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& contentHash);
-    void applyPersistenceMetadata(const WritingDocument& persisted, const WritingDocument& snapshot);
+    // The open document's text changed: the lists and counts catch up on the debounced store.
+    void noteContentEdited();
     // The open document's pending changes reach the lists and the counts.
     void flushTrackedRefresh();
-    QCoro::Task<void> resetSaveStatusAfterSaveAs();
-    // Whether `token` belongs to the save task that is pending now.
-    bool isCurrentSaveTask(const CancelToken& token) const { return m_saveTask && m_saveTask->token == token; }
 
     // Finding and opening.
     std::optional<WritingDocument> documentForWorkspaceOpening(const QString& documentId,
@@ -431,10 +430,8 @@ private:
     LibrarySaveAs m_saveAs;
     LibraryExporter m_exporter;
     SavedManuscriptSource m_savedSource;
+    OpenDocument m_open;
 
-    std::optional<WritingDocument> m_currentDocument;
-    SaveStatus m_saveStatus = SaveStatus::idle;
-    bool m_hasUnsavedChanges = false;
     bool m_isRestoringRevision = false;
     DocumentSyncState m_documentSyncState;
     QString m_errorMessage;
@@ -444,15 +441,8 @@ private:
     std::optional<int> m_actualPageCount;
     double m_currentZoomLevel = 1.0;
 
-    std::optional<SaveTask> m_saveTask;
-    // When the autosave of the changes not yet covered by a save is due: set by the first such
-    // change, so steady typing cannot put the save off for longer than one autosave delay.
-    std::optional<QDateTime> m_autosaveDueAt;
     bool m_isOpeningWorkspaceDocument = false;
     QString m_editorSyncFallbackScopeID;
-    quint64 m_editRevision = 0;
-    quint64 m_lastPersistedRevision = 0;
-    bool m_hasPersistedRevision = false;
     bool m_trackedRefreshPending = false;
     store::ModelContext* m_modelContext = nullptr;
     // Documents whose failed version-history entry the author has been told of.

@@ -42,8 +42,8 @@ std::optional<WritingDocument> DocumentManager::document(const QString& document
     const auto id = Uuid::parse(documentId);
     if (!id || m_entries.isDeleted(*id) || m_cloud.isDeletedInCloud(*id))
         return std::nullopt;
-    if (m_currentDocument && m_currentDocument->id == *id)
-        return documentWithPreferredTitleIfNeeded(m_currentDocument, preferredTitle);
+    if (m_open.document() && m_open.document()->id == *id)
+        return documentWithPreferredTitleIfNeeded(m_open.document(), preferredTitle);
     m_catalog.ensureLoaded(); // a document asked for before the catalog is in is still found
     // A listed document comes with its text; one whose file cannot be read now stays as listed
     // (without its text it is never written).
@@ -77,7 +77,7 @@ std::optional<WritingDocument> DocumentManager::documentForWorkspaceOpening(cons
         return std::nullopt;
     if (m_entries.isUnavailable(found->id))
         return reloadForOpening(*found);
-    if (m_currentDocument && m_currentDocument->id == found->id)
+    if (m_open.document() && m_open.document()->id == found->id)
         return found;
     if (!found->content.isEmpty())
         return found;
@@ -114,7 +114,7 @@ bool DocumentManager::openDocument(const QString& documentId, const std::optiona
         return false;
     openDocument(*found);
     // Whether the document is now open: openDocument(_:) may decline (deleted meanwhile).
-    return m_currentDocument && m_currentDocument->id == found->id;
+    return m_open.document() && m_open.document()->id == found->id;
 }
 
 QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std::optional<QString> preferredTitle)
@@ -124,7 +124,7 @@ QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std
     const auto id = Uuid::parse(documentId);
     if (!id || m_entries.isRestoreInProgress(*id))
         co_return false;
-    if (m_currentDocument && m_currentDocument->id == *id)
+    if (m_open.document() && m_open.document()->id == *id)
         co_return true;
     if (m_editedInOtherWindow && m_editedInOtherWindow(*id))
         co_return false;
@@ -148,7 +148,7 @@ QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std
     }
     openDocument(*loaded);
     m_isOpeningWorkspaceDocument = false;
-    co_return m_currentDocument && m_currentDocument->id == *id;
+    co_return m_open.document() && m_open.document()->id == *id;
 }
 
 QCoro::Task<bool> DocumentManager::prepareForDocumentTransition()
@@ -164,99 +164,47 @@ QCoro::Task<bool> DocumentManager::prepareForDocumentTransition()
         co_return false;
     }
     flushTrackedRefresh();
-    if (!m_currentDocument || !m_hasUnsavedChanges) {
-        cancelPendingSave();
-        co_return true;
-    }
-    if (autoSaveEnabled())
-        co_return co_await m_scope(flushAutosaveBeforeClosingActiveDocument());
-    co_return co_await m_scope(confirmCloseIfNeeded());
-}
-
-QCoro::Task<bool> DocumentManager::flushAutosaveBeforeClosingActiveDocument()
-{
-    cancelPendingSave();
-    if (!autoSaveEnabled() || !m_hasUnsavedChanges || !m_currentDocument)
-        co_return true;
-    setSaveStatus(SaveStatus::saving);
-    auto token = std::make_shared<CancelFlag>();
-    const bool saved = co_await m_scope(saveCurrentDocument(false, token, RevisionSnapshotStore::RecordKind::autosave));
-    if (!saved && !token->cancelled) {
-        setHasUnsavedChanges(true);
-        setSaveStatus(SaveStatus::unsaved);
-    }
-    co_return saved;
+    auto settling = m_open.settleBeforeLeaving(m_options.unsavedChangesPrompt);
+    co_return co_await m_scope(std::move(settling));
 }
 
 QCoro::Task<bool> DocumentManager::confirmCloseIfNeeded()
 {
-    if (autoSaveEnabled() || !m_hasUnsavedChanges)
+    if (autoSaveEnabled() || !m_open.hasUnsavedChanges())
         co_return true;
-    const UnsavedChangesAnswer answer =
-        m_options.unsavedChangesPrompt ? m_options.unsavedChangesPrompt() : UnsavedChangesAnswer::cancel;
-    switch (answer) {
-    case UnsavedChangesAnswer::dontSave:
-        setHasUnsavedChanges(false);
-        co_return true;
-    case UnsavedChangesAnswer::save: {
-        setSaveStatus(SaveStatus::saving);
-        const bool saved = co_await m_scope(saveCurrentDocument(false));
-        setHasUnsavedChanges(!saved);
-        setSaveStatus(saved ? SaveStatus::saved : SaveStatus::unsaved);
-        co_return saved;
-    }
-    case UnsavedChangesAnswer::cancel:
-        break;
-    }
-    co_return false;
+    auto settling = m_open.settleBeforeLeaving(m_options.unsavedChangesPrompt);
+    co_return co_await m_scope(std::move(settling));
 }
 
 void DocumentManager::closeDocument()
 {
     if (m_isRestoringRevision)
         return;
-    closeWithSave(std::make_shared<CancelFlag>());
+    closeWithSave();
 }
 
 bool DocumentManager::releaseCurrentDocument()
 {
     if (m_isRestoringRevision)
         return false;
-    cancelPendingSave();
-    if (m_currentDocument) {
+    if (m_open.isOpen())
         flushTrackedRefresh();
-        setCurrentDocument(std::nullopt);
-    }
-    setHasUnsavedChanges(false);
-    setSaveStatus(SaveStatus::idle);
+    m_open.release();
+    updateDocumentStats();
     return true;
 }
 
-QCoro::Task<void> DocumentManager::closeWithSave(CancelToken token)
+QCoro::Task<void> DocumentManager::closeWithSave()
 {
     const bool mayClose = co_await m_scope(confirmCloseIfNeeded());
     if (!mayClose)
         co_return;
-    cancelPendingSave();
-    if (!m_currentDocument) {
-        setHasUnsavedChanges(false);
-        setSaveStatus(SaveStatus::idle);
-        co_return;
-    }
-    flushTrackedRefresh();
-    if (!m_hasUnsavedChanges) {
-        setCurrentDocument(std::nullopt);
-        setSaveStatus(SaveStatus::idle);
-        co_return;
-    }
-    setSaveStatus(SaveStatus::saving);
-    const bool saved = co_await m_scope(saveCurrentDocument(false, token, RevisionSnapshotStore::RecordKind::autosave));
-    if (saved) {
-        setCurrentDocument(std::nullopt);
-        setSaveStatus(SaveStatus::idle);
-    } else if (!token->cancelled) {
-        setHasUnsavedChanges(true);
-        setSaveStatus(SaveStatus::unsaved);
+    if (m_open.isOpen())
+        flushTrackedRefresh();
+    auto saving = m_open.saveNow(RevisionSnapshotStore::RecordKind::autosave);
+    if (co_await m_scope(std::move(saving))) {
+        m_open.release();
+        updateDocumentStats();
     }
 }
 
@@ -300,10 +248,11 @@ void DocumentManager::renameDocument(const WritingDocument& given, const QString
         recent.title = title;
         recent.lastModified = now;
     });
-    if (m_currentDocument && m_currentDocument->id == id) {
-        m_currentDocument->title = title;
-        m_currentDocument->lastModified = now;
-        emit currentDocumentChanged();
+    if (m_open.document() && m_open.document()->id == id) {
+        m_open.edit([&](WritingDocument& open) {
+            open.title = title;
+            open.lastModified = now;
+        });
     }
     m_catalog.upsertDocumentCatalog(document, true);
     m_catalog.saveRecentDocumentsMetadata();
@@ -320,15 +269,9 @@ void DocumentManager::discardDeletedDocument(const QUuid& id)
         e.awaitingFirstSave = false;
         e.unavailable = false;
     });
-    if (m_currentDocument && m_currentDocument->id == id) {
-        cancelPendingSave();
+    if (m_open.document() && m_open.document()->id == id) {
         m_trackedRefreshPending = false;
-        setCurrentDocument(std::nullopt);
-        setHasUnsavedChanges(false);
-        setSaveStatus(SaveStatus::idle);
-        ++m_editRevision;
-        m_lastPersistedRevision = 0;
-        m_hasPersistedRevision = false;
+        m_open.release();
         m_actualPageCount.reset();
         m_currentZoomLevel = 1.0;
         updateDocumentStats();
@@ -405,27 +348,22 @@ QCoro::Task<bool> DocumentManager::stopTrackingDocument(WritingDocument document
     if (m_entries.isRestoreInProgress(id))
         co_return false;
     // The open document's unsaved edits are written before the library lets go of it.
-    if (m_currentDocument && m_currentDocument->id == id) {
+    if (m_open.document() && m_open.document()->id == id) {
         flushTrackedRefresh();
-        if (m_hasUnsavedChanges) {
+        if (m_open.hasUnsavedChanges()) {
             EditorContentSyncBarrier::flushPendingSync(pendingEditorSyncScopeID(), &commandCenter());
-            cancelPendingSave();
-            setSaveStatus(SaveStatus::saving);
-            const bool saved = co_await m_scope(saveCurrentDocument(false));
-            if (!saved) {
-                setHasUnsavedChanges(true);
-                setSaveStatus(SaveStatus::unsaved);
+            auto saving = m_open.saveNow(RevisionSnapshotStore::RecordKind::checkpoint);
+            if (!co_await m_scope(std::move(saving)))
                 co_return false;
-            }
         }
-        if (!m_currentDocument || m_entries.isRestoreInProgress(id))
+        if (!m_open.document() || m_entries.isRestoreInProgress(id))
             co_return false;
     }
     const QUuid trackedId = id;
     m_entries.setAwaitingFirstSave(trackedId, false);
     m_catalog.removeDocumentFromCatalog(trackedId);
     m_catalog.removeRecent(trackedId);
-    if (m_currentDocument && m_currentDocument->id == trackedId) {
+    if (m_open.document() && m_open.document()->id == trackedId) {
         cancelPendingSave();
         setCurrentDocument(std::nullopt);
         setSaveStatus(SaveStatus::idle);
@@ -495,7 +433,7 @@ bool DocumentManager::documentExists(const QString& documentId) const
     const auto id = Uuid::parse(documentId);
     if (!id)
         return false;
-    if (m_currentDocument && m_currentDocument->id == *id)
+    if (m_open.document() && m_open.document()->id == *id)
         return true;
     if (m_catalog.catalogEntry(*id) || m_catalog.recentEntry(*id))
         return true;

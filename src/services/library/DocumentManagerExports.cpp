@@ -15,24 +15,24 @@ Unexpected<LibraryError> noDocument()
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsDocX()
 {
-    if (!m_currentDocument)
+    if (!m_open.document())
         co_return noDocument();
-    co_return co_await m_scope(m_exporter.exportDocX(*m_currentDocument));
+    co_return co_await m_scope(m_exporter.exportDocX(*m_open.document()));
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsRTF()
 {
-    if (!m_currentDocument)
+    if (!m_open.document())
         co_return noDocument();
-    co_return co_await m_scope(m_exporter.exportRTF(*m_currentDocument));
+    co_return co_await m_scope(m_exporter.exportRTF(*m_open.document()));
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsSubmissionDocX(
     std::optional<ManuscriptSubmissionOptions> options)
 {
-    if (!m_currentDocument)
+    if (!m_open.document())
         co_return noDocument();
-    co_return co_await m_scope(exportAsSubmissionDocX(*m_currentDocument, std::move(options)));
+    co_return co_await m_scope(exportAsSubmissionDocX(*m_open.document(), std::move(options)));
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsSubmissionDocX(std::optional<QString> authorLastName,
@@ -75,9 +75,9 @@ QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsPDF(WritingD
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsPDF()
 {
-    if (!m_currentDocument)
+    if (!m_open.document())
         co_return noDocument();
-    co_return co_await m_scope(m_exporter.exportPDFInBackground(*m_currentDocument));
+    co_return co_await m_scope(m_exporter.exportPDFInBackground(*m_open.document()));
 }
 
 } // namespace mirefell

@@ -28,6 +28,7 @@ void DocumentManager::setRestoringRevision(bool restoring)
     if (m_isRestoringRevision == restoring)
         return;
     m_isRestoringRevision = restoring;
+    m_open.setHoldsSaves(restoring);
     emit isRestoringRevisionChanged();
 }
 
@@ -54,7 +55,7 @@ QCoro::Task<bool> DocumentManager::awaitEditorHandOver(std::function<void()> onP
 QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::restoreActiveRevision(QString revisionID,
                                                                                                   QUuid documentID)
 {
-    if (m_isRestoringRevision || !m_currentDocument || m_currentDocument->id != documentID
+    if (m_isRestoringRevision || !m_open.document() || m_open.document()->id != documentID
         || (m_options.hasOpenPopOutSession && m_options.hasOpenPopOutSession(documentID)))
         co_return changed();
     setRestoringRevision(true);
@@ -77,27 +78,22 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::res
         co_return fail(LibraryError::historyChanged());
     co_await m_scope(m_writer.drainSaves(documentID));
     cancelPendingSave();
-    if (!m_currentDocument || m_currentDocument->id != documentID)
+    if (!m_open.document() || m_open.document()->id != documentID)
         co_return fail(LibraryError::historyChanged());
     flushTrackedRefresh();
     const bool saved = co_await m_scope(saveCurrentDocument(true));
-    if (!saved || !m_currentDocument || m_currentDocument->id != documentID)
+    if (!saved || !m_open.document() || m_open.document()->id != documentID)
         co_return fail(LibraryError::historyChanged());
 
     const std::function<bool()> isCurrent = [this, documentID] {
-        return m_currentDocument && m_currentDocument->id == documentID && !m_hasUnsavedChanges;
+        return m_open.document() && m_open.document()->id == documentID && !m_open.hasUnsavedChanges();
     };
-    const WritingDocument replacing = *m_currentDocument;
+    const WritingDocument replacing = *m_open.document();
     auto restored = co_await m_scope(m_revisions.restoreRevision(*selected, replacing, isCurrent));
     if (!restored)
         co_return fail(restored.error());
 
-    setCurrentDocument(restored->document);
-    ++m_editRevision;
-    m_lastPersistedRevision = m_editRevision;
-    m_hasPersistedRevision = true;
-    setHasUnsavedChanges(false);
-    setSaveStatus(SaveStatus::saved);
+    m_open.takeRestored(restored->document);
     m_revisions.endRestorePreparation(documentID);
     setRestoringRevision(false);
     co_return restored->warning;
@@ -127,13 +123,8 @@ QCoro::Task<bool> DocumentManager::saveBeforeQuitting()
         flushTrackedRefresh();
         // Quitting never gives up typed text: unsaved edits are written whatever the autosave
         // setting says.
-        if (m_currentDocument && m_hasUnsavedChanges) {
-            setSaveStatus(SaveStatus::saving);
-            const bool saved = co_await m_scope(
-                saveCurrentDocument(false, {}, RevisionSnapshotStore::RecordKind::autosave));
-            setSaveStatus(saved ? SaveStatus::saved : SaveStatus::unsaved);
-            safe = saved;
-        }
+        auto saving = m_open.saveNow(RevisionSnapshotStore::RecordKind::autosave);
+        safe = co_await m_scope(std::move(saving));
         safe = safe && handedOver;
     }
     m_catalog.flushPendingStores();

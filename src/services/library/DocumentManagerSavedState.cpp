@@ -9,8 +9,8 @@ namespace mirefell {
 std::optional<WritingDocument> DocumentManager::savedManuscriptEntry(const QUuid& id, bool includeRecents) const
 {
     m_catalog.ensureLoaded();
-    if (m_currentDocument && m_currentDocument->id == id)
-        return m_currentDocument;
+    if (m_open.document() && m_open.document()->id == id)
+        return m_open.document();
     if (const WritingDocument* listed = m_catalog.catalogEntry(id))
         return *listed;
     if (includeRecents)
@@ -21,10 +21,10 @@ std::optional<WritingDocument> DocumentManager::savedManuscriptEntry(const QUuid
 
 std::optional<WritingDocument> DocumentManager::committedManuscript(const QUuid& id)
 {
-    if (m_currentDocument && m_currentDocument->id == id) {
-        if (m_hasUnsavedChanges)
+    if (m_open.document() && m_open.document()->id == id) {
+        if (m_open.hasUnsavedChanges())
             return std::nullopt;
-        return m_currentDocument;
+        return m_open.document();
     }
     const auto entry = savedManuscriptEntry(id, true);
     if (!entry)

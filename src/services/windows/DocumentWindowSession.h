@@ -1,9 +1,8 @@
 #pragma once
-// The state behind one pop-out document window: its working copy of the document, the counts,
-// whether the author's edits are on disk, and the saving, renaming, exporting, closing and
-// revision restore of that copy. Every write goes through the library (one write per document
-// at a time, revision snapshots); the session decides when to save and keeps its state in line
-// with what the library reports. Edit revisions decide which of two overlapping saves counts.
+// The state behind one pop-out document window: its open document (an OpenDocument of its own,
+// saved in the same turns as the main window's), the counts, the page figures, the error shown,
+// and the renaming, exporting, closing and revision restore of that document. Every write goes
+// through the library (one write per document at a time, revision snapshots).
 //
 // The working copy is independent of the main window's open document. GUI thread only.
 
@@ -12,9 +11,9 @@
 #include "platform/TaskScope.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/LibraryRecords.h"
+#include "services/library/OpenDocument.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -29,8 +28,7 @@ class DocumentWindowSession : public QObject {
 public:
     using UnsavedChangesAnswer = DocumentManager::UnsavedChangesAnswer;
 
-    static inline const QString saveFailedFallback =
-        QStringLiteral("Failed to save document. Your changes remain unsaved.");
+    static inline const QString saveFailedFallback = OpenDocument::saveFailedFallback;
 
     // Without a library the shared one is used; without a scope id one is made
     // ("document-window-editor-" and a new UUID), so two windows never share one.
@@ -39,9 +37,11 @@ public:
     ~DocumentWindowSession() override;
 
     // ---- published state ------------------------------------------------------------------
-    const WritingDocument& document() const { return m_document; }
-    SaveStatus saveStatus() const { return m_saveStatus; }
-    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    const WritingDocument& document() const { return *m_open.document(); }
+    // The document with its text, edits and save turns (the window's editor binds to it).
+    OpenDocument& openDocument() { return m_open; }
+    SaveStatus saveStatus() const { return m_open.saveStatus(); }
+    bool hasUnsavedChanges() const { return m_open.hasUnsavedChanges(); }
     bool isRestoringRevision() const { return m_isRestoringRevision; }
     qint64 wordCount() const { return m_wordCount; }
     qint64 characterCount() const { return m_characterCount; }
@@ -52,7 +52,7 @@ public:
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
 
     const QString& editorScopeID() const { return m_editorScopeID; }
-    quint64 editRevision() const { return m_editRevision; }
+    quint64 editRevision() const { return m_open.editRevision(); }
     DocumentManager& library() const { return m_library; }
 
     bool autoSaveEnabled() const;
@@ -68,11 +68,8 @@ public:
     // ---- saving ---------------------------------------------------------------------------
     // Publishes the editor's held-back typing, then saves at once.
     void manualSave();
-    // True when the copy's edits are on disk or nothing needed saving. With
-    // `requireLatestRevision` an edit made during the write is written by another pass.
-    // `own` is the task the save runs in (it is never cancelled by its own retry).
-    // `revisionKind`: an autosave's revision may take the place of the newest one of its stretch.
-    QCoro::Task<bool> performSave(bool requireLatestRevision, bool forRestore, CancelToken own = {},
+    // True when the copy's edits are on disk or nothing needed saving (OpenDocument::save).
+    QCoro::Task<bool> performSave(bool forRestore = false, CancelToken own = {},
                                   RevisionSnapshotStore::RecordKind revisionKind =
                                       RevisionSnapshotStore::RecordKind::checkpoint);
     void saveAs();
@@ -83,7 +80,7 @@ public:
 
     // ---- closing and restoring --------------------------------------------------------------
     // Unsaved edits or a restore under way: closing must go through confirmCloseIfNeeded.
-    bool requiresClosePreparation() const { return m_hasUnsavedChanges || m_isRestoringRevision; }
+    bool requiresClosePreparation() const { return m_open.hasUnsavedChanges() || m_isRestoringRevision; }
     // Flushes the editor, then saves (autosave on) or asks (autosave off); true when the window
     // may go.
     QCoro::Task<bool> prepareForDocumentTransition();
@@ -102,10 +99,10 @@ public:
     // Autosave delay for a text of `length` UTF-16 units and the interval setting.
     static std::chrono::milliseconds autosaveDelay(int length, double interval)
     {
-        return DocumentManager::autosaveDelay(length, interval);
+        return OpenDocument::autosaveDelay(length, interval);
     }
     // Whether a save (autosave, manual, close) is pending or running.
-    bool hasSaveTask() const { return m_saveTask != nullptr; }
+    bool hasSaveTask() const { return m_open.hasSaveTask(); }
 
 signals:
     void documentChanged();
@@ -120,38 +117,18 @@ signals:
     void zoomLevelChanged();
 
 private:
-    void setSaveStatus(SaveStatus status);
-    void setHasUnsavedChanges(bool value);
     void setRestoringRevision(bool value);
-    void setDocument(WritingDocument document);
-    void cancelSaveTask();
-    CancelToken startSaveTask();
-    QCoro::Task<void> runSave(bool requireLatestRevision, CancelToken token,
-                              RevisionSnapshotStore::RecordKind revisionKind =
-                                  RevisionSnapshotStore::RecordKind::checkpoint);
-    void scheduleSave(std::chrono::milliseconds delay);
-    QCoro::Task<void> resetStatusAfterDelay();
-    void applyPersistenceMetadata(const WritingDocument& saved, const WritingDocument& snapshot);
     QCoro::Task<void> closeAfterPreparation(std::function<void(bool)> completion);
-    QCoro::Task<bool> saveAfterQuestion();
 
     DocumentManager& m_library;
-    WritingDocument m_document;
     QString m_editorScopeID;
-    SaveStatus m_saveStatus = SaveStatus::idle;
-    bool m_hasUnsavedChanges = false;
+    OpenDocument m_open;
     bool m_isRestoringRevision = false;
     qint64 m_wordCount = 0;
     qint64 m_characterCount = 0;
     std::optional<int> m_actualPageCount;
     double m_zoomLevel = 1.0;
     std::optional<QString> m_errorMessage;
-
-    CancelToken m_saveTask;
-    QTimer m_autosave;
-    quint64 m_editRevision = 0;
-    quint64 m_lastPersistedRevision = 0;
-    bool m_hasPersistedRevision = false;
     std::function<UnsavedChangesAnswer()> m_prompt;
     TaskScope m_scope;
 };

@@ -61,7 +61,7 @@ QCoro::Task<void> DocumentEditorView::runAutoChecks(quint64 generation)
     const bool extract = (*settings)->autoExtractEntities();
     const bool check = (*settings)->autoContinuityCheck();
     const qint64 threshold = (*settings)->autoExtractMinWords();
-    const QString text = m_inputs.documentContent ? m_inputs.documentContent().string() : m_editor->plainText();
+    const QString text = documentText().string();
     const qint64 words = story::ManuscriptLinkingService::wordCount(text);
     if (std::abs(words - m_lastWordCount) < threshold)
         co_return;

@@ -26,6 +26,7 @@
 #include "views/components/MirefellMenu.h"
 #include "views/components/ToolbarIconButton.h"
 #include "views/editor/ContinuityCheckerView.h"
+#include "views/editor/EditableDocument.h"
 #include "views/editor/DocumentInfoView.h"
 #include "views/editor/EditorFindController.h"
 #include "views/editor/EditorReadAloudController.h"
@@ -125,6 +126,8 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
       m_commands(commands ? *commands : CommandCenter::shared())
 {
     setObjectName(QStringLiteral("DocumentEditorView"));
+    if (m_inputs.document)
+        connect(m_inputs.document, &EditableDocument::contentsChanged, this, &DocumentEditorView::documentContentsChanged);
     m_stack = new QStackedLayout(this);
     m_stack->setStackingMode(QStackedLayout::StackOne);
     m_main = new QWidget(this);
@@ -192,21 +195,19 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
         [this](TextRange range) { navigateToRange(range); },
         [this](const std::vector<ProofingCorrection>& corrections) -> ProofingCorrectionApplicationResult {
             flushPendingEdits();
-            if (m_inputs.canApplyDocumentContentChange && !m_inputs.canApplyDocumentContentChange())
+            if (!documentAcceptsEdits())
                 return ProofingCorrectionApplicationResult::stale();
-            const AttributedString current = m_inputs.documentContent ? m_inputs.documentContent() : m_editor->attributedText();
+            const AttributedString current = documentText();
             ProofingCorrectionApplicationResult result = ProofingCorrectionApplier::apply(corrections, current);
             if (!result.applied)
                 return result;
             // The fix is an edit of the words it changes, so Undo takes back exactly it and the
             // author's earlier steps stay; the edit reaches the document at once.
             if (!m_editor->replaceChangedSpan(current, *result.applied)) {
-                if (m_inputs.storeDocumentContent)
-                    m_inputs.storeDocumentContent(*result.applied);
+                if (m_inputs.document)
+                    m_inputs.document->commitEdit(*result.applied, this);
                 m_lastPublished = result.applied->string();
                 m_editor->setAttributedText(*result.applied);
-                if (m_inputs.onMarkDocumentModified)
-                    m_inputs.onMarkDocumentModified();
             }
             m_panel->setDocumentText(result.applied->string());
             return result;
@@ -286,7 +287,7 @@ DocumentEditorView::~DocumentEditorView()
 
 void DocumentEditorView::startUp()
 {
-    const int chars = m_inputs.documentContent ? m_inputs.documentContent().length() : 0;
+    const int chars = m_inputs.document ? m_inputs.document->content().length() : 0;
     qCInfo(lcLargeManuscriptPerformance).noquote()
         << QStringLiteral("editor-appear id=%1 mode=%2 chars=%3")
                .arg(m_inputs.documentID, m_paginated ? QStringLiteral("paginated") : QStringLiteral("continuous"))
@@ -570,9 +571,10 @@ void DocumentEditorView::buildEditor()
     m_editor->setNotificationScopeID(m_inputs.editorScopeID);
     m_editor->setEditorDarkMode(m_settings.value<bool>(darkModeKey, false));
     m_editor->setAutoIndentEnabled(m_settings.value<bool>(autoIndentKey, true));
-    if (m_inputs.documentContent) {
-        const AttributedString content = m_inputs.documentContent();
+    if (m_inputs.document) {
+        const AttributedString content = m_inputs.document->content();
         m_lastPublished = content.string();
+        m_shownContentRevision = m_inputs.document->contentRevision();
         m_editor->setAttributedText(content);
     }
     connect(m_editor, &RichTextEditor::attributedTextChanged, this, &DocumentEditorView::takeEdit);
@@ -688,12 +690,12 @@ void DocumentEditorView::handleCommand(const CommandNotification& n)
         exportSubmissionDocX();
     } else if (name == CommandNames::saveActiveDocument) {
         flushPendingEdits();
-        if (m_inputs.onManualSave)
-            m_inputs.onManualSave();
+        if (m_inputs.document)
+            m_inputs.document->save();
     } else if (name == CommandNames::saveActiveDocumentAs) {
         flushPendingEdits();
-        if (m_inputs.onSaveAs)
-            m_inputs.onSaveAs();
+        if (m_inputs.document)
+            m_inputs.document->saveAs();
     } else if (name == CommandNames::zoomIn || name == CommandNames::zoomOut || name == CommandNames::zoomReset ||
                name == CommandNames::zoomFitToWidth) {
         // The paged editor zooms itself (and fits its pages to the width); the continuous
@@ -738,25 +740,35 @@ void DocumentEditorView::takeEdit(const AttributedString& text)
     updateDocumentContent(text);
 }
 
+AttributedString DocumentEditorView::documentText() const
+{
+    return m_inputs.document ? m_inputs.document->content() : m_editor->attributedText();
+}
+
+bool DocumentEditorView::documentAcceptsEdits() const
+{
+    return !m_inputs.document || m_inputs.document->acceptsEdits(m_inputs.documentID);
+}
+
 bool DocumentEditorView::updateDocumentContent(const AttributedString& text)
 {
-    if (m_inputs.canApplyDocumentContentChange && !m_inputs.canApplyDocumentContentChange()) {
+    if (!documentAcceptsEdits()) {
         // The document keeps its text, so the editor shows it again and takes no more typing.
-        if (m_inputs.documentContent) {
-            const AttributedString content = m_inputs.documentContent();
+        if (m_inputs.document) {
+            const AttributedString content = m_inputs.document->content();
             m_lastPublished = content.string();
+            m_shownContentRevision = m_inputs.document->contentRevision();
             m_editor->setAttributedText(content);
         }
         refreshEditability();
         return false;
     }
     m_lastPublished = text.string();
-    if (m_inputs.documentContent && m_inputs.documentContent() == text)
+    // A publish that changes nothing (typing taken back before the pause) is no edit.
+    if (m_inputs.document && m_inputs.document->content() == text)
         return false;
-    if (m_inputs.storeDocumentContent)
-        m_inputs.storeDocumentContent(text);
-    if (m_inputs.onMarkDocumentModified)
-        m_inputs.onMarkDocumentModified();
+    if (m_inputs.document)
+        m_inputs.document->commitEdit(text, this);
     if (m_showingEditorPanel)
         m_panel->setDocumentText(m_lastPublished);
     scheduleAutoChecks();
@@ -769,19 +781,29 @@ void DocumentEditorView::flushPendingEdits()
         m_editor->flushPendingSync();
 }
 
+void DocumentEditorView::documentContentsChanged(const QObject* origin)
+{
+    if (!m_inputs.document)
+        return;
+    // This screen's own edit coming back, or a text it already shows: nothing to do.
+    if (origin == this || m_inputs.document->contentRevision() == m_shownContentRevision) {
+        m_shownContentRevision = m_inputs.document->contentRevision();
+        return;
+    }
+    reloadContent();
+}
+
 void DocumentEditorView::reloadContent()
 {
-    if (!m_inputs.documentContent || !m_editor)
+    if (!m_inputs.document || !m_editor)
         return;
-    // The editor holds typing the document has not seen yet: whatever the document says now
-    // (our own last edit written back by a save, or an older text) is older than the screen,
-    // and putting it in would throw the typing away. Only a revision restore replaces it.
+    // The editor holds typing the document has not seen yet: whatever the document says now is
+    // older than the screen, and putting it in would throw the typing away. Only a revision
+    // restore replaces it.
     if (m_editor->hasPendingSync() && !m_restoringRevision)
         return;
-    const AttributedString content = m_inputs.documentContent();
-    // Our own edit coming back changes nothing.
-    if (content.string() == m_lastPublished && !m_editor->hasPendingSync())
-        return;
+    const AttributedString content = m_inputs.document->content();
+    m_shownContentRevision = m_inputs.document->contentRevision();
     m_lastPublished = content.string();
     m_editor->setAttributedText(content);
     if (m_showingEditorPanel)
@@ -790,7 +812,7 @@ void DocumentEditorView::reloadContent()
 
 void DocumentEditorView::refreshEditability()
 {
-    const bool refused = m_inputs.canApplyDocumentContentChange && !m_inputs.canApplyDocumentContentChange();
+    const bool refused = !documentAcceptsEdits();
     m_editable = !m_restoringRevision && !refused;
     if (m_editor)
         m_editor->setEditable(m_editable);
@@ -851,9 +873,10 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
         paged->setPageConfiguration(m_pageConfiguration);
     m_lastPublished.clear();
-    if (m_inputs.documentContent) {
-        const AttributedString content = m_inputs.documentContent();
+    if (m_inputs.document) {
+        const AttributedString content = m_inputs.document->content();
         m_lastPublished = content.string();
+        m_shownContentRevision = m_inputs.document->contentRevision();
         m_editor->setAttributedText(content);
     }
     // Another document opens with the caret at its start: a selection carried over from the
@@ -905,8 +928,8 @@ void DocumentEditorView::setRestoringRevision(bool restoring)
 void DocumentEditorView::setHasUncommittedChanges(bool changes)
 {
     m_hasUncommittedChanges = changes;
-    if (m_history && m_inputs.documentContent)
-        m_history->setSavedText(changes ? std::nullopt : std::optional<QString>(m_inputs.documentContent().string()));
+    if (m_history && m_inputs.document)
+        m_history->setSavedText(changes ? std::nullopt : std::optional<QString>(m_inputs.document->content().string()));
 }
 
 void DocumentEditorView::setHistoryOperations(std::optional<VersionHistoryOperations> operations)
@@ -933,9 +956,9 @@ void DocumentEditorView::setShowsHistory(bool shows)
         const auto& ops = m_inputs.history;
         if (ops && ops->load && ops->restore && ops->loadRevisionText && ops->preview && ops->loadUsage) {
             const std::optional<QString> savedText =
-                m_hasUncommittedChanges || !m_inputs.documentContent
+                m_hasUncommittedChanges || !m_inputs.document
                     ? std::nullopt
-                    : std::optional<QString>(m_inputs.documentContent().string());
+                    : std::optional<QString>(m_inputs.document->content().string());
             m_history = new VersionHistoryView(savedText, *ops, this);
             connect(m_history, &VersionHistoryView::closeRequested, this, &DocumentEditorView::historyCloseRequested);
             m_stack->addWidget(m_history);
@@ -1002,7 +1025,7 @@ bool DocumentEditorView::initialCitationStillMatches() const
         return true;
     if (m_canNavigateInitialSeriesCitation && !m_canNavigateInitialSeriesCitation())
         return false;
-    const std::optional<WritingDocument> document = m_inputs.documentSnapshot ? m_inputs.documentSnapshot() : std::nullopt;
+    const std::optional<WritingDocument> document = m_inputs.document ? m_inputs.document->snapshot() : std::nullopt;
     return document && citedPassage(*m_initialSeriesCitation, *document).has_value();
 }
 
@@ -1015,7 +1038,7 @@ void DocumentEditorView::consumeInitialNavigationRangeIfNeeded(std::optional<Tex
         m_onConsumeInitialNavigationRange();
     if (!initialCitationStillMatches())
         return;
-    const qint64 length = m_inputs.documentContent ? m_inputs.documentContent().length() : m_editor->plainText().size();
+    const qint64 length = m_inputs.document ? m_inputs.document->content().length() : m_editor->plainText().size();
     if (range->location < 0 || range->length < 0 || qint64(range->location) + range->length > length)
         return;
     if (!m_inputs.editorScopeID.isEmpty())
@@ -1248,7 +1271,7 @@ void DocumentEditorView::showDocumentOutline()
     });
     m_outlineSheet = sheet;
     // The headings are found off the GUI thread; a long book never stalls the sheet.
-    const AttributedString content = m_inputs.documentContent ? m_inputs.documentContent() : m_editor->attributedText();
+    const AttributedString content = documentText();
     auto future = QtConcurrent::run([content] { return DocumentOutlineService::outlineItems(content); });
     auto* watcher = new QFutureWatcher<std::vector<DocumentOutlineItem>>(sheet);
     connect(watcher, &QFutureWatcherBase::finished, list, [watcher, list] { list->setItems(watcher->result()); });
@@ -1398,7 +1421,7 @@ ContinuityCheckerView* DocumentEditorView::presentContinuitySheet(std::optional<
     if (m_continuitySheet)
         m_continuitySheet->deleteLater();
     flushPendingEdits();
-    const QString text = m_inputs.documentContent ? m_inputs.documentContent().string() : m_editor->plainText();
+    const QString text = documentText().string();
     store::ModelContext* context =
         m_inputs.storyContext ? m_inputs.storyContext() : DocumentManager::shared().modelContext();
     auto* sheet = new ContinuityCheckerView(text, std::move(focusedIssueID), context, m_inputs.aiServices, this);
@@ -1531,7 +1554,7 @@ void DocumentEditorView::showSubmissionFormatInfo()
 
 bool DocumentEditorView::prepareSubmissionLayout()
 {
-    if (m_restoringRevision || !m_editable || (m_inputs.canApplyDocumentContentChange && !m_inputs.canApplyDocumentContentChange())) {
+    if (m_restoringRevision || !m_editable || !documentAcceptsEdits()) {
         refreshEditability();
         return false;
     }
@@ -1554,7 +1577,7 @@ bool DocumentEditorView::prepareSubmissionLayout()
         return false;
     const AttributedString after = m_editor->attributedText();
     m_editor->flushPendingSync();
-    const bool stored = m_inputs.documentContent ? m_inputs.documentContent() == after : true;
+    const bool stored = m_inputs.document ? m_inputs.document->content() == after : true;
     if (stored)
         emit submissionLayoutApplied();
     return stored;
@@ -1591,7 +1614,7 @@ void DocumentEditorView::exportToPDF()
     options.includeHeaders = true;
     options.includeFooters = true;
     options.compressionQuality = 0.8;
-    const AttributedString content = m_inputs.documentContent ? m_inputs.documentContent() : m_editor->attributedText();
+    const AttributedString content = documentText();
     QPointer<DocumentEditorView> self(this);
     auto* watcher = new QFutureWatcher<PDFExportService::ExportResult>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
@@ -1630,7 +1653,7 @@ QCoro::Task<void> DocumentEditorView::exportSubmissionDocX()
         written = co_await m_inputs.exportSubmissionDocXAction();
     } else {
         // This screen's document, as the editor shows it: never another window's draft.
-        std::optional<WritingDocument> document = m_inputs.documentSnapshot ? m_inputs.documentSnapshot() : std::nullopt;
+        std::optional<WritingDocument> document = m_inputs.document ? m_inputs.document->snapshot() : std::nullopt;
         if (!document) {
             written = Unexpected(tr("No document is currently open."));
         } else {

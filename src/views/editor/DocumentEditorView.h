@@ -10,10 +10,10 @@
 // "main-document-editor-<id>", a pop-out window "document-window-editor-<id>"), and every
 // command it posts carries that id.
 //
-// Edits reach the document only through the host's callbacks: the screen asks
-// canApplyDocumentContentChange first and reports each accepted change with
-// onMarkDocumentModified. While the host refuses edits (a revision being restored) the editor
-// is read-only and says why, so the text view never holds typing the document dropped.
+// Edits reach the document only through its EditableDocument: the screen asks acceptsEdits
+// first and hands each accepted change over with commitEdit. While the document refuses edits
+// (a revision being restored) the editor is read-only and says why, so the text view never
+// holds typing the document dropped.
 
 #include "models/ai/SeriesAnswerSources.h"
 #include "models/writing/PageConfiguration.h"
@@ -56,6 +56,7 @@ class EmptyStateView;
 class FocusModeVeil;
 class MirefellMenu;
 class EditorPanelView;
+class EditableDocument;
 class ManuscriptStatusBar;
 class RichTextEditor;
 class Settings;
@@ -70,19 +71,13 @@ struct DocumentEditorInputs {
     QString documentID;
     QString documentTitle;
     QString editorScopeID;
-    // The document binding: its content now, and the write of an accepted change.
-    std::function<AttributedString()> documentContent;
-    std::function<void(const AttributedString&)> storeDocumentContent;
-    // The whole document as it stands (for the submission export of this screen's document).
-    std::function<std::optional<WritingDocument>()> documentSnapshot;
-    std::function<bool()> canApplyDocumentContentChange;
-    std::function<void()> onMarkDocumentModified;
+    // The document this screen edits: its text, accepted edits, Save and Save As. None: the
+    // screen shows the editor's own text and edits go nowhere.
+    EditableDocument* document = nullptr;
     std::function<void(std::optional<int>)> onPageCountChange;
     std::function<void(double)> onZoomLevelChange;
     std::function<void()> onEditorReady;
     std::function<void(const QString&)> onShowError;
-    std::function<void()> onManualSave;
-    std::function<void()> onSaveAs;
     std::function<void(const QString&)> onSelectedTextChange;
     // Writes the submission DOCX to a temporary place and answers its path. Absent: the
     // library exports this screen's document (never whichever document is current there).
@@ -124,7 +119,8 @@ public:
     // Another document in the same screen (the main window's library switched): fresh state.
     void setDocument(const QString& documentID, const QString& title, const QString& editorScopeID);
     void setDocumentTitle(const QString& title);
-    // The document's content changed outside the editor (a restore, a reload).
+    // Shows the document's text now (the screen follows the document's own changes itself;
+    // typing the document has not taken yet is kept unless a revision is being restored).
     void reloadContent();
     void setFocusMode(bool on);
     bool isFocusMode() const { return m_focusMode; }
@@ -254,6 +250,11 @@ private:
     void handleCommand(const CommandNotification& n);
     void takeEdit(const AttributedString& text);
     bool updateDocumentContent(const AttributedString& text);
+    // The document's text as it stands (the editor's own when there is no document).
+    AttributedString documentText() const;
+    bool documentAcceptsEdits() const;
+    // A change of the document's text: news unless this screen made it or shows it already.
+    void documentContentsChanged(const QObject* origin);
     void selectionReported(TextRange range);
     void updateLayoutVisibility();
     void rebuildWritingToolsMenu();
@@ -344,6 +345,8 @@ private:
     std::optional<TextRange> m_pendingProgrammaticSelectionRange;
     std::optional<TextRange> m_pendingInitialNavigationRange;
     QString m_lastPublished;
+    // The document's content revision the editor shows (its own edits included).
+    quint64 m_shownContentRevision = 0;
     bool m_started = false;
     int m_initialNavigationToken = 0;
     std::optional<SeriesPassageCitation> m_initialSeriesCitation;

@@ -12,6 +12,7 @@
 #include "services/CommandNames.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentInfoView.h"
+#include "views/editor/EditableDocument.h"
 #include "views/editor/FontPickerView.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -103,27 +104,12 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
 
     DocumentEditorInputs inputs;
     DocumentManager* lib = &m_library;
-    // Only the shown document takes edits, and none while a revision is being restored.
-    const auto shownIsCurrent = [this] {
-        return m_shownID && m_library.currentDocument() && m_library.currentDocument()->id == *m_shownID;
-    };
-    inputs.documentContent = [lib] {
-        return lib->currentDocument() ? lib->currentDocument()->content : AttributedString();
-    };
-    inputs.storeDocumentContent = [lib](const AttributedString& text) {
-        lib->editCurrentDocument([&](WritingDocument& d) { d.content = text; });
-    };
-    inputs.documentSnapshot = [lib]() -> std::optional<WritingDocument> { return lib->currentDocument(); };
-    inputs.canApplyDocumentContentChange = [lib, shownIsCurrent] { return shownIsCurrent() && !lib->isRestoringRevision(); };
-    inputs.onMarkDocumentModified = [lib] { lib->markDocumentModified(); };
+    // The library's open document: only the shown one takes edits, and none while a revision
+    // is being restored.
+    inputs.document = new OpenDocumentBinding(m_library.openDocument(), this);
     inputs.onPageCountChange = [lib](std::optional<int> count) { lib->setActualPageCount(count); };
     inputs.onZoomLevelChange = [lib](double zoom) { lib->setCurrentZoomLevel(zoom); };
-    inputs.onManualSave = [this] { save(); };
-    // Save As and the editor's errors go through the library: its alert is the window's.
-    inputs.onSaveAs = [this] {
-        m_screen->flushPendingEdits();
-        m_library.saveAs();
-    };
+    // The editor's errors go through the library: its alert is the window's.
     inputs.onShowError = [lib](const QString& message) { lib->showErrorMessage(message); };
     // The continuity check reads the story bible and the stored issues of the library's store.
     inputs.storyContext = [lib] { return lib->modelContext(); };
@@ -199,8 +185,8 @@ void LibraryDocumentEditor::documentChanged()
         m_screen->setHistoryOperations(historyOperations(document->id));
         m_importSaveTriggered = false;
     } else {
+        // The text follows the document on its own (a restored revision shows at once).
         m_screen->setDocumentTitle(document->title);
-        m_screen->reloadContent();
     }
     m_screen->refreshEditability();
     if (document->wasImportedFromDocX && !m_importSaveTriggered) {

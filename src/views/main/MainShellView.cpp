@@ -119,6 +119,7 @@ MainShellView::MainShellView(MainWindowState& state, Settings& settings, Command
     connect(m_statisticsTimer, &QTimer::timeout, this, &MainShellView::countStatistics);
     connect(&library, &DocumentManager::statsChanged, this, &MainShellView::scheduleStatistics);
     connect(&library, &DocumentManager::currentDocumentChanged, this, &MainShellView::scheduleStatistics);
+    connect(&library, &DocumentManager::currentContentChanged, this, &MainShellView::scheduleStatistics);
     refresh();
     scheduleStatistics();
 }

@@ -148,7 +148,7 @@ TEST_F(WindowSessionTest, AFailedSaveKeepsTheEditsAndSaysWhy)
     failingTitles << QStringLiteral("Draft");
     DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("Words")), library.get());
     session.markDocumentModified();
-    EXPECT_FALSE(QCoro::waitFor(session.performSave(true, false)));
+    EXPECT_FALSE(QCoro::waitFor(session.performSave()));
     EXPECT_TRUE(session.hasUnsavedChanges());
     EXPECT_EQ(session.saveStatus(), SaveStatus::unsaved);
     ASSERT_TRUE(session.errorMessage());
@@ -382,7 +382,7 @@ TEST_F(WindowSessionTest, ACopyLeavesTheDocumentsOwnEditsUnsaved)
     EXPECT_EQ(session.document().title, QStringLiteral("Draft"));
     EXPECT_TRUE(session.hasUnsavedChanges());
     EXPECT_TRUE(session.requiresClosePreparation());
-    ASSERT_TRUE(QCoro::waitFor(session.performSave(true, false)));
+    ASSERT_TRUE(QCoro::waitFor(session.performSave()));
     EXPECT_EQ(library->document(Uuid::canonical(session.document().id))->content.string(), QStringLiteral("Words"));
 }
 
@@ -441,9 +441,9 @@ TEST_F(WindowSessionTest, ARestoreSavesTheTypingFirstAndReplacesTheText)
         session.markDocumentModified();
     };
     write(QStringLiteral("The first version"));
-    ASSERT_TRUE(QCoro::waitFor(session.performSave(true, false)));
+    ASSERT_TRUE(QCoro::waitFor(session.performSave()));
     write(QStringLiteral("A second, longer version of it"));
-    ASSERT_TRUE(QCoro::waitFor(session.performSave(true, false)));
+    ASSERT_TRUE(QCoro::waitFor(session.performSave()));
     const auto entries = awaitResult(library->revisionHistoryEntries(created.id));
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 2u);

@@ -29,6 +29,7 @@
 #include "theme/StyledButton.h"
 #include <QCryptographicHash>
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/EditableDocument.h"
 #include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/ManuscriptStatusBar.h"
@@ -72,6 +73,28 @@ bool pump(const std::function<bool()>& done, int ms = 8000)
     return done();
 }
 
+// The document a test's screen edits: its text and counts live in the test's Host.
+struct HostDocument : EditableDocument {
+    std::function<AttributedString()> text;
+    std::function<std::optional<WritingDocument>()> whole;
+    std::function<bool()> accepts;
+    std::function<void(const AttributedString&)> store;
+    std::function<void()> saved;
+    quint64 revision = 0;
+    AttributedString content() const override { return text(); }
+    std::optional<WritingDocument> snapshot() const override { return whole(); }
+    quint64 contentRevision() const override { return revision; }
+    bool acceptsEdits(const QString&) const override { return accepts(); }
+    void commitEdit(const AttributedString& t, const QObject* origin) override
+    {
+        store(t);
+        ++revision;
+        emit contentsChanged(origin);
+    }
+    void save() override { saved(); }
+    void saveAs() override {}
+};
+
 // One screen on one document, with the host's side kept here.
 struct Host {
     AttributedString content;
@@ -82,6 +105,7 @@ struct Host {
     std::vector<QString> errors;
     QString savePath;
     std::optional<WritingDocument> document; // the stored document, when a test needs its identity
+    HostDocument doc;
     std::unique_ptr<DocumentEditorView> screen;
 
     Host(const QString& id, const QString& text, Settings& settings, CommandCenter& commands,
@@ -93,18 +117,21 @@ struct Host {
         in.documentID = id;
         in.documentTitle = title;
         in.editorScopeID = QStringLiteral("main-document-editor-") + id;
-        in.documentContent = [this] { return content; };
-        in.storeDocumentContent = [this](const AttributedString& t) { content = t; };
-        in.documentSnapshot = [this]() -> std::optional<WritingDocument> {
+        doc.text = [this] { return content; };
+        doc.store = [this](const AttributedString& t) {
+            content = t;
+            ++modified;
+        };
+        doc.whole = [this]() -> std::optional<WritingDocument> {
             if (!document)
                 return WritingDocument(content, title);
             WritingDocument d = *document;
             d.content = content;
             return d;
         };
-        in.canApplyDocumentContentChange = [this] { return !refuse; };
-        in.onMarkDocumentModified = [this] { ++modified; };
-        in.onManualSave = [this] { ++saves; };
+        doc.accepts = [this] { return !refuse; };
+        doc.saved = [this] { ++saves; };
+        in.document = &doc;
         in.onShowError = [this](const QString& m) { errors.push_back(m); };
         in.chooseSaveLocation = [this](const QString&, const QString&, const QString&) { return savePath; };
         in.openExportedFile = [](const QString&) {};
@@ -167,6 +194,33 @@ TEST_F(Screens, TwoScreensObeyOnlyTheCommandsAddressedToThem)
     QTest::mouseClick(bold, Qt::LeftButton);
     EXPECT_TRUE(b.boldAt(6));
     EXPECT_FALSE(a.boldAt(7));
+}
+
+// The screen tells its own edit coming back from a change made elsewhere without comparing
+// texts: its own edit leaves the editor as it is (the undo history stays), a change from
+// elsewhere shows at once, and one it already shows is not put in again.
+TEST_F(Screens, OwnEditsAreKnownByOriginAndOutsideChangesShowAtOnce)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("Start."), *settings, commands);
+    h.view()->setFocus();
+    h.view()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(h.view(), QStringLiteral(" More"));
+    h.screen->flushPendingEdits();
+    ASSERT_EQ(h.text(), QStringLiteral("Start. More"));
+    EXPECT_TRUE(h.screen->editor()->document()->isUndoAvailable());
+
+    // A restore replaces the text: no host call needed to show it.
+    h.content = AttributedString(QStringLiteral("Restored."));
+    ++h.doc.revision;
+    emit h.doc.contentsChanged(nullptr);
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Restored."));
+    EXPECT_EQ(h.modified, 1);
+
+    // The same revision reported again (a second listener's relay) changes nothing on screen.
+    h.view()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(h.view(), QStringLiteral(" Typed"));
+    emit h.doc.contentsChanged(nullptr);
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Restored. Typed"));
 }
 
 TEST_F(Screens, TypingReachesTheDocumentAndPausesWhileEditsAreRefused)

@@ -1,0 +1,399 @@
+#include "services/library/OpenDocument.h"
+
+#include "services/library/DocumentWriter.h"
+#include "services/library/LibraryClock.h"
+#include "services/library/LibrarySaveAs.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mirefell {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Whether anything but the text (and the edit time every keystroke moves) differs.
+bool metadataDiffers(const WritingDocument& a, const WritingDocument& b)
+{
+    return a.id != b.id || a.title != b.title || a.originalFormat != b.originalFormat
+        || a.originalFileBookmark != b.originalFileBookmark || a.originalFileURL != b.originalFileURL
+        || a.wasImportedFromDocX != b.wasImportedFromDocX || a.needsInitialSave != b.needsInitialSave
+        || a.pendingContentPreview != b.pendingContentPreview;
+}
+
+} // namespace
+
+OpenDocument::OpenDocument(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+    Q_ASSERT(m_services.writer && m_services.saveAs && m_services.clock);
+}
+
+OpenDocument::~OpenDocument()
+{
+    if (m_saveTask)
+        m_saveTask->token->cancelled = true;
+}
+
+std::chrono::milliseconds OpenDocument::autosaveDelay(int length, double interval)
+{
+    double minimum = 0.5;
+    if (length >= 150000)
+        minimum = 5.0;
+    else if (length >= 50000)
+        minimum = 3.0;
+    else if (length >= 10000)
+        minimum = 1.5;
+    double delay;
+    if (std::isnan(interval) || interval >= 60.0)
+        delay = 60.0;
+    else
+        delay = std::max(minimum, std::max(interval, 1.0));
+    return std::chrono::milliseconds(qint64(std::llround(delay * 1000.0)));
+}
+
+// ---- state ---------------------------------------------------------------------------------
+
+void OpenDocument::setSaveStatus(SaveStatus status)
+{
+    if (m_saveStatus == status)
+        return;
+    m_saveStatus = status;
+    emit saveStatusChanged();
+}
+
+void OpenDocument::setHasUnsavedChanges(bool value)
+{
+    if (m_hasUnsavedChanges == value)
+        return;
+    m_hasUnsavedChanges = value;
+    emit hasUnsavedChangesChanged();
+}
+
+void OpenDocument::replace(std::optional<WritingDocument> document)
+{
+    m_document = std::move(document);
+    ++m_contentRevision;
+    emit metadataChanged();
+    emit contentsChanged(nullptr);
+}
+
+void OpenDocument::release()
+{
+    cancelPendingSave();
+    // A write still in flight finds its edits neither current nor recorded.
+    ++m_editRevision;
+    m_lastPersistedRevision = 0;
+    m_hasPersistedRevision = false;
+    if (m_document)
+        replace(std::nullopt);
+    setHasUnsavedChanges(false);
+    setSaveStatus(SaveStatus::idle);
+}
+
+void OpenDocument::takeRestored(WritingDocument restored)
+{
+    replace(std::move(restored));
+    ++m_editRevision;
+    notePersisted(m_editRevision);
+    setHasUnsavedChanges(false);
+    setSaveStatus(SaveStatus::saved);
+    emit saveSucceeded();
+    resetStatusAfterSave();
+}
+
+// ---- edits ---------------------------------------------------------------------------------
+
+void OpenDocument::setContent(const AttributedString& content, const QObject* origin)
+{
+    if (!m_document)
+        return;
+    m_document->content = content;
+    ++m_contentRevision;
+    emit contentsChanged(origin);
+}
+
+void OpenDocument::edit(const std::function<void(WritingDocument&)>& change)
+{
+    if (!m_document)
+        return;
+    const WritingDocument before = *m_document;
+    change(*m_document);
+    if (metadataDiffers(before, *m_document))
+        emit metadataChanged();
+    if (!(before.content == m_document->content)) {
+        ++m_contentRevision;
+        emit contentsChanged(nullptr);
+    }
+}
+
+// Called for every accepted edit: constant work.
+void OpenDocument::markModified()
+{
+    if (!m_document)
+        return;
+    ++m_editRevision;
+    m_document->lastModified = m_services.clock->now();
+    setHasUnsavedChanges(true);
+    setSaveStatus(SaveStatus::unsaved);
+    if (!autoSaveEnabled())
+        return;
+    // A save that is writing loops until the edit counter stands still: it takes this change
+    // too. Cancelling it would throw its write away, again and again while the author types.
+    if (m_saveTask && m_saveTask->writing)
+        return;
+    // Each change restarts the countdown, but never past one delay after the first change that
+    // no save covers yet: steady typing is saved at least that often, not only after a pause.
+    const double interval = m_services.autoSaveInterval ? m_services.autoSaveInterval() : 2.0;
+    const std::chrono::milliseconds delay = autosaveDelay(int(m_document->content.length()), interval);
+    const QDateTime now = m_services.clock->now();
+    if (!m_autosaveDueAt)
+        m_autosaveDueAt = now.addMSecs(delay.count());
+    const qint64 untilDue = std::clamp<qint64>(now.msecsTo(*m_autosaveDueAt), 0, delay.count());
+    startSaveTask(std::chrono::milliseconds(untilDue));
+}
+
+// ---- saving --------------------------------------------------------------------------------
+
+CancelToken OpenDocument::startSaveTask(std::optional<std::chrono::milliseconds> delay)
+{
+    if (m_saveTask)
+        m_saveTask->token->cancelled = true;
+    auto token = std::make_shared<CancelFlag>();
+    m_saveTask = SaveTask{token};
+    runSaveTask(delay, token); // runs on; its state lives in the coroutine frame
+    return token;
+}
+
+QCoro::Task<void> OpenDocument::runSaveTask(std::optional<std::chrono::milliseconds> delay, CancelToken token)
+{
+    if (delay) {
+        co_await m_scope(m_services.clock->sleep(*delay));
+        if (token->cancelled)
+            co_return;
+    }
+    // From here on this save covers every change made so far, and the ones made while it writes.
+    if (isCurrentSaveTask(token))
+        m_saveTask->writing = true;
+    m_autosaveDueAt.reset();
+    // What the author typed since the editor last handed it over goes into this save too.
+    if (m_services.flushEditor)
+        m_services.flushEditor();
+    setSaveStatus(SaveStatus::saving);
+    // A save after a pause in typing is an autosave; Save itself (no delay) keeps a revision.
+    const auto revision = delay ? RecordKind::autosave : RecordKind::checkpoint;
+    auto saving = save(false, token, revision);
+    const bool saved = co_await m_scope(std::move(saving));
+    if (isCurrentSaveTask(token))
+        m_saveTask.reset();
+    if (!saved && !token->cancelled && m_document) {
+        setHasUnsavedChanges(true);
+        setSaveStatus(SaveStatus::unsaved);
+    }
+}
+
+void OpenDocument::manualSave()
+{
+    if (m_holdsSaves || !m_document)
+        return;
+    if (m_services.flushEditor)
+        m_services.flushEditor();
+    startSaveTask(std::nullopt);
+}
+
+void OpenDocument::cancelPendingSave()
+{
+    if (m_saveTask) {
+        m_saveTask->token->cancelled = true;
+        m_saveTask.reset();
+    }
+    m_autosaveDueAt.reset();
+    if (m_hasUnsavedChanges)
+        setSaveStatus(SaveStatus::unsaved);
+    else if (m_saveStatus == SaveStatus::saving)
+        setSaveStatus(SaveStatus::idle);
+}
+
+void OpenDocument::notePersisted(quint64 revision)
+{
+    m_lastPersistedRevision = m_hasPersistedRevision ? std::max(m_lastPersistedRevision, revision) : revision;
+    m_hasPersistedRevision = true;
+}
+
+void OpenDocument::reportFailure(const LibraryError& error)
+{
+    const QString cause = error.description();
+    emit saveFailed(cause.isEmpty() ? saveFailedFallback : QStringLiteral("Failed to save document: ") + cause);
+}
+
+QCoro::Task<bool> OpenDocument::save(bool forRestore, CancelToken token, RecordKind revisionKind)
+{
+    if (m_holdsSaves && !forRestore)
+        co_return false;
+    while (true) {
+        if (!m_hasUnsavedChanges)
+            co_return true;
+        if (isCancelled(token) || !m_document)
+            co_return false;
+        const WritingDocument copy = *m_document;
+        // A document deleted from the library is let go, never written back into it.
+        if (m_services.isDeleted && m_services.isDeleted(copy.id))
+            co_return false;
+        const quint64 revision = m_editRevision;
+        // Built before the wait: g++ 12 frees the temporaries of a co_await expression twice.
+        auto writing = m_services.writer->persistDocumentSnapshot(copy, std::nullopt, token, revisionKind);
+        auto persisted = co_await m_scope(std::move(writing));
+        if (!persisted) {
+            if ((m_services.isDeleted && m_services.isDeleted(copy.id)) || isCancelled(token)
+                || persisted.error().isCancellation())
+                co_return false;
+            if (m_hasPersistedRevision && m_lastPersistedRevision >= revision)
+                co_return !m_hasUnsavedChanges;
+            setHasUnsavedChanges(true);
+            setSaveStatus(SaveStatus::unsaved);
+            reportFailure(persisted.error());
+            co_return false;
+        }
+        if (m_services.isDeleted && m_services.isDeleted(copy.id))
+            co_return false;
+        notePersisted(revision);
+        if (isCancelled(token))
+            co_return false;
+        // Another document (or none) took this one's place meanwhile: nothing here to mark.
+        if (!m_document || m_document->id != copy.id)
+            co_return false;
+        if (m_editRevision == revision) {
+            // The text on screen is the text just written; only the fields may have moved.
+            WritingDocument saved = *persisted;
+            saved.content = m_document->content;
+            const bool moved = metadataDiffers(*m_document, saved);
+            m_document = std::move(saved);
+            if (moved)
+                emit metadataChanged();
+            setHasUnsavedChanges(false);
+            setSaveStatus(SaveStatus::saved);
+            emit saveSucceeded();
+            resetStatusAfterSave();
+            co_return true;
+        }
+        // The author typed during the write: the written file's fields are kept and the newer
+        // text is written by the next pass.
+        applyPersistenceMetadata(*persisted, copy);
+        setHasUnsavedChanges(true);
+        setSaveStatus(SaveStatus::unsaved);
+    }
+}
+
+QCoro::Task<void> OpenDocument::resetStatusAfterSave()
+{
+    const quint64 revision = m_editRevision;
+    co_await m_scope(m_services.clock->sleep(2s));
+    // Edits made meanwhile keep showing as unsaved.
+    if (!m_hasUnsavedChanges && m_editRevision == revision && m_saveStatus == SaveStatus::saved)
+        setSaveStatus(SaveStatus::idle);
+}
+
+void OpenDocument::applyPersistenceMetadata(const WritingDocument& persisted, const WritingDocument& snapshot)
+{
+    if (!m_document || m_document->id != snapshot.id)
+        return;
+    if (!m_hasUnsavedChanges && m_editRevision == m_lastPersistedRevision)
+        return;
+    const WritingDocument before = *m_document;
+    m_document->id = persisted.id;
+    m_document->title = persisted.title;
+    m_document->originalFileBookmark = persisted.originalFileBookmark;
+    m_document->originalFileURL = persisted.originalFileURL;
+    m_document->originalFormat = persisted.originalFormat;
+    if (metadataDiffers(before, *m_document))
+        emit metadataChanged();
+}
+
+QCoro::Task<bool> OpenDocument::saveNow(RecordKind revisionKind)
+{
+    cancelPendingSave();
+    if (!m_document || !m_hasUnsavedChanges)
+        co_return true;
+    setSaveStatus(SaveStatus::saving);
+    auto saving = save(false, std::make_shared<CancelFlag>(), revisionKind);
+    const bool saved = co_await m_scope(std::move(saving));
+    if (!saved) {
+        setHasUnsavedChanges(true);
+        setSaveStatus(SaveStatus::unsaved);
+    }
+    co_return saved;
+}
+
+QCoro::Task<bool> OpenDocument::settleBeforeLeaving(std::function<UnsavedChangesAnswer()> ask)
+{
+    if (m_holdsSaves)
+        co_return false;
+    if (!m_document || !m_hasUnsavedChanges) {
+        cancelPendingSave();
+        co_return true;
+    }
+    if (autoSaveEnabled())
+        co_return co_await m_scope(saveNow(RecordKind::autosave));
+    switch (ask ? ask() : UnsavedChangesAnswer::cancel) {
+    case UnsavedChangesAnswer::save:
+        co_return co_await m_scope(saveNow(RecordKind::checkpoint));
+    case UnsavedChangesAnswer::dontSave:
+        cancelPendingSave();
+        setHasUnsavedChanges(false);
+        setSaveStatus(SaveStatus::idle);
+        co_return true;
+    case UnsavedChangesAnswer::cancel:
+        break;
+    }
+    co_return false;
+}
+
+void OpenDocument::saveAs()
+{
+    if (m_holdsSaves || !m_document)
+        return;
+    const quint64 revision = m_editRevision;
+    const WritingDocument started = *m_document;
+    QPointer<OpenDocument> self(this);
+    m_services.saveAs->saveDocumentAs(started, [self, revision, started](Expected<WritingDocument, LibraryError> result) {
+        if (!self)
+            return;
+        if (!result) {
+            if (!result.error().isCancellation()) {
+                self->reportFailure(result.error());
+                if (self->m_hasUnsavedChanges)
+                    self->setSaveStatus(SaveStatus::unsaved);
+            }
+            return;
+        }
+        // Another document opened meanwhile: the saved one's records are already updated.
+        if (!self->m_document || self->m_document->id != result->id)
+            return;
+        // A copy ("Switch to new file" off) leaves the document on its own file, whose edits
+        // are still to be written there.
+        const bool followsNewFile = result->originalFileURL != started.originalFileURL
+            || result->originalFileBookmark != started.originalFileBookmark || result->title != started.title;
+        if (!followsNewFile)
+            return;
+        if (self->m_editRevision != revision) {
+            self->applyPersistenceMetadata(*result, started);
+            self->setHasUnsavedChanges(true);
+            self->setSaveStatus(SaveStatus::unsaved);
+            return;
+        }
+        WritingDocument saved = *result;
+        saved.content = self->m_document->content;
+        self->m_document = std::move(saved);
+        emit self->metadataChanged();
+        self->notePersisted(revision);
+        self->setHasUnsavedChanges(false);
+        self->setSaveStatus(SaveStatus::saved);
+        emit self->saveSucceeded();
+        self->resetStatusAfterSave();
+    });
+}
+
+} // namespace mirefell

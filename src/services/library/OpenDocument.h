@@ -1,0 +1,173 @@
+#pragma once
+// OpenDocument: one document open for editing in a window, with everything that decides when
+// and how it reaches disk. The main window's library holds one (its open document, or none
+// between documents) and every pop-out window holds one of its own, so both save the same way:
+//  - the text and the fields, changed only here, with two signals: contentsChanged (the text,
+//    with the origin of the change, so an editor knows its own write coming back) and
+//    metadataChanged (title, file, format, flags; a new document is both);
+//  - edit revisions: every accepted edit counts one, a save remembers the count it wrote, and
+//    edits made while a save is in flight are never marked as saved;
+//  - the save turns: the autosave countdown (restarted by typing, but never put off past one
+//    delay after the first unsaved change), a manual save, a save while typing (the write under
+//    way takes the new text with another pass instead of being cancelled), a failed write (shown,
+//    the edits stay unsaved, no retry loop), a deleted document (never written again), Save As
+//    with and without switching to the new file, leaving the document and quitting.
+//
+// The writes themselves are the library's (DocumentWriter: one write per document at a time,
+// conflict checks, revision history; LibrarySaveAs: the panel and the chosen file). GUI thread only.
+
+#include "models/writing/WritingDocument.h"
+#include "platform/Expected.h"
+#include "platform/TaskScope.h"
+#include "services/editor/RevisionSnapshotStore.h"
+#include "services/library/LibraryRecords.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace mirefell {
+
+class DocumentWriter;
+class LibraryClock;
+class LibrarySaveAs;
+
+class OpenDocument : public QObject {
+    Q_OBJECT
+public:
+    using RecordKind = RevisionSnapshotStore::RecordKind;
+    // The answer to "Unsaved Changes" when autosave is off.
+    enum class UnsavedChangesAnswer { save, dontSave, cancel };
+
+    static inline const QString saveFailedFallback =
+        QStringLiteral("Failed to save document. Your changes remain unsaved.");
+
+    // What the document needs from the library and its window.
+    struct Services {
+        DocumentWriter* writer = nullptr;
+        LibrarySaveAs* saveAs = nullptr;
+        LibraryClock* clock = nullptr;
+        std::function<bool()> autoSaveEnabled;
+        std::function<double()> autoSaveInterval;
+        // Deleted from the library (here or on another device): never written again.
+        std::function<bool(const QUuid&)> isDeleted;
+        // Asks the window's editor to hand over the typing it still holds, at once.
+        std::function<void()> flushEditor;
+    };
+
+    explicit OpenDocument(Services services, QObject* parent = nullptr);
+    ~OpenDocument() override;
+
+    // The autosave delay for a text of `contentLength` UTF-16 units and the interval setting.
+    static std::chrono::milliseconds autosaveDelay(int contentLength, double interval);
+
+    // ---- state ------------------------------------------------------------------------------
+    const std::optional<WritingDocument>& document() const { return m_document; }
+    bool isOpen() const { return m_document.has_value(); }
+    SaveStatus saveStatus() const { return m_saveStatus; }
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    // Counts the accepted edits; a save marks the count it wrote.
+    quint64 editRevision() const { return m_editRevision; }
+    // Counts the changes of the text (edits, a restore, another document); an editor that
+    // remembers the count it shows knows whether a report of contentsChanged is news to it.
+    quint64 contentRevision() const { return m_contentRevision; }
+    // While a revision is restored the document takes no edits and starts no save of its own.
+    bool holdsSaves() const { return m_holdsSaves; }
+    void setHoldsSaves(bool holds) { m_holdsSaves = holds; }
+    // Whether an editor showing the document `id` may change it now.
+    bool acceptsEdits(const QUuid& id) const { return m_document && m_document->id == id && !m_holdsSaves; }
+    // Whether a save (autosave countdown, manual save, close) is pending or running.
+    bool hasSaveTask() const { return m_saveTask.has_value(); }
+    void setSaveStatus(SaveStatus status);
+    void setHasUnsavedChanges(bool value);
+
+    // ---- the document itself ----------------------------------------------------------------
+    // Another document (or none) takes the place of this one; the save state is the caller's.
+    void replace(std::optional<WritingDocument> document);
+    // Lets go of the document without saving: nothing pending, nothing unsaved.
+    void release();
+    // A revision restore wrote `restored`: it is shown, counted as one edit, and saved.
+    void takeRestored(WritingDocument restored);
+
+    // ---- edits --------------------------------------------------------------------------------
+    // The new text from `origin` (an editor passes itself and so knows its own write when
+    // contentsChanged reports it). Bookkeeping is markModified's.
+    void setContent(const AttributedString& content, const QObject* origin = nullptr);
+    // Changes any fields; contentsChanged and metadataChanged tell what actually changed.
+    void edit(const std::function<void(WritingDocument&)>& change);
+    // One accepted edit: counts it, marks the document unsaved and starts the autosave countdown.
+    void markModified();
+
+    // ---- saving -------------------------------------------------------------------------------
+    // The editor hands over its held-back typing, then the document is saved at once.
+    void manualSave();
+    // Writes the document until a pass covers the latest edit. True when its edits are on disk
+    // or there was nothing to write. `revisionKind`: an autosave's revision may take the place
+    // of the newest one of its stretch of work; every other save keeps its own.
+    QCoro::Task<bool> save(bool forRestore = false, CancelToken token = {},
+                           RecordKind revisionKind = RecordKind::checkpoint);
+    // Stops the pending save and writes unsaved edits now, whatever the autosave setting
+    // (closing, quitting, letting go of a document); the status follows the outcome.
+    QCoro::Task<bool> saveNow(RecordKind revisionKind = RecordKind::autosave);
+    void cancelPendingSave();
+    // Before the document is left (the window closes, another document opens), once the editor
+    // has handed its text over: with autosave on its edits are saved, with it off `ask` decides
+    // (none: Cancel). True when the document may be left.
+    QCoro::Task<bool> settleBeforeLeaving(std::function<UnsavedChangesAnswer()> ask);
+    // Save As through the library's panel: switching to the new file makes the document follow
+    // it (and saved when nothing was typed meanwhile); a copy leaves the edits to save here.
+    void saveAs();
+
+signals:
+    // The text changed; `origin` is who changed it (none: not an editor).
+    void contentsChanged(const QObject* origin);
+    // Another document, or a field other than the text (title, file, format, flags).
+    void metadataChanged();
+    void saveStatusChanged();
+    void hasUnsavedChangesChanged();
+    // A save wrote the latest edits.
+    void saveSucceeded();
+    // A write failed, in the words shown to the author.
+    void saveFailed(const QString& message);
+
+private:
+    struct SaveTask {
+        CancelToken token;
+        // Past its countdown and writing: a change made now is written by this task's next
+        // pass, so the change leaves it running.
+        bool writing = false;
+    };
+
+    CancelToken startSaveTask(std::optional<std::chrono::milliseconds> delay);
+    QCoro::Task<void> runSaveTask(std::optional<std::chrono::milliseconds> delay, CancelToken token);
+    QCoro::Task<void> resetStatusAfterSave();
+    bool isCurrentSaveTask(const CancelToken& token) const { return m_saveTask && m_saveTask->token == token; }
+    // The file, title and format a write gave the document, kept while newer edits wait.
+    void applyPersistenceMetadata(const WritingDocument& persisted, const WritingDocument& snapshot);
+    void notePersisted(quint64 revision);
+    bool autoSaveEnabled() const { return !m_services.autoSaveEnabled || m_services.autoSaveEnabled(); }
+    void reportFailure(const LibraryError& error);
+
+    Services m_services;
+    std::optional<WritingDocument> m_document;
+    SaveStatus m_saveStatus = SaveStatus::idle;
+    bool m_hasUnsavedChanges = false;
+    bool m_holdsSaves = false;
+    std::optional<SaveTask> m_saveTask;
+    // When the autosave of the changes not yet covered by a save is due: set by the first such
+    // change, so steady typing cannot put the save off for longer than one autosave delay.
+    std::optional<QDateTime> m_autosaveDueAt;
+    quint64 m_editRevision = 0;
+    quint64 m_contentRevision = 0;
+    quint64 m_lastPersistedRevision = 0;
+    bool m_hasPersistedRevision = false;
+    TaskScope m_scope;
+};
+
+} // namespace mirefell

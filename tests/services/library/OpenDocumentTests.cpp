@@ -1,0 +1,148 @@
+#include "services/library/OpenDocument.h"
+
+#include "services/library/DocumentManager.h"
+#include "support/LibraryTestSupport.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+
+namespace {
+
+// An open document on a library whose writes the test controls: each write is recorded, waits
+// for the gate when `holdWrites` is set, and may answer with the fields `persistedFormat` gives.
+class OpenDocumentTest : public test::LibraryTest {
+protected:
+    void SetUp() override
+    {
+        DocumentManager::Options options = libraryOptions();
+        options.persistenceOverride = [this](WritingDocument d) -> QCoro::Task<DocumentManager::SaveResult> {
+            written << d.content.string();
+            if (holdWrites)
+                co_await qCoro(&gate, &WriteTurnGate::opened);
+            if (persistedFormat)
+                d.originalFormat = *persistedFormat;
+            co_return d;
+        };
+        library = std::make_unique<DocumentManager>(std::move(options));
+        library->setAutoSaveEnabled(false);
+        open = std::make_unique<OpenDocument>(OpenDocument::Services{
+            &library->writer(), &library->documentSaveAs(), &clock, [this] { return library->autoSaveEnabled(); },
+            [this] { return library->autoSaveInterval(); },
+            [this](const QUuid& id) { return library->documentEntries().isDeleted(id); }, {}});
+    }
+
+    void type(const QString& text)
+    {
+        open->setContent(AttributedString(text), &editor);
+        open->markModified();
+    }
+
+    QObject editor; // stands for the editor that types
+    WriteTurnGate gate;
+    bool holdWrites = false;
+    std::optional<DocumentFormat> persistedFormat;
+    QStringList written;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<OpenDocument> open;
+};
+
+} // namespace
+
+// The two signals: typing reports the text once with its origin and leaves the fields alone; a
+// save that only writes reports neither; a rename is metadata only; another document is both.
+TEST_F(OpenDocumentTest, TextAndFieldsAreReportedApartAndASaveEchoesNothing)
+{
+    open->replace(WritingDocument(AttributedString(QStringLiteral("One")), QStringLiteral("Draft")));
+    std::vector<const QObject*> contents; // the origin of each reported change
+    QObject::connect(open.get(), &OpenDocument::contentsChanged, [&](const QObject* origin) { contents.push_back(origin); });
+    QSignalSpy metadata(open.get(), &OpenDocument::metadataChanged);
+
+    type(QStringLiteral("One two"));
+    ASSERT_EQ(contents, std::vector<const QObject*>{&editor});
+    EXPECT_EQ(metadata.count(), 0);
+    EXPECT_EQ(open->editRevision(), 1u);
+
+    ASSERT_TRUE(QCoro::waitFor(open->save()));
+    EXPECT_EQ(written, QStringList{QStringLiteral("One two")});
+    EXPECT_EQ(contents.size(), 1u);
+    EXPECT_EQ(metadata.count(), 0);
+    EXPECT_EQ(open->saveStatus(), SaveStatus::saved);
+
+    open->edit([](WritingDocument& d) { d.title = QStringLiteral("Renamed"); });
+    EXPECT_EQ(contents.size(), 1u);
+    EXPECT_EQ(metadata.count(), 1);
+
+    open->replace(WritingDocument(AttributedString(QStringLiteral("Other")), QStringLiteral("Other")));
+    EXPECT_EQ(contents, (std::vector<const QObject*>{&editor, nullptr}));
+    EXPECT_EQ(metadata.count(), 2);
+}
+
+// Typing during a write: the write keeps the format the library gave the file (a .doc is saved
+// as RTF), the newer text is written by a second pass, and only then is the document saved.
+TEST_F(OpenDocumentTest, TypingDuringAWriteIsWrittenByAnotherPassAndKeepsTheWrittenFormat)
+{
+    WritingDocument legacy(AttributedString(QStringLiteral("Old")), QStringLiteral("Legacy"));
+    legacy.originalFormat = DocumentFormat::doc;
+    open->replace(legacy);
+    persistedFormat = DocumentFormat::rtf;
+    type(QStringLiteral("Old words"));
+    holdWrites = true;
+    open->manualSave();
+    ASSERT_TRUE(pumpUntil([&] { return written.size() == 1; }));
+    type(QStringLiteral("Old words, newer"));
+    holdWrites = false;
+    emit gate.opened();
+    ASSERT_TRUE(pumpUntil([&] { return open->saveStatus() == SaveStatus::saved; }));
+    EXPECT_EQ(written, (QStringList{QStringLiteral("Old words"), QStringLiteral("Old words, newer")}));
+    EXPECT_EQ(open->document()->originalFormat, DocumentFormat::rtf);
+    EXPECT_FALSE(open->hasUnsavedChanges());
+    EXPECT_FALSE(open->hasSaveTask());
+}
+
+// A document deleted from the library is never written again, and no failure is shown for it.
+TEST_F(OpenDocumentTest, ADeletedDocumentIsNeverWritten)
+{
+    const WritingDocument created = library->createDocument(QStringLiteral("Doomed"), false);
+    open->replace(created);
+    QSignalSpy failures(open.get(), &OpenDocument::saveFailed);
+    type(QStringLiteral("Words"));
+    library->discardDeletedDocument(created.id);
+    EXPECT_FALSE(QCoro::waitFor(open->save()));
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_EQ(failures.count(), 0);
+}
+
+// Leaving the document: autosave on saves it; with autosave off the answer decides, and no
+// answer at all keeps it open.
+TEST_F(OpenDocumentTest, LeavingSavesOrAsksAsTheAutosaveSettingSays)
+{
+    struct Case {
+        bool autosave;
+        std::optional<OpenDocument::UnsavedChangesAnswer> answer;
+        bool leaves;
+        bool written;
+    };
+    using Answer = OpenDocument::UnsavedChangesAnswer;
+    const Case cases[] = {
+        {true, std::nullopt, true, true},  {false, Answer::save, true, true},
+        {false, Answer::dontSave, true, false}, {false, Answer::cancel, false, false},
+        {false, std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        written.clear();
+        library->setAutoSaveEnabled(c.autosave);
+        open->replace(WritingDocument(AttributedString(QString()), QStringLiteral("Leaving")));
+        type(QStringLiteral("Typed"));
+        open->cancelPendingSave();
+        std::function<Answer()> ask;
+        if (c.answer)
+            ask = [&] { return *c.answer; };
+        EXPECT_EQ(QCoro::waitFor(open->settleBeforeLeaving(ask)), c.leaves);
+        EXPECT_EQ(!written.isEmpty(), c.written);
+        EXPECT_EQ(open->hasUnsavedChanges(), !c.leaves);
+    }
+}
