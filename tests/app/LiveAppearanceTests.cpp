@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
+#include "platform/preferences/AppearancePreferences.h"
 #include "platform/store/ModelContainer.h"
 #include "support/LibraryTestSupport.h"
 #include "theme/Appearance.h"
@@ -28,7 +29,7 @@ using Kind = NavigationDestination::Kind;
 
 namespace {
 
-const QString appearanceKey = QString::fromLatin1(Appearance::settingsKey);
+const QString appearanceKey = AppearancePreferences::appearanceMode.key();
 
 // Where two shots of the same window differ: the bounding box of the differing pixels and the
 // widget under its centre, so a failure names the part that did not follow.

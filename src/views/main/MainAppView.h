@@ -56,9 +56,6 @@ public:
         qint64 length = 0;
     };
 
-    static inline const QString showingSidebarKey = QStringLiteral("showingSidebar");
-    static inline const QString sidebarWidthKey = QStringLiteral("sidebarWidth");
-
     MainAppView(DocumentManager& library, store::ModelContext* context, Settings& settings,
                 CommandCenter& commands, OnboardingManager* onboarding = nullptr, QObject* parent = nullptr);
     ~MainAppView() override;
