@@ -6,7 +6,6 @@
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
-#include "platform/preferences/AppearancePreferences.h"
 #include "platform/store/ModelContainer.h"
 #include "support/LibraryTestSupport.h"
 #include "theme/Appearance.h"
@@ -29,7 +28,7 @@ using Kind = NavigationDestination::Kind;
 
 namespace {
 
-const QString appearanceKey = AppearancePreferences::appearanceMode.key();
+const QString appearanceKey = QStringLiteral("appearanceMode");
 
 // Where two shots of the same window differ: the bounding box of the differing pixels and the
 // widget under its centre, so a failure names the part that did not follow.
