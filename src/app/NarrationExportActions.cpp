@@ -117,8 +117,8 @@ QCoro::Task<void> runExport(QPointer<QMainWindow> window, AudioNarrationFileForm
 
     AudioNarrationExportService::Result result = Unexpected(AudioExportError::of(AudioExportError::Kind::cancelled));
     if (format == AudioNarrationFileFormat::audiobook) {
-        const AudiobookExportOptions options{document.title,
-                                             SubmissionPreferences::authorLastName.value(Settings::standard()), std::nullopt};
+        const AudiobookExportOptions options{
+            document.title, SubmissionPreferences::authorLastName.value(Settings::standard()), std::nullopt};
         result = co_await service.exportAudiobook(document, options);
     } else {
         result = co_await service.exportDocument(document);

@@ -3,9 +3,9 @@
 #include "services/library/LibraryExporter.h"
 
 #include "models/writing/DocumentCodec.h"
+#include "models/writing/SubmissionPreferences.h"
 #include "platform/FileCoordinator.h"
 #include "platform/SanitizedFileName.h"
-#include "models/writing/SubmissionPreferences.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/text/RtfWriter.h"
@@ -139,7 +139,8 @@ QString LibraryExporter::resolvedSubmissionField(const std::optional<QString>& p
 
 QString LibraryExporter::resolvedSubmissionAuthorLastName(const std::optional<QString>& preferred) const
 {
-    return resolvedSubmissionField(preferred, SubmissionPreferences::authorLastName.value(m_settings), kLastNamePlaceholder);
+    return resolvedSubmissionField(preferred, SubmissionPreferences::authorLastName.value(m_settings),
+                                   kLastNamePlaceholder);
 }
 
 ManuscriptSubmissionOptions LibraryExporter::resolvedSubmissionOptions(
