@@ -23,6 +23,7 @@
 #include "views/editor/DocumentEditorView.h"
 #include "services/export/PDFExportService.h"
 #include "services/library/DocumentManager.h"
+#include "platform/preferences/WindowPreferences.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,13 +36,6 @@
 #include <QTimer>
 
 namespace mirefell {
-
-namespace {
-
-const QString geometryKey = QStringLiteral("mainWindowGeometry");
-const QString splitterKey = QStringLiteral("mainWindowSplitterState");
-
-} // namespace
 
 MainWindow::MainWindow(QWidget* parent, DocumentManager* library, store::ModelContext* context) : QMainWindow(parent)
 {
@@ -181,9 +175,9 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     m_windowStateTimer->setSingleShot(true);
     m_windowStateTimer->setInterval(400);
     const auto saveWindowState = [this] {
-        Settings::standard().setValue(geometryKey, saveGeometry());
+        WindowPreferences::mainWindowGeometry.setValue(Settings::standard(), saveGeometry());
         if (m_shell && m_state && m_state->showingSidebar() && !m_state->isCompact())
-            Settings::standard().setValue(splitterKey, m_shell->splitter()->saveState());
+            WindowPreferences::mainWindowSplitterState.setValue(Settings::standard(), m_shell->splitter()->saveState());
     };
     connect(m_windowStateTimer, &QTimer::timeout, this, saveWindowState);
     connect(m_shell->splitter(), &QSplitter::splitterMoved, this, &MainWindow::scheduleWindowStateSave);
@@ -199,10 +193,10 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
 void MainWindow::restoreWindowState()
 {
     Settings& settings = Settings::standard();
-    const QByteArray geometry = settings.value<QByteArray>(geometryKey, QByteArray());
+    const QByteArray geometry = WindowPreferences::mainWindowGeometry.value(settings);
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
-    const QByteArray splitter = settings.value<QByteArray>(splitterKey, QByteArray());
+    const QByteArray splitter = WindowPreferences::mainWindowSplitterState.value(settings);
     if (!splitter.isEmpty() && m_shell)
         m_shell->splitter()->restoreState(splitter);
 }

@@ -1,5 +1,6 @@
 #include "app/NarrationExportActions.h"
 
+#include "models/writing/SubmissionPreferences.h"
 #include "platform/Settings.h"
 #include "services/audio/AudioNarrationExportService.h"
 #include "services/library/DocumentManager.h"
@@ -116,8 +117,8 @@ QCoro::Task<void> runExport(QPointer<QMainWindow> window, AudioNarrationFileForm
 
     AudioNarrationExportService::Result result = Unexpected(AudioExportError::of(AudioExportError::Kind::cancelled));
     if (format == AudioNarrationFileFormat::audiobook) {
-        const AudiobookExportOptions options{document.title,
-                                             Settings::standard().string(QStringLiteral("authorLastName")), std::nullopt};
+        const AudiobookExportOptions options{
+            document.title, SubmissionPreferences::authorLastName.value(Settings::standard()), std::nullopt};
         result = co_await service.exportAudiobook(document, options);
     } else {
         result = co_await service.exportDocument(document);

@@ -1,6 +1,7 @@
 #include "theme/AIChatTextSize.h"
 
 #include "platform/Settings.h"
+#include "platform/preferences/AppearancePreferences.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -121,8 +122,7 @@ AIChatFonts AIChatFonts::forSize(AIChatTextSize size)
 
 AIChatTextSize storedAIChatTextSize()
 {
-    const QString stored =
-        Settings::standard().value<QString>(QString::fromLatin1(aiChatTextSizeSettingsKey), QStringLiteral("standard"));
+    const QString stored = AppearancePreferences::aiChatTextSize.value(Settings::standard());
     return fromRaw<AIChatTextSize>(stored).value_or(AIChatTextSize::standard);
 }
 

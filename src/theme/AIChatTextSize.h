@@ -25,7 +25,6 @@ enum class AIChatTextSize { small, standard, large, extraLarge };
 
 inline constexpr std::array<AIChatTextSize, 4> allAIChatTextSizes{AIChatTextSize::small, AIChatTextSize::standard,
                                                                   AIChatTextSize::large, AIChatTextSize::extraLarge};
-inline constexpr const char* aiChatTextSizeSettingsKey = "aiChatTextSize";
 
 QString toRaw(AIChatTextSize size);
 template <>

@@ -1,8 +1,11 @@
 #include "theme/AccessibilitySettings.h"
 
 #include "platform/Settings.h"
+#include "platform/preferences/AppearancePreferences.h"
 
 namespace mirefell {
+
+using AP = AppearancePreferences;
 
 AccessibilitySettings& AccessibilitySettings::shared()
 {
@@ -15,40 +18,39 @@ AccessibilitySettings::AccessibilitySettings(Settings& settings, QObject* parent
     , m_settings(settings)
 {
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
-        if (key == QLatin1String(reduceMotionKey) || key == QLatin1String(increaseContrastKey)
-            || key == QLatin1String(reduceTransparencyKey))
+        if (AP::reduceMotion.is(key) || AP::increaseContrast.is(key) || AP::reduceTransparency.is(key))
             emit changed();
     });
 }
 
 bool AccessibilitySettings::reduceMotion() const
 {
-    return m_settings.value<bool>(QString::fromLatin1(reduceMotionKey), false);
+    return AP::reduceMotion.value(m_settings);
 }
 
 bool AccessibilitySettings::increaseContrast() const
 {
-    return m_settings.value<bool>(QString::fromLatin1(increaseContrastKey), false);
+    return AP::increaseContrast.value(m_settings);
 }
 
 bool AccessibilitySettings::reduceTransparency() const
 {
-    return m_settings.value<bool>(QString::fromLatin1(reduceTransparencyKey), false);
+    return AP::reduceTransparency.value(m_settings);
 }
 
 void AccessibilitySettings::setReduceMotion(bool on)
 {
-    m_settings.setValue(QString::fromLatin1(reduceMotionKey), on);
+    AP::reduceMotion.setValue(m_settings, on);
 }
 
 void AccessibilitySettings::setIncreaseContrast(bool on)
 {
-    m_settings.setValue(QString::fromLatin1(increaseContrastKey), on);
+    AP::increaseContrast.setValue(m_settings, on);
 }
 
 void AccessibilitySettings::setReduceTransparency(bool on)
 {
-    m_settings.setValue(QString::fromLatin1(reduceTransparencyKey), on);
+    AP::reduceTransparency.setValue(m_settings, on);
 }
 
 } // namespace mirefell

@@ -17,10 +17,6 @@ class Settings;
 class AccessibilitySettings : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* reduceMotionKey = "reduceMotion";
-    static constexpr const char* increaseContrastKey = "increaseContrast";
-    static constexpr const char* reduceTransparencyKey = "reduceTransparency";
-
     // Bound to Settings::standard().
     static AccessibilitySettings& shared();
 

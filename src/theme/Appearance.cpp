@@ -2,6 +2,7 @@
 
 #include "platform/Logging.h"
 #include "platform/Settings.h"
+#include "platform/preferences/AppearancePreferences.h"
 #include "theme/ControlStyle.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ void Appearance::apply()
     if (!m_following) {
         m_following = true;
         connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
-            if (key == QLatin1String(settingsKey))
+            if (AppearancePreferences::appearanceMode.is(key))
                 applyMode(mode());
         });
     }
@@ -56,13 +57,12 @@ void Appearance::apply()
 
 AppearanceMode Appearance::mode() const
 {
-    const QString stored = m_settings.value<QString>(QString::fromLatin1(settingsKey), QStringLiteral("system"));
-    return fromRaw<AppearanceMode>(stored).value_or(AppearanceMode::system);
+    return fromRaw<AppearanceMode>(AppearancePreferences::appearanceMode.value(m_settings)).value_or(AppearanceMode::system);
 }
 
 void Appearance::setMode(AppearanceMode mode)
 {
-    m_settings.setValue(QString::fromLatin1(settingsKey), toRaw(mode));
+    AppearancePreferences::appearanceMode.setValue(m_settings, toRaw(mode));
 }
 
 bool Appearance::isDark()

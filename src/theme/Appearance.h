@@ -19,8 +19,6 @@ class Settings;
 class Appearance : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* settingsKey = "appearanceMode";
-
     // Bound to Settings::standard().
     static Appearance& shared();
 

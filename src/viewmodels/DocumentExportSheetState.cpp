@@ -1,6 +1,7 @@
 #include "viewmodels/DocumentExportSheetState.h"
 
 #include "models/workspace/WorkspaceAsset.h"
+#include "models/writing/SubmissionPreferences.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "services/audio/AudiobookCoverArtValidator.h"
@@ -180,57 +181,45 @@ qint64 DocumentExportSheetState::wordCount() const
     return count;
 }
 
-QString DocumentExportSheetState::storedText(const QString& key) const
+QString DocumentExportSheetState::storedText(const Preference<QString>& preference) const
 {
-    return m_settings.string(key);
+    return preference.value(m_settings);
 }
 
-void DocumentExportSheetState::setStoredText(const QString& key, const QString& value)
+void DocumentExportSheetState::setStoredText(const Preference<QString>& preference, const QString& value)
 {
-    if (storedText(key) == value)
+    if (storedText(preference) == value)
         return;
-    m_settings.setValue(key, value);
+    preference.setValue(m_settings, value);
     emit submissionSettingsChanged();
 }
 
-bool DocumentExportSheetState::storedFlag(const QString& key, bool defaultValue) const
+bool DocumentExportSheetState::storedFlag(const Preference<bool>& preference) const
 {
-    return m_settings.value<bool>(key, defaultValue);
+    return preference.value(m_settings);
 }
 
-void DocumentExportSheetState::setStoredFlag(const QString& key, bool value)
+void DocumentExportSheetState::setStoredFlag(const Preference<bool>& preference, bool value)
 {
-    m_settings.setValue(key, value);
+    preference.setValue(m_settings, value);
     emit submissionSettingsChanged();
 }
 
 ManuscriptSubmissionWordCountMode DocumentExportSheetState::wordCountMode() const
 {
-    return m_settings.string(QStringLiteral("submissionWordCountMode"), QStringLiteral("approximate")) == QLatin1String("exact")
-               ? ManuscriptSubmissionWordCountMode::exact
-               : ManuscriptSubmissionWordCountMode::approximate;
+    return SubmissionPreferences::wordCountMode(m_settings);
 }
 
 void DocumentExportSheetState::setWordCountMode(ManuscriptSubmissionWordCountMode mode)
 {
-    m_settings.setValue(QStringLiteral("submissionWordCountMode"), toRaw(mode));
+    SubmissionPreferences::setWordCountMode(m_settings, mode);
     emit submissionSettingsChanged();
 }
 
 ManuscriptSubmissionOptions DocumentExportSheetState::submissionExportOptions() const
 {
-    ManuscriptSubmissionOptions options;
-    options.authorLastName = storedText(QStringLiteral("authorLastName"));
-    options.authorName = storedText(QStringLiteral("submissionAuthorName"));
-    options.streetAddress = storedText(QStringLiteral("submissionStreetAddress"));
-    options.cityStatePostal = storedText(QStringLiteral("submissionCityStatePostal"));
-    options.emailAddress = storedText(QStringLiteral("submissionEmailAddress"));
-    options.phoneNumber = storedText(QStringLiteral("submissionPhoneNumber"));
-    options.manuscriptTitle = m_document.title;
-    options.includeTitlePage = storedFlag(QStringLiteral("submissionIncludeTitlePage"), true);
-    options.appendTheEnd = storedFlag(QStringLiteral("submissionAppendTheEnd"), false);
-    options.wordCountMode = wordCountMode();
-    return options;
+    // As stored, empty texts included: the export completes them with their placeholders.
+    return SubmissionPreferences::stored(m_settings, m_document.title);
 }
 
 EPUBMetadata DocumentExportSheetState::epubMetadata() const

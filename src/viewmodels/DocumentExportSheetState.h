@@ -18,6 +18,8 @@
 namespace mirefell {
 
 class Settings;
+template <class T>
+class Preference;
 class WorkspaceAsset;
 
 class DocumentExportSheetState : public QObject {
@@ -64,11 +66,11 @@ public:
     qint64 characterCount() const { return m_document.content.length(); }
     QString outputFormatText() const { return u'.' + exportformat::fileExtension(m_selectedFormat); }
 
-    // Stored submission settings, by their keys ("authorLastName", "submissionAuthorName", ...).
-    QString storedText(const QString& key) const;
-    void setStoredText(const QString& key, const QString& value);
-    bool storedFlag(const QString& key, bool defaultValue) const;
-    void setStoredFlag(const QString& key, bool value);
+    // Stored submission settings (the preferences of SubmissionPreferences).
+    QString storedText(const Preference<QString>& preference) const;
+    void setStoredText(const Preference<QString>& preference, const QString& value);
+    bool storedFlag(const Preference<bool>& preference) const;
+    void setStoredFlag(const Preference<bool>& preference, bool value);
     ManuscriptSubmissionWordCountMode wordCountMode() const;
     void setWordCountMode(ManuscriptSubmissionWordCountMode mode);
     ManuscriptSubmissionOptions submissionExportOptions() const;

@@ -7,6 +7,7 @@
 #include "services/insights/ScoreTrackingService.h"
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "services/proofreading/WritingAnalysisService.h"
+#include "platform/preferences/ProofreadingPreferences.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -16,8 +17,6 @@
 namespace mirefell {
 
 namespace {
-
-const QString filterKey = QStringLiteral("proofingFilterType");
 
 QString lower(const QString& s)
 {
@@ -116,7 +115,7 @@ EditorPanelModel::EditorPanelModel(WritingAnalysisService& service, Settings& se
     : QObject(parent), m_service(service), m_settings(settings), m_commands(commands), m_dictionary(dictionary),
       m_context(context)
 {
-    m_filterType = filterFromRaw(m_settings.string(filterKey)).value_or(IssueFilterType::all);
+    m_filterType = filterFromRaw(ProofreadingPreferences::issueFilter.value(m_settings)).value_or(IssueFilterType::all);
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(reanalysisDelayMilliseconds);
     connect(&m_debounce, &QTimer::timeout, this, [this] { analyzeAndMergeWithSession(); });
@@ -173,7 +172,7 @@ EditorPanelModel::IssueFilterType EditorPanelModel::filterType() const
 void EditorPanelModel::setFilterType(IssueFilterType type)
 {
     m_filterType = type;
-    m_settings.setValue(filterKey, toRaw(type));
+    ProofreadingPreferences::issueFilter.setValue(m_settings, toRaw(type));
     emit changed();
 }
 

@@ -16,6 +16,7 @@
 #include "services/story/ManuscriptLinkingService.h"
 #include "services/story/SeriesWorkspaceDeletion.h"
 #include "viewmodels/OnboardingManager.h"
+#include "platform/preferences/WindowPreferences.h"
 
 #include <QCollator>
 #include <QElapsedTimer>
@@ -91,21 +92,21 @@ MainWindowState::~MainWindowState()
 
 bool MainWindowState::showingSidebar() const
 {
-    return m_settings.value<bool>(showingSidebarKey, true);
+    return WindowPreferences::showingSidebar.value(m_settings);
 }
 
 void MainWindowState::setShowingSidebar(bool shown)
 {
-    if (shown == showingSidebar() && m_settings.contains(showingSidebarKey))
+    if (shown == showingSidebar() && WindowPreferences::showingSidebar.isStored(m_settings))
         return;
-    m_settings.setValue(showingSidebarKey, shown);
+    WindowPreferences::showingSidebar.setValue(m_settings, shown);
     emit sidebarVisibilityChanged(shown);
     emit stateChanged();
 }
 
 double MainWindowState::sidebarWidth() const
 {
-    return m_settings.value<double>(sidebarWidthKey, 240.0);
+    return WindowPreferences::sidebarWidth.value(m_settings);
 }
 
 void MainWindowState::setShowingOnboarding(bool shown)

@@ -55,9 +55,6 @@ public:
         QString title;
     };
 
-    static inline const QString showingSidebarKey = QStringLiteral("showingSidebar");
-    static inline const QString sidebarWidthKey = QStringLiteral("sidebarWidth");
-
     MainWindowState(DocumentManager& library, store::ModelContext* context, Settings& settings,
                 CommandCenter& commands, OnboardingManager* onboarding = nullptr, QObject* parent = nullptr);
     ~MainWindowState() override;

@@ -1,6 +1,7 @@
 #include "viewmodels/OnboardingManager.h"
 
 #include "platform/Settings.h"
+#include "platform/preferences/OnboardingPreferences.h"
 
 #include <QCoreApplication>
 
@@ -14,9 +15,9 @@ OnboardingManager& OnboardingManager::shared()
 
 OnboardingManager::OnboardingManager(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings)
 {
-    m_completed = settings.value<bool>(completedKey, false);
-    m_showOnStartup = settings.value<bool>(showOnStartupKey, true);
-    const QVariant seen = settings.object(seenFeaturesKey);
+    m_completed = OnboardingPreferences::completed.value(settings);
+    m_showOnStartup = OnboardingPreferences::showOnStartup.value(settings);
+    const QVariant seen = OnboardingPreferences::seenFeatures.stored(settings);
     if (seen.typeId() == QMetaType::QStringList) {
         const QStringList list = seen.toStringList();
         m_seenFeatures = QSet<QString>(list.begin(), list.end());
@@ -33,14 +34,14 @@ OnboardingManager::OnboardingManager(Settings& settings, QObject* parent) : QObj
         if (allText)
             m_seenFeatures = features;
     }
-    m_completedAISetup = settings.value<bool>(completedAISetupKey, false);
-    m_dismissedAISetup = settings.value<bool>(dismissedAISetupKey, false);
+    m_completedAISetup = OnboardingPreferences::completedAISetup.value(settings);
+    m_dismissedAISetup = OnboardingPreferences::dismissedAISetupWizard.value(settings);
 }
 
 void OnboardingManager::writeSeenFeatures()
 {
     QStringList list(m_seenFeatures.begin(), m_seenFeatures.end());
-    m_settings.setValue(seenFeaturesKey, list);
+    OnboardingPreferences::seenFeatures.setValue(m_settings, list);
 }
 
 void OnboardingManager::markFeatureSeen(const QString& feature)
@@ -53,14 +54,14 @@ void OnboardingManager::markFeatureSeen(const QString& feature)
 void OnboardingManager::completeOnboarding()
 {
     m_completed = true;
-    m_settings.setValue(completedKey, true);
+    OnboardingPreferences::completed.setValue(m_settings, true);
     emit changed();
 }
 
 void OnboardingManager::setShowOnStartup(bool show)
 {
     m_showOnStartup = show;
-    m_settings.setValue(showOnStartupKey, show);
+    OnboardingPreferences::showOnStartup.setValue(m_settings, show);
     emit changed();
 }
 
@@ -68,22 +69,22 @@ void OnboardingManager::completeAISetup()
 {
     m_completedAISetup = true;
     m_dismissedAISetup = true;
-    m_settings.setValue(completedAISetupKey, true);
-    m_settings.setValue(dismissedAISetupKey, true);
+    OnboardingPreferences::completedAISetup.setValue(m_settings, true);
+    OnboardingPreferences::dismissedAISetupWizard.setValue(m_settings, true);
     emit changed();
 }
 
 void OnboardingManager::dismissAISetupWizard()
 {
     m_dismissedAISetup = true;
-    m_settings.setValue(dismissedAISetupKey, true);
+    OnboardingPreferences::dismissedAISetupWizard.setValue(m_settings, true);
     emit changed();
 }
 
 void OnboardingManager::reopenAISetupWizard()
 {
     m_dismissedAISetup = false;
-    m_settings.setValue(dismissedAISetupKey, false);
+    OnboardingPreferences::dismissedAISetupWizard.setValue(m_settings, false);
     emit changed();
 }
 
@@ -93,10 +94,10 @@ void OnboardingManager::resetOnboarding()
     m_seenFeatures.clear();
     m_completedAISetup = false;
     m_dismissedAISetup = false;
-    m_settings.setValue(completedKey, false);
+    OnboardingPreferences::completed.setValue(m_settings, false);
     writeSeenFeatures();
-    m_settings.setValue(completedAISetupKey, false);
-    m_settings.setValue(dismissedAISetupKey, false);
+    OnboardingPreferences::completedAISetup.setValue(m_settings, false);
+    OnboardingPreferences::dismissedAISetupWizard.setValue(m_settings, false);
     emit changed();
 }
 

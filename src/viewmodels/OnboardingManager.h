@@ -15,12 +15,6 @@ class Settings;
 class OnboardingManager : public QObject {
     Q_OBJECT
 public:
-    static inline const QString completedKey = QStringLiteral("hasCompletedOnboarding");
-    static inline const QString showOnStartupKey = QStringLiteral("showOnboardingOnStartup");
-    static inline const QString seenFeaturesKey = QStringLiteral("seenFeatures");
-    static inline const QString completedAISetupKey = QStringLiteral("hasCompletedAISetup");
-    static inline const QString dismissedAISetupKey = QStringLiteral("hasDismissedAISetupWizard");
-
     static OnboardingManager& shared();
     explicit OnboardingManager(Settings& settings, QObject* parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "platform/Settings.h"
 #include "platform/speech/SpeechSynthesizer.h"
+#include "platform/preferences/ReadAloudPreferences.h"
 
 #include <QLocale>
 #include <QSet>
@@ -74,17 +75,17 @@ QString ReadAloudVoiceSettings::languageDisplayName(const QString& code)
 
 QString ReadAloudVoiceSettings::languageCode() const
 {
-    return m_settings.string(languageKey, QStringLiteral("en-US"));
+    return ReadAloudPreferences::languageCode.value(m_settings);
 }
 
 QString ReadAloudVoiceSettings::voiceIdentifier() const
 {
-    return m_settings.string(voiceKey);
+    return ReadAloudPreferences::voiceIdentifier.value(m_settings);
 }
 
 double ReadAloudVoiceSettings::speechRate() const
 {
-    return m_settings.value<double>(rateKey, double(SpeechRate::defaultRate));
+    return ReadAloudPreferences::speechRate.value(m_settings);
 }
 
 QStringList ReadAloudVoiceSettings::availableTTSLanguageCodes() const
@@ -119,21 +120,21 @@ QList<SpeechVoice> ReadAloudVoiceSettings::availableTTSVoices() const
 
 void ReadAloudVoiceSettings::setLanguageCode(const QString& code)
 {
-    if (code == languageCode() && m_settings.contains(languageKey))
+    if (code == languageCode() && ReadAloudPreferences::languageCode.isStored(m_settings))
         return;
-    m_settings.setValue(languageKey, code);
+    ReadAloudPreferences::languageCode.setValue(m_settings, code);
     ensureValidTTSVoiceSelection();
 }
 
 void ReadAloudVoiceSettings::setVoiceIdentifier(const QString& identifier)
 {
-    m_settings.setValue(voiceKey, identifier);
+    ReadAloudPreferences::voiceIdentifier.setValue(m_settings, identifier);
 }
 
 void ReadAloudVoiceSettings::setSpeechRateSliderValue(double value)
 {
     const SpeechRateTick tick = nearestSpeechRateTick(value);
-    m_settings.setValue(rateKey, minimumRate + tick.position * (maximumRate - minimumRate));
+    ReadAloudPreferences::speechRate.setValue(m_settings, minimumRate + tick.position * (maximumRate - minimumRate));
 }
 
 void ReadAloudVoiceSettings::ensureValidTTSVoiceSelection()
@@ -143,7 +144,7 @@ void ReadAloudVoiceSettings::ensureValidTTSVoiceSelection()
     for (const SpeechVoice& voice : voices)
         if (voice.identifier == stored)
             return;
-    m_settings.setValue(voiceKey, voices.isEmpty() ? QString() : voices.front().identifier);
+    ReadAloudPreferences::voiceIdentifier.setValue(m_settings, voices.isEmpty() ? QString() : voices.front().identifier);
 }
 
 std::optional<SpeechRateTick> ReadAloudVoiceSettings::currentSpeechRateTick() const

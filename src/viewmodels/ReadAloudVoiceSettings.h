@@ -33,9 +33,6 @@ struct SpeechRateTick {
 class ReadAloudVoiceSettings : public QObject {
     Q_OBJECT
 public:
-    static inline const QString languageKey = QStringLiteral("tts.selectedLanguageCode");
-    static inline const QString voiceKey = QStringLiteral("tts.selectedVoiceIdentifier");
-    static inline const QString rateKey = QStringLiteral("tts.speechRate");
     static constexpr double minimumRate = SpeechRate::minimum;
     static constexpr double maximumRate = SpeechRate::maximum;
     static constexpr int previewMilliseconds = 4000;

@@ -3,6 +3,7 @@
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "services/ai/AppVariant.h"
+#include "platform/preferences/OnboardingPreferences.h"
 
 #include <QUrlQuery>
 
@@ -25,11 +26,13 @@ TestimonialPromptManager& TestimonialPromptManager::shared()
 TestimonialPromptManager::TestimonialPromptManager(Settings& settings, std::function<QDateTime()> now, QObject* parent)
     : QObject(parent), m_settings(settings), m_now(std::move(now))
 {
-    if (m_settings.value<double>(firstLaunchDateKey, 0.0) == 0.0) {
-        m_settings.setValue(firstLaunchDateKey, double(current().toMSecsSinceEpoch()) / 1000.0);
+    if (OnboardingPreferences::testimonialFirstLaunchDate.value(m_settings) == 0.0) {
+        OnboardingPreferences::testimonialFirstLaunchDate.setValue(m_settings,
+                                                                  double(current().toMSecsSinceEpoch()) / 1000.0);
         qCInfo(lcTestimonialPrompt) << "Recorded first launch date.";
     }
-    m_settings.setValue(sessionCountKey, m_settings.value<qint64>(sessionCountKey, 0) + 1);
+    const auto& sessions = OnboardingPreferences::testimonialSessionCount;
+    sessions.setValue(m_settings, sessions.value(m_settings) + 1);
 }
 
 QDateTime TestimonialPromptManager::current() const
@@ -52,13 +55,13 @@ qint64 TestimonialPromptManager::daysSince(double secondsSince1970) const
 
 qint64 TestimonialPromptManager::daysSinceFirstLaunch() const
 {
-    const double first = m_settings.value<double>(firstLaunchDateKey, 0.0);
+    const double first = OnboardingPreferences::testimonialFirstLaunchDate.value(m_settings);
     return first > 0 ? daysSince(first) : 0;
 }
 
 bool TestimonialPromptManager::isWithinDismissCooldown() const
 {
-    const double dismissed = m_settings.value<double>(promptDismissedDateKey, 0.0);
+    const double dismissed = OnboardingPreferences::testimonialPromptDismissedDate.value(m_settings);
     if (dismissed <= 0)
         return false;
     return daysSince(dismissed) < dismissCooldownDays;
@@ -66,7 +69,7 @@ bool TestimonialPromptManager::isWithinDismissCooldown() const
 
 void TestimonialPromptManager::evaluatePrompt()
 {
-    if (m_settings.value<bool>(submittedKey, false)) {
+    if (OnboardingPreferences::testimonialSubmitted.value(m_settings)) {
         qCDebug(lcTestimonialPrompt) << "Testimonial already submitted — skipping prompt.";
         return;
     }
@@ -75,7 +78,7 @@ void TestimonialPromptManager::evaluatePrompt()
         return;
     }
     const qint64 days = daysSinceFirstLaunch();
-    const qint64 sessions = m_settings.value<qint64>(sessionCountKey, 0);
+    const qint64 sessions = OnboardingPreferences::testimonialSessionCount.value(m_settings);
     if (days < requiredDays || sessions < requiredSessions) {
         qCDebug(lcTestimonialPrompt).noquote()
             << QStringLiteral("Usage criteria not met (days: %1, sessions: %2).").arg(days).arg(sessions);
@@ -87,13 +90,14 @@ void TestimonialPromptManager::evaluatePrompt()
 
 void TestimonialPromptManager::markSubmitted()
 {
-    m_settings.setValue(submittedKey, true);
+    OnboardingPreferences::testimonialSubmitted.setValue(m_settings, true);
     setShouldShowPrompt(false);
 }
 
 void TestimonialPromptManager::markDismissed()
 {
-    m_settings.setValue(promptDismissedDateKey, double(current().toMSecsSinceEpoch()) / 1000.0);
+    OnboardingPreferences::testimonialPromptDismissedDate.setValue(m_settings,
+                                                                   double(current().toMSecsSinceEpoch()) / 1000.0);
     setShouldShowPrompt(false);
 }
 

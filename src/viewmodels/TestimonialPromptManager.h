@@ -16,11 +16,6 @@ class Settings;
 class TestimonialPromptManager : public QObject {
     Q_OBJECT
 public:
-    static inline const QString submittedKey = QStringLiteral("com.lorvane.testimonial.submitted");
-    static inline const QString sessionCountKey = QStringLiteral("com.lorvane.testimonial.sessionCount");
-    static inline const QString firstLaunchDateKey = QStringLiteral("com.lorvane.testimonial.firstLaunchDate");
-    static inline const QString promptDismissedDateKey = QStringLiteral("com.lorvane.testimonial.promptDismissedDate");
-
     // The one manager; the first use counts this run as a session.
     static TestimonialPromptManager& shared();
     // Records the first launch (once) and counts a session.

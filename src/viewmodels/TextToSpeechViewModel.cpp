@@ -1,6 +1,7 @@
 #include "viewmodels/TextToSpeechViewModel.h"
 
 #include "platform/Settings.h"
+#include "platform/preferences/ReadAloudPreferences.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -8,29 +9,11 @@
 
 namespace mirefell {
 
-const QString TextToSpeechViewModel::languageKey = QStringLiteral("tts.selectedLanguageCode");
-const QString TextToSpeechViewModel::voiceKey = QStringLiteral("tts.selectedVoiceIdentifier");
-const QString TextToSpeechViewModel::rateKey = QStringLiteral("tts.speechRate");
-const QString TextToSpeechViewModel::pitchKey = QStringLiteral("tts.pitchMultiplier");
-const QString TextToSpeechViewModel::volumeKey = QStringLiteral("tts.volume");
+using RP = ReadAloudPreferences;
 
 QString TextToSpeechViewModelError::description() const
 {
     return QCoreApplication::translate("TextToSpeechViewModel", "No speech voice is available for %1.").arg(languageCode);
-}
-
-float TextToSpeechViewModel::floatPreference(const Settings& defaults, const QString& key, float fallback)
-{
-    const QVariant stored = defaults.object(key);
-    switch (stored.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return stored.toFloat();
-    default:
-        return fallback;
-    }
 }
 
 TextToSpeechViewModel::TextToSpeechViewModel(TextToSpeechService* service, Settings* defaults, QObject* parent)
@@ -38,15 +21,15 @@ TextToSpeechViewModel::TextToSpeechViewModel(TextToSpeechService* service, Setti
     , m_service(service ? service : &TextToSpeechService::shared())
     , m_defaults(defaults ? defaults : &Settings::standard())
 {
-    m_selectedLanguageCode = m_defaults->string(languageKey, QStringLiteral("en-US"));
-    const QString storedVoice = m_defaults->string(voiceKey);
+    m_selectedLanguageCode = RP::languageCode.value(*m_defaults);
+    const QString storedVoice = RP::voiceIdentifier.value(*m_defaults);
     if (!storedVoice.isEmpty() && voiceExists(storedVoice))
         m_selectedVoiceIdentifier = storedVoice;
     else
-        m_defaults->remove(voiceKey);
-    m_speechRate = floatPreference(*m_defaults, rateKey, SpeechRate::defaultRate);
-    m_pitchMultiplier = floatPreference(*m_defaults, pitchKey, 1.0f);
-    m_volume = floatPreference(*m_defaults, volumeKey, 1.0f);
+        RP::voiceIdentifier.remove(*m_defaults);
+    m_speechRate = float(RP::speechRate.value(*m_defaults));
+    m_pitchMultiplier = float(RP::pitchMultiplier.value(*m_defaults));
+    m_volume = float(RP::volume.value(*m_defaults));
     bindService();
     refreshVoices();
 }
@@ -145,17 +128,17 @@ void TextToSpeechViewModel::refreshVoices()
 
 void TextToSpeechViewModel::refreshPreferencesFromDefaults()
 {
-    const QString language = m_defaults->string(languageKey, QStringLiteral("en-US"));
+    const QString language = RP::languageCode.value(*m_defaults);
     if (language != m_selectedLanguageCode)
         setSelectedLanguageCode(language);
-    const QString voice = m_defaults->string(voiceKey);
+    const QString voice = RP::voiceIdentifier.value(*m_defaults);
     if (!voice.isEmpty() && voiceExists(voice) && std::optional<QString>(voice) != m_selectedVoiceIdentifier)
         setSelectedVoiceIdentifier(voice);
-    if (const float v = floatPreference(*m_defaults, rateKey, SpeechRate::defaultRate); v != m_speechRate)
+    if (const float v = float(RP::speechRate.value(*m_defaults)); v != m_speechRate)
         setSpeechRate(v);
-    if (const float v = floatPreference(*m_defaults, pitchKey, 1.0f); v != m_pitchMultiplier)
+    if (const float v = float(RP::pitchMultiplier.value(*m_defaults)); v != m_pitchMultiplier)
         setPitchMultiplier(v);
-    if (const float v = floatPreference(*m_defaults, volumeKey, 1.0f); v != m_volume)
+    if (const float v = float(RP::volume.value(*m_defaults)); v != m_volume)
         setVolume(v);
 }
 
@@ -187,7 +170,7 @@ void TextToSpeechViewModel::setSelectedLanguageCode(const QString& code)
 {
     const bool changed = code != m_selectedLanguageCode;
     m_selectedLanguageCode = code;
-    m_defaults->setValue(languageKey, code);
+    RP::languageCode.setValue(*m_defaults, code);
     if (changed)
         emit selectedLanguageCodeChanged();
     refreshVoices();
@@ -198,9 +181,9 @@ void TextToSpeechViewModel::setSelectedVoiceIdentifier(const std::optional<QStri
     const bool changed = identifier != m_selectedVoiceIdentifier;
     m_selectedVoiceIdentifier = identifier;
     if (identifier)
-        m_defaults->setValue(voiceKey, *identifier);
+        RP::voiceIdentifier.setValue(*m_defaults, *identifier);
     else
-        m_defaults->remove(voiceKey);
+        RP::voiceIdentifier.remove(*m_defaults);
     if (changed)
         emit selectedVoiceIdentifierChanged();
 }
@@ -208,12 +191,12 @@ void TextToSpeechViewModel::setSelectedVoiceIdentifier(const std::optional<QStri
 namespace {
 template <class Signal>
 void assignClamped(TextToSpeechViewModel* self, float& field, float value, float low, float high, Settings* defaults,
-                   const QString& key, Signal signal)
+                   const Preference<double>& preference, Signal signal)
 {
     const float clamped = std::clamp(value, low, high);
     const bool changed = clamped != field;
     field = clamped;
-    defaults->setValue(key, double(clamped));
+    preference.setValue(*defaults, double(clamped));
     if (changed)
         emit(self->*signal)();
 }
@@ -221,19 +204,19 @@ void assignClamped(TextToSpeechViewModel* self, float& field, float value, float
 
 void TextToSpeechViewModel::setSpeechRate(float rate)
 {
-    assignClamped(this, m_speechRate, rate, SpeechRate::minimum, SpeechRate::maximum, m_defaults, rateKey,
+    assignClamped(this, m_speechRate, rate, SpeechRate::minimum, SpeechRate::maximum, m_defaults, RP::speechRate,
                   &TextToSpeechViewModel::speechRateChanged);
 }
 
 void TextToSpeechViewModel::setPitchMultiplier(float pitch)
 {
-    assignClamped(this, m_pitchMultiplier, pitch, 0.5f, 2.0f, m_defaults, pitchKey,
+    assignClamped(this, m_pitchMultiplier, pitch, 0.5f, 2.0f, m_defaults, RP::pitchMultiplier,
                   &TextToSpeechViewModel::pitchMultiplierChanged);
 }
 
 void TextToSpeechViewModel::setVolume(float volume)
 {
-    assignClamped(this, m_volume, volume, 0.0f, 1.0f, m_defaults, volumeKey, &TextToSpeechViewModel::volumeChanged);
+    assignClamped(this, m_volume, volume, 0.0f, 1.0f, m_defaults, RP::volume, &TextToSpeechViewModel::volumeChanged);
 }
 
 } // namespace mirefell

@@ -30,13 +30,6 @@ public:
         bool operator==(const VoiceOption&) const = default;
     };
 
-    // The keys and their fallbacks.
-    static const QString languageKey;   // "tts.selectedLanguageCode"
-    static const QString voiceKey;      // "tts.selectedVoiceIdentifier"
-    static const QString rateKey;       // "tts.speechRate"
-    static const QString pitchKey;      // "tts.pitchMultiplier"
-    static const QString volumeKey;     // "tts.volume"
-
     // Absent arguments mean the shared engine and the application's settings.
     explicit TextToSpeechViewModel(TextToSpeechService* service = nullptr, Settings* defaults = nullptr,
                                    QObject* parent = nullptr);
@@ -72,9 +65,6 @@ public:
     void setSpeechRate(float rate);
     void setPitchMultiplier(float pitch);
     void setVolume(float volume);
-
-    // A stored number as a float; the fallback for a missing value or one of another type.
-    static float floatPreference(const Settings& defaults, const QString& key, float fallback);
 
 signals:
     void playbackStateChanged();

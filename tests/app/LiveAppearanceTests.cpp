@@ -34,7 +34,7 @@ using Kind = NavigationDestination::Kind;
 
 namespace {
 
-const QString appearanceKey = QString::fromLatin1(Appearance::settingsKey);
+const QString appearanceKey = QStringLiteral("appearanceMode");
 
 // Where two shots of the same window differ: the bounding box of the differing pixels and the
 // widget under its centre, so a failure names the part that did not follow.

@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 #include "platform/speech/SpeechSynthesizer.h"
 #include "viewmodels/ReadAloudVoiceSettings.h"
+#include "platform/preferences/ReadAloudPreferences.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -52,7 +53,7 @@ TEST(ReadAloudVoiceSettings, SpeedScaleReadoutsAndSlider)
     };
     EXPECT_EQ(page.model.speechRateReadout(), QStringLiteral("Normal - 50%")) << "absent: the default rate";
     for (const Case& c : cases) {
-        page.settings->setValue(ReadAloudVoiceSettings::rateKey, c.rate);
+        page.settings->setValue(ReadAloudPreferences::speechRate.key(), c.rate);
         EXPECT_EQ(page.model.speechRateReadout(), QString::fromUtf8(c.readout)) << c.rate;
         EXPECT_EQ(page.model.speechRateAccessibilityValue(), QString::fromUtf8(c.spoken)) << c.rate;
     }
@@ -80,7 +81,7 @@ TEST(ReadAloudVoiceSettings, LanguagesVoicesAndSelection)
     EXPECT_EQ(page.model.voiceIdentifier(), QStringLiteral("roa/fr")) << "the first voice of the new language";
     page.model.setLanguageCode(QStringLiteral("de-DE"));
     EXPECT_EQ(page.model.voiceIdentifier(), QString()) << "a language without voices stores none";
-    page.settings->setValue(ReadAloudVoiceSettings::voiceKey, QStringLiteral("gmw/en-US"));
+    page.settings->setValue(ReadAloudPreferences::voiceIdentifier.key(), QStringLiteral("gmw/en-US"));
     page.model.setLanguageCode(QStringLiteral("en-US"));
     EXPECT_EQ(page.model.voiceIdentifier(), QStringLiteral("gmw/en-US")) << "a voice of the language is kept";
 
@@ -93,8 +94,8 @@ TEST(ReadAloudVoiceSettings, LanguagesVoicesAndSelection)
 TEST(ReadAloudVoiceSettings, PreviewStartsStopsAndResetsOnce)
 {
     Page page;
-    page.settings->setValue(ReadAloudVoiceSettings::rateKey, 3.0);
-    page.settings->setValue(ReadAloudVoiceSettings::voiceKey, QStringLiteral("not/installed"));
+    page.settings->setValue(ReadAloudPreferences::speechRate.key(), 3.0);
+    page.settings->setValue(ReadAloudPreferences::voiceIdentifier.key(), QStringLiteral("not/installed"));
     QSignalSpy announcements(&page.model, &ReadAloudVoiceSettings::announcement);
     page.model.previewCurrentVoice();
     ASSERT_TRUE(page.model.isPreviewing());

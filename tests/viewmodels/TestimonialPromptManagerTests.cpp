@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 #include "viewmodels/TestimonialPromptManager.h"
+#include "platform/preferences/OnboardingPreferences.h"
 
 #include <QUrlQuery>
 
@@ -21,13 +22,13 @@ TEST(TestimonialPromptManager, FirstRunRecordsLaunchAndCountsASession)
     auto settings = Settings::inMemory();
     QDateTime now = start;
     TestimonialPromptManager manager(*settings, [&now] { return now; });
-    EXPECT_DOUBLE_EQ(settings->value<double>(TestimonialPromptManager::firstLaunchDateKey, 0), seconds(start));
-    EXPECT_EQ(settings->value<qint64>(TestimonialPromptManager::sessionCountKey, 0), 1);
+    EXPECT_DOUBLE_EQ(settings->value<double>(OnboardingPreferences::testimonialFirstLaunchDate.key(), 0), seconds(start));
+    EXPECT_EQ(settings->value<qint64>(OnboardingPreferences::testimonialSessionCount.key(), 0), 1);
     manager.evaluatePrompt();
     EXPECT_FALSE(manager.shouldShowPrompt());
     TestimonialPromptManager second(*settings, [&now] { return now; });
-    EXPECT_DOUBLE_EQ(settings->value<double>(TestimonialPromptManager::firstLaunchDateKey, 0), seconds(start));
-    EXPECT_EQ(settings->value<qint64>(TestimonialPromptManager::sessionCountKey, 0), 2);
+    EXPECT_DOUBLE_EQ(settings->value<double>(OnboardingPreferences::testimonialFirstLaunchDate.key(), 0), seconds(start));
+    EXPECT_EQ(settings->value<qint64>(OnboardingPreferences::testimonialSessionCount.key(), 0), 2);
 }
 
 TEST(TestimonialPromptManager, UsageThresholdsCooldownAndSubmission)
@@ -39,8 +40,8 @@ TEST(TestimonialPromptManager, UsageThresholdsCooldownAndSubmission)
     };
     for (const Case& c : {Case{14, 5, true}, Case{13, 9, false}, Case{30, 4, false}}) {
         auto settings = Settings::inMemory();
-        settings->setValue(TestimonialPromptManager::firstLaunchDateKey, seconds(start));
-        settings->setValue(TestimonialPromptManager::sessionCountKey, c.sessions - 1);
+        settings->setValue(OnboardingPreferences::testimonialFirstLaunchDate.key(), seconds(start));
+        settings->setValue(OnboardingPreferences::testimonialSessionCount.key(), c.sessions - 1);
         const QDateTime now = start.addDays(c.days);
         TestimonialPromptManager manager(*settings, [now] { return now; });
         manager.evaluatePrompt();
@@ -50,8 +51,8 @@ TEST(TestimonialPromptManager, UsageThresholdsCooldownAndSubmission)
     }
 
     auto settings = Settings::inMemory();
-    settings->setValue(TestimonialPromptManager::firstLaunchDateKey, seconds(start));
-    settings->setValue(TestimonialPromptManager::sessionCountKey, 10);
+    settings->setValue(OnboardingPreferences::testimonialFirstLaunchDate.key(), seconds(start));
+    settings->setValue(OnboardingPreferences::testimonialSessionCount.key(), 10);
     QDateTime now = start.addDays(20);
     TestimonialPromptManager manager(*settings, [&now] { return now; });
     manager.evaluatePrompt();

@@ -2,6 +2,7 @@
 
 #include "platform/Settings.h"
 #include "services/audio/FakeSpeechSynthesizer.h"
+#include "platform/preferences/ReadAloudPreferences.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -30,8 +31,8 @@ void settle()
 TEST(TextToSpeechViewModel, StartsFromStoredPreferencesAndPicksAVoice)
 {
     Fixture f;
-    f.settings->setValue(TextToSpeechViewModel::voiceKey, QStringLiteral("uninstalled/voice"));
-    f.settings->setValue(TextToSpeechViewModel::pitchKey, 3.0); // written by another component
+    f.settings->setValue(ReadAloudPreferences::voiceIdentifier.key(), QStringLiteral("uninstalled/voice"));
+    f.settings->setValue(ReadAloudPreferences::pitchMultiplier.key(), 3.0); // written by another component
     TextToSpeechViewModel model(&f.service, f.settings.get());
     EXPECT_EQ(model.selectedLanguageCode(), QStringLiteral("en-US"));
     EXPECT_EQ(model.speechRate(), SpeechRate::defaultRate);
@@ -41,7 +42,7 @@ TEST(TextToSpeechViewModel, StartsFromStoredPreferencesAndPicksAVoice)
     EXPECT_EQ(model.availableVoices()[0].id, QStringLiteral("gmw/en-US"));
     EXPECT_EQ(model.availableVoices()[1].id, QStringLiteral("gmw/en-US-nyc"));
     EXPECT_EQ(model.selectedVoiceIdentifier(), QStringLiteral("gmw/en-US"));
-    EXPECT_EQ(f.settings->string(TextToSpeechViewModel::voiceKey), QStringLiteral("gmw/en-US"));
+    EXPECT_EQ(f.settings->string(ReadAloudPreferences::voiceIdentifier.key()), QStringLiteral("gmw/en-US"));
 
     ASSERT_FALSE(model.startReading(QStringLiteral("Read this."), 0));
     ASSERT_FALSE(f.synth->spoken.empty());
@@ -56,7 +57,7 @@ TEST(TextToSpeechViewModel, AssignmentsClampAndStoreAndALanguageWithoutVoicesRef
     QSignalSpy rate(&model, &TextToSpeechViewModel::speechRateChanged);
     model.setSpeechRate(9.0f);
     EXPECT_EQ(model.speechRate(), SpeechRate::maximum);
-    EXPECT_EQ(f.settings->value<double>(TextToSpeechViewModel::rateKey, 0), double(SpeechRate::maximum));
+    EXPECT_EQ(f.settings->value<double>(ReadAloudPreferences::speechRate.key(), 0), double(SpeechRate::maximum));
     EXPECT_EQ(rate.count(), 1);
     model.setVolume(-1);
     EXPECT_EQ(model.volume(), 0.0f);
@@ -67,7 +68,7 @@ TEST(TextToSpeechViewModel, AssignmentsClampAndStoreAndALanguageWithoutVoicesRef
     model.setSelectedLanguageCode(QStringLiteral("xx-XX"));
     EXPECT_TRUE(model.availableVoices().isEmpty());
     EXPECT_FALSE(model.selectedVoiceIdentifier());
-    EXPECT_FALSE(f.settings->contains(TextToSpeechViewModel::voiceKey));
+    EXPECT_FALSE(f.settings->contains(ReadAloudPreferences::voiceIdentifier.key()));
     const auto error = model.startReading(QStringLiteral("Nothing to hear."), 0);
     ASSERT_TRUE(error);
     EXPECT_EQ(TextToSpeechViewModel::description(*error), QStringLiteral("No speech voice is available for xx-XX."));

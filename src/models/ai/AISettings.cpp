@@ -2,6 +2,7 @@
 
 #include "platform/Logging.h"
 #include "platform/Settings.h"
+#include "platform/preferences/AIPreferences.h"
 #include "platform/store/ModelContext.h"
 
 namespace mirefell {
@@ -37,19 +38,16 @@ void AISettings::setModel(const QString& model, AIProviderType provider)
 
 void AISettings::applyUserDefaultOverrides(const Settings& settings)
 {
-    const QString providerKey = QStringLiteral("AISettings.selectedProvider");
-    if (settings.contains(providerKey))
-        if (const auto value = fromRaw<AIProviderType>(settings.string(providerKey)))
+    using P = AIPreferences;
+    if (P::selectedProvider.isStored(settings))
+        if (const auto value = fromRaw<AIProviderType>(P::selectedProvider.value(settings)))
             setProvider(*value);
-    const QString modelsKey = QStringLiteral("AISettings.selectedModelsData");
-    if (settings.contains(modelsKey))
-        selectedModelsData = settings.value<QByteArray>(modelsKey, selectedModelsData().value_or(QByteArray()));
-    const QString temperatureKey = QStringLiteral("AISettings.temperature");
-    if (settings.contains(temperatureKey))
-        temperature = settings.value<double>(temperatureKey, temperature());
-    const QString maxTokensKey = QStringLiteral("AISettings.maxTokens");
-    if (settings.contains(maxTokensKey))
-        maxTokens = settings.value<qint64>(maxTokensKey, maxTokens());
+    if (P::selectedModelsData.isStored(settings))
+        selectedModelsData = P::selectedModelsData.valueOr(settings, selectedModelsData().value_or(QByteArray()));
+    if (P::temperature.isStored(settings))
+        temperature = P::temperature.valueOr(settings, temperature());
+    if (P::maxTokens.isStored(settings))
+        maxTokens = P::maxTokens.valueOr(settings, maxTokens());
 }
 
 namespace {

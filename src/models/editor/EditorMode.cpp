@@ -1,6 +1,7 @@
 #include "models/editor/EditorMode.h"
 
 #include "platform/Settings.h"
+#include "platform/preferences/EditorPreferences.h"
 
 #include <QCoreApplication>
 
@@ -39,12 +40,12 @@ QString iconName(EditorMode mode)
 
 EditorMode current(const Settings& settings)
 {
-    return fromRaw(settings.string(QString::fromLatin1(settingsKey))).value_or(defaultMode);
+    return fromRaw(EditorPreferences::editorMode.value(settings)).value_or(defaultMode);
 }
 
 void store(Settings& settings, EditorMode mode)
 {
-    settings.setValue(QString::fromLatin1(settingsKey), toRaw(mode));
+    EditorPreferences::editorMode.setValue(settings, toRaw(mode));
 }
 
 } // namespace mirefell::EditorModes

@@ -17,7 +17,6 @@ enum class EditorMode { continuous, paginated };
 
 namespace EditorModes {
 
-inline constexpr const char* settingsKey = "editorMode";
 inline constexpr EditorMode defaultMode = EditorMode::paginated;
 inline constexpr std::array<EditorMode, 2> allCases{EditorMode::continuous, EditorMode::paginated};
 

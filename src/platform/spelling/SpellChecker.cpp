@@ -1,6 +1,7 @@
 #include "platform/spelling/SpellChecker.h"
 
 #include "platform/Settings.h"
+#include "platform/preferences/ProofreadingPreferences.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +22,6 @@
 
 namespace mirefell {
 
-const QString SpellChecker::learnedWordsKey = QStringLiteral("Lorvane.CustomDictionary.LearnedWords");
 
 namespace {
 
@@ -228,7 +228,7 @@ SpellChecker::SpellChecker(QStringList dictionaryFolders, Settings* settings, QO
         reloadLearnedWords();
         // Direct: the settings may change on any thread, and the list must be current at once.
         connect(m_settings, &Settings::valueChanged, this, [this](const QString& key) {
-            if (key == learnedWordsKey)
+            if (ProofreadingPreferences::learnedWords.is(key))
                 reloadLearnedWords();
         }, Qt::DirectConnection);
     }
@@ -567,7 +567,7 @@ void SpellChecker::storeLearnedWords(const QStringList& words)
         return;
     QStringList sorted = words;
     sortWords(sorted);
-    m_settings->setValue(learnedWordsKey, sorted);
+    ProofreadingPreferences::learnedWords.setValue(*m_settings, sorted);
 }
 
 void SpellChecker::reloadLearnedWords()
@@ -575,7 +575,7 @@ void SpellChecker::reloadLearnedWords()
     // A value that is not an array of strings counts as no learned words; the custom
     // dictionary decides what to store instead.
     QSet<QString> words;
-    const QVariant stored = m_settings->object(learnedWordsKey);
+    const QVariant stored = ProofreadingPreferences::learnedWords.stored(*m_settings);
     if (stored.typeId() == QMetaType::QVariantList) {
         for (const QVariant& item : stored.toList()) {
             if (item.typeId() != QMetaType::QString) {

@@ -35,7 +35,6 @@ class SpellChecker : public QObject {
 public:
     // The location of a range that found nothing.
     static constexpr int notFound = -1;
-    static const QString learnedWordsKey; // "Lorvane.CustomDictionary.LearnedWords"
 
     // One checker for the application: the standard settings and the system's dictionaries.
     static SpellChecker& shared();

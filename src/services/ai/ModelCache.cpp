@@ -2,6 +2,7 @@
 
 #include "platform/RawEnum.h"
 #include "platform/Settings.h"
+#include "platform/preferences/AIPreferences.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -143,13 +144,13 @@ void ModelCache::saveToDisk()
     std::map<AIProviderType, std::pair<std::vector<AIModelInfo>, QDateTime>> plain;
     for (const auto& [provider, entry] : m_cache)
         plain[provider] = {entry.models, entry.fetchedAt};
-    m_settings.setValue(QString::fromLatin1(settingsKey), encode(plain));
+    AIPreferences::modelCache.setValue(m_settings, encode(plain));
 }
 
 void ModelCache::loadCacheFromDisk()
 {
     m_cache.clear();
-    const QVariant stored = m_settings.object(QString::fromLatin1(settingsKey));
+    const QVariant stored = AIPreferences::modelCache.stored(m_settings);
     if (!stored.isValid() || stored.typeId() != QMetaType::QByteArray)
         return;
     const auto parsed = json::parse(stored.toByteArray());

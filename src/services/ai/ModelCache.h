@@ -26,7 +26,6 @@ namespace mirefell::ai {
 class ModelCache {
 public:
     static constexpr double validitySeconds = 300;
-    static constexpr const char* settingsKey = "com.lorvane.modelcache";
     using Clock = std::function<QDateTime()>;
 
     // Loads the stored cache from `settings` once, now.

@@ -8,6 +8,7 @@
 #include "platform/Logging.h"
 #include "platform/RawEnum.h"
 #include "platform/Settings.h"
+#include "platform/preferences/AIPreferences.h"
 #include "platform/keychain/KeychainService.h"
 
 #include <QHostAddress>
@@ -187,7 +188,7 @@ static bool isAcceptedRelayAddress(const QUrl& url)
 QUrl ProxyAIService::defaultBaseURL()
 {
     static const QUrl relay(QStringLiteral("https://relay.lorvane.com/"));
-    const QString configured = Settings::standard().string(QStringLiteral("relayBaseURL"));
+    const QString configured = AIPreferences::relayBaseURL.value(Settings::standard());
     if (configured.isEmpty())
         return relay;
     const QUrl url(configured, QUrl::StrictMode);

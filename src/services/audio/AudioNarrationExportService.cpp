@@ -3,6 +3,7 @@
 #include "models/writing/WritingDocument.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
+#include "platform/preferences/ReadAloudPreferences.h"
 #include "platform/speech/EspeakEngine.h"
 #include "services/audio/SpeechChunker.h"
 
@@ -361,24 +362,12 @@ void AudioNarrationExportService::setProgress(double value)
 
 TextToSpeechService::Configuration AudioNarrationExportService::loadTTSConfigurationFromDefaults(const Settings& defaults)
 {
-    auto number = [&defaults](const QString& key, float fallback) {
-        const QVariant v = defaults.object(key);
-        switch (v.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-            return v.toFloat();
-        default:
-            return fallback;
-        }
-    };
-    const QVariant voice = defaults.object(QStringLiteral("tts.selectedVoiceIdentifier"));
+    using RP = ReadAloudPreferences;
+    const QVariant voice = RP::voiceIdentifier.stored(defaults);
     return TextToSpeechService::Configuration(
-        defaults.string(QStringLiteral("tts.selectedLanguageCode"), QStringLiteral("en-US")),
+        RP::languageCode.value(defaults),
         voice.typeId() == QMetaType::QString ? std::optional<QString>(voice.toString()) : std::nullopt,
-        number(QStringLiteral("tts.speechRate"), SpeechRate::defaultRate),
-        number(QStringLiteral("tts.pitchMultiplier"), 1.0f), number(QStringLiteral("tts.volume"), 1.0f));
+        float(RP::speechRate.value(defaults)), float(RP::pitchMultiplier.value(defaults)), float(RP::volume.value(defaults)));
 }
 
 QString AudioNarrationExportService::sanitizeFilename(const QString& name)

@@ -1,6 +1,7 @@
 #include "services/editor/FormatterEdit.h"
 
 #include "platform/Settings.h"
+#include "platform/preferences/EditorPreferences.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -9,8 +10,7 @@ namespace mirefell {
 
 bool autoIndentEnabledSetting()
 {
-    const QVariant stored = Settings::standard().object(QStringLiteral("autoIndentEnabled"));
-    return !(stored.typeId() == QMetaType::Bool && !stored.toBool());
+    return EditorPreferences::autoIndentEnabled.value(Settings::standard());
 }
 
 double autoIndentFirstLineIndent()

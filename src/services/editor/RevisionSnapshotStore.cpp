@@ -5,6 +5,7 @@
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
+#include "platform/preferences/EditorPreferences.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -252,9 +253,9 @@ int RevisionSnapshotStore::State::countLimit() const
     qint64 stored = 0;
     if (preferenceSuiteName && !preferenceSuiteName->isEmpty()) {
         auto suite = Settings::suite(*preferenceSuiteName);
-        stored = suite->value<qint64>(retentionPreferenceKey, 0);
+        stored = EditorPreferences::revisionHistoryMaximumCount.value(*suite);
     } else {
-        stored = Settings::standard().value<qint64>(retentionPreferenceKey, 0);
+        stored = EditorPreferences::revisionHistoryMaximumCount.value(Settings::standard());
     }
     for (int choice : retentionChoices) {
         if (stored == choice)

@@ -160,7 +160,6 @@ public:
 
     // ---- store --------------------------------------------------------------------------
 
-    static inline const QString retentionPreferenceKey = QStringLiteral("revisionHistoryMaximumCount");
     static constexpr std::array<int, 4> retentionChoices{5, 10, 20, 50};
     static constexpr int defaultMaximumCount = 10;
     static constexpr qint64 defaultMaximumBytes = 33554432;

@@ -1,6 +1,7 @@
 #include "services/editor/WriterParagraphFormatter.h"
 
 #include "platform/Settings.h"
+#include "platform/preferences/EditorPreferences.h"
 #include "platform/text/TextAttributeKeys.h"
 
 #include <algorithm>
@@ -11,21 +12,19 @@ const QString WriterParagraphFormatter::chapterHeadingAttributeKey = attributeKe
 const QString WriterParagraphFormatter::noIndentAttributeKey = attributeKeys::noIndentParagraph;
 const QString WriterParagraphFormatter::blockQuoteAttributeKey = attributeKeys::blockQuoteParagraph;
 const QString WriterParagraphFormatter::poetryAttributeKey = attributeKeys::poetryParagraph;
-const QString WriterParagraphFormatter::paragraphSpacingAfterDefaultsKey = QStringLiteral("editorParagraphSpacingAfter");
-const QString WriterParagraphFormatter::chapterHeadingSpacingAfterDefaultsKey =
-    QStringLiteral("editorChapterHeadingSpacingAfter");
 
 double WriterParagraphFormatter::manuscriptParagraphSpacingAfter()
 {
-    return Settings::standard().value<double>(paragraphSpacingAfterDefaultsKey, 0.0);
+    return EditorPreferences::paragraphSpacingAfter.value(Settings::standard());
 }
 
 double WriterParagraphFormatter::chapterHeadingSpacingAfter()
 {
-    const QVariant stored = Settings::standard().object(chapterHeadingSpacingAfterDefaultsKey);
+    // Only a stored fraction counts here; a whole number written by hand reads as the default.
+    const QVariant stored = EditorPreferences::chapterHeadingSpacingAfter.stored(Settings::standard());
     if (stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::Float)
         return stored.toDouble();
-    return 8;
+    return EditorPreferences::chapterHeadingSpacingAfter.defaultValue();
 }
 
 ParagraphStyle WriterParagraphFormatter::bodyParagraphStyle(const std::optional<ParagraphStyle>& from,

@@ -28,9 +28,6 @@ public:
     static constexpr double poetryInset = 18;
     static constexpr double manuscriptLineSpacing = 12;
 
-    static const QString paragraphSpacingAfterDefaultsKey;        // "editorParagraphSpacingAfter"
-    static const QString chapterHeadingSpacingAfterDefaultsKey;   // "editorChapterHeadingSpacingAfter"
-
     // The stored settings, read at every call: a number, 0 when absent; a floating-point
     // number, 8 when absent or of another type.
     static double manuscriptParagraphSpacingAfter();

@@ -12,6 +12,7 @@
 #include "models/writing/DocumentCodec.h"
 #include "platform/text/WordCount.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "platform/preferences/EditorPreferences.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,12 +24,6 @@
 namespace mirefell {
 
 MIREFELL_LOG(lcDocumentLibrary, "DocumentLibrary")
-
-namespace {
-const QString kAutoSaveEnabled = QStringLiteral("autoSaveEnabled");
-const QString kAutoSaveInterval = QStringLiteral("autoSaveInterval");
-
-} // namespace
 
 DocumentManager& DocumentManager::shared()
 {
@@ -229,22 +224,22 @@ void DocumentManager::setCurrentZoomLevel(double zoom)
 
 bool DocumentManager::autoSaveEnabled() const
 {
-    return m_userDefaults->value<bool>(kAutoSaveEnabled, true);
+    return EditorPreferences::autoSaveEnabled.value(*m_userDefaults);
 }
 
 void DocumentManager::setAutoSaveEnabled(bool enabled)
 {
-    m_userDefaults->setValue(kAutoSaveEnabled, enabled);
+    EditorPreferences::autoSaveEnabled.setValue(*m_userDefaults, enabled);
 }
 
 double DocumentManager::autoSaveInterval() const
 {
-    return m_userDefaults->value<double>(kAutoSaveInterval, 2.0);
+    return EditorPreferences::autoSaveInterval.value(*m_userDefaults);
 }
 
 void DocumentManager::setAutoSaveInterval(double seconds)
 {
-    m_userDefaults->setValue(kAutoSaveInterval, seconds);
+    EditorPreferences::autoSaveInterval.setValue(*m_userDefaults, seconds);
 }
 
 QString DocumentManager::pendingEditorSyncScopeID() const

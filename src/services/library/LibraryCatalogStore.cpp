@@ -9,6 +9,7 @@
 #include "services/library/LibraryFiles.h"
 #include "services/library/LibraryFolderScan.h"
 #include "services/library/LibraryStorageFolders.h"
+#include "platform/preferences/LibraryPreferences.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -23,8 +24,6 @@ namespace mirefell {
 using namespace std::chrono_literals;
 
 namespace {
-const QString kDocumentCatalog = QStringLiteral("documentCatalog");
-const QString kRecentDocuments = QStringLiteral("recentDocuments");
 
 template <class List>
 bool removeId(List& list, const QUuid& id)
@@ -184,7 +183,7 @@ void LibraryCatalogStore::flushPendingStores()
         records.reserve(m_catalog.size());
         for (const auto& document : m_catalog)
             records.push_back(DocumentCatalogMetadata::from(document));
-        m_with.settings.setValue(kDocumentCatalog, encodeCatalogRecords(records));
+        LibraryPreferences::documentCatalog.setValue(m_with.settings, encodeCatalogRecords(records));
         m_signatures.markDirty(); // entries of documents no longer listed go with it
     }
     if (m_signatures.isDirty()) {
@@ -199,7 +198,7 @@ void LibraryCatalogStore::flushPendingStores()
         std::vector<RecentDocumentMetadata> records;
         for (const auto& document : m_recents)
             records.push_back(RecentDocumentMetadata::from(document));
-        m_with.settings.setValue(kRecentDocuments, encodeRecentRecords(records));
+        LibraryPreferences::recentDocuments.setValue(m_with.settings, encodeRecentRecords(records));
     }
 }
 
@@ -217,7 +216,7 @@ void LibraryCatalogStore::removeDocumentFromCatalog(const QUuid& id)
 
 std::vector<DocumentCatalogMetadata> LibraryCatalogStore::loadPersistedCatalogMetadata() const
 {
-    return decodeCatalogRecords(m_with.settings.value<QByteArray>(kDocumentCatalog, {})).records;
+    return decodeCatalogRecords(LibraryPreferences::documentCatalog.value(m_with.settings)).records;
 }
 
 // ---- start-up load -------------------------------------------------------------------------
@@ -243,8 +242,8 @@ QCoro::Task<void> LibraryCatalogStore::runStartupLoad(CancelToken token)
     FileCoordinator* coordinator = &m_with.files.coordinator();
     const QString documents = m_with.folders.documentsDirectory();
     const std::optional<QString> metadata = m_with.folders.cloudMetadataDirectory();
-    const QByteArray catalogBytes = m_with.settings.value<QByteArray>(kDocumentCatalog, {});
-    const QByteArray recentBytes = m_with.settings.value<QByteArray>(kRecentDocuments, {});
+    const QByteArray catalogBytes = LibraryPreferences::documentCatalog.value(m_with.settings);
+    const QByteArray recentBytes = LibraryPreferences::recentDocuments.value(m_with.settings);
     QFuture<StartupRead> reading = QtConcurrent::run([=] {
         StartupRead read;
         read.scan = LibraryFolderScan::read(*coordinator, documents, metadata);
@@ -376,7 +375,7 @@ void LibraryCatalogStore::loadDocumentCatalog(const std::vector<DocumentCatalogM
 
 void LibraryCatalogStore::loadRecentDocuments()
 {
-    loadRecentDocuments(decodeRecentRecords(m_with.settings.value<QByteArray>(kRecentDocuments, {})));
+    loadRecentDocuments(decodeRecentRecords(LibraryPreferences::recentDocuments.value(m_with.settings)));
 }
 
 void LibraryCatalogStore::loadRecentDocuments(const DecodedRecords<RecentDocumentMetadata>& decoded)
@@ -446,8 +445,8 @@ void LibraryCatalogStore::scheduleCatalogRefreshFromStorage()
     if (m_catalogStorePending)
         flushPendingStores();
     std::optional<QByteArray> persisted;
-    if (m_with.settings.contains(kDocumentCatalog))
-        persisted = m_with.settings.value<QByteArray>(kDocumentCatalog, {});
+    if (LibraryPreferences::documentCatalog.isStored(m_with.settings))
+        persisted = LibraryPreferences::documentCatalog.value(m_with.settings);
     // A folder watch reports no items, so there are no indexed deletions: the scan of the
     // metadata folder finds the markers.
     auto token = std::make_shared<CancelFlag>();

@@ -7,6 +7,7 @@
 #include "platform/JsonCoding.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
+#include "platform/preferences/LibraryPreferences.h"
 #include "platform/Uuid.h"
 
 #include <QDir>
@@ -20,9 +21,6 @@ namespace mirefell {
 Q_DECLARE_LOGGING_CATEGORY(lcDocumentLibrary)
 
 namespace {
-const QString kCloudDeletedIDs = QStringLiteral("iCloudDeletedDocumentIDs");
-const QString kMigratedIDs = QStringLiteral("iCloudMigratedLocalDocumentIDsV2");
-
 QFileInfoList visibleFiles(const QString& folder, bool& listed)
 {
     QDir dir(folder);
@@ -38,10 +36,10 @@ std::optional<QUuid> idOfFile(const QFileInfo& entry)
 }
 
 // A set of ids stored as a list of UUID texts; entries that are not UUIDs are passed over.
-QSet<QUuid> storedIdSet(Settings& settings, const QString& key)
+QSet<QUuid> storedIdSet(Settings& settings, const Preference<QStringList>& preference)
 {
     QSet<QUuid> ids;
-    const QVariant stored = settings.object(key);
+    const QVariant stored = preference.stored(settings);
     for (const QVariant& entry : stored.toList())
         if (const auto id = Uuid::parse(entry.toString()))
             ids.insert(*id);
@@ -52,13 +50,13 @@ QSet<QUuid> storedIdSet(Settings& settings, const QString& key)
     return ids;
 }
 
-void storeIdSet(Settings& settings, const QString& key, const QSet<QUuid>& ids)
+void storeIdSet(Settings& settings, const Preference<QStringList>& preference, const QSet<QUuid>& ids)
 {
     QStringList stored;
     for (const QUuid& id : ids)
         stored << Uuid::canonical(id);
     stored.sort();
-    settings.setValue(key, stored);
+    preference.setValue(settings, stored);
 }
 } // namespace
 
@@ -66,7 +64,7 @@ LibraryCloudFolder::LibraryCloudFolder(const LibraryStorageFolders& folders, con
                                        Settings& settings, DocumentEntries& entries)
     : m_folders(folders), m_files(files), m_settings(settings), m_entries(entries)
 {
-    for (const QUuid& id : storedIdSet(m_settings, kCloudDeletedIDs))
+    for (const QUuid& id : storedIdSet(m_settings, LibraryPreferences::cloudDeletedDocumentIDs))
         m_entries.edit(id, [](DocumentEntry& e) { e.cloudDeleted = true; });
 }
 
@@ -111,7 +109,8 @@ bool LibraryCloudFolder::rememberDeletions(const QSet<QUuid>& ids)
     }
     if (!added)
         return false;
-    storeIdSet(m_settings, kCloudDeletedIDs, m_entries.idsWhere([](const DocumentEntry& e) { return e.cloudDeleted; }));
+    storeIdSet(m_settings, LibraryPreferences::cloudDeletedDocumentIDs,
+               m_entries.idsWhere([](const DocumentEntry& e) { return e.cloudDeleted; }));
     return true;
 }
 
@@ -237,7 +236,7 @@ void LibraryCloudFolder::migrateLocalDraftsIfNeeded(const std::vector<DocumentCa
     const auto metadata = m_folders.cloudMetadataDirectory();
     if (!documents || !metadata)
         return;
-    QSet<QUuid> migrated = storedIdSet(m_settings, kMigratedIDs);
+    QSet<QUuid> migrated = storedIdSet(m_settings, LibraryPreferences::cloudMigratedDocumentIDs);
     QSet<QUuid> excluded = migrated;
     excluded.unite(m_entries.idsWhere([](const DocumentEntry& e) { return e.cloudDeleted; }));
     const QString local = m_folders.localDocumentsDirectory();
@@ -256,7 +255,7 @@ void LibraryCloudFolder::migrateLocalDraftsIfNeeded(const std::vector<DocumentCa
     for (const QFileInfo& entry : entries)
         if (const auto id = idOfFile(entry))
             migrated.insert(*id);
-    storeIdSet(m_settings, kMigratedIDs, migrated);
+    storeIdSet(m_settings, LibraryPreferences::cloudMigratedDocumentIDs, migrated);
     if (*copied > 0)
         qCInfo(lcDocumentLibrary) << "copied" << *copied << "local drafts to the Cloud Folder";
 }

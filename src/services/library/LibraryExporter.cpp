@@ -3,6 +3,7 @@
 #include "services/library/LibraryExporter.h"
 
 #include "models/writing/DocumentCodec.h"
+#include "models/writing/SubmissionPreferences.h"
 #include "platform/FileCoordinator.h"
 #include "platform/SanitizedFileName.h"
 #include "platform/Settings.h"
@@ -20,16 +21,6 @@
 namespace mirefell {
 
 namespace {
-const QString kAuthorLastName = QStringLiteral("authorLastName");
-const QString kAuthorName = QStringLiteral("submissionAuthorName");
-const QString kStreetAddress = QStringLiteral("submissionStreetAddress");
-const QString kCityStatePostal = QStringLiteral("submissionCityStatePostal");
-const QString kEmailAddress = QStringLiteral("submissionEmailAddress");
-const QString kPhoneNumber = QStringLiteral("submissionPhoneNumber");
-const QString kIncludeTitlePage = QStringLiteral("submissionIncludeTitlePage");
-const QString kAppendTheEnd = QStringLiteral("submissionAppendTheEnd");
-const QString kWordCountMode = QStringLiteral("submissionWordCountMode");
-
 const QString kLastNamePlaceholder = QStringLiteral("[Last Name]");
 const QString kTitlePlaceholder = QStringLiteral("[Manuscript Title]");
 
@@ -134,41 +125,36 @@ Expected<QString, LibraryError> LibraryExporter::createTemporaryDocumentShareFil
 
 // ---- submission options --------------------------------------------------------------------
 
-QString LibraryExporter::resolvedSubmissionField(const std::optional<QString>& preferred, const QString& defaultsKey,
-                                                 const QString& placeholder) const
+QString LibraryExporter::resolvedSubmissionField(const std::optional<QString>& preferred, const QString& stored,
+                                                 const QString& placeholder)
 {
     if (preferred) {
         const QString given = preferred->trimmed();
         if (!given.isEmpty() && given != placeholder)
             return given;
     }
-    const QString stored = m_settings.string(defaultsKey).trimmed();
-    if (!stored.isEmpty())
-        return stored;
-    return placeholder;
+    // A stored text is used even when it reads as the placeholder.
+    return SubmissionPreferences::resolvedField(stored, placeholder);
 }
 
 QString LibraryExporter::resolvedSubmissionAuthorLastName(const std::optional<QString>& preferred) const
 {
-    return resolvedSubmissionField(preferred, kAuthorLastName, kLastNamePlaceholder);
+    return resolvedSubmissionField(preferred, SubmissionPreferences::authorLastName.value(m_settings),
+                                   kLastNamePlaceholder);
 }
 
 ManuscriptSubmissionOptions LibraryExporter::resolvedSubmissionOptions(
     const std::optional<ManuscriptSubmissionOptions>& preferred, const QString& documentTitle) const
 {
     const ManuscriptSubmissionOptions placeholders;
-    const auto field = [&](QString ManuscriptSubmissionOptions::*member, const QString& key) {
-        return resolvedSubmissionField(preferred ? std::optional<QString>((*preferred).*member) : std::nullopt, key,
-                                       placeholders.*member);
-    };
-    ManuscriptSubmissionOptions resolved;
-    resolved.authorLastName =
-        resolvedSubmissionAuthorLastName(preferred ? std::optional<QString>(preferred->authorLastName) : std::nullopt);
-    resolved.authorName = field(&ManuscriptSubmissionOptions::authorName, kAuthorName);
-    resolved.streetAddress = field(&ManuscriptSubmissionOptions::streetAddress, kStreetAddress);
-    resolved.cityStatePostal = field(&ManuscriptSubmissionOptions::cityStatePostal, kCityStatePostal);
-    resolved.emailAddress = field(&ManuscriptSubmissionOptions::emailAddress, kEmailAddress);
-    resolved.phoneNumber = field(&ManuscriptSubmissionOptions::phoneNumber, kPhoneNumber);
+    const ManuscriptSubmissionOptions stored = SubmissionPreferences::resolved(m_settings);
+    ManuscriptSubmissionOptions resolved = stored;
+    for (QString ManuscriptSubmissionOptions::*field :
+         {&ManuscriptSubmissionOptions::authorLastName, &ManuscriptSubmissionOptions::authorName,
+          &ManuscriptSubmissionOptions::streetAddress, &ManuscriptSubmissionOptions::cityStatePostal,
+          &ManuscriptSubmissionOptions::emailAddress, &ManuscriptSubmissionOptions::phoneNumber})
+        resolved.*field = resolvedSubmissionField(preferred ? std::optional<QString>((*preferred).*field) : std::nullopt,
+                                                  stored.*field, placeholders.*field);
 
     const QString title = (preferred ? preferred->manuscriptTitle : kTitlePlaceholder).trimmed();
     if (title.isEmpty() || title == kTitlePlaceholder)
@@ -176,23 +162,18 @@ ManuscriptSubmissionOptions LibraryExporter::resolvedSubmissionOptions(
     else
         resolved.manuscriptTitle = title;
 
+    // Given options carry their own choices; without them the stored ones (already in `resolved`) count.
     if (preferred) {
         resolved.includeTitlePage = preferred->includeTitlePage;
         resolved.appendTheEnd = preferred->appendTheEnd;
         resolved.wordCountMode = preferred->wordCountMode;
-    } else {
-        resolved.includeTitlePage = m_settings.value<bool>(kIncludeTitlePage, true);
-        resolved.appendTheEnd = m_settings.value<bool>(kAppendTheEnd, false);
-        resolved.wordCountMode = m_settings.string(kWordCountMode) == QLatin1String("exact")
-                                     ? ManuscriptSubmissionWordCountMode::exact
-                                     : ManuscriptSubmissionWordCountMode::approximate;
     }
     return resolved;
 }
 
 QString LibraryExporter::resolvedExportAuthorName() const
 {
-    return m_settings.string(kAuthorLastName).trimmed();
+    return SubmissionPreferences::authorLastName.value(m_settings).trimmed();
 }
 
 LibraryExporter::PdfExportRequest LibraryExporter::pdfExportRequest(const WritingDocument& document) const

@@ -63,8 +63,10 @@ public:
     // placeholder; the title falls back to the document's.
     ManuscriptSubmissionOptions resolvedSubmissionOptions(const std::optional<ManuscriptSubmissionOptions>& preferred,
                                                           const QString& documentTitle) const;
-    QString resolvedSubmissionField(const std::optional<QString>& preferred, const QString& defaultsKey,
-                                    const QString& placeholder) const;
+    // The caller's value unless blank or the placeholder, else the stored value unless blank, else
+    // the placeholder.
+    static QString resolvedSubmissionField(const std::optional<QString>& preferred, const QString& stored,
+                                           const QString& placeholder);
     QString resolvedSubmissionAuthorLastName(const std::optional<QString>& preferred) const;
     QString resolvedExportAuthorName() const;
 

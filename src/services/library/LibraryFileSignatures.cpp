@@ -4,6 +4,7 @@
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "services/library/LibraryRecords.h"
+#include "platform/preferences/LibraryPreferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 namespace mirefell {
 
 namespace {
-const QString kFileSignatures = QStringLiteral("documentCatalogFileSignatures");
 constexpr qint64 kRecentChangeNanoseconds = 100'000'000;
 
 qint64 nanoseconds(const struct timespec& time)
@@ -32,7 +32,7 @@ QHash<QUuid, LibraryFileSignatures::Signature>& LibraryFileSignatures::stored() 
     if (m_signatures)
         return *m_signatures;
     m_signatures.emplace();
-    const auto parsed = json::parse(m_settings.value<QByteArray>(kFileSignatures, {}));
+    const auto parsed = json::parse(LibraryPreferences::fileSignatures.value(m_settings));
     if (!parsed || !parsed->is_object())
         return *m_signatures;
     for (const auto& [key, value] : parsed->items()) {
@@ -124,7 +124,7 @@ void LibraryFileSignatures::store(const std::vector<QUuid>& listed)
         json::put(entry, "preview", it->preview);
         written[Uuid::canonical(id).toStdString()] = std::move(entry);
     }
-    m_settings.setValue(kFileSignatures, json::dump(written));
+    LibraryPreferences::fileSignatures.setValue(m_settings, json::dump(written));
     m_dirty = false;
 }
 

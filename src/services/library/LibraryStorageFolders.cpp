@@ -3,6 +3,7 @@
 #include "models/writing/WritingDocument.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
+#include "platform/preferences/LibraryPreferences.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,8 +12,6 @@
 namespace mirefell {
 
 namespace {
-const QString kContainerSetting = QStringLiteral("iCloudContainerURLOverride");
-
 const QStringList searchExtensions = {QStringLiteral("rtf"), QStringLiteral("docx"), QStringLiteral("doc"),
                                       QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("md"),
                                       QStringLiteral("txt"), QStringLiteral("markdown"), QStringLiteral("plainText")};
@@ -45,7 +44,7 @@ std::optional<QString> LibraryStorageFolders::cloudContainerRoot() const
     if (!m_config.cloudStorageEnabled)
         return std::nullopt;
     // The synced folder the author chose, if any; off by default.
-    const QString chosen = m_settings.string(kContainerSetting);
+    const QString chosen = LibraryPreferences::cloudContainerOverride.value(m_settings);
     if (chosen.isEmpty() || !QDir::isAbsolutePath(chosen))
         return std::nullopt;
     return QDir::cleanPath(chosen);

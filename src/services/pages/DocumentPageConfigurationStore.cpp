@@ -1,15 +1,12 @@
 #include "services/pages/DocumentPageConfigurationStore.h"
 
 #include "platform/Settings.h"
+#include "platform/preferences/PagePreferences.h"
 
 #include <QVariantMap>
 
 namespace mirefell {
 
-const QString DocumentPageConfigurationStore::documentsKey = QStringLiteral("documentPageConfigurationData");
-const QString DocumentPageConfigurationStore::legacyKey = QStringLiteral("pageConfigurationData");
-const QString DocumentPageConfigurationStore::obsoleteKey = QStringLiteral("pageConfiguration");
-const QString DocumentPageConfigurationStore::footerMigrationKey = QStringLiteral("pageNumberFooterMigration20260504");
 
 namespace {
 
@@ -52,7 +49,7 @@ std::optional<PageConfiguration> DocumentPageConfigurationStore::storedConfigura
     const QString key = entryKey(documentID);
     if (key.isEmpty())
         return std::nullopt;
-    const QVariant all = m_settings.object(documentsKey);
+    const QVariant all = PagePreferences::documentPageConfigurations.stored(m_settings);
     if (all.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return decoded(all.toMap().value(key));
@@ -63,7 +60,7 @@ PageConfiguration DocumentPageConfigurationStore::configuration(const QString& d
 {
     if (auto own = storedConfiguration(documentID))
         return *own;
-    return startingConfiguration(decoded(m_settings.object(legacyKey)), documentTitle);
+    return startingConfiguration(decoded(PagePreferences::legacyPageConfiguration.stored(m_settings)), documentTitle);
 }
 
 void DocumentPageConfigurationStore::store(const QString& documentID, const PageConfiguration& configuration)
@@ -74,25 +71,25 @@ void DocumentPageConfigurationStore::store(const QString& documentID, const Page
     const auto encoded = configuration.encoded();
     if (!encoded)
         return;
-    const QVariant existing = m_settings.object(documentsKey);
+    const QVariant existing = PagePreferences::documentPageConfigurations.stored(m_settings);
     QVariantMap all = existing.typeId() == QMetaType::QVariantMap ? existing.toMap() : QVariantMap();
     if (all.value(key) == QVariant(*encoded))
         return;
     all.insert(key, *encoded);
-    m_settings.setValue(documentsKey, all);
+    PagePreferences::documentPageConfigurations.setValue(m_settings, all);
 }
 
 bool DocumentPageConfigurationStore::migrateStoredConfigurationsOnce()
 {
-    if (m_settings.value<bool>(footerMigrationKey, false))
+    if (PagePreferences::pageNumberFooterMigrated.value(m_settings))
         return false;
-    m_settings.setValue(footerMigrationKey, true);
+    PagePreferences::pageNumberFooterMigrated.setValue(m_settings, true);
     // Setups that do not read stay as they are: nothing is lost, and they are read as absent.
-    if (const auto shared = decoded(m_settings.object(legacyKey))) {
+    if (const auto shared = decoded(PagePreferences::legacyPageConfiguration.stored(m_settings))) {
         if (const auto encoded = shared->movingGeneratedPageNumbersToFooter().encoded())
-            m_settings.setValue(legacyKey, *encoded);
+            PagePreferences::legacyPageConfiguration.setValue(m_settings, *encoded);
     }
-    const QVariant existing = m_settings.object(documentsKey);
+    const QVariant existing = PagePreferences::documentPageConfigurations.stored(m_settings);
     if (existing.typeId() == QMetaType::QVariantMap) {
         QVariantMap all = existing.toMap();
         bool changed = false;
@@ -107,7 +104,7 @@ bool DocumentPageConfigurationStore::migrateStoredConfigurationsOnce()
             }
         }
         if (changed)
-            m_settings.setValue(documentsKey, all);
+            PagePreferences::documentPageConfigurations.setValue(m_settings, all);
     }
     return true;
 }
@@ -119,8 +116,8 @@ PageConfiguration DocumentPageConfigurationStore::repairedConfiguration(const Pa
 
 void DocumentPageConfigurationStore::removeObsoleteKey()
 {
-    if (m_settings.contains(obsoleteKey))
-        m_settings.remove(obsoleteKey);
+    if (PagePreferences::obsoletePageConfiguration.isStored(m_settings))
+        PagePreferences::obsoletePageConfiguration.remove(m_settings);
 }
 
 PageConfiguration DocumentPageConfigurationStore::startingConfiguration(const std::optional<PageConfiguration>& legacy,

@@ -26,11 +26,6 @@ class Settings;
 
 class DocumentPageConfigurationStore {
 public:
-    static const QString documentsKey; // "documentPageConfigurationData"
-    static const QString legacyKey;    // "pageConfigurationData"
-    static const QString obsoleteKey;  // "pageConfiguration"
-    static const QString footerMigrationKey; // "pageNumberFooterMigration20260504"
-
     explicit DocumentPageConfigurationStore(Settings& settings) : m_settings(settings) {}
 
     // The document's stored setup; none when it has none or the stored one does not read.

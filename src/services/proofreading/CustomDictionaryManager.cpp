@@ -4,6 +4,7 @@
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/spelling/SpellChecker.h"
+#include "platform/preferences/ProofreadingPreferences.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,6 @@
 
 namespace mirefell {
 
-const QString CustomDictionaryManager::learnedWordsKey = QStringLiteral("Lorvane.CustomDictionary.LearnedWords");
 
 namespace {
 
@@ -85,7 +85,7 @@ CustomDictionaryManager::CustomDictionaryManager(SpellChecker& spellChecker, Set
     loadLearnedWords();
     // Words learned elsewhere (the analysis's "Learn Spelling", a second window) show here too.
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
-        if (key == learnedWordsKey)
+        if (ProofreadingPreferences::learnedWords.is(key))
             followStoredValue();
     });
 }
@@ -103,12 +103,12 @@ void CustomDictionaryManager::saveLearnedWords()
 {
     QStringList sorted = m_learnedWords;
     SpellChecker::sortWords(sorted);
-    m_settings.setValue(learnedWordsKey, sorted);
+    ProofreadingPreferences::learnedWords.setValue(m_settings, sorted);
 }
 
 void CustomDictionaryManager::followStoredValue()
 {
-    const QVariant stored = m_settings.object(learnedWordsKey);
+    const QVariant stored = ProofreadingPreferences::learnedWords.stored(m_settings);
     if (stored.typeId() != QMetaType::QVariantList && stored.typeId() != QMetaType::QStringList)
         return;
     QStringList words;
@@ -124,7 +124,7 @@ void CustomDictionaryManager::loadLearnedWords()
 {
     m_isLoading = true;
     emit isLoadingChanged(true);
-    const QVariant stored = m_settings.object(learnedWordsKey);
+    const QVariant stored = ProofreadingPreferences::learnedWords.stored(m_settings);
     bool isStringArray = stored.typeId() == QMetaType::QVariantList || stored.typeId() == QMetaType::QStringList;
     QStringList words;
     if (isStringArray) {

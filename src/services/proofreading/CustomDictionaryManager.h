@@ -40,7 +40,6 @@ class CustomDictionaryManager : public QObject {
     Q_PROPERTY(QStringList learnedWords READ learnedWords NOTIFY learnedWordsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 public:
-    static const QString learnedWordsKey; // "Lorvane.CustomDictionary.LearnedWords"
 
     static CustomDictionaryManager& shared();
     // Loads the list at once.

@@ -1,6 +1,7 @@
 #include "services/proofreading/WritingAnalysisService.h"
 
 #include "platform/Settings.h"
+#include "platform/preferences/ProofreadingPreferences.h"
 #include "platform/spelling/GrammarChecker.h"
 #include "platform/spelling/SpellChecker.h"
 
@@ -201,9 +202,9 @@ void WritingAnalysisService::setContinuationPauses(int spellingMilliseconds, int
     m_grammarPause = grammarMilliseconds;
 }
 
-bool WritingAnalysisService::aiSwitch(const char* key) const
+bool WritingAnalysisService::aiSwitch(const Preference<bool>& preference) const
 {
-    return m_settings.value<bool>(QString::fromLatin1(key), false);
+    return preference.value(m_settings);
 }
 
 void WritingAnalysisService::setProgress(double progress)
@@ -242,7 +243,7 @@ QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::spellingPass(QStr
                                                                             qint64 offsetAdjustment,
                                                                             CancelFlag cancel, bool limited)
 {
-    if (aiSwitch("AISettings.useAISpelling") && m_aiSpelling) {
+    if (aiSwitch(ProofreadingPreferences::useAISpelling) && m_aiSpelling) {
         auto check = m_aiSpelling(text);
         std::vector<WritingIssue> ai = co_await std::move(check);
         if (!limited)
@@ -268,7 +269,7 @@ QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::grammarPass(QStri
                                                                            qint64 offsetAdjustment,
                                                                            CancelFlag cancel, bool limited)
 {
-    if (aiSwitch("AISettings.useAIGrammar") && m_aiGrammar) {
+    if (aiSwitch(ProofreadingPreferences::useAIGrammar) && m_aiGrammar) {
         auto check = m_aiGrammar(text);
         std::vector<WritingIssue> ai = co_await std::move(check);
         if (!limited)

@@ -34,6 +34,8 @@ namespace mirefell {
 
 class GrammarChecker;
 class Settings;
+template <class T>
+class Preference;
 class SpellChecker;
 
 class WritingAnalysisService : public QObject {
@@ -126,7 +128,7 @@ private:
     // Takes out the spelling issues whose words the author has accepted since they were found.
     void dropAuthorsWords(WritingAnalysisResult& result) const;
     void authorsWordsUpdated();
-    bool aiSwitch(const char* key) const;
+    bool aiSwitch(const Preference<bool>& preference) const;
 
     SpellChecker& m_spellChecker;
     GrammarChecker& m_grammarChecker;

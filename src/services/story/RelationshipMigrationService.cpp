@@ -5,6 +5,7 @@
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/store/ModelContext.h"
+#include "platform/preferences/LibraryPreferences.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,12 +16,12 @@ namespace mirefell::story {
 
 bool RelationshipMigrationService::isMigrationCompleted(const Settings& settings)
 {
-    return settings.value<bool>(QString::fromLatin1(completedKey), false);
+    return LibraryPreferences::relationshipMigrationCompleted.value(settings);
 }
 
 void RelationshipMigrationService::resetMigrationFlag(Settings& settings)
 {
-    settings.remove(QString::fromLatin1(completedKey));
+    LibraryPreferences::relationshipMigrationCompleted.remove(settings);
 }
 
 void RelationshipMigrationService::migrateIfNeeded(store::ModelContext& context, Settings& settings)
@@ -33,7 +34,7 @@ void RelationshipMigrationService::migrateIfNeeded(store::ModelContext& context,
             << "relationship-migration failed error=" + migrated.error().description();
         return;
     }
-    settings.setValue(QString::fromLatin1(completedKey), true);
+    LibraryPreferences::relationshipMigrationCompleted.setValue(settings, true);
 }
 
 Expected<void, store::StoreError> RelationshipMigrationService::migrate(store::ModelContext& context)

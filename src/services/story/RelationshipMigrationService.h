@@ -19,8 +19,6 @@ class RelationshipMigrationService {
 public:
     RelationshipMigrationService() = delete;
 
-    static constexpr const char* completedKey = "RelationshipMigration_v1_completed";
-
     static bool isMigrationCompleted(const Settings& settings);
     // Converts when the flag is not set; a failure is logged and the next call tries again.
     static void migrateIfNeeded(store::ModelContext& context, Settings& settings);

@@ -3,6 +3,7 @@
 #include "platform/AppIdentity.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
+#include "platform/preferences/UpdatePreferences.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -94,7 +95,7 @@ SoftwareUpdater::SoftwareUpdater(Settings& settings, QUrl siteOrigin, QObject* p
         scheduleAutomaticCheck();
     });
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
-        if (key == automaticChecksKey)
+        if (UpdatePreferences::automaticallyChecks.is(key))
             scheduleAutomaticCheck();
     });
     scheduleAutomaticCheck();
@@ -143,12 +144,12 @@ std::optional<QUrl> SoftwareUpdater::updateFeedURL(const QString& version) const
 
 bool SoftwareUpdater::automaticallyChecksForUpdates() const
 {
-    return m_settings.value<bool>(automaticChecksKey, false);
+    return UpdatePreferences::automaticallyChecks.value(m_settings);
 }
 
 void SoftwareUpdater::setAutomaticallyChecksForUpdates(bool on)
 {
-    m_settings.setValue(automaticChecksKey, on);
+    UpdatePreferences::automaticallyChecks.setValue(m_settings, on);
 }
 
 void SoftwareUpdater::setUpdateCheckInterval(double seconds)
@@ -165,7 +166,7 @@ void SoftwareUpdater::scheduleAutomaticCheck()
     // While a check runs its end schedules the next one, once the date of this one is written.
     if (!automaticallyChecksForUpdates() || m_reply)
         return;
-    QDateTime last = m_settings.value<QDateTime>(lastCheckKey, QDateTime());
+    QDateTime last = UpdatePreferences::lastCheckDate.value(m_settings);
     if (m_lastAutomaticAttempt.isValid() && (!last.isValid() || m_lastAutomaticAttempt > last))
         last = m_lastAutomaticAttempt;
     qint64 wait = 0;
@@ -210,7 +211,7 @@ void SoftwareUpdater::checkForUpdates()
         QNetworkReply* reply = std::exchange(m_reply, nullptr);
         reply->deleteLater();
         emit canCheckForUpdatesChanged(true);
-        m_settings.setValue(lastCheckKey, QDateTime::currentDateTimeUtc());
+        UpdatePreferences::lastCheckDate.setValue(m_settings, QDateTime::currentDateTimeUtc());
         if (reply->error() != QNetworkReply::NoError) {
             qCWarning(lcUpdates).noquote() << "event update-check-failed error=" << reply->error();
             finish({SoftwareUpdateCheckResult::Kind::failed, {}, {}, {},

@@ -43,8 +43,6 @@ struct SoftwareUpdateCheckResult {
 class SoftwareUpdater : public QObject {
     Q_OBJECT
 public:
-    static inline const QString automaticChecksKey = QStringLiteral("automaticallyChecksForUpdates");
-    static inline const QString lastCheckKey = QStringLiteral("lastUpdateCheckDate");
     static constexpr double defaultCheckInterval = 86400; // a day
 
     static SoftwareUpdater& shared();

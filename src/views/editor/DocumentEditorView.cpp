@@ -4,6 +4,8 @@
 #include "models/writing/WritingDocument.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
+#include "platform/preferences/EditorPreferences.h"
+#include "platform/preferences/ReadAloudPreferences.h"
 #include "platform/spelling/SpellChecker.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
@@ -11,8 +13,6 @@
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/DocumentFindNavigator.h"
 #include "services/editor/DocumentOutlineService.h"
-#include "services/export/ExportFileInstaller.h"
-#include "services/export/PDFExportService.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/SeriesCitationResolution.h"
 #include "services/pages/DocumentPageConfigurationStore.h"
@@ -38,6 +38,7 @@
 #include "views/editor/ManuscriptStatusBar.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/SubmissionExportController.h"
 #include "views/editor/VersionHistoryView.h"
 #include "views/components/EditorFormattingBar.h"
 #include "views/pages/PaginatedTextEditor.h"
@@ -47,10 +48,8 @@
 #include <QScrollBar>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,7 +59,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QStackedLayout>
@@ -75,13 +73,7 @@ namespace mirefell {
 
 namespace {
 
-const QString zoomKey = QStringLiteral("paginatedEditorZoomLevel");
-const QString fontSizeKey = QStringLiteral("selectedFontSize");
-const QString fontNameKey = QStringLiteral("selectedFontName");
-const QString lineSpacingKey = QStringLiteral("lineSpacingMultiplier");
-const QString authorLastNameKey = QStringLiteral("authorLastName");
-const QString autoIndentKey = QStringLiteral("autoIndentEnabled");
-const QString darkModeKey = QStringLiteral("editorDarkMode");
+using EP = EditorPreferences;
 
 QToolButton* toolButton(const QString& icon, const QString& label, QWidget* parent)
 {
@@ -255,18 +247,37 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     connect(m_readAloud, &EditorReadAloudController::stateChanged, this, &DocumentEditorView::refreshReadAloudBar);
 
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
-        if (key == QLatin1String(EditorModes::settingsKey)) {
+        if (EP::editorMode.is(key)) {
             rebuildEditorForMode();
             reportPageCount();
-        } else if (key == zoomKey) {
+        } else if (EP::paginatedZoomLevel.is(key)) {
             if (m_inputs.onZoomLevelChange)
                 m_inputs.onZoomLevelChange(zoomLevel());
-        } else if (key == lineSpacingKey) {
-            m_toolbarSection->setLineSpacingMultiplier(m_settings.value<double>(lineSpacingKey, 1.0));
-        } else if (key == darkModeKey && m_editor) {
-            m_editor->setEditorDarkMode(m_settings.value<bool>(darkModeKey, false));
+        } else if (EP::lineSpacingMultiplier.is(key)) {
+            m_toolbarSection->setLineSpacingMultiplier(EP::lineSpacingMultiplier.value(m_settings));
+        } else if (EP::editorDarkMode.is(key) && m_editor) {
+            m_editor->setEditorDarkMode(EP::editorDarkMode.value(m_settings));
         }
     });
+
+    SubmissionExportController::Host exportHost;
+    exportHost.editorScopeID = [this] { return m_inputs.editorScopeID; };
+    exportHost.documentTitle = [this] { return m_inputs.documentTitle; };
+    exportHost.flushPendingEdits = [this] { flushPendingEdits(); };
+    exportHost.exportedText = [this] { return documentText(); };
+    exportHost.pageConfiguration = [this] {
+        return m_paginated ? static_cast<PaginatedTextEditor*>(m_editor)->pageConfiguration() : m_pageConfiguration;
+    };
+    exportHost.documentSnapshot = [this]() -> std::optional<WritingDocument> {
+        return m_inputs.document ? m_inputs.document->snapshot() : std::nullopt;
+    };
+    exportHost.exportSubmissionDocXAction = m_inputs.exportSubmissionDocXAction;
+    exportHost.chooseSaveLocation = m_inputs.chooseSaveLocation;
+    exportHost.openExportedFile = m_inputs.openExportedFile;
+    exportHost.onShowError = m_inputs.onShowError;
+    m_submissionExports = new SubmissionExportController(std::move(exportHost), m_settings, m_commands, this);
+    connect(m_submissionExports, &SubmissionExportController::exportFinished, this, &DocumentEditorView::exportFinished);
+    connect(m_submissionExports, &SubmissionExportController::exportFailed, this, &DocumentEditorView::exportFailed);
 
     buildEditor();
     registerCommands();
@@ -302,9 +313,9 @@ void DocumentEditorView::startUp()
     if (m_paginated && m_inputs.onZoomLevelChange)
         m_inputs.onZoomLevelChange(zoomLevel());
     QTimer::singleShot(fontNoticeDelayMilliseconds, this, [this] {
-        const QString name = m_settings.value<QString>(fontNameKey, QStringLiteral("System"));
-        const double size = m_settings.value<double>(fontSizeKey, 17);
-        if (name != QLatin1String("System") || size != 17)
+        const QString name = EP::fontName.value(m_settings);
+        const double size = EP::fontSize.value(m_settings);
+        if (name != EP::fontName.defaultValue() || size != EP::fontSize.defaultValue())
             m_commands.post(CommandNames::applyFontChange, m_inputs.editorScopeID,
                             QVariantMap{{QStringLiteral("fontName"), name}, {QStringLiteral("fontSize"), size}});
     });
@@ -341,7 +352,7 @@ void DocumentEditorView::buildToolbar(QVBoxLayout* column)
              if (shown)
                  showDocumentInfo();
          }},
-        m_settings.value<double>(lineSpacingKey, 1.0), [this](double multiplier) { applyLineSpacing(multiplier); }, undo,
+        EP::lineSpacingMultiplier.value(m_settings), [this](double multiplier) { applyLineSpacing(multiplier); }, undo,
         redo, false, false, m_toolbar);
     m_findButton = m_toolbarSection->findButton();
     m_undoButton = m_toolbarSection->undoButton();
@@ -569,8 +580,8 @@ void DocumentEditorView::buildEditor()
     (void)preloading;
     new EditorSpellHighlighter(*m_editor, speller, m_editor);
     m_editor->setNotificationScopeID(m_inputs.editorScopeID);
-    m_editor->setEditorDarkMode(m_settings.value<bool>(darkModeKey, false));
-    m_editor->setAutoIndentEnabled(m_settings.value<bool>(autoIndentKey, true));
+    m_editor->setEditorDarkMode(EP::editorDarkMode.value(m_settings));
+    m_editor->setAutoIndentEnabled(EP::autoIndentEnabled.value(m_settings));
     if (m_inputs.document) {
         const AttributedString content = m_inputs.document->content();
         m_lastPublished = content.string();
@@ -667,8 +678,7 @@ void DocumentEditorView::reportPageCount()
 
 void DocumentEditorView::registerCommands()
 {
-    const QString names[] = {CommandNames::exportToPDF, CommandNames::exportSubmissionDocX,
-                             CommandNames::saveActiveDocument, CommandNames::saveActiveDocumentAs,
+    const QString names[] = {CommandNames::saveActiveDocument, CommandNames::saveActiveDocumentAs,
                              CommandNames::zoomIn, CommandNames::zoomOut, CommandNames::zoomReset,
                              CommandNames::zoomFitToWidth, CommandNames::toggleProofingPanel,
                              CommandNames::showProofingPanel, CommandNames::showFindPanel,
@@ -684,11 +694,7 @@ void DocumentEditorView::handleCommand(const CommandNotification& n)
     if (m_inputs.editorScopeID.isEmpty() || !ActiveDocumentEditorScopeStore::matches(n, m_inputs.editorScopeID))
         return;
     const QString& name = n.name;
-    if (name == CommandNames::exportToPDF) {
-        exportToPDF();
-    } else if (name == CommandNames::exportSubmissionDocX) {
-        exportSubmissionDocX();
-    } else if (name == CommandNames::saveActiveDocument) {
+    if (name == CommandNames::saveActiveDocument) {
         flushPendingEdits();
         if (m_inputs.document)
             m_inputs.document->save();
@@ -725,12 +731,12 @@ void DocumentEditorView::handleCommand(const CommandNotification& n)
 
 double DocumentEditorView::zoomLevel() const
 {
-    return m_settings.value<double>(zoomKey, 1.0);
+    return EP::paginatedZoomLevel.value(m_settings);
 }
 
 void DocumentEditorView::setZoomLevel(double zoom)
 {
-    m_settings.setValue(zoomKey, zoom);
+    EP::paginatedZoomLevel.setValue(m_settings, zoom);
 }
 
 // ---- the content path ---------------------------------------------------------------------
@@ -1281,16 +1287,16 @@ void DocumentEditorView::showDocumentOutline()
 
 void DocumentEditorView::showFontPicker()
 {
-    auto* picker = new FontPickerView(m_settings.value<double>(fontSizeKey, 17),
-                                      m_settings.value<QString>(fontNameKey, QStringLiteral("System")),
+    auto* picker = new FontPickerView(EP::fontSize.value(m_settings), EP::fontName.value(m_settings),
                                       [self = QPointer<DocumentEditorView>(this)](QString name, double size) {
                                           if (self)
                                               self->applyFont(name, size);
                                       },
                                       this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
-    connect(picker, &FontPickerView::fontSizeChanged, this, [this](double size) { m_settings.setValue(fontSizeKey, size); });
-    connect(picker, &FontPickerView::fontNameChanged, this, [this](const QString& name) { m_settings.setValue(fontNameKey, name); });
+    connect(picker, &FontPickerView::fontSizeChanged, this, [this](double size) { EP::fontSize.setValue(m_settings, size); });
+    connect(picker, &FontPickerView::fontNameChanged, this,
+            [this](const QString& name) { EP::fontName.setValue(m_settings, name); });
     picker->open();
 }
 
@@ -1328,7 +1334,7 @@ void DocumentEditorView::applyFont(const QString& name, double size)
 
 void DocumentEditorView::applyLineSpacing(double multiplier)
 {
-    m_settings.setValue(lineSpacingKey, multiplier);
+    EP::lineSpacingMultiplier.setValue(m_settings, multiplier);
     m_commands.post(CommandNames::applyLineSpacing, m_inputs.editorScopeID,
                     QVariantMap{{QStringLiteral("multiplier"), multiplier}});
 }
@@ -1474,37 +1480,6 @@ TextToSpeechViewModel* DocumentEditorView::readAloud() const
 
 // ---- submission layout and exports -----------------------------------------------------------
 
-QString DocumentEditorView::resolvedSubmissionField(const QString& value, const QString& placeholder)
-{
-    const QString trimmed = value.trimmed();
-    return trimmed.isEmpty() ? placeholder : trimmed;
-}
-
-ManuscriptSubmissionOptions DocumentEditorView::resolvedSubmissionFormatOptions() const
-{
-    const auto stored = [this](const char* key) { return m_settings.value<QString>(QString::fromLatin1(key), QString()); };
-    ManuscriptSubmissionOptions o;
-    o.authorLastName = resolvedSubmissionField(stored("authorLastName"), QStringLiteral("[Last Name]"));
-    o.authorName = resolvedSubmissionField(stored("submissionAuthorName"), QStringLiteral("[Your Name]"));
-    o.streetAddress = resolvedSubmissionField(stored("submissionStreetAddress"), QStringLiteral("[Street Address]"));
-    o.cityStatePostal = resolvedSubmissionField(stored("submissionCityStatePostal"), QStringLiteral("[City, State ZIP]"));
-    o.emailAddress = resolvedSubmissionField(stored("submissionEmailAddress"), QStringLiteral("[Email Address]"));
-    o.phoneNumber = resolvedSubmissionField(stored("submissionPhoneNumber"), QStringLiteral("[Phone Number]"));
-    o.manuscriptTitle = resolvedSubmissionField(m_inputs.documentTitle, QStringLiteral("[Manuscript Title]"));
-    o.includeTitlePage = true;
-    o.appendTheEnd = false;
-    o.wordCountMode = stored("submissionWordCountMode") == QLatin1String("exact") ? ManuscriptSubmissionWordCountMode::exact
-                                                                                   : ManuscriptSubmissionWordCountMode::approximate;
-    return o;
-}
-
-PageConfiguration DocumentEditorView::submissionPageConfiguration() const
-{
-    const QString last = resolvedSubmissionField(m_settings.value<QString>(authorLastNameKey, QString()),
-                                                 QStringLiteral("[Last Name]"));
-    return PageConfiguration::submissionManuscript(HeaderContent::submissionManuscript(last, m_inputs.documentTitle));
-}
-
 void DocumentEditorView::showSubmissionFormatInfo()
 {
     auto* popover = new QDialog(this);
@@ -1560,13 +1535,13 @@ bool DocumentEditorView::prepareSubmissionLayout()
     }
     flushPendingEdits();
     const AttributedString before = m_editor->attributedText();
-    m_settings.setValue(fontNameKey, QStringLiteral("Times New Roman"));
-    m_settings.setValue(fontSizeKey, 12.0);
-    m_settings.setValue(lineSpacingKey, 2.0);
-    m_settings.setValue(autoIndentKey, true);
+    EP::fontName.setValue(m_settings, QStringLiteral("Times New Roman"));
+    EP::fontSize.setValue(m_settings, 12.0);
+    EP::lineSpacingMultiplier.setValue(m_settings, 2.0);
+    EP::autoIndentEnabled.setValue(m_settings, true);
     m_commands.post(CommandNames::applyStandardManuscriptFormatting, m_inputs.editorScopeID,
-                    resolvedSubmissionFormatOptions().notificationUserInfo());
-    const PageConfiguration configuration = submissionPageConfiguration();
+                    m_submissionExports->resolvedSubmissionFormatOptions().notificationUserInfo());
+    const PageConfiguration configuration = m_submissionExports->submissionPageConfiguration();
     if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
         paged->setPageConfiguration(configuration);
     takePageConfiguration(configuration);
@@ -1589,107 +1564,6 @@ void DocumentEditorView::showSubmissionFormatToast()
                                .arg(AppTheme::Colors::backgroundSecondary.resolve(this).name()));
     m_toast->show();
     QTimer::singleShot(toastMilliseconds, m_toast, &QWidget::hide);
-}
-
-QString DocumentEditorView::saveLocation(const QString& title, const QString& proposed, const QString& filter)
-{
-    if (m_inputs.chooseSaveLocation)
-        return m_inputs.chooseSaveLocation(title, proposed, filter);
-    return QFileDialog::getSaveFileName(window(), title, proposed, filter);
-}
-
-void DocumentEditorView::exportToPDF()
-{
-    flushPendingEdits();
-    const QString title = m_inputs.documentTitle.isEmpty() ? tr("Untitled") : m_inputs.documentTitle;
-    const QString destination = saveLocation(tr("Export to PDF"), title + QStringLiteral(".pdf"), tr("PDF (*.pdf)"));
-    if (destination.isEmpty())
-        return;
-    PDFExportService::ExportOptions options;
-    options.title = title;
-    options.author = m_settings.value<QString>(authorLastNameKey, QString()).trimmed();
-    PageConfiguration configuration = m_paginated ? static_cast<PaginatedTextEditor*>(m_editor)->pageConfiguration()
-                                                  : m_pageConfiguration;
-    options.includePageNumbers = configuration.showPageNumbers;
-    options.includeHeaders = true;
-    options.includeFooters = true;
-    options.compressionQuality = 0.8;
-    const AttributedString content = documentText();
-    QPointer<DocumentEditorView> self(this);
-    auto* watcher = new QFutureWatcher<PDFExportService::ExportResult>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        const auto result = watcher->result();
-        if (!result) {
-            const QString message = PDFExportService::description(result.error());
-            emit exportFailed(message);
-            QMessageBox box(QMessageBox::Warning, tr("Export Failed"), tr("Export Failed"), QMessageBox::Ok, this);
-            box.setInformativeText(message);
-            box.exec();
-            return;
-        }
-        emit exportFinished(*result);
-        if (m_inputs.openExportedFile)
-            m_inputs.openExportedFile(*result);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(*result));
-    });
-    watcher->setFuture(QtConcurrent::run([content, configuration, options, destination] {
-        return PDFExportService::exportToPDF(content, configuration, options, destination);
-    }));
-}
-
-QCoro::Task<void> DocumentEditorView::exportSubmissionDocX()
-{
-    flushPendingEdits();
-    QPointer<DocumentEditorView> self(this);
-    const QString title = m_inputs.documentTitle.isEmpty() ? tr("Untitled") : m_inputs.documentTitle;
-    const QString destination =
-        saveLocation(tr("Export Submission DOCX"), title + QStringLiteral("-submission.docx"), tr("Word Document (*.docx)"));
-    if (destination.isEmpty())
-        co_return;
-    Expected<QString, QString> written = Unexpected(QString());
-    if (m_inputs.exportSubmissionDocXAction) {
-        written = co_await m_inputs.exportSubmissionDocXAction();
-    } else {
-        // This screen's document, as the editor shows it: never another window's draft.
-        std::optional<WritingDocument> document = m_inputs.document ? m_inputs.document->snapshot() : std::nullopt;
-        if (!document) {
-            written = Unexpected(tr("No document is currently open."));
-        } else {
-            // Built before the wait: g++ 12 mishandles argument temporaries inside co_await.
-            auto exporting = DocumentManager::shared().exportAsSubmissionDocX(*document, std::nullopt);
-            auto result = co_await std::move(exporting);
-            written = result ? Expected<QString, QString>(*result) : Unexpected(result.error().description());
-        }
-    }
-    if (!self)
-        co_return;
-    if (!written) {
-        emit exportFailed(written.error());
-        if (m_inputs.onShowError)
-            m_inputs.onShowError(tr("Submission export failed: ") + written.error());
-        co_return;
-    }
-    const QString source = *written;
-    QFuture<QString> installing = QtConcurrent::run([source, destination] {
-        const auto r = ExportFileInstaller().install(source, destination);
-        return r ? QString() : r.error().description();
-    });
-    const QString installed = co_await std::move(installing);
-    if (!self)
-        co_return;
-    if (!installed.isEmpty()) {
-        emit exportFailed(installed);
-        if (m_inputs.onShowError)
-            m_inputs.onShowError(tr("Submission export failed: ") + installed);
-        co_return;
-    }
-    emit exportFinished(destination);
-    if (m_inputs.openExportedFile)
-        m_inputs.openExportedFile(destination);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(destination).absolutePath()));
 }
 
 } // namespace mirefell

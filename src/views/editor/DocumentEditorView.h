@@ -60,6 +60,7 @@ class EditableDocument;
 class ManuscriptStatusBar;
 class RichTextEditor;
 class Settings;
+class SubmissionExportController;
 class TextToSpeechViewModel;
 class VersionHistoryView;
 struct CommandNotification;
@@ -219,14 +220,11 @@ public:
     // Applies the submission layout; false (nothing changed, nothing reported) when the
     // editor did not apply it.
     bool prepareSubmissionLayout();
-    ManuscriptSubmissionOptions resolvedSubmissionFormatOptions() const;
-    PageConfiguration submissionPageConfiguration() const;
-    void exportToPDF();
-    QCoro::Task<void> exportSubmissionDocX();
+    // The PDF and submission DOCX exports and what the submission layout sends to the editor.
+    SubmissionExportController* submissionExports() const { return m_submissionExports; }
     // Both editors' text now (pending typing included), through the content path.
     void flushPendingEdits();
 
-    static QString resolvedSubmissionField(const QString& value, const QString& placeholder);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -272,7 +270,6 @@ private:
     void scheduleInitialNavigation(TextRange range, int token);
     void updateEmptyState();
     void placeAssistantButton();
-    QString saveLocation(const QString& title, const QString& proposed, const QString& filter);
     void reportPageCount();
     // The paged editor's zoom strip shows only while its pages are laid out and focus mode is off.
     void updateZoomStrip();
@@ -308,6 +305,7 @@ private:
     RichTextEditor* m_editor = nullptr;
     QLabel* m_notice = nullptr;
     QLabel* m_toast = nullptr;
+    SubmissionExportController* m_submissionExports = nullptr;
     QWidget* m_panelDivider = nullptr;
     EditorPanelView* m_panel = nullptr;
     QWidget* m_readAloudBar = nullptr;

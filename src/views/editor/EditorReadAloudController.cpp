@@ -1,6 +1,7 @@
 #include "views/editor/EditorReadAloudController.h"
 
 #include "platform/Settings.h"
+#include "platform/preferences/ReadAloudPreferences.h"
 #include "viewmodels/TextToSpeechViewModel.h"
 #include "views/editor/RichTextEditor.h"
 
@@ -14,8 +15,11 @@ namespace mirefell {
 namespace {
 
 // The voice preferences a reading restarts for.
-const QStringList voiceKeys{QStringLiteral("tts.selectedLanguageCode"), QStringLiteral("tts.selectedVoiceIdentifier"),
-                            QStringLiteral("tts.speechRate")};
+QStringList voiceKeys()
+{
+    return {ReadAloudPreferences::languageCode.key(), ReadAloudPreferences::voiceIdentifier.key(),
+            ReadAloudPreferences::speechRate.key()};
+}
 
 } // namespace
 
@@ -48,7 +52,7 @@ EditorReadAloudController::EditorReadAloudController(Host host, TextToSpeechServ
         if (isSpeaking())
             restart(currentRestartLocation());
     });
-    for (const QString& key : voiceKeys)
+    for (const QString& key : voiceKeys())
         m_preferences[key] = m_settings.object(key);
     connect(&m_settings, &Settings::valueChanged, this, &EditorReadAloudController::preferenceChanged);
 }
@@ -164,7 +168,7 @@ int EditorReadAloudController::currentRestartLocation() const
 
 void EditorReadAloudController::preferenceChanged(const QString& key)
 {
-    if (!voiceKeys.contains(key))
+    if (!voiceKeys().contains(key))
         return;
     const QVariant now = m_settings.object(key);
     if (now == m_preferences[key])

@@ -2,6 +2,7 @@
 
 #include "models/workspace/WorkspaceAsset.h"
 #include "platform/ColorNames.h"
+#include "models/writing/SubmissionPreferences.h"
 #include "platform/Settings.h"
 #include "platform/store/ModelContext.h"
 #include "services/audio/AudiobookCoverArtValidator.h"
@@ -414,20 +415,19 @@ QWidget* DocumentExportSheet::buildSubmissionSection()
                                      "so the title page and end matter stay consistent."),
                                   both);
     auto* fields = new QFormLayout();
-    const std::pair<QString, QString> texts[] = {
-        {QStringLiteral("authorLastName"), tr("Header Last Name")},
-        {QStringLiteral("submissionAuthorName"), tr("Author Name")},
-        {QStringLiteral("submissionStreetAddress"), tr("Street Address")},
-        {QStringLiteral("submissionCityStatePostal"), tr("City, State ZIP")},
-        {QStringLiteral("submissionEmailAddress"), tr("Email Address")},
-        {QStringLiteral("submissionPhoneNumber"), tr("Phone Number")},
+    using S = SubmissionPreferences;
+    const std::pair<const Preference<QString>*, QString> texts[] = {
+        {&S::authorLastName, tr("Header Last Name")},   {&S::authorName, tr("Author Name")},
+        {&S::streetAddress, tr("Street Address")},      {&S::cityStatePostal, tr("City, State ZIP")},
+        {&S::emailAddress, tr("Email Address")},        {&S::phoneNumber, tr("Phone Number")},
     };
-    for (const auto& [key, label] : texts) {
-        auto* field = new QLineEdit(m_state->storedText(key), options.widget);
-        field->setObjectName(key);
+    for (const auto& [preference, label] : texts) {
+        auto* field = new QLineEdit(m_state->storedText(*preference), options.widget);
+        field->setObjectName(preference->key());
         field->setPlaceholderText(label);
         field->setAccessibleName(label);
-        connect(field, &QLineEdit::textEdited, this, [this, key](const QString& text) { m_state->setStoredText(key, text); });
+        connect(field, &QLineEdit::textEdited, this,
+                [this, preference](const QString& text) { m_state->setStoredText(*preference, text); });
         fields->addRow(label, field);
     }
     m_wordCountPicker = new QComboBox(options.widget);
@@ -442,14 +442,12 @@ QWidget* DocumentExportSheet::buildSubmissionSection()
     fields->addRow(tr("Word Count"), m_wordCountPicker);
     auto* titlePage = new QCheckBox(tr("Include Title Page"), options.widget);
     titlePage->setObjectName(QStringLiteral("includeTitlePage"));
-    titlePage->setChecked(m_state->storedFlag(QStringLiteral("submissionIncludeTitlePage"), true));
-    connect(titlePage, &QCheckBox::toggled, this,
-            [this](bool on) { m_state->setStoredFlag(QStringLiteral("submissionIncludeTitlePage"), on); });
+    titlePage->setChecked(m_state->storedFlag(S::includeTitlePage));
+    connect(titlePage, &QCheckBox::toggled, this, [this](bool on) { m_state->setStoredFlag(S::includeTitlePage, on); });
     auto* theEnd = new QCheckBox(tr("Append THE END"), options.widget);
     theEnd->setObjectName(QStringLiteral("appendTheEnd"));
-    theEnd->setChecked(m_state->storedFlag(QStringLiteral("submissionAppendTheEnd"), false));
-    connect(theEnd, &QCheckBox::toggled, this,
-            [this](bool on) { m_state->setStoredFlag(QStringLiteral("submissionAppendTheEnd"), on); });
+    theEnd->setChecked(m_state->storedFlag(S::appendTheEnd));
+    connect(theEnd, &QCheckBox::toggled, this, [this](bool on) { m_state->setStoredFlag(S::appendTheEnd, on); });
     options.body->addLayout(fields);
     options.body->addWidget(titlePage);
     options.body->addWidget(theEnd);

@@ -2,6 +2,7 @@
 
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
+#include "platform/preferences/OnboardingPreferences.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
@@ -331,14 +332,14 @@ HomeView::HomeView(DocumentManager* documentManager, store::ModelContext* contex
 
 HomeView::~HomeView() = default;
 
-bool HomeView::settingFlag(const QString& key) const
+bool HomeView::settingFlag(const Preference<bool>& preference) const
 {
-    return m_settings->value<bool>(key, false);
+    return preference.value(*m_settings);
 }
 
-void HomeView::setSettingFlag(const QString& key, bool value)
+void HomeView::setSettingFlag(const Preference<bool>& preference, bool value)
 {
-    m_settings->setValue(key, value);
+    preference.setValue(*m_settings, value);
 }
 
 void HomeView::setSearchQuery(const QString& query)
@@ -401,7 +402,7 @@ void HomeView::refresh()
         m_data.fetch(*m_context);
     m_data.hasCompletedOnboarding = m_onboarding->hasCompletedOnboarding();
     m_data.hasCompletedAISetup = m_onboarding->hasCompletedAISetup();
-    m_data.hasDismissedAISetupSuggestion = settingFlag(hasDismissedAISetupSuggestionKey);
+    m_data.hasDismissedAISetupSuggestion = settingFlag(OnboardingPreferences::dismissedAISetupSuggestion);
     if (m_library)
         m_refresher.refresh(*m_library);
     else
@@ -442,7 +443,7 @@ void HomeView::rebuild()
     column->addWidget(buildWritingActivity());
     if (m_data.shouldShowAISetupSuggestion())
         column->addWidget(buildAISuggestion());
-    if (!settingFlag(hasSeenTipsKey))
+    if (!settingFlag(OnboardingPreferences::hasSeenTips))
         column->addWidget(buildTips());
     column->addStretch(1);
 
@@ -1046,7 +1047,7 @@ QWidget* HomeView::buildAISuggestion()
     auto* later = new StyledButton(tr("Not Now"));
     later->setObjectName(QStringLiteral("notNow"));
     const auto dismiss = [this] {
-        setSettingFlag(hasDismissedAISetupSuggestionKey, true);
+        setSettingFlag(OnboardingPreferences::dismissedAISetupSuggestion, true);
         m_data.hasDismissedAISetupSuggestion = true;
         scheduleRebuild();
     };
@@ -1087,7 +1088,7 @@ QWidget* HomeView::buildTips()
         scheduleRebuild();
     });
     connect(section, &HomeQuickHelpSection::dismiss, this, [this] {
-        setSettingFlag(hasSeenTipsKey, true);
+        setSettingFlag(OnboardingPreferences::hasSeenTips, true);
         scheduleRebuild();
     });
     return section;

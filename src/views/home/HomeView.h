@@ -28,6 +28,8 @@ class DocumentManager;
 class OnboardingManager;
 class Settings;
 class WritingSeries;
+template <class T>
+class Preference;
 namespace store {
 class ModelContext;
 }
@@ -35,9 +37,6 @@ class ModelContext;
 class HomeView : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString hasSeenTipsKey = QStringLiteral("hasSeenTips");
-    static inline const QString hasDismissedAISetupSuggestionKey = QStringLiteral("hasDismissedAISetupSuggestion");
-
     // Without settings or an onboarding state, the application's shared ones.
     HomeView(DocumentManager* documentManager, store::ModelContext* context, Settings* settings = nullptr,
              OnboardingManager* onboarding = nullptr, QWidget* parent = nullptr);
@@ -105,8 +104,8 @@ private:
     void editSeries(WritingSeries* series);
     void confirmSeriesDeletion(WritingSeries* series);
     void openSeriesInPopOut(const QString& seriesId);
-    bool settingFlag(const QString& key) const;
-    void setSettingFlag(const QString& key, bool value);
+    bool settingFlag(const Preference<bool>& preference) const;
+    void setSettingFlag(const Preference<bool>& preference, bool value);
 
     QPointer<DocumentManager> m_library;
     QPointer<store::ModelContext> m_context;

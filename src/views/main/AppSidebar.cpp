@@ -10,6 +10,7 @@
 #include "theme/SymbolIcon.h"
 #include "viewmodels/DocumentActionsManager.h"
 #include "views/export/DocumentActionsHandler.h"
+#include "platform/preferences/WindowPreferences.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -63,15 +64,15 @@ AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, S
     connect(m_list, &QTreeWidget::customContextMenuRequested, this, &AppSidebar::showContextMenu);
     connect(m_list, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         if (!m_rebuilding && item == m_seriesGroup)
-            m_settings.setValue(seriesExpandedKey, true);
+            WindowPreferences::sidebarSeriesExpanded.setValue(m_settings, true);
         if (!m_rebuilding && item == m_documentsGroup)
-            m_settings.setValue(documentsExpandedKey, true);
+            WindowPreferences::sidebarDocumentsExpanded.setValue(m_settings, true);
     });
     connect(m_list, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
         if (!m_rebuilding && item == m_seriesGroup)
-            m_settings.setValue(seriesExpandedKey, false);
+            WindowPreferences::sidebarSeriesExpanded.setValue(m_settings, false);
         if (!m_rebuilding && item == m_documentsGroup)
-            m_settings.setValue(documentsExpandedKey, false);
+            WindowPreferences::sidebarDocumentsExpanded.setValue(m_settings, false);
     });
 
     m_actions = new DocumentActionsManager(&m_library, context, nullptr, this);
@@ -91,12 +92,12 @@ void AppSidebar::changeEvent(QEvent* event)
 
 bool AppSidebar::isSeriesExpanded() const
 {
-    return m_settings.value<bool>(seriesExpandedKey, true);
+    return WindowPreferences::sidebarSeriesExpanded.value(m_settings);
 }
 
 bool AppSidebar::isDocumentsExpanded() const
 {
-    return m_settings.value<bool>(documentsExpandedKey, true);
+    return WindowPreferences::sidebarDocumentsExpanded.value(m_settings);
 }
 
 std::optional<AppSidebar::Selection> AppSidebar::selection(const NavigationDestination& destination)
@@ -156,12 +157,12 @@ void AppSidebar::revealActiveDocument()
     for (const LibrarySeriesSection& section : m_catalog.seriesSections)
         for (const LibraryDocumentItem& book : section.books)
             if (book.documentId() == *target) {
-                m_settings.setValue(seriesExpandedKey, true);
+                WindowPreferences::sidebarSeriesExpanded.setValue(m_settings, true);
                 return;
             }
     for (const LibraryDocumentItem& book : m_catalog.standaloneBooks)
         if (book.documentId() == *target) {
-            m_settings.setValue(documentsExpandedKey, true);
+            WindowPreferences::sidebarDocumentsExpanded.setValue(m_settings, true);
             return;
         }
 }
@@ -370,7 +371,7 @@ void AppSidebar::pick(QTreeWidgetItem* item)
     using K = NavigationDestination::Kind;
     switch (picked.kind) {
     case SK::series:
-        m_settings.setValue(seriesExpandedKey, true);
+        WindowPreferences::sidebarSeriesExpanded.setValue(m_settings, true);
         emit navigate(NavigationDestination::series(picked.id));
         return;
     case SK::document:

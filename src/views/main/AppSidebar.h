@@ -27,9 +27,6 @@ class ModelContext;
 class AppSidebar : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString seriesExpandedKey = QStringLiteral("Lorvane.sidebar.isSeriesExpanded");
-    static inline const QString documentsExpandedKey = QStringLiteral("Lorvane.sidebar.isDocumentsExpanded");
-
     // The value a row stands for.
     struct Selection {
         enum class Kind { series, document, home, library, insights, settings };

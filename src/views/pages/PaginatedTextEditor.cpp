@@ -1,6 +1,8 @@
 #include "views/pages/PaginatedTextEditor.h"
 
+#include "models/writing/SubmissionPreferences.h"
 #include "platform/Settings.h"
+#include "platform/preferences/EditorPreferences.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
@@ -20,12 +22,6 @@
 #include <QVBoxLayout>
 
 namespace mirefell {
-
-namespace {
-
-const QString zoomKey = QStringLiteral("paginatedEditorZoomLevel");
-
-} // namespace
 
 PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* commands, Settings* settings)
     : RichTextEditor(new PageContainerView, parent, commands),
@@ -59,7 +55,7 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     }
 
     if (m_settings)
-        m_container->setZoomLevel(m_settings->value<double>(zoomKey, 1.0));
+        m_container->setZoomLevel(EditorPreferences::paginatedZoomLevel.value(*m_settings));
     m_zoomToolbar->setZoomLevel(m_container->zoomLevel());
 
     connect(m_pageSetupButton, &QToolButton::clicked, this, &PaginatedTextEditor::showPageSettings);
@@ -68,7 +64,7 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     connect(m_container, &PageContainerView::zoomChanged, this, [this](double zoom) {
         m_zoomToolbar->setZoomLevel(zoom);
         if (m_settings)
-            m_settings->setValue(zoomKey, zoom);
+            EditorPreferences::paginatedZoomLevel.setValue(*m_settings, zoom);
     });
     connect(m_container, &PageContainerView::pageCountDidChange, this, [this](int count) {
         refreshPageLabel();
@@ -148,7 +144,7 @@ QFileDialog* PaginatedTextEditor::exportWithSavePanel()
     const QString title = m_documentTitle.trimmed();
     options.title = title.isEmpty() ? tr("Untitled") : title;
     if (m_settings)
-        options.author = m_settings->string(QStringLiteral("authorLastName")).trimmed();
+        options.author = SubmissionPreferences::authorLastName.value(*m_settings).trimmed();
     QPointer<PaginatedTextEditor> self(this);
     return PDFSavePanel::exportWithSavePanel(
         this, attributedText(), pageConfiguration(), options, [self](const Expected<QString, QString>& result) {

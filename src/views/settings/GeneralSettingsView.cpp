@@ -1,7 +1,10 @@
 #include "views/settings/GeneralSettingsView.h"
 
 #include "models/editor/EditorMode.h"
+#include "models/writing/SubmissionPreferences.h"
 #include "platform/Settings.h"
+#include "platform/preferences/AppearancePreferences.h"
+#include "platform/preferences/EditorPreferences.h"
 #include "services/editor/RevisionSnapshotStore.h"
 #include "theme/AIChatTextSize.h"
 #include "theme/Appearance.h"
@@ -33,15 +36,6 @@
 namespace mirefell {
 
 namespace {
-
-const QString kAutoSaveEnabled = QStringLiteral("autoSaveEnabled");
-const QString kAutoSaveInterval = QStringLiteral("autoSaveInterval");
-const QString kAutoIndent = QStringLiteral("autoIndentEnabled");
-const QString kParagraphSpacing = QStringLiteral("editorParagraphSpacingAfter");
-const QString kHeadingSpacing = QStringLiteral("editorChapterHeadingSpacingAfter");
-const QString kAuthorLastName = QStringLiteral("authorLastName");
-const QString kEditorDarkMode = QStringLiteral("editorDarkMode");
-const QString kChatTextSize = QStringLiteral("aiChatTextSize");
 
 // The colour is resolved when drawn, so the captions follow a switch of appearance made here.
 QLabel* secondary(const QString& text, QWidget* parent, bool caption = true)
@@ -113,7 +107,7 @@ QString GeneralSettingsView::formattedInterval(double s)
 
 bool GeneralSettingsView::isDarkModeActive() const
 {
-    const auto mode = fromRaw<AppearanceMode>(m_settings.string(QString::fromLatin1(Appearance::settingsKey)));
+    const auto mode = fromRaw<AppearanceMode>(AppearancePreferences::appearanceMode.value(m_settings));
     if (mode == AppearanceMode::dark)
         return true;
     if (mode == AppearanceMode::light)
@@ -149,7 +143,7 @@ void GeneralSettingsView::build()
     appearanceRow->addStretch(1);
     appearance.rows->addLayout(appearanceRow);
     connect(m_appearance, &QButtonGroup::idClicked, this, [this](int id) {
-        m_settings.setValue(QString::fromLatin1(Appearance::settingsKey), toRaw(AppearanceMode(id)));
+        AppearancePreferences::appearanceMode.setValue(m_settings, toRaw(AppearanceMode(id)));
     });
     auto* chatForm = new QFormLayout;
     m_chatSize = new QComboBox(content);
@@ -158,7 +152,7 @@ void GeneralSettingsView::build()
     chatForm->addRow(tr("AI Chat Text Size"), m_chatSize);
     appearance.rows->addLayout(chatForm);
     connect(m_chatSize, &QComboBox::activated, this, [this](int index) {
-        m_settings.setValue(kChatTextSize, m_chatSize->itemData(index).toString());
+        AppearancePreferences::aiChatTextSize.setValue(m_settings, m_chatSize->itemData(index).toString());
     });
     m_darkEditorRow = new QWidget(content);
     auto* darkRow = new QHBoxLayout(m_darkEditorRow);
@@ -174,7 +168,7 @@ void GeneralSettingsView::build()
     appearance.rows->addWidget(m_darkEditorRow);
     connect(m_darkEditor, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_refreshing)
-            m_settings.setValue(kEditorDarkMode, on);
+            EditorPreferences::editorDarkMode.setValue(m_settings, on);
     });
     page->addWidget(secondary(tr("AI chat text size changes chat readability without changing manuscript font size."), content));
 
@@ -185,7 +179,8 @@ void GeneralSettingsView::build()
     m_lastName->setPlaceholderText(tr("Last Name"));
     authorForm->addRow(tr("Last Name"), m_lastName);
     author.rows->addLayout(authorForm);
-    connect(m_lastName, &QLineEdit::textEdited, this, [this](const QString& text) { m_settings.setValue(kAuthorLastName, text); });
+    connect(m_lastName, &QLineEdit::textEdited, this,
+            [this](const QString& text) { SubmissionPreferences::authorLastName.setValue(m_settings, text); });
     page->addWidget(secondary(tr("Used in manuscript headers (e.g. Smith / My Novel / 1)"), content));
 
     // Editor
@@ -210,7 +205,7 @@ void GeneralSettingsView::build()
     editor.rows->addWidget(m_autoIndent);
     connect(m_autoIndent, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_refreshing)
-            m_settings.setValue(kAutoIndent, on);
+            EditorPreferences::autoIndentEnabled.setValue(m_settings, on);
     });
     m_paragraphSpacing = new QSlider(Qt::Horizontal, content);
     m_paragraphSpacing->setRange(0, 18);
@@ -222,11 +217,11 @@ void GeneralSettingsView::build()
     editor.rows->addWidget(labelledSlider(tr("Heading Spacing"), m_headingSpacing, m_headingSpacingValue, content));
     connect(m_paragraphSpacing, &QSlider::valueChanged, this, [this](int v) {
         if (!m_refreshing)
-            m_settings.setValue(kParagraphSpacing, double(v));
+            EditorPreferences::paragraphSpacingAfter.setValue(m_settings, double(v));
     });
     connect(m_headingSpacing, &QSlider::valueChanged, this, [this](int v) {
         if (!m_refreshing)
-            m_settings.setValue(kHeadingSpacing, double(v));
+            EditorPreferences::chapterHeadingSpacingAfter.setValue(m_settings, double(v));
     });
     m_editorFooter = secondary(tr("Paginated mode displays your document as printed pages"), content);
     page->addWidget(m_editorFooter);
@@ -237,7 +232,7 @@ void GeneralSettingsView::build()
     saving.rows->addWidget(m_autoSave);
     connect(m_autoSave, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_refreshing)
-            m_settings.setValue(kAutoSaveEnabled, on);
+            EditorPreferences::autoSaveEnabled.setValue(m_settings, on);
     });
     m_intervalBlock = new QWidget(content);
     auto* intervalColumn = new QVBoxLayout(m_intervalBlock);
@@ -264,7 +259,7 @@ void GeneralSettingsView::build()
     saving.rows->addWidget(m_intervalBlock);
     connect(m_interval, &QSlider::valueChanged, this, [this](int halves) {
         if (!m_refreshing)
-            m_settings.setValue(kAutoSaveInterval, halves / 2.0);
+            EditorPreferences::autoSaveInterval.setValue(m_settings, halves / 2.0);
     });
     // The caption paints plain text: the shortcuts are written as they are typed.
     m_manualSaveHint = secondary(tr("Use Ctrl+S to save manually, or Ctrl+Shift+S to Save As."), content);
@@ -281,7 +276,7 @@ void GeneralSettingsView::build()
     historyForm->addRow(tr("Versions per Manuscript"), m_retention);
     history.rows->addLayout(historyForm);
     connect(m_retention, &QComboBox::activated, this, [this](int index) {
-        m_settings.setValue(RevisionSnapshotStore::retentionPreferenceKey, m_retention->itemData(index).toInt());
+        EditorPreferences::revisionHistoryMaximumCount.setValue(m_settings, m_retention->itemData(index).toInt());
     });
     page->addWidget(secondary(
         tr("Versions are stored on this device. The next saved version applies the selected limit and the ")
@@ -309,28 +304,29 @@ void GeneralSettingsView::refresh()
 {
     m_refreshing = true;
     const auto appearance =
-        fromRaw<AppearanceMode>(m_settings.string(QString::fromLatin1(Appearance::settingsKey))).value_or(AppearanceMode::system);
+        fromRaw<AppearanceMode>(AppearancePreferences::appearanceMode.value(m_settings)).value_or(AppearanceMode::system);
     m_appearance->button(int(appearance))->setChecked(true);
-    const auto chat = fromRaw<AIChatTextSize>(m_settings.string(kChatTextSize)).value_or(AIChatTextSize::standard);
+    const auto chat =
+        fromRaw<AIChatTextSize>(AppearancePreferences::aiChatTextSize.value(m_settings)).value_or(AIChatTextSize::standard);
     m_chatSize->setCurrentIndex(m_chatSize->findData(toRaw(chat)));
     m_darkEditorRow->setVisible(isDarkModeActive());
-    m_darkEditor->setChecked(m_settings.value<bool>(kEditorDarkMode, false));
-    if (m_lastName->text() != m_settings.string(kAuthorLastName))
-        m_lastName->setText(m_settings.string(kAuthorLastName));
+    m_darkEditor->setChecked(EditorPreferences::editorDarkMode.value(m_settings));
+    if (m_lastName->text() != SubmissionPreferences::authorLastName.value(m_settings))
+        m_lastName->setText(SubmissionPreferences::authorLastName.value(m_settings));
 
     const EditorMode mode = EditorModes::current(m_settings);
     m_editorMode->button(int(mode))->setChecked(true);
     m_editorFooter->setVisible(mode == EditorMode::paginated);
-    m_autoIndent->setChecked(m_settings.value<bool>(kAutoIndent, true));
-    const double paragraph = m_settings.value<double>(kParagraphSpacing, 0);
-    const double heading = m_settings.value<double>(kHeadingSpacing, 8);
+    m_autoIndent->setChecked(EditorPreferences::autoIndentEnabled.value(m_settings));
+    const double paragraph = EditorPreferences::paragraphSpacingAfter.value(m_settings);
+    const double heading = EditorPreferences::chapterHeadingSpacingAfter.value(m_settings);
     m_paragraphSpacing->setValue(std::isfinite(paragraph) ? int(std::round(paragraph)) : 0);
     m_paragraphSpacingValue->setText(wholePoints(paragraph));
     m_headingSpacing->setValue(std::isfinite(heading) ? int(std::round(heading)) : 8);
     m_headingSpacingValue->setText(wholePoints(heading));
 
-    const bool autoSave = m_settings.value<bool>(kAutoSaveEnabled, true);
-    const double interval = m_settings.value<double>(kAutoSaveInterval, 2.0);
+    const bool autoSave = EditorPreferences::autoSaveEnabled.value(m_settings);
+    const double interval = EditorPreferences::autoSaveInterval.value(m_settings);
     m_autoSave->setChecked(autoSave);
     m_intervalBlock->setVisible(autoSave);
     m_manualSaveHint->setVisible(!autoSave);
@@ -342,7 +338,7 @@ void GeneralSettingsView::refresh()
                             + formattedInterval(interval)
                             + tr(" up to 5 seconds for documents over 150,000 characters."));
 
-    const int retention = m_settings.value<int>(RevisionSnapshotStore::retentionPreferenceKey, 10);
+    const int retention = EditorPreferences::revisionHistoryMaximumCount.value(m_settings);
     m_retention->setCurrentIndex(m_retention->findData(retention)); // -1 for a value not offered
     m_refreshing = false;
 }

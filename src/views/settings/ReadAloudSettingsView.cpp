@@ -1,6 +1,7 @@
 #include "views/settings/ReadAloudSettingsView.h"
 
 #include "platform/Settings.h"
+#include "platform/preferences/ReadAloudPreferences.h"
 #include "platform/speech/EspeakSpeechSynthesizer.h"
 #include "services/audio/TextToSpeechService.h"
 #include "theme/AppAccessibility.h"
@@ -35,7 +36,7 @@ ReadAloudSettingsView::ReadAloudSettingsView(Settings& settings, std::function<Q
     build();
     refresh();
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
-        if (key.startsWith(QLatin1String("tts.")))
+        if (ReadAloudPreferences::isReadAloudKey(key))
             refresh();
     });
     connect(&m_model, &ReadAloudVoiceSettings::previewingChanged, this, &ReadAloudSettingsView::refresh);

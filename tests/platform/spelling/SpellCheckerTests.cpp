@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 #include "platform/spelling/SpellChecker.h"
 #include "support/TestFolders.h"
+#include "platform/preferences/ProofreadingPreferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using mirefell::Settings;
+using mirefell::ProofreadingPreferences;
 using mirefell::SpellChecker;
 using mirefell::TextRange;
 
@@ -150,7 +152,7 @@ TEST(SpellChecker, LearnedWordsAreKeptInTheSettingsSortedAndFollowCapitals)
     }
     {
         Settings settings(path);
-        EXPECT_EQ(settings.object(SpellChecker::learnedWordsKey).toStringList(),
+        EXPECT_EQ(settings.object(ProofreadingPreferences::learnedWords.key()).toStringList(),
                   (QStringList{QStringLiteral("Elowen"), QStringLiteral("anvilwright")}));
         SpellChecker checker(systemFolders, &settings);
         EXPECT_TRUE(checker.checkWord(QStringLiteral("Elowen"), 0, en));
@@ -159,7 +161,7 @@ TEST(SpellChecker, LearnedWordsAreKeptInTheSettingsSortedAndFollowCapitals)
         checker.unlearnWord(QStringLiteral("Elowen"));
         EXPECT_FALSE(checker.checkWord(QStringLiteral("ELOWEN"), 0, en));
         EXPECT_EQ(checker.learnedWords(), QStringList{QStringLiteral("anvilwright")});
-        EXPECT_EQ(settings.object(SpellChecker::learnedWordsKey).toStringList(),
+        EXPECT_EQ(settings.object(ProofreadingPreferences::learnedWords.key()).toStringList(),
                   QStringList{QStringLiteral("anvilwright")});
     }
 }
@@ -171,10 +173,10 @@ TEST(SpellChecker, FollowsChangesOfTheSettingsKey)
     auto settings = Settings::inMemory();
     SpellChecker checker(systemFolders, settings.get());
     QSignalSpy changed(&checker, &SpellChecker::learnedWordsChanged);
-    settings->setValue(SpellChecker::learnedWordsKey, QStringList{QStringLiteral("Zarek")});
+    settings->setValue(ProofreadingPreferences::learnedWords.key(), QStringList{QStringLiteral("Zarek")});
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(checker.checkWord(QStringLiteral("Zarek"), 0, QStringLiteral("en_US")));
-    settings->setValue(SpellChecker::learnedWordsKey, QVariantList{QStringLiteral("Zarek"), 3});
+    settings->setValue(ProofreadingPreferences::learnedWords.key(), QVariantList{QStringLiteral("Zarek"), 3});
     EXPECT_EQ(changed.count(), 2);
     EXPECT_FALSE(checker.checkWord(QStringLiteral("Zarek"), 0, QStringLiteral("en_US")));
     EXPECT_TRUE(checker.learnedWords().isEmpty());

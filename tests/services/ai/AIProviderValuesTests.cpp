@@ -9,6 +9,7 @@
 #include "services/ai/OllamaBodies.h"
 #include "services/ai/OpenAIBodies.h"
 #include "platform/RawEnum.h"
+#include "platform/preferences/AIPreferences.h"
 
 #include <QTimeZone>
 
@@ -258,11 +259,11 @@ TEST_F(ModelCacheTest, AStoredValueThatDoesNotReadBackWholeIsIgnored)
         R"(["openai",{"models":[],"fetchedAt":"2026-01-01T10:00:00.5Z","provider":"openai"}])",
     };
     for (const char* value : stored) {
-        settings->setValue(ModelCache::settingsKey, QByteArray(value));
+        settings->setValue(AIPreferences::modelCache.key(), QByteArray(value));
         ModelCache loaded(*settings);
         EXPECT_FALSE(loaded.getLastKnownModels(AIProviderType::openAI)) << value;
     }
-    settings->setValue(ModelCache::settingsKey,
+    settings->setValue(AIPreferences::modelCache.key(),
                        QByteArray(R"(["openai",{"models":[],"fetchedAt":"2026-01-01T10:00:00Z","provider":"openai","x":1}])"));
     EXPECT_TRUE(ModelCache(*settings).getLastKnownModels(AIProviderType::openAI));
 }

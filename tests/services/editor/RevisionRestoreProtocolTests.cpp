@@ -1,6 +1,7 @@
 #include "services/editor/RevisionSnapshotStore.h"
 
 #include "platform/Settings.h"
+#include "platform/preferences/EditorPreferences.h"
 #include "platform/Uuid.h"
 #include "support/TestFolders.h"
 
@@ -157,7 +158,7 @@ TEST_F(RestoreProtocolTest, FinishRestoreUsesTheCountReservedAtPrepare)
 {
     test::TemporaryDataFolder xdg;
     auto suite = Settings::suite(QStringLiteral("restore-count"));
-    suite->setValue(Store::retentionPreferenceKey, 5);
+    EditorPreferences::revisionHistoryMaximumCount.setValue(*suite, 5);
     ASSERT_TRUE(suite->sync());
     Store store(root.filePath("history"), 1, Store::defaultMaximumBytes, true, QStringLiteral("restore-count"));
     for (int i = 1; i <= 5; ++i)
@@ -166,7 +167,7 @@ TEST_F(RestoreProtocolTest, FinishRestoreUsesTheCountReservedAtPrepare)
     Store::Snapshot restored = snapshotOf("Draft 1", 10, newest.id);
     ASSERT_TRUE(wait(store.prepareRestore(newest, restored, false)));
 
-    suite->setValue(Store::retentionPreferenceKey, 50);
+    EditorPreferences::revisionHistoryMaximumCount.setValue(*suite, 50);
     ASSERT_TRUE(suite->sync());
     ASSERT_TRUE(wait(store.finishRestore(restored)));
     store.endRestore(document).waitForFinished();

@@ -1,6 +1,7 @@
 #include "services/editor/RevisionSnapshotStore.h"
 
 #include "platform/Settings.h"
+#include "platform/preferences/EditorPreferences.h"
 #include "platform/Uuid.h"
 #include "support/QtWarningGuard.h"
 #include "support/TestFolders.h"
@@ -100,7 +101,7 @@ TEST_F(RevisionStoreTest, CountLimitFromArgumentOrDevicePreference)
     const std::vector<std::pair<QVariant, int>> cases{
         {0, 10}, {7, 10}, {51, 10}, {-5, 10}, {5, 5}, {20, 20}, {50, 50}, {QStringLiteral("oops"), 10}};
     for (const auto& [stored, expected] : cases) {
-        suite->setValue(Store::retentionPreferenceKey, stored);
+        suite->setValue(EditorPreferences::revisionHistoryMaximumCount.key(), stored);
         ASSERT_TRUE(suite->sync());
         EXPECT_EQ(preferred.maximumCount(), expected) << stored.toString().toStdString();
     }

@@ -2,6 +2,7 @@
 #include "platform/spelling/SpellChecker.h"
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "support/TestFolders.h"
+#include "platform/preferences/ProofreadingPreferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ struct Dictionary {
     std::unique_ptr<CustomDictionaryManager> manager;
 
     Dictionary() { manager = std::make_unique<CustomDictionaryManager>(checker, *settings); }
-    QStringList stored() const { return settings->object(CustomDictionaryManager::learnedWordsKey).toStringList(); }
+    QStringList stored() const { return settings->object(ProofreadingPreferences::learnedWords.key()).toStringList(); }
     bool accepted(const QString& word) const { return checker.checkWord(word, 0, QStringLiteral("en_US")); }
 };
 
@@ -31,7 +32,7 @@ TEST(CustomDictionaryManager, LearnsTrimmedWordsOnceSortedAndTeachesTheChecker)
 {
     Dictionary d;
     EXPECT_TRUE(d.manager->learnedWords().isEmpty());
-    EXPECT_TRUE(d.settings->contains(CustomDictionaryManager::learnedWordsKey)); // stored once, empty
+    EXPECT_TRUE(d.settings->contains(ProofreadingPreferences::learnedWords.key())); // stored once, empty
     EXPECT_FALSE(d.accepted(QStringLiteral("Elowen")));
     d.manager->learnWord(QStringLiteral(" Elowen\n"));
     d.manager->learnWord(QStringLiteral("elowen"));
@@ -53,7 +54,7 @@ TEST(CustomDictionaryManager, UnlearningForgetsEveryRemovedSpelling)
 {
     Dictionary d;
     // A list stored by an earlier run may hold case variants; it is kept as it is.
-    d.settings->setValue(CustomDictionaryManager::learnedWordsKey,
+    d.settings->setValue(ProofreadingPreferences::learnedWords.key(),
                          QStringList{QStringLiteral("ZAREK"), QStringLiteral("Zarek"), QStringLiteral("anvil")});
     d.manager->loadLearnedWords();
     EXPECT_EQ(d.manager->learnedWords().size(), 3);
@@ -67,7 +68,7 @@ TEST(CustomDictionaryManager, UnlearningForgetsEveryRemovedSpelling)
     EXPECT_EQ(d.manager->learnedWords().size(), 1);
     d.manager->clearAllWords();
     EXPECT_TRUE(d.manager->learnedWords().isEmpty());
-    EXPECT_EQ(d.settings->object(CustomDictionaryManager::learnedWordsKey).typeId(), QMetaType::QVariantList);
+    EXPECT_EQ(d.settings->object(ProofreadingPreferences::learnedWords.key()).typeId(), QMetaType::QVariantList);
     EXPECT_TRUE(d.checker.learnedWords().isEmpty());
     // The next launch starts empty.
     CustomDictionaryManager again(d.checker, *d.settings);
@@ -79,11 +80,11 @@ TEST(CustomDictionaryManager, StoredValueOfTheWrongKindStartsEmptyWithoutSeeding
     Dictionary d;
     d.settings->setValue(QStringLiteral("NSUserDictionaryReplacementItems"),
                          QVariantList{QVariantMap{{QStringLiteral("replace"), QStringLiteral("omw")}}});
-    d.settings->setValue(CustomDictionaryManager::learnedWordsKey, QVariantList{QStringLiteral("a"), 2});
+    d.settings->setValue(ProofreadingPreferences::learnedWords.key(), QVariantList{QStringLiteral("a"), 2});
     CustomDictionaryManager manager(d.checker, *d.settings);
     EXPECT_TRUE(manager.learnedWords().isEmpty());
     EXPECT_EQ(d.stored(), QStringList());
-    EXPECT_EQ(d.settings->object(CustomDictionaryManager::learnedWordsKey).typeId(), QMetaType::QVariantList);
+    EXPECT_EQ(d.settings->object(ProofreadingPreferences::learnedWords.key()).typeId(), QMetaType::QVariantList);
 }
 
 TEST(CustomDictionaryManager, ImportsTextAndJSONOrNothing)

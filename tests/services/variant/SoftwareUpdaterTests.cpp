@@ -2,6 +2,7 @@
 // loopback address in tests) and report a newer version without fetching anything else.
 
 #include "platform/Settings.h"
+#include "platform/preferences/UpdatePreferences.h"
 #include "services/variant/SoftwareUpdater.h"
 #include "support/LocalHttpServer.h"
 
@@ -93,9 +94,9 @@ TEST(SoftwareUpdater, AutomaticChecksAreOffUntilTurnedOn)
     auto settings = Settings::inMemory();
     SoftwareUpdater updater(*settings, QUrl(QStringLiteral("https://example.invalid")));
     EXPECT_FALSE(updater.automaticallyChecksForUpdates());
-    EXPECT_FALSE(settings->contains(SoftwareUpdater::automaticChecksKey));
+    EXPECT_FALSE(settings->contains(UpdatePreferences::automaticallyChecks.key()));
     updater.setAutomaticallyChecksForUpdates(true);
-    EXPECT_TRUE(settings->value<bool>(SoftwareUpdater::automaticChecksKey, false));
+    EXPECT_TRUE(settings->value<bool>(UpdatePreferences::automaticallyChecks.key(), false));
 }
 
 // An automatic check waits for its answer before it schedules the next: the feed is read once,
@@ -120,7 +121,7 @@ TEST(SoftwareUpdater, AutomaticCheckReadsTheFeedOnceAndAnnouncesANewerVersion)
     EXPECT_EQ(finished.size(), 1);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.first().first().value<SoftwareUpdateCheckResult>().version, QStringLiteral("2.1.0"));
-    EXPECT_TRUE(settings->value<QDateTime>(SoftwareUpdater::lastCheckKey, QDateTime()).isValid());
+    EXPECT_TRUE(settings->value<QDateTime>(UpdatePreferences::lastCheckDate.key(), QDateTime()).isValid());
 
     // A check the author starts shows its answer on its own page; nothing is announced.
     updater.checkForUpdates();
@@ -128,7 +129,7 @@ TEST(SoftwareUpdater, AutomaticCheckReadsTheFeedOnceAndAnnouncesANewerVersion)
     EXPECT_EQ(found.size(), 1);
 
     // A version with no feed fails at once; its automatic check is not repeated in a loop.
-    settings->setValue(SoftwareUpdater::lastCheckKey, QDateTime());
+    settings->setValue(UpdatePreferences::lastCheckDate.key(), QDateTime());
     SoftwareUpdater noFeed(*settings, server.url());
     noFeed.setInstalledVersion(QStringLiteral("0.9"));
     QSignalSpy failed(&noFeed, &SoftwareUpdater::checkFinished);

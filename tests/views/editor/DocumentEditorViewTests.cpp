@@ -35,6 +35,7 @@
 #include "views/editor/ManuscriptStatusBar.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/SubmissionExportController.h"
 #include "views/editor/VersionHistoryView.h"
 
 #include <QAction>
@@ -461,14 +462,19 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
 {
     settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
     settings->setValue(QStringLiteral("authorLastName"), QStringLiteral("   "));
+    // The export sheet's choices are for exported files: the layout always makes its title page.
+    settings->setValue(QStringLiteral("submissionIncludeTitlePage"), false);
+    settings->setValue(QStringLiteral("submissionAppendTheEnd"), true);
     Host h(QStringLiteral("A"), QStringLiteral("Chapter 1\nIt was a dark night.\nChapter 2\nThe storm came."), *settings,
            commands);
     ASSERT_TRUE(h.screen->isPaginated());
     EXPECT_TRUE(h.screen->pageWorkflowBar()->isVisible());
-    const ManuscriptSubmissionOptions options = h.screen->resolvedSubmissionFormatOptions();
+    const ManuscriptSubmissionOptions options = h.screen->submissionExports()->resolvedSubmissionFormatOptions();
     EXPECT_EQ(options.authorLastName, QStringLiteral("[Last Name]"));
     EXPECT_EQ(options.authorName, QStringLiteral("[Your Name]"));
-    EXPECT_EQ(h.screen->submissionPageConfiguration().headerContent.rightText,
+    EXPECT_TRUE(options.includeTitlePage);
+    EXPECT_FALSE(options.appendTheEnd);
+    EXPECT_EQ(h.screen->submissionExports()->submissionPageConfiguration().headerContent.rightText,
               QStringLiteral("[Last Name] / The Salt Road / {page}"));
 
     // Refused while the document takes no changes: nothing moves, nothing is reported.

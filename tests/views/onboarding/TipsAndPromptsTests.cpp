@@ -7,6 +7,7 @@
 #include "views/onboarding/FeatureTooltip.h"
 #include "views/onboarding/TestimonialPromptView.h"
 #include "views/onboarding/WhatsNewView.h"
+#include "platform/preferences/OnboardingPreferences.h"
 
 #include <QLabel>
 #include <QTest>
@@ -82,17 +83,17 @@ TEST(TestimonialPromptView, SharedOnlyWhenThePageOpened)
     sheet.shareButton()->setFocus();
     QTest::keyClick(sheet.shareButton(), Qt::Key_Space);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_FALSE(settings->value<bool>(TestimonialPromptManager::submittedKey, false)) << "no browser: not shared";
+    EXPECT_FALSE(settings->value<bool>(OnboardingPreferences::testimonialSubmitted.key(), false)) << "no browser: not shared";
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_TRUE(sheet.errorLabel()->isVisible());
     opens = true;
     QTest::keyClick(sheet.shareButton(), Qt::Key_Space);
-    EXPECT_TRUE(settings->value<bool>(TestimonialPromptManager::submittedKey, false));
+    EXPECT_TRUE(settings->value<bool>(OnboardingPreferences::testimonialSubmitted.key(), false));
     EXPECT_FALSE(sheet.isVisible());
 
     TestimonialPromptView later(manager, nullptr, [](const QUrl&) { return true; });
     later.show();
     QTest::mouseClick(later.notNowButton(), Qt::LeftButton);
-    EXPECT_TRUE(settings->contains(TestimonialPromptManager::promptDismissedDateKey));
+    EXPECT_TRUE(settings->contains(OnboardingPreferences::testimonialPromptDismissedDate.key()));
     EXPECT_FALSE(later.isVisible());
 }

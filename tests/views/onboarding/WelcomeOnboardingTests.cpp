@@ -5,6 +5,7 @@
 #include "theme/StyledButton.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/onboarding/WelcomeOnboardingView.h"
+#include "platform/preferences/OnboardingPreferences.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -16,8 +17,8 @@ using namespace mirefell;
 TEST(OnboardingManager, ReadsOnceAndWritesEachChange)
 {
     auto settings = Settings::inMemory();
-    settings->setValue(OnboardingManager::showOnStartupKey, QStringLiteral("no")); // not a boolean: true
-    settings->setValue(OnboardingManager::seenFeaturesKey, QVariantList{QStringLiteral("a"), 3}); // not all text
+    settings->setValue(OnboardingPreferences::showOnStartup.key(), QStringLiteral("no")); // not a boolean: true
+    settings->setValue(OnboardingPreferences::seenFeatures.key(), QVariantList{QStringLiteral("a"), 3}); // not all text
     OnboardingManager state(*settings);
     EXPECT_FALSE(state.hasCompletedOnboarding());
     EXPECT_TRUE(state.showOnStartup());
@@ -27,7 +28,7 @@ TEST(OnboardingManager, ReadsOnceAndWritesEachChange)
 
     state.markFeatureSeen(QStringLiteral("tip"));
     state.markFeatureSeen(QStringLiteral("tip"));
-    EXPECT_EQ(settings->object(OnboardingManager::seenFeaturesKey).toList().size(), 1);
+    EXPECT_EQ(settings->object(OnboardingPreferences::seenFeatures.key()).toList().size(), 1);
     EXPECT_FALSE(state.hasSeenFeature(QStringLiteral("TIP")));
 
     state.completeOnboarding();
@@ -43,7 +44,7 @@ TEST(OnboardingManager, ReadsOnceAndWritesEachChange)
     state.setShowOnStartup(false);
     state.resetOnboarding();
     EXPECT_FALSE(state.showOnStartup());
-    EXPECT_FALSE(settings->value<bool>(OnboardingManager::showOnStartupKey, true));
+    EXPECT_FALSE(settings->value<bool>(OnboardingPreferences::showOnStartup.key(), true));
     EXPECT_FALSE(state.hasCompletedOnboarding());
     EXPECT_TRUE(state.seenFeatures().isEmpty());
     // Turned off with "Don't show this again": the pages stay away at start-up.
@@ -61,8 +62,8 @@ TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
         EXPECT_TRUE(view.nextButton()->isVisible());
         EXPECT_FALSE(view.dontShowAgainBox()->isVisible());
         QTest::mouseClick(view.skipButton(), Qt::LeftButton);
-        EXPECT_TRUE(settings->value<bool>(OnboardingManager::completedKey, false));
-        EXPECT_FALSE(settings->contains(OnboardingManager::showOnStartupKey));
+        EXPECT_TRUE(settings->value<bool>(OnboardingPreferences::completed.key(), false));
+        EXPECT_FALSE(settings->contains(OnboardingPreferences::showOnStartup.key()));
         EXPECT_FALSE(view.isVisible());
         EXPECT_FALSE(OnboardingManager(*settings).shouldShowOnboardingAtStartup());
     }
@@ -82,5 +83,5 @@ TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
     view.setCurrentPage(0); // the box keeps its state while the sheet is open
     QTest::mouseClick(view.skipButton(), Qt::LeftButton);
     EXPECT_TRUE(state.hasCompletedOnboarding());
-    EXPECT_FALSE(settings->value<bool>(OnboardingManager::showOnStartupKey, true));
+    EXPECT_FALSE(settings->value<bool>(OnboardingPreferences::showOnStartup.key(), true));
 }

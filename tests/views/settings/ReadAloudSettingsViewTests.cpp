@@ -5,6 +5,7 @@
 #include "platform/speech/SpeechSynthesizer.h"
 #include "theme/StyledButton.h"
 #include "views/settings/ReadAloudSettingsView.h"
+#include "platform/preferences/ReadAloudPreferences.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -47,18 +48,18 @@ TEST(ReadAloudSettingsView, KeysDriveLanguageVoiceSpeedAndPreview)
     const int french = page.languageMenu()->findData(QStringLiteral("fr-FR"));
     const int current = page.languageMenu()->currentIndex();
     QTest::keyClick(page.languageMenu(), french > current ? Qt::Key_Down : Qt::Key_Up);
-    EXPECT_EQ(settings->string(ReadAloudVoiceSettings::languageKey), QStringLiteral("fr-FR"));
-    EXPECT_EQ(settings->string(ReadAloudVoiceSettings::voiceKey), QStringLiteral("roa/fr"));
+    EXPECT_EQ(settings->string(ReadAloudPreferences::languageCode.key()), QStringLiteral("fr-FR"));
+    EXPECT_EQ(settings->string(ReadAloudPreferences::voiceIdentifier.key()), QStringLiteral("roa/fr"));
     EXPECT_EQ(page.voiceMenu()->currentText(), QStringLiteral("Amélie"));
 
     page.speedSlider()->setFocus();
     QTest::keyClick(page.speedSlider(), Qt::Key_Right);
-    EXPECT_DOUBLE_EQ(settings->value<double>(ReadAloudVoiceSettings::rateKey, 0), 0.6);
+    EXPECT_DOUBLE_EQ(settings->value<double>(ReadAloudPreferences::speechRate.key(), 0), 0.6);
     EXPECT_EQ(page.speedReadout()->text(), QStringLiteral("Brisk - 60%"));
     QTest::keyClick(page.speedSlider(), Qt::Key_End);
     EXPECT_EQ(page.speedReadout()->text(), QStringLiteral("Very Fast - 100%"));
 
-    settings->setValue(ReadAloudVoiceSettings::rateKey, 0.37); // written elsewhere
+    settings->setValue(ReadAloudPreferences::speechRate.key(), 0.37); // written elsewhere
     EXPECT_EQ(page.speedReadout()->text(), QStringLiteral("Custom - 37%"));
 
     page.previewButton()->setFocus();

@@ -1,0 +1,19 @@
+#pragma once
+// The main window's state between launches: its geometry and splitter, and the sidebar.
+
+#include "platform/Preference.h"
+
+#include <QByteArray>
+
+namespace mirefell {
+
+struct WindowPreferences {
+    static inline const Preference<QByteArray> mainWindowGeometry{"mainWindowGeometry", {}};
+    static inline const Preference<QByteArray> mainWindowSplitterState{"mainWindowSplitterState", {}};
+    static inline const Preference<bool> showingSidebar{"showingSidebar", true};
+    static inline const Preference<double> sidebarWidth{"sidebarWidth", 240.0};
+    static inline const Preference<bool> sidebarSeriesExpanded{"Lorvane.sidebar.isSeriesExpanded", true};
+    static inline const Preference<bool> sidebarDocumentsExpanded{"Lorvane.sidebar.isDocumentsExpanded", true};
+};
+
+} // namespace mirefell
