@@ -10,6 +10,7 @@
 #include "support/ModelManuscript.h"
 #include "viewmodels/EditorPanelModel.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/EditableDocument.h"
 #include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/RichPasteTextView.h"
@@ -52,6 +53,25 @@ double keystroke(QWidget* view, const QString& text)
     return t.nsecsElapsed() / 1e9;
 }
 
+// The book the screen edits, held in memory.
+struct BenchDocument : EditableDocument {
+    explicit BenchDocument(AttributedString& text) : text(text) {}
+    AttributedString& text;
+    quint64 revision = 0;
+    AttributedString content() const override { return text; }
+    std::optional<WritingDocument> snapshot() const override { return WritingDocument(text, QStringLiteral("Bench")); }
+    quint64 contentRevision() const override { return revision; }
+    bool acceptsEdits(const QString&) const override { return true; }
+    void commitEdit(const AttributedString& edited, const QObject* origin) override
+    {
+        text = edited;
+        ++revision;
+        emit contentsChanged(origin);
+    }
+    void save() override {}
+    void saveAs() override {}
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,9 +87,8 @@ int main(int argc, char** argv)
     inputs.documentID = QStringLiteral("BENCH");
     inputs.documentTitle = QStringLiteral("The Harbour Wall");
     inputs.editorScopeID = QStringLiteral("main-document-editor-BENCH");
-    inputs.documentContent = [&book] { return book; };
-    inputs.storeDocumentContent = [&book](const AttributedString& text) { book = text; };
-    inputs.canApplyDocumentContentChange = [] { return true; };
+    BenchDocument document(book);
+    inputs.document = &document;
 
     QElapsedTimer t;
     t.start();

@@ -13,6 +13,7 @@
 #include "models/ModelSchema.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
+#include "platform/preferences/OnboardingPreferences.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
@@ -139,7 +140,7 @@ int main(int argc, char** argv)
         return 1;
     // An author with 500 documents has been through the onboarding pages: the window opens
     // as it does on every launch after the first.
-    Settings::standard().setValue(OnboardingManager::completedKey, true);
+    OnboardingPreferences::completed.setValue(Settings::standard(), true);
 
     Paints windowPaints;
     QElapsedTimer timer;
