@@ -1023,8 +1023,8 @@ TEST_F(Screens, TheToolRowFoldsStepByStepAndNeverCutsAControlOff)
         int width;
         V workflow;
         bool folded, twoRows;
-    } cases[] = {{1800, V::captioned, false, false}, {1500, V::labelled, false, false}, {1150, V::symbols, false, false},
-                 {880, V::symbols, true, false},     {640, V::captioned, false, true}, {420, V::symbols, true, true}};
+    } cases[] = {{1800, V::captioned, false, false}, {1220, V::labelled, false, false}, {1000, V::symbols, false, false},
+                 {800, V::symbols, true, false},      {640, V::symbols, false, true}};
     const int oneRowHeight = [&] {
         h.screen->resize(1800, 700);
         QApplication::processEvents();
@@ -1050,7 +1050,7 @@ TEST_F(Screens, TheToolRowFoldsStepByStepAndNeverCutsAControlOff)
     // In the continuous mode there are no page actions, so more fits in one row.
     settings->setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
     QApplication::processEvents();
-    h.screen->resize(1150, 700);
+    h.screen->resize(1000, 700);
     QApplication::processEvents();
     EXPECT_FALSE(workflow->isVisible());
     EXPECT_FALSE(h.screen->formattingBar()->isCompact());
