@@ -1,6 +1,7 @@
 #include "views/editor/EditorToolStrip.h"
 
 #include "theme/AppTheme.h"
+#include "theme/Appearance.h"
 #include "theme/SymbolIcon.h"
 #include "views/components/EditorFormattingBar.h"
 
@@ -51,7 +52,12 @@ PageWorkflowActions::PageWorkflowActions(QWidget* parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     m_icon = new QLabel(this);
-    m_icon->setPixmap(SymbolIcon::icon(u"doc.text", AppTheme::Colors::textSecondary).pixmap(14, 14));
+    // Drawn again on a switch of appearance, so the symbol never keeps the other one's colour.
+    const auto drawIcon = [this] {
+        m_icon->setPixmap(SymbolIcon::icon(u"doc.text", AppTheme::Colors::textSecondary).pixmap(14, 14));
+    };
+    drawIcon();
+    connect(&Appearance::shared(), &Appearance::appearanceChanged, this, drawIcon);
     m_caption = new QLabel(tr("Page Layout"), this);
     m_caption->setFont(AppTheme::Typography::captionSemibold());
     m_caption->setForegroundRole(QPalette::PlaceholderText);
