@@ -654,6 +654,7 @@ void EditorPanelModel::keepSessionIssuesIn(const WritingAnalysisResult& result)
 
 void EditorPanelModel::navigate(TextRange range)
 {
+    ++m_navigationGeneration;
     if (m_callbacks.onNavigateToIssue)
         m_callbacks.onNavigateToIssue(range);
 }
@@ -661,8 +662,12 @@ void EditorPanelModel::navigate(TextRange range)
 void EditorPanelModel::navigateToIssueWithRetry(TextRange range)
 {
     navigate(range);
-    // Once more a moment later, for an editor that had not yet taken in the change before it.
-    QTimer::singleShot(navigationRepeatMilliseconds, this, [this, range] { navigate(range); });
+    // Once more a moment later, for an editor that had not yet taken in the change before it;
+    // not when another issue has been gone to since, whose selection it would take away.
+    QTimer::singleShot(navigationRepeatMilliseconds, this, [this, range, generation = m_navigationGeneration] {
+        if (generation == m_navigationGeneration)
+            navigate(range);
+    });
 }
 
 // ---- proofing commands ----------------------------------------------------------------------

@@ -180,6 +180,7 @@ private:
     int m_runningAnalyses = 0;
     std::set<EditorSection> m_expanded{EditorSection::score, EditorSection::corrections};
     std::optional<WritingIssue> m_selectedIssue;
+    quint64 m_navigationGeneration = 0;
     QTimer m_debounce;
     bool m_isApplyingCorrection = false;
     std::optional<QString> m_correctionNotice;

@@ -12,6 +12,10 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "support/LibraryTestSupport.h"
+#include "views/components/AIFloatingButton.h"
+#include "views/components/EditorFormattingBar.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/FocusModeVeil.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -27,6 +31,7 @@
 #include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
+#include "views/pages/PaginatedTextEditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +40,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QTest>
@@ -546,4 +552,85 @@ TEST_F(MainWindowShellTest, ANewDocumentStartsAtItsTopWhereverThePreviousWasScro
     QApplication::processEvents();
     EXPECT_EQ(editor->textView()->verticalScrollBar()->value(), 0);
     EXPECT_EQ(editor->selectedRange().location, 0);
+}
+
+// Focus mode leaves the page alone: no bar of the window or of the editor is shown, only the
+// text and what lies on it; leaving brings every bar back.
+TEST_F(MainWindowShellTest, FocusModeShowsNoBarButThePageAndLeavingBringsThemBack)
+{
+    Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
+    state().requestNewDocument(std::nullopt);
+    createThroughSheet(QStringLiteral("Quiet Shore"));
+    DocumentEditorView* screen = window().documentEditor()->screen();
+    ASSERT_TRUE(test::pumpUntil([&] { return screen->isPaginated() && !screen->isLoadingPages(); }));
+    auto* paged = qobject_cast<PaginatedTextEditor*>(screen->editor());
+    ASSERT_TRUE(paged);
+    const std::vector<QWidget*> bars{shell().header(), shell().footer(), screen->toolStrip(),
+                                     screen->formattingBar(), screen->pageWorkflowBar(), paged->pageBar()};
+    QApplication::processEvents();
+    for (QWidget* bar : bars)
+        EXPECT_TRUE(bar->isVisible()) << bar->objectName().toStdString();
+
+    QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(state().isFocusMode());
+    QApplication::processEvents();
+    QWidget* text = paged->textView();
+    ASSERT_TRUE(text->isVisible());
+    QStringList shown;
+    for (QWidget* w : window().centralWidget()->findChildren<QWidget*>()) {
+        const bool page = w == text || w->isAncestorOf(text) || text->isAncestorOf(w);
+        const bool onThePage = qobject_cast<FocusModeVeil*>(w) || qobject_cast<AIFloatingButton*>(w);
+        if (w->isVisible() && !page && !onThePage && !qobject_cast<QSplitterHandle*>(w))
+            shown << QString::fromLatin1(w->metaObject()->className()) + u':' + w->objectName();
+    }
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u' ').toStdString();
+
+    QTest::keyClick(text, Qt::Key_Escape);
+    ASSERT_FALSE(state().isFocusMode());
+    QApplication::processEvents();
+    for (QWidget* bar : bars)
+        EXPECT_TRUE(bar->isVisible()) << bar->objectName().toStdString();
+}
+
+// Reopening a document from the library or from home shows it from its top, wherever the
+// document shown before was scrolled to.
+TEST_F(MainWindowShellTest, ADocumentReopenedFromTheLibraryOrHomeStartsAtItsTop)
+{
+    const auto write = [&](const QString& title, int lines) {
+        triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+        createThroughSheet(title);
+        RichTextEditor* editor = window().documentEditor()->editor();
+        for (int i = 0; i < lines; ++i) {
+            QTest::keyClicks(editor->textView(), QStringLiteral("The heron waited by the water."));
+            QTest::keyClick(editor->textView(), Qt::Key_Return);
+        }
+        triggerShortcut(QKeySequence::Save);
+        ASSERT_TRUE(test::pumpUntil([&] { return !library->hasUnsavedChanges(); }));
+    };
+    write(QStringLiteral("Long Tide"), 60);
+    const QString longID = Uuid::canonical(library->currentDocument()->id);
+    write(QStringLiteral("Other Tide"), 60);
+    const QString otherID = Uuid::canonical(library->currentDocument()->id);
+
+    const struct {
+        Kind from;
+        QString id;
+    } openings[] = {{Kind::library, longID}, {Kind::home, otherID}, {Kind::library, longID}};
+    for (const auto& o : openings) {
+        // The document shown now is scrolled to its end...
+        QScrollBar* bar = window().documentEditor()->editor()->textView()->verticalScrollBar();
+        ASSERT_TRUE(test::pumpUntil([&] { return bar->maximum() > 0; }));
+        bar->setValue(bar->maximum());
+        // ... and the author goes to the library or home and opens the other one from there.
+        state().handleNavigation(NavigationDestination::of(o.from));
+        QApplication::processEvents();
+        state().openManuscriptWorkspace(o.id, std::nullopt);
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return library->currentDocument() && Uuid::canonical(library->currentDocument()->id) == o.id;
+        }));
+        QApplication::processEvents();
+        RichTextEditor* editor = window().documentEditor()->editor();
+        EXPECT_EQ(editor->textView()->verticalScrollBar()->value(), 0) << o.id.toStdString();
+        EXPECT_EQ(editor->selectedRange().location, 0);
+    }
 }

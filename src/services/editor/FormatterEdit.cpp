@@ -4,7 +4,6 @@
 #include "platform/preferences/EditorPreferences.h"
 
 #include <QFontDatabase>
-#include <QGuiApplication>
 
 namespace mirefell {
 
@@ -20,8 +19,9 @@ double autoIndentFirstLineIndent()
 
 double systemFontPointSize()
 {
-    const double size = QGuiApplication::font().pointSizeF();
-    return size > 0 ? size : 13.0;
+    // The system font's size for text, in points: a document's body is sized like a document's,
+    // not like the desktop's interface labels (often 9 points), whatever the desktop's font.
+    return 13.0;
 }
 
 TextFont systemFont(std::optional<double> pointSize, bool bold)

@@ -1,5 +1,8 @@
 #include "services/pages/PaginatedLayoutManager.h"
 
+#include "services/editor/FormatterEdit.h"
+
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -29,6 +32,11 @@ PaginatedLayoutManager::PaginatedLayoutManager(QTextDocument* document, const Pa
     m_device.setDotsPerMeterX(dotsPerMeter);
     m_device.setDotsPerMeterY(dotsPerMeter);
     setPaintDevice(&m_device);
+    // Text without a font of its own is laid out at a document's body size, the same for the
+    // editor's pages and for the PDF painted from them.
+    QFont body = QGuiApplication::font();
+    body.setPointSizeF(systemFontPointSize());
+    document->setDefaultFont(body);
     m_lastPageSize = document->pageSize();
     m_imageHandler = new InlineImageHandler(this);
     registerHandler(QTextFormat::ImageObject, m_imageHandler);

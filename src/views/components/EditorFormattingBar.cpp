@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace mirefell {
 
 namespace {
@@ -136,6 +138,7 @@ EditorFormattingBar::EditorFormattingBar(const QString& editorScopeID, QWidget* 
     QToolButton* help = iconButton(QStringLiteral("questionmark.circle"), tr("Help and Guides"), this);
     connect(help, &QToolButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(helpURL)); });
     row->addWidget(help);
+    m_help = help;
     m_format->hide();
 }
 
@@ -216,12 +219,54 @@ QMenu* EditorFormattingBar::fontSizeMenu()
 
 bool EditorFormattingBar::isCompact() const
 {
-    return width() < compactWidth;
+    return m_embedded ? m_compact : width() < compactWidth;
+}
+
+void EditorFormattingBar::setEmbedded(bool embedded)
+{
+    if (m_embedded == embedded)
+        return;
+    m_embedded = embedded;
+    layout()->setContentsMargins(embedded ? QMargins(0, 0, 0, 0) : QMargins(12, 4, 12, 5));
+    setSizePolicy(embedded ? QSizePolicy::Maximum : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    update();
+}
+
+void EditorFormattingBar::setCompact(bool compact)
+{
+    m_compact = compact;
+    if (!m_embedded)
+        return;
+    m_format->setVisible(compact);
+    for (QToolButton* b : {m_paragraph, m_insert, m_fontSize})
+        b->setVisible(!compact);
+}
+
+int EditorFormattingBar::preferredWidth(bool compact) const
+{
+    const auto* row = static_cast<const QHBoxLayout*>(layout());
+    const QMargins margins = row->contentsMargins();
+    int width = margins.left() + margins.right();
+    int items = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget* w = row->itemAt(i)->widget();
+        if (!w)
+            continue;
+        const bool folded = w == m_format;
+        const bool spread = w == m_paragraph || w == m_insert || w == m_fontSize;
+        if ((folded && !compact) || (spread && compact))
+            continue;
+        width += w->sizeHint().width();
+        ++items;
+    }
+    return width + std::max(0, items - 1) * row->spacing();
 }
 
 void EditorFormattingBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_embedded)
+        return;
     const bool compact = isCompact();
     m_format->setVisible(compact);
     for (QToolButton* b : {m_paragraph, m_insert, m_fontSize})
@@ -230,6 +275,8 @@ void EditorFormattingBar::resizeEvent(QResizeEvent* event)
 
 void EditorFormattingBar::paintEvent(QPaintEvent*)
 {
+    if (m_embedded)
+        return;
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     painter.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::Colors::divider.resolve(this));

@@ -43,6 +43,13 @@ public:
     const QString& editorScopeID() const { return m_scopeID; }
     void setEditorScopeID(const QString& scopeID) { m_scopeID = scopeID; }
     bool isCompact() const;
+    // Inside a host's tool row the bar draws no strip of its own (no background, no divider,
+    // no padding) and the host decides when the menus fold, from the room the whole row has.
+    void setEmbedded(bool embedded);
+    bool isEmbedded() const { return m_embedded; }
+    void setCompact(bool compact);
+    // The bar's width with its three menus side by side, and folded into "Format".
+    int preferredWidth(bool compact) const;
 
     void postFormattingAction(FormattingAction action);
     void postFrontBackMatter(FrontBackMatterKind kind);
@@ -64,6 +71,9 @@ private:
     QToolButton* m_insert = nullptr;
     QToolButton* m_fontSize = nullptr;
     QToolButton* m_format = nullptr;
+    QToolButton* m_help = nullptr;
+    bool m_embedded = false;
+    bool m_compact = false;
 };
 
 } // namespace mirefell

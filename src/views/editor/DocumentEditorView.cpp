@@ -35,6 +35,7 @@
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/EditorSpellHighlighter.h"
 #include "views/editor/FontPickerView.h"
+#include "views/editor/EditorToolStrip.h"
 #include "views/editor/ManuscriptStatusBar.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -131,10 +132,6 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     buildToolbar(column);
-    m_formattingBar = new EditorFormattingBar(m_inputs.editorScopeID, columnHost, &m_commands);
-    column->addWidget(m_formattingBar);
-    buildPageWorkflowBar();
-    column->addWidget(m_pageWorkflowBar);
 
     m_toast = new QLabel(tr("Submission format applied"), columnHost);
     m_toast->setObjectName(QStringLiteral("SubmissionFormatToast"));
@@ -325,11 +322,8 @@ void DocumentEditorView::startUp()
 
 void DocumentEditorView::buildToolbar(QVBoxLayout* column)
 {
-    m_toolbar = new Strip(AppTheme::Colors::backgroundPrimary, false, this);
-    m_toolbar->setObjectName(QStringLiteral("EditorToolbar"));
-    auto* row = new QHBoxLayout(m_toolbar);
-    row->setContentsMargins(0, 4, 12, 4);
-    row->setSpacing(6);
+    // One row: the tool strip, the formatting controls, the page actions and the menus.
+    m_toolbar = new EditorToolStrip(this);
     const auto undo = [this] {
         if (m_editor && m_editable)
             m_editor->textView()->undo();
@@ -357,18 +351,22 @@ void DocumentEditorView::buildToolbar(QVBoxLayout* column)
     m_findButton = m_toolbarSection->findButton();
     m_undoButton = m_toolbarSection->undoButton();
     m_redoButton = m_toolbarSection->redoButton();
-    row->addWidget(m_toolbarSection, 1);
+    m_toolbar->setToolSection(m_toolbarSection);
+    m_formattingBar = new EditorFormattingBar(m_inputs.editorScopeID, m_toolbar, &m_commands);
+    m_toolbar->setFormattingBar(m_formattingBar);
+    buildPageWorkflowBar();
+    m_toolbar->setPageWorkflow(m_pageWorkflowBar);
 
     m_mirefellMenu = new MirefellMenu({}, false, m_toolbar);
     setAssistantActions({});
-    row->addWidget(m_mirefellMenu);
+    m_toolbar->addMenuWidget(m_mirefellMenu);
     m_writingTools = toolButton(QStringLiteral("ellipsis.circle"), tr("Writing Tools"), m_toolbar);
     m_writingTools->setObjectName(QStringLiteral("WritingToolsButton"));
     m_writingTools->setPopupMode(QToolButton::InstantPopup);
     m_writingToolsMenu = new QMenu(m_writingTools);
     m_writingTools->setMenu(m_writingToolsMenu);
     connect(m_writingToolsMenu, &QMenu::aboutToShow, this, &DocumentEditorView::rebuildWritingToolsMenu);
-    row->addWidget(m_writingTools);
+    m_toolbar->addMenuWidget(m_writingTools);
     column->addWidget(m_toolbar);
 }
 
@@ -450,33 +448,22 @@ void DocumentEditorView::rebuildWritingToolsMenu()
     stop->setEnabled(m_readAloud->playbackState() != PlaybackState::idle);
 }
 
+QWidget* DocumentEditorView::pageWorkflowBar() const
+{
+    return m_pageWorkflowBar;
+}
+
+QWidget* DocumentEditorView::toolStrip() const
+{
+    return m_toolbar;
+}
+
 void DocumentEditorView::buildPageWorkflowBar()
 {
-    m_pageWorkflowBar = new Strip(AppTheme::Colors::backgroundSecondary, false, this);
-    m_pageWorkflowBar->setObjectName(QStringLiteral("PageWorkflowBar"));
-    auto* row = new QHBoxLayout(m_pageWorkflowBar);
-    row->setContentsMargins(16, 6, 16, 6);
-    row->setSpacing(8);
-    auto* caption = new QLabel(tr("Page Layout"), m_pageWorkflowBar);
-    caption->setFont(AppTheme::Typography::captionSemibold());
-    auto* icon = new QLabel(m_pageWorkflowBar);
-    SymbolIcon::showOnLabel(icon, u"doc.text", 14);
-    row->addWidget(icon);
-    row->addWidget(caption);
-    row->addStretch(1);
-    auto* setup = toolButton(QStringLiteral("doc.badge.gearshape"), tr("Page Setup"), m_pageWorkflowBar);
-    setup->setText(tr("Page Setup"));
-    setup->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(setup, &QToolButton::clicked, this, &DocumentEditorView::showPageSettings);
-    row->addWidget(setup);
-    auto* submission = toolButton(QStringLiteral("textformat.alt"), tr("Apply Standard Manuscript Format"), m_pageWorkflowBar);
-    submission->setObjectName(QStringLiteral("SubmissionLayoutButton"));
-    submission->setText(tr("Apply Standard Manuscript Format"));
-    submission->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    submission->setToolTip(tr("Applies standard manuscript formatting, adds the first-page title sheet, running header, "
-                              "page numbers, and chapter page breaks for editor submission."));
-    connect(submission, &QToolButton::clicked, this, &DocumentEditorView::showSubmissionFormatInfo);
-    row->addWidget(submission);
+    m_pageWorkflowBar = new PageWorkflowActions(this);
+    connect(m_pageWorkflowBar, &PageWorkflowActions::pageSetupRequested, this, &DocumentEditorView::showPageSettings);
+    connect(m_pageWorkflowBar, &PageWorkflowActions::submissionLayoutRequested, this,
+            &DocumentEditorView::showSubmissionFormatInfo);
 }
 
 void DocumentEditorView::buildReadAloudBar()
@@ -635,10 +622,12 @@ void DocumentEditorView::rebuildEditorForMode()
 void DocumentEditorView::updateLayoutVisibility()
 {
     m_main->setEnabled(!m_showsHistory);
-    m_toolbar->setVisible(!m_showsHistory);
+    // Focus mode leaves the page alone: no tool row, no page bars.
+    m_toolbar->setVisible(!m_showsHistory && !m_focusMode);
     m_formattingBar->setVisible(!m_focusMode);
     m_pageWorkflowBar->setVisible(!m_focusMode && m_paginated);
-    m_statusBar->setVisible(m_paginated && !m_focusMode);
+    // The running header shows on the pages themselves and the page count in the page bar.
+    m_statusBar->setVisible(false);
     const bool panel = m_showingEditorPanel && !m_focusMode;
     m_panel->setVisible(panel);
     m_panelDivider->setVisible(panel);
@@ -662,6 +651,7 @@ void DocumentEditorView::updateZoomStrip()
     const bool shown = !m_isLoadingPages && !m_focusMode;
     if (paged->zoomToolbar()->isVisibleTo(paged) != shown)
         paged->zoomToolbar()->setVisible(shown);
+    paged->pageBar()->setVisible(!m_focusMode);
 }
 
 void DocumentEditorView::reportPageCount()

@@ -52,6 +52,8 @@ class ContinuityCheckerView;
 class EditorFindController;
 class EditorFormattingBar;
 class EditorToolbarSection;
+class EditorToolStrip;
+class PageWorkflowActions;
 class EmptyStateView;
 class FocusModeVeil;
 class MirefellMenu;
@@ -158,7 +160,8 @@ public:
     EditorPanelView* panel() const { return m_panel; }
     VersionHistoryView* historyView() const { return m_history; }
     QWidget* readAloudBar() const { return m_readAloudBar; }
-    QWidget* pageWorkflowBar() const { return m_pageWorkflowBar; }
+    QWidget* pageWorkflowBar() const;
+    QWidget* toolStrip() const;
     QToolButton* writingToolsButton() const { return m_writingTools; }
     QMenu* writingToolsMenu() const { return m_writingToolsMenu; }
     QLabel* noticeLabel() const { return m_notice; }
@@ -285,7 +288,7 @@ private:
 
     QStackedLayout* m_stack = nullptr;
     QWidget* m_main = nullptr;
-    QWidget* m_toolbar = nullptr;
+    EditorToolStrip* m_toolbar = nullptr;
     EditorToolbarSection* m_toolbarSection = nullptr;
     MirefellMenu* m_mirefellMenu = nullptr;
     AIFloatingButton* m_assistantButton = nullptr;
@@ -298,7 +301,7 @@ private:
     QToolButton* m_writingTools = nullptr;
     QMenu* m_writingToolsMenu = nullptr;
     EditorFormattingBar* m_formattingBar = nullptr;
-    QWidget* m_pageWorkflowBar = nullptr;
+    PageWorkflowActions* m_pageWorkflowBar = nullptr;
     QVBoxLayout* m_editorArea = nullptr;
     EditorFindController* m_find = nullptr;
     FindReplaceBar* m_findBar = nullptr;

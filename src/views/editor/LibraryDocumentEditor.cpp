@@ -11,6 +11,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/EditorToolStrip.h"
 #include "views/editor/DocumentInfoView.h"
 #include "views/editor/EditableDocument.h"
 #include "views/editor/FontPickerView.h"
@@ -170,7 +171,7 @@ void LibraryDocumentEditor::documentChanged()
         return;
     }
     m_title->setText(document->title);
-    m_header->show();
+    m_header->setVisible(!m_headerFolded);
     if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_screen->editor()))
         paged->setDocumentTitle(document->title);
     m_historyButton->setEnabled(true);
@@ -301,11 +302,21 @@ void LibraryDocumentEditor::setShownParts(bool title, bool saveStatus)
 {
     m_title->setVisible(title);
     m_saveStatus->setVisible(saveStatus);
-    // Alone in its row the history button says what it is.
+    // Alone, the history button needs no row of its own: it joins the editor's tool row.
     const bool alone = !title && !saveStatus;
     m_historyButton->setToolButtonStyle(alone ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     m_historyButton->setText(tr("History"));
-    m_header->layout()->setContentsMargins(12, alone ? 2 : 6, 12, alone ? 2 : 6);
+    auto* strip = static_cast<EditorToolStrip*>(m_screen->toolStrip());
+    if (alone != (strip->hostWidget() == m_historyButton)) {
+        strip->setHostWidget(alone ? m_historyButton : nullptr);
+        if (!alone) {
+            m_historyButton->setParent(m_header);
+            m_header->layout()->addWidget(m_historyButton);
+            m_historyButton->show();
+        }
+    }
+    m_headerFolded = alone;
+    m_header->setVisible(!alone && m_shownID.has_value());
 }
 
 } // namespace mirefell

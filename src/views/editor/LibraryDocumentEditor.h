@@ -84,6 +84,7 @@ private:
     QWidget* m_header;
     QLabel* m_title;
     QToolButton* m_historyButton;
+    bool m_headerFolded = false;
     std::optional<QUuid> m_shownID;
     std::optional<SaveStatus> m_statusOverride;
     bool m_importSaveTriggered = false;

@@ -4,6 +4,7 @@
 #include "platform/text/TextDocumentBridge.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "theme/DocumentTypography.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/FormatterEdit.h"
 #include "services/editor/PasteTextCleanupFormatter.h"
@@ -112,6 +113,9 @@ RichTextEditor::RichTextEditor(RichPasteTextView* textView, QWidget* parent, Com
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_textView);
     m_textView->setFrameShape(QFrame::NoFrame);
+    // Text without a font of its own reads at a document's size in both editors.
+    m_textView->setFont(DocumentTypography::body());
+    m_textView->document()->setDefaultFont(m_textView->font());
     m_textView->document()->setDocumentMargin(16);
     m_textView->setAccessibleName(tr("Document text"));
 

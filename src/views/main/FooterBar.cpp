@@ -91,7 +91,7 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
     // The margins sit on a frame around the stack: a stacked layout gives its page the whole
     // rectangle it gets, its own margins aside, which put the last figure flush on the edge.
     auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(12, 8, 12, 8);
+    frame->setContentsMargins(12, 3, 12, 3);
     m_stack = new QStackedLayout;
     frame->addLayout(m_stack);
 

@@ -1,4 +1,6 @@
 #include "views/pages/PageContainerView.h"
+
+#include "theme/DocumentTypography.h"
 #include "views/pages/PageTextAccessibility.h"
 
 #include "platform/Logging.h"
@@ -109,38 +111,43 @@ int PageContainerView::pageCount() const
 
 // ---- coordinates -----------------------------------------------------------------------------
 
+double PageContainerView::displayScale() const
+{
+    return m_zoom * DocumentTypography::screenPixelsPerPoint();
+}
+
 double PageContainerView::originX() const
 {
-    const double visibleWidth = viewport()->width() / m_zoom;
+    const double visibleWidth = viewport()->width() / displayScale();
     return std::max(sideInset, (visibleWidth - m_layout->pageWidth()) / 2);
 }
 
 QPointF PageContainerView::viewportPoint(const QPointF& documentPoint) const
 {
-    return QPointF((documentPoint.x() + originX()) * m_zoom - horizontalScrollBar()->value(),
-                   (documentPoint.y() + topInset) * m_zoom - verticalScrollBar()->value());
+    return QPointF((documentPoint.x() + originX()) * displayScale() - horizontalScrollBar()->value(),
+                   (documentPoint.y() + topInset) * displayScale() - verticalScrollBar()->value());
 }
 
 QPointF PageContainerView::documentPoint(const QPointF& viewportPoint) const
 {
-    return QPointF((viewportPoint.x() + horizontalScrollBar()->value()) / m_zoom - originX(),
-                   (viewportPoint.y() + verticalScrollBar()->value()) / m_zoom - topInset);
+    return QPointF((viewportPoint.x() + horizontalScrollBar()->value()) / displayScale() - originX(),
+                   (viewportPoint.y() + verticalScrollBar()->value()) / displayScale() - topInset);
 }
 
 void PageContainerView::updateDisplayExtent()
 {
     // Room for the side insets and, below the last page, one visible height (at least 160
     // points) so that the last page can be scrolled to the top.
-    const double extraWidth = 2 * sideInset * m_zoom;
-    const double extraHeight = topInset * m_zoom + std::max(160 * m_zoom, double(viewport()->height()));
-    m_layout->setDisplayExtent(m_zoom, extraWidth, extraHeight);
+    const double extraWidth = 2 * sideInset * displayScale();
+    const double extraHeight = topInset * displayScale() + std::max(160 * displayScale(), double(viewport()->height()));
+    m_layout->setDisplayExtent(displayScale(), extraWidth, extraHeight);
 }
 
 QRect PageContainerView::caretRect(const QTextCursor& cursor) const
 {
     const QRectF r = m_layout->caretRect(cursor.position());
     const QPointF topLeft = viewportPoint(r.topLeft());
-    return QRectF(topLeft, QSizeF(std::max(1.0, r.width() * m_zoom), r.height() * m_zoom)).toAlignedRect();
+    return QRectF(topLeft, QSizeF(std::max(1.0, r.width() * displayScale()), r.height() * displayScale())).toAlignedRect();
 }
 
 int PageContainerView::positionAt(const QPoint& point) const
@@ -155,16 +162,16 @@ void PageContainerView::revealPosition(int position)
     const QRectF visible(documentPoint(QPointF(0, 0)), documentPoint(QPointF(viewport()->width(), viewport()->height())));
     if (visible.contains(r))
         return;
-    const double y = (r.top() + topInset) * m_zoom - viewport()->height() / 3.0;
+    const double y = (r.top() + topInset) * displayScale() - viewport()->height() / 3.0;
     verticalScrollBar()->setValue(int(std::lround(y)));
 }
 
 void PageContainerView::ensureDocumentRectVisible(const QRectF& rect)
 {
     // The caret with 40 points of room above and below; movements of at most a pixel are skipped.
-    const double margin = 40 * m_zoom;
-    const double top = (rect.top() + topInset) * m_zoom - margin;
-    const double bottom = (rect.bottom() + topInset) * m_zoom + margin;
+    const double margin = 40 * displayScale();
+    const double top = (rect.top() + topInset) * displayScale() - margin;
+    const double bottom = (rect.bottom() + topInset) * displayScale() + margin;
     const int current = verticalScrollBar()->value();
     const int height = viewport()->height();
     int target = current;
@@ -174,7 +181,7 @@ void PageContainerView::ensureDocumentRectVisible(const QRectF& rect)
         target = int(std::ceil(bottom - height));
     if (std::abs(target - current) > 1)
         verticalScrollBar()->setValue(target);
-    const double left = (rect.left() + originX()) * m_zoom;
+    const double left = (rect.left() + originX()) * displayScale();
     const int hCurrent = horizontalScrollBar()->value();
     if (left < hCurrent)
         horizontalScrollBar()->setValue(int(left) - 20);
@@ -337,7 +344,7 @@ void PageContainerView::setZoomLevel(double zoom)
     const QPointF anchor = documentPoint(QPointF(0, 0));
     m_zoom = zoom;
     updateDisplayExtent();
-    verticalScrollBar()->setValue(int(std::lround((anchor.y() + topInset) * m_zoom)));
+    verticalScrollBar()->setValue(int(std::lround((anchor.y() + topInset) * displayScale())));
     updateVisiblePages();
     viewport()->update();
     emit zoomChanged(m_zoom);
@@ -345,7 +352,7 @@ void PageContainerView::setZoomLevel(double zoom)
 
 void PageContainerView::fitToWidth()
 {
-    setZoomLevel(viewport()->width() / (m_layout->pageWidth() + 2 * sideInset));
+    setZoomLevel(viewport()->width() / ((m_layout->pageWidth() + 2 * sideInset) * DocumentTypography::screenPixelsPerPoint()));
     horizontalScrollBar()->setValue(0);
 }
 
@@ -374,7 +381,7 @@ void PageContainerView::scrollToPage(int page)
 {
     if (page < 0 || page >= m_pageCount)
         return;
-    verticalScrollBar()->setValue(int(std::lround((m_layout->pageTop(page) + topInset) * m_zoom)));
+    verticalScrollBar()->setValue(int(std::lround((m_layout->pageTop(page) + topInset) * displayScale())));
 }
 
 void PageContainerView::scrollToCharacterRange(TextRange range)
@@ -625,7 +632,7 @@ void PageContainerView::paintEvent(QPaintEvent* event)
     const int last = std::min(m_pageCount - 1, int(metrics.pageIndex(visible.bottom())));
 
     painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    painter.scale(m_zoom, m_zoom);
+    painter.scale(displayScale(), displayScale());
     painter.translate(originX(), topInset);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -75,7 +75,8 @@ public:
     TextRange manuscriptSelection() const;
 
     // ---- coordinates ----------------------------------------------------------------------
-    double displayScale() const { return m_zoom; }
+    // Screen pixels per point of the page: the zoom at the screen's logical resolution.
+    double displayScale() const;
     // Document points <-> viewport pixels.
     QPointF viewportPoint(const QPointF& documentPoint) const;
     QPointF documentPoint(const QPointF& viewportPoint) const;

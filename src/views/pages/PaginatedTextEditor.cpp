@@ -49,6 +49,7 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     m_zoomToolbar = new ZoomToolbarView(bar);
     row->addWidget(m_zoomToolbar);
     bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_pageBar = bar;
     if (auto* column = qobject_cast<QVBoxLayout*>(layout())) {
         column->setStretch(0, 1);
         column->addWidget(bar, 0);

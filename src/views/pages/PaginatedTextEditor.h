@@ -31,6 +31,8 @@ public:
 
     PageContainerView* container() const { return m_container; }
     ZoomToolbarView* zoomToolbar() const { return m_zoomToolbar; }
+    // The row under the pages: page setup, the page shown and the zoom.
+    QWidget* pageBar() const { return m_pageBar; }
     QToolButton* pageSetupButton() const { return m_pageSetupButton; }
 
     const PageConfiguration& pageConfiguration() const;
@@ -69,6 +71,7 @@ private:
     ZoomToolbarView* m_zoomToolbar;
     QToolButton* m_pageSetupButton;
     QLabel* m_pageLabel;
+    QWidget* m_pageBar;
     std::vector<QMetaObject::Connection> m_pageObservers;
     QString m_documentTitle;
     bool m_answersExportCommand = true;

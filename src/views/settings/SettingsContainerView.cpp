@@ -7,7 +7,9 @@
 #include "views/settings/SoftwareUpdateSettingsView.h"
 #include "views/components/WheelFocusGuard.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -107,7 +109,12 @@ QWidget* SettingsContainerView::showWindow(QWidget* parent)
         window->setWindowFlag(Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(QObject::tr("Preferences"));
-        window->resize(620, 640);
+        // Never taller or wider than the screen it opens on (a small screen, or a large
+        // scaling): the pages scroll, so a shorter window loses nothing.
+        const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        const QSize room = screen ? screen->availableGeometry().size() : QSize(620, 640);
+        window->setMinimumSize(window->minimumSize().boundedTo(room));
+        window->resize(QSize(620, 640).boundedTo(room));
     }
     window->show();
     window->raise();

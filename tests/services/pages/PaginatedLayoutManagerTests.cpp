@@ -283,7 +283,9 @@ TEST(PaginatedLayoutManager, ProgressiveLayoutEstimatesThenEndsWithTheFullLayout
 
 TEST(PaginatedLayoutManager, ConfigurationChangesResizeEveryPage)
 {
-    Fixture f(paragraphs(40));
+    // One-line paragraphs, whatever the page's width: the count of pages follows the number of
+    // lines a page holds, whatever the body text's size.
+    Fixture f(paragraphs(200, 8));
     const int letter = f.layout->pageCount();
     PageConfiguration landscape = f.layout->pageConfiguration();
     landscape.orientation = PageOrientation::landscape;

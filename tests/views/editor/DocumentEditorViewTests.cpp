@@ -32,6 +32,7 @@
 #include "views/editor/EditableDocument.h"
 #include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/EditorPanelView.h"
+#include "views/editor/EditorToolStrip.h"
 #include "views/editor/ManuscriptStatusBar.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -1033,4 +1034,53 @@ TEST(EditorFormattingBar, PostsToItsScopeWithThePayloadsEditorsRead)
     EXPECT_EQ(FormattingActions::fromRaw(QStringLiteral("alignJustify")), FormattingAction::alignJustify);
     EXPECT_FALSE(FormattingActions::fromRaw(QStringLiteral("formatBold")));
     EXPECT_FALSE(FormattingActions::fromRaw(QString()));
+}
+
+// The tool strip, the formatting controls and the page actions share one row while it holds
+// them: short of room the page actions drop their caption, then their texts, then the menus
+// fold into "Format"; a window too narrow even for that gives them a second row. At no width is
+// a control of the row cut off or out of reach.
+TEST_F(Screens, TheToolRowFoldsStepByStepAndNeverCutsAControlOff)
+{
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
+    Host h(QStringLiteral("A"), QStringLiteral("It was a dark night."), *settings, commands);
+    auto* strip = static_cast<EditorToolStrip*>(h.screen->toolStrip());
+    auto* workflow = static_cast<PageWorkflowActions*>(h.screen->pageWorkflowBar());
+    using V = PageWorkflowActions::Variant;
+    const struct {
+        int width;
+        V workflow;
+        bool folded, twoRows;
+    } cases[] = {{1800, V::captioned, false, false}, {1220, V::labelled, false, false}, {1000, V::symbols, false, false},
+                 {800, V::symbols, true, false},      {640, V::symbols, false, true}};
+    const int oneRowHeight = [&] {
+        h.screen->resize(1800, 700);
+        QApplication::processEvents();
+        return strip->height();
+    }();
+    for (const auto& c : cases) {
+        h.screen->resize(c.width, 700);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(workflow->variant(), c.workflow) << c.width;
+        EXPECT_EQ(h.screen->formattingBar()->isCompact(), c.folded) << c.width;
+        EXPECT_EQ(strip->isTwoRows(), c.twoRows) << c.width;
+        EXPECT_EQ(strip->height() > oneRowHeight, c.twoRows) << c.width;
+        for (QToolButton* b : strip->findChildren<QToolButton*>()) {
+            if (!b->isVisible() || h.screen->toolbarSection()->isAncestorOf(b))
+                continue; // the tool strip's own buttons scroll sideways when short of room
+            const QRect r(b->mapTo(strip, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(strip->rect().contains(r)) << c.width << ' ' << b->accessibleName().toStdString();
+        }
+    }
+    // The texts the symbols stand for stay the buttons' names.
+    EXPECT_EQ(workflow->submissionButton()->accessibleName(), QStringLiteral("Apply Standard Manuscript Format"));
+    // In the continuous mode there are no page actions, so more fits in one row.
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+    QApplication::processEvents();
+    h.screen->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_FALSE(workflow->isVisible());
+    EXPECT_FALSE(h.screen->formattingBar()->isCompact());
+    EXPECT_FALSE(strip->isTwoRows());
 }

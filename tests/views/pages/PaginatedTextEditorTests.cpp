@@ -12,6 +12,7 @@
 #include "support/OutsideReaders.h"
 #include "views/pages/PageContainerView.h"
 #include "views/pages/PageSettingsView.h"
+#include "theme/DocumentTypography.h"
 #include "views/pages/PaginatedTextEditor.h"
 #include "views/pages/ZoomToolbarView.h"
 
@@ -267,7 +268,10 @@ TEST_F(PaginatedTextEditorTest, ZoomClampsMapsClicksAndFollowsTheToolbar)
     EXPECT_DOUBLE_EQ(view->zoomLevel(), 1.0);
     EXPECT_FALSE(editor.zoomToolbar()->resetButton()->isEnabled());
     post(CommandNames::zoomFitToWidth);
-    EXPECT_NEAR(view->zoomLevel(), std::clamp(view->viewport()->width() / (612.0 + 80), 0.5, 2.0), 1e-9);
+    // The page and its insets fill the width at the screen's points-to-pixels scale.
+    EXPECT_NEAR(view->zoomLevel(),
+                std::clamp(view->viewport()->width() / ((612.0 + 80) * DocumentTypography::screenPixelsPerPoint()), 0.5, 2.0),
+                1e-9);
     EXPECT_EQ(ZoomToolbarView::zoomPercentage(0.125), QStringLiteral("13%"));
     EXPECT_EQ(ZoomToolbarView::zoomPercentage(0.994), QStringLiteral("99%"));
     EXPECT_EQ(ZoomToolbarView::zoomPercentage(0.995), QStringLiteral("100%"));
@@ -460,7 +464,7 @@ TEST_F(PaginatedTextEditorTest, AccessibleCharacterRectanglesFollowTheZoom)
         const QPoint expected = view->viewport()->mapToGlobal(view->viewportPoint(inLayout.topLeft()).toPoint());
         EXPECT_NEAR(r.left(), expected.x(), 1) << zoom;
         EXPECT_NEAR(r.top(), expected.y(), 1) << zoom;
-        EXPECT_NEAR(r.height(), inLayout.height() * zoom, 1.5) << zoom;
+        EXPECT_NEAR(r.height(), inLayout.height() * view->displayScale(), 1.5) << zoom;
         // A point inside it answers the same character.
         EXPECT_EQ(textInterface->offsetAtPoint(QPoint(r.left() + r.width() / 4, r.center().y())), offset) << zoom;
     }
