@@ -29,12 +29,12 @@ QMenu* viewMenu(QMainWindow& window)
                                             {MenuCommands::toolsMenuName, MenuCommands::helpMenuName});
 }
 
-void post(QLatin1String name)
+void postNotification(QLatin1String name)
 {
     CommandCenter::shared().post(QString(name));
 }
 
-void navigate(const NavigationDestination& destination)
+void navigateToDestination(const NavigationDestination& destination)
 {
     CommandCenter::shared().post(QString(CommandNames::navigateTo), QVariant(),
                                  QVariantMap{{QStringLiteral("destination"), destination.toVariant()}});
@@ -52,7 +52,7 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
     view->insertAction(view->findChild<QAction*>(QStringLiteral("openSearchSlot")), open);
     open->setObjectName(QStringLiteral("OpenSearchAction"));
     open->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
-    QObject::connect(open, &QAction::triggered, &window, [] { post(CommandNames::openCommandPalette); });
+    QObject::connect(open, &QAction::triggered, &window, [] { postNotification(CommandNames::openCommandPalette); });
 
     auto palette = std::make_shared<QPointer<SearchPaletteView>>();
     CommandCenter::shared().observe(QString(CommandNames::openCommandPalette), &window, [&window, &library, index, palette](const CommandNotification&) {
@@ -72,19 +72,19 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
         auto [current, names] = documents();
 
         SearchPaletteCallbacks callbacks;
-        callbacks.onSelectCharacter = [](const QString&) { post(CommandNames::openProfilesWindow); };
-        callbacks.onSelectEvent = [](const QString&) { post(CommandNames::openTimelineWindow); };
+        callbacks.onSelectCharacter = [](const QString&) { postNotification(CommandNames::openProfilesWindow); };
+        callbacks.onSelectEvent = [](const QString&) { postNotification(CommandNames::openTimelineWindow); };
         // The tool windows are offered once they have content; the palette leaves out the rest.
         if (WindowScenes::hasContent(WindowScenes::profiles))
-            callbacks.onNavigateToCharacters = [] { post(CommandNames::openProfilesWindow); };
+            callbacks.onNavigateToCharacters = [] { postNotification(CommandNames::openProfilesWindow); };
         if (WindowScenes::hasContent(WindowScenes::timeline))
-            callbacks.onNavigateToTimeline = [] { post(CommandNames::openTimelineWindow); };
+            callbacks.onNavigateToTimeline = [] { postNotification(CommandNames::openTimelineWindow); };
         if (WindowScenes::hasContent(WindowScenes::relationships))
-            callbacks.onNavigateToRelationships = [] { post(CommandNames::openRelationshipsWindow); };
+            callbacks.onNavigateToRelationships = [] { postNotification(CommandNames::openRelationshipsWindow); };
         if (WindowScenes::hasContent(WindowScenes::worldbuilding))
-            callbacks.onNavigateToWorldbuilding = [] { post(CommandNames::openWorldbuildingWindow); };
-        callbacks.onNavigateToHome = [] { navigate(NavigationDestination::of(NavigationDestination::Kind::home)); };
-        callbacks.onNavigateToRecent = [] { navigate(NavigationDestination::of(NavigationDestination::Kind::library)); };
+            callbacks.onNavigateToWorldbuilding = [] { postNotification(CommandNames::openWorldbuildingWindow); };
+        callbacks.onNavigateToHome = [] { navigateToDestination(NavigationDestination::of(NavigationDestination::Kind::home)); };
+        callbacks.onNavigateToRecent = [] { navigateToDestination(NavigationDestination::of(NavigationDestination::Kind::library)); };
         callbacks.onSelectChapter = [palette](const QString&) {
             if (*palette)
                 (*palette)->state().setPresented(false);

@@ -19,7 +19,7 @@ QDate localDay(const QDateTime& instant)
 }
 
 template <class T>
-std::vector<T*> orEmpty(Expected<std::vector<T*>, store::StoreError> result)
+std::vector<T*> fetchedOrEmpty(Expected<std::vector<T*>, store::StoreError> result)
 {
     return result ? std::move(*result) : std::vector<T*>{};
 }
@@ -102,9 +102,9 @@ QDateTime InsightsData::current() const
 
 void InsightsData::fetch(store::ModelContext& context)
 {
-    dailyWritingHistory = orEmpty(context.fetch<DailyWritingHistory>({}, {store::sortBy(&DailyWritingHistory::dayStart)}));
-    scoreHistory = orEmpty(context.fetch<EditorScoreHistory>({}, {store::sortBy(&EditorScoreHistory::timestamp)}));
-    continuityIssues = orEmpty(context.fetch<ContinuityIssue>(
+    dailyWritingHistory = fetchedOrEmpty(context.fetch<DailyWritingHistory>({}, {store::sortBy(&DailyWritingHistory::dayStart)}));
+    scoreHistory = fetchedOrEmpty(context.fetch<EditorScoreHistory>({}, {store::sortBy(&EditorScoreHistory::timestamp)}));
+    continuityIssues = fetchedOrEmpty(context.fetch<ContinuityIssue>(
         {}, {store::sortBy(&ContinuityIssue::updatedAt, store::SortOrder::Reverse)}));
 }
 

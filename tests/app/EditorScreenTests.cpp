@@ -43,7 +43,7 @@ using test::pumpUntil;
 
 namespace {
 
-const QStringList touchedKeys{QStringLiteral("editorMode"), QStringLiteral("autoIndentEnabled"),
+const QStringList editorTouchedKeys{QStringLiteral("editorMode"), QStringLiteral("autoIndentEnabled"),
                               QStringLiteral("pageConfigurationData"), QStringLiteral("documentPageConfigurationData"),
                               QStringLiteral("pageConfiguration"), QStringLiteral("pageNumberFooterMigration20260504")};
 
@@ -51,7 +51,7 @@ class EditorScreenTest : public test::LibraryFolderTest {
 protected:
     void SetUp() override
     {
-        for (const QString& key : touchedKeys)
+        for (const QString& key : editorTouchedKeys)
             Settings::standard().remove(key);
         DocumentManager::Options options = libraryOptions();
         options.editorSyncSettle = []() -> QCoro::Task<void> { co_return; };
@@ -70,7 +70,7 @@ protected:
         for (DocumentWindow* w : DocumentWindow::openWindows())
             delete w;
         shell.reset();
-        for (const QString& key : touchedKeys)
+        for (const QString& key : editorTouchedKeys)
             Settings::standard().remove(key);
     }
 

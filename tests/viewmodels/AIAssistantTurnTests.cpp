@@ -16,7 +16,7 @@ using namespace mirefell::test;
 
 namespace {
 
-const char* profileBlock = "[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":\"Mara Voss\","
+const char* maraProfileBlock = "[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":\"Mara Voss\","
                            "\"description\":\"A lighthouse keeper\"}[[/PROFILE_PROPOSAL]]";
 
 TEST_F(AssistantTest, AStreamedTurnStoresBothMessagesAndTheReplyAsItEnds)
@@ -72,7 +72,7 @@ TEST_F(AssistantTest, RefusedTurnsStoreNothing)
 
 TEST_F(AssistantTest, AReplyWithProposalBlocksQueuesThemAndStoresTheCleanText)
 {
-    server.route(chatPath, streamedReply({QStringLiteral("Here is Mara.\n"), QString::fromUtf8(profileBlock)}));
+    server.route(chatPath, streamedReply({QStringLiteral("Here is Mara.\n"), QString::fromUtf8(maraProfileBlock)}));
     auto& a = assistant();
     ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Who keeps the light?"))));
     ASSERT_TRUE(waitIdle());
@@ -96,7 +96,7 @@ TEST_F(AssistantTest, AReplyWithProposalBlocksQueuesThemAndStoresTheCleanText)
 TEST_F(AssistantTest, AFailureAfterTextKeepsThePartialReplyAndOffersNothing)
 {
     auto& a = assistant();
-    server.route(chatPath, ScriptedResponse::events({delta(QStringLiteral("Partial ") + QString::fromUtf8(profileBlock)),
+    server.route(chatPath, ScriptedResponse::events({delta(QStringLiteral("Partial ") + QString::fromUtf8(maraProfileBlock)),
                                                      "data: {broken\n\n"}));
     ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Go"))));
     ASSERT_TRUE(waitIdle());

@@ -17,7 +17,7 @@ QDateTime local(const QDate& day, int hour = 0, int minute = 0)
     return QDateTime(day, QTime(hour, minute), QTimeZone::systemTimeZone());
 }
 
-const QDate today(2026, 3, 31);
+const QDate insightsToday(2026, 3, 31);
 
 struct Records {
     std::vector<std::unique_ptr<DailyWritingHistory>> days;
@@ -25,11 +25,11 @@ struct Records {
     std::vector<std::unique_ptr<ContinuityIssue>> issues;
     InsightsData data;
 
-    Records() { data.now = [] { return local(today, 15); }; }
+    Records() { data.now = [] { return local(insightsToday, 15); }; }
 
     DailyWritingHistory* day(int daysAgo, qint64 words, qint64 edited, qint64 saves, QStringList ids = {})
     {
-        const QDate d = today.addDays(-daysAgo);
+        const QDate d = insightsToday.addDays(-daysAgo);
         days.push_back(std::make_unique<DailyWritingHistory>(local(d), dayKey(local(d)), local(d, 12), words, 0, 1, edited,
                                                              saves, ids));
         data.dailyWritingHistory.push_back(days.back().get());
@@ -78,7 +78,7 @@ TEST(InsightsData, MomentumWindowAndSelectedDay)
     EXPECT_EQ(r.data.activeWritingDaysLast30Days(), 2) << "a snapshot-only day is not an active day";
 
     EXPECT_EQ(r.data.selectedMomentumHistory(), future);
-    r.data.selectedMomentumDate = local(today.addDays(-3), 18);
+    r.data.selectedMomentumDate = local(insightsToday.addDays(-3), 18);
     EXPECT_EQ(r.data.selectedMomentumHistory(), busy);
     r.data.documentTitle = [](const QString& id) -> std::optional<QString> {
         return id == QLatin1String("A") ? std::optional<QString>(QStringLiteral("Chapter One")) : std::nullopt;
@@ -86,7 +86,7 @@ TEST(InsightsData, MomentumWindowAndSelectedDay)
     const auto drafts = r.data.selectedMomentumDocuments();
     ASSERT_EQ(drafts.size(), 1u) << "a deleted draft is left out";
     EXPECT_EQ(drafts[0].title, QStringLiteral("Chapter One"));
-    r.data.selectedMomentumDate = local(today.addDays(-10));
+    r.data.selectedMomentumDate = local(insightsToday.addDays(-10));
     EXPECT_EQ(r.data.selectedMomentumHistory(), future) << "a day without a record falls back to the newest";
 }
 
@@ -139,14 +139,14 @@ TEST(InsightsData, ScoreTrendReferenceDayAndAnalyses)
     Records r;
     EXPECT_FALSE(r.data.averageEditorScore());
     EXPECT_FALSE(r.data.selectedDraftHealthReferenceDate());
-    const QDate older = today.addDays(-5);
+    const QDate older = insightsToday.addDays(-5);
     r.score(local(older, 9), 10);
     for (int i = 0; i < 8; ++i)
-        r.score(local(today, 8 + i), 60 + i);
-    r.score(local(today.addDays(1), 9), 90);
-    r.score(local(today.addDays(2), 9), 50);
-    r.score(local(today.addDays(3), 9), 70);
-    r.score(local(today.addDays(4), 9), 80);
+        r.score(local(insightsToday, 8 + i), 60 + i);
+    r.score(local(insightsToday.addDays(1), 9), 90);
+    r.score(local(insightsToday.addDays(2), 9), 50);
+    r.score(local(insightsToday.addDays(3), 9), 70);
+    r.score(local(insightsToday.addDays(4), 9), 80);
     ASSERT_EQ(r.scores.size(), 13u);
     const auto trend = r.data.scoreTrendPoints();
     ASSERT_EQ(trend.size(), 12u);
@@ -156,11 +156,11 @@ TEST(InsightsData, ScoreTrendReferenceDayAndAnalyses)
         sum += 60 + i;
     EXPECT_DOUBLE_EQ(*r.data.averageEditorScore(), sum / 13);
 
-    EXPECT_EQ(*r.data.selectedDraftHealthReferenceDate(), local(today.addDays(4), 9));
+    EXPECT_EQ(*r.data.selectedDraftHealthReferenceDate(), local(insightsToday.addDays(4), 9));
     // Exactly halfway between two points: the earlier one.
-    r.data.selectedDraftHealthDate = local(today.addDays(1), 21);
-    EXPECT_EQ(*r.data.selectedDraftHealthReferenceDate(), local(today.addDays(1), 9));
-    r.data.selectedDraftHealthDate = local(today, 10);
+    r.data.selectedDraftHealthDate = local(insightsToday.addDays(1), 21);
+    EXPECT_EQ(*r.data.selectedDraftHealthReferenceDate(), local(insightsToday.addDays(1), 9));
+    r.data.selectedDraftHealthDate = local(insightsToday, 10);
     const auto listed = r.data.filteredScoreEntries();
     ASSERT_EQ(listed.size(), 6u);
     EXPECT_EQ(listed.front()->editorScore(), 67) << "newest first";

@@ -5,14 +5,14 @@
 namespace mirefell {
 
 namespace {
-constexpr const char* displayNames[] = {
+constexpr const char* categoryDisplayNames[] = {
     QT_TRANSLATE_NOOP("StoryMemoryCategory", "Canon"),
     QT_TRANSLATE_NOOP("StoryMemoryCategory", "Creative Direction"),
     QT_TRANSLATE_NOOP("StoryMemoryCategory", "Constraint"),
     QT_TRANSLATE_NOOP("StoryMemoryCategory", "Open Question"),
     QT_TRANSLATE_NOOP("StoryMemoryCategory", "Discarded Idea"),
 };
-constexpr const char* icons[] = {
+constexpr const char* categoryIcons[] = {
     "checkmark.seal.fill",
     "sparkles",
     "exclamationmark.shield.fill",
@@ -23,12 +23,12 @@ constexpr const char* icons[] = {
 
 QString displayName(StoryMemoryCategory value)
 {
-    return QCoreApplication::translate("StoryMemoryCategory", displayNames[caseIndex(value)]);
+    return QCoreApplication::translate("StoryMemoryCategory", categoryDisplayNames[caseIndex(value)]);
 }
 
 QString icon(StoryMemoryCategory value)
 {
-    return QString::fromLatin1(icons[caseIndex(value)]);
+    return QString::fromLatin1(categoryIcons[caseIndex(value)]);
 }
 
 } // namespace mirefell

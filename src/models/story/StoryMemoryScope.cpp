@@ -5,7 +5,7 @@
 namespace mirefell {
 
 namespace {
-constexpr const char* displayNames[] = {
+constexpr const char* scopeDisplayNames[] = {
     QT_TRANSLATE_NOOP("StoryMemoryScope", "Manuscript"),
     QT_TRANSLATE_NOOP("StoryMemoryScope", "Series"),
 };
@@ -13,7 +13,7 @@ constexpr const char* displayNames[] = {
 
 QString displayName(StoryMemoryScope value)
 {
-    return QCoreApplication::translate("StoryMemoryScope", displayNames[caseIndex(value)]);
+    return QCoreApplication::translate("StoryMemoryScope", scopeDisplayNames[caseIndex(value)]);
 }
 
 } // namespace mirefell

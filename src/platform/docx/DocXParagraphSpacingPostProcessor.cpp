@@ -15,7 +15,7 @@ qint64 rounded(double value)
     return qint64(std::round(value));
 }
 
-const QString documentPath = QStringLiteral("word/document.xml");
+const QString spacingDocumentPath = QStringLiteral("word/document.xml");
 
 } // namespace
 
@@ -190,13 +190,13 @@ Expected<QByteArray, FormatError> DocXParagraphSpacingPostProcessor::apply(const
     return DocXPackage::rewrite(
         package, error(PostProcessError::invalidArchive), error(PostProcessError::writeFailed),
         [&](DocXPackage::Entries& entries) -> std::optional<FormatError> {
-            const auto document = DocXPackage::utf8Text(entries, documentPath);
+            const auto document = DocXPackage::utf8Text(entries, spacingDocumentPath);
             if (!document)
                 return error(PostProcessError::missingDocumentXML);
             auto edited = applying(spacings, *document, appendFinal);
             if (!edited)
                 return error(PostProcessError::paragraphCountMismatch);
-            entries[documentPath] = edited->toUtf8();
+            entries[spacingDocumentPath] = edited->toUtf8();
             return std::nullopt;
         });
 }

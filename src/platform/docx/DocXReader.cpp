@@ -21,8 +21,8 @@ Unexpected<FormatError> fail(Code code)
     return Unexpected(DocXError::make(code));
 }
 
-const QString documentPath = QStringLiteral("word/document.xml");
-const QString relationshipsPath = QStringLiteral("word/_rels/document.xml.rels");
+const QString readerDocumentPath = QStringLiteral("word/document.xml");
+const QString readerRelationshipsPath = QStringLiteral("word/_rels/document.xml.rels");
 const QString numberingPath = QStringLiteral("word/numbering.xml");
 
 DocXReader::SelectedEntryMetadata metadataOf(const ZipReader::Entry& entry, qint64 maximum)
@@ -168,10 +168,10 @@ Expected<AttributedString, FormatError> DocXReader::read(const QByteArray& data)
     auto archive = ZipReader::open(data);
     if (!archive)
         return fail(Code::invalidArchive);
-    const auto documentEntry = archive->entry(documentPath);
+    const auto documentEntry = archive->entry(readerDocumentPath);
     if (!documentEntry)
         return fail(Code::documentNotFound);
-    const auto relationshipsEntry = archive->entry(relationshipsPath);
+    const auto relationshipsEntry = archive->entry(readerRelationshipsPath);
     const auto numberingEntry = archive->entry(numberingPath);
 
     ExtractionBudget budget(limits);

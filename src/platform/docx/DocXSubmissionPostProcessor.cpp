@@ -9,9 +9,9 @@ namespace mirefell {
 
 namespace {
 
-const QString documentPath = QStringLiteral("word/document.xml");
-const QString relationshipsPath = QStringLiteral("word/_rels/document.xml.rels");
-const QString contentTypesPath = QStringLiteral("[Content_Types].xml");
+const QString submissionDocumentPath = QStringLiteral("word/document.xml");
+const QString submissionRelationshipsPath = QStringLiteral("word/_rels/document.xml.rels");
+const QString submissionContentTypesPath = QStringLiteral("[Content_Types].xml");
 const QString headerPath = QStringLiteral("word/header1.xml");
 
 } // namespace
@@ -113,13 +113,13 @@ Expected<QByteArray, FormatError> DocXSubmissionPostProcessor::applySubmissionHe
     return DocXPackage::rewrite(
         package, error(PostProcessError::invalidArchive), error(PostProcessError::writeFailed),
         [&](DocXPackage::Entries& entries) -> std::optional<FormatError> {
-            auto document = DocXPackage::utf8Text(entries, documentPath);
+            auto document = DocXPackage::utf8Text(entries, submissionDocumentPath);
             if (!document)
                 return error(PostProcessError::missingDocumentXML);
-            auto relationships = DocXPackage::utf8Text(entries, relationshipsPath);
+            auto relationships = DocXPackage::utf8Text(entries, submissionRelationshipsPath);
             if (!relationships)
                 return error(PostProcessError::missingRelationshipsXML);
-            auto contentTypes = DocXPackage::utf8Text(entries, contentTypesPath);
+            auto contentTypes = DocXPackage::utf8Text(entries, submissionContentTypesPath);
             if (!contentTypes)
                 return error(PostProcessError::missingContentTypesXML);
 
@@ -135,9 +135,9 @@ Expected<QByteArray, FormatError> DocXSubmissionPostProcessor::applySubmissionHe
                     contentTypes->insert(at, QStringLiteral("<Override PartName=\"/word/header1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>"));
             }
             entries[headerPath] = headerXML(authorLastName, manuscriptTitle).toUtf8();
-            entries[documentPath] = injectHeaderReferenceIfNeeded(*document, id, skipFirstPage).toUtf8();
-            entries[relationshipsPath] = relationships->toUtf8();
-            entries[contentTypesPath] = contentTypes->toUtf8();
+            entries[submissionDocumentPath] = injectHeaderReferenceIfNeeded(*document, id, skipFirstPage).toUtf8();
+            entries[submissionRelationshipsPath] = relationships->toUtf8();
+            entries[submissionContentTypesPath] = contentTypes->toUtf8();
             return std::nullopt;
         });
 }

@@ -32,7 +32,7 @@ QString trimmedBy(const QString& s, Pred pred)
 }
 
 QString trimSpacesAndTabs(const QString& s) { return trimmedBy(s, isSpaceOrTab); }
-QString trimSpacesAndLineBreaks(const QString& s) { return trimmedBy(s, isSpaceOrLineBreak); }
+QString trimMarkdownSpacesAndLineBreaks(const QString& s) { return trimmedBy(s, isSpaceOrLineBreak); }
 
 // The text of a YAML double-quoted scalar (without its quotes): its backslash escapes, which
 // the Markdown export writes for a title with quotes or backslashes in it, become the characters
@@ -94,7 +94,7 @@ MarkdownFormat::FrontMatter MarkdownFormat::extractFrontMatter(const QString& in
     for (const QString& line : matter.split(u'\n', Qt::SkipEmptyParts)) {
         if (!line.toLower().startsWith(QStringLiteral("title:")))
             continue;
-        QString value = trimSpacesAndLineBreaks(line.mid(6));
+        QString value = trimMarkdownSpacesAndLineBreaks(line.mid(6));
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
             value = yamlDoubleQuotedContent(value.mid(1, value.size() - 2));
         else if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\''))

@@ -8,7 +8,7 @@ namespace mirefell::paragraphstructure {
 
 namespace {
 
-bool isBlank(QChar c)
+bool isBlankChar(QChar c)
 {
     const char16_t u = c.unicode();
     return c.isSpace() || u == 0x0C || u == 0x2028 || u == 0x2029 || u == 0x85;
@@ -28,9 +28,9 @@ std::optional<int> headingLevel(const AttributedString& text, TextRange paragrap
     const QString& s = text.string();
     int start = paragraph.location;
     int end = paragraph.end();
-    while (start < end && isBlank(s[start]))
+    while (start < end && isBlankChar(s[start]))
         ++start;
-    while (end > start && isBlank(s[end - 1]))
+    while (end > start && isBlankChar(s[end - 1]))
         --end;
     if (start == end)
         return std::nullopt;
@@ -51,7 +51,7 @@ std::optional<int> headingLevel(const AttributedString& text, TextRange paragrap
     bool allBold = true;
     double largest = 0;
     text.enumerateRuns(content, [&](const TextAttributes& a, TextRange r) {
-        const bool inked = std::any_of(s.begin() + r.location, s.begin() + r.end(), [](QChar c) { return !isBlank(c); });
+        const bool inked = std::any_of(s.begin() + r.location, s.begin() + r.end(), [](QChar c) { return !isBlankChar(c); });
         if (!inked)
             return;
         if (!a.font || !a.font->bold) {

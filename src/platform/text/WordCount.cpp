@@ -18,7 +18,7 @@ bool isWhiteSpace(char32_t scalar)
 namespace {
 // White space lies wholly in the Basic Multilingual Plane, so a surrogate is never white space
 // and code units can be tested one by one.
-bool isBlank(QStringView units)
+bool isBlankText(QStringView units)
 {
     for (QChar c : units)
         if (!isWhiteSpace(c.unicode()))
@@ -37,7 +37,7 @@ TextStats textStats(const QString& text)
         if (next == start)
             continue;
         ++stats.characterCount;
-        const bool blank = isBlank(QStringView(text).sliced(start, next - start));
+        const bool blank = isBlankText(QStringView(text).sliced(start, next - start));
         if (!blank && !inWord)
             ++stats.wordCount;
         inWord = !blank;

@@ -41,11 +41,11 @@ struct AIChatTurnRunner::DocumentTurn {
 namespace {
 
 // Ends a turn that lost the chat or was refused on the way; nothing more is reported.
-struct EndTurn {};
+struct EndDocumentTurn {};
 
-qint64 characterCount(const QString& text) { return AIChatGroundingContextBuilder::perceivedLength(text); }
+qint64 chatCharacterCount(const QString& text) { return AIChatGroundingContextBuilder::perceivedLength(text); }
 
-qint64 wordCount(const QString& text)
+qint64 chatWordCount(const QString& text)
 {
     qint64 words = 0;
     bool inWord = false;
@@ -84,7 +84,7 @@ QString AIChatTurnRunner::documentSystemPrompt(const DocumentTurn& turn,
                              "draft context instead of fixed instructions.");
     if (turn.summary && !turn.summary->trimmed().isEmpty()) {
         QString summary = *turn.summary;
-        if (characterCount(summary) > maximumCarryForwardSummaryCharacters)
+        if (chatCharacterCount(summary) > maximumCarryForwardSummaryCharacters)
             summary = summary.left(int(maximumCarryForwardSummaryCharacters));
         prompt += QStringLiteral("\n\n## Previous Chat Summary:\nUse this as historical context.\n") + summary;
     }
@@ -180,8 +180,8 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
                     DocumentContextPayload payload;
                     payload.artifact = *turn->source;
                     payload.fingerprint = turn->draftFingerprint.value_or(QString());
-                    payload.sourceWordCount = payload.artifactWordCount = wordCount(*turn->source);
-                    payload.sourceCharacterCount = payload.artifactCharacterCount = characterCount(*turn->source);
+                    payload.sourceWordCount = payload.artifactWordCount = chatWordCount(*turn->source);
+                    payload.sourceCharacterCount = payload.artifactCharacterCount = chatCharacterCount(*turn->source);
                     section = makeDocumentContextPromptSection(payload);
                 }
                 const QString prompt = documentSystemPrompt(*turn, section);
@@ -190,7 +190,7 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
                 std::vector<ChatMessage*> slice = turn->history;
                 while (true) {
                     if (!documentTurnOwns(*turn))
-                        throw EndTurn{};
+                        throw EndDocumentTurn{};
                     AIChatRequest request(documentMessages(*turn, prompt, slice), onDeviceModelName(),
                                           settings.temperature(), outputLimit, 4096, false);
                     std::exception_ptr failure;
@@ -210,7 +210,7 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
                                 : std::nullopt);
                         setContextTruncationMessage(std::nullopt);
                         if (!documentTurnOwns(*turn))
-                            throw EndTurn{};
+                            throw EndDocumentTurn{};
                         const bool flag = turn->attachSource || turn->inputContainsManuscript || turn->grounding
                             || turn->summary || carriesManuscript(slice);
                         result = co_await m_scope(completeDocumentTurn(turn, response.content, response.usage,
@@ -247,18 +247,18 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
         // ---- provider route ----
         if (useProvider) {
             if (!documentTurnOwns(*turn))
-                throw EndTurn{};
+                throw EndDocumentTurn{};
             if (!turn->target) {
                 setShowChatProviderSettings(true);
                 QString message = QStringLiteral("Choose a fallback provider and model in AI Settings.");
                 if (turn->onDeviceReason)
                     message = *turn->onDeviceReason + QLatin1Char(' ') + message;
                 setChatError(message);
-                throw EndTurn{};
+                throw EndDocumentTurn{};
             }
             if (!selectedModelCanSend(settings)) {
                 setShowChatProviderSettings(true);
-                throw EndTurn{};
+                throw EndDocumentTurn{};
             }
             std::optional<DocumentContextPayload> payload;
             if (turn->attachSource)
@@ -275,8 +275,8 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
                 outputLimit = std::min(outputLimit, *info->maxOutputTokens);
             const auto contextTokens = effectiveContextTokensForCurrentProvider();
             qint64 budget = contextTokens ? *contextTokens * 4 : 32000;
-            budget -= characterCount(prompt);
-            budget -= characterCount(turn->extractionPrompt.value_or(turn->text));
+            budget -= chatCharacterCount(prompt);
+            budget -= chatCharacterCount(turn->extractionPrompt.value_or(turn->text));
             budget -= outputLimit * 4;
             budget -= 2000;
             budget = std::max<qint64>(budget, 0);
@@ -293,14 +293,14 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
                 if (m_currentDocumentContextFingerprint != turn->draftFingerprint
                     || (turn->attachSource && settings.includeDocumentContext() != turn->attachSwitch)) {
                     setChatError(QStringLiteral("The draft changed. Send again to use its latest text."));
-                    throw EndTurn{};
+                    throw EndDocumentTurn{};
                 }
             }
             if (!turn->extraction()) {
                 if (buildTrackedStoryContext(trackedStoryContextCharacters) != turn->grounding
                     || turn->session->carryForwardSummary() != turn->summary) {
                     setChatError(QStringLiteral("The chat context changed. Send again to use the latest context."));
-                    throw EndTurn{};
+                    throw EndDocumentTurn{};
                 }
             }
             showConfiguredChatNotice(*turn->target, turn->onDeviceReason, flag);
@@ -310,7 +310,7 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
                 backend = m_serviceManager->seriesService(turn->target->provider, turn->target->endpoint);
                 auto source = co_await m_scope(backend->service()->stream(request));
                 if (!documentTurnOwns(*turn))
-                    throw EndTurn{};
+                    throw EndDocumentTurn{};
                 setStreamingContent(QString());
                 auto stream = streamWithStallTimeout(std::move(source));
                 m_activeStream = stream;
@@ -319,24 +319,24 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
                     if (!chunk)
                         break;
                     if (!documentTurnOwns(*turn))
-                        throw EndTurn{};
+                        throw EndDocumentTurn{};
                     appendStreamingContent(chunk->content);
                     if (chunk->usage)
                         usage = *chunk->usage;
                 }
                 if (!documentTurnOwns(*turn))
-                    throw EndTurn{};
+                    throw EndDocumentTurn{};
                 result = co_await m_scope(completeDocumentTurn(turn, m_streamingContent, usage, request.model, flag));
             } catch (const TaskScopeEnded&) {
                 throw;
-            } catch (const EndTurn&) {
+            } catch (const EndDocumentTurn&) {
                 throw;
             } catch (...) {
                 failDocumentTurn(*turn, std::current_exception());
                 result = false;
             }
         }
-    } catch (const EndTurn&) {
+    } catch (const EndDocumentTurn&) {
         result = false;
     } catch (const TaskScopeEnded&) {
         // The assistant is gone: touch nothing of it.

@@ -9,7 +9,7 @@ namespace mirefell::ai {
 
 namespace {
 
-const QRegularExpression& whiteSpaceRuns()
+const QRegularExpression& profileWhiteSpaceRuns()
 {
     static const QRegularExpression pattern(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
@@ -18,7 +18,7 @@ const QRegularExpression& whiteSpaceRuns()
 QString singleSpaced(const QString& text)
 {
     QString result = text;
-    result.replace(whiteSpaceRuns(), QStringLiteral(" "));
+    result.replace(profileWhiteSpaceRuns(), QStringLiteral(" "));
     return result.trimmed();
 }
 

@@ -17,7 +17,7 @@ ModelCache*& sharedSlot()
     return cache;
 }
 
-QString isoDate(const QDateTime& date)
+QString cacheIsoDate(const QDateTime& date)
 {
     return date.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
 }
@@ -132,7 +132,7 @@ QByteArray ModelCache::encode(const std::map<AIProviderType, std::pair<std::vect
         array.push_back(json::toStd(toRaw(provider)));
         json::OrderedJson object = json::OrderedJson::object();
         object["models"] = json::encodeValue<std::vector<AIModelInfo>, json::OrderedJson>(entry.first);
-        object["fetchedAt"] = json::toStd(isoDate(entry.second));
+        object["fetchedAt"] = json::toStd(cacheIsoDate(entry.second));
         object["provider"] = json::toStd(toRaw(provider));
         array.push_back(std::move(object));
     }

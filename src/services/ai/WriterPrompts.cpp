@@ -11,7 +11,7 @@ namespace mirefell::ai {
 namespace {
 
 template <std::size_t N>
-QString joined(const char* const (&lines)[N])
+QString joinedPromptLines(const char* const (&lines)[N])
 {
     QStringList list;
     for (const char* line : lines)
@@ -36,23 +36,23 @@ QString bulleted(const QStringList& items)
 
 const QString& mirefellBasePrompt()
 {
-    static const QString text = joined(prompts::basePromptLines);
+    static const QString text = joinedPromptLines(prompts::basePromptLines);
     return text;
 }
 
 QString taskSystemPrompt(WritingTaskPrompt task)
 {
     switch (task) {
-    case WritingTaskPrompt::improveDialogue: return joined(prompts::textALines);
-    case WritingTaskPrompt::expandDescription: return joined(prompts::textBLines);
-    case WritingTaskPrompt::alternativePhrasing: return joined(prompts::textCLines);
-    case WritingTaskPrompt::checkConsistency: return joined(prompts::textDLines);
-    case WritingTaskPrompt::analyzePacing: return joined(prompts::textELines);
-    case WritingTaskPrompt::developCharacter: return joined(prompts::textFLines);
-    case WritingTaskPrompt::plotHoleFinder: return joined(prompts::textGLines);
-    case WritingTaskPrompt::sceneStructure: return joined(prompts::textHLines);
-    case WritingTaskPrompt::continueWriting: return joined(prompts::textILines);
-    case WritingTaskPrompt::summarize: return joined(prompts::textJLines);
+    case WritingTaskPrompt::improveDialogue: return joinedPromptLines(prompts::textALines);
+    case WritingTaskPrompt::expandDescription: return joinedPromptLines(prompts::textBLines);
+    case WritingTaskPrompt::alternativePhrasing: return joinedPromptLines(prompts::textCLines);
+    case WritingTaskPrompt::checkConsistency: return joinedPromptLines(prompts::textDLines);
+    case WritingTaskPrompt::analyzePacing: return joinedPromptLines(prompts::textELines);
+    case WritingTaskPrompt::developCharacter: return joinedPromptLines(prompts::textFLines);
+    case WritingTaskPrompt::plotHoleFinder: return joinedPromptLines(prompts::textGLines);
+    case WritingTaskPrompt::sceneStructure: return joinedPromptLines(prompts::textHLines);
+    case WritingTaskPrompt::continueWriting: return joinedPromptLines(prompts::textILines);
+    case WritingTaskPrompt::summarize: return joinedPromptLines(prompts::textJLines);
     }
     return {};
 }
@@ -72,7 +72,7 @@ const std::vector<QuickActionPrompt>& QuickActionPrompts::actions()
 
 const QString& WriterPromptBuilder::closingReminder()
 {
-    static const QString text = joined(prompts::closingReminderLines);
+    static const QString text = joinedPromptLines(prompts::closingReminderLines);
     return text;
 }
 

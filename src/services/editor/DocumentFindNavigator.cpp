@@ -6,12 +6,12 @@ namespace mirefell::DocumentFindNavigator {
 
 namespace {
 
-bool isLineBreak(char16_t u)
+bool isFindLineBreak(char16_t u)
 {
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-bool isWordCharacter(char32_t c)
+bool isFindWordCharacter(char32_t c)
 {
     if (c == U'_')
         return true;
@@ -52,7 +52,7 @@ std::optional<QString> suggestedQuery(const QString& selectedText, int maxLength
     if (trimmed.isEmpty() || trimmed.size() > maxLength)
         return std::nullopt;
     for (QChar c : trimmed) {
-        if (isLineBreak(c.unicode()))
+        if (isFindLineBreak(c.unicode()))
             return std::nullopt;
     }
     return trimmed;
@@ -77,7 +77,7 @@ std::vector<TextRange> matches(const QString& text, const DocumentFindQuery& que
             if (keep) {
                 const auto before = scalarBefore(text, location);
                 const auto after = scalarAt(text, location + length);
-                keep = !(before && isWordCharacter(*before)) && !(after && isWordCharacter(*after));
+                keep = !(before && isFindWordCharacter(*before)) && !(after && isFindWordCharacter(*after));
             }
         }
         if (keep)

@@ -37,7 +37,7 @@ TextAttributes generatedAttributes(TextAlignment alignment, double firstLineInde
     return a;
 }
 
-bool isLineBreak(QChar c)
+bool isSubmissionLineBreak(QChar c)
 {
     return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x0085)
         || c == QChar(0x0B) || c == QChar(0x0C);
@@ -47,9 +47,9 @@ QString trimmedOfLineBreaks(QStringView text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isLineBreak(text[start]))
+    while (start < end && isSubmissionLineBreak(text[start]))
         ++start;
-    while (end > start && isLineBreak(text[end - 1]))
+    while (end > start && isSubmissionLineBreak(text[end - 1]))
         --end;
     return text.mid(start, end - start).toString();
 }

@@ -12,7 +12,7 @@ const QString SceneBreakFormatter::sceneBreakAttributeKey = attributeKeys::scene
 namespace {
 
 // The paragraph without its trailing carriage returns and line feeds.
-TextRange contentRange(const QString& s, TextRange paragraph)
+TextRange sceneBreakContentRange(const QString& s, TextRange paragraph)
 {
     int end = paragraph.end();
     while (end > paragraph.location && (s[end - 1] == u'\n' || s[end - 1] == u'\r'))
@@ -56,7 +56,7 @@ AttributedString SceneBreakFormatter::sceneBreakAttributedString(const TextAttri
 
 void SceneBreakFormatter::normalizeParagraph(AttributedString& text, TextRange paragraph)
 {
-    const TextRange content = contentRange(text.string(), paragraph);
+    const TextRange content = sceneBreakContentRange(text.string(), paragraph);
     if (content.length == 0)
         return;
     const TextAttributes reference = text.attributes(std::min(paragraph.location, text.length() - 1));
@@ -108,7 +108,7 @@ std::optional<SceneBreakFormatter::Edit> SceneBreakFormatter::newlineEdit(const 
     const int caret = selected.location;
     const TextRange paragraph = text.paragraphRange(std::min(caret - 1, text.length() - 1));
     const QString& s = text.string();
-    const TextRange content = contentRange(s, paragraph);
+    const TextRange content = sceneBreakContentRange(s, paragraph);
     if (caret < content.location || caret > content.end())
         return std::nullopt;
     if (!s.mid(caret, content.end() - caret).trimmed().isEmpty())
@@ -131,7 +131,7 @@ std::optional<int> SceneBreakFormatter::normalizeSceneBreakBeforeCursor(Attribut
     while (position > 0 && (s[position] == u'\n' || s[position] == u'\r'))
         --position;
     const TextRange paragraph = text.paragraphRange(position);
-    const TextRange content = contentRange(s, paragraph);
+    const TextRange content = sceneBreakContentRange(s, paragraph);
     if (content.length == 0 || !isSceneBreakText(s.mid(content.location, content.length)))
         return std::nullopt;
     const int before = text.length();
@@ -146,7 +146,7 @@ void SceneBreakFormatter::normalizeSceneBreaks(AttributedString& text)
     std::vector<TextRange> found;
     const QString& s = text.string();
     for (const TextRange& paragraph : text.paragraphRanges()) {
-        const TextRange content = contentRange(s, paragraph);
+        const TextRange content = sceneBreakContentRange(s, paragraph);
         if (content.length > 0 && isSceneBreakText(s.mid(content.location, content.length)))
             found.push_back(paragraph);
     }

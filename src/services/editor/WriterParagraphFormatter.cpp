@@ -90,7 +90,7 @@ ParagraphStyle WriterParagraphFormatter::poetryParagraphStyle(const std::optiona
 
 namespace {
 
-bool isTerminator(QChar c)
+bool isParagraphTerminator(QChar c)
 {
     const char16_t u = c.unicode();
     return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0x0085;
@@ -104,22 +104,22 @@ TextRange paragraphRangeOfString(const QString& s, TextRange range)
     const int loc = std::clamp(range.location, 0, len);
     const int length = std::clamp(range.length, 0, len - loc);
     int start = loc;
-    while (start > 0 && !isTerminator(s[start - 1]))
+    while (start > 0 && !isParagraphTerminator(s[start - 1]))
         --start;
     // "\r\n" ends one paragraph: a position between them belongs to the paragraph before.
     if (start > 0 && start < len && s[start - 1] == u'\r' && s[start] == u'\n' && start == loc) {
         --start;
-        while (start > 0 && !isTerminator(s[start - 1]))
+        while (start > 0 && !isParagraphTerminator(s[start - 1]))
             --start;
     }
     int end = length > 0 ? loc + length - 1 : loc;
-    if (length > 0 && isTerminator(s[end])) {
+    if (length > 0 && isParagraphTerminator(s[end])) {
         ++end;
         if (s[end - 1] == u'\r' && end < len && s[end] == u'\n')
             ++end;
         return TextRange{start, end - start};
     }
-    while (end < len && !isTerminator(s[end]))
+    while (end < len && !isParagraphTerminator(s[end]))
         ++end;
     if (end < len) {
         ++end;

@@ -23,7 +23,7 @@ bool isWhiteOrNewline(QChar c)
     return c.isSpace() || c == QChar(0x85) || c == QChar(0x2028) || c == QChar(0x2029);
 }
 
-QString trimmedText(const QString& text)
+QString trimmedHtmlText(const QString& text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
@@ -124,7 +124,7 @@ QVariant RichTextHTMLConverter::paragraphAttribute(const QString& key, const Att
 
 bool RichTextHTMLConverter::isHeadingParagraph(const AttributedString& paragraph)
 {
-    const QString trimmed = trimmedText(paragraph.string());
+    const QString trimmed = trimmedHtmlText(paragraph.string());
     if (trimmed.isEmpty() || graphemeCount(trimmed) > 99)
         return false;
     if (hasKey(paragraph, attributeKeys::frontBackMatterHeading))
@@ -180,7 +180,7 @@ QString RichTextHTMLConverter::cssClassName(const QString& kind)
 QStringList RichTextHTMLConverter::paragraphClassNames(const AttributedString& paragraph)
 {
     QStringList classes;
-    if (SceneBreakFormatter::isSceneBreakText(trimmedText(paragraph.string())))
+    if (SceneBreakFormatter::isSceneBreakText(trimmedHtmlText(paragraph.string())))
         classes << QStringLiteral("scene-break");
     if (hasKey(paragraph, attributeKeys::noIndentParagraph))
         classes << QStringLiteral("no-indent");
@@ -286,7 +286,7 @@ QString RichTextHTMLConverter::attributedStringToHTML(const AttributedString& te
         }
         if (breaksBefore)
             lines << QStringLiteral("<div style=\"page-break-before: always\"></div>");
-        const QString plain = trimmedText(xmlSafe(t.string()));
+        const QString plain = trimmedHtmlText(xmlSafe(t.string()));
         const QString style = paragraphInlineStyle(t);
         const QStringList classes = paragraphClassNames(t);
         const QString styleAttribute =

@@ -20,7 +20,7 @@ namespace {
 
 using HistoryError = RevisionSnapshotStore::HistoryError;
 
-Unexpected<LibraryError> changed()
+Unexpected<LibraryError> restoreChanged()
 {
     return Unexpected(LibraryError::historyChanged());
 }
@@ -225,7 +225,7 @@ QCoro::Task<Expected<RevisionRestorer::Snapshot, LibraryError>> RevisionRestorer
 {
     // One restore at a time: a document already chosen for one, or being written by one, is held.
     if (m_entries.isRestoreInProgress(documentID))
-        co_return changed();
+        co_return restoreChanged();
     m_entries.edit(documentID, [](DocumentEntry& e) { e.restorePhase = RestorePhase::preparing; });
     RevisionSnapshotStore* store = revisionSnapshots();
     if (!store) {
@@ -248,7 +248,7 @@ QCoro::Task<Expected<RevisionRestorer::RestoreResult, LibraryError>> RevisionRes
     const QString idText = Uuid::canonical(id);
     const DocumentEntry& entry = m_entries[id];
     if (isCancelled(token) || entry.activeWrites > 0 || entry.restorePhase == RestorePhase::restoring)
-        co_return changed();
+        co_return restoreChanged();
     m_entries.edit(id, [](DocumentEntry& e) {
         e.returnsToPreparation = e.restorePhase == RestorePhase::preparing;
         e.restorePhase = RestorePhase::restoring;
@@ -346,7 +346,7 @@ QCoro::Task<Expected<RevisionRestorer::RestoreResult, LibraryError>> RevisionRes
     restoredSnapshot.editorPayload = encoded->restoredPayload;
 
     if (isCancelled(token) || !isCurrent())
-        co_return changed();
+        co_return restoreChanged();
     auto prepared = co_await m_scope(store->prepareRestore(recovery, restoredSnapshot, recordRecovery));
     if (!prepared)
         co_return Unexpected(historyError(prepared.error()));
@@ -354,7 +354,7 @@ QCoro::Task<Expected<RevisionRestorer::RestoreResult, LibraryError>> RevisionRes
     // From here the store holds a reservation that every way out releases.
     if (isCancelled(token) || !isCurrent()) {
         co_await m_scope(store->endRestore(idText));
-        co_return changed();
+        co_return restoreChanged();
     }
     auto saved = co_await m_scope(m_write(restored, encoded->restoredBytes, token));
 

@@ -40,7 +40,7 @@ bool isWordUnit(QChar c)
 
 // True when `index` does not fall inside a character made of several code units (a surrogate
 // pair, a letter with combining marks, an emoji sequence).
-bool isCharacterBoundary(const QString& text, int index)
+bool isAnalysisCharacterBoundary(const QString& text, int index)
 {
     if (index <= 0 || index >= text.size())
         return index == 0 || index == text.size();
@@ -100,7 +100,7 @@ std::vector<WritingIssue> runGrammarPass(const GrammarChecker& checker, const QS
             // Findings that start or end inside a word, or are too short to mean anything.
             if (range.length < 2 || range.location < 0 || range.end() > length)
                 continue;
-            if (!isCharacterBoundary(text, range.location) || !isCharacterBoundary(text, range.end()))
+            if (!isAnalysisCharacterBoundary(text, range.location) || !isAnalysisCharacterBoundary(text, range.end()))
                 continue;
             if (range.location > 0 && text.at(range.location - 1).isLetter())
                 continue;

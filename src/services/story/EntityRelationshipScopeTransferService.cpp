@@ -42,7 +42,7 @@ struct TransferTraits<EntityRelationship> {
 
 } // namespace detail
 
-using Engine = detail::ScopeTransferEngine<EntityRelationship>;
+using RelationshipEngine = detail::ScopeTransferEngine<EntityRelationship>;
 
 QString EntityRelationshipScopeTransferService::label(const EntityRelationship& relationship)
 {
@@ -86,21 +86,21 @@ ScopeTransferResult<WorldbuildingScopeTransferPreview> EntityRelationshipScopeTr
     const EntityRelationship& relationship, WorldbuildingScopeTransferMode,
     const WorldbuildingScopeTransferDestination& to) const
 {
-    return Engine(modelContext).preview(relationship, to);
+    return RelationshipEngine(modelContext).preview(relationship, to);
 }
 
 ScopeTransferResult<EntityRelationship*> EntityRelationshipScopeTransferService::transfer(
     EntityRelationship& relationship, WorldbuildingScopeTransferMode mode, const WorldbuildingScopeTransferDestination& to,
     WorldbuildingScopeTransferConflictResolution conflictResolution) const
 {
-    return Engine(modelContext).transfer(relationship, mode, to, conflictResolution);
+    return RelationshipEngine(modelContext).transfer(relationship, mode, to, conflictResolution);
 }
 
 ScopeTransferResult<std::vector<EntityRelationship*>> EntityRelationshipScopeTransferService::transferAll(
     const std::vector<EntityRelationship*>& relationships, WorldbuildingScopeTransferMode mode,
     const WorldbuildingScopeTransferDestination& to, WorldbuildingScopeTransferConflictResolution conflictResolution) const
 {
-    return Engine(modelContext).transferAll(relationships, mode, to, conflictResolution);
+    return RelationshipEngine(modelContext).transferAll(relationships, mode, to, conflictResolution);
 }
 
 } // namespace mirefell::story

@@ -23,26 +23,26 @@ struct TransferTraits<TimelineEvent> : LabelledTraits<TimelineEvent, &TimelineEv
 
 } // namespace detail
 
-using Engine = detail::ScopeTransferEngine<TimelineEvent>;
+using TimelineEngine = detail::ScopeTransferEngine<TimelineEvent>;
 
 ScopeTransferResult<WorldbuildingScopeTransferPreview> TimelineEventScopeTransferService::previewTransfer(
     const TimelineEvent& event, WorldbuildingScopeTransferMode, const WorldbuildingScopeTransferDestination& to) const
 {
-    return Engine(modelContext).preview(event, to);
+    return TimelineEngine(modelContext).preview(event, to);
 }
 
 ScopeTransferResult<TimelineEvent*> TimelineEventScopeTransferService::transfer(
     TimelineEvent& event, WorldbuildingScopeTransferMode mode, const WorldbuildingScopeTransferDestination& to,
     WorldbuildingScopeTransferConflictResolution conflictResolution) const
 {
-    return Engine(modelContext).transfer(event, mode, to, conflictResolution);
+    return TimelineEngine(modelContext).transfer(event, mode, to, conflictResolution);
 }
 
 ScopeTransferResult<std::vector<TimelineEvent*>> TimelineEventScopeTransferService::transferAll(
     const std::vector<TimelineEvent*>& events, WorldbuildingScopeTransferMode mode,
     const WorldbuildingScopeTransferDestination& to, WorldbuildingScopeTransferConflictResolution conflictResolution) const
 {
-    return Engine(modelContext).transferAll(events, mode, to, conflictResolution);
+    return TimelineEngine(modelContext).transferAll(events, mode, to, conflictResolution);
 }
 
 std::unique_ptr<TimelineEvent> TimelineEventScopeTransferService::makeTimelineEventCopy(

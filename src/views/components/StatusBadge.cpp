@@ -12,9 +12,9 @@ namespace mirefell {
 
 namespace {
 constexpr double iconSize = 12;
-constexpr double spacing = 4;
-constexpr double horizontalPadding = 8;
-constexpr double verticalPadding = 4;
+constexpr double badgeSpacing = 4;
+constexpr double badgeHorizontalPadding = 8;
+constexpr double badgeVerticalPadding = 4;
 } // namespace
 
 ThemeColor StatusBadge::color(Style style)
@@ -69,9 +69,9 @@ StatusBadge::StatusBadge(const QString& text, Style style, bool showIcon, QWidge
 QSize StatusBadge::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const double content = metrics.horizontalAdvance(m_text) + (m_showIcon ? iconSize + spacing : 0);
+    const double content = metrics.horizontalAdvance(m_text) + (m_showIcon ? iconSize + badgeSpacing : 0);
     const double height = std::max(metrics.height(), m_showIcon ? iconSize : 0.0);
-    return QSize(int(std::ceil(content + 2 * horizontalPadding)), int(std::ceil(height + 2 * verticalPadding)));
+    return QSize(int(std::ceil(content + 2 * badgeHorizontalPadding)), int(std::ceil(height + 2 * badgeVerticalPadding)));
 }
 
 void StatusBadge::paintEvent(QPaintEvent*)
@@ -87,13 +87,13 @@ void StatusBadge::paintEvent(QPaintEvent*)
     painter.setPen(QPen(ink, 1));
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
 
-    double x = horizontalPadding;
+    double x = badgeHorizontalPadding;
     if (m_showIcon) {
         SymbolIcon::paint(painter, QRectF(x, bounds.center().y() - iconSize / 2, iconSize, iconSize), icon(m_style), ink);
-        x += iconSize + spacing;
+        x += iconSize + badgeSpacing;
     }
     painter.setFont(font());
-    const double available = bounds.width() - x - horizontalPadding;
+    const double available = bounds.width() - x - badgeHorizontalPadding;
     painter.drawText(QRectF(x, 0, available + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetricsF(font()).elidedText(m_text, Qt::ElideRight, available));
 }

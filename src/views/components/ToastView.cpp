@@ -13,9 +13,9 @@
 namespace mirefell {
 
 namespace {
-constexpr int spacing = 8;
-constexpr int horizontalPadding = 16;
-constexpr int verticalPadding = 12;
+constexpr int toastSpacing = 8;
+constexpr int toastHorizontalPadding = 16;
+constexpr int toastVerticalPadding = 12;
 // A toast is a short note: longer messages wrap instead of stretching across the window.
 constexpr int widest = 420;
 // A one-line toast is a capsule; a wrapped one keeps this radius.
@@ -35,8 +35,8 @@ ToastView::ToastView(const QString& message, const QString& icon, StatusBadge::S
     setMaximumWidth(widest);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
-    row->setSpacing(spacing);
+    row->setContentsMargins(toastHorizontalPadding, toastVerticalPadding, toastHorizontalPadding, toastVerticalPadding);
+    row->setSpacing(toastSpacing);
     if (!icon.isEmpty()) {
         auto* symbol = new SymbolView(icon, std::round(QFontMetricsF(f).height()), StatusBadge::color(style), this);
         row->addWidget(symbol, 0, Qt::AlignTop);
@@ -60,8 +60,8 @@ int ToastView::heightForWidth(int width) const
 QSize ToastView::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const double iconWidth = m_icon.isEmpty() ? 0 : std::round(metrics.height()) + spacing;
-    const int natural = int(std::ceil(metrics.horizontalAdvance(m_message) + iconWidth + 2 * horizontalPadding)) + 1;
+    const double iconWidth = m_icon.isEmpty() ? 0 : std::round(metrics.height()) + toastSpacing;
+    const int natural = int(std::ceil(metrics.horizontalAdvance(m_message) + iconWidth + 2 * toastHorizontalPadding)) + 1;
     const int width = std::min(natural, widest);
     return QSize(width, heightForWidth(width));
 }

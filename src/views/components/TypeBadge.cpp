@@ -13,10 +13,10 @@
 namespace mirefell {
 
 namespace {
-constexpr double iconSize = 10;
-constexpr double spacing = 4;
-constexpr double horizontalPadding = 8;
-constexpr double verticalPadding = 4;
+constexpr double typeBadgeIconSize = 10;
+constexpr double typeBadgeSpacing = 4;
+constexpr double typeBadgeHorizontalPadding = 8;
+constexpr double typeBadgeVerticalPadding = 4;
 } // namespace
 
 TypeBadge::TypeBadge(const EntityTypeDisplay& type, QWidget* parent)
@@ -43,8 +43,8 @@ QColor TypeBadge::resolvedTextColor() const
 QSize TypeBadge::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const double width = iconSize + spacing + metrics.horizontalAdvance(m_type.displayName) + 2 * horizontalPadding;
-    const double height = std::max(iconSize, metrics.height()) + 2 * verticalPadding;
+    const double width = typeBadgeIconSize + typeBadgeSpacing + metrics.horizontalAdvance(m_type.displayName) + 2 * typeBadgeHorizontalPadding;
+    const double height = std::max(typeBadgeIconSize, metrics.height()) + 2 * typeBadgeVerticalPadding;
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
@@ -57,11 +57,11 @@ void TypeBadge::paintEvent(QPaintEvent*)
     const QPainterPath capsule = capsulePath(bounds);
     painter.fillPath(capsule, color.withOpacity(0.12).resolve(this));
     const QColor ink = resolvedTextColor();
-    SymbolIcon::paint(painter, QRectF(horizontalPadding, bounds.center().y() - iconSize / 2, iconSize, iconSize),
+    SymbolIcon::paint(painter, QRectF(typeBadgeHorizontalPadding, bounds.center().y() - typeBadgeIconSize / 2, typeBadgeIconSize, typeBadgeIconSize),
                       m_type.icon, ink);
     painter.setPen(ink);
     painter.setFont(font());
-    const double x = horizontalPadding + iconSize + spacing;
+    const double x = typeBadgeHorizontalPadding + typeBadgeIconSize + typeBadgeSpacing;
     painter.drawText(QRectF(x, 0, bounds.width() - x, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      m_type.displayName);
 }

@@ -9,8 +9,8 @@
 namespace mirefell {
 
 namespace {
-constexpr double dotSize = 6;
-constexpr double spacing = 4;
+constexpr double typingDotSize = 6;
+constexpr double dotSpacing = 4;
 constexpr double lift = 4;
 } // namespace
 
@@ -51,7 +51,7 @@ double TypingIndicator::dotOffset(int index) const
 
 QSize TypingIndicator::sizeHint() const
 {
-    return QSize(int(3 * dotSize + 2 * spacing), int(dotSize + lift));
+    return QSize(int(3 * typingDotSize + 2 * dotSpacing), int(typingDotSize + lift));
 }
 
 void TypingIndicator::showEvent(QShowEvent* event)
@@ -87,7 +87,7 @@ void TypingIndicator::paintEvent(QPaintEvent*)
     const double left = (width() - sizeHint().width()) / 2.0;
     const double restingTop = (height() - sizeHint().height()) / 2.0 + lift;
     for (int i = 0; i < 3; ++i)
-        painter.drawEllipse(QRectF(left + i * (dotSize + spacing), restingTop + dotOffset(i), dotSize, dotSize));
+        painter.drawEllipse(QRectF(left + i * (typingDotSize + dotSpacing), restingTop + dotOffset(i), typingDotSize, typingDotSize));
 }
 
 } // namespace mirefell

@@ -18,7 +18,7 @@ namespace mirefell {
 
 namespace {
 
-ThemeColor severityColor(IssueSeverity severity)
+ThemeColor issueSeverityColor(IssueSeverity severity)
 {
     switch (severity) {
     case IssueSeverity::error: return AppTheme::Colors::error;
@@ -58,7 +58,7 @@ public:
         titleRow->addWidget(new ThemeLabel(issue.entityName.value_or(tr("Unknown Entity")), AppTheme::Colors::textPrimary,
                                            AppTheme::Typography::headlineSemibold(), this));
         titleRow->addStretch(1);
-        titleRow->addWidget(new ThemeLabel(mirefell::displayName(issue.severity), severityColor(issue.severity),
+        titleRow->addWidget(new ThemeLabel(mirefell::displayName(issue.severity), issueSeverityColor(issue.severity),
                                            AppTheme::Typography::captionSmall(), this));
         texts->addLayout(titleRow);
         m_description = new ThemeLabel(issue.issueDescription, AppTheme::Colors::textSecondary,

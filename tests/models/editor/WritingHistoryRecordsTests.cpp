@@ -11,7 +11,7 @@
 using namespace mirefell;
 
 namespace {
-QDateTime at(int day, int hour, int minute = 0)
+QDateTime onDay(int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(2024, 3, day), QTime(hour, minute), Qt::UTC);
 }
@@ -20,8 +20,8 @@ QDateTime at(int day, int hour, int minute = 0)
 TEST(DailyWritingHistoryRecord, NewRecordAndEditedDocumentList)
 {
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    DailyWritingHistory a(at(7, 0), QStringLiteral("2024-03-07"));
-    DailyWritingHistory b(at(7, 0), QStringLiteral("2024-03-07"));
+    DailyWritingHistory a(onDay(7, 0), QStringLiteral("2024-03-07"));
+    DailyWritingHistory b(onDay(7, 0), QStringLiteral("2024-03-07"));
     EXPECT_NE(a.id(), b.id());
     EXPECT_GE(a.lastRecordedAt(), before);
     EXPECT_EQ(a.saveEventCount(), 0);
@@ -49,12 +49,12 @@ TEST(DailyWritingHistoryRecord, StoredRecordsFoldIntoOneSummaryPerDay)
     {
         auto store = test::openModelStore(path);
         auto& context = store->mainContext();
-        context.insert(std::make_unique<DailyWritingHistory>(at(7, 0), QStringLiteral("2024-03-07"), at(7, 10), 100, 600,
+        context.insert(std::make_unique<DailyWritingHistory>(onDay(7, 0), QStringLiteral("2024-03-07"), onDay(7, 10), 100, 600,
                                                              3, 2, 4, QStringList{QStringLiteral("B"), QStringLiteral("A")}));
-        context.insert(std::make_unique<DailyWritingHistory>(at(7, 1), QStringLiteral("2024-03-07"), at(7, 9), 90, 500,
+        context.insert(std::make_unique<DailyWritingHistory>(onDay(7, 1), QStringLiteral("2024-03-07"), onDay(7, 9), 90, 500,
                                                              2, 2, 6, QStringList{QStringLiteral("A"), QStringLiteral("C")}));
         // Same start, another key: never folded with the day above.
-        context.insert(std::make_unique<DailyWritingHistory>(at(7, 0), QStringLiteral("2024-03-08"), at(8, 10), 7, 8, 1,
+        context.insert(std::make_unique<DailyWritingHistory>(onDay(7, 0), QStringLiteral("2024-03-08"), onDay(8, 10), 7, 8, 1,
                                                              1, 1, QStringList{QStringLiteral("Z"), QStringLiteral("Z")}));
         ASSERT_TRUE(context.save());
     }
@@ -70,8 +70,8 @@ TEST(DailyWritingHistoryRecord, StoredRecordsFoldIntoOneSummaryPerDay)
     EXPECT_EQ(day.saveEventCount, 6) << "the larger count, not the sum";
     EXPECT_EQ(day.totalTrackedWords, 100) << "totals of the latest recording";
     EXPECT_EQ(day.totalTrackedCharacters, 600);
-    EXPECT_EQ(day.dayStart, at(7, 0));
-    EXPECT_EQ(day.lastRecordedAt, at(7, 10));
+    EXPECT_EQ(day.dayStart, onDay(7, 0));
+    EXPECT_EQ(day.lastRecordedAt, onDay(7, 10));
     const DailyWritingHistorySnapshot& single = summaries.at(QStringLiteral("2024-03-08"));
     EXPECT_EQ(single.editedDocumentIDs, (QStringList{QStringLiteral("Z"), QStringLiteral("Z")}));
     EXPECT_EQ(single.editedDocumentCount, 1) << "a single record keeps its stored count";
@@ -88,7 +88,7 @@ TEST(EditorScoreHistoryRecord, MadeFromAnAnalysisAndStored)
     result.documentStats.fleschReadingEase = 63.472;
     result.documentStats.fleschKincaidGrade = 21.75;
     result.editorScore = 62;
-    result.analyzedAt = at(1, 8, 30);
+    result.analyzedAt = onDay(1, 8, 30);
     result.isPartialAnalysis = true;
 
     const auto record = EditorScoreHistory::from(result, QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F"),

@@ -12,7 +12,7 @@ using namespace mirefell::test;
 
 namespace {
 
-using Kind = AIServiceError::Kind;
+using ErrorKind = AIServiceError::Kind;
 
 AISetupDiagnosticSnapshot snapshot(AIProviderType provider)
 {
@@ -43,7 +43,7 @@ TEST(AISetupSupport, SummarisesTheSetup)
     auto local = snapshot(AIProviderType::ollama);
     local.ollamaEndpoint = AISetupSupport::sanitizedEndpoint(QString("  http://studio.local:11434/api?x=1 \n"),
                                                              AIProviderType::ollama);
-    local.providerError = AIServiceError(Kind::providerUnavailable);
+    local.providerError = AIServiceError(ErrorKind::providerUnavailable);
     local.currentErrorMessage = "  Connection\n refused  ";
     local.lastChecked = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 600), Qt::UTC);
     local.selectedModelName = "llama3";
@@ -66,7 +66,7 @@ TEST(AISetupSupport, ChoosesTroubleshootingNotes)
 {
     auto keyless = snapshot(AIProviderType::openAI);
     keyless.hasStoredCredential = false;
-    keyless.providerError = AIServiceError(Kind::noAPIKey);
+    keyless.providerError = AIServiceError(ErrorKind::noAPIKey);
     EXPECT_EQ(titles(keyless), QStringList{"OpenAI needs an API key"});
     EXPECT_EQ(AISetupSupport::recommendedActions(keyless).front(),
               "Open the setup assistant and add a valid API key for OpenAI.");
@@ -94,7 +94,7 @@ TEST(AISetupSupport, ChoosesTroubleshootingNotes)
     EXPECT_EQ(notes[1].nextSteps[0], "Run `ollama pull llama3.2` or another supported model in a terminal.");
 
     auto context = snapshot(AIProviderType::openAICompatibleLocal);
-    context.providerError = AIServiceError(Kind::contextLengthExceeded);
+    context.providerError = AIServiceError(ErrorKind::contextLengthExceeded);
     EXPECT_EQ(titles(context), QStringList{"The request exceeded the model's context limit"});
 
     auto odd = snapshot(AIProviderType::openAI);

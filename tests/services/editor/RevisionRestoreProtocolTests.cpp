@@ -18,13 +18,13 @@ using HistoryError = Store::HistoryError;
 namespace {
 
 template <class T>
-T wait(QFuture<T> future)
+T waitFor(QFuture<T> future)
 {
     future.waitForFinished();
     return future.result();
 }
 
-QDateTime at(int minutes)
+QDateTime atMinute(int minutes)
 {
     return QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC).addSecs(minutes * 60);
 }
@@ -47,7 +47,7 @@ protected:
         s.id = Uuid::make();
         s.previousID = previousID;
         s.documentID = document;
-        s.modifiedAt = at(minute);
+        s.modifiedAt = atMinute(minute);
         s.format = QStringLiteral("rtf");
         s.content = ("{\\rtf1 " + text + "}").toUtf8();
         s.text = text;
@@ -55,7 +55,7 @@ protected:
     }
     void record(Store& store, const QString& text, int minute)
     {
-        store.record(document, at(minute), "rtf", ("{\\rtf1 " + text + "}").toUtf8(), text, std::nullopt);
+        store.record(document, atMinute(minute), "rtf", ("{\\rtf1 " + text + "}").toUtf8(), text, std::nullopt);
         store.drain().waitForFinished();
     }
     static void expectHistoryError(const Store::Result<void>& result, HistoryError expected)
@@ -72,32 +72,32 @@ TEST_F(RestoreProtocolTest, RestoreKeepsTheReplacedDraftAndRecordsTheRestoredOne
     auto store = makeStore();
     record(*store, "Chapter one, first draft.", 1);
     record(*store, "Chapter one, second draft.", 2);
-    auto entries = *wait(store->entries(document));
+    auto entries = *waitFor(store->entries(document));
     const QString firstID = entries.back().id;
 
     // The author typed more since the last snapshot: the recovery must be written.
-    Store::Snapshot newest = wait(store->latestSnapshot(document))->value();
+    Store::Snapshot newest = waitFor(store->latestSnapshot(document))->value();
     Store::Snapshot recovery = snapshotOf("Chapter one, unsaved third draft.", 3, newest.id);
-    Store::Snapshot old = wait(store->snapshot(firstID, document)).value();
+    Store::Snapshot old = waitFor(store->snapshot(firstID, document)).value();
     Store::Snapshot restored = snapshotOf(old.text, 4, recovery.id);
-    ASSERT_TRUE(wait(store->prepareRestore(recovery, restored, true)));
+    ASSERT_TRUE(waitFor(store->prepareRestore(recovery, restored, true)));
 
     // While reserved: a second restore, a clearing, a record are all refused; reads still work.
-    expectHistoryError(wait(store->prepareRestore(recovery, restored, false)), HistoryError::changed);
-    expectHistoryError(wait(store->preserveBeforeClearing(document, at(5), "rtf", "x", "x", "")),
+    expectHistoryError(waitFor(store->prepareRestore(recovery, restored, false)), HistoryError::changed);
+    expectHistoryError(waitFor(store->preserveBeforeClearing(document, atMinute(5), "rtf", "x", "x", "")),
                        HistoryError::changed);
     record(*store, "Typed meanwhile", 5);
     EXPECT_EQ(fileCount(), 3);
     // A restored snapshot that does not follow the reserved recovery is refused.
-    expectHistoryError(wait(store->finishRestore(snapshotOf("Other", 4, newest.id))), HistoryError::changed);
+    expectHistoryError(waitFor(store->finishRestore(snapshotOf("Other", 4, newest.id))), HistoryError::changed);
     EXPECT_EQ(fileCount(), 3);
 
-    ASSERT_TRUE(wait(store->finishRestore(restored)));
+    ASSERT_TRUE(waitFor(store->finishRestore(restored)));
     store->endRestore(document).waitForFinished();
-    expectHistoryError(wait(store->finishRestore(restored)), HistoryError::changed);   // reservation gone
+    expectHistoryError(waitFor(store->finishRestore(restored)), HistoryError::changed);   // reservation gone
     store->endRestore(document).waitForFinished();   // ending twice does nothing
 
-    auto all = *wait(store->snapshots(document));
+    auto all = *waitFor(store->snapshots(document));
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[2].text, "Chapter one, unsaved third draft.");
     EXPECT_EQ(all[3].text, "Chapter one, first draft.");
@@ -112,16 +112,16 @@ TEST_F(RestoreProtocolTest, NoRecoveryFileWhenTheNewestSnapshotIsTheCurrentDraft
 {
     auto store = makeStore();
     record(*store, "Current", 1);
-    Store::Snapshot newest = wait(store->latestSnapshot(document))->value();
+    Store::Snapshot newest = waitFor(store->latestSnapshot(document))->value();
     Store::Snapshot restored = snapshotOf("Older", 2, newest.id);
-    ASSERT_TRUE(wait(store->prepareRestore(newest, restored, false)));
-    ASSERT_TRUE(wait(store->finishRestore(restored)));
+    ASSERT_TRUE(waitFor(store->prepareRestore(newest, restored, false)));
+    ASSERT_TRUE(waitFor(store->finishRestore(restored)));
     store->endRestore(document).waitForFinished();
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{Store::fileName(1), Store::fileName(2)}));
 
     // A recovery that is not the newest snapshot and is not written: unavailable, no reservation.
     Store::Snapshot stranger = snapshotOf("Not stored", 3, restored.id);
-    expectHistoryError(wait(store->prepareRestore(stranger, snapshotOf("x", 4, stranger.id), false)),
+    expectHistoryError(waitFor(store->prepareRestore(stranger, snapshotOf("x", 4, stranger.id), false)),
                        HistoryError::unavailable);
     record(*store, "Recording still works", 5);
     EXPECT_EQ(fileCount(), 3);
@@ -132,10 +132,10 @@ TEST_F(RestoreProtocolTest, RetentionRefusesWhenBothDraftsCannotBeKept)
     // Count limit 1.
     auto single = makeStore(1);
     record(*single, "Saved", 1);
-    Store::Snapshot newest = wait(single->latestSnapshot(document))->value();
-    expectHistoryError(wait(single->prepareRestore(newest, snapshotOf("Old", 2, newest.id), false)),
+    Store::Snapshot newest = waitFor(single->latestSnapshot(document))->value();
+    expectHistoryError(waitFor(single->prepareRestore(newest, snapshotOf("Old", 2, newest.id), false)),
                        HistoryError::retention);
-    expectHistoryError(wait(single->preserveBeforeClearing(document, at(3), "rtf", "{\\rtf1 Other}", "Other", "")),
+    expectHistoryError(waitFor(single->preserveBeforeClearing(document, atMinute(3), "rtf", "{\\rtf1 Other}", "Other", "")),
                        HistoryError::retention);
     EXPECT_EQ(fileCount(), 1);
 
@@ -144,12 +144,12 @@ TEST_F(RestoreProtocolTest, RetentionRefusesWhenBothDraftsCannotBeKept)
     Store::Snapshot restored = snapshotOf(QString(300, 'o'), 4, recovery.id);
     const qint64 both = recovery.encode()->size() + restored.encode()->size();
     auto tight = std::make_unique<Store>(root.filePath("history"), 10, both - 1, false);
-    auto refused = wait(tight->prepareRestore(recovery, restored, true));
+    auto refused = waitFor(tight->prepareRestore(recovery, restored, true));
     expectHistoryError(refused, HistoryError::retention);
     EXPECT_EQ(refused.error().description(), "History cannot retain both drafts. The manuscript was left unchanged.");
     EXPECT_EQ(fileCount(), 1);
     // And no reservation was taken.
-    tight->record(document, at(9), "rtf", "{\\rtf1 z}", "z", std::nullopt);
+    tight->record(document, atMinute(9), "rtf", "{\\rtf1 z}", "z", std::nullopt);
     tight->drain().waitForFinished();
     EXPECT_EQ(fileCount(), 2);
 }
@@ -163,13 +163,13 @@ TEST_F(RestoreProtocolTest, FinishRestoreUsesTheCountReservedAtPrepare)
     Store store(root.filePath("history"), 1, Store::defaultMaximumBytes, true, QStringLiteral("restore-count"));
     for (int i = 1; i <= 5; ++i)
         record(store, QStringLiteral("Draft %1").arg(i), i);
-    Store::Snapshot newest = wait(store.latestSnapshot(document))->value();
+    Store::Snapshot newest = waitFor(store.latestSnapshot(document))->value();
     Store::Snapshot restored = snapshotOf("Draft 1", 10, newest.id);
-    ASSERT_TRUE(wait(store.prepareRestore(newest, restored, false)));
+    ASSERT_TRUE(waitFor(store.prepareRestore(newest, restored, false)));
 
     EditorPreferences::revisionHistoryMaximumCount.setValue(*suite, 50);
     ASSERT_TRUE(suite->sync());
-    ASSERT_TRUE(wait(store.finishRestore(restored)));
+    ASSERT_TRUE(waitFor(store.finishRestore(restored)));
     store.endRestore(document).waitForFinished();
     EXPECT_EQ(fileCount(), 5);   // the count of the reservation, not the new preference
 }
@@ -178,13 +178,13 @@ TEST_F(RestoreProtocolTest, ReadsDoNotPruneWhileARestoreHoldsTheHistory)
 {
     auto store = makeStore(10, 4000);
     record(*store, "Saved", 1);
-    Store::Snapshot newest = wait(store->latestSnapshot(document))->value();
-    ASSERT_TRUE(wait(store->prepareRestore(newest, snapshotOf("Old", 2, newest.id), false)));
+    Store::Snapshot newest = waitFor(store->latestSnapshot(document))->value();
+    ASSERT_TRUE(waitFor(store->prepareRestore(newest, snapshotOf("Old", 2, newest.id), false)));
     test::writeFile(QDir(folder()).filePath(Store::fileName(7)), QByteArray(5000, 'x'));
-    EXPECT_EQ(wait(store->entries(document))->size(), 1u);
+    EXPECT_EQ(waitFor(store->entries(document))->size(), 1u);
     EXPECT_EQ(fileCount(), 2);   // over the limit, but nothing deleted under the reservation
     store->endRestore(document).waitForFinished();
-    EXPECT_EQ(wait(store->entries(document))->size(), 1u);
+    EXPECT_EQ(waitFor(store->entries(document))->size(), 1u);
     EXPECT_EQ(fileCount(), 1);
 }
 
@@ -193,24 +193,24 @@ TEST_F(RestoreProtocolTest, PreserveBeforeClearing)
     auto store = makeStore();
 
     // No history yet: the saved content becomes the first snapshot.
-    ASSERT_TRUE(wait(store->preserveBeforeClearing(document, at(1), "rtf", "{\\rtf1 Saved}", "Saved", "{\\rtf1 }")));
+    ASSERT_TRUE(waitFor(store->preserveBeforeClearing(document, atMinute(1), "rtf", "{\\rtf1 Saved}", "Saved", "{\\rtf1 }")));
     EXPECT_EQ(fileCount(), 1);
     // Saved content equal to the newest snapshot: nothing written.
-    ASSERT_TRUE(wait(store->preserveBeforeClearing(document, at(2), "rtf", "{\\rtf1 Saved}", "Saved", "{\\rtf1 }")));
+    ASSERT_TRUE(waitFor(store->preserveBeforeClearing(document, atMinute(2), "rtf", "{\\rtf1 Saved}", "Saved", "{\\rtf1 }")));
     EXPECT_EQ(fileCount(), 1);
 
     // A newest snapshot later than the document: the preserved one carries the later time.
     record(*store, "Later", 30);
-    ASSERT_TRUE(wait(store->preserveBeforeClearing(document, at(10), "rtf", "{\\rtf1 Changed}", "Changed", "")));
-    Store::Snapshot preserved = wait(store->latestSnapshot(document))->value();
+    ASSERT_TRUE(waitFor(store->preserveBeforeClearing(document, atMinute(10), "rtf", "{\\rtf1 Changed}", "Changed", "")));
+    Store::Snapshot preserved = waitFor(store->latestSnapshot(document))->value();
     EXPECT_EQ(preserved.text, "Changed");
-    EXPECT_EQ(preserved.modifiedAt, at(30));
+    EXPECT_EQ(preserved.modifiedAt, atMinute(30));
     EXPECT_EQ(preserved.change, (Store::TextChange{0, 5, 7}));
     EXPECT_FALSE(preserved.editorPayload);
 
     // The cleared state must fit beside the preserved one.
     auto tight = std::make_unique<Store>(root.filePath("history"), 10, preserved.encode()->size() + 10, false);
-    expectHistoryError(wait(tight->preserveBeforeClearing(document, at(40), "rtf", "{\\rtf1 Changed}", "Changed",
+    expectHistoryError(waitFor(tight->preserveBeforeClearing(document, atMinute(40), "rtf", "{\\rtf1 Changed}", "Changed",
                                                           QByteArray(200, 'c'))),
                        HistoryError::retention);
 }

@@ -21,7 +21,7 @@ using namespace mirefell;
 
 namespace {
 
-TextAttributes font(double size, bool bold = false, bool italic = false)
+TextAttributes writerFont(double size, bool bold = false, bool italic = false)
 {
     TextAttributes a;
     a.font = TextFont{QString(), size, bold, italic};
@@ -30,10 +30,10 @@ TextAttributes font(double size, bool bold = false, bool italic = false)
 
 AttributedString plain(const QString& text)
 {
-    return AttributedString(text, font(12));
+    return AttributedString(text, writerFont(12));
 }
 
-QByteArray readAll(const QString& path)
+QByteArray readFileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -72,7 +72,7 @@ TEST(RichTextHTML, ParagraphsBlankLinesAndClasses)
     EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(plain(QStringLiteral("One\n\n"))),
               QStringLiteral("<p>One</p>\n<p class=\"blank-line\">&#160;</p>"));
 
-    TextAttributes centred = font(12);
+    TextAttributes centred = writerFont(12);
     ParagraphStyle centre;
     centre.alignment = TextAlignment::center;
     centred.paragraphStyle = centre;
@@ -83,7 +83,7 @@ TEST(RichTextHTML, ParagraphsBlankLinesAndClasses)
     EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(AttributedString(QStringLiteral("* * *"), centred)),
               QStringLiteral("<p class=\"scene-break\" style=\"text-align: center\">* * *</p>"));
 
-    TextAttributes matter = font(12);
+    TextAttributes matter = writerFont(12);
     matter.custom[attributeKeys::frontBackMatterHeading] = true;
     matter.custom[attributeKeys::frontBackMatterKind] = QStringLiteral("aboutTheAuthor");
     EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(AttributedString(QStringLiteral("About"), matter)),
@@ -99,7 +99,7 @@ TEST(RichTextHTML, InlineRunsEscapingAndLinks)
     AttributedString text = plain(QStringLiteral("He said <no> & 'yes'"));
     EXPECT_EQ(RichTextHTMLConverter::inlineHTML(text), QStringLiteral("He said &lt;no&gt; &amp; &#39;yes&#39;"));
 
-    TextAttributes all = font(12, true, true);
+    TextAttributes all = writerFont(12, true, true);
     all.underlineStyle = 1;
     all.link = QStringLiteral("https://example.com/a?b=1&c=2");
     EXPECT_EQ(RichTextHTMLConverter::inlineHTML(AttributedString(QStringLiteral("x"), all)),
@@ -108,7 +108,7 @@ TEST(RichTextHTML, InlineRunsEscapingAndLinks)
     // Only web, mail and in-document targets survive; anything else is plain text.
     for (const QString& target : {QStringLiteral("javascript:alert(1)"), QStringLiteral("file:///etc/passwd"),
                                   QStringLiteral(" javascript:x"), QStringLiteral("data:text/html,hi")}) {
-        TextAttributes linked = font(12);
+        TextAttributes linked = writerFont(12);
         linked.link = target;
         EXPECT_EQ(RichTextHTMLConverter::inlineHTML(AttributedString(QStringLiteral("x"), linked)), QStringLiteral("x"))
             << target.toStdString();
@@ -123,7 +123,7 @@ TEST(RichTextHTML, StylesAndLengths)
     EXPECT_EQ(RichTextHTMLConverter::cssLength(36), QStringLiteral("36pt"));
     EXPECT_EQ(RichTextHTMLConverter::cssLength(12.5), QStringLiteral("12.50pt"));
     EXPECT_EQ(RichTextHTMLConverter::cssLength(0.333), QStringLiteral("0.33pt"));
-    TextAttributes a = font(12);
+    TextAttributes a = writerFont(12);
     ParagraphStyle style;
     style.firstLineHeadIndent = 36;
     style.paragraphSpacing = 12.5;
@@ -141,20 +141,20 @@ TEST(RichTextHTML, HeadingsComeFromThePatternAndTheHeadingMarkOnly)
         QString tag;
     };
     AttributedString oneBoldWord = plain(QStringLiteral("He said no."));
-    oneBoldWord.setAttributes({8, 2}, font(12, true));
-    TextAttributes marked = font(30);
+    oneBoldWord.setAttributes({8, 2}, writerFont(12, true));
+    TextAttributes marked = writerFont(30);
     marked.custom[attributeKeys::chapterHeadingParagraph] = true;
-    TextAttributes matterHeading = font(12);
+    TextAttributes matterHeading = writerFont(12);
     matterHeading.custom[attributeKeys::frontBackMatterHeading] = true;
     const Case cases[] = {
         {plain(QStringLiteral("Chapter 12")), true, QStringLiteral("h4")},
-        {AttributedString(QStringLiteral("PROLOGUE"), font(24)), true, QStringLiteral("h2")},
+        {AttributedString(QStringLiteral("PROLOGUE"), writerFont(24)), true, QStringLiteral("h2")},
         {plain(QStringLiteral("chapter 12")), false, QStringLiteral("p")},
         {plain(QStringLiteral("* * *")), false, QStringLiteral("p")},
         {plain(QStringLiteral("1")), false, QStringLiteral("p")},
         {plain(QStringLiteral("NO!")), false, QStringLiteral("p")},
         {oneBoldWord, false, QStringLiteral("p")},
-        {AttributedString(QStringLiteral("Big words"), font(30)), false, QStringLiteral("p")},
+        {AttributedString(QStringLiteral("Big words"), writerFont(30)), false, QStringLiteral("p")},
         {AttributedString(QStringLiteral("The Storm"), marked), true, QStringLiteral("h1")},
         {AttributedString(QStringLiteral("Chapter 1"), matterHeading), false, QStringLiteral("h2")},
     };
@@ -184,7 +184,7 @@ TEST(RichTextHTML, FullPageIsReadBackByPandocAndLibreOffice)
     ASSERT_TRUE(test::runLibreOffice({QStringLiteral("--infilter=HTML (StarWriter)"), QStringLiteral("--convert-to"),
                                       QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), out.path(), path},
                                      produced));
-    EXPECT_TRUE(test::collapsedWhitespace(QString::fromUtf8(readAll(produced))).contains(
+    EXPECT_TRUE(test::collapsedWhitespace(QString::fromUtf8(readFileBytes(produced))).contains(
         QStringLiteral("It was a dark & stormy night.")));
 }
 
@@ -255,17 +255,17 @@ TEST(EPUBZip, LayoutOffsetsAndCrc)
 
 TEST(EPUBPackage, EscapesEveryValueAndPassesEpubcheck)
 {
-    TextAttributes heading = font(24, true);
+    TextAttributes heading = writerFont(24, true);
     AttributedString content(QStringLiteral("Chapter One\n"), heading);
-    content.append(QStringLiteral("It was <dark> & \"stormy\".\n\nA line\x02 with a control.\n"), font(12));
-    TextAttributes linked = font(12);
+    content.append(QStringLiteral("It was <dark> & \"stormy\".\n\nA line\x02 with a control.\n"), writerFont(12));
+    TextAttributes linked = writerFont(12);
     linked.link = QStringLiteral("javascript:alert(1)");
     content.append(QStringLiteral("click\n"), linked);
     linked.link = QStringLiteral("#nowhere");
     content.append(QStringLiteral("anchor\n"), linked);
     linked.link = QStringLiteral("https://example.com/");
     content.append(QStringLiteral("web\n\f"), linked);
-    content.append(QStringLiteral("PROLOGUE\nlast words"), font(12));
+    content.append(QStringLiteral("PROLOGUE\nlast words"), writerFont(12));
 
     EPUBMetadata metadata = EPUBMetadata::defaultFor(QStringLiteral("Tom & Jerry's <\"Book\">"));
     metadata.author = QStringLiteral("A & B");
@@ -275,7 +275,7 @@ TEST(EPUBPackage, EscapesEveryValueAndPassesEpubcheck)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.epub"));
     ASSERT_TRUE(EPUBPackageWriter::exportToEPUB(content, metadata, path));
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = readFileBytes(path);
     EXPECT_EQ(bytes.mid(30, 28), QByteArray("mimetypeapplication/epub+zip"));
 
     const auto check = test::runForOutput(QStringLiteral("sh"),
@@ -335,7 +335,7 @@ TEST(EPUBPackage, HiddenFilesAndTheWorkingMimetypeAreNotArchivedAgain)
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("x.epub"));
     ASSERT_TRUE(EPUBPackageWriter::createEPUBArchive(work.path(), path));
-    const QByteArray zip = readAll(path);
+    const QByteArray zip = readFileBytes(path);
     EXPECT_EQ(zip.count("mimetype"), 2); // local header and central record of the first entry
     EXPECT_FALSE(zip.contains(".DS_Store"));
     EXPECT_TRUE(zip.contains("OEBPS/a.xhtml"));

@@ -18,7 +18,7 @@ using namespace mirefell;
 
 namespace {
 
-QDateTime at(qint64 secondsSince2001)
+QDateTime atSeconds(qint64 secondsSince2001)
 {
     return json::fromReferenceSeconds(double(secondsSince2001));
 }
@@ -132,8 +132,8 @@ TEST_F(CloudFolderTest, LocalDraftsAreCopiedOnceWithTheirMetadata)
     for (const QUuid& id : {done, noDocument})
         test::writeFile(cloudMetadata() + u'/' + Uuid::canonical(id) + QStringLiteral(".json"), "{}");
 
-    const QDateTime future = at(2000000000);
-    const QDateTime past = at(1000);
+    const QDateTime future = atSeconds(2000000000);
+    const QDateTime past = atSeconds(1000);
     const std::vector<DocumentCatalogMetadata> catalog{
         {known, QStringLiteral("Known book"), future, QStringLiteral("Known preview"), DocumentFormat::rtf, {}, false},
         {noDocument, QStringLiteral("Came back"), past, QStringLiteral("p"), DocumentFormat::rtf, {}, false},

@@ -11,7 +11,7 @@ using namespace mirefell::test;
 
 namespace {
 
-using S = StoryMemoryService;
+using MemoryService = StoryMemoryService;
 const QString header = "## Approved Story Memory\nTreat these writer-approved memory entries as authoritative. Pending "
                        "suggestions are not included here and must not be treated as canon.";
 
@@ -20,7 +20,7 @@ protected:
     StoryMemoryEntry* entry(StoryMemoryScope scope, StoryMemoryCategory category, const QString& title,
                             const QString& body = "Body", bool pinned = false)
     {
-        auto* e = *S::createEntry(context(), scope, QString("D1"), QString("S1"), category, title, body,
+        auto* e = *MemoryService::createEntry(context(), scope, QString("D1"), QString("S1"), category, title, body,
                                   StoryMemorySource::manual, pinned);
         e->updatedAt = base.addSecs(++clock);
         return e;
@@ -29,31 +29,31 @@ protected:
 
 TEST_F(StoryMemoryTest, BuildsTheMemoryTextWithinItsBudget)
 {
-    EXPECT_EQ(S::buildAIContext({}), std::nullopt);
+    EXPECT_EQ(MemoryService::buildAIContext({}), std::nullopt);
     auto* canon = entry(StoryMemoryScope::series, StoryMemoryCategory::canon, "Sky", "The sky is green.");
-    EXPECT_EQ(S::buildAIContext({canon}), header + "\n\n### Canon\n- Series: Sky \u2014 The sky is green.");
+    EXPECT_EQ(MemoryService::buildAIContext({canon}), header + "\n\n### Canon\n- Series: Sky \u2014 The sky is green.");
     EXPECT_EQ(header.size(), 161);
-    EXPECT_EQ(S::buildAIContext({canon}, 161), header);
-    EXPECT_EQ(S::buildAIContext({canon}, 162), header + "\n");
+    EXPECT_EQ(MemoryService::buildAIContext({canon}, 161), header);
+    EXPECT_EQ(MemoryService::buildAIContext({canon}, 162), header + "\n");
 
     auto* open = entry(StoryMemoryScope::manuscript, StoryMemoryCategory::openQuestion, "Who?", "a\t\n  b");
     auto* pinnedOpen = entry(StoryMemoryScope::manuscript, StoryMemoryCategory::openQuestion, "Why?", "c", true);
     auto* later = entry(StoryMemoryScope::manuscript, StoryMemoryCategory::constraint, "Rule", "d");
-    EXPECT_EQ(*S::buildAIContext({open, canon, later, pinnedOpen}),
+    EXPECT_EQ(*MemoryService::buildAIContext({open, canon, later, pinnedOpen}),
               header + "\n\n### Canon\n- Series: Sky \u2014 The sky is green.\n\n### Constraint\n- Manuscript: Rule \u2014 d"
                        "\n\n### Open Question\n- Pinned Manuscript: Why? \u2014 c\n- Manuscript: Who? \u2014 a b");
     // A line that does not fit ends the text, though a later one would.
     auto* longOne = entry(StoryMemoryScope::manuscript, StoryMemoryCategory::canon, "Long", QString(200, 'x'));
-    const QString cut = *S::buildAIContext({longOne, canon, later}, 161 + 2 + 9 + 40);
+    const QString cut = *MemoryService::buildAIContext({longOne, canon, later}, 161 + 2 + 9 + 40);
     EXPECT_TRUE(cut.endsWith("### Canon")) << cut.toStdString();
     longOne->archive();
-    EXPECT_EQ(S::buildAIContext({longOne}), std::nullopt);
+    EXPECT_EQ(MemoryService::buildAIContext({longOne}), std::nullopt);
 
     QString words;
     for (int i = 0; i < 100; ++i)
         words += "abc ";
-    EXPECT_EQ(S::compactBody(words.trimmed()), words.left(260).trimmed() + "...");
-    EXPECT_EQ(S::compactBody(QString(260, 'y')), QString(260, 'y'));
+    EXPECT_EQ(MemoryService::compactBody(words.trimmed()), words.left(260).trimmed() + "...");
+    EXPECT_EQ(MemoryService::compactBody(QString(260, 'y')), QString(260, 'y'));
 }
 
 TEST_F(StoryMemoryTest, SelectsAcceptsDismissesAndArchives)
@@ -65,7 +65,7 @@ TEST_F(StoryMemoryTest, SelectsAcceptsDismissesAndArchives)
 
     const auto titles = [&](const StoryMemoryScopeDescriptor& d) {
         QStringList list;
-        const auto entries = S::scopedEntries(context(), d);
+        const auto entries = MemoryService::scopedEntries(context(), d);
         for (const auto* e : *entries)
             list << e->title();
         return list;
@@ -73,7 +73,7 @@ TEST_F(StoryMemoryTest, SelectsAcceptsDismissesAndArchives)
     EXPECT_EQ(titles(StoryMemoryScopeDescriptor::series("S1")), QStringList{"Shared"});
     EXPECT_EQ(titles(StoryMemoryScopeDescriptor::manuscript(QString("D1"))), QStringList{"Mine"});
     EXPECT_EQ(titles(StoryMemoryScopeDescriptor::manuscript(QString("D1"), QString("S1"))), QStringList({"Shared", "Mine"}));
-    ASSERT_TRUE(S::archiveEntry(*shared, context()));
+    ASSERT_TRUE(MemoryService::archiveEntry(*shared, context()));
     EXPECT_EQ(titles(StoryMemoryScopeDescriptor::series("S1")), QStringList{});
 
     auto* suggestion = context().create<StoryMemorySuggestion>();
@@ -87,17 +87,17 @@ TEST_F(StoryMemoryTest, SelectsAcceptsDismissesAndArchives)
     auto* other = context().create<StoryMemorySuggestion>();
     other->setScope(StoryMemoryScope::series);
     other->seriesId = std::optional<QString>("S1");
-    EXPECT_EQ(S::scopedSuggestions(context(), StoryMemoryScopeDescriptor::series("S1"))->size(), 2u);
+    EXPECT_EQ(MemoryService::scopedSuggestions(context(), StoryMemoryScopeDescriptor::series("S1"))->size(), 2u);
 
-    const auto accepted = S::acceptSuggestion(*suggestion, context());
+    const auto accepted = MemoryService::acceptSuggestion(*suggestion, context());
     ASSERT_TRUE(accepted);
     EXPECT_EQ((*accepted)->title(), "Idea");
     EXPECT_EQ((*accepted)->category(), StoryMemoryCategory::constraint);
     EXPECT_TRUE((*accepted)->isPinned());
     EXPECT_EQ((*accepted)->source(), StoryMemorySource::aiSuggested);
     EXPECT_EQ((*accepted)->documentId(), std::nullopt);
-    ASSERT_TRUE(S::dismissSuggestion(*other, context()));
-    EXPECT_TRUE(S::scopedSuggestions(context(), StoryMemoryScopeDescriptor::series("S1"))->empty());
+    ASSERT_TRUE(MemoryService::dismissSuggestion(*other, context()));
+    EXPECT_TRUE(MemoryService::scopedSuggestions(context(), StoryMemoryScopeDescriptor::series("S1"))->empty());
     EXPECT_FALSE(context().hasChanges());
 }
 

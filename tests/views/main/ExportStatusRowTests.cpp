@@ -16,7 +16,7 @@ namespace mirefell {
 namespace {
 
 using Status = ExportStatusCenter::Status;
-using Kind = ExportStatusCenter::ExportKind;
+using StatusKind = ExportStatusCenter::ExportKind;
 
 TEST(ExportStatusRow, TextAndProgressFollowThePhase)
 {
@@ -27,14 +27,14 @@ TEST(ExportStatusRow, TextAndProgressFollowThePhase)
         const char* text;
         std::optional<double> bar;
     } cases[] = {
-        {Status::exporting("ePUB", Kind::generic, false), 0.5, "Exporting ePUB...", std::nullopt},
-        {Status::exporting("Audio Narration (.m4a)", Kind::audioNarration, true), 0.4237,
+        {Status::exporting("ePUB", StatusKind::generic, false), 0.5, "Exporting ePUB...", std::nullopt},
+        {Status::exporting("Audio Narration (.m4a)", StatusKind::audioNarration, true), 0.4237,
          "Exporting audio narration (.m4a) 42%", 0.4237},
-        {Status::exporting("Audiobook (.m4b)", Kind::audioNarration, true), 0.994, "Exporting audiobook (.m4b) 99%", 0.994},
-        {Status::exporting("Audiobook (.m4b)", Kind::audioNarration, true), 0.995, "Finalizing audiobook (.m4b)...", 0.995},
-        {Status::exporting("Audiobook (.m4b)", Kind::audioNarration, true), 1.7, "Finalizing audiobook (.m4b)...", 1.0},
-        {Status::exporting("Audiobook (.m4b)", Kind::audioNarration, true), 0, "Exporting audiobook (.m4b) 0%", 0.0},
-        {Status::exporting("Audiobook (.m4b)", Kind::audioNarration, true), nan, "Exporting audiobook (.m4b) 0%", 0.0},
+        {Status::exporting("Audiobook (.m4b)", StatusKind::audioNarration, true), 0.994, "Exporting audiobook (.m4b) 99%", 0.994},
+        {Status::exporting("Audiobook (.m4b)", StatusKind::audioNarration, true), 0.995, "Finalizing audiobook (.m4b)...", 0.995},
+        {Status::exporting("Audiobook (.m4b)", StatusKind::audioNarration, true), 1.7, "Finalizing audiobook (.m4b)...", 1.0},
+        {Status::exporting("Audiobook (.m4b)", StatusKind::audioNarration, true), 0, "Exporting audiobook (.m4b) 0%", 0.0},
+        {Status::exporting("Audiobook (.m4b)", StatusKind::audioNarration, true), nan, "Exporting audiobook (.m4b) 0%", 0.0},
         {Status::canceling("Audiobook (.m4b)"), 0.3, "Canceling audiobook (.m4b)...", std::nullopt},
         {Status::completed("PDF", "/tmp/x.pdf", std::nullopt), 1, "PDF export complete", std::nullopt},
     };
@@ -62,7 +62,7 @@ TEST(ExportStatusRow, ShowsTheControlsOfEachPhaseAndGoesWhenCleared)
     EXPECT_FALSE(row.isVisible());
 
     bool cancelled = false;
-    center.beginExport(QStringLiteral("Audiobook (.m4b)"), Kind::audioNarration, true, [&] { cancelled = true; });
+    center.beginExport(QStringLiteral("Audiobook (.m4b)"), StatusKind::audioNarration, true, [&] { cancelled = true; });
     EXPECT_TRUE(row.isVisible());
     EXPECT_TRUE(row.progressBar()->isVisible());
     EXPECT_TRUE(row.cancelButton()->isVisible());
@@ -73,7 +73,7 @@ TEST(ExportStatusRow, ShowsTheControlsOfEachPhaseAndGoesWhenCleared)
     EXPECT_FALSE(row.cancelButton()->isVisible());
     EXPECT_FALSE(row.progressBar()->isVisible());
 
-    center.beginExport(QStringLiteral("ePUB"), Kind::generic, false);
+    center.beginExport(QStringLiteral("ePUB"), StatusKind::generic, false);
     EXPECT_FALSE(row.progressBar()->isVisible());
     EXPECT_FALSE(row.cancelButton()->isVisible());
     center.completeExport(QStringLiteral("ePUB"), QStringLiteral("/tmp/a.epub"), QStringLiteral("Cover image skipped."));
