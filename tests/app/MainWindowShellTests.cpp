@@ -556,7 +556,7 @@ TEST_F(MainWindowShellTest, ANewDocumentStartsAtItsTopWhereverThePreviousWasScro
 
 // Focus mode leaves the page alone: no bar of the window or of the editor is shown, only the
 // text and what lies on it; leaving brings every bar back.
-TEST_F(MainWindowShellTest, FocusModeShowsNoBarButThePageAndLeavingBringsThemBack)
+TEST_F(MainWindowShellTest, FocusModeShowsOnlyThePageAndTheEditorsToolsAndLeavingBringsTheBarsBack)
 {
     Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
     state().requestNewDocument(std::nullopt);
@@ -576,10 +576,17 @@ TEST_F(MainWindowShellTest, FocusModeShowsNoBarButThePageAndLeavingBringsThemBac
     QApplication::processEvents();
     QWidget* text = paged->textView();
     ASSERT_TRUE(text->isVisible());
+    EXPECT_TRUE(screen->toolStrip()->isVisible());
     QStringList shown;
     for (QWidget* w : window().centralWidget()->findChildren<QWidget*>()) {
         const bool page = w == text || w->isAncestorOf(text) || text->isAncestorOf(w);
         const bool onThePage = qobject_cast<FocusModeVeil*>(w) || qobject_cast<AIFloatingButton*>(w);
+        // The editor's own tools stay; the formatting controls and the page actions go.
+        if (w == screen->toolStrip() || screen->toolStrip()->isAncestorOf(w)) {
+            if (w == screen->formattingBar() || w == screen->pageWorkflowBar())
+                EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+            continue;
+        }
         if (w->isVisible() && !page && !onThePage && !qobject_cast<QSplitterHandle*>(w))
             shown << QString::fromLatin1(w->metaObject()->className()) + u':' + w->objectName();
     }

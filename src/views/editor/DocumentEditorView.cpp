@@ -622,8 +622,8 @@ void DocumentEditorView::rebuildEditorForMode()
 void DocumentEditorView::updateLayoutVisibility()
 {
     m_main->setEnabled(!m_showsHistory);
-    // Focus mode leaves the page alone: no tool row, no page bars.
-    m_toolbar->setVisible(!m_showsHistory && !m_focusMode);
+    // Focus mode leaves the page and the editor's own tools: no formatting, no page bars.
+    m_toolbar->setVisible(!m_showsHistory);
     m_formattingBar->setVisible(!m_focusMode);
     m_pageWorkflowBar->setVisible(!m_focusMode && m_paginated);
     // The running header shows on the pages themselves and the page count in the page bar.
