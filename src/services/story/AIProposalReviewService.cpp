@@ -23,6 +23,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/AIProfileMatcher.h"
 #include "services/story/ChatStoryScope.h"
+#include "services/story/StoryRecordFetch.h"
 
 namespace mirefell::story {
 
@@ -30,25 +31,8 @@ using namespace mirefell::ai;
 
 namespace {
 
-struct StoreFailure {
-    store::StoreError error;
-};
-
-template <class T>
-std::vector<T*> fetchOrThrow(store::ModelContext& context)
-{
-    auto result = context.fetch<T>();
-    if (!result)
-        throw StoreFailure{result.error()};
-    return std::move(*result);
-}
-
-template <class T>
-std::optional<QString> seriesIdOf(const T& record)
-{
-    const WritingSeries* series = record.series();
-    return series ? std::optional<QString>(series->id()) : std::nullopt;
-}
+using story::detail::fetchOrThrow;
+using story::detail::seriesIdOf;
 
 // The description field of each worldbuilding kind.
 store::Field<std::optional<QString>>& descriptionOf(MagicSystem& r) { return r.systemDescription; }

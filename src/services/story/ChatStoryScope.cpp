@@ -1,6 +1,7 @@
 // The story scope of a chat and the story-bible grounding of its turns.
 
 #include "services/story/ChatStoryScope.h"
+#include "services/story/StoryRecordFetch.h"
 
 #include "models/story/EntityProfile.h"
 #include "models/story/StoryMemoryEntry.h"
@@ -31,25 +32,8 @@ using namespace mirefell::ai;
 
 namespace {
 
-struct StoreFailure {
-    store::StoreError error;
-};
-
-template <class T>
-std::vector<T*> fetchOrThrow(store::ModelContext& context)
-{
-    auto result = context.fetch<T>();
-    if (!result)
-        throw StoreFailure{result.error()};
-    return std::move(*result);
-}
-
-template <class T>
-std::optional<QString> seriesIdOf(const T& record)
-{
-    const WritingSeries* series = record.series();
-    return series ? std::optional<QString>(series->id()) : std::nullopt;
-}
+using story::detail::fetchOrThrow;
+using story::detail::seriesIdOf;
 
 template <class T>
 std::vector<T*> newestFirst(const std::vector<T*>& items)

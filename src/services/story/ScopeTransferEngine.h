@@ -12,6 +12,7 @@
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 #include "services/story/StoreRollback.h"
+#include "services/story/StoryRecordFetch.h"
 #include "services/story/WorldbuildingScopeTransfer.h"
 
 #include <memory>
@@ -26,13 +27,6 @@ using Preview = WorldbuildingScopeTransferPreview;
 
 template <class T>
 struct TransferTraits;
-
-template <class T>
-std::optional<QString> seriesIdOf(const T& record)
-{
-    const WritingSeries* series = record.series();
-    return series ? std::optional<QString>(series->id()) : std::nullopt;
-}
 
 // Whether a record with these scope ids is listed under the destination (a series bible also
 // lists records that carry a document id and point at the series).
