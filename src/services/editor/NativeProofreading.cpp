@@ -84,7 +84,7 @@ NativeProofreadingEdit::replacement(const QString& text,
         return std::nullopt;
     if (QStringView(text).mid(range.location, range.length) != m_suggestion.original)
         return std::nullopt;
-    if (text != m_source.manuscript)
+    if (!m_source.matchesManuscript(text))
         return std::nullopt;
 
     // Narrow to what really differs, by whole user-perceived characters, so shared words keep

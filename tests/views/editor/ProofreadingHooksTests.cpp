@@ -36,9 +36,9 @@ protected:
     NativeProofreadingEdit edit(TextRange range, const QString& original, const QString& replacement,
                                 const QString& scope = QStringLiteral("one"))
     {
-        LocalProofreadingSource source;
-        source.manuscript = editor.plainText();
-        return NativeProofreadingEdit(scope, source, {range, original, replacement, {}, {}});
+        const QString text = editor.plainText();
+        const auto source = LocalProofreadingSource::make(QStringLiteral("doc"), QDateTime(), text, {0, int(text.size())});
+        return NativeProofreadingEdit(scope, source.value(), {range, original, replacement, {}, {}});
     }
 };
 

@@ -1,0 +1,386 @@
+#include "platform/text/LexicalTagger.h"
+
+#include "platform/text/SentenceSegmenter.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include <array>
+
+namespace mirefell {
+
+namespace {
+
+constexpr int wordnetClassCount = 4; // noun, verb, adjective, adverb: WordNet's open classes
+
+struct WordnetEntry {
+    quint8 classes = 0;                       // bit per open class listed in the index files
+    std::array<int, wordnetClassCount> counts{}; // tagged-corpus occurrences of its senses
+};
+
+struct WordnetTables {
+    bool loaded = false;
+    QHash<QString, WordnetEntry> entries;
+    std::array<QHash<QString, QString>, wordnetClassCount> exceptions;
+};
+
+int openClassIndex(LexicalClass c)
+{
+    switch (c) {
+    case LexicalClass::noun: return 0;
+    case LexicalClass::verb: return 1;
+    case LexicalClass::adjective: return 2;
+    case LexicalClass::adverb: return 3;
+    default: return -1;
+    }
+}
+
+template <class Line>
+bool readLines(const QString& path, Line&& line)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    while (p < end) {
+        const char* eol = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+        if (!eol)
+            eol = end;
+        if (eol > p && *p != ' ')
+            line(p, eol);
+        p = eol + 1;
+    }
+    return true;
+}
+
+// Splits a line at spaces into at most `max` fields.
+int fields(const char* p, const char* end, std::array<std::pair<const char*, int>, 4>& out)
+{
+    int count = 0;
+    while (p < end && count < int(out.size())) {
+        while (p < end && *p == ' ')
+            ++p;
+        const char* start = p;
+        while (p < end && *p != ' ' && *p != '\r')
+            ++p;
+        if (p > start)
+            out[size_t(count++)] = {start, int(p - start)};
+    }
+    return count;
+}
+
+WordnetTables loadTables()
+{
+    WordnetTables tables;
+    const QString folder = LexicalTagger::dictionaryFolder();
+    static const char* const indexNames[wordnetClassCount] = {"index.noun", "index.verb", "index.adj", "index.adv"};
+    static const char* const exceptionNames[wordnetClassCount] = {"noun.exc", "verb.exc", "adj.exc", "adv.exc"};
+    tables.entries.reserve(160000);
+    bool all = true;
+    for (int c = 0; c < wordnetClassCount; ++c) {
+        all &= readLines(folder + u'/' + QLatin1String(indexNames[c]), [&](const char* p, const char* end) {
+            std::array<std::pair<const char*, int>, 4> f;
+            if (fields(p, end, f) < 1 || memchr(f[0].first, '_', size_t(f[0].second)))
+                return;
+            tables.entries[QString::fromUtf8(f[0].first, f[0].second)].classes |= quint8(1u << c);
+        });
+        readLines(folder + u'/' + QLatin1String(exceptionNames[c]), [&](const char* p, const char* end) {
+            std::array<std::pair<const char*, int>, 4> f;
+            if (fields(p, end, f) >= 2 && !memchr(f[0].first, '_', size_t(f[0].second)))
+                tables.exceptions[size_t(c)].insert(QString::fromUtf8(f[0].first, f[0].second),
+                                                    QString::fromUtf8(f[1].first, f[1].second));
+        });
+    }
+    // "lemma%T:..." then the sense number and its count; T is 1 noun, 2 verb, 3 and 5 adjective, 4 adverb.
+    readLines(folder + QStringLiteral("/cntlist.rev"), [&](const char* p, const char* end) {
+        std::array<std::pair<const char*, int>, 4> f;
+        if (fields(p, end, f) < 3)
+            return;
+        const char* percent = static_cast<const char*>(memchr(f[0].first, '%', size_t(f[0].second)));
+        if (!percent || percent + 1 >= f[0].first + f[0].second)
+            return;
+        static const int byType[6] = {-1, 0, 1, 2, 3, 2};
+        const int type = percent[1] - '0';
+        if (type < 1 || type > 5)
+            return;
+        auto it = tables.entries.find(QString::fromUtf8(f[0].first, int(percent - f[0].first)));
+        if (it != tables.entries.end())
+            it->counts[size_t(byType[type])] += QByteArray(f[2].first, f[2].second).toInt();
+    });
+    tables.loaded = all && !tables.entries.isEmpty();
+    return tables;
+}
+
+const WordnetTables& wordnet()
+{
+    static const WordnetTables tables = loadTables();
+    return tables;
+}
+
+const QSet<QString>& wordSet(std::initializer_list<const char16_t*> words, QSet<QString>& set)
+{
+    for (const char16_t* w : words)
+        set.insert(QString::fromUtf16(w));
+    return set;
+}
+
+const QSet<QString>& subjectPronouns()
+{
+    static QSet<QString> set;
+    static const auto& s = wordSet({u"i", u"you", u"he", u"she", u"it", u"we", u"they"}, set);
+    return s;
+}
+
+const QSet<QString>& pronouns()
+{
+    static QSet<QString> set;
+    static const auto& s = wordSet(
+        {u"i", u"you", u"he", u"she", u"it", u"we", u"they", u"me", u"him", u"us", u"them", u"myself",
+         u"yourself", u"himself", u"herself", u"itself", u"ourselves", u"yourselves", u"themselves", u"mine",
+         u"yours", u"hers", u"ours", u"theirs", u"who", u"whom", u"whose", u"someone", u"somebody", u"anyone",
+         u"anybody", u"everyone", u"everybody", u"nobody", u"something", u"anything", u"everything", u"nothing",
+         u"her", u"his", u"its", u"my", u"your", u"our", u"their", u"one"},
+        set);
+    return s;
+}
+
+// Determiners and possessives: after them a noun is preferred.
+const QSet<QString>& determiners()
+{
+    static QSet<QString> set;
+    static const auto& s = wordSet({u"a", u"an", u"the", u"this", u"that", u"these", u"those", u"each", u"every",
+                                    u"some", u"any", u"no", u"another", u"either", u"neither", u"my", u"your",
+                                    u"his", u"her", u"its", u"our", u"their", u"whose", u"several", u"many",
+                                    u"few", u"much", u"both", u"all"},
+                                   set);
+    return s;
+}
+
+const QSet<QString>& conjunctions()
+{
+    static QSet<QString> set;
+    static const auto& s = wordSet({u"and", u"but", u"or", u"nor", u"yet", u"so", u"because", u"although",
+                                    u"though", u"while", u"whereas", u"unless", u"if", u"when", u"whenever",
+                                    u"since", u"until", u"till", u"than", u"whether", u"as", u"once", u"where",
+                                    u"wherever"},
+                                   set);
+    return s;
+}
+
+const QSet<QString>& prepositions()
+{
+    static QSet<QString> set;
+    static const auto& s = wordSet(
+        {u"of", u"in", u"on", u"at", u"to", u"for", u"with", u"by", u"from", u"into", u"onto", u"upon", u"over",
+         u"under", u"above", u"below", u"beneath", u"beside", u"besides", u"between", u"among", u"through",
+         u"throughout", u"across", u"against", u"along", u"around", u"behind", u"beyond", u"near", u"toward",
+         u"towards", u"within", u"without", u"about", u"after", u"before", u"during", u"except", u"inside",
+         u"outside", u"past", u"via", u"off", u"out", u"up", u"down", u"like", u"unlike", u"despite", u"amid"},
+        set);
+    return s;
+}
+
+const QSet<QString>& auxiliaries()
+{
+    static QSet<QString> set;
+    static const auto& s = wordSet({u"am", u"is", u"are", u"was", u"were", u"be", u"been", u"being", u"has",
+                                    u"have", u"had", u"having", u"do", u"does", u"did", u"will", u"would",
+                                    u"shall", u"should", u"can", u"could", u"may", u"might", u"must", u"ought",
+                                    u"don't", u"doesn't", u"didn't", u"won't", u"can't", u"couldn't",
+                                    u"wouldn't", u"isn't", u"aren't", u"wasn't", u"weren't", u"hasn't",
+                                    u"haven't", u"hadn't", u"shouldn't"},
+                                   set);
+    return s;
+}
+
+struct Suffix {
+    const char16_t* from;
+    const char16_t* to;
+};
+
+// WordNet's detachment rules, per open class.
+const std::vector<Suffix>& suffixRules(int c)
+{
+    static const std::vector<Suffix> noun{{u"s", u""},     {u"ses", u"s"},   {u"xes", u"x"}, {u"zes", u"z"},
+                                          {u"ches", u"ch"}, {u"shes", u"sh"}, {u"men", u"man"}, {u"ies", u"y"}};
+    static const std::vector<Suffix> verb{{u"s", u""},   {u"ies", u"y"}, {u"es", u"e"},  {u"es", u""},
+                                          {u"ed", u"e"}, {u"ed", u""},   {u"ing", u"e"}, {u"ing", u""}};
+    static const std::vector<Suffix> adjective{{u"er", u""}, {u"est", u""}, {u"er", u"e"}, {u"est", u"e"}};
+    static const std::vector<Suffix> none;
+    switch (c) {
+    case 0: return noun;
+    case 1: return verb;
+    case 2: return adjective;
+    default: return none;
+    }
+}
+
+QStringList baseForms(const QString& word, int c)
+{
+    const WordnetTables& tables = wordnet();
+    QStringList result;
+    auto listed = [&](const QString& form) {
+        auto it = tables.entries.constFind(form);
+        return it != tables.entries.cend() && (it->classes & (1u << c));
+    };
+    auto add = [&](const QString& form) {
+        if (!form.isEmpty() && listed(form) && !result.contains(form))
+            result.append(form);
+    };
+    add(word);
+    auto exception = tables.exceptions[size_t(c)].constFind(word);
+    if (exception != tables.exceptions[size_t(c)].cend())
+        add(*exception);
+    for (const Suffix& rule : suffixRules(c)) {
+        const QString from = QString::fromUtf16(rule.from);
+        if (word.size() > from.size() && word.endsWith(from))
+            add(word.left(word.size() - from.size()) + QString::fromUtf16(rule.to));
+    }
+    return result;
+}
+
+int senseCount(const QString& lemma, int c)
+{
+    const WordnetTables& tables = wordnet();
+    auto it = tables.entries.constFind(lemma);
+    return it == tables.entries.cend() ? 0 : it->counts[size_t(c)];
+}
+
+QString normalizedWord(QStringView word)
+{
+    QString lower = word.toString().toLower();
+    lower.replace(u'’', u'\'');
+    return lower;
+}
+
+} // namespace
+
+LexicalTagger::LexicalTagger(const QString& text)
+{
+    setText(text);
+}
+
+void LexicalTagger::setText(const QString& text)
+{
+    m_text = text;
+    m_words = SentenceSegmenter::words(m_text);
+}
+
+QString LexicalTagger::dictionaryFolder()
+{
+    const QString configured = qEnvironmentVariable("MIREFELL_WORDNET_PATH");
+    return configured.isEmpty() ? QStringLiteral("/usr/share/wordnet") : configured;
+}
+
+bool LexicalTagger::isAvailable()
+{
+    return wordnet().loaded;
+}
+
+QStringList LexicalTagger::lemmas(const QString& word, LexicalClass wordClass)
+{
+    const int c = openClassIndex(wordClass);
+    if (c < 0)
+        return {};
+    return baseForms(normalizedWord(word), c);
+}
+
+int LexicalTagger::wordIndex(int position) const
+{
+    if (position < 0 || position >= m_text.size())
+        return -1;
+    // A position between the halves of a surrogate pair is not a character position.
+    if (m_text.at(position).isLowSurrogate() && position > 0 && m_text.at(position - 1).isHighSurrogate())
+        return -1;
+    auto it = std::upper_bound(m_words.cbegin(), m_words.cend(), position,
+                               [](int p, const TextRange& w) { return p < w.location; });
+    if (it == m_words.cbegin())
+        return -1;
+    --it;
+    return it->contains(position) ? int(it - m_words.cbegin()) : -1;
+}
+
+LexicalTagger::Decision LexicalTagger::decide(int index) const
+{
+    const TextRange range = m_words[index];
+    QString word = normalizedWord(QStringView(m_text).mid(range.location, range.length));
+    if (word.isEmpty() || word.front().isDigit())
+        return {};
+    if (pronouns().contains(word))
+        return {LexicalClass::pronoun, word};
+    if (auxiliaries().contains(word))
+        return {LexicalClass::verb, word};
+    if (determiners().contains(word) || prepositions().contains(word))
+        return {};
+    if (conjunctions().contains(word))
+        return {LexicalClass::conjunction, word};
+    // A contraction takes the class of its first part ("she's"); a possessive that of its owner.
+    if (const qsizetype apostrophe = word.indexOf(u'\''); apostrophe > 0) {
+        const QString head = word.left(apostrophe);
+        if (pronouns().contains(head))
+            return {LexicalClass::pronoun, head};
+        word = head;
+        if (word.isEmpty())
+            return {};
+    }
+
+    std::optional<LexicalClass> best;
+    QString bestLemma;
+    int bestScore = -1;
+    QString previous;
+    if (index > 0) {
+        const TextRange before = m_words[index - 1];
+        // Neighbours only within a clause: nothing but spaces between the two words.
+        const QStringView gap = QStringView(m_text).mid(before.end(), range.location - before.end());
+        if (gap.trimmed().isEmpty())
+            previous = normalizedWord(QStringView(m_text).mid(before.location, before.length));
+    }
+    const bool afterDeterminer = determiners().contains(previous);
+    const bool afterSubject = subjectPronouns().contains(previous);
+    std::array<QStringList, wordnetClassCount> forms;
+    for (int c = 0; c < wordnetClassCount; ++c)
+        forms[size_t(c)] = baseForms(word, c);
+    const bool canBeNoun = !forms[0].isEmpty();
+    const bool canBeVerb = !forms[1].isEmpty();
+    for (int c = 0; c < wordnetClassCount; ++c) {
+        if (forms[size_t(c)].isEmpty())
+            continue;
+        if (afterDeterminer && c == 1 && canBeNoun)
+            continue;
+        if (afterSubject && c == 0 && canBeVerb)
+            continue;
+        int score = 0;
+        for (const QString& form : forms[size_t(c)])
+            score = std::max(score, senseCount(form, c));
+        if (score > bestScore) {
+            bestScore = score;
+            best = static_cast<LexicalClass>(c);
+            bestLemma = forms[size_t(c)].front();
+        }
+    }
+    if (!best)
+        return {};
+    return {best, bestLemma};
+}
+
+std::optional<LexicalClass> LexicalTagger::tag(int position) const
+{
+    const int index = wordIndex(position);
+    return index < 0 ? std::nullopt : decide(index).wordClass;
+}
+
+QString LexicalTagger::lemma(int position) const
+{
+    const int index = wordIndex(position);
+    if (index < 0)
+        return {};
+    Decision decision = decide(index);
+    if (decision.lemma.isEmpty())
+        return normalizedWord(QStringView(m_text).mid(m_words[index].location, m_words[index].length));
+    return decision.lemma;
+}
+
+} // namespace mirefell
