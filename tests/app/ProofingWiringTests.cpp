@@ -13,6 +13,8 @@
 #include "services/CommandNames.h"
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "services/proofreading/WritingAnalysisService.h"
+#include "platform/Settings.h"
+#include "theme/Appearance.h"
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/EditorPanelModel.h"
 #include "viewmodels/OnboardingManager.h"
@@ -26,6 +28,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -341,4 +344,49 @@ TEST_F(ProofingWiring, EveryPanelButtonIsWholeAtCommonWindowWidths)
             EXPECT_GE(b->width(), b->minimumSizeHint().width()) << width << ": " << b->text().toStdString();
         }
     }
+}
+
+// The grammar pass of the application finds what the proofreading rules find: the panel lists
+// the verb with its reason, and the correction session applies the fix with real keys.
+TEST_F(ProofingWiring, TheRuleGrammarIssueShowsWithItsReasonAndItsFixApplies)
+{
+    const QString text = QStringLiteral("The key of the doors are rusty. She left them there.");
+    openInMain(QStringLiteral("Rust"), text);
+    EditorPanelView* panel = showPanel(mainScreen());
+    EditorPanelModel* model = panel->model();
+    ASSERT_EQ(model->lastAnalysis()->grammarIssues.size(), 1u);
+    const WritingIssue& issue = model->lastAnalysis()->grammarIssues.front();
+    EXPECT_EQ(issue.word, QStringLiteral("are"));
+    EXPECT_EQ(issue.range.location, text.indexOf(QStringLiteral("are")));
+    EXPECT_EQ(issue.description, QString::fromUtf16(u"Use ‘is’ to agree with the subject ‘key’."));
+    EXPECT_EQ(issue.suggestions, QStringList{QStringLiteral("is")});
+
+    QTest::mouseClick(button(panel, QStringLiteral("GrammarRow")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("SuggestionChip")); }));
+    ASSERT_FALSE(model->activeCorrectionSession().empty());
+    EXPECT_EQ(panel->body()->findChild<QLabel*>(QStringLiteral("IssueWord"))->text(), QStringLiteral("are"));
+    bool reasonShown = false;
+    for (QLabel* label : panel->body()->findChildren<QLabel*>())
+        reasonShown |= label->text() == *issue.description;
+    EXPECT_TRUE(reasonShown);
+
+    // Pictures of the panel with the issue, light and dark, when asked for.
+    if (const QString shots = qEnvironmentVariable("MIREFELL_SHOT_DIR"); !shots.isEmpty()) {
+        Appearance::shared().apply();
+        for (const char* mode : {"light", "dark"}) {
+            Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+            QTest::qWait(300);
+            shell->window().grab().save(shots + QStringLiteral("/rule-grammar-panel-%1.png").arg(QLatin1String(mode)));
+        }
+        Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("system"));
+        ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("SuggestionChip")); }));
+    }
+
+    QPushButton* chip = button(panel, QStringLiteral("SuggestionChip"));
+    ASSERT_EQ(chip->text(), QStringLiteral("is"));
+    chip->setFocus();
+    QTest::keyClick(chip, Qt::Key_Space);
+    EXPECT_TRUE(pumpUntil([&] {
+        return mainScreen()->editor()->plainText() == QStringLiteral("The key of the doors is rusty. She left them there.");
+    }, 10000));
 }

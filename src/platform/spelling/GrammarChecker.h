@@ -5,9 +5,10 @@
 // A checker answers, for a text and an offset, the next sentence with grammar findings and the
 // details of each finding. Implementations must be safe to call from several threads at once.
 //
-// The application's checker finds nothing: the parsers that were measured for this job flag
-// far too much of well-formed fiction (dialogue, fragments, long sentences) to be shown to an
-// author, so the grammar pass stays quiet until rule sets of our own take its place.
+// The parsers that were measured for this job flag far too much of well-formed fiction
+// (dialogue, fragments, long sentences) to be shown to an author. The application's checker is
+// RuleGrammarChecker (services/proofreading): the proofreading engine's narrow English rules,
+// which keep quiet on well-formed fiction. Code below the services layer gets the quiet one.
 
 #include "platform/text/AttributedString.h"
 
@@ -37,7 +38,7 @@ class GrammarChecker {
 public:
     virtual ~GrammarChecker() = default;
 
-    // The checker the application uses.
+    // The quiet checker; the analysis services use RuleGrammarChecker::shared().
     static GrammarChecker& shared();
 
     // The first sentence with findings that starts at or after `startingAt`, without wrapping.

@@ -144,6 +144,19 @@ std::vector<LocalProofreadingSuggestion> RuleGrammarChecker::findings(const QStr
     return widened;
 }
 
+std::vector<LocalProofreadingSuggestion> RuleGrammarChecker::sourceFindings(const LocalProofreadingSource& source,
+                                                                            const QSet<QString>& learnedWords,
+                                                                            const SpellChecker* spellChecker,
+                                                                            const CancelToken& cancel)
+{
+    std::vector<LocalProofreadingSuggestion> all = source.spellingSuggestions(learnedWords, cancel, spellChecker);
+    for (auto&& part : {source.dialoguePunctuationSuggestions(), source.singularOneAgreementSuggestions(cancel),
+                        source.repeatedArticleSuggestions(cancel), source.narrativeMechanicsSuggestions(std::nullopt, cancel)})
+        all.insert(all.end(), part.begin(), part.end());
+    sortSuggestionsByLocation(all);
+    return all;
+}
+
 std::shared_ptr<const RuleGrammarChecker::Analysis> RuleGrammarChecker::analysis(const QString& text) const
 {
     {

@@ -17,6 +17,8 @@
 
 namespace mirefell {
 
+class SpellChecker;
+
 class RuleGrammarChecker final : public GrammarChecker {
 public:
     static RuleGrammarChecker& shared();
@@ -26,6 +28,12 @@ public:
     // Every finding of the rules over `text`, ordered by location, each widened to whole words
     // (ranges in `text`).
     static std::vector<LocalProofreadingSuggestion> findings(const QString& text, const CancelToken& cancel = {});
+    // Every rule check of one source, spelling included (with `spellChecker`, the application's
+    // when null), ordered by location: what a proofreading pass gets before any model is asked.
+    static std::vector<LocalProofreadingSuggestion> sourceFindings(const LocalProofreadingSource& source,
+                                                                   const QSet<QString>& learnedWords = {},
+                                                                   const SpellChecker* spellChecker = nullptr,
+                                                                   const CancelToken& cancel = {});
 
 private:
     struct Analysis;

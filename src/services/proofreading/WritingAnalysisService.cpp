@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 #include "platform/preferences/ProofreadingPreferences.h"
 #include "platform/spelling/GrammarChecker.h"
+#include "services/proofreading/RuleGrammarChecker.h"
 #include "platform/spelling/SpellChecker.h"
 
 #include <QCoreApplication>
@@ -134,7 +135,7 @@ struct FirstStagePlan {
 WritingAnalysisService& WritingAnalysisService::shared()
 {
     static auto* service =
-        new WritingAnalysisService(SpellChecker::shared(), GrammarChecker::shared(), Settings::standard());
+        new WritingAnalysisService(SpellChecker::shared(), RuleGrammarChecker::shared(), Settings::standard());
     return *service;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/spelling/GrammarChecker.h"
 #include "platform/spelling/SpellChecker.h"
 #include "services/proofreading/CustomDictionaryManager.h"
+#include "services/proofreading/RuleGrammarChecker.h"
 #include "services/proofreading/WritingAnalysisService.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
@@ -111,7 +112,7 @@ EditorPanelView::EditorPanelView(const QString& scopeID, QWidget* parent, Editor
 EditorPanelModel* EditorPanelView::makeModel(CommandCenter& commands)
 {
     // The panel's own analysis: its runs, its continuation and its result belong to this panel.
-    auto* service = new WritingAnalysisService(SpellChecker::shared(), GrammarChecker::shared(), Settings::standard());
+    auto* service = new WritingAnalysisService(SpellChecker::shared(), RuleGrammarChecker::shared(), Settings::standard());
     auto* model = new EditorPanelModel(*service, Settings::standard(), commands, &CustomDictionaryManager::shared(),
                                        g_context, this);
     // Deleted with the model, after the model's own teardown.

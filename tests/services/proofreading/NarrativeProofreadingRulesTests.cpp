@@ -1,0 +1,194 @@
+// The narrative rules: their fixed vocabulary and patterns, the rules over a selection, and the
+// ownership rules that read the paragraph and the chapter around it.
+
+#include "services/proofreading/ProofreadingTestSupport.h"
+
+#include "platform/text/IcuRegex.h"
+#include "services/proofreading/NarrativeProofreadingRules.h"
+
+#include <QtConcurrent>
+
+using namespace mirefell;
+using mirefell::test::selectionSource;
+using mirefell::test::u16;
+using mirefell::test::wholeSource;
+
+namespace {
+
+using Finding = std::tuple<QString, QString, QString>; // original, replacement, reason
+
+std::vector<Finding> narrative(const LocalProofreadingSource& source, const QString& manuscript,
+                               const std::vector<TextSpan>& protecting = {})
+{
+    std::vector<Finding> out;
+    for (const auto& s : NarrativeProofreadingRules::suggestions(source, manuscript, protecting)) {
+        EXPECT_EQ(manuscript.mid(s.range.location, s.range.length), s.original);
+        EXPECT_EQ(s.category, QStringLiteral("Grammar"));
+        out.emplace_back(s.original, s.replacement, s.reason);
+    }
+    return out;
+}
+
+Finding f(const char16_t* original, const char16_t* replacement, const char16_t* reason)
+{
+    return {u16(original), u16(replacement), u16(reason)};
+}
+
+} // namespace
+
+TEST(NarrativeVocabulary, SetsAndPatternsHoldWhatTheRulesNeed)
+{
+    const auto& v = NarrativeProofreadingRules::vocabulary();
+    EXPECT_EQ(v.vowelSound.size(), 66);
+    EXPECT_EQ(v.consonantSound.size(), 75);
+    EXPECT_EQ(v.agreementNouns.size(), 33);
+    EXPECT_EQ(v.ownershipRoles.size(), 21);
+    EXPECT_EQ(v.ownershipItems.size(), 17);
+    EXPECT_EQ(v.nonNameSubjects.size(), 41);
+    for (const char* word : {"boxes", "latches", "keys"})
+        EXPECT_TRUE(v.pluralAgreementNouns.contains(QString::fromUtf8(word))) << word;
+    for (const char* word : {"boxs", "keies"})
+        EXPECT_FALSE(v.pluralAgreementNouns.contains(QString::fromUtf8(word))) << word;
+
+    const auto& p = NarrativeProofreadingRules::patterns();
+    // The word guard: the "a" of "banana" is no article, and no word runs into an apostrophe.
+    EXPECT_FALSE(p.article.found(QStringLiteral("banana apple")));
+    EXPECT_FALSE(p.article.found(QStringLiteral("a apple's")));
+    EXPECT_TRUE(p.article.found(QStringLiteral("an one-way street")));
+    EXPECT_TRUE(p.ownershipStatement.found(QStringLiteral("Three bakers shared a bench. Then")));
+    EXPECT_FALSE(p.ownershipStatement.found(QStringLiteral("Three bakers shared a bench.")));
+    struct Lead {
+        const char16_t* text;
+        bool decorative;
+    };
+    for (const Lead& lead : {Lead{u"🌙 ", true}, Lead{u"★ ★ ", true}, Lead{u"a ", false}, Lead{u"", false}})
+        EXPECT_EQ(p.decorativeClauseLead.found(u16(lead.text)), lead.decorative) << QString::fromUtf16(lead.text).toStdString();
+}
+
+TEST(NarrativeRules, FindTheMistakesOfNarration)
+{
+    struct Row {
+        const char16_t* text;
+        std::vector<Finding> expected;
+    };
+    const Row rows[] = {
+        {u"She ate a apple.", {f(u"a", u"an", u"Use ‘an’ before a vowel sound.")}},
+        {u"An car waited.", {f(u"An", u"A", u"Use ‘a’ before a consonant sound.")}},
+        {u"He was a FBI agent.", {f(u"a", u"an", u"Use ‘an’ before a vowel sound.")}},
+        {u"He was a fbi agent.", {}},
+        {u"He was a honest man.", {f(u"a", u"an", u"Use ‘an’ before a vowel sound.")}},
+        {u"It was an one-way street.", {f(u"an", u"a", u"Use ‘a’ before a consonant sound.")}},
+        {u"She wore an uniform.", {f(u"an", u"a", u"Use ‘a’ before a consonant sound.")}},
+        {u"It took an hour. She saw a unicorn and a European and a Apple.", {}},
+        {u"She took heavy key.", {f(u"heavy", u"a heavy", u"Add ‘a’ before this singular noun phrase.")}},
+        {u"He brought old lantern into the hall.", {f(u"old", u"an old", u"Add ‘an’ before this singular noun phrase.")}},
+        {u"The key of the doors are rusty.", {f(u"are", u"is", u"Use ‘is’ to agree with the subject ‘key’.")}},
+        {u"She waited, and the key of the doors are rusty.", {}},
+        {u"These key of the doors are rusty.", {}},
+        {u"This keys of the door is rusty.", {}},
+        {u"The keys of the door is rusty.", {f(u"is", u"are", u"Use ‘are’ to agree with the subject ‘keys’.")}},
+        {u"His visits to Mr. Hale was brief.", {f(u"was", u"were", u"Use ‘were’ to agree with the subject ‘visits’.")}},
+        {u"The inquiries after her sister was not answered.",
+         {f(u"was", u"were", u"Use ‘were’ to agree with the subject ‘inquiries’.")}},
+        {u"She opened it's lid.", {f(u"it's", u"its", u"Use ‘its’ to show possession before this noun.")}},
+        {u"Its raining.", {f(u"Its", u"It’s", u"Use ‘It’s’ for ‘it is’.")}},
+        {u"Don't stop. Its raining.", {f(u"Its", u"It's", u"Use ‘It's’ for ‘it is’.")}},
+        {u"Your late.", {f(u"Your", u"You’re", u"Use ‘You’re’ for ‘you are’.")}},
+        {u"They hung there coats on the hooks.", {f(u"there", u"their", u"Use ‘their’ when the following things belong to someone.")}},
+        {u"They hung there coats by the door.", {f(u"there", u"their", u"Use ‘their’ when the following things belong to someone.")}},
+        {u"They packed there heavy bags.", {f(u"there", u"their", u"Use ‘their’ when the following things belong to someone.")}},
+        {u"They packed there own bags.", {f(u"there", u"their", u"Use ‘their’ when the following things belong to someone.")}},
+        {u"They put there days ago.", {}},
+        {u"They stayed there years.", {}},
+        {u"Elle a mangé a apple dans le jardin de sa grand-mère ce matin avec ses amis.", {}},
+    };
+    for (const Row& row : rows) {
+        const QString text = u16(row.text);
+        EXPECT_EQ(narrative(wholeSource(text), text), row.expected) << text.toStdString();
+    }
+}
+
+TEST(NarrativeRules, OwnershipNeedsTheStoryToSayWhoOwns)
+{
+    struct Row {
+        const char16_t* text;
+        std::vector<Finding> expected;
+    };
+    const Row rows[] = {
+        {u"Two bakers shared a workbench. The bakers workbench sat by the oven.",
+         {f(u"bakers", u"bakers’", u"Add the apostrophe after ‘s’ because the workbench belongs to more than one baker.")}},
+        {u"The baker owned a cupboard. The baker cupboard stood open.",
+         {f(u"baker", u"baker’s", u"Use ‘baker’s’ to show who owns the cupboard.")}},
+        {u"The baker's dog slept. The baker owned a cupboard. The baker cupboard stood open.",
+         {f(u"baker", u"baker's", u"Use ‘baker's’ to show who owns the cupboard.")}},
+        {u"The baker apron hung there.", {}},
+        {u"The baker owned an apron. Two bakers shared an apron. The baker apron hung there.", {}},
+        {u"The baker owned a cupboard. It was old. The baker cupboard stood open.", {}},
+        {u"One baker owned a vat together. The baker vat stood there.", {}},
+        {u"Two bakers bought a vat together. The bakers vat stood there.",
+         {f(u"bakers", u"bakers’", u"Add the apostrophe after ‘s’ because the vat belongs to more than one baker.")}},
+        {u"Two bakers kept a vat. The bakers vat stood there.", {}},
+        {u"Mara owned a satchel. Mara satchel lay on the bench.",
+         {f(u"Mara", u"Mara’s", u"Use ‘Mara’s’ to show that the satchel belongs to Mara.")}},
+        {u"Mara owned a satchel. Tobin owned a satchel. Mara satchel lay on the bench.", {}},
+        {u"Mr. Hale said nothing. Mr. Hales eyes narrowed.",
+         {f(u"Hales", u"Hale’s", u"Use ‘Hale’s’ to show that the eyes belongs to Mr. Hale.")}},
+        {u"Mr. Hale said nothing. Mr. Hales said more. Mr. Hales eyes narrowed.", {}},
+        {u"She eyes widened. Each satchel hung.", {}},
+        {u"✦ Mara owned a satchel. Mara satchel lay on the bench.",
+         {f(u"Mara", u"Mara’s", u"Use ‘Mara’s’ to show that the satchel belongs to Mara.")}},
+        {u"The baker owned an apron. “We’re late,” he said, and the baker apron fell.",
+         {f(u"baker", u"baker’s", u"Use ‘baker’s’ to show who owns the apron.")}},
+    };
+    for (const Row& row : rows) {
+        const QString text = u16(row.text);
+        EXPECT_EQ(narrative(wholeSource(text), text), row.expected) << text.toStdString();
+    }
+    // A statement inside speech is no evidence.
+    const QString spoken = u16(u"“The baker owned a cupboard. The baker cupboard stood open.”");
+    EXPECT_TRUE(narrative(wholeSource(spoken), spoken, {{1, int(spoken.size()) - 1}}).empty());
+    // A possessive after a decorative bullet does not start a clause.
+    EXPECT_FALSE(NarrativeProofreadingRules::startsNarrativeClause(u16(u"✦ Mara satchel"), 2, false));
+    EXPECT_TRUE(NarrativeProofreadingRules::startsNarrativeClause(u16(u"✦ Mara satchel"), 2, true));
+}
+
+TEST(NarrativeRules, ChapterAndSelectionBoundTheCharacterPossessives)
+{
+    const QString text = QStringLiteral("Mara owned a satchel.\nLater that day Mara satchel lay on the bench.\nMara satchel fell.");
+    const int second = int(text.indexOf(QStringLiteral("Mara satchel fell")));
+    // A name that starts in the selection but runs past it is no candidate.
+    const auto partial = LocalProofreadingSource::make(QStringLiteral("DOC"), test::proofreadingRevision(), text,
+                                                       {second, 2}, std::vector<TextRange>{{0, int(text.size())}});
+    EXPECT_TRUE(narrative(*partial, text).empty());
+    const auto whole = selectionSource(text, QStringLiteral("Mara satchel fell."), std::vector<TextRange>{{0, int(text.size())}});
+    EXPECT_EQ(narrative(whole, text).size(), 1u);
+    // The owner's statement lies in another chapter.
+    const auto otherChapter = selectionSource(text, QStringLiteral("Mara satchel fell."),
+                                              std::vector<TextRange>{{second, int(text.size()) - second}});
+    EXPECT_TRUE(narrative(otherChapter, text).empty());
+    // No chapter ranges: no character possessives.
+    EXPECT_TRUE(narrative(selectionSource(text, QStringLiteral("Mara satchel fell."), std::vector<TextRange>{}), text).empty());
+}
+
+TEST(NarrativeRules, OwnershipComesFirstUnsortedWhenNothingElseMatchesAndThreadsAgree)
+{
+    // No pattern of the other rules matches: ownership, then character possessives, unsorted.
+    const QString text = QStringLiteral("Mara owned a satchel. Mara satchel lay there. The baker owned a cupboard. "
+                                        "The baker cupboard stood open.");
+    const auto findings = narrative(wholeSource(text), text);
+    ASSERT_EQ(findings.size(), 2u);
+    EXPECT_EQ(std::get<0>(findings[0]), QStringLiteral("baker"));
+    EXPECT_EQ(std::get<0>(findings[1]), QStringLiteral("Mara"));
+
+    QString book;
+    for (int i = 0; i < 40; ++i)
+        book += u16(u"The key of the doors are rusty. She ate a apple. They hung there coats by the door. "
+                    u"Two bakers shared a workbench. The bakers workbench sat by the oven. Its raining.\n");
+    const auto source = wholeSource(book);
+    auto run = [&] { return narrative(source, book); };
+    auto a = QtConcurrent::run(run);
+    auto b = QtConcurrent::run(run);
+    const auto first = a.result();
+    EXPECT_EQ(first.size(), 200u);
+    EXPECT_EQ(first, b.result());
+}
