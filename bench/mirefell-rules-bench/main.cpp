@@ -78,6 +78,7 @@ int main(int argc, char** argv)
     SpellChecker spelling(SpellChecker::defaultDictionaryFolders(), nullptr);
     spelling.setLanguage(QStringLiteral("en_US"));
     spelling.preload();
+    spelling.guesses(QStringLiteral("teh")); // the guesser is a second dictionary, read on first use
     // Warm: the checker's verdicts, ICU's break rules, WordNet's tables, the compiled patterns.
     {
         const auto warm = LocalProofreadingSource::make(QStringLiteral("DOC"), QDateTime(), text, chapters.front(),
@@ -108,7 +109,8 @@ int main(int argc, char** argv)
         }
     });
 
-    const int middle = int(text.size()) / 2;
+    // Mid-book, around a paragraph with errors and dialogue so every check has work.
+    const int middle = int(text.indexOf(QString::fromUtf16(u"“Come in,”"), int(text.size()) / 2)) - 1000;
     const TextRange selection{middle, 2000};
     std::vector<TextRange> around;
     for (const TextRange& c : chapters)
@@ -122,6 +124,10 @@ int main(int argc, char** argv)
     size_t selectionFindings = 0;
     const double rulesSelection =
         timed([&] { selectionFindings = RuleGrammarChecker::sourceFindings(*source, {}, &spelling).size(); });
+    // Where the selection's time goes (stderr only).
+    const double selectionSpelling = timed([&] { source->spellingSuggestions({}, {}, &spelling); });
+    const double selectionNarrative = timed([&] { source->narrativeMechanicsSuggestions(); });
+    std::fprintf(stderr, "selection: spelling %.5f, narrative %.5f\n", selectionSpelling, selectionNarrative);
     size_t spans = 0;
     const double dialogueSpans = timed([&] { spans = source->dialogueSpansForSelection().size(); });
     bool masked = false;

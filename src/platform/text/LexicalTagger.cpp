@@ -266,7 +266,6 @@ LexicalTagger::LexicalTagger(const QString& text)
 void LexicalTagger::setText(const QString& text)
 {
     m_text = text;
-    m_words = SentenceSegmenter::words(m_text);
 }
 
 QString LexicalTagger::dictionaryFolder()
@@ -288,24 +287,35 @@ QStringList LexicalTagger::lemmas(const QString& word, LexicalClass wordClass)
     return baseForms(normalizedWord(word), c);
 }
 
-int LexicalTagger::wordIndex(int position) const
+int LexicalTagger::wordsAround(int position, QList<TextRange>& words) const
 {
-    if (position < 0 || position >= m_text.size())
+    const int size = int(m_text.size());
+    if (position < 0 || position >= size)
         return -1;
     // A position between the halves of a surrogate pair is not a character position.
     if (m_text.at(position).isLowSurrogate() && position > 0 && m_text.at(position - 1).isHighSurrogate())
         return -1;
-    auto it = std::upper_bound(m_words.cbegin(), m_words.cend(), position,
+    // Word breaks never cross white space, so a stretch cut there segments as the whole text does.
+    // It reaches back far enough to hold the word before.
+    constexpr int reach = 48;
+    int from = std::max(0, position - reach);
+    while (from > 0 && !m_text.at(from - 1).isSpace())
+        --from;
+    int to = std::min(size, position + reach);
+    while (to < size && !m_text.at(to).isSpace())
+        ++to;
+    words = SentenceSegmenter::words(m_text, {from, to - from});
+    auto it = std::upper_bound(words.cbegin(), words.cend(), position,
                                [](int p, const TextRange& w) { return p < w.location; });
-    if (it == m_words.cbegin())
+    if (it == words.cbegin())
         return -1;
     --it;
-    return it->contains(position) ? int(it - m_words.cbegin()) : -1;
+    return it->contains(position) ? int(it - words.cbegin()) : -1;
 }
 
-LexicalTagger::Decision LexicalTagger::decide(int index) const
+LexicalTagger::Decision LexicalTagger::decide(const QList<TextRange>& words, int index) const
 {
-    const TextRange range = m_words[index];
+    const TextRange range = words[index];
     QString word = normalizedWord(QStringView(m_text).mid(range.location, range.length));
     if (word.isEmpty() || word.front().isDigit())
         return {};
@@ -332,7 +342,7 @@ LexicalTagger::Decision LexicalTagger::decide(int index) const
     int bestScore = -1;
     QString previous;
     if (index > 0) {
-        const TextRange before = m_words[index - 1];
+        const TextRange before = words[index - 1];
         // Neighbours only within a clause: nothing but spaces between the two words.
         const QStringView gap = QStringView(m_text).mid(before.end(), range.location - before.end());
         if (gap.trimmed().isEmpty())
@@ -368,18 +378,20 @@ LexicalTagger::Decision LexicalTagger::decide(int index) const
 
 std::optional<LexicalClass> LexicalTagger::tag(int position) const
 {
-    const int index = wordIndex(position);
-    return index < 0 ? std::nullopt : decide(index).wordClass;
+    QList<TextRange> words;
+    const int index = wordsAround(position, words);
+    return index < 0 ? std::nullopt : decide(words, index).wordClass;
 }
 
 QString LexicalTagger::lemma(int position) const
 {
-    const int index = wordIndex(position);
+    QList<TextRange> words;
+    const int index = wordsAround(position, words);
     if (index < 0)
         return {};
-    Decision decision = decide(index);
+    Decision decision = decide(words, index);
     if (decision.lemma.isEmpty())
-        return normalizedWord(QStringView(m_text).mid(m_words[index].location, m_words[index].length));
+        return normalizedWord(QStringView(m_text).mid(words[index].location, words[index].length));
     return decision.lemma;
 }
 

@@ -50,11 +50,12 @@ private:
         std::optional<LexicalClass> wordClass;
         QString lemma;
     };
-    int wordIndex(int position) const;
-    Decision decide(int index) const;
+    // The words around `position` (a stretch cut at white space) and the index of the one that
+    // holds it, or -1: tagging one word never segments the whole text.
+    int wordsAround(int position, QList<TextRange>& words) const;
+    Decision decide(const QList<TextRange>& words, int index) const;
 
     QString m_text;
-    QList<TextRange> m_words;
 };
 
 } // namespace mirefell

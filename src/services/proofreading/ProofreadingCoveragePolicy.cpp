@@ -49,15 +49,28 @@ std::optional<LexicalClass> policyTag(const PolicyWord& word, const QString& tex
     return LexicalTagger(text).tag(word.range.location);
 }
 
-std::vector<std::optional<LexicalClass>> policyTags(const std::vector<PolicyWord>& words, const QString& text)
-{
-    const LexicalTagger tagger(text);
-    std::vector<std::optional<LexicalClass>> tags;
-    tags.reserve(words.size());
-    for (const PolicyWord& w : words)
-        tags.push_back(w.range.end() <= text.size() ? tagger.tag(w.range.location) : std::nullopt);
-    return tags;
-}
+// The classes of a text's words, each found when first asked for.
+class PolicyTags {
+public:
+    PolicyTags(const std::vector<PolicyWord>& words, const QString& text) : m_words(words), m_tagger(text), m_size(int(text.size()))
+    {
+        m_tags.resize(words.size());
+    }
+    std::optional<LexicalClass> operator[](size_t i)
+    {
+        if (!m_tags[i]) {
+            const TextRange r = m_words[i].range;
+            m_tags[i] = r.end() <= m_size ? m_tagger.tag(r.location) : std::nullopt;
+        }
+        return *m_tags[i];
+    }
+
+private:
+    const std::vector<PolicyWord>& m_words;
+    LexicalTagger m_tagger;
+    int m_size;
+    std::vector<std::optional<std::optional<LexicalClass>>> m_tags;
+};
 
 bool isLowercaseCharacter(char32_t c)
 {
@@ -330,7 +343,7 @@ bool ProofreadingCoveragePolicy::permitsArticlePlacement(const QString& original
     if (i + 1 >= R.size())
         return false;
 
-    const auto revisedTags = policyTags(R, revised);
+    PolicyTags revisedTags(R, revised);
     bool nounFound = false;
     for (size_t j = i + 1; j <= i + 5 && j < R.size(); ++j) {
         if (!gapPasses(R[j - 1], R[j], revised) || !isLowercaseWord(R[j].text) || !revisedTags[j])
@@ -355,7 +368,7 @@ bool ProofreadingCoveragePolicy::permitsArticlePlacement(const QString& original
     const PolicyWord& before = O[i - 1];
     if (R[i].range.location - before.range.end() != 1 || original.mid(before.range.end(), 1) != QLatin1String(" "))
         return true;
-    const auto originalTags = policyTags(O, original);
+    PolicyTags originalTags(O, original);
     const auto previous = originalTags[i - 1];
     if (!previous)
         return true;

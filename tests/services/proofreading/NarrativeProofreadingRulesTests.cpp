@@ -137,8 +137,8 @@ TEST(NarrativeRules, OwnershipNeedsTheStoryToSayWhoOwns)
         {u"She eyes widened. Each satchel hung.", {}},
         {u"✦ Mara owned a satchel. Mara satchel lay on the bench.",
          {f(u"Mara", u"Mara’s", u"Use ‘Mara’s’ to show that the satchel belongs to Mara.")}},
-        {u"The baker owned an apron. “We’re late,” he said, and the baker apron fell.",
-         {f(u"baker", u"baker’s", u"Use ‘baker’s’ to show who owns the apron.")}},
+        // The statement is not the sentence right before the match.
+        {u"The baker owned an apron. “We’re late,” he said, and the baker apron fell.", {}},
     };
     for (const Row& row : rows) {
         const QString text = u16(row.text);
@@ -150,6 +150,10 @@ TEST(NarrativeRules, OwnershipNeedsTheStoryToSayWhoOwns)
     // A possessive after a decorative bullet does not start a clause.
     EXPECT_FALSE(NarrativeProofreadingRules::startsNarrativeClause(u16(u"✦ Mara satchel"), 2, false));
     EXPECT_TRUE(NarrativeProofreadingRules::startsNarrativeClause(u16(u"✦ Mara satchel"), 2, true));
+    // After a joined dialogue tag a new clause starts.
+    const QString joined = u16(u"“We’re late,” he said, and the baker apron fell.");
+    EXPECT_TRUE(NarrativeProofreadingRules::startsNarrativeClause(joined, int(joined.indexOf(QStringLiteral("the baker"))), false));
+    EXPECT_FALSE(NarrativeProofreadingRules::startsNarrativeClause(joined, int(joined.indexOf(QStringLiteral("baker"))), false));
 }
 
 TEST(NarrativeRules, ChapterAndSelectionBoundTheCharacterPossessives)
@@ -173,7 +177,7 @@ TEST(NarrativeRules, ChapterAndSelectionBoundTheCharacterPossessives)
 TEST(NarrativeRules, OwnershipComesFirstUnsortedWhenNothingElseMatchesAndThreadsAgree)
 {
     // No pattern of the other rules matches: ownership, then character possessives, unsorted.
-    const QString text = QStringLiteral("Mara owned a satchel. Mara satchel lay there. The baker owned a cupboard. "
+    const QString text = QStringLiteral("Mara owned one satchel. Mara satchel lay there. The baker owned one cupboard. "
                                         "The baker cupboard stood open.");
     const auto findings = narrative(wholeSource(text), text);
     ASSERT_EQ(findings.size(), 2u);
