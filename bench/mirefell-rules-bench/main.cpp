@@ -84,6 +84,11 @@ int main(int argc, char** argv)
         const auto warm = LocalProofreadingSource::make(QStringLiteral("DOC"), QDateTime(), text, chapters.front(),
                                                         std::vector<TextRange>{chapters.front()});
         RuleGrammarChecker::sourceFindings(*warm, {}, &spelling);
+        // A found misspelling reads the sentence rules and the language tables once per thread.
+        const QString slip = QStringLiteral("She opened teh door. One of the keys were gone.");
+        RuleGrammarChecker::sourceFindings(*LocalProofreadingSource::make(QStringLiteral("DOC"), QDateTime(), slip,
+                                                                          {0, int(slip.size())}),
+                                           {}, &spelling);
     }
 
     size_t bookFindings = 0;
@@ -122,12 +127,12 @@ int main(int argc, char** argv)
         return 1;
     }
     size_t selectionFindings = 0;
+    // The first run meets the selection's misspellings for the first time: Hunspell's guessing
+    // for an unseen word takes tens of milliseconds, then the checker keeps its guesses.
+    const double rulesSelectionFirst =
+        timed([&] { selectionFindings = RuleGrammarChecker::sourceFindings(*source, {}, &spelling).size(); });
     const double rulesSelection =
         timed([&] { selectionFindings = RuleGrammarChecker::sourceFindings(*source, {}, &spelling).size(); });
-    // Where the selection's time goes (stderr only).
-    const double selectionSpelling = timed([&] { source->spellingSuggestions({}, {}, &spelling); });
-    const double selectionNarrative = timed([&] { source->narrativeMechanicsSuggestions(); });
-    std::fprintf(stderr, "selection: spelling %.5f, narrative %.5f\n", selectionSpelling, selectionNarrative);
     size_t spans = 0;
     const double dialogueSpans = timed([&] { spans = source->dialogueSpansForSelection().size(); });
     bool masked = false;
@@ -143,9 +148,9 @@ int main(int argc, char** argv)
             permitted += ProofreadingCoveragePolicy::permits(article, *source, true, true, true) ? 1 : 0;
     }) / 1000;
 
-    std::printf("rules-book %.4f\ngrammar-checker-book %.4f\nrules-selection %.5f\ndialogue-spans %.5f\nmask %.5f\n"
-                "permits %.6f\n",
-                rulesBook, checkerBook, rulesSelection, dialogueSpans, mask, permits);
+    std::printf("rules-book %.4f\ngrammar-checker-book %.4f\nrules-selection %.5f\nrules-selection-first %.5f\n"
+                "dialogue-spans %.5f\nmask %.5f\npermits %.6f\n",
+                rulesBook, checkerBook, rulesSelection, rulesSelectionFirst, dialogueSpans, mask, permits);
     std::fprintf(stderr, "units %lld, chapters %zu, book findings %zu, checker findings %zu, selection findings %zu, "
                          "spans %zu, masked %d, permitted %d\n",
                  qint64(text.size()), chapters.size(), bookFindings, checkerFindings, selectionFindings, spans,
