@@ -12,11 +12,14 @@ TEST(IcuRegex, TransparentBoundsLetLookAroundsSeeOutsideTheRange)
 {
     const IcuRegex article(QStringLiteral("(?<![\\p{L}])(an?)[ ]+(\\p{L}+)"));
     const QString text = QStringLiteral("banana apple");
-    // Searching from the final "a" of "banana": opaque bounds hide the "n" before it.
-    IcuRegex::Options opaque{TextRange{5, 7}};
-    ASSERT_EQ(article.matches(text, opaque).size(), 1u);
-    IcuRegex::Options transparent{TextRange{5, 7}, true};
-    EXPECT_TRUE(article.matches(text, transparent).empty());
+    // Searching from the final "a" of "banana": with transparent bounds the look-behind sees the
+    // "n" before the range, so that "a" is no article.
+    EXPECT_TRUE(article.matches(text, IcuRegex::Options{TextRange{5, 7}, true}).empty());
+    EXPECT_EQ(article.matches(QStringLiteral("a apple"), IcuRegex::Options{TextRange{0, 7}, true}).size(), 1u);
+    // Opaque bounds hide what follows the range from a look-ahead.
+    const IcuRegex notPie(QStringLiteral("apple(?! pie)"));
+    EXPECT_EQ(notPie.matches(QStringLiteral("apple pie"), IcuRegex::Options{TextRange{0, 5}}).size(), 1u);
+    EXPECT_TRUE(notPie.matches(QStringLiteral("apple pie"), IcuRegex::Options{TextRange{0, 5}, true}).empty());
 
     // Anchoring bounds decide whether \z holds at the end of the range.
     const IcuRegex atEnd(QStringLiteral("key(?=\\z)"));
@@ -81,7 +84,7 @@ TEST(LexicalTagger, ClassesTheWordsTheRulesQuote)
         {u"She wept and he left.", u"and", LexicalClass::conjunction, u"and"},
         {u"She wept and he left.", u"She", LexicalClass::pronoun, u"she"},
         {u"The key of the door.", u"the", std::nullopt, u"the"},
-        {u"Mara slept.", u"Mara", std::nullopt, u"mara"},
+        {u"Tavrin slept.", u"Tavrin", std::nullopt, u"tavrin"},
     };
     for (const Row& row : rows) {
         const QString text = QString::fromUtf16(row.text);

@@ -10,7 +10,7 @@ using mirefell::test::u16;
 using mirefell::test::wholeSource;
 
 namespace {
-const QDateTime& revision()
+const QDateTime& sourceRevision()
 {
     return test::proofreadingRevision();
 }
@@ -34,7 +34,7 @@ TEST(LocalProofreadingSource, RefusesSelectionsThatCannotBeProofread)
         {{17, 3}, true},                  // the whole surrogate pair
     };
     for (const Row& row : rows)
-        EXPECT_EQ(LocalProofreadingSource::make(QStringLiteral("DOC"), revision(), text, row.range).has_value(), row.made)
+        EXPECT_EQ(LocalProofreadingSource::make(QStringLiteral("DOC"), sourceRevision(), text, row.range).has_value(), row.made)
             << row.range.location << "+" << row.range.length;
 }
 
@@ -43,7 +43,7 @@ TEST(LocalProofreadingSource, KeepsTheChaptersThatOverlapTheSelection)
     const QString text = QStringLiteral("Chapter one text. Chapter two text. Chapter three.");
     const TextRange selection{18, 17}; // "Chapter two text."
     auto chapters = [&](std::optional<std::vector<TextRange>> given) {
-        return LocalProofreadingSource::make(QStringLiteral("DOC"), revision(), text, selection, given)->chapterRanges();
+        return LocalProofreadingSource::make(QStringLiteral("DOC"), sourceRevision(), text, selection, given)->chapterRanges();
     };
     EXPECT_EQ(chapters(std::nullopt), (std::vector<TextRange>{{0, int(text.size())}}));
     EXPECT_TRUE(chapters(std::vector<TextRange>{}).empty());
@@ -55,18 +55,18 @@ TEST(LocalProofreadingSource, KeepsTheChaptersThatOverlapTheSelection)
 TEST(LocalProofreadingSource, MatchesOnlyTheExactDocumentRevisionAndText)
 {
     const QString text = QStringLiteral("Caf\u00e9 noir. The rest of the book.");
-    const auto a = LocalProofreadingSource::make(QStringLiteral("DOC"), revision(), text, {0, 10});
-    const auto b = LocalProofreadingSource::make(QStringLiteral("DOC"), revision(), text, {0, 10});
+    const auto a = LocalProofreadingSource::make(QStringLiteral("DOC"), sourceRevision(), text, {0, 10});
+    const auto b = LocalProofreadingSource::make(QStringLiteral("DOC"), sourceRevision(), text, {0, 10});
     ASSERT_TRUE(a && b);
     EXPECT_NE(a->id(), b->id());
     EXPECT_EQ(a->text(), QStringLiteral("Caf\u00e9 noir."));
-    EXPECT_TRUE(a->matches(QStringLiteral("DOC"), revision(), text));
-    EXPECT_TRUE(b->matches(QStringLiteral("DOC"), revision(), text));
+    EXPECT_TRUE(a->matches(QStringLiteral("DOC"), sourceRevision(), text));
+    EXPECT_TRUE(b->matches(QStringLiteral("DOC"), sourceRevision(), text));
     QString changedOutside = text;
     changedOutside[int(text.size()) - 1] = u'!';
-    EXPECT_FALSE(a->matches(QStringLiteral("DOC"), revision(), changedOutside));
-    EXPECT_FALSE(a->matches(QStringLiteral("DOC"), revision().addSecs(1), text));
-    EXPECT_FALSE(a->matches(QStringLiteral("OTHER"), revision(), text));
+    EXPECT_FALSE(a->matches(QStringLiteral("DOC"), sourceRevision(), changedOutside));
+    EXPECT_FALSE(a->matches(QStringLiteral("DOC"), sourceRevision().addSecs(1), text));
+    EXPECT_FALSE(a->matches(QStringLiteral("OTHER"), sourceRevision(), text));
     // The same look, other code units: a decomposed é.
     QString decomposed = text;
     decomposed.replace(QStringLiteral("\u00e9"), QStringLiteral("e\u0301"));

@@ -16,7 +16,7 @@ struct PermitRow {
     bool permitted;
 };
 
-bool permits(const PermitRow& row)
+bool policyPermits(const PermitRow& row)
 {
     const QString text = u16(row.text);
     const QString manuscript = QString(100, u'x') + u'\n' + text;
@@ -84,7 +84,7 @@ TEST(ProofreadingCoveragePolicy, PermitsOnlyWhatTheWordsAroundSupport)
         {u"They packed there bags.", u"packed there", u"stowed their", "Grammar", false, false, false, false},
     };
     for (const PermitRow& row : rows)
-        EXPECT_EQ(permits(row), row.permitted) << QString::fromUtf16(row.text).toStdString() << " : "
+        EXPECT_EQ(policyPermits(row), row.permitted) << QString::fromUtf16(row.text).toStdString() << " : "
                                                << QString::fromUtf16(row.original).toStdString() << " -> "
                                                << QString::fromUtf16(row.replacement).toStdString();
 }

@@ -24,7 +24,7 @@ struct Found {
     bool operator==(const Found&) const = default;
 };
 
-std::vector<Found> found(const std::vector<LocalProofreadingSuggestion>& suggestions, const QString& manuscript)
+std::vector<Found> foundBy(const std::vector<LocalProofreadingSuggestion>& suggestions, const QString& manuscript)
 {
     std::vector<Found> out;
     for (const auto& s : suggestions) {
@@ -51,7 +51,7 @@ protected:
         aff.close();
         QFile dic(folder.filePath(QStringLiteral("fr_FR.dic")));
         ASSERT_TRUE(dic.open(QIODevice::WriteOnly));
-        dic.write("6\nune\nmaison\nelle\nest\ntrès\nbelle\n");
+        dic.write("17\nelle\nregarde\nle\nciel\nde\nla\nnuit\ndepuis\nfenêtre\nsa\npetite\nmaison\nau\nbord\nmer\nune\nest\n");
         dic.close();
         checker = std::make_unique<SpellChecker>(QStringList{QStringLiteral("/usr/share/hunspell"), folder.path()}, nullptr);
         ASSERT_TRUE(checker->setLanguage(QStringLiteral("en_US")));
@@ -59,7 +59,7 @@ protected:
 
     std::vector<Found> spelling(const QString& text, const QSet<QString>& learned = {})
     {
-        return found(wholeSource(text).spellingSuggestions(learned, {}, checker.get()), text);
+        return foundBy(wholeSource(text).spellingSuggestions(learned, {}, checker.get()), text);
     }
 
     QTemporaryDir folder;
@@ -98,11 +98,15 @@ TEST_F(ProofreadingSpelling, OffersOnlyAdjacentSwapsOfPlainLowerCaseWords)
 
 TEST_F(ProofreadingSpelling, LeavesWordsOfAForeignSentenceToItsDictionary)
 {
-    // "une" is flagged in English with the swap "nue"; the sentence is plainly French.
-    const QString french = QStringLiteral("Elle est dans une maison très belle avec sa grand-mère et ses amis depuis le matin.");
-    const auto english = spelling(QStringLiteral("She opened une door."));
-    ASSERT_FALSE(english.empty()) << "en_US no longer offers a swap for 'une'";
-    EXPECT_TRUE(spelling(french).empty());
+    // "nuit" is flagged in English with the swap "unit"; the sentence is plainly French.
+    const QString french =
+        QString::fromUtf8("Elle regarde le ciel de la nuit depuis la fenêtre de sa petite maison au bord de la mer.");
+    const auto english = spelling(QStringLiteral("She saw the nuit by the door."));
+    ASSERT_FALSE(english.empty()) << "en_US no longer offers a swap for 'nuit'";
+    EXPECT_EQ(spelling(french), std::vector<Found>{});
+    // A word the French dictionary does not know stays flagged.
+    const QString unknown = QString::fromUtf8("Elle regarde le ciel de la nuit depuis la fenêtre de sa petite maison au bord de la mer avec le chien.");
+    EXPECT_FALSE(spelling(unknown).empty());
     // Without a French dictionary the same word stays.
     SpellChecker englishOnly(QStringList{QStringLiteral("/usr/share/hunspell")}, nullptr);
     englishOnly.setLanguage(QStringLiteral("en_US"));
@@ -127,7 +131,7 @@ TEST(ProofreadingRuleChecks, DialoguePunctuation)
     for (const Row& row : rows) {
         const QString text = u16(row.text);
         const auto suggestions = wholeSource(text).dialoguePunctuationSuggestions();
-        EXPECT_EQ(found(suggestions, text), row.expected) << text.toStdString();
+        EXPECT_EQ(foundBy(suggestions, text), row.expected) << text.toStdString();
         for (const auto& s : suggestions)
             EXPECT_EQ(s.category, QStringLiteral("Punctuation"));
     }
@@ -159,8 +163,8 @@ TEST(ProofreadingRuleChecks, OneOfAgreementAndRepeatedArticles)
     for (const Row& row : rows) {
         const QString text = u16(row.text);
         const auto source = wholeSource(text);
-        EXPECT_EQ(found(source.singularOneAgreementSuggestions(), text), row.one) << text.toStdString();
-        EXPECT_EQ(found(source.repeatedArticleSuggestions(), text), row.repeated) << text.toStdString();
+        EXPECT_EQ(foundBy(source.singularOneAgreementSuggestions(), text), row.one) << text.toStdString();
+        EXPECT_EQ(foundBy(source.repeatedArticleSuggestions(), text), row.repeated) << text.toStdString();
     }
 }
 

@@ -15,7 +15,7 @@ namespace mirefell::test {
 
 inline const QDateTime& proofreadingRevision()
 {
-    static const QDateTime revision = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::UTC);
+    static const QDateTime revision = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
     return revision;
 }
 
