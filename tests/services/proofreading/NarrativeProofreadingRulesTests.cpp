@@ -65,6 +65,36 @@ TEST(NarrativeVocabulary, SetsAndPatternsHoldWhatTheRulesNeed)
         EXPECT_EQ(p.decorativeClauseLead.found(u16(lead.text)), lead.decorative) << QString::fromUtf16(lead.text).toStdString();
 }
 
+// The patterns exactly as the rules were written: a stray character changes what they find.
+TEST(NarrativeVocabulary, PatternTextsStandAsWritten)
+{
+    const auto& p = NarrativeProofreadingRules::patterns();
+    const std::pair<const IcuRegex*, const char16_t*> pins[] = {
+        {&p.article, uR"re((?<![\p{L}\p{M}\p{N}_’'\-])([Aa]n?)[ \t]+([\p{L}]+(?:-\p{L}+)*)(?![\p{L}\p{M}\p{N}_’'\-]))re"},
+        {&p.missingArticle, uR"re((?<![\p{L}\p{M}\p{N}_’'\-])(?:brought|fetched|grabbed|carried|held|lifted|opened|closed|drew|found|took|put|placed|built|bought|used)[ \t]+(chipped|dark|heavy|narrow|old|rusty|sharp|small|sturdy|wooden)[ \t]+(?:bag|bottle|bowl|box|bucket|candle|chair|coat|crate|cup|door|envelope|key|knife|ladder|lantern|map|path|saucer|table|window)(?=[ \t]*(?:[.!?]|\z)|[ \t]+(?:against|along|by|from|in|into|onto|on|to|under|with)\b))re"},
+        {&p.agreement, uR"re((?<![\p{L}\p{M}\p{N}_’'\-])([Aa]n?|[Tt]he|[Tt]his|[Tt]hat|[Tt]hese|[Tt]hose|[Mm]y|[Hh]is|[Hh]er|[Oo]ur|[Tt]heir)[ \t]+([a-z]+)[ \t]+(?:of|with|from|in|on|near|behind|beside|under|outside)[ \t]+(?:(?:the|an?|this|that|these|those|their|its|her|his|two|three|several)[ \t]+)?(?:(?:brass|bronze|copper|glass|iron|little|old|silver|small|steel|wooden)[ \t]+){0,2}([a-z]+)[ \t]+(is|are|was|were|has|have)(?![\p{L}\p{M}\p{N}_’'\-]))re"},
+        {&p.possession, uR"re((?<![\p{L}\p{M}\p{N}_’'\-])(put|carried|hung|packed|removed|wrapped|folded|gathered|collected|grabbed)[ \t]+(there)[ \t]+([a-z]+)(?![\p{L}\p{M}\p{N}_’'\-])(?:[ \t]+([a-z]+)(?![\p{L}\p{M}\p{N}_’'\-]))?)re"},
+        {&p.possessiveHomophone, uR"re(\b(?:opened|closed|packed|lifted|held|checked|fastened|lost|took|carried)[ \t]+(it['’]s|you['’]re)[ \t]+(?:apron|bag|box|coat|collar|cup|door|handle|hat|lid|satchel|strap|window)(?=[ \t]*[.!?]|[ \t]+(?:against|along|before|by|from|in|into|onto|on|under|with)\b))re"},
+        {&p.contractionHomophone, uR"re(\b([Ii]ts|[Yy]our)[ \t]+(?:(?:already|still|almost|too|quite)[ \t]+)?(?:finished|late|ready|missing|raining|empty|closed)(?=[ \t]*[.!?]))re"},
+        {&p.manuscriptApostrophe, uR"re(\p{L}(['’])\p{L})re"},
+        {&p.missingPossessive, uR"re((?<![\p{L}\p{M}\p{N}_’'\-])(?:[Tt]he|[Tt]his|[Tt]hat)[ \t]+([a-z]+)[ \t]+([a-z]+)(?=[ \t]+(?:fell|hung|is|lay|remained|sagged|sat|stayed|stood|was)\b(?![’'\-])))re"},
+        {&p.ownershipStatement, uR"re((?:\A|(?<=[.!?]))[ \t]*(?:[\p{So}\x{FE0F}]+[ \t]+)*(?i:(one|the only|the|both|two|three|four|five|several))[ \t]+([a-z]+)[ \t]+(owned|shared|kept|bought)[ \t]+(an?|one|the|that|a single)[ \t]+(?:(?:heavy|large|old|small|wooden)[ \t]+)?([a-z]+)([ \t]+together)?(?=\.[ \t]))re"},
+        {&p.titledCharacter, uR"re(\b((?:Mr\.|Mrs\.|Ms\.|Dr\.|Miss|Sir|Lady|Lord|Captain)[ \t]+\p{Lu}[\p{Ll}\p{M}]+)(?=(?:['’]s\b|[,;:!?]|\.(?!\p{L})|[ \t]+(?:was|were|had|said|asked|replied|answered|entered|left)\b)))re"},
+        {&p.decorativeClauseLead, uR"re(\A[ \t]*(?:[\p{So}\x{FE0F}]+[ \t]+)+\z)re"},
+        {&p.joinedDialogueClause, uR"re([”"][ \t]+(?:[\p{L}]+[ \t]+){1,2}(?:said|asked|replied|whispered|called|shouted),[ \t]+(?:and|but|as)[ \t]+\z)re"},
+        {&p.namedOwnershipStatement, uR"re(\b((?:(?:Mr\.|Mrs\.|Ms\.|Dr\.|Miss|Sir|Lady|Lord|Captain)[ \t]+)?\p{Lu}[\p{L}\p{M}’'\-]*)[ \t]+(?:owned|kept)[ \t]+(?:an?|one|the|that|a single)[ \t]+(?:(?:heavy|large|old|small|wooden)[ \t]+)?([a-z]+)(?=[.!?]))re"},
+        {&p.namedPossessive, uR"re((?<![\p{L}\p{M}\p{N}_’'\-])((?:Mr\.|Mrs\.|Ms\.|Dr\.|Miss|Sir|Lady|Lord|Captain)[ \t]+)?(\p{Lu}[\p{Ll}\p{M}]+)[ \t]+([a-z]+)[ \t]+(fell|hung|is|lay|remained|sagged|sat|stayed|stood|was|sparkled|glistened|twinkled|widened|narrowed)\b(?![’'\-]))re"},
+        {&p.agreementWithPersonVisits, uR"re((?<![\p{L}\p{M}\p{N}_’'\-])([Aa]n?|[Tt]he|[Tt]his|[Tt]hat|[Tt]hese|[Tt]hose|[Mm]y|[Hh]is|[Hh]er|[Oo]ur|[Tt]heir)[ \t]+(visits)[ \t]+to[ \t]+(?:Mr\.|Mrs\.|Ms\.|Dr\.|Miss|Sir|Lady|Lord|Captain)[ \t]+\p{Lu}[\p{Ll}\p{M}]+[ \t]+(was|is|has)(?![\p{L}\p{M}\p{N}_’'\-]))re"},
+        {&p.agreementWithPersonInquiries, uR"re((?<![\p{L}\p{M}\p{N}_’'\-])([Aa]n?|[Tt]he|[Tt]his|[Tt]hat|[Tt]hese|[Tt]hose|[Mm]y|[Hh]is|[Hh]er|[Oo]ur|[Tt]heir)[ \t]+(inquiries)[ \t]+after[ \t]+(?:her|his|their|my|our|the)[ \t]+(?:sister|brother|mother|father|aunt|uncle|cousin|friend)[ \t]+(was|is)(?=[ \t]+(?:not[ \t]+)?(?:very[ \t]+)?(?:[a-z]+ly[ \t]+)?answered[ \t]*[.!?]))re"},
+    };
+    for (const auto& [regex, text] : pins) {
+        EXPECT_TRUE(regex->isValid());
+        EXPECT_EQ(regex->pattern(), QString::fromUtf16(text));
+    }
+    EXPECT_EQ(LocalProofreadingSource::dialogueTagPattern(),
+              QString::fromUtf16(uR"re((?:(?:he|she|they|(?:(?:Mr\.|Mrs\.|Ms\.|Dr\.|Miss|Sir|Lady|Lord|Captain)[ \t]+)?\p{Lu}[\p{L}\p{M}’'\-]*)[ \t]+(?:said|asked|replied|whispered|shouted|murmured)\b|(?:said|asked|replied|whispered|shouted|murmured)[ \t]+(?:(?:Mr\.|Mrs\.|Ms\.|Dr\.|Miss|Sir|Lady|Lord|Captain)[ \t]+)?\p{Lu}[\p{L}\p{M}’'\-]*(?=[ \t]*(?:[,.!?;:]|\z))))re"));
+}
+
 TEST(NarrativeRules, FindTheMistakesOfNarration)
 {
     struct Row {
