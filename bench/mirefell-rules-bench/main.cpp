@@ -101,6 +101,24 @@ int main(int argc, char** argv)
         }
     });
 
+    if (qEnvironmentVariableIsSet("MIREFELL_RULES_BREAKDOWN")) {
+        double spellingTime = 0, sentenceTime = 0, narrativeTime = 0;
+        for (const TextRange& chapter : chapters) {
+            const auto source = LocalProofreadingSource::make(QStringLiteral("DOC"), QDateTime(), text, chapter,
+                                                              std::vector<TextRange>{chapter});
+            if (!source)
+                continue;
+            spellingTime += timed([&] { source->spellingSuggestions({}, {}, &spelling); });
+            sentenceTime += timed([&] {
+                source->dialoguePunctuationSuggestions();
+                source->singularOneAgreementSuggestions();
+                source->repeatedArticleSuggestions();
+            });
+            narrativeTime += timed([&] { source->narrativeMechanicsSuggestions(); });
+        }
+        std::fprintf(stderr, "book: spelling %.3f sentence checks %.3f narrative %.3f\n", spellingTime, sentenceTime,
+                     narrativeTime);
+    }
     size_t checkerFindings = 0;
     const double checkerBook = timed([&] {
         RuleGrammarChecker checker;

@@ -138,31 +138,38 @@ std::vector<LocalProofreadingSuggestion> LocalProofreadingSource::spellingSugges
     if (m_text.isEmpty())
         return result;
     const int size = int(m_text.size());
-    int offset = 0;
     bool cancelled = false;
-    while (true) {
+    // The checker is asked for the misspellings of a stretch at a time: asking for one word at a
+    // time makes it segment a fresh window per word, which on a book full of names costs seconds.
+    // The words are the same, in the same order.
+    constexpr int stretch = 16384;
+    bool done = false;
+    for (int offset = 0; offset < size && !done; offset += stretch) {
         if (isCancelled(cancel)) {
             cancelled = true;
             break;
         }
-        const TextRange word = checker.checkSpelling(m_text, offset, 0, language);
-        if (word.location == SpellChecker::notFound || word.location < offset || word.length < 1 || word.end() > size)
-            break;
-        offset = word.end();
-        if (!onCharacterBoundary(m_text, word.location) || !onCharacterBoundary(m_text, word.end()))
-            continue;
-        const QString spelling = m_text.mid(word.location, word.length);
-        if (!isLowerCaseWord(spelling) || learnedWords.contains(spelling))
-            continue;
-        if (word.location > 0 && blocksSpelling(m_text.at(word.location - 1)))
-            continue;
-        if (word.end() < size && blocksSpelling(m_text.at(word.end())))
-            continue;
-        for (const QString& guess : checker.guesses(spelling, language)) {
-            if (isAdjacentSwap(spelling, guess)) {
-                result.push_back({TextRange{word.location + m_range.location, word.length}, spelling, guess,
-                                  QStringLiteral("Spelling"), QStringLiteral("Possible spelling error.")});
+        const int length = std::min(stretch, size - offset);
+        for (const TextRange& word : checker.misspelledRanges(m_text, {offset, length}, 0, -1, language)) {
+            if (word.length < 1 || word.end() > size) {
+                done = true;
                 break;
+            }
+            if (!onCharacterBoundary(m_text, word.location) || !onCharacterBoundary(m_text, word.end()))
+                continue;
+            const QString spelling = m_text.mid(word.location, word.length);
+            if (!isLowerCaseWord(spelling) || learnedWords.contains(spelling))
+                continue;
+            if (word.location > 0 && blocksSpelling(m_text.at(word.location - 1)))
+                continue;
+            if (word.end() < size && blocksSpelling(m_text.at(word.end())))
+                continue;
+            for (const QString& guess : checker.guesses(spelling, language)) {
+                if (isAdjacentSwap(spelling, guess)) {
+                    result.push_back({TextRange{word.location + m_range.location, word.length}, spelling, guess,
+                                      QStringLiteral("Spelling"), QStringLiteral("Possible spelling error.")});
+                    break;
+                }
             }
         }
     }
