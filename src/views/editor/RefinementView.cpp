@@ -13,6 +13,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -59,13 +60,6 @@ QFont semibold(QFont font)
     return font;
 }
 
-QString hex(ThemeColor color, const QWidget* widget, double alpha = 1.0)
-{
-    QColor c = color.resolve(widget);
-    c.setAlphaF(c.alphaF() * alpha);
-    return c.name(QColor::HexArgb);
-}
-
 // First letter of every word upper case, the others lower case ("anthropic" -> "Anthropic").
 QString capitalizedWords(const QString& text)
 {
@@ -107,6 +101,33 @@ std::vector<InfoRowText> refinementInfoRows(RefinementType type)
     return {};
 }
 
+// A rounded panel filled with a theme colour, painted afresh in the current appearance.
+class RefinementCard : public QFrame {
+public:
+    RefinementCard(ThemeColor fill, double alpha, int radius, QWidget* parent)
+        : QFrame(parent), m_fill(fill), m_alpha(alpha), m_radius(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor c = m_fill.resolve(this);
+        c.setAlphaF(c.alphaF() * m_alpha);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(c);
+        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+        QFrame::paintEvent(event);
+    }
+
+private:
+    ThemeColor m_fill;
+    double m_alpha;
+    int m_radius;
+};
+
 // A label over a tinted block of text ("Original", "Suggested").
 QWidget* refinementBlock(const QString& label, const QString& text, ThemeColor tint, QWidget* parent)
 {
@@ -116,12 +137,14 @@ QWidget* refinementBlock(const QString& label, const QString& text, ThemeColor t
     lines->setSpacing(2);
     lines->addWidget(new ThemeLabel(label, AppTheme::Colors::textTertiary, semibold(AppTheme::Typography::captionSmall()),
                                     block));
-    auto* body = new ThemeLabel(text, tint, AppTheme::Typography::caption(), block);
+    auto* box = new RefinementCard(tint, 0.1, 4, block);
+    auto* inside = new QVBoxLayout(box);
+    inside->setContentsMargins(6, 6, 6, 6);
+    auto* body = new ThemeLabel(text, tint, AppTheme::Typography::caption(), box);
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body->setContentsMargins(6, 6, 6, 6);
-    body->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(hex(tint, parent, 0.1)));
-    lines->addWidget(body);
+    inside->addWidget(body);
+    lines->addWidget(box);
     return block;
 }
 
@@ -345,11 +368,8 @@ QWidget* RefinementView::buildSuggestionsPage()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new QWidget(page);
+    m_header = new RefinementCard(AppTheme::Colors::backgroundSecondary, 1.0, 0, page);
     m_header->setObjectName(QStringLiteral("RefinementHeader"));
-    m_header->setAttribute(Qt::WA_StyledBackground, true);
-    m_header->setStyleSheet(QStringLiteral("#RefinementHeader { background: %1; }")
-                                .arg(hex(AppTheme::Colors::backgroundSecondary, page)));
     auto* lines = new QVBoxLayout(m_header);
     lines->setContentsMargins(12, 12, 12, 12);
     lines->setSpacing(6);
@@ -428,21 +448,20 @@ void RefinementView::fillSuggestions()
     m_summaryLabel->setText(m_result ? m_result->summary : QString());
 
     while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     QWidget* list = m_rows->parentWidget();
     for (int i = 0; i < int(m_suggestions.size()); ++i) {
         const AIRefinementSuggestion& s = m_suggestions[std::size_t(i)];
         const bool expanded = m_expanded.count(s.id) > 0 && !s.isApplied;
-        auto* row = new QFrame(list);
+        auto* row = s.isApplied ? new RefinementCard(AppTheme::Colors::success, 0.05, 12, list)
+                                : new RefinementCard(AppTheme::Colors::backgroundSecondary, 1.0, 12, list);
         row->setObjectName(QStringLiteral("SuggestionRow"));
         row->setProperty("suggestionIndex", i);
-        row->setAttribute(Qt::WA_StyledBackground, true);
-        const QString background = s.isApplied ? hex(AppTheme::Colors::success, list, 0.05)
-                                               : hex(AppTheme::Colors::backgroundSecondary, list);
-        row->setStyleSheet(QStringLiteral("#SuggestionRow { background: %1; border-radius: 12px; }").arg(background));
         auto* lines = new QVBoxLayout(row);
         lines->setContentsMargins(12, 12, 12, 12);
         lines->setSpacing(8);

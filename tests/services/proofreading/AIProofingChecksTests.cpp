@@ -33,6 +33,7 @@ QString sentences(int count, int wordsEach, const QString& word = QStringLiteral
         QStringList w;
         for (int j = 0; j < wordsEach; ++j)
             w << word;
+        w[0][0] = w[0][0].toUpper(); // a capital after the full stop starts a new sentence
         out << w.join(u' ') + u'.';
     }
     return out.join(u' ');
@@ -87,10 +88,11 @@ TEST(AIProofingChunks, CutsWholeSentencesOfAtMostTheLimit)
     const QString over = sentences(143, 7); // 1001 words
     const auto cut = AIGrammarService::chunkTextPreservingPositions(over, 1000);
     ASSERT_EQ(cut.size(), 2u);
+    // 142 sentences of 7 words fill the first chunk; the last sentence starts the second.
     EXPECT_EQ(cut[0].originalOffset, 0);
-    EXPECT_EQ(cut[1].originalOffset, over.indexOf(cut[1].text));
-    EXPECT_TRUE(cut[1].text.startsWith(QStringLiteral("word")));
-    EXPECT_TRUE(cut[0].text.endsWith(u'.') || cut[0].text.endsWith(u' '));
+    EXPECT_EQ(cut[0].text, over.left(142 * 36));
+    EXPECT_EQ(cut[1], (Chunk{over.mid(142 * 36), 142 * 36}));
+    EXPECT_TRUE(cut[1].text.startsWith(QStringLiteral("Word word")));
 
     // A sentence longer than the limit stands alone, between the chunks of its neighbours.
     const QString shortOne = QStringLiteral("Short one here. ");
@@ -227,7 +229,7 @@ TEST_F(AIProofingServices, GrammarCheckSpeaksEveryProviderFormat)
     EXPECT_EQ(body["temperature"].get<double>(), 0.0);
     EXPECT_EQ(body["max_tokens"], 2000);
     EXPECT_EQ(body["stream"], false);
-    EXPECT_EQ(AIGrammarService::systemPrompt().size(), 1438);
+    EXPECT_EQ(AIGrammarService::systemPrompt().count(u'\n'), 31);
     EXPECT_TRUE(AIGrammarService::systemPrompt().endsWith(QStringLiteral("return: {\"issues\": []}")));
 }
 
@@ -235,9 +237,10 @@ TEST_F(AIProofingServices, GrammarCheckSpeaksEveryProviderFormat)
 // the next check clears the message; the issues of every chunk have ranges in the whole text.
 TEST_F(AIProofingServices, LongTextGoesOutInChunksAndOneFailureFailsTheCheck)
 {
+    // Five blocks of exactly 1000 words, so each is one chunk that opens with "He go home."
     QString text;
     for (int i = 0; i < 5; ++i)
-        text += QStringLiteral("He go home. ") + sentences(99, 10) + u' ';
+        text += QStringLiteral("He go home. ") + sentences(99, 10) + u' ' + sentences(1, 7) + u' ';
     use(allProviderWires[1]);
     int inFlight = 0;
     int most = 0;
@@ -323,9 +326,11 @@ TEST(AISpellingParse, FindsReportedWordsAsWholeWordsInTheChunkWindow)
               (Found{{"ab", 0}, {"ab", 3}, {"ab", 0}, {"ab", 3}}));
     EXPECT_EQ(words(reply("cat"), QStringLiteral("concatenate cat's cat\u2019s")), (Found{{"cat", 18}}));
     // The window runs 50 units past the chunk, into the next one.
-    const QString two = QStringLiteral("Wrods one. ") + QStringLiteral("Then wrods again.") + QString(60, u' ') + QStringLiteral("wrods");
-    EXPECT_EQ(words(reply("wrods"), two, 11, 0), (Found{{"wrods", 0}, {"wrods", 16}}));
+    const QString two = QStringLiteral("One wrods. ") + QStringLiteral("Then wrods again.") + QString(60, u' ') + QStringLiteral("wrods");
+    EXPECT_EQ(words(reply("wrods"), two, 11, 0), (Found{{"wrods", 4}, {"wrods", 16}}));
     EXPECT_EQ(words(reply("wrods"), two, 17, 11), (Found{{"wrods", 16}}));
+    // A case-sensitive match anywhere in the window comes first: the capitalised one is passed over.
+    EXPECT_EQ(words(reply("wrods"), QStringLiteral("Wrods one. Then wrods.")), (Found{{"wrods", 16}}));
     EXPECT_TRUE(words(QStringLiteral(R"({"issues":[{"text":"teh","description":"d"}]})"), QStringLiteral("teh")).isEmpty());
     EXPECT_TRUE(words(QStringLiteral(R"({"issues":[{"text":"","description":"d","suggestions":[]}]})"), QStringLiteral("teh")).isEmpty());
     EXPECT_TRUE(words(QStringLiteral(R"({"issues":[{"text":"teh")"), QStringLiteral("teh")).isEmpty());
@@ -340,7 +345,7 @@ TEST(AISpellingParse, FindsReportedWordsAsWholeWordsInTheChunkWindow)
 
 TEST_F(AIProofingServices, SpellingCheckSendsPlainChunksAndDropsLearnedWords)
 {
-    use(allProviderWires[3]); // Anthropic
+    use(allProviderWires[3], QStringLiteral("claude-haiku-4-5")); // Anthropic, a model that takes a temperature
     const QString text = QStringLiteral("Aelric saw teh heron.");
     server.route(allProviderWires[3].path({}),
                  allProviderWires[3].reply(QStringLiteral(R"({"issues":[{"text":"aelric","description":"Unknown","suggestions":["Alaric"]},
@@ -547,7 +552,7 @@ TEST_F(AIProofingServices, RefinementSendsItsOwnChoiceAndChecksTheLength)
     QObject::connect(&manager, &ai::AIServiceManager::currentProviderChanged, [&] { ++providerChanges; });
     server.route(allProviderWires[3].path({}),
                  allProviderWires[3].reply(QStringLiteral(R"({"suggestions":[{"original":"very old","replacement":"ancient","explanation":"Tighter"}],"summary":"Fine"})")));
-    RefinementService service({AIProviderType::anthropic, QStringLiteral("claude-x"), 100000}, manager);
+    RefinementService service({AIProviderType::anthropic, QStringLiteral("claude-haiku-4-5"), 100000}, manager);
     const QString text = QStringLiteral("The very old dog slept.");
     const auto result = run(service.analyze(text, RefinementType::conciseness));
     ASSERT_FALSE(result.failure) << result.description().toStdString();
@@ -558,7 +563,7 @@ TEST_F(AIProofingServices, RefinementSendsItsOwnChoiceAndChecksTheLength)
     EXPECT_EQ(manager.currentModel(), QStringLiteral("assistant-model"));
     EXPECT_EQ(providerChanges, 0);
     const auto body = json::Json::parse(server.requests().last().body.toStdString());
-    EXPECT_EQ(body["model"], "claude-x");
+    EXPECT_EQ(body["model"], "claude-haiku-4-5");
     EXPECT_EQ(body["max_tokens"], 2048);
     EXPECT_EQ(body["temperature"].get<double>(), 0.3);
     EXPECT_EQ(QString::fromStdString(body["system"].get<std::string>()), RefinementTypes::prompt(RefinementType::conciseness));

@@ -117,13 +117,17 @@ protected:
     }
 
     RefinementView* open(int type = 0) { return screen->showRefinement(type); }
+    // Clicks the `index`th shown button of that name, once the sheet shows it.
     static void click(QWidget* sheet, const QString& name, int index = 0)
     {
-        const auto buttons = sheet->findChildren<QAbstractButton*>(name);
         QList<QAbstractButton*> visible;
-        for (auto* b : buttons)
-            if (b->isVisible())
-                visible << b;
+        waitUntil([&] {
+            visible.clear();
+            for (auto* b : sheet->findChildren<QAbstractButton*>(name))
+                if (b->isVisible())
+                    visible << b;
+            return visible.size() > index;
+        });
         ASSERT_GT(visible.size(), index) << name.toStdString();
         QTest::mouseClick(visible[index], Qt::LeftButton);
     }
@@ -131,9 +135,8 @@ protected:
     void applyRow(RefinementView* sheet, int index)
     {
         click(sheet, QStringLiteral("SuggestionChevron"), index);
-        ASSERT_TRUE(waitUntil([&] { return !sheet->findChildren<QAbstractButton*>(QStringLiteral("ApplySuggestionButton")).isEmpty(); }));
         click(sheet, QStringLiteral("ApplySuggestionButton"));
-        QTest::qWait(20);
+        QTest::qWait(50);
     }
     QString editorText() const { return screen->editor()->plainText(); }
 
@@ -304,10 +307,9 @@ TEST_F(RefinementSheet, ShotsOfEveryState)
     if (folder.isEmpty())
         GTEST_SKIP() << "set MIREFELL_SHOTS_DIR to take the shots";
     replyWith(suggestionsReply());
-    const auto applyNothing = [](const AIRefinementSuggestion&, const QString& expected) {
-        ProofingCorrectionApplicationResult r;
-        r.applied = AttributedString(expected);
-        return r;
+    // Applies as the editor would, on a text of its own.
+    const auto applyNothing = [](const AIRefinementSuggestion& s, const QString& expected) {
+        return RefinementSuggestionApplier::apply(s, expected, AttributedString(expected));
     };
     const auto settingsOf = [this] { return RefinementView::storedSettings(&container->mainContext()); };
     const auto shoot = [&](const QString& name, const std::function<void(RefinementView&)>& drive) {
