@@ -13,7 +13,10 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
+#include "services/proofreading/AIGrammarService.h"
+#include "services/proofreading/AISpellingService.h"
 #include "viewmodels/MainWindowState.h"
+#include "views/editor/EditorPanelView.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -48,6 +51,10 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
     m_entry = std::make_unique<ApplicationEntry>(library, container, *m_window, *m_delegate);
     ControlKeyMonitor::shared().install();
     store::ModelContext& context = container.mainContext();
+    // The editor panels' AI spelling and grammar checks, over this store's AI settings.
+    AIGrammarService::shared().setModelContext(&context);
+    AISpellingService::shared().setModelContext(&context);
+    EditorPanelView::setAIServices(&AISpellingService::shared(), &AIGrammarService::shared());
     installInsightsMenu(*m_window, library, context);
     installTestimonialPrompt(*m_window, library);
     installSearchPalette(*m_window, library, context);

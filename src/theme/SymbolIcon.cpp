@@ -41,6 +41,13 @@ const QHash<QString, Entry>& table()
         const std::initializer_list<std::pair<const char*, const char*>> list = {
             // editor sheets, find bar, settings and welcome pages
             {"textformat.abc", "format-text-symbol"},
+            // the refinement rows and sheet
+            {"arrow.down.right.and.arrow.up.left", "view-restore"},
+            {"person.text.rectangle", "mirefell-id-card"},
+            {"text.badge.minus", "format-text-strikethrough"},
+            {"person.crop.circle", "mirefell-person-circle"},
+            {"building.2", "go-home"},
+            {"arrow.down", "arrow-down"},
             // the document editor screen: formatting bar, toolbar, read-aloud bar, outline, continuity
             {"bold", "format-text-bold"},
             {"italic", "format-text-italic"},

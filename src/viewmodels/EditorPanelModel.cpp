@@ -5,6 +5,8 @@
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/insights/ScoreTrackingService.h"
+#include "services/proofreading/AIGrammarService.h"
+#include "services/proofreading/AISpellingService.h"
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "services/proofreading/WritingAnalysisService.h"
 #include "platform/preferences/ProofreadingPreferences.h"
@@ -217,6 +219,62 @@ void EditorPanelModel::addRunning(int delta)
 {
     m_runningAnalyses = std::max(0, m_runningAnalyses + delta);
     emit changed();
+}
+
+void EditorPanelModel::setAIServices(AISpellingService* spelling, AIGrammarService* grammar)
+{
+    for (const auto& connection : m_aiObservers)
+        disconnect(connection);
+    m_aiObservers.clear();
+    m_aiSpelling = spelling;
+    m_aiGrammar = grammar;
+    if (spelling)
+        m_aiObservers.push_back(connect(spelling, &AISpellingService::errorMessageChanged, this, &EditorPanelModel::changed));
+    if (grammar)
+        m_aiObservers.push_back(connect(grammar, &AIGrammarService::errorMessageChanged, this, &EditorPanelModel::changed));
+    emit changed();
+}
+
+bool EditorPanelModel::useAISpelling() const
+{
+    return ProofreadingPreferences::useAISpelling.value(m_settings);
+}
+
+bool EditorPanelModel::useAIGrammar() const
+{
+    return ProofreadingPreferences::useAIGrammar.value(m_settings);
+}
+
+void EditorPanelModel::setUseAISpelling(bool on)
+{
+    if (on == useAISpelling() && ProofreadingPreferences::useAISpelling.isStored(m_settings))
+        return;
+    ProofreadingPreferences::useAISpelling.setValue(m_settings, on);
+    emit changed();
+    analyzeDocument();
+}
+
+void EditorPanelModel::setUseAIGrammar(bool on)
+{
+    if (on == useAIGrammar() && ProofreadingPreferences::useAIGrammar.isStored(m_settings))
+        return;
+    ProofreadingPreferences::useAIGrammar.setValue(m_settings, on);
+    emit changed();
+    analyzeDocument();
+}
+
+std::optional<QString> EditorPanelModel::aiSpellingUnavailable() const
+{
+    if (!m_aiSpelling || !useAISpelling())
+        return std::nullopt;
+    return m_aiSpelling->errorMessage();
+}
+
+std::optional<QString> EditorPanelModel::aiGrammarUnavailable() const
+{
+    if (!m_aiGrammar || !useAIGrammar())
+        return std::nullopt;
+    return m_aiGrammar->errorMessage();
 }
 
 void EditorPanelModel::analyzeDocument()

@@ -29,6 +29,8 @@
 
 namespace mirefell {
 
+class AIGrammarService;
+class AISpellingService;
 class CommandCenter;
 class CustomDictionaryManager;
 class Settings;
@@ -105,6 +107,20 @@ public:
     // The score trend of the last 7 days over every document; none without history.
     std::optional<double> scoreTrend() const;
 
+    // ---- AI checks ----------------------------------------------------------------------------
+    // The AI services whose failures the panel shows (none: the switches still store their keys).
+    void setAIServices(AISpellingService* spelling, AIGrammarService* grammar);
+    // The switches "AISettings.useAISpelling" / "AISettings.useAIGrammar"; off while absent, so
+    // no text reaches a provider until the author switches a check on. Changing one stores it
+    // and starts a new analysis.
+    bool useAISpelling() const;
+    bool useAIGrammar() const;
+    void setUseAISpelling(bool on);
+    void setUseAIGrammar(bool on);
+    // The failure of an AI check while its switch is on.
+    std::optional<QString> aiSpellingUnavailable() const;
+    std::optional<QString> aiGrammarUnavailable() const;
+
     // ---- analysis runs ----------------------------------------------------------------------
     // A plain run (first appearance, refresh).
     void analyzeDocument();
@@ -168,6 +184,9 @@ private:
     Settings& m_settings;
     CommandCenter& m_commands;
     CustomDictionaryManager* m_dictionary;
+    AISpellingService* m_aiSpelling = nullptr;
+    AIGrammarService* m_aiGrammar = nullptr;
+    std::vector<QMetaObject::Connection> m_aiObservers;
     store::ModelContext* m_context;
     Callbacks m_callbacks;
     QString m_scopeID;

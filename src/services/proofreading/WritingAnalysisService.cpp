@@ -300,6 +300,8 @@ QCoro::Task<WritingAnalysisResult> WritingAnalysisService::analyze(QString text)
     // Whatever runs for an older draft (its first stage or its continuation) stops now.
     if (m_cancel)
         m_cancel->store(true);
+    if (m_aiAbort)
+        m_aiAbort();
     CancelFlag cancel = std::make_shared<std::atomic_bool>(false);
     m_cancel = cancel;
     if (++m_runningAnalyses == 1)

@@ -84,6 +84,9 @@ public:
 
     void setAISpellingCheck(AICheck check) { m_aiSpelling = std::move(check); }
     void setAIGrammarCheck(AICheck check) { m_aiGrammar = std::move(check); }
+    // Aborts the AI checks of the analyses a newer one overtook (called as each analysis starts),
+    // so typing pauses never stack provider requests.
+    void setAIAbort(std::function<void()> abort) { m_aiAbort = std::move(abort); }
     // The pauses of the continuation before its spelling and grammar passes (0.5 s and 0.3 s).
     void setContinuationPauses(int spellingMilliseconds, int grammarMilliseconds);
 
@@ -145,6 +148,7 @@ private:
     CancelFlag m_cancel;             // of the newest analysis and its continuation
     AICheck m_aiSpelling;
     AICheck m_aiGrammar;
+    std::function<void()> m_aiAbort;
     int m_spellingPause = 500;
     int m_grammarPause = 300;
 };

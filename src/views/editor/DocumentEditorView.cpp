@@ -1,4 +1,5 @@
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/RefinementView.h"
 
 #include "models/editor/EditorMode.h"
 #include "models/writing/WritingDocument.h"
@@ -188,17 +189,8 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
                 return ProofingCorrectionApplicationResult::stale();
             const AttributedString current = documentText();
             ProofingCorrectionApplicationResult result = ProofingCorrectionApplier::apply(corrections, current);
-            if (!result.applied)
-                return result;
-            // The fix is an edit of the words it changes, so Undo takes back exactly it and the
-            // author's earlier steps stay; the edit reaches the document at once.
-            if (!m_editor->replaceChangedSpan(current, *result.applied)) {
-                if (m_inputs.document)
-                    m_inputs.document->commitEdit(*result.applied, this);
-                m_lastPublished = result.applied->string();
-                m_editor->setAttributedText(*result.applied);
-            }
-            m_panel->setDocumentText(result.applied->string());
+            if (result.applied)
+                commitProofingEdit(current, *result.applied);
             return result;
         },
         [this] { startContinuityCheck(); }, [this](int type) { showRefinement(type); });
@@ -1433,12 +1425,58 @@ ContinuityCheckerView* DocumentEditorView::presentContinuitySheet(std::optional<
     return sheet;
 }
 
-void DocumentEditorView::showRefinement(int refinementType)
+void DocumentEditorView::commitProofingEdit(const AttributedString& before, const AttributedString& after)
 {
-    Q_UNUSED(refinementType);
-    // Refinements are written by the AI assistant, which this screen does not offer yet.
-    QMessageBox::information(this, tr("Refinements"),
-                             tr("Refinement suggestions need the AI assistant, which is not set up in this version."));
+    // The fix is an edit of the words it changes, so Undo takes back exactly it and the
+    // author's earlier steps stay; the edit reaches the document at once.
+    if (!m_editor->replaceChangedSpan(before, after)) {
+        if (m_inputs.document)
+            m_inputs.document->commitEdit(after, this);
+        m_lastPublished = after.string();
+        m_editor->setAttributedText(after);
+    }
+    m_panel->setDocumentText(after.string());
+}
+
+RefinementView* DocumentEditorView::refinementSheet() const
+{
+    return m_refinementSheet;
+}
+
+RefinementView* DocumentEditorView::showRefinement(int refinementType)
+{
+    const RefinementType type = refinementType == 1 ? RefinementType::clarity
+        : refinementType == 2                       ? RefinementType::formality
+                                                    : RefinementType::conciseness;
+    if (m_refinementSheet)
+        m_refinementSheet->close();
+    flushPendingEdits();
+    store::ModelContext* context =
+        m_inputs.storyContext ? m_inputs.storyContext() : DocumentManager::shared().modelContext();
+    // A suggestion goes into the document the sheet was opened for, and only while its text is
+    // the one the sheet expects; anything else is stale and leaves the document as it is.
+    auto apply = [this, openedFor = m_inputs.documentID](const AIRefinementSuggestion& suggestion,
+                                                          const QString& expectedText) {
+        if (m_inputs.documentID != openedFor)
+            return ProofingCorrectionApplicationResult::stale();
+        flushPendingEdits();
+        if (!documentAcceptsEdits())
+            return ProofingCorrectionApplicationResult::stale();
+        const AttributedString current = documentText();
+        ProofingCorrectionApplicationResult result = RefinementSuggestionApplier::apply(suggestion, expectedText, current);
+        if (result.applied)
+            commitProofingEdit(current, *result.applied);
+        return result;
+    };
+    auto* sheet = new RefinementView(type, documentText().string(), std::move(apply),
+                                     [context] { return RefinementView::storedSettings(context); }, m_inputs.aiServices,
+                                     this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_refinementSheet = sheet;
+    sheet->show();
+    sheet->raise();
+    return sheet;
 }
 
 // ---- read aloud -----------------------------------------------------------------------------

@@ -58,6 +58,7 @@ class EmptyStateView;
 class FocusModeVeil;
 class MirefellMenu;
 class EditorPanelView;
+class RefinementView;
 class EditableDocument;
 class ManuscriptStatusBar;
 class RichTextEditor;
@@ -218,7 +219,10 @@ public:
     // The issues sheet of the last automatic check, while it is shown.
     ContinuityIssuesSheet* continuityIssuesSheet() const { return m_issuesSheet; }
     void showContinuityIssues();
-    void showRefinement(int refinementType);
+    // Opens the refinement sheet of a type (0 conciseness, 1 clarity, 2 formality) over the
+    // document's text.
+    RefinementView* showRefinement(int refinementType);
+    RefinementView* refinementSheet() const;
     void showSubmissionFormatInfo();
     // Applies the submission layout; false (nothing changed, nothing reported) when the
     // editor did not apply it.
@@ -250,6 +254,8 @@ private:
     void registerCommands();
     void handleCommand(const CommandNotification& n);
     void takeEdit(const AttributedString& text);
+    // A proofing fix or refinement, `before` -> `after`, as one undoable edit of the document.
+    void commitProofingEdit(const AttributedString& before, const AttributedString& after);
     bool updateDocumentContent(const AttributedString& text);
     // The document's text as it stands (the editor's own when there is no document).
     AttributedString documentText() const;
@@ -318,6 +324,7 @@ private:
     VersionHistoryView* m_history = nullptr;
     QPointer<QWidget> m_outlineSheet;
     QPointer<ContinuityCheckerView> m_continuitySheet;
+    QPointer<RefinementView> m_refinementSheet;
     // The automatic checks after a typing pause.
     QCoro::Task<void> runAutoChecks(quint64 generation);
     QCoro::Task<void> runAutoEntityExtraction(store::ModelContext* context, QString text);

@@ -5,6 +5,8 @@
 #include "services/export/AnalysisReportExporter.h"
 #include "platform/spelling/GrammarChecker.h"
 #include "platform/spelling/SpellChecker.h"
+#include "services/proofreading/AIGrammarService.h"
+#include "services/proofreading/AISpellingService.h"
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "services/proofreading/RuleGrammarChecker.h"
 #include "services/proofreading/WritingAnalysisService.h"
@@ -15,6 +17,8 @@
 #include "views/proofreading/DictionaryManagementView.h"
 #include "views/components/MenuText.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QFileDialog>
@@ -40,6 +44,41 @@ namespace mirefell {
 namespace {
 
 store::ModelContext* g_context = nullptr;
+AISpellingService* g_aiSpelling = nullptr;
+AIGrammarService* g_aiGrammar = nullptr;
+
+// Plugs the AI checks into one panel's analysis. A newer analysis aborts the checks of the
+// ones it overtook (this panel's only), so pauses in typing never stack provider requests.
+void plugAIChecks(WritingAnalysisService& service)
+{
+    auto runs = std::make_shared<std::vector<std::weak_ptr<AICheckRun>>>();
+    if (AISpellingService* spelling = g_aiSpelling)
+        service.setAISpellingCheck([spelling, runs](QString text) {
+            return spelling->checkSpelling(std::move(text), AICheckRun::start(*runs));
+        });
+    if (AIGrammarService* grammar = g_aiGrammar)
+        service.setAIGrammarCheck([grammar, runs](QString text) {
+            return grammar->checkGrammar(std::move(text), AICheckRun::start(*runs));
+        });
+    service.setAIAbort([runs] { AICheckRun::cancelAll(*runs); });
+}
+
+// The small "AI" badge after a correction row whose check goes through the provider.
+QLabel* aiBadge(QWidget* parent)
+{
+    auto* badge = new QLabel(QStringLiteral("AI"), parent);
+    badge->setObjectName(QStringLiteral("AIBadge"));
+    QFont font = badge->font();
+    font.setPointSizeF(8);
+    font.setBold(true);
+    badge->setFont(font);
+    badge->setContentsMargins(4, 2, 4, 2);
+    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 3px; }")
+                             .arg(AppTheme::Colors::primaryActionForeground.resolve(parent).name(QColor::HexArgb),
+                                  AppTheme::Colors::primaryAction.resolve(parent).name(QColor::HexArgb)));
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return badge;
+}
 
 using Section = EditorPanelModel::EditorSection;
 
@@ -87,6 +126,19 @@ void EditorPanelView::setModelContext(store::ModelContext* context)
     g_context = context;
 }
 
+void EditorPanelView::setAIServices(AISpellingService* spelling, AIGrammarService* grammar)
+{
+    g_aiSpelling = spelling;
+    g_aiGrammar = grammar;
+    // Panels the windows built before start-up got this far take the checks now.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* panel = qobject_cast<EditorPanelView*>(widget)) {
+            plugAIChecks(panel->m_model->analysisService());
+            panel->m_model->setAIServices(spelling, grammar);
+        }
+    }
+}
+
 EditorPanelView::EditorPanelView(const QString& scopeID, QWidget* parent, EditorPanelModel* model, CommandCenter* commands)
     : QWidget(parent)
 {
@@ -117,6 +169,8 @@ EditorPanelModel* EditorPanelView::makeModel(CommandCenter& commands)
                                        g_context, this);
     // Deleted with the model, after the model's own teardown.
     service->setParent(model);
+    plugAIChecks(*service);
+    model->setAIServices(g_aiSpelling, g_aiGrammar);
     return model;
 }
 
@@ -420,6 +474,23 @@ void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
     }
     chips->addStretch(1);
     column->addLayout(chips);
+    addAISwitches(column);
+    const std::optional<QString> spellingDown = m_model->aiSpellingUnavailable();
+    const std::optional<QString> grammarDown = m_model->aiGrammarUnavailable();
+    if (spellingDown) {
+        auto* note = new ThemeLabel(tr("AI spelling unavailable: ") + *spellingDown, AppTheme::Colors::warning,
+                                    AppTheme::Typography::captionSmall(), body);
+        note->setObjectName(QStringLiteral("AISpellingUnavailable"));
+        note->setWordWrap(true);
+        column->addWidget(note);
+    }
+    if (grammarDown) {
+        auto* note = new ThemeLabel(tr("AI grammar unavailable: ") + *grammarDown, AppTheme::Colors::warning,
+                                    AppTheme::Typography::captionSmall(), body);
+        note->setObjectName(QStringLiteral("AIGrammarUnavailable"));
+        note->setWordWrap(true);
+        column->addWidget(note);
+    }
     const auto& analysis = m_model->lastAnalysis();
     if (!analysis) {
         column->addWidget(new ThemeLabel(tr("No corrections to show"), AppTheme::Colors::textTertiary,
@@ -431,28 +502,82 @@ void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
                                          AppTheme::Typography::captionSmall(), body));
     const qint64 spelling = qint64(analysis->spellingIssues.size());
     const qint64 grammar = qint64(analysis->grammarIssues.size());
+    // A row with the "AI" badge after it while its check goes through the provider.
+    const auto addRow = [&](QPushButton* row, bool ai) {
+        if (!ai) {
+            column->addWidget(row);
+            return;
+        }
+        auto* line = new QHBoxLayout;
+        line->setSpacing(0);
+        line->addWidget(row, 1);
+        line->addSpacing(4);
+        line->addWidget(aiBadge(body), 0, Qt::AlignVCenter);
+        column->addLayout(line);
+    };
     QPushButton* spellingRow = makeCorrectionTypeRow(
-        QStringLiteral("textformat.abc"), tr("Spelling"), spelling,
-        spelling > 0 ? AppTheme::Colors::error : AppTheme::Colors::success,
+        QStringLiteral("textformat.abc"), spellingDown ? tr("Spelling unavailable") : tr("Spelling"), spelling,
+        spellingDown ? AppTheme::Colors::warning : spelling > 0 ? AppTheme::Colors::error : AppTheme::Colors::success,
         [this] {
             if (const auto& a = m_model->lastAnalysis())
                 m_model->startCorrectionSession(a->spellingIssues);
         },
         body);
     spellingRow->setObjectName(QStringLiteral("SpellingRow"));
-    column->addWidget(spellingRow);
+    addRow(spellingRow, m_model->useAISpelling());
     QPushButton* grammarRow = makeCorrectionTypeRow(
-        QStringLiteral("text.badge.checkmark"), tr("Grammar"), grammar,
-        grammar > 0 ? AppTheme::Colors::error : AppTheme::Colors::success,
+        QStringLiteral("text.badge.checkmark"), grammarDown ? tr("Grammar unavailable") : tr("Grammar"), grammar,
+        grammarDown ? AppTheme::Colors::warning : grammar > 0 ? AppTheme::Colors::error : AppTheme::Colors::success,
         [this] {
             if (const auto& a = m_model->lastAnalysis())
                 m_model->startCorrectionSession(a->grammarIssues);
         },
         body);
     grammarRow->setObjectName(QStringLiteral("GrammarRow"));
-    column->addWidget(grammarRow);
+    addRow(grammarRow, m_model->useAIGrammar());
     if (const auto& issue = m_model->selectedIssue())
         addNavigator(column, *issue);
+}
+
+void EditorPanelView::addAISwitches(QVBoxLayout* column)
+{
+    QWidget* body = column->parentWidget();
+    auto* box = new QFrame(body);
+    box->setObjectName(QStringLiteral("AISwitches"));
+    box->setStyleSheet(QStringLiteral("#AISwitches { background: %1; border-radius: 8px; }")
+                           .arg(AppTheme::Colors::backgroundPrimary.resolve(body).name(QColor::HexArgb)));
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(8, 8, 8, 8);
+    rows->setSpacing(6);
+    const auto addSwitch = [&](const QString& name, const QString& label, bool on, void (EditorPanelModel::*set)(bool)) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto* sparkles = new QLabel(box);
+        sparkles->setPixmap(SymbolIcon::pixmap(QStringLiteral("sparkles"), 11,
+                                               (on ? AppTheme::Colors::accent : AppTheme::Colors::textSecondary).resolve(box),
+                                               box->devicePixelRatioF()));
+        row->addWidget(sparkles);
+        auto* toggle = new QCheckBox(label, box);
+        toggle->setObjectName(name);
+        toggle->setChecked(on);
+        toggle->setFont(AppTheme::Typography::caption());
+        toggle->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }")
+                                  .arg(AppTheme::Colors::textSecondary.resolve(box).name(QColor::HexArgb)));
+        // The rebuild this starts replaces the switch, so the change runs once the click is over.
+        connect(toggle, &QCheckBox::toggled, this, [model = QPointer<EditorPanelModel>(m_model), set](bool value) {
+            QTimer::singleShot(0, model, [model, set, value] {
+                if (model)
+                    (model.data()->*set)(value);
+            });
+        });
+        row->addWidget(toggle, 1);
+        rows->addLayout(row);
+    };
+    addSwitch(QStringLiteral("AISpellingSwitch"), tr("AI-Powered Spelling"), m_model->useAISpelling(),
+              &EditorPanelModel::setUseAISpelling);
+    addSwitch(QStringLiteral("AIGrammarSwitch"), tr("AI-Powered Grammar"), m_model->useAIGrammar(),
+              &EditorPanelModel::setUseAIGrammar);
+    column->addWidget(box);
 }
 
 void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issue)
@@ -571,9 +696,12 @@ void EditorPanelView::addRefinementsSection(QVBoxLayout* column)
         {"eye", EditorPanelModel::RefinementType::clarity, tr("Improve readability")},
         {"person.text.rectangle", EditorPanelModel::RefinementType::formality, tr("Professional tone")},
     };
-    for (const auto& [icon, type, subtitle] : rows)
-        column->addWidget(makeRefinementRow(QString::fromLatin1(icon), EditorPanelModel::refinementTitle(type), subtitle,
-                                            true, [this, type = type] { m_model->showRefinement(type); }, body));
+    for (const auto& [icon, type, subtitle] : rows) {
+        QPushButton* row = makeRefinementRow(QString::fromLatin1(icon), EditorPanelModel::refinementTitle(type), subtitle,
+                                             true, [this, type = type] { m_model->showRefinement(type); }, body);
+        row->setObjectName(QStringLiteral("RefinementRow-") + EditorPanelModel::refinementTitle(type));
+        column->addWidget(row);
+    }
 }
 
 void EditorPanelView::addContinuitySection(QVBoxLayout* column)

@@ -18,11 +18,17 @@ class QVBoxLayout;
 
 namespace mirefell {
 
+class AIGrammarService;
+class AISpellingService;
+
 class EditorPanelView : public QWidget {
     Q_OBJECT
 public:
     // Where the panels record the score history (the application's store).
     static void setModelContext(store::ModelContext* context);
+    // The AI checks every panel's analysis uses while their switches are on (set once at
+    // start-up; none: the panels check with the system checkers only).
+    static void setAIServices(AISpellingService* spelling, AIGrammarService* grammar);
 
     explicit EditorPanelView(const QString& scopeID, QWidget* parent = nullptr, EditorPanelModel* model = nullptr,
                              CommandCenter* commands = nullptr);
@@ -60,6 +66,7 @@ private:
     void addSectionHeader(QVBoxLayout* column, EditorPanelModel::EditorSection section);
     void addScoreSection(QVBoxLayout* column);
     void addCorrectionsSection(QVBoxLayout* column);
+    void addAISwitches(QVBoxLayout* column);
     void addNavigator(QVBoxLayout* column, const WritingIssue& issue);
     void addRefinementsSection(QVBoxLayout* column);
     void addContinuitySection(QVBoxLayout* column);

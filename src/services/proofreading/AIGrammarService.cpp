@@ -1,0 +1,498 @@
+#include "services/proofreading/AIGrammarService.h"
+
+#include "models/ai/AISettings.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContext.h"
+#include "platform/text/SentenceSegmenter.h"
+#include "services/ai/AIServiceManager.h"
+#include "services/ai/ScopedChatBackend.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
+
+namespace mirefell {
+
+namespace {
+
+// Texts shorter than this are cut into chunks on the GUI thread; longer ones on a worker.
+constexpr int aiGrammarWorkerChunkingLength = 20000;
+
+bool aiGrammarIsBreakOrSpace(QChar c)
+{
+    return c.isSpace() || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85);
+}
+
+qint64 aiGrammarCountWords(QStringView text)
+{
+    qint64 words = 0;
+    bool inWord = false;
+    for (QChar c : text) {
+        const bool space = aiGrammarIsBreakOrSpace(c);
+        if (!space && !inWord)
+            ++words;
+        inWord = !space;
+    }
+    return words;
+}
+
+bool aiGrammarIsBlank(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), aiGrammarIsBreakOrSpace);
+}
+
+bool aiGrammarIsLineBreak(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool aiGrammarIsPunctuationScalar(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+char32_t aiGrammarFirstScalar(const QString& text)
+{
+    const auto scalars = text.toUcs4();
+    return scalars.isEmpty() ? 0 : scalars.first();
+}
+
+char32_t aiGrammarLastScalar(const QString& text)
+{
+    const auto scalars = text.toUcs4();
+    return scalars.isEmpty() ? 0 : scalars.last();
+}
+
+struct GrammarSuggestion {
+    qint64 sentenceID = 0;
+    QString source;
+    QString replacement;
+    QString category;
+    QString description;
+};
+
+QString aiGrammarStringAt(const nlohmann::json& object, const char* key)
+{
+    const auto& value = object.at(key);
+    if (!value.is_string())
+        throw std::invalid_argument(key);
+    return QString::fromStdString(value.get<std::string>());
+}
+
+// Strict: every key present with its type, or no suggestions at all.
+std::optional<std::vector<GrammarSuggestion>> aiGrammarDecodeGrammarReply(const QString& json)
+{
+    const auto parsed = nlohmann::json::parse(json.toStdString(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    try {
+        const auto& issues = parsed.at("issues");
+        if (!issues.is_array())
+            return std::nullopt;
+        std::vector<GrammarSuggestion> out;
+        for (const auto& item : issues) {
+            if (!item.is_object())
+                return std::nullopt;
+            const auto& id = item.at("sentence_id");
+            if (!id.is_number_integer())
+                return std::nullopt;
+            GrammarSuggestion s;
+            s.sentenceID = id.get<qint64>();
+            s.source = aiGrammarStringAt(item, "source");
+            s.replacement = aiGrammarStringAt(item, "replacement");
+            s.category = aiGrammarStringAt(item, "category");
+            s.description = aiGrammarStringAt(item, "description");
+            out.push_back(std::move(s));
+        }
+        return out;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool aiGrammarHasLineBreak(const QString& text)
+{
+    const auto scalars = text.toUcs4();
+    return std::any_of(scalars.begin(), scalars.end(), aiGrammarIsLineBreak);
+}
+
+bool aiGrammarIsValidSuggestion(const GrammarSuggestion& s, const GrammarSentence& sentence)
+{
+    if (!GrammarSuggestionParser::allowedCategories.count(s.category))
+        return false;
+    if (s.source.isEmpty() || s.replacement.isEmpty())
+        return false;
+    if (s.source != s.source.trimmed() || s.replacement != s.replacement.trimmed())
+        return false;
+    if (aiGrammarHasLineBreak(s.source) || aiGrammarHasLineBreak(s.replacement))
+        return false;
+    if (s.source == s.replacement)
+        return false;
+    if (s.description.trimmed().isEmpty())
+        return false;
+    if (s.source == sentence.text.trimmed())
+        return false;
+    if (aiGrammarIsPunctuationScalar(aiGrammarFirstScalar(s.source)) || aiGrammarIsPunctuationScalar(aiGrammarLastScalar(s.source)))
+        return false;
+    if (s.category == QLatin1String("punctuation"))
+        return GrammarSuggestionParser::containsPunctuation(s.source)
+            || GrammarSuggestionParser::containsPunctuation(s.replacement);
+    return !aiGrammarIsPunctuationScalar(aiGrammarFirstScalar(s.replacement)) && !aiGrammarIsPunctuationScalar(aiGrammarLastScalar(s.replacement));
+}
+
+} // namespace
+
+// ---- parser -------------------------------------------------------------------------------
+
+bool GrammarSuggestionParser::containsPunctuation(const QString& text)
+{
+    const auto scalars = text.toUcs4();
+    return std::any_of(scalars.begin(), scalars.end(), aiGrammarIsPunctuationScalar);
+}
+
+std::vector<WritingIssue> GrammarSuggestionParser::parse(const QString& reply,
+                                                         const std::vector<GrammarSentence>& sentences)
+{
+    const auto suggestions = aiGrammarDecodeGrammarReply(AIGrammarService::cutJSON(reply));
+    if (!suggestions)
+        return {};
+    std::map<qint64, const GrammarSentence*> byNumber;
+    for (const GrammarSentence& sentence : sentences)
+        byNumber.emplace(sentence.id, &sentence);
+    std::vector<WritingIssue> issues;
+    for (const GrammarSuggestion& s : *suggestions) {
+        const auto found = byNumber.find(s.sentenceID);
+        if (found == byNumber.end())
+            continue;
+        const GrammarSentence& sentence = *found->second;
+        if (!aiGrammarIsValidSuggestion(s, sentence))
+            continue;
+        const qsizetype at = sentence.text.indexOf(s.source, 0, Qt::CaseSensitive);
+        if (at < 0 || sentence.text.indexOf(s.source, at + s.source.size(), Qt::CaseSensitive) >= 0)
+            continue;
+        issues.emplace_back(WritingIssue::IssueType::grammar,
+                            WritingIssue::Range{sentence.range.location + at, s.source.size()}, s.source,
+                            QStringList{s.replacement}, s.description.trimmed(), sentence.text.trimmed());
+    }
+    // Overlapping suggestions contradict each other: neither is kept. Touching ones stay.
+    std::vector<WritingIssue> kept;
+    for (std::size_t i = 0; i < issues.size(); ++i) {
+        const auto& a = issues[i].range;
+        bool overlaps = false;
+        for (std::size_t j = 0; j < issues.size() && !overlaps; ++j) {
+            if (i == j)
+                continue;
+            const auto& b = issues[j].range;
+            overlaps = std::max(a.location, b.location) < std::min(a.location + a.length, b.location + b.length);
+        }
+        if (!overlaps)
+            kept.push_back(issues[i]);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const WritingIssue& a, const WritingIssue& b) { return a.range.location < b.range.location; });
+    return kept;
+}
+
+// ---- connections ----------------------------------------------------------------------------
+
+AICheckRun::AICheckRun() = default;
+
+AICheckRun::~AICheckRun() = default;
+
+void AICheckRun::cancel()
+{
+    m_cancelled = true;
+    if (m_backend)
+        m_backend->invalidate();
+}
+
+void AICheckRun::checkpoint() const
+{
+    if (m_cancelled)
+        throw Cancelled{};
+}
+
+void AICheckRun::open(ai::AIServiceManager& manager, const AIProofingSettings& choice)
+{
+    QString endpoint;
+    if (choice.provider == AIProviderType::ollama)
+        endpoint = choice.ollamaEndpoint;
+    else if (choice.provider == AIProviderType::openAICompatibleLocal)
+        endpoint = choice.openAICompatibleLocalEndpoint;
+    m_backend = manager.seriesService(choice.provider, endpoint);
+}
+
+QCoro::Task<ai::AIChatResponse> AICheckRun::chat(ai::AIChatRequest request)
+{
+    checkpoint();
+    // The client stays alive while its request runs, even when the run ends meanwhile.
+    std::shared_ptr<ai::AIServiceProtocol> client = m_backend->service();
+    try {
+        ai::AIChatResponse response = co_await client->chat(std::move(request));
+        checkpoint();
+        co_return response;
+    } catch (const Cancelled&) {
+        throw;
+    } catch (...) {
+        checkpoint(); // an aborted request is the cancellation, not a failure
+        throw;
+    }
+}
+
+QCoro::Task<std::vector<AIGrammarService::TextChunk>> AICheckRun::chunksOf(QString text)
+{
+    if (text.size() < aiGrammarWorkerChunkingLength)
+        co_return AIGrammarService::chunkTextPreservingPositions(text, AIGrammarService::maxWordsPerChunk);
+    auto work = QtConcurrent::run(QThreadPool::globalInstance(), [text] {
+        return AIGrammarService::chunkTextPreservingPositions(text, AIGrammarService::maxWordsPerChunk);
+    });
+    co_return co_await work;
+}
+
+std::shared_ptr<AICheckRun> AICheckRun::start(std::vector<std::weak_ptr<AICheckRun>>& running)
+{
+    auto run = std::make_shared<AICheckRun>();
+    track(running, run);
+    return run;
+}
+
+void AICheckRun::track(std::vector<std::weak_ptr<AICheckRun>>& running, const std::shared_ptr<AICheckRun>& run)
+{
+    std::erase_if(running, [](const std::weak_ptr<AICheckRun>& r) { return r.expired(); });
+    running.push_back(run);
+}
+
+void AICheckRun::cancelAll(std::vector<std::weak_ptr<AICheckRun>>& running)
+{
+    for (const auto& weak : running)
+        if (auto run = weak.lock())
+            run->cancel();
+    running.clear();
+}
+
+// ---- service --------------------------------------------------------------------------------
+
+AIGrammarService::AIGrammarService(ai::AIServiceManager& serviceManager, Settings& settings, QObject* parent)
+    : QObject(parent), m_serviceManager(serviceManager), m_settings(settings)
+{
+}
+
+AIGrammarService::~AIGrammarService()
+{
+    cancelRunningChecks();
+}
+
+AIGrammarService& AIGrammarService::shared()
+{
+    static auto* service = new AIGrammarService(ai::AIServiceManager::shared(), Settings::standard());
+    return *service;
+}
+
+void AIGrammarService::setErrorMessage(std::optional<QString> message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = std::move(message);
+    emit errorMessageChanged();
+}
+
+void AIGrammarService::cancelRunningChecks()
+{
+    AICheckRun::cancelAll(m_running);
+}
+
+QCoro::Task<std::vector<WritingIssue>> AIGrammarService::checkGrammar(QString text, std::shared_ptr<AICheckRun> run)
+{
+    setErrorMessage(std::nullopt);
+    if (run)
+        AICheckRun::track(m_running, run);
+    else
+        run = AICheckRun::start(m_running);
+    QPointer<AIGrammarService> self(this);
+    std::exception_ptr failure;
+    try {
+        co_return co_await analyzeGrammar(std::move(text), run);
+    } catch (const AICheckRun::Cancelled&) {
+        co_return {};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && !run->isCancelled())
+        setErrorMessage(ai::describeFailure(failure));
+    co_return {};
+}
+
+QCoro::Task<std::vector<WritingIssue>> AIGrammarService::analyzeGrammar(QString text, std::shared_ptr<AICheckRun> run)
+{
+    if (aiGrammarIsBlank(text))
+        co_return {};
+    const AIProofingSettings choice = loadAISettings(m_context, m_settings);
+    const QString model = choice.currentModel.value_or(QString()).trimmed();
+    if (model.isEmpty())
+        throw ai::AIServiceError(ai::AIServiceError::Kind::noModelSelected);
+    run->open(m_serviceManager, choice);
+    QPointer<AIGrammarService> self(this);
+    const std::vector<TextChunk> chunks = co_await AICheckRun::chunksOf(text);
+    std::vector<WritingIssue> issues;
+    for (const TextChunk& chunk : chunks) {
+        run->checkpoint();
+        const std::vector<GrammarSentence> sentences = makeGrammarSentences(chunk.text, chunk.originalOffset);
+        std::vector<ai::ChatMessageData> messages{ai::ChatMessageData(MessageRole::system, systemPrompt()),
+                                                  ai::ChatMessageData(MessageRole::user, userMessage(sentences))};
+        ai::AIChatRequest request(std::move(messages), model, 0, maxReplyTokens, std::nullopt, false);
+        const ai::AIChatResponse response = co_await run->chat(std::move(request));
+        if (!self)
+            throw AICheckRun::Cancelled{};
+        auto found = GrammarSuggestionParser::parse(response.content, sentences);
+        issues.insert(issues.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    }
+    co_return issues;
+}
+
+AIProofingSettings AIGrammarService::loadAISettings(store::ModelContext* context, const Settings& settings)
+{
+    AISettings fresh;
+    if (context) {
+        if (auto stored = AISettings::stored(*context); stored && *stored) {
+            const AISettings& record = **stored;
+            fresh.selectedProvider = record.selectedProvider();
+            fresh.selectedModelsData = record.selectedModelsData();
+            fresh.ollamaEndpoint = record.ollamaEndpoint();
+            fresh.openAICompatibleLocalEndpoint = record.openAICompatibleLocalEndpoint();
+            fresh.ollamaContextTokens = record.ollamaContextTokens();
+        }
+    }
+    fresh.applyUserDefaultOverrides(settings);
+    AIProofingSettings choice;
+    choice.provider = fresh.provider();
+    choice.currentModel = fresh.currentModel();
+    choice.ollamaEndpoint = fresh.ollamaEndpoint();
+    choice.openAICompatibleLocalEndpoint = fresh.openAICompatibleLocalEndpoint();
+    choice.ollamaContextTokens = fresh.ollamaContextTokens();
+    return choice;
+}
+
+std::vector<AIGrammarService::TextChunk> AIGrammarService::chunkTextPreservingPositions(const QString& text,
+                                                                                        int maxWords)
+{
+    if (aiGrammarCountWords(text) <= maxWords)
+        return {TextChunk{text, 0}};
+    const QList<TextRange> sentences = SentenceSegmenter::sentences(text);
+    if (sentences.isEmpty())
+        return {TextChunk{text, 0}};
+    std::vector<TextChunk> chunks;
+    qint64 start = 0;
+    qint64 end = 0;
+    qint64 words = 0;
+    for (const TextRange& sentence : sentences) {
+        const qint64 n = aiGrammarCountWords(QStringView(text).mid(sentence.location, sentence.length));
+        if (words > 0 && words + n > maxWords) {
+            chunks.push_back(TextChunk{text.mid(start, end - start), start});
+            start = sentence.location;
+            words = n;
+        } else {
+            words += n;
+        }
+        end = sentence.end();
+    }
+    if (start < text.size() && !aiGrammarIsBlank(QStringView(text).mid(start)))
+        chunks.push_back(TextChunk{text.mid(start), start});
+    if (chunks.empty())
+        return {TextChunk{text, 0}};
+    return chunks;
+}
+
+std::vector<GrammarSentence> AIGrammarService::makeGrammarSentences(const QString& chunk, qint64 offset)
+{
+    std::vector<GrammarSentence> sentences;
+    for (const TextRange& range : SentenceSegmenter::sentences(chunk)) {
+        const QString sentence = chunk.mid(range.location, range.length);
+        if (aiGrammarIsBlank(sentence))
+            continue;
+        sentences.push_back(
+            GrammarSentence{int(sentences.size()) + 1, TextRange{int(range.location + offset), range.length}, sentence});
+    }
+    if (sentences.empty() && !aiGrammarIsBlank(chunk))
+        sentences.push_back(GrammarSentence{1, TextRange{int(offset), int(chunk.size())}, chunk});
+    return sentences;
+}
+
+QString AIGrammarService::cutJSON(const QString& reply)
+{
+    const qsizetype open = reply.indexOf(QLatin1Char('{'));
+    const qsizetype close = reply.lastIndexOf(QLatin1Char('}'));
+    if (open < 0 || close < 0)
+        return reply;
+    // A "}" only before the first "{" leaves nothing to decode.
+    if (close < open)
+        return QString();
+    return reply.mid(open, close - open + 1);
+}
+
+QString AIGrammarService::userMessage(const std::vector<GrammarSentence>& sentences)
+{
+    QStringList lines;
+    lines.reserve(qsizetype(sentences.size()));
+    for (const GrammarSentence& sentence : sentences)
+        lines << QStringLiteral("[%1] %2").arg(sentence.id).arg(sentence.text);
+    return QStringLiteral("Analyze these numbered sentences:\n\n") + lines.join(QLatin1Char('\n'));
+}
+
+QString AIGrammarService::systemPrompt()
+{
+    static const QString prompt = QStringList{
+        QStringLiteral("You are a conservative grammar and punctuation checker. Report only clear,"),
+        QStringLiteral("objective errors: subject-verb agreement, verb tense, pronoun agreement,"),
+        QStringLiteral("sentence fragments, run-ons, and punctuation mistakes."),
+        QString(),
+        QStringLiteral("Do not make stylistic edits. Do not comment on word choice, tone, clarity,"),
+        QStringLiteral("awkward phrasing, redundancy, imagery, or sentence preference. If an edit is"),
+        QStringLiteral("debatable, return no issue."),
+        QString(),
+        QStringLiteral("Every issue must identify exactly one supplied sentence and one exact,"),
+        QStringLiteral("non-empty substring from that sentence. Give one minimal replacement only."),
+        QStringLiteral("Never return a source or replacement with leading/trailing whitespace. Never"),
+        QStringLiteral("return a prose fragment that begins or ends with punctuation. For punctuation,"),
+        QStringLiteral("target the smallest word or punctuation mark needed (for example,"),
+        QStringLiteral("\"However\" -> \"However,\"). Do not return overlapping issues."),
+        QString(),
+        QStringLiteral("Return ONLY valid JSON in this exact format:"),
+        QStringLiteral("{"),
+        QStringLiteral("  \"issues\": ["),
+        QStringLiteral("    {"),
+        QStringLiteral("      \"sentence_id\": 1,"),
+        QStringLiteral("      \"source\": \"exact substring from the named sentence\","),
+        QStringLiteral("      \"replacement\": \"one minimal correction\","),
+        QStringLiteral("      \"category\": \"agreement\","),
+        QStringLiteral("      \"description\": \"brief description\""),
+        QStringLiteral("    }"),
+        QStringLiteral("  ]"),
+        QStringLiteral("}"),
+        QString(),
+        QStringLiteral("Allowed category values are exactly: agreement, tense, pronoun, fragment,"),
+        QStringLiteral("run_on, punctuation."),
+        QString(),
+        QStringLiteral("If no issues are found, return: {\"issues\": []}"),
+    }.join(QLatin1Char('\n'));
+    return prompt;
+}
+
+} // namespace mirefell

@@ -1,0 +1,154 @@
+#pragma once
+
+// Grammar and punctuation checked by the author's AI provider. The text goes out in chunks of
+// whole sentences (at most 1000 words each), one request after another, each chunk as numbered
+// sentences; every suggestion that comes back is checked against the sentence it names before it
+// becomes an issue, and one that fails any check is dropped.
+//
+// A check never fails: a failure yields no issues and leaves its text in errorMessage(), which
+// the editor panel shows while the AI grammar switch is on. A check the analysis gave up on
+// (cancelRunningChecks(), called when a newer analysis starts) has its requests aborted on its
+// own connection and ends quietly with no issues and no message.
+//
+// Also home to what the AI spelling check shares: the provider and model choice and the cutting
+// into chunks. GUI thread only; chunking a long text runs on a worker.
+
+#include "models/ai/AIProviderType.h"
+#include "models/editor/WritingAnalysisResult.h"
+#include "platform/text/AttributedString.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace mirefell {
+
+class Settings;
+namespace store {
+class ModelContext;
+}
+namespace ai {
+class AIServiceManager;
+class AIServiceProtocol;
+class ScopedChatBackend;
+struct AIChatRequest;
+struct AIChatResponse;
+} // namespace ai
+
+// The provider and model the AI checks use: the stored AI settings with the proofreading
+// overrides ("AISettings.selectedProvider", "AISettings.selectedModelsData") on top.
+struct AIProofingSettings {
+    AIProviderType provider = AIProviderType::ollama;
+    std::optional<QString> currentModel;
+    QString ollamaEndpoint;
+    QString openAICompatibleLocalEndpoint;
+    qint64 ollamaContextTokens = 64000;
+};
+
+struct GrammarSentence {
+    int id = 0;
+    TextRange range; // in the text given to the check
+    QString text;    // untrimmed
+    friend bool operator==(const GrammarSentence&, const GrammarSentence&) = default;
+};
+
+namespace GrammarSuggestionParser {
+inline const std::set<QString> allowedCategories{QStringLiteral("agreement"), QStringLiteral("tense"),
+                                                 QStringLiteral("pronoun"),   QStringLiteral("fragment"),
+                                                 QStringLiteral("run_on"),    QStringLiteral("punctuation")};
+// The reply's issues that hold against their numbered sentences, sorted by location; a reply
+// that does not decode strictly yields none.
+std::vector<WritingIssue> parse(const QString& reply, const std::vector<GrammarSentence>& sentences);
+// Whether any Unicode scalar of `text` is punctuation (Pc, Pd, Ps, Pe, Pi, Pf, Po).
+bool containsPunctuation(const QString& text);
+} // namespace GrammarSuggestionParser
+
+// Shared between the AI checks: the requests of one check, aborted together.
+class AICheckRun;
+
+class AIGrammarService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int maxWordsPerChunk = 1000;
+    static constexpr qint64 maxReplyTokens = 2000;
+
+    struct TextChunk {
+        QString text;
+        qint64 originalOffset = 0;
+        friend bool operator==(const TextChunk&, const TextChunk&) = default;
+    };
+
+    AIGrammarService(ai::AIServiceManager& serviceManager, Settings& settings, QObject* parent = nullptr);
+    ~AIGrammarService() override;
+
+    // The application's check over the shared provider manager and the standard settings.
+    static AIGrammarService& shared();
+    // The store whose AI settings record the checks read (none: the record's defaults).
+    void setModelContext(store::ModelContext* context) { m_context = context; }
+
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // `run` lets the caller abort this check alone (AICheckRun::cancel); none: only
+    // cancelRunningChecks() aborts it.
+    QCoro::Task<std::vector<WritingIssue>> checkGrammar(QString text, std::shared_ptr<AICheckRun> run = nullptr);
+    // Aborts the requests of every check under way; each ends with no issues and no message.
+    void cancelRunningChecks();
+
+    // ---- shared with the AI spelling check ----
+    static AIProofingSettings loadAISettings(store::ModelContext* context, const Settings& settings);
+    static std::vector<TextChunk> chunkTextPreservingPositions(const QString& text, int maxWords);
+    static std::vector<GrammarSentence> makeGrammarSentences(const QString& chunk, qint64 offset);
+    // The reply from its first "{" through its last "}" (the whole reply without either).
+    static QString cutJSON(const QString& reply);
+    static QString systemPrompt();
+    static QString userMessage(const std::vector<GrammarSentence>& sentences);
+
+signals:
+    void errorMessageChanged();
+
+private:
+    QCoro::Task<std::vector<WritingIssue>> analyzeGrammar(QString text, std::shared_ptr<AICheckRun> run);
+    void setErrorMessage(std::optional<QString> message);
+
+    ai::AIServiceManager& m_serviceManager;
+    Settings& m_settings;
+    store::ModelContext* m_context = nullptr;
+    std::optional<QString> m_errorMessage;
+    std::vector<std::weak_ptr<AICheckRun>> m_running;
+};
+
+// One check's connection to the provider: its own client and session (so aborting it touches
+// no other request), or the manager's override client in tests. Made when the check starts, so
+// a check cancelled before it reached the provider sends nothing.
+class AICheckRun {
+public:
+    AICheckRun();
+    ~AICheckRun();
+    bool isCancelled() const { return m_cancelled; }
+    void cancel();
+    // Opens the connection for `choice`; throws what the provider layer throws.
+    void open(ai::AIServiceManager& manager, const AIProofingSettings& choice);
+    // Sends one request on this run's connection; throws Cancelled once the run was cancelled.
+    QCoro::Task<ai::AIChatResponse> chat(ai::AIChatRequest request);
+    // Throws Cancelled when the run was cancelled.
+    void checkpoint() const;
+    struct Cancelled {};
+
+    // The chunks of `text`, cut on a worker when the text is long.
+    static QCoro::Task<std::vector<AIGrammarService::TextChunk>> chunksOf(QString text);
+    // Starts a run tracked in `running` (finished runs are dropped from it).
+    static std::shared_ptr<AICheckRun> start(std::vector<std::weak_ptr<AICheckRun>>& running);
+    static void track(std::vector<std::weak_ptr<AICheckRun>>& running, const std::shared_ptr<AICheckRun>& run);
+    static void cancelAll(std::vector<std::weak_ptr<AICheckRun>>& running);
+
+private:
+    std::unique_ptr<ai::ScopedChatBackend> m_backend;
+    bool m_cancelled = false;
+};
+
+} // namespace mirefell

@@ -1,0 +1,239 @@
+#include "services/proofreading/AISpellingService.h"
+
+#include "platform/Settings.h"
+#include "services/ai/AIServiceManager.h"
+#include "services/proofreading/AIGrammarService.h"
+#include "services/proofreading/CustomDictionaryManager.h"
+
+#include <QPointer>
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+namespace mirefell {
+
+namespace {
+
+struct AISpellingReportedIssue {
+    QString text;
+    QString description;
+    QStringList suggestions;
+};
+
+bool aiSpellingIsBlankText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.isSpace() || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85);
+    });
+}
+
+QString aiSpellingJsonString(const nlohmann::json& value)
+{
+    if (!value.is_string())
+        throw std::invalid_argument("string");
+    return QString::fromStdString(value.get<std::string>());
+}
+
+// Strict: every key present with its type, or no issues at all.
+std::optional<std::vector<AISpellingReportedIssue>> aiSpellingDecodeSpellingReply(const QString& json)
+{
+    const auto parsed = nlohmann::json::parse(json.toStdString(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    try {
+        const auto& issues = parsed.at("issues");
+        if (!issues.is_array())
+            return std::nullopt;
+        std::vector<AISpellingReportedIssue> out;
+        for (const auto& item : issues) {
+            if (!item.is_object())
+                return std::nullopt;
+            AISpellingReportedIssue issue;
+            issue.text = aiSpellingJsonString(item.at("text"));
+            issue.description = aiSpellingJsonString(item.at("description"));
+            const auto& suggestions = item.at("suggestions");
+            if (!suggestions.is_array())
+                return std::nullopt;
+            for (const auto& s : suggestions)
+                issue.suggestions << aiSpellingJsonString(s);
+            out.push_back(std::move(issue));
+        }
+        return out;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Letters, marks, digits and the straight apostrophe; half a surrogate pair is none.
+bool aiSpellingIsSpellingWordUnit(QChar c)
+{
+    if (c.isSurrogate())
+        return false;
+    return c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('\'');
+}
+
+} // namespace
+
+AISpellingService::AISpellingService(ai::AIServiceManager& serviceManager, Settings& settings,
+                                     std::function<QStringList()> learnedWords, QObject* parent)
+    : QObject(parent), m_serviceManager(serviceManager), m_settings(settings), m_learnedWords(std::move(learnedWords))
+{
+}
+
+AISpellingService::~AISpellingService()
+{
+    cancelRunningChecks();
+}
+
+AISpellingService& AISpellingService::shared()
+{
+    static auto* service = new AISpellingService(ai::AIServiceManager::shared(), Settings::standard(),
+                                                 [] { return CustomDictionaryManager::shared().learnedWords(); });
+    return *service;
+}
+
+void AISpellingService::setErrorMessage(std::optional<QString> message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = std::move(message);
+    emit errorMessageChanged();
+}
+
+void AISpellingService::cancelRunningChecks()
+{
+    AICheckRun::cancelAll(m_running);
+}
+
+QCoro::Task<std::vector<WritingIssue>> AISpellingService::checkSpelling(QString text, std::shared_ptr<AICheckRun> run)
+{
+    setErrorMessage(std::nullopt);
+    if (run)
+        AICheckRun::track(m_running, run);
+    else
+        run = AICheckRun::start(m_running);
+    QPointer<AISpellingService> self(this);
+    std::exception_ptr failure;
+    try {
+        co_return co_await analyzeSpelling(std::move(text), run);
+    } catch (const AICheckRun::Cancelled&) {
+        co_return {};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && !run->isCancelled())
+        setErrorMessage(ai::describeFailure(failure));
+    co_return {};
+}
+
+QCoro::Task<std::vector<WritingIssue>> AISpellingService::analyzeSpelling(QString text, std::shared_ptr<AICheckRun> run)
+{
+    if (aiSpellingIsBlankText(text))
+        co_return {};
+    const AIProofingSettings choice = AIGrammarService::loadAISettings(m_context, m_settings);
+    const QString model = choice.currentModel.value_or(QString()).trimmed();
+    if (model.isEmpty())
+        throw ai::AIServiceError(ai::AIServiceError::Kind::noModelSelected);
+    run->open(m_serviceManager, choice);
+    QPointer<AISpellingService> self(this);
+    const auto chunks = co_await AICheckRun::chunksOf(text);
+    std::vector<WritingIssue> issues;
+    for (const auto& chunk : chunks) {
+        run->checkpoint();
+        std::vector<ai::ChatMessageData> messages{
+            ai::ChatMessageData(MessageRole::system, systemPrompt()),
+            ai::ChatMessageData(MessageRole::user,
+                                QStringLiteral("Please analyze this text and identify spelling errors:\n\n") + chunk.text)};
+        ai::AIChatRequest request(std::move(messages), model, 0.2, AIGrammarService::maxReplyTokens, std::nullopt,
+                                  false);
+        const ai::AIChatResponse response = co_await run->chat(std::move(request));
+        if (!self)
+            throw AICheckRun::Cancelled{};
+        auto found = parseSpellingResponse(response.content, text, chunk.text, chunk.originalOffset);
+        issues.insert(issues.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    }
+    std::set<QString> learned;
+    if (m_learnedWords)
+        for (const QString& word : m_learnedWords())
+            learned.insert(word.toLower());
+    std::erase_if(issues, [&](const WritingIssue& issue) { return learned.count(issue.word.toLower()) > 0; });
+    co_return issues;
+}
+
+std::vector<WritingIssue> AISpellingService::parseSpellingResponse(const QString& reply, const QString& originalText,
+                                                                   const QString& chunkText, qint64 chunkOffset)
+{
+    const auto reported = aiSpellingDecodeSpellingReply(AIGrammarService::cutJSON(reply));
+    if (!reported)
+        return {};
+    const qint64 windowStart = chunkOffset;
+    const qint64 windowEnd = std::min<qint64>(chunkOffset + chunkText.size() + searchWindowSlack, originalText.size());
+    if (windowEnd <= windowStart)
+        return {};
+    const QStringView window = QStringView(originalText).mid(windowStart, windowEnd - windowStart);
+    const qint64 textLength = originalText.size();
+    std::vector<WritingIssue> issues;
+    for (const AISpellingReportedIssue& issue : *reported) {
+        if (issue.text.isEmpty())
+            continue;
+        qsizetype from = 0;
+        while (from < window.size()) {
+            qsizetype at = window.indexOf(issue.text, from, Qt::CaseSensitive);
+            if (at < 0)
+                at = window.indexOf(issue.text, from, Qt::CaseInsensitive);
+            if (at < 0)
+                break;
+            const qint64 location = windowStart + at;
+            const qint64 end = location + issue.text.size();
+            const bool touchedBefore = location > 0 && aiSpellingIsSpellingWordUnit(originalText.at(location - 1));
+            const bool touchedAfter = end < textLength && aiSpellingIsSpellingWordUnit(originalText.at(end));
+            if (!touchedBefore && !touchedAfter)
+                issues.emplace_back(WritingIssue::IssueType::spelling, WritingIssue::Range{location, issue.text.size()},
+                                    issue.text, issue.suggestions, issue.description);
+            from = at + issue.text.size();
+        }
+    }
+    return issues;
+}
+
+QString AISpellingService::systemPrompt()
+{
+    static const QString prompt = QStringList{
+        QStringLiteral("You are an expert spelling checker with deep understanding of context. Analyze the "
+                       "provided text for spelling errors, including:"),
+        QString(),
+        QStringLiteral("- Misspelled words"),
+        QStringLiteral("- Commonly confused words (their/there/they're, your/you're, its/it's, etc.)"),
+        QStringLiteral("- Typos and transpositions"),
+        QStringLiteral("- Missing or extra letters"),
+        QStringLiteral("- Context-inappropriate word choices that appear to be spelling errors"),
+        QString(),
+        QStringLiteral("IMPORTANT: Only flag actual spelling errors. Do NOT flag:"),
+        QStringLiteral("- Proper nouns or names (even if unusual)"),
+        QStringLiteral("- Technical terms or jargon"),
+        QStringLiteral("- Intentional creative spelling or stylistic choices"),
+        QStringLiteral("- Words that are spelled correctly but might be grammatically incorrect"),
+        QString(),
+        QStringLiteral("For each spelling error found, provide:"),
+        QStringLiteral("1. The exact misspelled text"),
+        QStringLiteral("2. A brief description of the issue"),
+        QStringLiteral("3. One or more correct spelling suggestions"),
+        QString(),
+        QStringLiteral("Return ONLY valid JSON in this exact format:"),
+        QStringLiteral("{"),
+        QStringLiteral("  \"issues\": ["),
+        QStringLiteral("    {"),
+        QStringLiteral("      \"text\": \"exact misspelled text\","),
+        QStringLiteral("      \"description\": \"brief description\","),
+        QStringLiteral("      \"suggestions\": [\"suggestion1\", \"suggestion2\"]"),
+        QStringLiteral("    }"),
+        QStringLiteral("  ]"),
+        QStringLiteral("}"),
+        QString(),
+        QStringLiteral("If no spelling errors are found, return: {\"issues\": []}"),
+    }.join(QLatin1Char('\n'));
+    return prompt;
+}
+
+} // namespace mirefell

@@ -1,0 +1,74 @@
+#pragma once
+
+// Spelling checked in context by the author's AI provider: misspellings, commonly confused words
+// and typos. The text goes out in the grammar check's chunks, each as plain text; the words the
+// model reports are looked up in the text as whole words (within their chunk and the 50 units
+// after it), and words the author taught the custom dictionary are never reported.
+//
+// Like the grammar check it never fails (errorMessage() holds the last failure's text) and a check
+// the analysis gave up on is aborted quietly. GUI thread only.
+
+#include "models/editor/WritingAnalysisResult.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mirefell {
+
+class AICheckRun;
+class Settings;
+namespace store {
+class ModelContext;
+}
+namespace ai {
+class AIServiceManager;
+}
+
+class AISpellingService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int searchWindowSlack = 50;
+
+    // `learnedWords` reads the custom dictionary once per check, after the last chunk.
+    AISpellingService(ai::AIServiceManager& serviceManager, Settings& settings,
+                      std::function<QStringList()> learnedWords, QObject* parent = nullptr);
+    ~AISpellingService() override;
+
+    static AISpellingService& shared();
+    void setModelContext(store::ModelContext* context) { m_context = context; }
+
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // `run` lets the caller abort this check alone (AICheckRun::cancel); none: only
+    // cancelRunningChecks() aborts it.
+    QCoro::Task<std::vector<WritingIssue>> checkSpelling(QString text, std::shared_ptr<AICheckRun> run = nullptr);
+    void cancelRunningChecks();
+
+    static QString systemPrompt();
+    // The issues of one chunk's reply, with ranges in `originalText`.
+    static std::vector<WritingIssue> parseSpellingResponse(const QString& reply, const QString& originalText,
+                                                           const QString& chunkText, qint64 chunkOffset);
+
+signals:
+    void errorMessageChanged();
+
+private:
+    QCoro::Task<std::vector<WritingIssue>> analyzeSpelling(QString text, std::shared_ptr<AICheckRun> run);
+    void setErrorMessage(std::optional<QString> message);
+
+    ai::AIServiceManager& m_serviceManager;
+    Settings& m_settings;
+    std::function<QStringList()> m_learnedWords;
+    store::ModelContext* m_context = nullptr;
+    std::optional<QString> m_errorMessage;
+    std::vector<std::weak_ptr<AICheckRun>> m_running;
+};
+
+} // namespace mirefell

@@ -1,0 +1,246 @@
+// The AI spelling and grammar checks as the application wires them into the editor panel, and
+// the refinement sheet opened from the panel, against a local provider: the author switches a
+// check on with the mouse, the panel re-analyses and shows the AI findings with their badge,
+// fixes one through the correction session, shows a failing provider, and returns to the
+// system checker when the switch goes off.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "models/ai/AISettings.h"
+#include "platform/Settings.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/ai/AIServiceManager.h"
+#include "services/proofreading/AIGrammarService.h"
+#include "services/proofreading/AISpellingService.h"
+#include "support/AppearanceShots.h"
+#include "support/LibraryTestSupport.h"
+#include "support/ProviderWire.h"
+#include "viewmodels/EditorPanelModel.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/EditorPanelView.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RefinementView.h"
+#include "views/editor/RichTextEditor.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using namespace mirefell::test;
+
+namespace {
+
+const ProviderWire compatible{AIProviderType::openAICompatibleLocal};
+
+class AIProofingPanel : public LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        DocumentManager::Options options = libraryOptions();
+        options.editorSyncSettle = []() -> QCoro::Task<void> { co_return; };
+        options.persistenceOverride = [](WritingDocument d) -> QCoro::Task<DocumentManager::SaveResult> { co_return d; };
+        library = std::make_unique<DocumentManager>(std::move(options));
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        auto* record = container->mainContext().create<AISettings>();
+        record->setProvider(AIProviderType::openAICompatibleLocal);
+        record->setModel(QStringLiteral("proof-model"), AIProviderType::openAICompatibleLocal);
+        record->openAICompatibleLocalEndpoint = server.baseAddress();
+        forgetSwitches();
+        OnboardingManager::shared().completeOnboarding();
+        shell = std::make_unique<ApplicationWindow>(*library, *container);
+        shell->window().resize(1600, 1000);
+        shell->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell->window()));
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        forgetSwitches();
+    }
+    static void forgetSwitches()
+    {
+        Settings::standard().remove(QStringLiteral("AISettings.useAISpelling"));
+        Settings::standard().remove(QStringLiteral("AISettings.useAIGrammar"));
+    }
+
+    DocumentEditorView* screen() { return shell->window().documentEditor()->screen(); }
+
+    void openInMain(const QString& text)
+    {
+        library->createDocument(QStringLiteral("Marsh"), true);
+        library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+        screen()->reloadContent();
+        ASSERT_TRUE(pumpUntil([&] { return screen()->editor()->plainText() == text; }));
+    }
+    EditorPanelView* showPanel()
+    {
+        CommandCenter::shared().post(CommandNames::showProofingPanel, screen()->editorScopeID());
+        EditorPanelView* panel = screen()->panel();
+        EXPECT_TRUE(pumpUntil([&] { return settled(panel); }, 30000));
+        return panel;
+    }
+    static bool settled(EditorPanelView* panel)
+    {
+        return panel->isVisible() && panel->model()->lastAnalysis() && !panel->model()->isAnalyzing()
+            && !panel->isRebuildPending();
+    }
+    template <class T = QPushButton>
+    static T* find(EditorPanelView* panel, const QString& name)
+    {
+        return panel->body()->findChild<T*>(name);
+    }
+    static QString rowTitle(QPushButton* row)
+    {
+        QStringList texts;
+        for (QLabel* l : row->findChildren<QLabel*>())
+            texts << l->text();
+        return texts.join(u'|');
+    }
+    // The AI reply: the grammar issue of "barks", or the spelling issue of "heron" (read as a typo).
+    static ScriptedResponse answer(const RecordedRequest& request)
+    {
+        const QString user = compatible.userText(request);
+        if (user.startsWith(QStringLiteral("Analyze these numbered sentences")))
+            return compatible.reply(QStringLiteral(
+                R"({"issues":[{"sentence_id":1,"source":"barks","replacement":"bark","category":"agreement","description":"The verb agrees with dogs."}]})"));
+        return compatible.reply(QStringLiteral(R"({"issues":[]})"));
+    }
+
+    LocalHttpServer server;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> shell;
+};
+
+} // namespace
+
+TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
+{
+    server.setFallback(&AIProofingPanel::answer);
+    openInMain(QStringLiteral("The dogs barks at the heron."));
+    EditorPanelView* panel = showPanel();
+
+    // While the keys are absent both switches read off, and nothing went to the provider.
+    auto* grammarSwitch = find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch"));
+    auto* spellingSwitch = find<QCheckBox>(panel, QStringLiteral("AISpellingSwitch"));
+    ASSERT_TRUE(grammarSwitch && spellingSwitch);
+    EXPECT_FALSE(grammarSwitch->isChecked());
+    EXPECT_FALSE(spellingSwitch->isChecked());
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(find<QLabel>(panel, QStringLiteral("AIBadge")));
+
+    QTest::mouseClick(grammarSwitch, Qt::LeftButton, {}, QPoint(6, grammarSwitch->height() / 2));
+    ASSERT_TRUE(pumpUntil([&] { return !server.requests().isEmpty() && settled(panel)
+                                       && panel->model()->lastAnalysis()->grammarIssues.size() == 1; }, 20000));
+    EXPECT_EQ(Settings::standard().object(QStringLiteral("AISettings.useAIGrammar")), QVariant(true));
+    EXPECT_TRUE(find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch"))->isChecked());
+    EXPECT_EQ(compatible.userText(server.requests().last()),
+              QStringLiteral("Analyze these numbered sentences:\n\n[1] The dogs barks at the heron."));
+    // One badge, after the grammar row.
+    ASSERT_EQ(panel->body()->findChildren<QLabel*>(QStringLiteral("AIBadge")).size(), 1);
+    EXPECT_TRUE(rowTitle(find(panel, QStringLiteral("GrammarRow"))).contains(QStringLiteral("Grammar")));
+
+    // The AI finding is fixed through the correction session.
+    QTest::mouseClick(find(panel, QStringLiteral("GrammarRow")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && find(panel, QStringLiteral("SuggestionChip")); }));
+    EXPECT_EQ(find(panel, QStringLiteral("SuggestionChip"))->text(), QStringLiteral("bark"));
+    QTest::mouseClick(find(panel, QStringLiteral("SuggestionChip")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return screen()->editor()->plainText() == QStringLiteral("The dogs bark at the heron."); }));
+
+    // A failing provider: the note with its text, the row titled unavailable in the warning colour.
+    server.setFallback([](const RecordedRequest&) {
+        return ScriptedResponse::json(R"({"error":{"message":"model is loading"}})", 503);
+    });
+    QTest::mouseClick(find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch")), Qt::LeftButton, {}, QPoint(6, 8));
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && !find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch"))->isChecked(); }));
+    QTest::mouseClick(find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch")), Qt::LeftButton, {}, QPoint(6, 8));
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && find<QLabel>(panel, QStringLiteral("AIGrammarUnavailable")); }, 20000));
+    const QString note = find<QLabel>(panel, QStringLiteral("AIGrammarUnavailable"))->text();
+    EXPECT_TRUE(note.startsWith(QStringLiteral("AI grammar unavailable: "))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("model is loading"))) << note.toStdString();
+    EXPECT_TRUE(rowTitle(find(panel, QStringLiteral("GrammarRow"))).contains(QStringLiteral("Grammar unavailable")));
+    EXPECT_FALSE(find<QLabel>(panel, QStringLiteral("AISpellingUnavailable")));
+
+    // Off again: the system checker answers, and the note and the badge go.
+    const int sent = int(server.requests().size());
+    QTest::mouseClick(find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch")), Qt::LeftButton, {}, QPoint(6, 8));
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && !find<QLabel>(panel, QStringLiteral("AIGrammarUnavailable")); }));
+    EXPECT_FALSE(find<QLabel>(panel, QStringLiteral("AIBadge")));
+    EXPECT_EQ(Settings::standard().object(QStringLiteral("AISettings.useAIGrammar")), QVariant(false));
+    QTest::qWait(300);
+    EXPECT_EQ(int(server.requests().size()), sent);
+}
+
+// Each typing pause overtakes the analysis before it: its provider request is aborted, so
+// pauses never stack requests.
+TEST_F(AIProofingPanel, AnOvertakenAnalysisAbortsItsProviderRequest)
+{
+    Settings::standard().setValue(QStringLiteral("AISettings.useAISpelling"), true);
+    server.setFallback([](const RecordedRequest&) { return ScriptedResponse::stalled(); });
+    openInMain(QStringLiteral("A short draft."));
+    CommandCenter::shared().post(CommandNames::showProofingPanel, screen()->editorScopeID());
+    EditorPanelView* panel = screen()->panel();
+    ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 1; }, 10000));
+    panel->model()->analyzeDocument();
+    ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 2; }, 10000));
+    EXPECT_TRUE(pumpUntil([&] { return server.abortedConnections() == 1; }, 5000));
+    EXPECT_FALSE(AISpellingService::shared().errorMessage());
+}
+
+TEST_F(AIProofingPanel, EachRefinementsRowOpensItsSheet)
+{
+    openInMain(QStringLiteral("The very old dog slept."));
+    EditorPanelView* panel = showPanel();
+    QTest::mouseClick(find<QToolButton>(panel, QStringLiteral("SectionHeader-Refinements")), Qt::LeftButton);
+    const char* rows[] = {"Conciseness", "Clarity", "Formality"};
+    for (const char* name : rows) {
+        ASSERT_TRUE(pumpUntil([&] { return settled(panel) && find(panel, QStringLiteral("RefinementRow-") + name); })) << name;
+        QTest::mouseClick(find(panel, QStringLiteral("RefinementRow-") + name), Qt::LeftButton);
+        RefinementView* sheet = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (sheet = screen()->refinementSheet()) && sheet->isVisible(); })) << name;
+        EXPECT_EQ(sheet->windowTitle(), QString::fromLatin1(name));
+        EXPECT_EQ(sheet->page(), RefinementView::Page::start);
+        sheet->close();
+    }
+}
+
+// Shots of the panel with AI findings and with a failing provider, light and dark.
+TEST_F(AIProofingPanel, ShotsOfThePanel)
+{
+    const QString folder = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set MIREFELL_SHOTS_DIR to take the shots";
+    useStandardLook();
+    server.setFallback(&AIProofingPanel::answer);
+    Settings::standard().setValue(QStringLiteral("AISettings.useAIGrammar"), true);
+    Settings::standard().setValue(QStringLiteral("AISettings.useAISpelling"), true);
+    openInMain(QStringLiteral("The dogs barks at the heron. Teh heron waits."));
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        EditorPanelView* panel = showPanel();
+        panel->model()->analyzeDocument();
+        ASSERT_TRUE(pumpUntil([&] { return settled(panel) && panel->model()->lastAnalysis()->grammarIssues.size() == 1; }, 20000));
+        const QString suffix = scheme == ColorScheme::light ? QStringLiteral("-light.png") : QStringLiteral("-dark.png");
+        panel->grab().save(folder + QStringLiteral("/panel-ai") + suffix);
+        server.setFallback([](const RecordedRequest&) {
+            return ScriptedResponse::json(R"({"error":{"message":"model is loading"}})", 503);
+        });
+        panel->model()->analyzeDocument();
+        ASSERT_TRUE(pumpUntil([&] { return settled(panel) && find<QLabel>(panel, QStringLiteral("AIGrammarUnavailable")); }, 20000));
+        QTest::qWait(100);
+        panel->grab().save(folder + QStringLiteral("/panel-ai-error") + suffix);
+        server.setFallback(&AIProofingPanel::answer);
+    }
+}
