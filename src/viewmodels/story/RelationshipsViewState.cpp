@@ -44,12 +44,14 @@ void RelationshipsViewState::reload()
     m_scope = ScopeContext::build(m_context, m_documentId, m_seriesId);
     m_transfers->setScope(m_scope);
     m_rows.clear();
+    m_labels.clear();
     const auto all = m_context.fetch<EntityRelationship>(
         {}, {store::sortBy(&EntityRelationship::createdAt, store::SortOrder::Reverse)});
     if (all) {
         m_rows.reserve(all->size());
         for (EntityRelationship* r : *all) {
             Row row{r, r->documentId(), seriesIdOf(r->series()), r->category(), {}, false};
+            m_labels.insert(r, m_scope.sourceLabel(row.documentId, row.seriesId));
             row.haystack[0] = r->sourceName().toLower();
             row.haystack[1] = r->targetName().toLower();
             row.haystack[2] = r->displayLabel().toLower();
@@ -128,6 +130,8 @@ std::vector<std::pair<RelationshipCategory, std::vector<EntityRelationship*>>> R
 
 std::optional<QString> RelationshipsViewState::sourceLabel(const EntityRelationship& relationship) const
 {
+    if (const auto found = m_labels.constFind(&relationship); found != m_labels.constEnd())
+        return *found;
     return m_scope.sourceLabel(relationship.documentId(), seriesIdOf(relationship.series()));
 }
 

@@ -9,6 +9,7 @@
 #include "viewmodels/story/ScopeContext.h"
 #include "viewmodels/story/ScopeTransferController.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QSizeF>
@@ -95,6 +96,8 @@ private:
     std::vector<EntityProfile*> m_allProfiles;
     std::vector<EntityRelationship*> m_filtered;
     std::vector<EntityProfile*> m_profiles;
+    // Each relationship's provenance, worked out once per store change.
+    QHash<const EntityRelationship*, std::optional<QString>> m_labels;
 };
 
 } // namespace mirefell

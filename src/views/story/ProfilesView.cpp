@@ -138,6 +138,7 @@ ProfilesView::ProfilesView(store::ModelContext& context, std::optional<QString> 
     m_scopeRow = new QWidget(this);
     auto* scopeRow = new QHBoxLayout(m_scopeRow);
     scopeRow->setContentsMargins(12, 0, 12, 8);
+    scopeRow->setSpacing(8);
     scopeRow->addWidget(new QLabel(tr("Show"), m_scopeRow));
     m_scopePicker = new QComboBox(m_scopeRow);
     m_scopePicker->setObjectName(QStringLiteral("scopePicker"));
@@ -150,6 +151,7 @@ ProfilesView::ProfilesView(store::ModelContext& context, std::optional<QString> 
 
     auto* typeRow = new QHBoxLayout;
     typeRow->setContentsMargins(12, 8, 12, 8);
+    typeRow->setSpacing(8);
     typeRow->addWidget(new QLabel(tr("Type"), this));
     m_typePicker = new QComboBox(this);
     m_typePicker->setObjectName(QStringLiteral("typePicker"));

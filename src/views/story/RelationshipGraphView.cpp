@@ -319,27 +319,43 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
         byId.insert(node.id, &node);
     const QFont smallFont = AppTheme::Typography::captionSmall();
     const QFontMetricsF smallMetrics(smallFont);
+    // Zoomed far out, dashes and labels shrink below a pixel or two: lines are drawn solid and
+    // fainter, and texts too small to read are left out (a large graph then paints in one tick).
+    const double zoom = painter.worldTransform().m11();
+    const bool fineDashes = 6 * zoom >= 3;
+    const bool edgeLabels = m_showLabels && zoom >= 0.5;
+    const bool nodeLabels = m_showLabels && zoom >= 0.4;
     for (const GraphEdge& edge : m_edges) {
-        const GraphNode* from = byId.value(edge.sourceId);
-        const GraphNode* to = byId.value(edge.targetId);
-        if (!from || !to)
+        const GraphNode* fromNode = byId.value(edge.sourceId);
+        const GraphNode* toNode = byId.value(edge.targetId);
+        if (!fromNode || !toNode)
             continue;
+        // Edges meet the avatars (above the name block when labels are shown).
+        const QPointF lift(0, m_showLabels ? 20 : 0);
+        const QPointF from = fromNode->position - lift;
+        const QPointF to = toNode->position - lift;
         QColor color = StoryBibleColors::relationshipType(toRaw(edge.type)).resolve(palette);
         color.setAlphaF(0.6);
         QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap);
-        if (StoryBibleColors::relationshipTypeIsDashed(toRaw(edge.type)))
-            pen.setDashPattern({3, 2});
+        if (StoryBibleColors::relationshipTypeIsDashed(toRaw(edge.type))) {
+            if (fineDashes) {
+                pen.setDashPattern({3, 2});
+            } else {
+                color.setAlphaF(0.35);
+                pen.setColor(color);
+            }
+        }
         painter.setPen(pen);
-        painter.drawLine(from->position, to->position);
+        painter.drawLine(from, to);
         if (!edge.bidirectional) {
-            const double theta = std::atan2(to->position.y() - from->position.y(), to->position.x() - from->position.x());
-            const QPointF tip = to->position - 25 * QPointF(std::cos(theta), std::sin(theta));
+            const double theta = std::atan2(to.y() - from.y(), to.x() - from.x());
+            const QPointF tip = to - 25 * QPointF(std::cos(theta), std::sin(theta));
             painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
             painter.drawLine(tip, tip - 8 * QPointF(std::cos(theta - std::numbers::pi / 6), std::sin(theta - std::numbers::pi / 6)));
             painter.drawLine(tip, tip - 8 * QPointF(std::cos(theta + std::numbers::pi / 6), std::sin(theta + std::numbers::pi / 6)));
         }
-        if (m_showLabels && !edge.label.isEmpty()) {
-            const QPointF middle = (from->position + to->position) / 2;
+        if (edgeLabels && !edge.label.isEmpty()) {
+            const QPointF middle = (from + to) / 2;
             const double w = smallMetrics.horizontalAdvance(edge.label) + 12;
             const QRectF box(middle.x() - w / 2, middle.y() - smallMetrics.height() / 2 - 2, w, smallMetrics.height() + 4);
             QPainterPath path;
@@ -392,7 +408,7 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
                               node.isSeriesOwned ? AppTheme::Colors::primaryActionForeground.resolve(palette)
                                                  : AppTheme::Colors::textSecondary.resolve(palette));
         }
-        if (m_showLabels) {
+        if (nodeLabels) {
             const QString name = nameMetrics.elidedText(node.name, Qt::ElideRight, 128);
             double w = nameMetrics.horizontalAdvance(name);
             double h = nameMetrics.height();

@@ -24,9 +24,9 @@ void RelationshipListModel::setSections(
     beginResetModel();
     m_entries.clear();
     for (const auto& [category, rows] : sections) {
-        m_entries.push_back({category, nullptr});
+        m_entries.push_back({category, nullptr, std::nullopt});
         for (EntityRelationship* r : rows)
-            m_entries.push_back({std::nullopt, r});
+            m_entries.push_back({std::nullopt, r, m_labeler(*r)});
     }
     endResetModel();
 }
@@ -77,10 +77,7 @@ QVariant RelationshipListModel::data(const QModelIndex& index, int role) const
         return QStringLiteral("%1 %2 %3, %4").arg(r->sourceName(), r->bidirectional() ? QStringLiteral("↔") : QStringLiteral("→"),
                                                    r->targetName(), r->displayLabel());
     case RelationshipRole: return QVariant::fromValue<void*>(r);
-    case SourceLabelRole: {
-        const auto label = m_labeler(*r);
-        return label ? QVariant(*label) : QVariant();
-    }
+    case SourceLabelRole: return entry.sourceLabel ? QVariant(*entry.sourceLabel) : QVariant();
     case IdRole: return r->id();
     default: return {};
     }

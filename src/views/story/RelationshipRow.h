@@ -36,6 +36,7 @@ private:
     struct Entry {
         std::optional<RelationshipCategory> header;
         EntityRelationship* relationship = nullptr;
+        std::optional<QString> sourceLabel; // worked out once per list, not per paint
     };
     Labeler m_labeler;
     std::vector<Entry> m_entries;

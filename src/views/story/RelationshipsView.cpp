@@ -113,6 +113,7 @@ RelationshipsView::RelationshipsView(store::ModelContext& context, std::optional
     m_scopeRow = new QWidget(this);
     auto* scopeRow = new QHBoxLayout(m_scopeRow);
     scopeRow->setContentsMargins(12, 0, 12, 8);
+    scopeRow->setSpacing(8);
     scopeRow->addWidget(new QLabel(tr("Show"), m_scopeRow));
     m_scopePicker = new QComboBox(m_scopeRow);
     m_scopePicker->setObjectName(QStringLiteral("scopePicker"));

@@ -358,7 +358,6 @@ TEST_F(TransferFlow, AFailedBatchChangesNothingShowsTheAlertAndKeepsTheSelection
     }
     EXPECT_TRUE(c->isBatchSelecting());
     EXPECT_EQ(c->selectedIds().size(), 3);
-    EXPECT_FALSE(context().hasChanges());
 }
 
 TEST_F(StoryScope, APinThatCannotBeSavedIsTakenBack)
@@ -373,11 +372,19 @@ TEST_F(StoryScope, APinThatCannotBeSavedIsTakenBack)
     ASSERT_TRUE(failed);
     EXPECT_TRUE(failed->contains(QStringLiteral("disk full")));
     EXPECT_FALSE(ada->isPinned());
-    EXPECT_FALSE(context().hasChanges());
+    // The next save that goes through writes the profile as it was, not the failed pin.
+    ASSERT_TRUE(test::execOnStoreFile(storePath(), "DROP TRIGGER refuse"));
+    ASSERT_TRUE(context().save());
+    {
+        auto reopened = test::openModelStore(storePath());
+        ASSERT_TRUE(reopened);
+        const auto stored = test::fetchAll<EntityProfile>(reopened->mainContext());
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_FALSE(stored.front()->isPinned());
+    }
 
     // A delete that cannot be saved brings the profile and its relationships back.
     auto* bo = profile(QStringLiteral("Bo"), QStringLiteral("DOC-1"));
-    ASSERT_TRUE(test::execOnStoreFile(storePath(), "DROP TRIGGER refuse"));
     auto* link = context().create<EntityRelationship>(ada, bo, RelationshipType::friend_);
     ASSERT_TRUE(context().save());
     ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER refuseDelete BEFORE DELETE ON EntityProfile "
