@@ -325,6 +325,24 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
     const bool fineDashes = 6 * zoom >= 3;
     const bool edgeLabels = m_showLabels && zoom >= 0.5;
     const bool nodeLabels = m_showLabels && zoom >= 0.4;
+    // Colours looked up once per kind, not once per edge or node.
+    QHash<int, QColor> edgeColors;
+    QHash<int, bool> edgeDashed;
+    QHash<int, QColor> typeColors;
+    for (const GraphEdge& edge : m_edges) {
+        const int kind = int(edge.type);
+        if (!edgeColors.contains(kind)) {
+            edgeColors.insert(kind, StoryBibleColors::relationshipType(toRaw(edge.type)).resolve(palette));
+            edgeDashed.insert(kind, StoryBibleColors::relationshipTypeIsDashed(toRaw(edge.type)));
+        }
+    }
+    for (const GraphNode& node : m_nodes)
+        if (!typeColors.contains(int(node.type)))
+            typeColors.insert(int(node.type), StoryBibleColors::entityType(toRaw(node.type)).resolve(palette));
+    const QColor accentColor = AppTheme::Colors::accent.resolve(palette);
+    QColor quietRing = AppTheme::Colors::textTertiary.resolve(palette);
+    quietRing.setAlphaF(0.45);
+    const QFont initialsFont = AppTheme::Typography::system(15, QFont::DemiBold);
     for (const GraphEdge& edge : m_edges) {
         const GraphNode* fromNode = byId.value(edge.sourceId);
         const GraphNode* toNode = byId.value(edge.targetId);
@@ -334,10 +352,10 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
         const QPointF lift(0, m_showLabels ? 20 : 0);
         const QPointF from = fromNode->position - lift;
         const QPointF to = toNode->position - lift;
-        QColor color = StoryBibleColors::relationshipType(toRaw(edge.type)).resolve(palette);
+        QColor color = edgeColors.value(int(edge.type));
         color.setAlphaF(0.6);
         QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap);
-        if (StoryBibleColors::relationshipTypeIsDashed(toRaw(edge.type))) {
+        if (edgeDashed.value(int(edge.type))) {
             if (fineDashes) {
                 pen.setDashPattern({3, 2});
             } else {
@@ -372,10 +390,8 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
     const QFontMetricsF nameMetrics(nameFont);
     for (const GraphNode& node : m_nodes) {
         const QPointF centre = node.position - QPointF(0, m_showLabels ? 20 : 0);
-        const QColor typeColor = StoryBibleColors::entityType(toRaw(node.type)).resolve(palette);
-        QColor ring = node.isSeriesOwned ? AppTheme::Colors::accent.resolve(palette) : AppTheme::Colors::textTertiary.resolve(palette);
-        if (!node.isSeriesOwned)
-            ring.setAlphaF(0.45);
+        const QColor typeColor = typeColors.value(int(node.type));
+        const QColor ring = node.isSeriesOwned ? accentColor : quietRing;
         // Avatar: the type's gradient with the initials.
         QLinearGradient gradient(centre - QPointF(22, 22), centre + QPointF(22, 22));
         gradient.setColorAt(0, typeColor.lighter(115));
@@ -390,8 +406,7 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
             painter.setPen(QPen(typeColor, 3));
             painter.drawEllipse(centre, 26, 26);
         }
-        QFont initials = AppTheme::Typography::system(15, QFont::DemiBold);
-        painter.setFont(initials);
+        painter.setFont(initialsFont);
         painter.setPen(Qt::white);
         QString letters;
         for (const QString& word : node.name.split(u' ', Qt::SkipEmptyParts).mid(0, 2))
