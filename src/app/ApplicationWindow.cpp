@@ -7,6 +7,8 @@
 #include "app/MainWindow.h"
 #include "app/NavigationMenu.h"
 #include "app/SearchPaletteHost.h"
+#include "app/StoryBibleWindows.h"
+#include "app/ToolWindowHost.h"
 #include "app/TestimonialPromptScheduler.h"
 #include "app/UnsavedChangesAlert.h"
 #include "platform/Settings.h"
@@ -36,7 +38,8 @@ bool ApplicationWindow::FirstPaintWatch::eventFilter(QObject* watched, QEvent* e
 
 ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelContainer& container,
                                      std::function<void()> quit)
-    : m_window(std::make_unique<MainWindow>(nullptr, &library, &container.mainContext()))
+    : m_toolWindowsInstalled(installStoryBibleWindows(container.mainContext())),
+      m_window(std::make_unique<MainWindow>(nullptr, &library, &container.mainContext()))
 {
     m_delegate = std::make_unique<ApplicationDelegate>(library, *m_window, std::move(quit));
     // With autosave off, every way of leaving the open document (quitting, closing the window,
@@ -69,8 +72,11 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
                                                          "again with your next change.\n\n%1")
                                  .arg(error.description()));
                      });
-    if (MainWindowState* state = m_window->appState())
+    if (MainWindowState* state = m_window->appState()) {
         QObject::connect(state, &MainWindowState::documentPickerRequested, m_entry.get(), &ApplicationEntry::showImportDialog);
+        QObject::connect(state, &MainWindowState::mirefellWindowRequested, m_window.get(),
+                         [](const QString& scene, const QString& scope) { ToolWindowHost::shared().open(scene, scope); });
+    }
     // A settings file that could not be read is said so once the window is up: what the
     // application did instead, and where the unreadable file was kept.
     const Settings& settings = Settings::standard();
@@ -108,6 +114,8 @@ ApplicationWindow::~ApplicationWindow()
 {
     // The question belongs to this window; a library that outlives it asks nothing.
     m_library->setUnsavedChangesPrompt({});
+    // The tool windows show this window's store.
+    ToolWindowHost::shared().closeAll();
 }
 
 } // namespace mirefell

@@ -42,6 +42,8 @@ private:
     };
 
     DocumentManager* m_library = nullptr;
+    // The story-bible tool windows are declared before the menus are built.
+    bool m_toolWindowsInstalled = false;
     std::unique_ptr<FirstPaintWatch> m_firstPaint;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<ApplicationDelegate> m_delegate;

@@ -1,6 +1,7 @@
 #include "app/MenuCommands.h"
 
 #include "app/DocumentWindow.h"
+#include "app/ToolWindowHost.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "platform/Uuid.h"
@@ -444,6 +445,16 @@ void MenuCommands::buildWindow()
     QMenu* window = addMenu(tr("&Window"), QStringLiteral("windowMenu"));
     addItem(window, tr("Show Main Window"), QStringLiteral("Ctrl+1"), [this] { reopenMainWindow(); });
     window->addSeparator();
+    // The story-bible tool windows, each once it has content.
+    const std::pair<QString, QLatin1String> tools[] = {
+        {WindowScenes::profiles, CommandNames::openProfilesWindow},
+        {WindowScenes::timeline, CommandNames::openTimelineWindow},
+        {WindowScenes::relationships, CommandNames::openRelationshipsWindow},
+        {WindowScenes::worldbuilding, CommandNames::openWorldbuildingWindow}};
+    for (const auto& [scene, command] : tools)
+        if (WindowScenes::hasContent(scene))
+            addItem(window, tr("Open %1 Window").arg(WindowScenes::find(scene)->title), QString(),
+                    [command = QString(command)] { post(command); });
     // The open windows, listed afresh each time the menu opens; the front one is checked.
     QAction* listStart = window->addSeparator();
     auto* group = new QActionGroup(window);
@@ -453,6 +464,8 @@ void MenuCommands::buildWindow()
             delete actions[i];
         QList<QWidget*> windows{&m_window};
         for (DocumentWindow* w : DocumentWindow::openWindows())
+            windows << w;
+        for (QWidget* w : ToolWindowHost::shared().openWindows())
             windows << w;
         for (QWidget* w : windows) {
             QAction* item = window->addAction(menuText(w->windowTitle().remove(QStringLiteral("[*]"))));

@@ -132,6 +132,8 @@ const QHash<QString, Entry>& table()
             {"arrow.right.circle.fill", "go-next"},
             {"checkmark", "checkmark"},
             {"pin.fill", "mirefell-pin"},
+            {"pin", "mirefell-pin"},
+            {"pin.slash", "mirefell-pin+mirefell-circle-slash"},
             {"plus.circle.fill", "mirefell-plus-circle"},
             {"minus.circle.fill", "mirefell-minus-circle"},
             {"magnifyingglass", "edit-find"},

@@ -1,4 +1,6 @@
 #include "viewmodels/MainWindowState.h"
+
+#include "services/windows/WindowScenes.h"
 #include "services/story/RelationshipMigrationService.h"
 #include "services/story/SeriesDuplicationService.h"
 
@@ -421,6 +423,14 @@ std::optional<WritingDocument> MainWindowState::workspaceDocument(const QString&
 
 // ---- navigation --------------------------------------------------------------------------------
 
+void MainWindowState::openMirefellWindow(const QString& sceneId)
+{
+    if (!WindowScenes::hasContent(sceneId))
+        return;
+    emit mirefellWindowRequested(sceneId,
+                                 MirefellWindowScope::scope(currentMirefellDocumentId(), currentMirefellSeriesId()));
+}
+
 void MainWindowState::handleNavigation(const NavigationDestination& destination)
 {
     if (m_library.isRestoringRevision())
@@ -434,6 +444,10 @@ void MainWindowState::handleNavigation(const NavigationDestination& destination)
     case Kind::relationships:
     case Kind::worldbuilding:
         // The story-bible tools live in windows of their own; the destination stays.
+        openMirefellWindow(destination.kind == Kind::profiles        ? WindowScenes::profiles
+                           : destination.kind == Kind::timeline      ? WindowScenes::timeline
+                           : destination.kind == Kind::relationships ? WindowScenes::relationships
+                                                                     : WindowScenes::worldbuilding);
         return;
     case Kind::settings:
         emit settingsRequested();
@@ -1143,6 +1157,13 @@ void MainWindowState::observeCommands()
         if (const auto destination = NavigationDestination::fromVariant(n.value(QStringLiteral("destination"))))
             handleNavigation(*destination);
     });
+    const std::pair<QLatin1String, QString> toolWindows[] = {
+        {CommandNames::openProfilesWindow, WindowScenes::profiles},
+        {CommandNames::openTimelineWindow, WindowScenes::timeline},
+        {CommandNames::openRelationshipsWindow, WindowScenes::relationships},
+        {CommandNames::openWorldbuildingWindow, WindowScenes::worldbuilding}};
+    for (const auto& [command, scene] : toolWindows)
+        m_commands.observe(QString(command), this, [this, scene](const CommandNotification&) { openMirefellWindow(scene); });
     m_commands.observe(QString(CommandNames::attachDocumentToSeries), this, [this, stringValue](const CommandNotification& n) {
         const auto series = stringValue(n, "seriesID");
         const auto document = stringValue(n, "documentID");

@@ -131,6 +131,8 @@ public:
 
     // ---- navigation and documents ----------------------------------------------------------
     void handleNavigation(const NavigationDestination& destination);
+    // Opens (or raises) a story-bible tool window for the draft's or series' scope.
+    void openMirefellWindow(const QString& sceneId);
     void openManuscriptWorkspace(const QString& documentID, const std::optional<QString>& preferredTitle);
     bool openManuscriptWorkspaceUnchecked(const WritingDocument& document);
     QCoro::Task<bool> prepareToLeaveActiveDocument();
@@ -194,6 +196,8 @@ signals:
     void seriesDeletionRequested(mirefell::WritingSeries* series);
     void documentPickerRequested();
     void settingsRequested();
+    // A story-bible tool window with its scope key (MirefellWindowScope).
+    void mirefellWindowRequested(const QString& sceneId, const QString& scopeKey);
     void compactChanged(bool compact);
     // The export sheet of the compact layout, on the open document with EPUB chosen.
     void compactExportSheetRequested();

@@ -148,6 +148,8 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Edit > Find Next", "Ctrl+G", false},
         {"Edit > Find Previous", "Ctrl+Shift+G", false},
         {"Edit > Preferences…", "Ctrl+,", false},
+        {"Mirefell > Characters", "", false},
+        {"Mirefell > Relationships", "", false},
         {"Mirefell > Check Continuity", "", true},
         {"Proofing > Toggle Proofing Panel", "Ctrl+Shift+P", false},
         {"Proofing > Next Issue", "Alt+]", false},
@@ -203,6 +205,8 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"View > Library", "Ctrl+Alt+L", false},
         {"Tools > Custom Dictionary…", "", false},
         {"Window > Show Main Window", "Ctrl+1", false},
+        {"Window > Open Characters Window", "", false},
+        {"Window > Open Relationships Window", "", false},
         {"Help > Mirefell Help", "F1", false},
         {"Help > Contact Support", "", false},
         {"Help > About Mirefell", "", false},
@@ -296,14 +300,15 @@ TEST_F(ApplicationMenusTest, StoryBibleItemsAppearWithTheirWindowsContent)
         return list;
     };
     EXPECT_EQ(titles(shell->window().menus()->menu(QStringLiteral("mirefellMenu"))),
-              QStringList{QStringLiteral("Check Continuity")});
+              (QStringList{QStringLiteral("Characters"), QStringLiteral("Relationships"), QStringLiteral("Check Continuity")}));
 
     shell.reset();
     WindowScenes::setHasContent(WindowScenes::timeline, true);
     shell = std::make_unique<ApplicationWindow>(*library, *container);
     WindowScenes::setHasContent(WindowScenes::timeline, false);
     QMenu* bible = shell->window().menus()->menu(QStringLiteral("mirefellMenu"));
-    EXPECT_EQ(titles(bible), (QStringList{QStringLiteral("Timeline"), QStringLiteral("Check Continuity")}));
+    EXPECT_EQ(titles(bible), (QStringList{QStringLiteral("Characters"), QStringLiteral("Timeline"),
+                                          QStringLiteral("Relationships"), QStringLiteral("Check Continuity")}));
 
     std::vector<CommandNotification> posted;
     CommandCenter::shared().observe(QString(CommandNames::navigateTo), &shell->window(),
@@ -311,7 +316,9 @@ TEST_F(ApplicationMenusTest, StoryBibleItemsAppearWithTheirWindowsContent)
     auto& scopes = ActiveDocumentEditorScopeStore::shared();
     const QString popOut = ActiveDocumentEditorScopeStore::makeDocumentWindowEditorScopeID();
     scopes.activate(popOut);
-    bible->actions().front()->trigger();
+    for (QAction* a : bible->actions())
+        if (a->text() == QStringLiteral("Timeline"))
+            a->trigger();
     scopes.clear(popOut);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_FALSE(posted[0].object.isValid());

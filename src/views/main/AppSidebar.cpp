@@ -3,6 +3,7 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
+#include "services/windows/WindowScenes.h"
 #include "platform/Uuid.h"
 #include "services/library/DocumentManager.h"
 #include "services/story/DocumentRecordsDeletion.h"
@@ -312,6 +313,46 @@ void AppSidebar::rebuild()
     }
     m_documentsGroup->setExpanded(isDocumentsExpanded());
 
+    // The story-bible tools, each once its window has content; locked without a draft or series.
+    {
+        using K = NavigationDestination::Kind;
+        const struct {
+            const char* symbol;
+            QString title;
+            ThemeColor color;
+            QString scene;
+            K kind;
+        } tools[] = {
+            {"person.3.fill", tr("Characters"), AppTheme::Colors::character, WindowScenes::profiles, K::profiles},
+            {"calendar.day.timeline.left", tr("Timeline"), AppTheme::Colors::event, WindowScenes::timeline, K::timeline},
+            {"point.3.connected.trianglepath.dotted", tr("Relationships"), AppTheme::Colors::organization,
+             WindowScenes::relationships, K::relationships},
+            {"globe.europe.africa.fill", tr("Worldbuilding"), ThemeColor::named(u"teal"), WindowScenes::worldbuilding,
+             K::worldbuilding}};
+        QTreeWidgetItem* bible = nullptr;
+        for (const auto& tool : tools) {
+            if (!WindowScenes::hasContent(tool.scene))
+                continue;
+            if (!bible) {
+                bible = group(tr("Mirefell"));
+                bible->setData(0, ActionRole, QStringLiteral("mirefellGroup"));
+                if (!m_hasMirefellContext)
+                    hint(bible, tr("Open a draft or select a series"),
+                         tr("Characters, timelines, relationships, and worldbuilding open for the current document or "
+                            "selected series."));
+            }
+            QTreeWidgetItem* row = addRow(bible, QString::fromLatin1(tool.symbol), tool.title, std::nullopt);
+            row->setIcon(0, sidebarIcon(QString::fromLatin1(tool.symbol), tool.color.resolve(this), this));
+            row->setData(0, ActionRole, QStringLiteral("tool:") + QString::number(int(tool.kind)));
+            if (!m_hasMirefellContext) {
+                row->setFlags(row->flags() & ~Qt::ItemIsEnabled);
+                row->setToolTip(0, tr("Open a draft or select a series to use %1").arg(tool.title));
+            }
+        }
+        if (bible)
+            bible->setExpanded(true);
+    }
+
     addRow(nullptr, QStringLiteral("gearshape.fill"), tr("Settings"), Selection{SK::settings, {}});
     m_rebuilding = false;
     highlight();
@@ -355,6 +396,12 @@ void AppSidebar::pick(QTreeWidgetItem* item)
     if (action == QLatin1String("openDraft")) {
         highlight();
         emit openDocument();
+        return;
+    }
+    if (action.startsWith(QLatin1String("tool:"))) {
+        highlight();
+        if (m_hasMirefellContext)
+            emit navigate(NavigationDestination::of(NavigationDestination::Kind(action.mid(5).toInt())));
         return;
     }
     const QVariant value = item->data(0, SelectionRole);

@@ -1,5 +1,7 @@
 #include "views/main/CompactToolbar.h"
 
+#include "services/windows/WindowScenes.h"
+
 #include "models/writing/WritingSeries.h"
 #include "platform/Uuid.h"
 #include "services/library/DocumentManager.h"
@@ -168,6 +170,20 @@ void CompactToolbar::fillNavigationMenu(QMenu& menu, MainWindowState& state)
                   [s, id, title] { s->openManuscriptWorkspace(id, title); });
         }
         entry(menu, "folder", tr("Open Draft"), [s] { emit s->documentPickerRequested(); });
+    }
+
+    // The story-bible tools with content, usable while a draft is open.
+    bool bible = false;
+    for (const auto& [symbol, scene] : {std::pair{"person.3", WindowScenes::profiles},
+                                        std::pair{"calendar.day.timeline.left", WindowScenes::timeline},
+                                        std::pair{"point.3.connected.trianglepath.dotted", WindowScenes::relationships},
+                                        std::pair{"globe.europe.africa.fill", WindowScenes::worldbuilding}}) {
+        if (!WindowScenes::hasContent(scene))
+            continue;
+        if (!std::exchange(bible, true))
+            menu.addSection(tr("Mirefell"));
+        entry(menu, symbol, WindowScenes::find(scene)->title, [s, scene = scene] { s->openMirefellWindow(scene); })
+            ->setEnabled(state.library().currentDocument().has_value());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "views/main/MainShellView.h"
 
+#include "services/windows/WindowScenes.h"
+
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "services/CommandCenter.h"
@@ -158,6 +160,15 @@ QWidget* MainShellView::buildStrip()
     button("magnifyingglass", tr("Search — Ctrl+K"),
            [] { CommandCenter::shared().post(QString(CommandNames::openCommandPalette)); });
     button("folder", tr("Open Draft"), [state] { emit state->documentPickerRequested(); });
+    // The story-bible tools with content, usable while a draft is open.
+    const std::pair<const char*, QString> tools[] = {{"person.3.fill", WindowScenes::profiles},
+                                                     {"calendar.day.timeline.left", WindowScenes::timeline},
+                                                     {"point.3.connected.trianglepath.dotted", WindowScenes::relationships},
+                                                     {"globe.europe.africa.fill", WindowScenes::worldbuilding}};
+    for (const auto& [symbol, scene] : tools)
+        if (WindowScenes::hasContent(scene))
+            button(symbol, WindowScenes::find(scene)->title, [state, scene = scene] { state->openMirefellWindow(scene); })
+                ->setProperty("toolWindowButton", true);
     column->addStretch(1);
     button("gearshape.fill", tr("Settings"), [state] {
         if (!state->library().isRestoringRevision())
@@ -185,6 +196,9 @@ void MainShellView::refresh()
         return;
     }
     m_compactBar->setVisible(false);
+    for (QToolButton* tool : m_strip->findChildren<QToolButton*>())
+        if (tool->property("toolWindowButton").toBool())
+            tool->setEnabled(m_state.hasActiveDocumentContext());
     const bool focus = m_state.isFocusMode();
     const bool documentFocus = m_state.isDocumentFocusModeActive();
     const bool veryNarrow = m_state.windowWidthClass() == 0;

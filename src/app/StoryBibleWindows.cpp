@@ -1,0 +1,22 @@
+#include "app/StoryBibleWindows.h"
+
+#include "app/ToolWindowHost.h"
+#include "services/windows/WindowScenes.h"
+#include "views/story/ProfilesView.h"
+#include "views/story/RelationshipsView.h"
+
+namespace mirefell {
+
+bool installStoryBibleWindows(store::ModelContext& context)
+{
+    ToolWindowHost& host = ToolWindowHost::shared();
+    store::ModelContext* store = &context;
+    host.registerScene(WindowScenes::profiles,
+                       [store](const QString& scope) -> QWidget* { return ProfilesView::forScopeKey(*store, scope); });
+    host.registerScene(WindowScenes::relationships, [store](const QString& scope) -> QWidget* {
+        return RelationshipsView::forScopeKey(*store, scope);
+    });
+    return true;
+}
+
+} // namespace mirefell

@@ -1,0 +1,86 @@
+#include "app/ToolWindowHost.h"
+
+#include "services/windows/WindowScenes.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace mirefell {
+
+ToolWindowHost& ToolWindowHost::shared()
+{
+    static auto* host = new ToolWindowHost; // lives until exit, like the application's menus
+    return *host;
+}
+
+void ToolWindowHost::registerScene(const QString& sceneId, Factory factory)
+{
+    m_factories[sceneId] = std::move(factory);
+    WindowScenes::setHasContent(sceneId, true);
+}
+
+bool ToolWindowHost::hasScene(const QString& sceneId) const
+{
+    return m_factories.count(sceneId) != 0;
+}
+
+QWidget* ToolWindowHost::window(const QString& sceneId, const QString& value) const
+{
+    for (const auto& [key, window] : m_windows)
+        if (window && key.first == sceneId && key.second == value)
+            return window;
+    return nullptr;
+}
+
+QWidget* ToolWindowHost::open(const QString& sceneId, const std::optional<QString>& value)
+{
+    const auto factory = m_factories.find(sceneId);
+    const WindowScene* scene = WindowScenes::find(sceneId);
+    if (factory == m_factories.end() || !scene)
+        return nullptr;
+    const QString key = value.value_or(scene->defaultValue);
+    if (QWidget* open = window(sceneId, key)) {
+        if (open->isMinimized())
+            open->showNormal();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    std::erase_if(m_windows, [](const auto& entry) { return entry.second.isNull(); });
+    QWidget* window = factory->second(key);
+    if (!window)
+        return nullptr;
+    window->setParent(nullptr);
+    window->setWindowFlag(Qt::Window, true);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(sceneId);
+    window->setWindowTitle(scene->title);
+    if (scene->defaultSize.isValid())
+        window->resize(scene->defaultSize);
+    m_windows.push_back({{sceneId, key}, QPointer<QWidget>(window)});
+    window->show();
+    window->raise();
+    window->activateWindow();
+    emit windowOpened(window);
+    return window;
+}
+
+std::vector<QWidget*> ToolWindowHost::openWindows() const
+{
+    std::vector<QWidget*> windows;
+    for (const auto& [key, window] : m_windows)
+        if (window)
+            windows.push_back(window);
+    return windows;
+}
+
+void ToolWindowHost::closeAll()
+{
+    for (auto& [key, window] : m_windows)
+        if (window)
+            delete window.data();
+    m_windows.clear();
+}
+
+} // namespace mirefell

@@ -1,0 +1,190 @@
+#include "views/components/ZoomPanCanvas.h"
+
+#include <QContextMenuEvent>
+#include <QGestureEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPinchGesture>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mirefell {
+
+ZoomPanCanvas::ZoomPanCanvas(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(false);
+    setFocusPolicy(Qt::StrongFocus);
+    grabGesture(Qt::PinchGesture);
+}
+
+void ZoomPanCanvas::setLimits(const Limits& limits)
+{
+    m_limits = limits;
+    setScale(m_scale);
+}
+
+void ZoomPanCanvas::setScale(double scale)
+{
+    const double clamped = std::clamp(scale, m_limits.minimumScale, m_limits.maximumScale);
+    if (clamped == m_scale)
+        return;
+    m_scale = clamped;
+    update();
+    emit viewChanged();
+}
+
+void ZoomPanCanvas::setOffset(const QPointF& offset)
+{
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    update();
+    emit viewChanged();
+}
+
+void ZoomPanCanvas::zoomIn()
+{
+    setScale(std::min(m_scale + m_limits.step, m_limits.maximumScale));
+}
+
+void ZoomPanCanvas::zoomOut()
+{
+    setScale(std::max(m_scale - m_limits.step, m_limits.minimumScale));
+}
+
+void ZoomPanCanvas::resetView()
+{
+    m_offsetAtPress = QPointF();
+    setScale(1.0);
+    setOffset(QPointF());
+}
+
+QString ZoomPanCanvas::zoomLabel(double scale)
+{
+    // A tiny allowance so that 0.29 × 100 reads 29, not 28.
+    return QStringLiteral("%1%").arg(static_cast<int>(std::trunc(scale * 100 + 1e-9)));
+}
+
+QString ZoomPanCanvas::zoomLabel() const
+{
+    return zoomLabel(m_scale);
+}
+
+QPointF ZoomPanCanvas::toContent(const QPointF& p) const
+{
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    return (p - centre) / m_scale + centre - m_offset;
+}
+
+QPointF ZoomPanCanvas::toWidget(const QPointF& p) const
+{
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    return (p + m_offset - centre) * m_scale + centre;
+}
+
+void ZoomPanCanvas::paintEvent(QPaintEvent*)
+{
+    if (!m_painter)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    // The pan is kept in content units, applied inside the zoom.
+    painter.translate(centre);
+    painter.scale(m_scale, m_scale);
+    painter.translate(m_offset - centre);
+    m_painter(painter, QSizeF(size()));
+}
+
+void ZoomPanCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    m_pressed = true;
+    m_dragging = false;
+    m_pressPoint = event->position();
+    m_offsetAtPress = m_offset;
+    m_pressedItem = m_hitTest ? m_hitTest(toContent(event->position())) : std::nullopt;
+}
+
+void ZoomPanCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressed)
+        return;
+    const QPointF travel = event->position() - m_pressPoint;
+    if (!m_dragging && std::hypot(travel.x(), travel.y()) < dragThreshold)
+        return;
+    m_dragging = true;
+    if (m_pressedItem)
+        emit itemDragged(*m_pressedItem, toContent(event->position()));
+    else
+        setOffset(m_offsetAtPress + travel / m_scale);
+}
+
+void ZoomPanCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_pressed || event->button() != Qt::LeftButton)
+        return;
+    m_pressed = false;
+    if (m_dragging) {
+        if (m_pressedItem)
+            emit itemDragFinished(*m_pressedItem);
+        m_offsetAtPress = m_offset;
+    } else if (m_pressedItem) {
+        emit itemClicked(*m_pressedItem);
+    } else {
+        emit backgroundClicked();
+    }
+    m_dragging = false;
+}
+
+void ZoomPanCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_hitTest)
+        if (const auto item = m_hitTest(toContent(event->position())))
+            emit itemDoubleClicked(*item);
+}
+
+void ZoomPanCanvas::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_hitTest)
+        return;
+    if (const auto item = m_hitTest(toContent(event->pos())))
+        emit itemContextMenuRequested(*item, event->globalPos());
+}
+
+void ZoomPanCanvas::wheelEvent(QWheelEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        const double notches = event->angleDelta().y() / 120.0;
+        setScale(m_scale * std::pow(1.1, notches));
+        event->accept();
+        return;
+    }
+    // A plain wheel pans, like a trackpad scroll.
+    setOffset(m_offset + QPointF(event->angleDelta().x(), event->angleDelta().y()) / 4.0 / m_scale);
+    event->accept();
+}
+
+bool ZoomPanCanvas::event(QEvent* event)
+{
+    if (event->type() == QEvent::Gesture && m_limits.pinch) {
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
+            if (!m_pinchStart)
+                m_pinchStart = m_scale;
+            setScale(pinch->totalScaleFactor() * *m_pinchStart);
+            if (pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled)
+                m_pinchStart.reset();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+} // namespace mirefell

@@ -1,0 +1,95 @@
+#pragma once
+// A drawing that can be zoomed about its centre and panned, for the story-bible graphs and the
+// family tree. The screen supplies how to paint the content and how to find the item under a
+// point (both in content coordinates, the unzoomed drawing of the canvas' own size), and the
+// limits of its zoom; the canvas turns pointer input into clicks, item drags and pans:
+//
+// - a press that moves less than the drag threshold (10 points) is a click: itemClicked() on an
+//   item, backgroundClicked() elsewhere;
+// - moving further drags the item under the press (itemDragged() with the content point, then
+//   itemDragFinished()) or, on the background, pans: offset = offset at the press + the pointer's
+//   travel divided by the scale (the offset is in content units, applied inside the zoom), so
+//   the drawing follows the pointer at every zoom;
+// - the wheel with Ctrl (or a pinch, when enabled) zooms; zoomIn()/zoomOut() step the scale,
+//   each clamped to [minimumScale, maximumScale]; resetView() gives scale 1 and no pan.
+//
+// zoomLabel() is the scale as a whole percentage, the fraction dropped ("75%").
+
+#include <QPointF>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace mirefell {
+
+class ZoomPanCanvas : public QWidget {
+    Q_OBJECT
+public:
+    struct Limits {
+        double minimumScale = 0.3;
+        double maximumScale = 4.0;
+        double step = 0.25;
+        bool pinch = true;
+    };
+    using Painter = std::function<void(QPainter& painter, const QSizeF& contentSize)>;
+    using HitTest = std::function<std::optional<QString>(const QPointF& contentPoint)>;
+
+    static constexpr double dragThreshold = 10.0;
+
+    explicit ZoomPanCanvas(QWidget* parent = nullptr);
+
+    void setLimits(const Limits& limits);
+    const Limits& limits() const { return m_limits; }
+    void setPainter(Painter painter) { m_painter = std::move(painter); update(); }
+    void setHitTest(HitTest hitTest) { m_hitTest = std::move(hitTest); }
+
+    double scale() const { return m_scale; }
+    void setScale(double scale);
+    QPointF offset() const { return m_offset; }
+    void setOffset(const QPointF& offset);
+    void zoomIn();
+    void zoomOut();
+    void resetView();
+    QString zoomLabel() const;
+    static QString zoomLabel(double scale);
+
+    // Widget point <-> content point.
+    QPointF toContent(const QPointF& widgetPoint) const;
+    QPointF toWidget(const QPointF& contentPoint) const;
+
+signals:
+    void itemClicked(const QString& id);
+    void itemDoubleClicked(const QString& id);
+    void itemContextMenuRequested(const QString& id, const QPoint& globalPosition);
+    void backgroundClicked();
+    void itemDragged(const QString& id, const QPointF& contentPoint);
+    void itemDragFinished(const QString& id);
+    void viewChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    Limits m_limits;
+    Painter m_painter;
+    HitTest m_hitTest;
+    double m_scale = 1.0;
+    QPointF m_offset;
+    // The press in progress.
+    bool m_pressed = false;
+    bool m_dragging = false;
+    QPointF m_pressPoint;
+    QPointF m_offsetAtPress;
+    std::optional<QString> m_pressedItem;
+    std::optional<double> m_pinchStart;
+};
+
+} // namespace mirefell

@@ -1,0 +1,229 @@
+#include "views/story/AddRelationshipFromProfileSheet.h"
+
+#include "models/story/EntityProfile.h"
+#include "models/story/EntityRelationship.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/store/ModelContext.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "viewmodels/story/StoryBibleSaves.h"
+#include "views/components/StoryBibleColors.h"
+#include "views/story/RelationshipTypePicker.h"
+#include "views/story/StorySheetSupport.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+QLabel* typeIcon(const EntityProfile& profile, QWidget* parent)
+{
+    auto* icon = new QLabel(parent);
+    SymbolIcon::showOnLabel(icon, symbolName(profile.type()), 14, StoryBibleColors::entityType(profile.typeRaw()));
+    icon->setFixedWidth(24);
+    return icon;
+}
+} // namespace
+
+AddRelationshipFromProfileSheet::AddRelationshipFromProfileSheet(store::ModelContext& context, EntityProfile& source,
+                                                                 QWidget* parent)
+    : QDialog(parent), m_context(context), m_source(source)
+{
+    setObjectName(QStringLiteral("addRelationshipFromProfileSheet"));
+    setWindowTitle(tr("Add Relationship"));
+    setWindowModality(Qt::WindowModal);
+    resize(520, 600);
+    if (auto all = context.fetch<EntityProfile>({}, {store::sortBy(&EntityProfile::name)}))
+        m_all = *all;
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+
+    auto* from = new QGroupBox(tr("From"), this);
+    auto* fromRow = new QHBoxLayout(from);
+    fromRow->addWidget(typeIcon(source, from));
+    fromRow->addWidget(new QLabel(source.name(), from), 1);
+    column->addWidget(from);
+
+    auto* to = new QGroupBox(tr("To"), this);
+    auto* toColumn = new QVBoxLayout(to);
+    m_chosen = new QWidget(to);
+    toColumn->addWidget(m_chosen);
+    m_search = new QLineEdit(to);
+    m_search->setObjectName(QStringLiteral("targetSearchField"));
+    m_search->setPlaceholderText(tr("Search entities..."));
+    m_search->setAccessibleName(tr("Search entities..."));
+    m_search->setClearButtonEnabled(true);
+    toColumn->addWidget(m_search);
+    m_candidates = new QWidget(to);
+    m_candidateList = new QVBoxLayout(m_candidates);
+    m_candidateList->setContentsMargins(0, 0, 0, 0);
+    m_candidateList->setSpacing(2);
+    toColumn->addWidget(m_candidates);
+    column->addWidget(to);
+
+    auto* relationship = new QGroupBox(tr("Relationship"), this);
+    auto* relColumn = new QVBoxLayout(relationship);
+    m_type = new RelationshipTypePicker(relationship);
+    relColumn->addWidget(m_type);
+    m_customType = new QLineEdit(relationship);
+    m_customType->setObjectName(QStringLiteral("customTypeField"));
+    m_customType->setPlaceholderText(tr("Custom type name"));
+    m_customType->setAccessibleName(tr("Custom type name"));
+    relColumn->addWidget(m_customType);
+    m_bidirectional = new QCheckBox(tr("Bidirectional"), relationship);
+    m_bidirectional->setObjectName(QStringLiteral("bidirectionalToggle"));
+    m_bidirectional->setChecked(true);
+    relColumn->addWidget(m_bidirectional);
+    m_description = new QPlainTextEdit(relationship);
+    m_description->setObjectName(QStringLiteral("relationshipDescriptionField"));
+    m_description->setPlaceholderText(tr("Description (optional)"));
+    m_description->setAccessibleName(tr("Description (optional)"));
+    m_description->setTabChangesFocus(true);
+    m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 3 + 12);
+    relColumn->addWidget(m_description);
+    column->addWidget(relationship);
+    column->addStretch(1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancelButton"));
+    m_add = buttons->addButton(tr("Add"), QDialogButtonBox::AcceptRole);
+    m_add->setObjectName(QStringLiteral("addButton"));
+    column->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_add, &QPushButton::clicked, this, &AddRelationshipFromProfileSheet::saveRelationship);
+    connect(m_search, &QLineEdit::textChanged, this, &AddRelationshipFromProfileSheet::refreshTargets);
+    connect(m_type, &QComboBox::currentIndexChanged, this,
+            [this] { m_customType->setVisible(m_type->type() == RelationshipType::custom); });
+    m_customType->setVisible(false);
+    setTargetProfile(nullptr);
+}
+
+std::vector<EntityProfile*> AddRelationshipFromProfileSheet::availableTargets() const
+{
+    const WritingSeries* sourceSeries = m_source.series();
+    const std::optional<QString> sourceSeriesId = sourceSeries ? std::optional<QString>(sourceSeries->id()) : std::nullopt;
+    const std::optional<QString> documentId = m_source.documentId();
+    const QString needle = m_search->text().toLower();
+    std::vector<EntityProfile*> targets;
+    for (EntityProfile* p : m_all) {
+        if (p->isDeleted() || p->id() == m_source.id())
+            continue;
+        bool inScope = false;
+        if (sourceSeriesId) {
+            const WritingSeries* series = p->series();
+            inScope = (series && series->id() == *sourceSeriesId) || p->documentId() == documentId;
+        } else {
+            inScope = !documentId || (p->documentId() && *p->documentId() == *documentId);
+        }
+        if (!inScope)
+            continue;
+        if (!needle.isEmpty() && !p->name().toLower().contains(needle))
+            continue;
+        targets.push_back(p);
+    }
+    return targets;
+}
+
+void AddRelationshipFromProfileSheet::setTargetProfile(EntityProfile* target)
+{
+    m_target = target;
+    // The clicked button may be among the widgets replaced: they go once its click is over.
+    for (QWidget* old : m_chosen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    if (!m_chosen->layout()) {
+        auto* row = new QHBoxLayout(m_chosen);
+        row->setContentsMargins(0, 0, 0, 0);
+    }
+    if (target) {
+        auto* row = static_cast<QHBoxLayout*>(m_chosen->layout());
+        row->addWidget(typeIcon(*target, m_chosen));
+        auto* name = new QLabel(target->name(), m_chosen);
+        name->setObjectName(QStringLiteral("chosenTarget"));
+        row->addWidget(name, 1);
+        auto* clear = new QToolButton(m_chosen);
+        clear->setObjectName(QStringLiteral("clearTargetButton"));
+        clear->setIcon(SymbolIcon::icon(u"xmark.circle.fill", AppTheme::Colors::textSecondary));
+        clear->setAutoRaise(true);
+        clear->setAccessibleName(tr("Clear"));
+        connect(clear, &QToolButton::clicked, this, [this] { setTargetProfile(nullptr); });
+        row->addWidget(clear);
+    }
+    m_chosen->setVisible(target != nullptr);
+    m_search->setVisible(target == nullptr);
+    m_candidates->setVisible(target == nullptr);
+    m_add->setEnabled(target != nullptr);
+    refreshTargets();
+}
+
+void AddRelationshipFromProfileSheet::refreshTargets()
+{
+    while (QLayoutItem* item = m_candidateList->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    if (m_target)
+        return;
+    const auto targets = availableTargets();
+    for (std::size_t i = 0; i < targets.size() && i < std::size_t(shownCandidates); ++i) {
+        EntityProfile* profile = targets[i];
+        auto* button = new QPushButton(m_candidates);
+        button->setObjectName(QStringLiteral("candidate:") + profile->name());
+        button->setFlat(true);
+        button->setAccessibleName(profile->name());
+        auto* row = new QHBoxLayout(button);
+        row->setContentsMargins(6, 2, 6, 2);
+        row->addWidget(typeIcon(*profile, button));
+        row->addWidget(new QLabel(profile->name(), button), 1);
+        auto* kind = new QLabel(displayName(profile->type()), button);
+        kind->setFont(AppTheme::Typography::caption());
+        row->addWidget(kind);
+        button->setMinimumHeight(28);
+        connect(button, &QPushButton::clicked, this, [this, profile] {
+            m_search->clear();
+            setTargetProfile(profile);
+        });
+        m_candidateList->addWidget(button);
+    }
+}
+
+void AddRelationshipFromProfileSheet::saveRelationship()
+{
+    if (!m_target)
+        return;
+    const RelationshipType type = m_type->type();
+    const std::optional<QString> custom =
+        type == RelationshipType::custom ? std::optional<QString>(m_customType->text()) : std::nullopt;
+    const QString text = m_description->toPlainText();
+    auto relationship = std::make_unique<EntityRelationship>(&m_source, m_target, type, custom,
+                                                             text.isEmpty() ? std::nullopt : std::optional<QString>(text),
+                                                             m_bidirectional->isChecked(), 1.0, m_source.documentId());
+    // A link between series-bible profiles belongs to that series' bible, where the scoped
+    // screens look for it.
+    if (!m_source.documentId())
+        relationship->series = m_source.series();
+    store::Record* inserted = nullptr;
+    if (const auto failed = StoryBibleSaves::insert(m_context, std::move(relationship), &inserted)) {
+        StorySheetSupport::showSaveError(this, *failed);
+        return;
+    }
+    m_created = static_cast<EntityRelationship*>(inserted);
+    accept();
+}
+
+} // namespace mirefell

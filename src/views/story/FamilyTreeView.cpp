@@ -1,0 +1,380 @@
+#include "views/story/FamilyTreeView.h"
+
+#include "models/story/EntityProfile.h"
+#include "platform/ColorNames.h"
+#include "platform/store/ModelContext.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "views/components/ZoomPanCanvas.h"
+#include "views/story/ProfileDetailView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+
+bool paletteIsDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+ThemeColor connectionColor(FamilyConnectionType type)
+{
+    switch (type) {
+    case FamilyConnectionType::spouse: return AppTheme::Colors::accent;
+    case FamilyConnectionType::parent: return AppTheme::Colors::character;
+    case FamilyConnectionType::sibling: return AppTheme::Colors::location;
+    }
+    return AppTheme::Colors::character;
+}
+
+} // namespace
+
+std::optional<QColor> FamilyTreeView::colorFromHex(const QString& text)
+{
+    QString rest = text.trimmed().remove(u'#').trimmed();
+    if (rest.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
+        rest = rest.mid(2);
+    qsizetype digits = 0;
+    while (digits < rest.size() && QChar(rest[digits]).isLetterOrNumber()
+           && QStringLiteral("0123456789abcdefABCDEF").contains(rest[digits]))
+        ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    // Only the last six digits count (higher bits are ignored).
+    const QString low = rest.left(digits).right(6);
+    const quint32 value = low.toUInt(nullptr, 16);
+    return QColor((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+}
+
+std::optional<QColor> FamilyTreeView::nodeColor(const QString& text, bool isDark)
+{
+    if (const auto named = ColorNames::lookup(text))
+        return named->resolved(isDark);
+    return colorFromHex(text);
+}
+
+FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QString> documentId,
+                               std::optional<QString> focusCharacterId, QWidget* parent)
+    : QDialog(parent), m_context(context), m_documentId(std::move(documentId)), m_focus(std::move(focusCharacterId))
+{
+    setObjectName(QStringLiteral("familyTreeView"));
+    setWindowTitle(tr("Family Tree"));
+    setWindowModality(Qt::WindowModal);
+    resize(900, 680);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(12, 10, 12, 10);
+    auto* done = new QPushButton(tr("Done"), this);
+    done->setObjectName(QStringLiteral("doneButton"));
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    toolbar->addWidget(done);
+    auto* title = new QLabel(tr("Family Tree"), this);
+    title->setFont(AppTheme::Typography::headline());
+    toolbar->addStretch(1);
+    toolbar->addWidget(title);
+    toolbar->addStretch(1);
+    auto* menuButton = new QToolButton(this);
+    menuButton->setObjectName(QStringLiteral("familyTreeMenu"));
+    menuButton->setIcon(SymbolIcon::icon(u"ellipsis.circle", AppTheme::Colors::accent));
+    menuButton->setAccessibleName(tr("More"));
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setAutoRaise(true);
+    auto* menu = new QMenu(menuButton);
+    QAction* labels = menu->addAction(tr("Show Labels"));
+    labels->setCheckable(true);
+    labels->setChecked(true);
+    connect(labels, &QAction::toggled, this, [this](bool on) {
+        m_showLabels = on;
+        m_canvas->update();
+    });
+    menu->addSeparator();
+    QMenu* layouts = menu->addMenu(tr("Layout"));
+    QAction* hierarchical = layouts->addAction(tr("Hierarchical"));
+    QAction* circular = layouts->addAction(tr("Circular"));
+    hierarchical->setCheckable(true);
+    circular->setCheckable(true);
+    hierarchical->setChecked(true);
+    connect(hierarchical, &QAction::triggered, this, [this, hierarchical, circular] {
+        hierarchical->setChecked(true);
+        circular->setChecked(false);
+        setLayoutMode(FamilyTree::LayoutMode::hierarchical);
+    });
+    connect(circular, &QAction::triggered, this, [this, hierarchical, circular] {
+        hierarchical->setChecked(false);
+        circular->setChecked(true);
+        setLayoutMode(FamilyTree::LayoutMode::circular);
+    });
+    menu->addSeparator();
+    menu->addAction(tr("Reset View"), this, [this] { m_canvas->resetView(); });
+    menu->addAction(tr("Re-Layout"), this, &FamilyTreeView::relayout);
+    menuButton->setMenu(menu);
+    toolbar->addWidget(menuButton);
+    column->addLayout(toolbar);
+
+    m_stack = new QStackedWidget(this);
+    auto* empty = new QWidget(m_stack);
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->setSpacing(16);
+    emptyColumn->addStretch(1);
+    auto* badge = new QLabel(empty);
+    SymbolIcon::showOnLabel(badge, u"figure.2.and.child.holdinghands", 50, AppTheme::Colors::character);
+    emptyColumn->addWidget(badge, 0, Qt::AlignHCenter);
+    m_emptyTitle = new QLabel(empty);
+    m_emptyTitle->setObjectName(QStringLiteral("familyTreeEmptyTitle"));
+    m_emptyTitle->setFont(AppTheme::Typography::displaySmall());
+    emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    m_emptyMessage = new QLabel(empty);
+    m_emptyMessage->setFont(AppTheme::Typography::body());
+    m_emptyMessage->setWordWrap(true);
+    m_emptyMessage->setAlignment(Qt::AlignCenter);
+    m_emptyMessage->setContentsMargins(32, 0, 32, 0);
+    emptyColumn->addWidget(m_emptyMessage);
+    emptyColumn->addStretch(1);
+    m_stack->addWidget(empty);
+
+    auto* treeArea = new QWidget(m_stack);
+    auto* treeColumn = new QVBoxLayout(treeArea);
+    treeColumn->setContentsMargins(0, 0, 0, 0);
+    m_canvas = new ZoomPanCanvas(treeArea);
+    m_canvas->setObjectName(QStringLiteral("familyTreeCanvas"));
+    m_canvas->setLimits({0.3, 3.0, 0.25, true});
+    m_canvas->setPainter([this](QPainter& painter, const QSizeF&) { paintTree(painter); });
+    m_canvas->setHitTest([this](const QPointF& point) { return hitTest(point); });
+    treeColumn->addWidget(m_canvas, 1);
+    auto* legend = new QWidget(treeArea);
+    legend->setObjectName(QStringLiteral("familyTreeLegend"));
+    auto* legendRow = new QHBoxLayout(legend);
+    legendRow->setContentsMargins(16, 8, 16, 12);
+    legendRow->setSpacing(12);
+    legendRow->addStretch(1);
+    auto* zoomOut = new QToolButton(legend);
+    zoomOut->setObjectName(QStringLiteral("zoomOutButton"));
+    zoomOut->setIcon(SymbolIcon::icon(u"minus.magnifyingglass", AppTheme::Colors::textSecondary));
+    zoomOut->setAccessibleName(tr("Zoom Out"));
+    zoomOut->setToolTip(tr("Zoom Out"));
+    zoomOut->setAutoRaise(true);
+    m_zoomLabel = new QLabel(m_canvas->zoomLabel(), legend);
+    m_zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
+    m_zoomLabel->setFont(AppTheme::Typography::captionSemibold());
+    m_zoomLabel->setFixedWidth(50);
+    m_zoomLabel->setAlignment(Qt::AlignCenter);
+    auto* zoomIn = new QToolButton(legend);
+    zoomIn->setObjectName(QStringLiteral("zoomInButton"));
+    zoomIn->setIcon(SymbolIcon::icon(u"plus.magnifyingglass", AppTheme::Colors::textSecondary));
+    zoomIn->setAccessibleName(tr("Zoom In"));
+    zoomIn->setToolTip(tr("Zoom In"));
+    zoomIn->setAutoRaise(true);
+    legendRow->addWidget(zoomOut);
+    legendRow->addWidget(m_zoomLabel);
+    legendRow->addWidget(zoomIn);
+    for (const auto& [type, label] : {std::pair{FamilyConnectionType::parent, tr("Parent")},
+                                      std::pair{FamilyConnectionType::spouse, tr("Spouse")},
+                                      std::pair{FamilyConnectionType::sibling, tr("Sibling")}}) {
+        auto* swatch = new QLabel(legend);
+        QPixmap sample(16, 2);
+        sample.fill(connectionColor(type).resolve(this));
+        if (type != FamilyConnectionType::parent) {
+            QPainter p(&sample);
+            p.fillRect(6, 0, 4, 2, AppTheme::Colors::backgroundPrimary.resolve(this));
+        }
+        swatch->setPixmap(sample);
+        legendRow->addWidget(swatch);
+        auto* text = new QLabel(label, legend);
+        text->setFont(AppTheme::Typography::captionSmall());
+        legendRow->addWidget(text);
+    }
+    legendRow->addStretch(1);
+    treeColumn->addWidget(legend);
+    m_stack->addWidget(treeArea);
+    column->addWidget(m_stack, 1);
+
+    connect(zoomOut, &QToolButton::clicked, m_canvas, &ZoomPanCanvas::zoomOut);
+    connect(zoomIn, &QToolButton::clicked, m_canvas, &ZoomPanCanvas::zoomIn);
+    connect(m_canvas, &ZoomPanCanvas::viewChanged, this, [this] { m_zoomLabel->setText(m_canvas->zoomLabel()); });
+    connect(m_canvas, &ZoomPanCanvas::backgroundClicked, this, [this] {
+        m_selected.reset();
+        m_canvas->update();
+    });
+    connect(m_canvas, &ZoomPanCanvas::itemClicked, this, [this](const QString& id) { openNode(id); });
+    connect(m_canvas, &ZoomPanCanvas::itemDragged, this, [this](const QString& id, const QPointF& point) {
+        if (FamilyNode* node = m_tree.node(id)) {
+            node->position = point;
+            m_canvas->update();
+        }
+    });
+    rebuild();
+}
+
+void FamilyTreeView::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    rebuild();
+}
+
+void FamilyTreeView::rebuild()
+{
+    const auto characters = FamilyTree::characters(m_context, m_documentId);
+    m_hasCharacters = !characters.empty();
+    const QSizeF size = m_canvas->size().isEmpty() ? QSizeF(800, 600) : QSizeF(m_canvas->size());
+    m_tree.build(characters, m_focus, size, m_mode);
+    refreshState();
+}
+
+void FamilyTreeView::refreshState()
+{
+    if (!m_hasCharacters) {
+        m_emptyTitle->setText(tr("No Characters Yet"));
+        m_emptyMessage->setText(tr("Create character profiles to build your family tree."));
+        m_stack->setCurrentIndex(0);
+    } else if (m_tree.nodes.empty()) {
+        m_emptyTitle->setText(tr("No Family Relationships"));
+        m_emptyMessage->setText(tr("Add family relationships (parent, child, spouse, sibling) to your characters to "
+                                   "visualize their family tree."));
+        m_stack->setCurrentIndex(0);
+    } else {
+        m_stack->setCurrentIndex(1);
+    }
+    m_canvas->update();
+}
+
+void FamilyTreeView::setLayoutMode(FamilyTree::LayoutMode mode)
+{
+    m_mode = mode;
+    relayout();
+}
+
+void FamilyTreeView::relayout()
+{
+    m_tree.layout(QSizeF(800, 600), m_mode);
+    m_canvas->update();
+}
+
+QDialog* FamilyTreeView::openNode(const QString& id)
+{
+    m_selected = id;
+    m_canvas->update();
+    for (EntityProfile* profile : FamilyTree::characters(m_context, m_documentId))
+        if (profile->id() == id && !profile->isDeleted()) {
+            auto* detail = new ProfileDetailView(m_context, *profile, this);
+            detail->setAttribute(Qt::WA_DeleteOnClose);
+            connect(detail, &QDialog::finished, this, [this] {
+                m_selected.reset();
+                m_canvas->update();
+            });
+            detail->open();
+            return detail;
+        }
+    // The profile is gone: nothing to open.
+    return nullptr;
+}
+
+double FamilyTreeView::badgeLift() const
+{
+    // With its name chip under it the badge sits above the node's point (the column's centre).
+    if (!m_showLabels)
+        return 0;
+    const double chipHeight = QFontMetricsF(AppTheme::Typography::captionSemibold()).height() * 2 + 8;
+    return (chipHeight + 6) / 2;
+}
+
+std::optional<QString> FamilyTreeView::hitTest(const QPointF& point) const
+{
+    for (auto it = m_tree.nodes.rbegin(); it != m_tree.nodes.rend(); ++it) {
+        const QPointF badgeCentre = it->position - QPointF(0, badgeLift());
+        if (QLineF(point, badgeCentre).length() <= 29)
+            return it->id;
+    }
+    return std::nullopt;
+}
+
+void FamilyTreeView::paintTree(QPainter& painter)
+{
+    const QPalette& palette = m_canvas->palette();
+    const bool dark = paletteIsDark(palette);
+    QHash<QString, const FamilyNode*> byId;
+    for (const FamilyNode& node : m_tree.nodes)
+        if (!byId.contains(node.id))
+            byId.insert(node.id, &node);
+    for (const FamilyConnection& link : m_tree.connections) {
+        const FamilyNode* from = byId.value(link.fromId);
+        const FamilyNode* to = byId.value(link.toId);
+        if (!from || !to)
+            continue;
+        QColor color = connectionColor(link.type).resolve(palette);
+        color.setAlphaF(0.7);
+        QPen pen(color, link.type == FamilyConnectionType::parent ? 2.5 : 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        if (link.type != FamilyConnectionType::parent)
+            pen.setDashPattern({8.0 / pen.widthF(), 6.0 / pen.widthF()});
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        QPainterPath path(from->position);
+        if (link.type == FamilyConnectionType::parent) {
+            const double middle = (from->position.y() + to->position.y()) * 0.5;
+            path.lineTo(from->position.x(), middle);
+            path.lineTo(to->position.x(), middle);
+            path.lineTo(to->position);
+            painter.drawPath(path);
+            const QPointF tip(to->position.x(), to->position.y() - 30);
+            painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(tip, tip + QPointF(-8, -8));
+            painter.drawLine(tip, tip + QPointF(8, -8));
+        } else {
+            path.lineTo(to->position);
+            painter.drawPath(path);
+        }
+    }
+    const QFont chipFont = AppTheme::Typography::captionSemibold();
+    const QFontMetricsF chipMetrics(chipFont);
+    for (const FamilyNode& node : m_tree.nodes) {
+        const QColor color = nodeColor(node.color, dark).value_or(AppTheme::Colors::character.resolve(palette));
+        const QPointF centre = node.position - QPointF(0, badgeLift());
+        QRadialGradient glow(centre, 45);
+        QColor g = color;
+        g.setAlphaF(0.3);
+        glow.setColorAt(25.0 / 45.0, g);
+        glow.setColorAt(1, Qt::transparent);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        painter.drawEllipse(centre, 35, 35);
+        QLinearGradient disc(centre - QPointF(25, 25), centre + QPointF(25, 25));
+        QColor faded = color;
+        faded.setAlphaF(0.7);
+        disc.setColorAt(0, color);
+        disc.setColorAt(1, faded);
+        painter.setBrush(disc);
+        painter.drawEllipse(centre, 25, 25);
+        SymbolIcon::paint(painter, QRectF(centre.x() - 11, centre.y() - 11, 22, 22), u"person.fill", Qt::white);
+        if (m_selected && *m_selected == node.id) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(AppTheme::Colors::accent.resolve(palette), 3));
+            painter.drawEllipse(centre, 29, 29);
+        }
+        if (m_showLabels) {
+            const QRectF textBox = chipMetrics.boundingRect(QRectF(0, 0, 100, 100), Qt::AlignCenter | Qt::TextWordWrap, node.name);
+            const double w = std::min(100.0, textBox.width()) + 16;
+            const double h = std::min(textBox.height(), chipMetrics.height() * 2) + 8;
+            const QRectF chip(node.position.x() - w / 2, centre.y() + 25 + 6, w, h);
+            QPainterPath chipPath;
+            chipPath.addRoundedRect(chip, 8, 8);
+            painter.fillPath(chipPath, AppTheme::Colors::backgroundRaised.resolve(palette));
+            painter.setFont(chipFont);
+            painter.setPen(AppTheme::Colors::textPrimary.resolve(palette));
+            painter.drawText(chip.adjusted(8, 4, -8, -4), Qt::AlignCenter | Qt::TextWordWrap, node.name);
+        }
+    }
+}
+
+} // namespace mirefell

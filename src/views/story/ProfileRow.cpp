@@ -1,0 +1,230 @@
+#include "views/story/ProfileRow.h"
+
+#include "models/story/EntityProfile.h"
+#include "models/writing/WritingSeries.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "views/components/StoryBibleColors.h"
+#include "views/story/CircularProgressView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace mirefell {
+
+ProfileListModel::ProfileListModel(Labeler labeler, QObject* parent)
+    : QAbstractListModel(parent), m_labeler(std::move(labeler))
+{
+}
+
+void ProfileListModel::setProfiles(const std::vector<EntityProfile*>& profiles)
+{
+    beginResetModel();
+    m_profiles = profiles;
+    endResetModel();
+}
+
+EntityProfile* ProfileListModel::profileAt(int row) const
+{
+    return row >= 0 && row < int(m_profiles.size()) ? m_profiles[std::size_t(row)] : nullptr;
+}
+
+int ProfileListModel::rowOf(const EntityProfile* profile) const
+{
+    for (std::size_t i = 0; i < m_profiles.size(); ++i)
+        if (m_profiles[i] == profile)
+            return int(i);
+    return -1;
+}
+
+int ProfileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_profiles.size());
+}
+
+QVariant ProfileListModel::data(const QModelIndex& index, int role) const
+{
+    EntityProfile* profile = profileAt(index.row());
+    if (!profile || profile->isDeleted())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return profile->name();
+    case ProfileRole: return QVariant::fromValue<void*>(profile);
+    case ScopeLabelRole: return m_labeler(*profile);
+    case IdRole: return profile->id();
+    default: return {};
+    }
+}
+
+ProfileRowDelegate::ProfileRowDelegate(BatchState batch, QObject* parent)
+    : QStyledItemDelegate(parent), m_batch(std::move(batch))
+{
+}
+
+QSize ProfileRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return {option.rect.width(), 68};
+}
+
+bool ProfileRowDelegate::showsScopeBadge(const EntityProfile& profile, const QString& scopeLabel)
+{
+    if (scopeLabel.isEmpty())
+        return false;
+    if (!profile.series() && (scopeLabel == QStringLiteral("This Document") || scopeLabel == QStringLiteral("This Book")))
+        return false;
+    return true;
+}
+
+QString ProfileRowDelegate::roleLabel(const EntityProfile& profile)
+{
+    if (profile.type() != EntityType::character)
+        return {};
+    const auto role = profile.role();
+    return role ? displayName(*role) : QString();
+}
+
+namespace {
+
+// A capsule badge; returns its width.
+double paintBadge(QPainter& painter, double x, double centreY, const QString& text, const QColor& color, double fill)
+{
+    const QFont font = AppTheme::Typography::captionSmall();
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(text) + 12;
+    const QRectF box(x, centreY - metrics.height() / 2 - 2, width, metrics.height() + 4);
+    QColor background = color;
+    background.setAlphaF(fill);
+    QPainterPath path;
+    path.addRoundedRect(box, 4, 4);
+    painter.fillPath(path, background);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, text);
+    return width;
+}
+
+} // namespace
+
+void ProfileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    auto* profile = static_cast<EntityProfile*>(index.data(ProfileListModel::ProfileRole).value<void*>());
+    if (!profile)
+        return;
+    const QWidget* widget = option.widget;
+    const QPalette& palette = option.palette;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF row = QRectF(option.rect).adjusted(4, 3, -4, -3);
+    const auto [batching, picked] = m_batch ? m_batch(profile->id()) : std::pair<bool, bool>{false, false};
+
+    // The row's own highlight: keyboard focus, or a batch pick.
+    QPainterPath background;
+    background.addRoundedRect(row, 8, 8);
+    if (batching && picked) {
+        QColor accent = AppTheme::Colors::accent.resolve(palette);
+        accent.setAlphaF(0.12);
+        painter->fillPath(background, accent);
+    } else if (option.state & QStyle::State_Selected) {
+        QColor accent = AppTheme::Colors::accent.resolve(palette);
+        accent.setAlphaF(0.08);
+        painter->fillPath(background, accent);
+    }
+    if ((option.state & QStyle::State_HasFocus) && widget && widget->hasFocus()) {
+        QColor ring = AppTheme::Colors::accent.resolve(palette);
+        ring.setAlphaF(0.6);
+        painter->setPen(QPen(ring, 1.5));
+        painter->drawPath(background);
+    }
+
+    double x = row.left() + 8;
+    const double centreY = row.center().y();
+    const QColor primary = AppTheme::Colors::textPrimary.resolve(palette);
+    const QColor secondary = AppTheme::Colors::textSecondary.resolve(palette);
+    const QColor tertiary = AppTheme::Colors::textTertiary.resolve(palette);
+
+    if (batching) {
+        const QColor mark = picked ? AppTheme::Colors::accent.resolve(palette) : tertiary;
+        SymbolIcon::paint(*painter, QRectF(x, centreY - 9, 18, 18),
+                          picked ? u"checkmark.circle.fill" : u"circle", mark);
+        x += 18 + 12;
+    }
+
+    // Avatar.
+    const QColor typeColor = StoryBibleColors::entityType(profile->typeRaw()).resolve(palette);
+    const QRectF avatar(x, centreY - 24, 48, 48);
+    QLinearGradient gradient(avatar.topLeft(), avatar.bottomRight());
+    QColor from = typeColor, to = typeColor;
+    from.setAlphaF(0.2);
+    to.setAlphaF(0.1);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(gradient);
+    painter->drawEllipse(avatar);
+    SymbolIcon::paint(*painter, avatar.adjusted(14, 14, -14, -14), profile->displayIcon(), typeColor);
+    x += 48 + 12;
+
+    // The ring at the trailing edge.
+    const double ringLeft = row.right() - 8 - 36;
+    const double progress = double(profile->completenessScore()) / 100.0;
+    CircularProgressView::paintRing(*painter, QRectF(ringLeft + 2, centreY - 22, 32, 32), progress, palette);
+    QFont tiny = AppTheme::Typography::system(8, QFont::Medium);
+    painter->setFont(tiny);
+    painter->setPen(tertiary);
+    painter->drawText(QRectF(ringLeft - 4, centreY + 11, 44, 12), Qt::AlignHCenter | Qt::AlignTop,
+                      QCoreApplication::translate("mirefell::ProfileRow", "Profile"));
+
+    // Text column.
+    const double textRight = ringLeft - 12;
+    const QStringList aliases = profile->aliases();
+    const double lineGap = 4;
+    QFont nameFont = AppTheme::Typography::bodySmall();
+    nameFont.setWeight(QFont::DemiBold);
+    const QFontMetricsF nameMetrics(nameFont);
+    const QFontMetricsF smallMetrics(AppTheme::Typography::captionSmall());
+    const double badgeHeight = smallMetrics.height() + 4;
+    const double total = nameMetrics.height() + lineGap + badgeHeight + (aliases.isEmpty() ? 0 : lineGap + smallMetrics.height());
+    double y = centreY - total / 2;
+
+    painter->setFont(nameFont);
+    painter->setPen(primary);
+    const QString name = nameMetrics.elidedText(profile->name(), Qt::ElideRight, std::max(0.0, textRight - x - 16));
+    painter->drawText(QRectF(x, y, textRight - x, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    if (profile->isPinned()) {
+        const double pinX = x + nameMetrics.horizontalAdvance(name) + 6;
+        SymbolIcon::paint(*painter, QRectF(pinX, y + nameMetrics.height() / 2 - 5, 10, 10), u"pin.fill",
+                          AppTheme::Colors::warning.resolve(palette));
+    }
+    y += nameMetrics.height() + lineGap;
+
+    double bx = x;
+    const double badgeCentre = y + badgeHeight / 2;
+    bx += paintBadge(*painter, bx, badgeCentre,
+                     displayName(profile->type()), typeColor, 0.1)
+        + 4;
+    if (const QString role = roleLabel(*profile); !role.isEmpty()) {
+        painter->setFont(AppTheme::Typography::captionSmall());
+        painter->setPen(tertiary);
+        const double w = smallMetrics.horizontalAdvance(role);
+        painter->drawText(QRectF(bx, y, w + 2, badgeHeight), Qt::AlignLeft | Qt::AlignVCenter, role);
+        bx += w + 4;
+    }
+    const QString scopeLabel = index.data(ProfileListModel::ScopeLabelRole).toString();
+    if (showsScopeBadge(*profile, scopeLabel)) {
+        const QColor scopeColor = profile->series() ? AppTheme::Colors::accent.resolve(palette) : secondary;
+        paintBadge(*painter, bx, badgeCentre, scopeLabel, scopeColor, 0.12);
+    }
+    y += badgeHeight;
+    if (!aliases.isEmpty()) {
+        y += lineGap;
+        painter->setFont(AppTheme::Typography::captionSmall());
+        painter->setPen(tertiary);
+        const QString text = QCoreApplication::translate("mirefell::ProfileRow", "aka: ") + aliases.join(QStringLiteral(", "));
+        painter->drawText(QRectF(x, y, textRight - x, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          smallMetrics.elidedText(text, Qt::ElideRight, textRight - x));
+    }
+    painter->restore();
+}
+
+} // namespace mirefell

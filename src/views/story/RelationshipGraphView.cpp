@@ -1,0 +1,454 @@
+#include "views/story/RelationshipGraphView.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "viewmodels/story/RelationshipsViewState.h"
+#include "views/components/StoryBibleColors.h"
+#include "views/components/ZoomPanCanvas.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <numbers>
+
+namespace mirefell {
+
+using story::GraphEdge;
+using story::GraphNode;
+using story::RelationshipGraphLayout;
+
+namespace {
+
+// Movement below this (points per tick, for every node) counts as rest.
+constexpr double restThreshold = 0.05;
+
+QWidget* legendDot(const ThemeColor& color, const QString& label, QWidget* parent)
+{
+    auto* item = new QWidget(parent);
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* dot = new QLabel(item);
+    QPixmap pixmap(8, 8);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color.resolve(parent));
+    p.drawEllipse(QRectF(0, 0, 8, 8));
+    p.end();
+    dot->setPixmap(pixmap);
+    auto* text = new QLabel(label, item);
+    text->setFont(AppTheme::Typography::system(9));
+    row->addWidget(dot);
+    row->addWidget(text);
+    return item;
+}
+
+QWidget* legendLine(const QColor& color, const QString& label, QWidget* parent)
+{
+    auto* item = new QWidget(parent);
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(3);
+    auto* bar = new QLabel(item);
+    QPixmap pixmap(12, 2);
+    pixmap.fill(color);
+    bar->setPixmap(pixmap);
+    auto* text = new QLabel(label, item);
+    text->setFont(AppTheme::Typography::system(9));
+    row->addWidget(bar);
+    row->addWidget(text);
+    return item;
+}
+
+QWidget* legendIcon(const char* icon, const ThemeColor& color, const QString& label, QWidget* parent)
+{
+    auto* item = new QWidget(parent);
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* symbol = new QLabel(item);
+    SymbolIcon::showOnLabel(symbol, QString::fromLatin1(icon), 9, color);
+    auto* text = new QLabel(label, item);
+    text->setFont(AppTheme::Typography::system(9));
+    row->addWidget(symbol);
+    row->addWidget(text);
+    return item;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFixedHeight(20);
+    return line;
+}
+
+} // namespace
+
+RelationshipGraphView::RelationshipGraphView(RelationshipsViewState& state, QWidget* parent)
+    : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("relationshipGraph"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_canvas = new ZoomPanCanvas(this);
+    m_canvas->setObjectName(QStringLiteral("relationshipGraphCanvas"));
+    m_canvas->setLimits({0.3, 4.0, 0.25, true});
+    m_canvas->setPainter([this](QPainter& painter, const QSizeF&) { paintGraph(painter); });
+    m_canvas->setHitTest([this](const QPointF& point) { return hitTest(point); });
+    column->addWidget(m_canvas, 1);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("graphControlsBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 8, 16, 12);
+    row->setSpacing(20);
+    row->addStretch(1);
+    auto* zoom = new QHBoxLayout;
+    zoom->setSpacing(12);
+    auto* zoomOut = new QToolButton(bar);
+    zoomOut->setObjectName(QStringLiteral("zoomOutButton"));
+    zoomOut->setIcon(SymbolIcon::icon(u"minus.magnifyingglass", AppTheme::Colors::textSecondary));
+    zoomOut->setAccessibleName(tr("Zoom Out"));
+    zoomOut->setToolTip(tr("Zoom Out"));
+    zoomOut->setAutoRaise(true);
+    m_zoomLabel = new QLabel(m_canvas->zoomLabel(), bar);
+    m_zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
+    m_zoomLabel->setFont(AppTheme::Typography::captionSemibold());
+    m_zoomLabel->setFixedWidth(50);
+    m_zoomLabel->setAlignment(Qt::AlignCenter);
+    auto* zoomIn = new QToolButton(bar);
+    zoomIn->setObjectName(QStringLiteral("zoomInButton"));
+    zoomIn->setIcon(SymbolIcon::icon(u"plus.magnifyingglass", AppTheme::Colors::textSecondary));
+    zoomIn->setAccessibleName(tr("Zoom In"));
+    zoomIn->setToolTip(tr("Zoom In"));
+    zoomIn->setAutoRaise(true);
+    zoom->addWidget(zoomOut);
+    zoom->addWidget(m_zoomLabel);
+    zoom->addWidget(zoomIn);
+    row->addLayout(zoom);
+    row->addWidget(divider(bar));
+    auto* entities = new QHBoxLayout;
+    entities->setSpacing(12);
+    entities->addWidget(legendDot(AppTheme::Colors::character, tr("Character"), bar));
+    entities->addWidget(legendDot(AppTheme::Colors::location, tr("Location"), bar));
+    entities->addWidget(legendDot(AppTheme::Colors::organization, tr("Organization"), bar));
+    row->addLayout(entities);
+    row->addWidget(divider(bar));
+    m_provenanceLegend = new QWidget(bar);
+    auto* provenance = new QHBoxLayout(m_provenanceLegend);
+    provenance->setContentsMargins(0, 0, 0, 0);
+    provenance->setSpacing(8);
+    provenance->addWidget(legendIcon("books.vertical.fill", AppTheme::Colors::accent, tr("Series Bible"), m_provenanceLegend));
+    provenance->addWidget(legendIcon("book.closed.fill", AppTheme::Colors::textTertiary, tr("Linked Book"), m_provenanceLegend));
+    provenance->addWidget(divider(m_provenanceLegend));
+    row->addWidget(m_provenanceLegend);
+    auto* kinds = new QHBoxLayout;
+    kinds->setSpacing(8);
+    kinds->addWidget(legendLine(QColor(0xFF, 0x2D, 0x55), tr("Family"), bar));
+    kinds->addWidget(legendLine(QColor(0x00, 0x7A, 0xFF), tr("Friend"), bar));
+    kinds->addWidget(legendLine(QColor(0xFF, 0x95, 0x00), tr("Rival"), bar));
+    kinds->addWidget(legendLine(QColor(0xAF, 0x52, 0xDE), tr("Mentor"), bar));
+    row->addLayout(kinds);
+    row->addStretch(1);
+    column->addWidget(bar);
+
+    m_timer.setInterval(16);
+    connect(&m_timer, &QTimer::timeout, this, &RelationshipGraphView::simulationStep);
+    connect(zoomOut, &QToolButton::clicked, m_canvas, &ZoomPanCanvas::zoomOut);
+    connect(zoomIn, &QToolButton::clicked, m_canvas, &ZoomPanCanvas::zoomIn);
+    connect(m_canvas, &ZoomPanCanvas::viewChanged, this, [this] { m_zoomLabel->setText(m_canvas->zoomLabel()); });
+    connect(m_canvas, &ZoomPanCanvas::backgroundClicked, this, [this] {
+        m_selected.reset();
+        m_canvas->update();
+    });
+    connect(m_canvas, &ZoomPanCanvas::itemClicked, this, [this](const QString& id) {
+        if (m_selected == id)
+            m_selected.reset();
+        else
+            m_selected = id;
+        m_canvas->update();
+    });
+    connect(m_canvas, &ZoomPanCanvas::itemDragged, this, [this](const QString& id, const QPointF& point) {
+        for (GraphNode& node : m_nodes)
+            if (node.id == id) {
+                node.position = point;
+                node.velocity = QPointF();
+                node.isPinned = true;
+                break;
+            }
+        m_canvas->update();
+        wake();
+    });
+    // The graph follows the list: a change of the filters (or the store) rebuilds it.
+    connect(&m_state, &RelationshipsViewState::listChanged, this, [this] {
+        if (isVisible())
+            rebuild();
+    });
+}
+
+QSizeF RelationshipGraphView::graphSize() const
+{
+    return m_canvas->size().isEmpty() ? QSizeF(800, 600) : QSizeF(m_canvas->size());
+}
+
+void RelationshipGraphView::rebuild()
+{
+    m_size = graphSize();
+    m_state.buildGraph(m_nodes, m_edges, m_size, m_spacing);
+    m_provenanceLegend->setVisible(m_state.scope().currentSeries() != nullptr);
+    m_canvas->update();
+    wake();
+}
+
+void RelationshipGraphView::setGraph(std::vector<GraphNode> nodes, std::vector<GraphEdge> edges)
+{
+    m_nodes = std::move(nodes);
+    m_edges = std::move(edges);
+    m_canvas->update();
+}
+
+void RelationshipGraphView::wake()
+{
+    if (m_animate && isVisible() && !m_timer.isActive())
+        m_timer.start();
+}
+
+void RelationshipGraphView::simulationStep()
+{
+    if (!m_animate) {
+        m_timer.stop();
+        return;
+    }
+    std::vector<QPointF> before;
+    before.reserve(m_nodes.size());
+    for (const GraphNode& node : m_nodes)
+        before.push_back(node.position);
+    RelationshipGraphLayout::step(m_nodes, m_edges, m_size, m_spacing);
+    double moved = 0;
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+        moved = std::max(moved, QLineF(before[i], m_nodes[i].position).length());
+    m_canvas->update();
+    if (moved < restThreshold)
+        m_timer.stop();
+}
+
+void RelationshipGraphView::reorganize()
+{
+    RelationshipGraphLayout::arrange(m_nodes, m_size.isEmpty() ? graphSize() : m_size, m_spacing);
+    m_canvas->update();
+    wake();
+}
+
+void RelationshipGraphView::spreadOut()
+{
+    m_spacing = std::min(m_spacing + 0.25, 2.5);
+    reorganize();
+}
+
+void RelationshipGraphView::bringCloser()
+{
+    m_spacing = std::max(m_spacing - 0.25, 1.0);
+    reorganize();
+}
+
+void RelationshipGraphView::setShowLabels(bool on)
+{
+    m_showLabels = on;
+    m_canvas->update();
+}
+
+void RelationshipGraphView::setAnimate(bool on)
+{
+    m_animate = on;
+    if (on)
+        wake();
+    else
+        m_timer.stop();
+}
+
+void RelationshipGraphView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    rebuild();
+}
+
+void RelationshipGraphView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_timer.stop();
+}
+
+void RelationshipGraphView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_size.isEmpty())
+        return;
+    const QSizeF next = graphSize();
+    const QPointF shift((next.width() - m_size.width()) * 0.5, (next.height() - m_size.height()) * 0.5);
+    for (GraphNode& node : m_nodes)
+        node.position += shift;
+    m_size = next;
+    wake();
+}
+
+std::optional<QString> RelationshipGraphView::hitTest(const QPointF& point) const
+{
+    for (auto it = m_nodes.rbegin(); it != m_nodes.rend(); ++it) {
+        const QPointF avatarCentre = it->position - QPointF(0, m_showLabels ? 20 : 0);
+        if (QLineF(point, avatarCentre).length() <= 26)
+            return it->id;
+    }
+    return std::nullopt;
+}
+
+void RelationshipGraphView::paintGraph(QPainter& painter) const
+{
+    const QPalette& palette = m_canvas->palette();
+    QHash<QString, const GraphNode*> byId;
+    for (const GraphNode& node : m_nodes)
+        byId.insert(node.id, &node);
+    const QFont smallFont = AppTheme::Typography::captionSmall();
+    const QFontMetricsF smallMetrics(smallFont);
+    // Zoomed far out, dashes and labels shrink below a pixel or two: lines are drawn solid and
+    // fainter, and texts too small to read are left out (a large graph then paints in one tick).
+    const double zoom = painter.worldTransform().m11();
+    const bool fineDashes = 6 * zoom >= 3;
+    const bool edgeLabels = m_showLabels && zoom >= 0.5;
+    const bool nodeLabels = m_showLabels && zoom >= 0.4;
+    // Colours looked up once per kind, not once per edge or node.
+    QHash<int, QColor> edgeColors;
+    QHash<int, bool> edgeDashed;
+    QHash<int, QColor> typeColors;
+    for (const GraphEdge& edge : m_edges) {
+        const int kind = int(edge.type);
+        if (!edgeColors.contains(kind)) {
+            edgeColors.insert(kind, StoryBibleColors::relationshipType(toRaw(edge.type)).resolve(palette));
+            edgeDashed.insert(kind, StoryBibleColors::relationshipTypeIsDashed(toRaw(edge.type)));
+        }
+    }
+    for (const GraphNode& node : m_nodes)
+        if (!typeColors.contains(int(node.type)))
+            typeColors.insert(int(node.type), StoryBibleColors::entityType(toRaw(node.type)).resolve(palette));
+    const QColor accentColor = AppTheme::Colors::accent.resolve(palette);
+    QColor quietRing = AppTheme::Colors::textTertiary.resolve(palette);
+    quietRing.setAlphaF(0.45);
+    const QFont initialsFont = AppTheme::Typography::system(15, QFont::DemiBold);
+    for (const GraphEdge& edge : m_edges) {
+        const GraphNode* fromNode = byId.value(edge.sourceId);
+        const GraphNode* toNode = byId.value(edge.targetId);
+        if (!fromNode || !toNode)
+            continue;
+        // Edges meet the avatars (above the name block when labels are shown).
+        const QPointF lift(0, m_showLabels ? 20 : 0);
+        const QPointF from = fromNode->position - lift;
+        const QPointF to = toNode->position - lift;
+        QColor color = edgeColors.value(int(edge.type));
+        color.setAlphaF(0.6);
+        QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap);
+        if (edgeDashed.value(int(edge.type))) {
+            if (fineDashes) {
+                pen.setDashPattern({3, 2});
+            } else {
+                color.setAlphaF(0.35);
+                pen.setColor(color);
+            }
+        }
+        painter.setPen(pen);
+        painter.drawLine(from, to);
+        if (!edge.bidirectional) {
+            const double theta = std::atan2(to.y() - from.y(), to.x() - from.x());
+            const QPointF tip = to - 25 * QPointF(std::cos(theta), std::sin(theta));
+            painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(tip, tip - 8 * QPointF(std::cos(theta - std::numbers::pi / 6), std::sin(theta - std::numbers::pi / 6)));
+            painter.drawLine(tip, tip - 8 * QPointF(std::cos(theta + std::numbers::pi / 6), std::sin(theta + std::numbers::pi / 6)));
+        }
+        if (edgeLabels && !edge.label.isEmpty()) {
+            const QPointF middle = (from + to) / 2;
+            const double w = smallMetrics.horizontalAdvance(edge.label) + 12;
+            const QRectF box(middle.x() - w / 2, middle.y() - smallMetrics.height() / 2 - 2, w, smallMetrics.height() + 4);
+            QPainterPath path;
+            path.addRoundedRect(box, 4, 4);
+            QColor fill = AppTheme::Colors::backgroundPrimary.resolve(palette);
+            fill.setAlphaF(0.9);
+            painter.fillPath(path, fill);
+            painter.setFont(smallFont);
+            painter.setPen(AppTheme::Colors::textSecondary.resolve(palette));
+            painter.drawText(box, Qt::AlignCenter, edge.label);
+        }
+    }
+    const QFont nameFont = AppTheme::Typography::captionSemibold();
+    const QFontMetricsF nameMetrics(nameFont);
+    for (const GraphNode& node : m_nodes) {
+        const QPointF centre = node.position - QPointF(0, m_showLabels ? 20 : 0);
+        const QColor typeColor = typeColors.value(int(node.type));
+        const QColor ring = node.isSeriesOwned ? accentColor : quietRing;
+        // Avatar: the type's gradient with the initials.
+        QLinearGradient gradient(centre - QPointF(22, 22), centre + QPointF(22, 22));
+        gradient.setColorAt(0, typeColor.lighter(115));
+        gradient.setColorAt(1, typeColor.darker(115));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawEllipse(centre, 22, 22);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(ring, 2));
+        painter.drawEllipse(centre, 24, 24);
+        if (m_selected && *m_selected == node.id) {
+            painter.setPen(QPen(typeColor, 3));
+            painter.drawEllipse(centre, 26, 26);
+        }
+        painter.setFont(initialsFont);
+        painter.setPen(Qt::white);
+        QString letters;
+        for (const QString& word : node.name.split(u' ', Qt::SkipEmptyParts).mid(0, 2))
+            letters += word.left(1).toUpper();
+        painter.drawText(QRectF(centre.x() - 22, centre.y() - 22, 44, 44), Qt::AlignCenter, letters);
+        if (node.sourceLabel) {
+            const QRectF badge(centre.x() + 12, centre.y() - 26, 16, 16);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(node.isSeriesOwned ? AppTheme::Colors::primaryAction.resolve(palette)
+                                                : AppTheme::Colors::backgroundTertiary.resolve(palette));
+            painter.drawEllipse(badge);
+            SymbolIcon::paint(painter, badge.adjusted(3.5, 3.5, -3.5, -3.5),
+                              node.isSeriesOwned ? u"books.vertical.fill" : u"book.closed.fill",
+                              node.isSeriesOwned ? AppTheme::Colors::primaryActionForeground.resolve(palette)
+                                                 : AppTheme::Colors::textSecondary.resolve(palette));
+        }
+        if (nodeLabels) {
+            const QString name = nameMetrics.elidedText(node.name, Qt::ElideRight, 128);
+            double w = nameMetrics.horizontalAdvance(name);
+            double h = nameMetrics.height();
+            if (node.sourceLabel) {
+                w = std::max(w, std::min(128.0, smallMetrics.horizontalAdvance(*node.sourceLabel)));
+                h += smallMetrics.height() + 2;
+            }
+            const QRectF block(node.position.x() - w / 2 - 8, centre.y() + 30, w + 16, h + 8);
+            QPainterPath path;
+            path.addRoundedRect(block, 4, 4);
+            QColor fill = AppTheme::Colors::backgroundPrimary.resolve(palette);
+            fill.setAlphaF(0.85);
+            painter.fillPath(path, fill);
+            painter.setFont(nameFont);
+            painter.setPen(AppTheme::Colors::textPrimary.resolve(palette));
+            painter.drawText(QRectF(block.left(), block.top() + 4, block.width(), nameMetrics.height()), Qt::AlignCenter, name);
+            if (node.sourceLabel) {
+                painter.setFont(smallFont);
+                painter.setPen(node.isSeriesOwned ? AppTheme::Colors::accent.resolve(palette)
+                                                  : AppTheme::Colors::textTertiary.resolve(palette));
+                painter.drawText(QRectF(block.left(), block.top() + 6 + nameMetrics.height(), block.width(), smallMetrics.height()),
+                                 Qt::AlignCenter, smallMetrics.elidedText(*node.sourceLabel, Qt::ElideRight, 128));
+            }
+        }
+    }
+}
+
+} // namespace mirefell

@@ -1,0 +1,237 @@
+#include "views/story/RelationshipRow.h"
+
+#include "models/story/EntityProfile.h"
+#include "models/story/EntityRelationship.h"
+#include "models/writing/WritingSeries.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "viewmodels/story/RelationshipsViewState.h"
+#include "views/components/StoryBibleColors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace mirefell {
+
+RelationshipListModel::RelationshipListModel(Labeler labeler, QObject* parent)
+    : QAbstractListModel(parent), m_labeler(std::move(labeler))
+{
+}
+
+void RelationshipListModel::setSections(
+    const std::vector<std::pair<RelationshipCategory, std::vector<EntityRelationship*>>>& sections)
+{
+    beginResetModel();
+    m_entries.clear();
+    for (const auto& [category, rows] : sections) {
+        m_entries.push_back({category, nullptr, std::nullopt});
+        for (EntityRelationship* r : rows)
+            m_entries.push_back({std::nullopt, r, m_labeler(*r)});
+    }
+    endResetModel();
+}
+
+EntityRelationship* RelationshipListModel::relationshipAt(int row) const
+{
+    return row >= 0 && row < int(m_entries.size()) ? m_entries[std::size_t(row)].relationship : nullptr;
+}
+
+int RelationshipListModel::rowOf(const EntityRelationship* relationship) const
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].relationship == relationship)
+            return int(i);
+    return -1;
+}
+
+int RelationshipListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+Qt::ItemFlags RelationshipListModel::flags(const QModelIndex& index) const
+{
+    if (index.row() >= 0 && index.row() < int(m_entries.size()) && m_entries[std::size_t(index.row())].header)
+        return Qt::ItemIsEnabled;
+    return QAbstractListModel::flags(index);
+}
+
+QVariant RelationshipListModel::data(const QModelIndex& index, int role) const
+{
+    if (index.row() < 0 || index.row() >= int(m_entries.size()))
+        return {};
+    const Entry& entry = m_entries[std::size_t(index.row())];
+    if (entry.header) {
+        if (role == HeaderRole)
+            return int(*entry.header);
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return displayName(*entry.header);
+        return {};
+    }
+    EntityRelationship* r = entry.relationship;
+    if (!r || r->isDeleted())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return QStringLiteral("%1 %2 %3, %4").arg(r->sourceName(), r->bidirectional() ? QStringLiteral("↔") : QStringLiteral("→"),
+                                                   r->targetName(), r->displayLabel());
+    case RelationshipRole: return QVariant::fromValue<void*>(r);
+    case SourceLabelRole: return entry.sourceLabel ? QVariant(*entry.sourceLabel) : QVariant();
+    case IdRole: return r->id();
+    default: return {};
+    }
+}
+
+RelationshipRowDelegate::RelationshipRowDelegate(BatchState batch, QObject* parent)
+    : QStyledItemDelegate(parent), m_batch(std::move(batch))
+{
+}
+
+QSize RelationshipRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (index.data(RelationshipListModel::HeaderRole).isValid())
+        return {option.rect.width(), 30};
+    auto* r = static_cast<EntityRelationship*>(index.data(RelationshipListModel::RelationshipRole).value<void*>());
+    int height = 30;
+    if (r && r->relationshipDescription() && !r->relationshipDescription()->isEmpty())
+        height += 16;
+    if (index.data(RelationshipListModel::SourceLabelRole).isValid())
+        height += 14;
+    return {option.rect.width(), height + 12};
+}
+
+void RelationshipRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QPalette& palette = option.palette;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QColor secondary = AppTheme::Colors::textSecondary.resolve(palette);
+    const QColor tertiary = AppTheme::Colors::textTertiary.resolve(palette);
+    if (const QVariant header = index.data(RelationshipListModel::HeaderRole); header.isValid()) {
+        const auto category = RelationshipCategory(header.toInt());
+        SymbolIcon::paint(*painter, QRectF(option.rect.left() + 10, option.rect.center().y() - 6, 12, 12),
+                          symbolName(category), secondary);
+        painter->setFont(AppTheme::Typography::captionSemibold());
+        painter->setPen(secondary);
+        painter->drawText(QRectF(option.rect).adjusted(28, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, displayName(category));
+        painter->restore();
+        return;
+    }
+    auto* r = static_cast<EntityRelationship*>(index.data(RelationshipListModel::RelationshipRole).value<void*>());
+    if (!r) {
+        painter->restore();
+        return;
+    }
+    const QRectF row = QRectF(option.rect).adjusted(4, 2, -4, -2);
+    const auto [batching, picked] = m_batch ? m_batch(r->id()) : std::pair<bool, bool>{false, false};
+    QPainterPath background;
+    background.addRoundedRect(row, 8, 8);
+    if (batching && picked) {
+        QColor accent = AppTheme::Colors::accent.resolve(palette);
+        accent.setAlphaF(0.12);
+        painter->fillPath(background, accent);
+    } else if (option.state & QStyle::State_Selected) {
+        QColor accent = AppTheme::Colors::accent.resolve(palette);
+        accent.setAlphaF(0.08);
+        painter->fillPath(background, accent);
+    }
+    if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+        QColor ring = AppTheme::Colors::accent.resolve(palette);
+        ring.setAlphaF(0.6);
+        painter->setPen(QPen(ring, 1.5));
+        painter->drawPath(background);
+    }
+    double x = row.left() + 8;
+    const double centreY = row.center().y();
+    if (batching) {
+        SymbolIcon::paint(*painter, QRectF(x, centreY - 9, 18, 18), picked ? u"checkmark.circle.fill" : u"circle",
+                          picked ? AppTheme::Colors::accent.resolve(palette) : tertiary);
+        x += 30;
+    }
+    if (EntityProfile* source = r->sourceProfile()) {
+        const QColor tint = StoryBibleColors::entityType(source->typeRaw()).resolve(palette);
+        QColor fill = tint;
+        fill.setAlphaF(0.1);
+        QPainterPath tile;
+        const QRectF box(x, centreY - 14, 28, 28);
+        tile.addRoundedRect(box, 8, 8);
+        painter->fillPath(tile, fill);
+        SymbolIcon::paint(*painter, box.adjusted(7, 7, -7, -7), symbolName(source->type()), tint);
+        x += 28 + 12;
+    }
+
+    // Trailing items, right to left: confidence, seal, badge.
+    double right = row.right() - 8;
+    if (r->confidence() < 1.0) {
+        const QString text = RelationshipsViewState::confidenceText(r->confidence());
+        painter->setFont(AppTheme::Typography::captionSmall());
+        painter->setPen(tertiary);
+        const double w = QFontMetricsF(painter->font()).horizontalAdvance(text);
+        painter->drawText(QRectF(right - w, row.top(), w + 1, row.height()), Qt::AlignRight | Qt::AlignVCenter, text);
+        right -= w + 8;
+    }
+    if (r->isVerified()) {
+        SymbolIcon::paint(*painter, QRectF(right - 14, centreY - 7, 14, 14), u"checkmark.seal.fill",
+                          AppTheme::Colors::success.resolve(palette));
+        right -= 14 + 8;
+    }
+    const QColor typeColor = StoryBibleColors::relationshipType(r->relationshipTypeRaw()).resolve(palette);
+    const QFont badgeFont = AppTheme::Typography::captionSemibold();
+    const QFontMetricsF badgeMetrics(badgeFont);
+    const QString label = r->displayLabel();
+    const double badgeWidth = std::min(160.0, badgeMetrics.horizontalAdvance(label) + 16);
+    const QRectF badge(right - badgeWidth, centreY - badgeMetrics.height() / 2 - 3, badgeWidth, badgeMetrics.height() + 6);
+    QColor badgeFill = typeColor;
+    badgeFill.setAlphaF(0.15);
+    QPainterPath badgePath;
+    badgePath.addRoundedRect(badge, 8, 8);
+    painter->fillPath(badgePath, badgeFill);
+    painter->setFont(badgeFont);
+    painter->setPen(typeColor);
+    painter->drawText(badge, Qt::AlignCenter, badgeMetrics.elidedText(label, Qt::ElideRight, badgeWidth - 16));
+    right = badge.left() - 12;
+
+    // Text column.
+    QFont nameFont = AppTheme::Typography::body();
+    nameFont.setWeight(QFont::DemiBold);
+    const QFontMetricsF nameMetrics(nameFont);
+    const QFontMetricsF captionMetrics(AppTheme::Typography::caption());
+    const QVariant sourceLabel = index.data(RelationshipListModel::SourceLabelRole);
+    const bool hasDescription = r->relationshipDescription() && !r->relationshipDescription()->isEmpty();
+    double total = nameMetrics.height();
+    if (hasDescription)
+        total += 2 + captionMetrics.height();
+    if (sourceLabel.isValid())
+        total += 2 + captionMetrics.height();
+    double y = centreY - total / 2;
+    const double available = std::max(10.0, right - x);
+    painter->setFont(nameFont);
+    painter->setPen(AppTheme::Colors::textPrimary.resolve(palette));
+    const QString sourceName = nameMetrics.elidedText(r->sourceName(), Qt::ElideRight, available * 0.45);
+    painter->drawText(QRectF(x, y, available, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, sourceName);
+    double nx = x + nameMetrics.horizontalAdvance(sourceName) + 6;
+    SymbolIcon::paint(*painter, QRectF(nx, y + nameMetrics.height() / 2 - 6, 12, 12),
+                      r->bidirectional() ? u"arrow.left.arrow.right" : u"arrow.right", tertiary);
+    nx += 18;
+    painter->setPen(AppTheme::Colors::textPrimary.resolve(palette));
+    painter->drawText(QRectF(nx, y, std::max(0.0, x + available - nx), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(r->targetName(), Qt::ElideRight, std::max(0.0, x + available - nx)));
+    y += nameMetrics.height() + 2;
+    if (hasDescription) {
+        painter->setFont(AppTheme::Typography::caption());
+        painter->setPen(secondary);
+        painter->drawText(QRectF(x, y, available, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          captionMetrics.elidedText(*r->relationshipDescription(), Qt::ElideRight, available));
+        y += captionMetrics.height() + 2;
+    }
+    if (sourceLabel.isValid()) {
+        painter->setFont(AppTheme::Typography::captionSmall());
+        painter->setPen(r->series() ? AppTheme::Colors::accent.resolve(palette) : tertiary);
+        painter->drawText(QRectF(x, y, available, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          sourceLabel.toString());
+    }
+    painter->restore();
+}
+
+} // namespace mirefell

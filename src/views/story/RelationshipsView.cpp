@@ -1,0 +1,380 @@
+#include "views/story/RelationshipsView.h"
+
+#include "models/story/EntityRelationship.h"
+#include "platform/store/ModelContext.h"
+#include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
+#include "theme/SymbolIcon.h"
+#include "views/story/AddProfileSheet.h"
+#include "views/story/RelationshipGraphView.h"
+#include "views/story/RelationshipRow.h"
+#include "views/story/RelationshipSheets.h"
+#include "views/story/ScopeTransferDialogs.h"
+#include "views/story/StorySheetSupport.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+
+class RelationshipListView : public QListView {
+public:
+    std::function<void(QKeyEvent*)> onKey;
+    using QListView::QListView;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (onKey) {
+            onKey(event);
+            if (event->isAccepted())
+                return;
+        }
+        QListView::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+RelationshipsView* RelationshipsView::forScopeKey(store::ModelContext& context, const QString& scopeKey)
+{
+    return new RelationshipsView(context, ScopeContext::documentIdOfScopeKey(scopeKey),
+                                 ScopeContext::seriesIdOfScopeKey(scopeKey));
+}
+
+RelationshipsView::RelationshipsView(store::ModelContext& context, std::optional<QString> documentId,
+                                     std::optional<QString> seriesId, std::function<void()> onDismiss, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_state(new RelationshipsViewState(context, std::move(documentId), std::move(seriesId), this)),
+      m_onDismiss(std::move(onDismiss))
+{
+    setObjectName(QStringLiteral("relationshipsView"));
+    setWindowTitle(tr("Relationships"));
+    m_dialogs = new ScopeTransferDialogs(m_state->transfers(), *this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(12, 10, 12, 10);
+    toolbar->setSpacing(8);
+    auto* done = new QPushButton(tr("Done"), this);
+    done->setObjectName(QStringLiteral("doneButton"));
+    connect(done, &QPushButton::clicked, this, [this] {
+        if (m_onDismiss)
+            m_onDismiss();
+        else
+            window()->close();
+    });
+    toolbar->addWidget(done);
+    auto* title = new QLabel(tr("Relationships"), this);
+    title->setFont(AppTheme::Typography::headline());
+    toolbar->addWidget(title);
+    toolbar->addStretch(1);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("relationshipSearchField"));
+    m_search->setPlaceholderText(tr("Search relationships..."));
+    m_search->setAccessibleName(tr("Search relationships..."));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumWidth(200);
+    toolbar->addWidget(m_search);
+    m_add = new QToolButton(this);
+    m_add->setObjectName(QStringLiteral("addRelationshipButton"));
+    m_add->setIcon(SymbolIcon::icon(u"plus.circle.fill", AppTheme::Colors::accent));
+    m_add->setToolTip(tr("Add Relationship"));
+    m_add->setAccessibleName(tr("Add Relationship"));
+    m_add->setAutoRaise(true);
+    toolbar->addWidget(m_add);
+    m_menuButton = new QToolButton(this);
+    m_menuButton->setObjectName(QStringLiteral("relationshipsMenuButton"));
+    m_menuButton->setIcon(SymbolIcon::icon(u"ellipsis.circle", AppTheme::Colors::accent));
+    m_menuButton->setAccessibleName(tr("View Options"));
+    m_menuButton->setToolTip(tr("View Options"));
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    toolbar->addWidget(m_menuButton);
+    column->addLayout(toolbar);
+
+    m_scopeRow = new QWidget(this);
+    auto* scopeRow = new QHBoxLayout(m_scopeRow);
+    scopeRow->setContentsMargins(12, 0, 12, 8);
+    scopeRow->setSpacing(8);
+    scopeRow->addWidget(new QLabel(tr("Show"), m_scopeRow));
+    m_scopePicker = new QComboBox(m_scopeRow);
+    m_scopePicker->setObjectName(QStringLiteral("scopePicker"));
+    m_scopePicker->setAccessibleName(tr("Show"));
+    for (auto filter : m_state->scope().availableFilters())
+        m_scopePicker->addItem(m_state->scope().filterLabel(filter), int(filter));
+    m_scopePicker->setCurrentIndex(m_scopePicker->findData(int(m_state->selectedScope())));
+    scopeRow->addWidget(m_scopePicker, 1);
+    column->addWidget(m_scopeRow);
+
+    auto* modeRow = new QHBoxLayout;
+    modeRow->setContentsMargins(16, 0, 16, 8);
+    modeRow->setSpacing(0);
+    m_modeGroup = new QButtonGroup(this);
+    const std::pair<const char16_t*, QString> modes[] = {{u"list.bullet", tr("List")},
+                                                         {u"point.3.connected.trianglepath.dotted", tr("Graph")}};
+    for (int i = 0; i < 2; ++i) {
+        auto* segment = new QPushButton(SymbolIcon::icon(modes[i].first), modes[i].second, this);
+        segment->setObjectName(i == 0 ? QStringLiteral("listModeButton") : QStringLiteral("graphModeButton"));
+        segment->setCheckable(true);
+        segment->setChecked(i == 0);
+        m_modeGroup->addButton(segment, i);
+        modeRow->addWidget(segment, 1);
+    }
+    column->addLayout(modeRow);
+
+    m_batchBar = m_dialogs->makeBatchBar(this);
+    column->addWidget(m_batchBar);
+
+    m_stack = new QStackedWidget(this);
+    m_model = new RelationshipListModel([this](const EntityRelationship& r) { return m_state->sourceLabel(r); }, this);
+    auto* list = new RelationshipListView(m_stack);
+    m_list = list;
+    m_list->setObjectName(QStringLiteral("relationshipList"));
+    m_list->setModel(m_model);
+    ScopeTransferController* transfers = &m_state->transfers();
+    m_list->setItemDelegate(new RelationshipRowDelegate(
+        [transfers](const QString& id) { return std::pair<bool, bool>{transfers->isBatchSelecting(), transfers->isSelected(id)}; },
+        m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_stack->addWidget(m_list);
+
+    auto* empty = new QWidget(m_stack);
+    empty->setObjectName(QStringLiteral("relationshipsEmptyState"));
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->setSpacing(16);
+    emptyColumn->addStretch(1);
+    auto* emblem = new QLabel(empty);
+    SymbolIcon::showOnLabel(emblem, u"point.3.connected.trianglepath.dotted", 50, AppTheme::Colors::organization);
+    emptyColumn->addWidget(emblem, 0, Qt::AlignHCenter);
+    m_emptyTitle = new QLabel(empty);
+    m_emptyTitle->setObjectName(QStringLiteral("relationshipsEmptyTitle"));
+    m_emptyTitle->setFont(AppTheme::Typography::displaySmall());
+    emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    m_emptyMessage = new QLabel(empty);
+    m_emptyMessage->setFont(AppTheme::Typography::body());
+    m_emptyMessage->setAlignment(Qt::AlignCenter);
+    m_emptyMessage->setWordWrap(true);
+    m_emptyMessage->setContentsMargins(32, 0, 32, 0);
+    emptyColumn->addWidget(m_emptyMessage);
+    m_emptyButton = new StyledButton(QString(), PrimaryButtonStyle{}, empty);
+    m_emptyButton->setObjectName(QStringLiteral("emptyStateButton"));
+    emptyColumn->addWidget(m_emptyButton, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    m_stack->addWidget(empty);
+    m_graph = new RelationshipGraphView(*m_state, m_stack);
+    m_stack->addWidget(m_graph);
+    column->addWidget(m_stack, 1);
+
+    m_menuButton->setMenu(buildMenu());
+    connect(m_add, &QToolButton::clicked, this, &RelationshipsView::showAddSheet);
+    connect(m_emptyButton, &QPushButton::clicked, this, [this] {
+        if (m_state->documentProfiles().size() >= 2)
+            showAddSheet();
+        else
+            showAddCharacter();
+    });
+    connect(m_search, &QLineEdit::textChanged, m_state, &RelationshipsViewState::setSearchText);
+    connect(m_scopePicker, &QComboBox::currentIndexChanged, this, [this] {
+        m_state->setSelectedScope(RelationshipsViewState::Filter(m_scopePicker->currentData().toInt()));
+    });
+    connect(m_modeGroup, &QButtonGroup::idClicked, this, [this](int id) { setViewMode(ViewMode(id)); });
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        EntityRelationship* r = m_model->relationshipAt(index.row());
+        if (!r)
+            return;
+        if (m_state->transfers().isBatchSelecting())
+            m_state->transfers().toggleSelection(r->id());
+        else
+            editRelationship(*r);
+    });
+    connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) {
+        if (QApplication::mouseButtons() != Qt::NoButton)
+            return;
+        if (EntityRelationship* r = m_model->relationshipAt(index.row())) {
+            if (m_state->transfers().isBatchSelecting())
+                m_state->transfers().toggleSelection(r->id());
+            else
+                editRelationship(*r);
+        }
+    });
+    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& position) {
+        if (EntityRelationship* r = m_model->relationshipAt(m_list->indexAt(position).row()))
+            showContextMenu(*r, m_list->viewport()->mapToGlobal(position));
+    });
+    list->onKey = [this](QKeyEvent* event) {
+        EntityRelationship* r = m_model->relationshipAt(m_list->currentIndex().row());
+        event->ignore();
+        if (!r)
+            return;
+        if (event->key() == Qt::Key_Space && m_state->transfers().isBatchSelecting()) {
+            m_state->transfers().toggleSelection(r->id());
+            event->accept();
+        } else if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+            confirmDelete(*r);
+            event->accept();
+        }
+    };
+    connect(m_state, &RelationshipsViewState::listChanged, this, &RelationshipsView::refresh);
+    connect(&m_state->transfers(), &ScopeTransferController::changed, m_list->viewport(), qOverload<>(&QWidget::update));
+    refresh();
+}
+
+QMenu* RelationshipsView::buildMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("relationshipsMenu"));
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        menu->addSection(tr("Filter by Category"));
+        for (RelationshipCategory category : allCases<RelationshipCategory>()) {
+            QAction* toggle = menu->addAction(SymbolIcon::icon(symbolName(category)), displayName(category));
+            toggle->setCheckable(true);
+            toggle->setChecked(m_state->selectedCategories().contains(category));
+            connect(toggle, &QAction::toggled, this,
+                    [this, category](bool on) { m_state->setCategorySelected(category, on); });
+        }
+        if (m_mode != ViewMode::graph)
+            return;
+        menu->addSeparator();
+        QAction* labels = menu->addAction(tr("Show Labels"));
+        labels->setCheckable(true);
+        labels->setChecked(m_graph->showLabels());
+        connect(labels, &QAction::toggled, m_graph, &RelationshipGraphView::setShowLabels);
+        QAction* animate = menu->addAction(tr("Animate"));
+        animate->setCheckable(true);
+        animate->setChecked(m_graph->animate());
+        connect(animate, &QAction::toggled, m_graph, &RelationshipGraphView::setAnimate);
+        menu->addSeparator();
+        menu->addAction(tr("Reset View"), m_graph, [this] { m_graph->canvas()->resetView(); });
+        menu->addAction(tr("Spread Out"), m_graph, &RelationshipGraphView::spreadOut)->setEnabled(m_graph->nodeSpacing() < 2.5);
+        menu->addAction(tr("Bring Closer"), m_graph, &RelationshipGraphView::bringCloser)->setEnabled(m_graph->nodeSpacing() > 1.0);
+        menu->addAction(tr("Reorganize"), m_graph, &RelationshipGraphView::reorganize);
+    });
+    return menu;
+}
+
+void RelationshipsView::setViewMode(ViewMode mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    m_modeGroup->button(int(mode))->setChecked(true);
+    if (mode == ViewMode::graph)
+        m_state->transfers().endBatchSelection();
+    refresh();
+}
+
+void RelationshipsView::refresh()
+{
+    m_model->setSections(m_state->sections());
+    const bool hasSeries = m_state->scope().currentSeries() != nullptr;
+    const bool empty = m_state->filteredRelationships().empty();
+    m_scopeRow->setVisible(hasSeries);
+    m_batchBar->setVisible(hasSeries && m_mode == ViewMode::list && !empty);
+    const bool enoughProfiles = m_state->documentProfiles().size() >= 2;
+    m_add->setEnabled(enoughProfiles);
+    if (m_mode == ViewMode::graph) {
+        m_stack->setCurrentWidget(m_graph);
+        return;
+    }
+    if (!empty) {
+        m_stack->setCurrentWidget(m_list);
+        return;
+    }
+    const bool searching = !m_state->searchText().isEmpty();
+    m_emptyTitle->setText(searching ? tr("No Matching Relationships") : tr("No Relationships Yet"));
+    m_emptyMessage->setText(searching ? tr("Try adjusting your search or filters.")
+                                      : tr("Add relationships between your characters to map their connections.\nYou can "
+                                           "also use the AI assistant to extract relationships from your manuscript."));
+    m_emptyButton->setVisible(!searching);
+    m_emptyButton->setText(enoughProfiles ? tr("Add Relationship") : tr("Add Character"));
+    static_cast<StyledButton*>(m_emptyButton)->setSymbol(enoughProfiles ? QStringLiteral("plus.circle.fill")
+                                                                        : QStringLiteral("person.badge.plus"));
+    m_stack->setCurrentIndex(1);
+}
+
+void RelationshipsView::showContextMenu(EntityRelationship& relationship, const QPoint& globalPosition)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("relationshipContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    EntityRelationship* target = &relationship;
+    menu->addAction(SymbolIcon::icon(u"pencil"), tr("View / Edit"), this, [this, target] { editRelationship(*target); });
+    if (relationship.isVerified())
+        menu->addAction(SymbolIcon::icon(u"checkmark.seal"), tr("Unverify"), this, [this, target] { toggleVerified(*target); });
+    else
+        menu->addAction(SymbolIcon::icon(u"checkmark.seal.fill"), tr("Verify"), this, [this, target] { toggleVerified(*target); });
+    m_dialogs->addTransferEntries(*menu, relationship);
+    menu->addSeparator();
+    menu->addAction(SymbolIcon::icon(u"trash"), tr("Delete"), this, [this, target] { confirmDelete(*target); });
+    menu->popup(globalPosition);
+}
+
+void RelationshipsView::showAddSheet()
+{
+    auto* sheet = new AddRelationshipSheet(m_context, m_state->scope().documentId(), m_state->scope().currentSeriesId(),
+                                           m_state->documentProfiles(), m_state->addDefaultScope(), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void RelationshipsView::showAddCharacter()
+{
+    auto* sheet = new AddProfileSheet(m_context, m_state->scope().documentId(), m_state->scope().currentSeriesId(),
+                                      m_state->addCharacterDefaultScope(), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void RelationshipsView::editRelationship(EntityRelationship& relationship)
+{
+    auto* sheet = new EditRelationshipSheet(m_context, relationship, m_state->sourceLabel(relationship), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void RelationshipsView::toggleVerified(EntityRelationship& relationship)
+{
+    if (const auto failed = m_state->toggleVerified(relationship))
+        StorySheetSupport::showSaveError(this, *failed);
+    m_list->viewport()->update();
+}
+
+void RelationshipsView::confirmDelete(EntityRelationship& relationship)
+{
+    auto* box = new QMessageBox(QMessageBox::Question, tr("Delete Relationship"), tr("Delete Relationship"),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("deleteRelationshipConfirmation"));
+    box->setInformativeText(RelationshipsViewState::deleteMessage(relationship));
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    EntityRelationship* target = &relationship;
+    connect(remove, &QPushButton::clicked, this, [this, target] {
+        if (const auto failed = m_state->deleteRelationship(*target))
+            StorySheetSupport::showSaveError(this, *failed);
+    });
+    box->open();
+}
+
+} // namespace mirefell

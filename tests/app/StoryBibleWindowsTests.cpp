@@ -1,0 +1,637 @@
+// The Characters and Relationships tool windows as the application builds them: opened from the
+// menus, the sidebar and commands with the draft's or series' scope (one window per scope, raised
+// when asked again), and an author's flows in them with keyboard and mouse: profiles added to the
+// book and the bible, edited, saved and cancelled, pinned, moved and copied alone and in a batch;
+// relationships added, edited, verified and deleted; the graph and the family tree.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "app/ToolWindowHost.h"
+#include "models/story/EntityProfile.h"
+#include "models/story/EntityRelationship.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/library/DocumentManager.h"
+#include "services/windows/WindowScenes.h"
+#include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "theme/AppTheme.h"
+#include "views/components/FilterChip.h"
+#include "views/components/ZoomPanCanvas.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/main/AppSidebar.h"
+#include "views/story/AddProfileSheet.h"
+#include "views/story/AddRelationshipFromProfileSheet.h"
+#include "views/story/FamilyTreeView.h"
+#include "views/story/ProfileDetailView.h"
+#include "views/story/ProfilesView.h"
+#include "views/story/RelationshipGraphView.h"
+#include "views/story/RelationshipRow.h"
+#include "views/story/RelationshipSheets.h"
+#include "views/story/RelationshipTypePicker.h"
+#include "views/story/RelationshipsView.h"
+#include "views/story/ScopeTransferDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+using Kind = NavigationDestination::Kind;
+
+namespace {
+
+class StoryBibleWindowsTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
+        OnboardingManager::shared().completeOnboarding();
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        storePath = root.filePath(QStringLiteral("store.sqlite"));
+        container = test::openModelStore(storePath);
+        ASSERT_TRUE(container);
+        library->configure(&context());
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1200, 800);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        state().handleNavigation(NavigationDestination::of(Kind::home));
+        QApplication::processEvents();
+        saga = context().create<WritingSeries>(QStringLiteral("Saga"));
+        ASSERT_TRUE(context().save());
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+        app.reset();
+        QApplication::processEvents();
+    }
+
+    store::ModelContext& context() { return container->mainContext(); }
+    MainWindow& window() { return app->window(); }
+    MainWindowState& state() { return *window().appState(); }
+
+    // A draft named through the sheet, then made book one of the saga.
+    Manuscript* createBookInSaga(const QString& title)
+    {
+        state().requestNewDocument(std::nullopt);
+        EXPECT_TRUE(pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+        auto* sheet = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+        if (!sheet)
+            return nullptr;
+        sheet->nameField()->selectAll();
+        QTest::keyClicks(sheet->nameField(), title);
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+        EXPECT_TRUE(pumpUntil([&] { return library->currentDocument() && library->currentDocument()->title == title; }));
+        const QString id = Uuid::canonical(library->currentDocument()->id);
+        Manuscript* book = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            if (auto all = context().fetch<Manuscript>())
+                for (Manuscript* m : *all)
+                    if (m->documentId() == id)
+                        book = m;
+            return book != nullptr;
+        }));
+        if (!book)
+            return nullptr;
+        book->series = saga;
+        book->seriesId = std::optional<QString>(saga->id());
+        book->seriesOrder = std::optional<qint64>(1);
+        EXPECT_TRUE(context().save());
+        QApplication::processEvents();
+        return book;
+    }
+    QAction* menuAction(const char* menuName, const QString& text)
+    {
+        auto* menu = window().menuBar()->findChild<QMenu*>(QString::fromLatin1(menuName));
+        if (!menu)
+            return nullptr;
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text().remove(u'&') == text)
+                return action;
+        return nullptr;
+    }
+    template <class T>
+    T* waitForModal(int milliseconds = 3000)
+    {
+        T* found = nullptr;
+        pumpUntil([&] {
+            found = qobject_cast<T*>(QApplication::activeModalWidget());
+            return found != nullptr && found->isVisible();
+        }, milliseconds);
+        return found;
+    }
+    static QPushButton* button(QMessageBox* box, const QString& text)
+    {
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == text)
+                return qobject_cast<QPushButton*>(b);
+        return nullptr;
+    }
+    // Right-clicks the row of a profile and picks an entry of its menu.
+    bool pickFromRowMenu(QListView* list, const QString& rowName, const QString& entry)
+    {
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data().toString() != rowName)
+                continue;
+            list->scrollTo(index);
+            // What a right click on the row delivers.
+            const QPoint at = list->visualRect(index).center();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &click);
+            QMenu* menu = nullptr;
+            pumpUntil([&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                        menu = m;
+                return menu != nullptr;
+            }, 2000);
+            if (!menu)
+                return false;
+            for (QAction* action : menu->actions())
+                if (action->text() == entry) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    QApplication::processEvents();
+                    return true;
+                }
+            menu->close();
+            return false;
+        }
+        return false;
+    }
+    static void clickRow(QListView* list, const QString& rowName)
+    {
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data().toString().startsWith(rowName)) {
+                list->scrollTo(index);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row " << rowName.toStdString();
+    }
+    EntityProfile* profileNamed(const QString& name)
+    {
+        if (auto all = context().fetch<EntityProfile>())
+            for (EntityProfile* p : *all)
+                if (p->name() == name)
+                    return p;
+        return nullptr;
+    }
+    ProfilesView* openCharacters()
+    {
+        QAction* open = menuAction("windowMenu", QStringLiteral("Open Characters Window"));
+        EXPECT_TRUE(open);
+        if (!open)
+            return nullptr;
+        open->trigger();
+        QApplication::processEvents();
+        auto windows = ToolWindowHost::shared().openWindows();
+        for (QWidget* w : windows)
+            if (auto* view = qobject_cast<ProfilesView*>(w))
+                if (view->isActiveWindow() || windows.size() >= 1)
+                    return view;
+        return nullptr;
+    }
+
+    QString storePath;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+    WritingSeries* saga = nullptr;
+};
+
+} // namespace
+
+TEST_F(StoryBibleWindowsTest, EveryEntryOpensOneWindowPerScopeAndRaisesItAfterwards)
+{
+    ASSERT_TRUE(WindowScenes::hasContent(WindowScenes::profiles));
+    ASSERT_TRUE(WindowScenes::hasContent(WindowScenes::relationships));
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    const QString bookScope = MirefellWindowScope::scope(book->documentId(), saga->id());
+
+    // Window menu, Mirefell menu, the command, the sidebar row: one window for the draft's scope.
+    menuAction("windowMenu", QStringLiteral("Open Characters Window"))->trigger();
+    QWidget* characters = ToolWindowHost::shared().window(WindowScenes::profiles, bookScope);
+    ASSERT_TRUE(characters);
+    EXPECT_EQ(characters->windowTitle(), QStringLiteral("Characters"));
+    EXPECT_EQ(characters->size(), QSize(800, 600));
+    menuAction("mirefellMenu", QStringLiteral("Characters"))->trigger();
+    QApplication::processEvents();
+    CommandCenter::shared().post(QString(CommandNames::openProfilesWindow));
+    QApplication::processEvents();
+    auto* sidebar = window().findChild<AppSidebar*>();
+    ASSERT_TRUE(sidebar);
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(sidebar->list()); *it; ++it)
+        if ((*it)->text(0) == QStringLiteral("Characters"))
+            row = *it;
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->flags() & Qt::ItemIsEnabled);
+    sidebar->list()->scrollToItem(row);
+    QTest::mouseClick(sidebar->list()->viewport(), Qt::LeftButton, {}, sidebar->list()->visualItemRect(row).center());
+    QApplication::processEvents();
+    EXPECT_EQ(ToolWindowHost::shared().openWindows().size(), 1u);
+
+    // Relationships from the strip's command; the series alone gives a window of its own.
+    CommandCenter::shared().post(QString(CommandNames::openRelationshipsWindow));
+    QApplication::processEvents();
+    EXPECT_TRUE(qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(WindowScenes::relationships, bookScope)));
+    state().handleNavigation(NavigationDestination::series(saga->id()));
+    ASSERT_TRUE(pumpUntil([&] { return state().selectedDestination().kind == Kind::series; }));
+    state().handleNavigation(NavigationDestination::of(Kind::profiles));
+    QApplication::processEvents();
+    auto* seriesWindow = qobject_cast<ProfilesView*>(
+        ToolWindowHost::shared().window(WindowScenes::profiles, QStringLiteral("series:") + saga->id()));
+    ASSERT_TRUE(seriesWindow);
+    EXPECT_EQ(seriesWindow->scopePicker()->count(), 2); // "Series Bible" and "All Referenced"
+    EXPECT_EQ(ToolWindowHost::shared().openWindows().size(), 3u);
+    // The Window menu lists the open tool windows.
+    auto* windowMenu = window().menuBar()->findChild<QMenu*>(QStringLiteral("windowMenu"));
+    emit windowMenu->aboutToShow();
+    int listed = 0;
+    for (QAction* action : windowMenu->actions())
+        listed += action->text() == QStringLiteral("Characters") ? 1 : 0;
+    EXPECT_EQ(listed, 2);
+}
+
+TEST_F(StoryBibleWindowsTest, AnAuthorAddsEditsPinsAndMovesProfiles)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+
+    // A profile of the book, then one of the bible (picked with the keyboard).
+    QTest::mouseClick(view->addButton(), Qt::LeftButton);
+    auto* sheet = waitForModal<AddProfileSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("Mira"));
+    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return profileNamed(QStringLiteral("Mira")); }));
+    EXPECT_EQ(profileNamed(QStringLiteral("Mira"))->documentId(), book->documentId());
+    QTest::mouseClick(view->addButton(), Qt::LeftButton);
+    sheet = waitForModal<AddProfileSheet>();
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("Bo"));
+    auto* destination = sheet->findChild<QComboBox*>(QStringLiteral("profileDestinationPicker"));
+    ASSERT_TRUE(destination && destination->isVisible());
+    destination->setFocus();
+    QTest::keyClick(destination, Qt::Key_Down);
+    EXPECT_EQ(destination->currentText(), QStringLiteral("Series Bible"));
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return profileNamed(QStringLiteral("Bo")); }));
+    EXPECT_EQ(profileNamed(QStringLiteral("Bo"))->series(), saga);
+    EXPECT_EQ(profileNamed(QStringLiteral("Bo"))->documentId(), std::nullopt);
+    ASSERT_TRUE(pumpUntil([&] { return view->list()->model()->rowCount() == 2; }));
+
+    // Edit, then Done: nothing of the edit stays. A blank name cannot be saved.
+    EntityProfile* mira = profileNamed(QStringLiteral("Mira"));
+    view->list()->setFocus();
+    view->list()->setCurrentIndex(view->list()->model()->index(1, 0)); // Mira (Bo sorts first)
+    QTest::keyClick(view->list(), Qt::Key_Return);
+    auto* detail = waitForModal<ProfileDetailView>();
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(&detail->profile(), mira);
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    auto* name = detail->findChild<QLineEdit*>(QStringLiteral("detailNameField"));
+    ASSERT_TRUE(name);
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_FALSE(detail->primaryButton()->isEnabled());
+    QTest::keyClicks(name, QStringLiteral("Half Made"));
+    QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(mira->name(), QStringLiteral("Mira"));
+    EXPECT_FALSE(context().hasChanges());
+
+    // Edit, then Save: written, completeness recomputed.
+    QTest::keyClick(view->list(), Qt::Key_Return);
+    detail = waitForModal<ProfileDetailView>();
+    ASSERT_TRUE(detail);
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    name = detail->findChild<QLineEdit*>(QStringLiteral("detailNameField"));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Mirabel"));
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    EXPECT_EQ(mira->name(), QStringLiteral("Mirabel"));
+    EXPECT_GT(mira->completenessScore(), 0);
+    EXPECT_FALSE(context().hasChanges());
+    QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !QApplication::activeModalWidget(); }));
+
+    // Pin from the row's menu.
+    ASSERT_TRUE(pickFromRowMenu(view->list(), QStringLiteral("Mirabel"), QStringLiteral("Pin")));
+    EXPECT_TRUE(mira->isPinned());
+    EXPECT_FALSE(context().hasChanges());
+
+    // Move to the bible, where a "mirabel" already lives: the conflict question, "Move Anyway".
+    auto* twin = context().create<EntityProfile>(EntityType::character, QStringLiteral(" mirabel"), std::nullopt);
+    twin->series = saga;
+    ASSERT_TRUE(context().save());
+    ASSERT_TRUE(pickFromRowMenu(view->list(), QStringLiteral("Mirabel"), QStringLiteral("Move to Series Bible")));
+    auto* conflict = waitForModal<QMessageBox>();
+    ASSERT_TRUE(conflict);
+    EXPECT_EQ(conflict->text(), QStringLiteral(" mirabel Already Exists"));
+    QTest::mouseClick(button(conflict, QStringLiteral("Move Anyway")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return mira->series() == saga; }));
+    EXPECT_EQ(mira->documentId(), std::nullopt);
+
+    // A batch of three book profiles copied into the bible, one of them clashing.
+    for (const char* n : {"Ana", "Cy", "Dov"})
+        context().create<EntityProfile>(EntityType::character, QString::fromLatin1(n), book->documentId());
+    auto* clash = context().create<EntityProfile>(EntityType::character, QStringLiteral("ana"), std::nullopt);
+    clash->series = saga;
+    ASSERT_TRUE(context().save());
+    QTest::mouseClick(view->batchBar()->findChild<QPushButton*>(QStringLiteral("selectMultipleButton")), Qt::LeftButton);
+    ASSERT_TRUE(view->state().transfers().isBatchSelecting());
+    for (const char* n : {"Ana", "Cy", "Dov"})
+        clickRow(view->list(), QString::fromLatin1(n));
+    EXPECT_EQ(view->state().transfers().selectedIds().size(), 3);
+    auto* transfer = view->batchBar()->findChild<QPushButton*>(QStringLiteral("transferSelectedButton"));
+    ASSERT_TRUE(transfer->isEnabled());
+    QTest::mouseClick(transfer, Qt::LeftButton);
+    auto* actions = waitForModal<QMessageBox>();
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(actions->text(), QStringLiteral("Transfer Selected Profiles"));
+    QTest::mouseClick(button(actions, QStringLiteral("Copy Selected to Series Bible")), Qt::LeftButton);
+    QMessageBox* batchConflict = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        batchConflict = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return batchConflict && batchConflict != actions && batchConflict->isVisible();
+    }));
+    EXPECT_EQ(batchConflict->text(), QStringLiteral("1 Conflict Detected"));
+    QTest::mouseClick(button(batchConflict, QStringLiteral("Create Duplicates")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !view->state().transfers().isBatchSelecting(); }));
+    int inBible = 0;
+    for (EntityProfile* p : test::fetchAll<EntityProfile>(context()))
+        inBible += p->series() == saga && QStringList{"Ana", "Cy", "Dov"}.contains(p->name()) ? 1 : 0;
+    EXPECT_EQ(inBible, 3);
+    EXPECT_EQ(profileNamed(QStringLiteral("Cy"))->documentId(), book->documentId()); // copies, the originals stay
+}
+
+TEST_F(StoryBibleWindowsTest, AProfileSaveThatFailsIsShownAndTakenBack)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* mira = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mira"), book->documentId());
+    ASSERT_TRUE(context().save());
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuse BEFORE UPDATE ON EntityProfile "
+                                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    clickRow(view->list(), QStringLiteral("Mira"));
+    auto* detail = waitForModal<ProfileDetailView>();
+    ASSERT_TRUE(detail);
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    auto* description = detail->findChild<QPlainTextEdit*>(QStringLiteral("descriptionField"));
+    ASSERT_TRUE(description);
+    QTest::keyClicks(description, QStringLiteral("A sailor."));
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    auto* alert = waitForModal<QMessageBox>();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("disk full")));
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_TRUE(detail->isEditing());
+    EXPECT_EQ(mira->manualDescription(), std::nullopt);
+    QTest::keyClick(alert, Qt::Key_Return);
+}
+
+TEST_F(StoryBibleWindowsTest, ARelationshipAddedFromABibleProfileBelongsToThatBible)
+{
+    createBookInSaga(QStringLiteral("Book One"));
+    auto* ana = context().create<EntityProfile>(EntityType::character, QStringLiteral("Ana"), std::nullopt);
+    ana->series = saga;
+    auto* bo = context().create<EntityProfile>(EntityType::character, QStringLiteral("Bo"), std::nullopt);
+    bo->series = saga;
+    ASSERT_TRUE(context().save());
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    clickRow(view->list(), QStringLiteral("Ana"));
+    auto* detail = waitForModal<ProfileDetailView>();
+    ASSERT_TRUE(detail);
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    QTest::mouseClick(detail->findChild<QToolButton*>(QStringLiteral("addRelationshipButton")), Qt::LeftButton);
+    auto* sheet = waitForModal<AddRelationshipFromProfileSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    QTest::keyClicks(sheet->searchField(), QStringLiteral("B"));
+    auto* candidate = sheet->findChild<QPushButton*>(QStringLiteral("candidate:Bo"));
+    ASSERT_TRUE(candidate);
+    QTest::mouseClick(candidate, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(sheet->targetProfile(), bo);
+    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !ana->displayedEntityRelationships().empty(); }));
+    EntityRelationship* link = ana->displayedEntityRelationships().front();
+    EXPECT_EQ(link->series(), saga);
+    EXPECT_EQ(link->documentId(), std::nullopt);
+    EXPECT_TRUE(link->bidirectional());
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(StoryBibleWindowsTest, RelationshipsAreAddedEditedVerifiedDeletedAndDrawn)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    for (const char* n : {"Ana", "Bo", "Cy"})
+        context().create<EntityProfile>(EntityType::character, QString::fromLatin1(n), book->documentId());
+    ASSERT_TRUE(context().save());
+    CommandCenter::shared().post(QString(CommandNames::openRelationshipsWindow));
+    QApplication::processEvents();
+    auto* view = qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(
+        WindowScenes::relationships, MirefellWindowScope::scope(book->documentId(), saga->id())));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("relationshipsEmptyTitle"))->text(),
+              QStringLiteral("No Relationships Yet"));
+
+    // Add: Ana → Bo, custom "Oath-bound", with a description.
+    QTest::mouseClick(view->addButton(), Qt::LeftButton);
+    auto* add = waitForModal<AddRelationshipSheet>();
+    ASSERT_TRUE(add);
+    QTest::keyClicks(add->sourceSearch(), QStringLiteral("an"));
+    QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("sourceCandidate:Ana")), Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("targetCandidate:Bo")), Qt::LeftButton);
+    QApplication::processEvents();
+    add->typePicker()->setType(RelationshipType::custom);
+    QTest::keyClicks(add->findChild<QLineEdit*>(QStringLiteral("customTypeField")), QStringLiteral("Oath-bound"));
+    QTest::keyClicks(add->findChild<QPlainTextEdit*>(QStringLiteral("relationshipDescriptionField")), QStringLiteral("Sworn"));
+    ASSERT_TRUE(add->addButton()->isEnabled());
+    QTest::mouseClick(add->addButton(), Qt::LeftButton);
+    EntityRelationship* oath = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        auto all = context().fetch<EntityRelationship>();
+        oath = all && !all->empty() ? all->front() : nullptr;
+        return oath != nullptr;
+    }));
+    EXPECT_EQ(oath->displayLabel(), QStringLiteral("Oath-bound"));
+    EXPECT_EQ(oath->documentId(), book->documentId());
+    ASSERT_TRUE(pumpUntil([&] { return view->list()->model()->rowCount() == 2; })); // header and row
+
+    // Edit: another type clears the custom name, an emptied description is none.
+    view->list()->setFocus();
+    view->list()->setCurrentIndex(view->list()->model()->index(1, 0));
+    QTest::keyClick(view->list(), Qt::Key_Return);
+    auto* edit = waitForModal<EditRelationshipSheet>();
+    ASSERT_TRUE(edit);
+    edit->typePicker()->setType(RelationshipType::friend_);
+    edit->descriptionField()->selectAll();
+    QTest::keyClick(edit->descriptionField(), Qt::Key_Backspace);
+    edit->bidirectionalToggle()->setFocus();
+    QTest::keyClick(edit->bidirectionalToggle(), Qt::Key_Space);
+    EXPECT_EQ(edit->directionArrow()->accessibleName(), QStringLiteral("One way"));
+    QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return oath->relationshipType() == RelationshipType::friend_; }));
+    EXPECT_EQ(oath->customType(), std::nullopt);
+    EXPECT_EQ(oath->relationshipDescription(), std::nullopt);
+    EXPECT_FALSE(oath->bidirectional());
+
+    // Verify from the row's menu; an uncertain one shows its confidence without losing a point.
+    ASSERT_TRUE(pickFromRowMenu(view->list(), view->list()->model()->index(1, 0).data().toString(), QStringLiteral("Verify")));
+    EXPECT_TRUE(oath->isVerified());
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(RelationshipsViewState::confidenceText(0.29), QStringLiteral("29%"));
+    EXPECT_EQ(RelationshipsViewState::confidenceText(0.856), QStringLiteral("85%"));
+    EXPECT_EQ(RelationshipsViewState::confidenceText(0.999), QStringLiteral("99%"));
+
+    // The graph follows the category filter; zoom; Animate off stops the timer.
+    auto* second = context().create<EntityRelationship>(profileNamed(QStringLiteral("Bo")), profileNamed(QStringLiteral("Cy")),
+                                                        RelationshipType::employer, std::nullopt, std::nullopt, false, 0.29,
+                                                        book->documentId());
+    Q_UNUSED(second);
+    ASSERT_TRUE(context().save());
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("graphModeButton")), Qt::LeftButton);
+    RelationshipGraphView* graph = view->graph();
+    ASSERT_TRUE(pumpUntil([&] { return graph->isVisible() && graph->edges().size() == 2; }));
+    EXPECT_EQ(graph->nodes().size(), 3u);
+    view->state().setCategorySelected(RelationshipCategory::professional, false);
+    EXPECT_EQ(graph->edges().size(), 1u);
+    EXPECT_EQ(graph->nodes().size(), 2u);
+    QTest::mouseClick(graph->findChild<QToolButton*>(QStringLiteral("zoomInButton")), Qt::LeftButton);
+    EXPECT_EQ(graph->zoomLabel()->text(), QStringLiteral("125%"));
+    for (int i = 0; i < 5; ++i)
+        QTest::mouseClick(graph->findChild<QToolButton*>(QStringLiteral("zoomOutButton")), Qt::LeftButton);
+    EXPECT_EQ(graph->zoomLabel()->text(), QStringLiteral("30%"));
+    graph->setAnimate(false);
+    EXPECT_FALSE(graph->isTicking());
+    graph->setAnimate(true);
+    // Left alone the graph comes to rest and stops ticking.
+    EXPECT_TRUE(pumpUntil([&] { return !graph->isTicking(); }, 8000));
+
+    // Delete after the question.
+    view->setViewMode(RelationshipsView::ViewMode::list);
+    view->state().setCategorySelected(RelationshipCategory::professional, true);
+    view->list()->setFocus();
+    view->list()->setCurrentIndex(view->list()->model()->index(1, 0));
+    const QString doomedId = view->list()->currentIndex().data(RelationshipListModel::IdRole).toString();
+    QTest::keyClick(view->list(), Qt::Key_Delete);
+    auto* confirm = waitForModal<QMessageBox>();
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(button(confirm, QStringLiteral("Delete")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !view->state().relationship(doomedId); }));
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(StoryBibleWindowsTest, TheFamilyTreeOpensFromAProfileRow)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* mother = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mother"), book->documentId());
+    mother->color = std::optional<QString>(QStringLiteral("blue"));
+    auto* son = context().create<EntityProfile>(EntityType::character, QStringLiteral("Son"), book->documentId());
+    son->color = std::optional<QString>(QStringLiteral("#FF8800"));
+    context().create<EntityRelationship>(mother, son, RelationshipType::parent);
+    ASSERT_TRUE(context().save());
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(pickFromRowMenu(view->list(), QStringLiteral("Son"), QStringLiteral("Family Tree")));
+    auto* tree = waitForModal<FamilyTreeView>();
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->tree().rootId, son->id()); // the row's character is the root
+    ASSERT_EQ(tree->tree().nodes.size(), 2u);
+    EXPECT_EQ(tree->tree().nodes[0].generation, 0);
+    EXPECT_EQ(tree->tree().nodes[1].generation, 0); // the mother is not reached from the son
+
+    // A colour name is the named colour, not a hexadecimal reading of it.
+    const QColor blue = *FamilyTreeView::nodeColor(QStringLiteral("blue"), false);
+    EXPECT_GT(blue.blue(), 150);
+    EXPECT_EQ(*FamilyTreeView::nodeColor(QStringLiteral(" #FF8800 "), false), QColor(255, 136, 0));
+    EXPECT_EQ(*FamilyTreeView::colorFromHex(QStringLiteral("0xff8800")), QColor(255, 136, 0));
+    EXPECT_FALSE(FamilyTreeView::nodeColor(QStringLiteral("zebra"), false));
+    EXPECT_FALSE(FamilyTreeView::colorFromHex(QStringLiteral("#")));
+
+    // Clicking a node opens its profile; a node whose profile is gone opens nothing.
+    const FamilyNode* sonNode = nullptr;
+    for (const FamilyNode& n : tree->tree().nodes)
+        if (n.id == son->id())
+            sonNode = &n;
+    ASSERT_TRUE(sonNode);
+    ZoomPanCanvas* canvas = tree->canvas();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(sonNode->position - QPointF(0, 20)).toPoint());
+    auto* detail = waitForModal<ProfileDetailView>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(&detail->profile(), son);
+    detail->reject();
+    QApplication::processEvents();
+    context().remove(mother);
+    ASSERT_TRUE(context().save());
+    EXPECT_EQ(tree->openNode(mother->id()), nullptr);
+}
+
+TEST(StoryBibleFilterChip, ReportsClicksAndShowsOnlyTheSelectionItIsGiven)
+{
+    FilterChip chip(QStringLiteral("Personal"), QStringLiteral("heart.fill"), AppTheme::Colors::accent);
+    chip.show();
+    int clicks = 0;
+    QObject::connect(&chip, &FilterChip::clicked, [&] { ++clicks; });
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    chip.setFocus();
+    QTest::keyClick(&chip, Qt::Key_Space);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(chip.isSelected()); // a click selects nothing by itself
+    const int plainWidth = chip.sizeHint().width();
+    chip.setSelected(true);
+    EXPECT_TRUE(chip.isChecked()); // read as selected by assistive tools
+    EXPECT_GT(chip.sizeHint().width(), plainWidth); // the check mark takes room
+    EXPECT_GE(chip.sizeHint().height(), 24);
+}
