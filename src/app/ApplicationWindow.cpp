@@ -13,6 +13,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
+#include "viewmodels/AISetupSession.h"
 #include "viewmodels/MainWindowState.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,7 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
     m_entry = std::make_unique<ApplicationEntry>(library, container, *m_window, *m_delegate);
     ControlKeyMonitor::shared().install();
     store::ModelContext& context = container.mainContext();
+    AISetupDependencies::setApplicationContext(&context); // the AI settings page and the setup wizard
     installInsightsMenu(*m_window, library, context);
     installTestimonialPrompt(*m_window, library);
     installSearchPalette(*m_window, library, context);
