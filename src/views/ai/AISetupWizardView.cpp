@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace mirefell {
@@ -72,7 +71,7 @@ AISetupWizardView::AISetupWizardView(OnboardingManager& onboarding, AISetupDepen
     setWindowModality(Qt::WindowModal);
     setSizeGripEnabled(true);
     setMinimumSize(560, 520);
-    resize(640, 600);
+    resize(660, 680);
     build();
     goTo(Step::provider);
 }
@@ -100,7 +99,10 @@ void AISetupWizardView::build()
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
 
-    m_pages = new QStackedWidget(body);
+    // One page per step; only the current one is shown, so the failure details sit right under it.
+    m_pages = new QWidget(body);
+    auto* pagesColumn = new QVBoxLayout(m_pages);
+    pagesColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->addWidget(m_pages);
 
     // Provider.
@@ -118,8 +120,8 @@ void AISetupWizardView::build()
         blurb->setContentsMargins(24, 0, 0, 6);
         providerColumn->addWidget(blurb);
     }
-    providerColumn->addStretch(1);
-    m_pages->addWidget(providerPage);
+    pagesColumn->addWidget(providerPage);
+    m_stepPages.push_back(providerPage);
 
     // Connection.
     auto* connectionPage = new QWidget(m_pages);
@@ -156,8 +158,8 @@ void AISetupWizardView::build()
     m_connectionResult->setWordWrap(true);
     m_connectionResult->setTextFormat(Qt::PlainText);
     connectionColumn->addWidget(m_connectionResult);
-    connectionColumn->addStretch(1);
-    m_pages->addWidget(connectionPage);
+    pagesColumn->addWidget(connectionPage);
+    m_stepPages.push_back(connectionPage);
 
     // Model.
     auto* modelPage = new QWidget(m_pages);
@@ -166,7 +168,6 @@ void AISetupWizardView::build()
     modelColumn->addWidget(wizardCaption(tr("Choose a model, then send it a short test message."), modelPage));
     m_models = new QListWidget(modelPage);
     m_models->setAccessibleName(tr("Models"));
-    m_models->setMinimumHeight(160);
     modelColumn->addWidget(m_models, 1);
     auto* testRow = new QHBoxLayout;
     m_test = new QPushButton(tr("Test Model"), modelPage);
@@ -177,18 +178,21 @@ void AISetupWizardView::build()
     m_modelResult->setWordWrap(true);
     m_modelResult->setTextFormat(Qt::PlainText);
     modelColumn->addWidget(m_modelResult);
-    m_pages->addWidget(modelPage);
+    pagesColumn->addWidget(modelPage);
+    m_stepPages.push_back(modelPage);
 
     // Completion.
     auto* completionPage = new QWidget(m_pages);
     auto* completionColumn = new QVBoxLayout(completionPage);
     completionColumn->setContentsMargins(0, 0, 0, 0);
     m_completion = new QLabel(completionPage);
-    m_completion->setWordWrap(true);
+    m_completion->setWordWrap(false); // two short lines
+    m_completion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_completion->setMinimumHeight(m_completion->fontMetrics().lineSpacing() * 3);
     m_completion->setTextFormat(Qt::PlainText);
     completionColumn->addWidget(m_completion);
-    completionColumn->addStretch(1);
-    m_pages->addWidget(completionPage);
+    pagesColumn->addWidget(completionPage);
+    m_stepPages.push_back(completionPage);
 
     // What failed, and the summary support asks for.
     m_failure = new QWidget(body);
@@ -273,7 +277,8 @@ void AISetupWizardView::build()
 void AISetupWizardView::goTo(Step step)
 {
     m_step = step;
-    m_pages->setCurrentIndex(int(step));
+    for (size_t i = 0; i < m_stepPages.size(); ++i)
+        m_stepPages[i]->setVisible(int(i) == int(step));
     showFailure(false);
     const AIProviderType provider = m_session->provider();
     switch (step) {
@@ -298,9 +303,9 @@ void AISetupWizardView::goTo(Step step)
         m_title->setText(tr("You're All Set"));
         const AISettings* settings = m_session->settings();
         const QString model = settings ? settings->currentModel().value_or(QString()) : QString();
-        m_completion->setText(tr("Mirefell will use %1 from %2 for AI chat. You can change this at any time in "
-                                 "Settings.")
-                                  .arg(model, providerDisplayName(provider)));
+        m_completion->setText(tr("Mirefell will use %1 from %2 for AI chat.").arg(model, providerDisplayName(provider))
+                              + QLatin1Char('\n') + tr("You can change this at any time in Settings."));
+        m_completion->updateGeometry();
         break;
     }
     }

@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <map>
+#include <vector>
 
 class QButtonGroup;
 class QLabel;
@@ -24,7 +25,6 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
 
 namespace mirefell {
 
@@ -100,7 +100,8 @@ private:
     AIProviderType m_wantedProvider = AIProviderType::ollama;
     QLabel* m_title = nullptr;
     QLabel* m_stepLabel = nullptr;
-    QStackedWidget* m_pages = nullptr;
+    QWidget* m_pages = nullptr;
+    std::vector<QWidget*> m_stepPages;
     QButtonGroup* m_providers = nullptr;
     QLabel* m_connectionIntro = nullptr;
     QWidget* m_endpointRow = nullptr;

@@ -420,13 +420,6 @@ void AISettingsView::setOnDeviceGroup(QWidget* group)
 void AISettingsView::refresh()
 {
     const AISettings* s = m_session->settings();
-    const bool enabled = s != nullptr;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_provider, m_key, m_endpoint, m_model, m_refresh, m_onDeviceChat,
-                                                      m_temperature, m_maxTokens, m_ollamaContext, m_includeContext,
-                                                      m_contextLimit, m_forceResend, m_autoTitles, m_historyLimit,
-                                                      m_healthIndicator, m_warning, m_compact, m_critical,
-                                                      m_suggestCompaction, m_autoExtract, m_autoContinuity, m_minWords})
-        w->setEnabled(enabled);
     if (!s)
         return;
     m_refreshing = true;
