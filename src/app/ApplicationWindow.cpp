@@ -17,6 +17,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/proofreading/AIGrammarService.h"
 #include "services/proofreading/AISpellingService.h"
+#include "viewmodels/AISetupSession.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/editor/EditorPanelView.h"
 
@@ -58,6 +59,7 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
     AIGrammarService::shared().setModelContext(&context);
     AISpellingService::shared().setModelContext(&context);
     EditorPanelView::setAIServices(&AISpellingService::shared(), &AIGrammarService::shared());
+    AISetupDependencies::setApplicationContext(&context); // the AI settings page and the setup wizard
     installInsightsMenu(*m_window, library, context);
     installTestimonialPrompt(*m_window, library);
     installSearchPalette(*m_window, library, context);

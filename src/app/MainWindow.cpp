@@ -18,6 +18,7 @@
 #include "views/main/MainShellView.h"
 #include "views/export/DocumentExportSheet.h"
 #include "views/onboarding/WelcomeOnboardingView.h"
+#include "views/ai/AISetupWizardView.h"
 #include "models/writing/WritingSeries.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/DocumentEditorView.h"
@@ -31,6 +32,7 @@
 #include <QMenuBar>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
@@ -122,17 +124,45 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     });
     connect(m_state, &MainWindowState::seriesDeletionRequested, this, &MainWindow::presentSeriesDeletion);
     connect(m_state, &MainWindowState::settingsRequested, this, [this] { SettingsContainerView::showWindow(this); });
+    connect(m_state, &MainWindowState::aiSettingsRequested, this, [this] {
+        if (auto* page = qobject_cast<SettingsContainerView*>(SettingsContainerView::showWindow(this)))
+            page->setSelectedTab(SettingsTab::ai);
+    });
+    connect(m_state, &MainWindowState::aiSetupWizardRequested, this,
+            [this, wizard = std::make_shared<QPointer<AISetupWizardView>>()] {
+                // Asked for from the settings window too: this window comes to the front with it.
+                if (isMinimized())
+                    showNormal();
+                raise();
+                activateWindow();
+                if (*wizard) {
+                    (*wizard)->raise();
+                    (*wizard)->activateWindow();
+                    return;
+                }
+                *wizard = new AISetupWizardView(this);
+                (*wizard)->setAttribute(Qt::WA_DeleteOnClose);
+                connect(*wizard, &QDialog::finished, m_state, [this] {
+                    QTimer::singleShot(0, m_state, [state = m_state] { state->setShowingAISetupWizard(false); });
+                });
+                (*wizard)->open();
+            });
     connect(m_state, &MainWindowState::onboardingRequested, this, [this] {
-        auto* welcome = new WelcomeOnboardingView(OnboardingManager::shared(), {}, this);
+        // "Set Up AI Now" opens the setup wizard once the pages have gone.
+        auto setUpAI = std::make_shared<bool>(false);
+        auto* welcome = new WelcomeOnboardingView(OnboardingManager::shared(), [setUpAI] { *setUpAI = true; }, this);
         welcome->setAttribute(Qt::WA_DeleteOnClose);
         // Closed without finishing, the pages come back; not while the window itself closes
         // (quitting, or a termination signal closing every window).
-        connect(welcome, &QDialog::finished, m_state, [this] {
-            QTimer::singleShot(0, this, [this] {
-                if (isVisible() && !QCoreApplication::closingDown())
+        connect(welcome, &QDialog::finished, m_state, [this, setUpAI] {
+            QTimer::singleShot(0, this, [this, setUpAI] {
+                if (isVisible() && !QCoreApplication::closingDown()) {
                     m_state->setShowingOnboarding(false);
-                else
+                    if (*setUpAI)
+                        m_state->presentAISetupWizard(true);
+                } else {
                     m_state->onboardingClosedWithWindow();
+                }
             });
         });
         welcome->open();

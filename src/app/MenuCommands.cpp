@@ -70,6 +70,7 @@ MenuCommands::MenuCommands(QMainWindow& window, DocumentManager* library) : QObj
     setObjectName(QStringLiteral("MenuCommands"));
     buildFile(library);
     buildEdit();
+    buildAIAssistant();
     buildStoryBible();
     buildProofing();
     buildFormat();
@@ -325,6 +326,15 @@ void MenuCommands::buildEdit()
     QAction* preferences = addItem(edit, tr("Preferences…"), QStringLiteral("Ctrl+,"),
                                    [this] { SettingsContainerView::showWindow(&m_window); });
     preferences->setMenuRole(QAction::PreferencesRole);
+}
+
+void MenuCommands::buildAIAssistant()
+{
+    QMenu* assistant = addMenu(tr("&AI Assistant"), QStringLiteral("aiAssistantMenu"));
+    // The chat surfaces' items go above the divider.
+    assistant->addSeparator()->setObjectName(QStringLiteral("aiSettingsDivider"));
+    addItem(assistant, tr("AI Settings..."), QStringLiteral("Ctrl+Shift+,"), [] { post(CommandNames::showAISettings); })
+        ->setObjectName(QStringLiteral("aiSettingsAction"));
 }
 
 void MenuCommands::buildStoryBible()

@@ -71,6 +71,7 @@ private:
     void followMenu(QMenu* menu);
     void buildFile(DocumentManager* library);
     void buildEdit();
+    void buildAIAssistant();
     void buildStoryBible();
     void buildProofing();
     void buildFormat();

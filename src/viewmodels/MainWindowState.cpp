@@ -18,6 +18,7 @@
 #include "services/story/ManuscriptLinkingService.h"
 #include "services/story/SeriesWorkspaceDeletion.h"
 #include "viewmodels/OnboardingManager.h"
+#include "viewmodels/OnDeviceModelAvailability.h"
 #include "platform/preferences/WindowPreferences.h"
 
 #include <QCollator>
@@ -1132,6 +1133,43 @@ void MainWindowState::continueInitialLaunchFlow()
     }
 }
 
+bool MainWindowState::presentAISetupIfNeeded()
+{
+    if ((currentMirefellDocumentId() || currentMirefellSeriesId()) && OnDeviceModelAvailability::isAvailable())
+        return false;
+    if (!m_onboarding || !m_onboarding->shouldPromptForAISetup())
+        return false;
+    presentAISetupWizard(false);
+    return true;
+}
+
+void MainWindowState::presentAISetupWizard(bool force)
+{
+    if (!m_onboarding)
+        return;
+    if (force)
+        m_onboarding->reopenAISetupWizard();
+    else if (!m_onboarding->shouldPromptForAISetup())
+        return;
+    if (m_showingOnboarding)
+        return;
+    m_launchStep = InitialLaunchFlowStep::aiSetup;
+    // Asked again while it is up, the window brings the open wizard forward.
+    m_showingAISetupWizard = true;
+    emit aiSetupWizardRequested();
+}
+
+void MainWindowState::setShowingAISetupWizard(bool shown)
+{
+    if (m_showingAISetupWizard == shown)
+        return;
+    m_showingAISetupWizard = shown;
+    if (shown)
+        emit aiSetupWizardRequested();
+    else
+        continueInitialLaunchFlow();
+}
+
 void MainWindowState::reportFailure(const QString& message)
 {
     qCWarning(lcMainWindowPerformance).noquote() << message;
@@ -1151,6 +1189,10 @@ void MainWindowState::observeCommands()
     m_commands.observe(QString(CommandNames::toggleSidebar), this, [this](const CommandNotification&) { toggleSidebar(); });
     m_commands.observe(QString(CommandNames::toggleFocusMode), this,
                        [this](const CommandNotification&) { toggleFocusMode(); });
+    m_commands.observe(QString(CommandNames::showAISetupWizard), this,
+                       [this](const CommandNotification&) { presentAISetupWizard(true); });
+    m_commands.observe(QString(CommandNames::showAISettings), this,
+                       [this](const CommandNotification&) { emit aiSettingsRequested(); });
     m_commands.observe(QString(CommandNames::newDocument), this,
                        [this](const CommandNotification&) { requestNewDocument(std::nullopt); });
     m_commands.observe(QString(CommandNames::navigateTo), this, [this](const CommandNotification& n) {

@@ -77,6 +77,9 @@ public:
     void setShowingOnboarding(bool shown);
     // The onboarding sheet went with its window: shown again when the window comes back.
     void onboardingClosedWithWindow() { m_showingOnboarding = false; }
+    bool showingAISetupWizard() const { return m_showingAISetupWizard; }
+    // The wizard sheet closed (through its own buttons): the launch flow goes on.
+    void setShowingAISetupWizard(bool shown);
     bool showingCreateSeriesSheet() const { return m_showingCreateSeriesSheet; }
     void setShowingCreateSeriesSheet(bool shown);
     WritingSeries* editingSeries() const { return m_editingSeries; }
@@ -177,6 +180,11 @@ public:
     // Runs when the window's content is first shown: start-up tasks, then the launch flow.
     void handleObservedContentAppear();
     void continueInitialLaunchFlow();
+    // Opens the AI setup wizard when setup is due; true when it did (the caller then shows
+    // nothing else). A book or series the on-device model can serve needs no setup.
+    bool presentAISetupIfNeeded();
+    // `force` opens it even after setup was completed or dismissed; never over onboarding.
+    void presentAISetupWizard(bool force);
     // Every known draft gets its book record (a failure is reported).
     void backfillManuscripts();
 
@@ -191,6 +199,9 @@ signals:
     // Sheets and windows the window's views present.
     void newDocumentRequestChanged();
     void onboardingRequested();
+    void aiSetupWizardRequested();
+    // The settings window, on its AI tab.
+    void aiSettingsRequested();
     void createSeriesRequested();
     void editSeriesRequested(mirefell::WritingSeries* series);
     void seriesDeletionRequested(mirefell::WritingSeries* series);
@@ -237,6 +248,7 @@ private:
     std::optional<PendingNewDocument> m_pendingNewDocument;
     InitialLaunchFlowStep m_launchStep = InitialLaunchFlowStep::ready;
     bool m_showingOnboarding = false;
+    bool m_showingAISetupWizard = false;
     bool m_showingCreateSeriesSheet = false;
     WritingSeries* m_editingSeries = nullptr;
     WritingSeries* m_pendingSeriesDeletion = nullptr;

@@ -148,6 +148,7 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Edit > Find Next", "Ctrl+G", false},
         {"Edit > Find Previous", "Ctrl+Shift+G", false},
         {"Edit > Preferences…", "Ctrl+,", false},
+        {"AI Assistant > AI Settings...", "Ctrl+Shift+,", false},
         {"Mirefell > Characters", "", false},
         {"Mirefell > Relationships", "", false},
         {"Mirefell > Check Continuity", "", true},

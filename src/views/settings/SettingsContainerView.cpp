@@ -2,6 +2,7 @@
 
 #include "services/variant/SoftwareUpdater.h"
 #include "theme/SymbolIcon.h"
+#include "views/settings/AISettingsView.h"
 #include "views/settings/GeneralSettingsView.h"
 #include "views/settings/ReadAloudSettingsView.h"
 #include "views/settings/SoftwareUpdateSettingsView.h"
@@ -24,6 +25,8 @@ QString toRaw(SettingsTab tab)
     switch (tab) {
     case SettingsTab::general:
         return QStringLiteral("General");
+    case SettingsTab::ai:
+        return QStringLiteral("AI");
     case SettingsTab::readAloud:
         return QStringLiteral("Read Aloud");
     case SettingsTab::updates:
@@ -36,6 +39,8 @@ std::optional<SettingsTab> fromRaw(QStringView raw)
 {
     if (raw == u"General")
         return SettingsTab::general;
+    if (raw == u"AI")
+        return SettingsTab::ai;
     if (raw == u"Read Aloud")
         return SettingsTab::readAloud;
     if (raw == u"Updates")
@@ -48,6 +53,8 @@ QString iconName(SettingsTab tab)
     switch (tab) {
     case SettingsTab::general:
         return QStringLiteral("gearshape");
+    case SettingsTab::ai:
+        return QStringLiteral("brain");
     case SettingsTab::readAloud:
         return QStringLiteral("waveform");
     case SettingsTab::updates:
@@ -58,7 +65,8 @@ QString iconName(SettingsTab tab)
 
 const std::vector<SettingsTab>& visibleTabs()
 {
-    static const std::vector<SettingsTab> tabs{SettingsTab::general, SettingsTab::readAloud, SettingsTab::updates};
+    static const std::vector<SettingsTab> tabs{SettingsTab::general, SettingsTab::ai, SettingsTab::readAloud,
+                                                SettingsTab::updates};
     return tabs;
 }
 
@@ -75,6 +83,8 @@ SettingsContainerView::SettingsContainerView(bool embedded, QWidget* parent) : Q
         QWidget* page = nullptr;
         if (tab == SettingsTab::general)
             page = new GeneralSettingsView(m_tabs);
+        else if (tab == SettingsTab::ai)
+            page = new AISettingsView({}, true, m_tabs);
         else if (tab == SettingsTab::readAloud)
             page = new ReadAloudSettingsView(m_tabs);
         else

@@ -12,13 +12,13 @@ class QTabWidget;
 
 namespace mirefell {
 
-enum class SettingsTab { general, readAloud, updates };
+enum class SettingsTab { general, ai, readAloud, updates };
 
 namespace SettingsTabs {
 QString toRaw(SettingsTab tab); // also the tab's title
 std::optional<SettingsTab> fromRaw(QStringView raw);
 QString iconName(SettingsTab tab);
-// The tabs shown, in order. The AI tab joins them with the AI settings.
+// The tabs shown, in order.
 const std::vector<SettingsTab>& visibleTabs();
 } // namespace SettingsTabs
 

@@ -118,10 +118,14 @@ TEST(SettingsContainerView, StartsOnGeneralWithItsTabsInOrder)
         EXPECT_EQ(first.selectedTab(), SettingsTab::updates);
     }
     SettingsContainerView page;
-    ASSERT_EQ(page.tabs()->count(), 3);
+    ASSERT_EQ(page.tabs()->count(), 4);
     EXPECT_EQ(page.tabs()->tabText(0), QStringLiteral("General"));
-    EXPECT_EQ(page.tabs()->tabText(1), QStringLiteral("Read Aloud"));
-    EXPECT_EQ(page.tabs()->tabText(2), QStringLiteral("Updates"));
+    EXPECT_EQ(page.tabs()->tabText(1), QStringLiteral("AI"));
+    EXPECT_EQ(SettingsTabs::iconName(SettingsTab::ai), QStringLiteral("brain"));
+    EXPECT_EQ(SettingsTabs::fromRaw(u"AI"), SettingsTab::ai);
+    EXPECT_FALSE(SettingsTabs::fromRaw(u"Ai"));
+    EXPECT_EQ(page.tabs()->tabText(2), QStringLiteral("Read Aloud"));
+    EXPECT_EQ(page.tabs()->tabText(3), QStringLiteral("Updates"));
     EXPECT_EQ(page.selectedTab(), SettingsTab::general);
     EXPECT_GE(page.minimumWidth(), 560);
     EXPECT_GE(page.minimumHeight(), 550);

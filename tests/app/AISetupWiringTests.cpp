@@ -1,0 +1,128 @@
+// The AI settings and the setup wizard through the window the application builds: "AI
+// Settings..." opens the settings window on its AI tab while every other opening starts on
+// General; "Open AI Setup Assistant" there brings the main window forward with the wizard; and
+// "Set Up AI Now" on the last welcome page opens the wizard once the pages have gone.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "platform/store/ModelContainer.h"
+#include "support/LibraryTestSupport.h"
+#include "theme/StyledButton.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/ai/AISetupWizardView.h"
+#include "views/onboarding/WelcomeOnboardingView.h"
+#include "views/settings/AISettingsView.h"
+#include "views/settings/SettingsContainerView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+class AISetupWiringTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        OnboardingManager::shared().completeOnboarding();
+        OnboardingManager::shared().reopenAISetupWizard();
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        shell = std::make_unique<ApplicationWindow>(*library, *container);
+        shell->window().show();
+        QApplication::setActiveWindow(&shell->window());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell->window()));
+    }
+    void TearDown() override
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<SettingsContainerView*>(top))
+                top->close();
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static SettingsContainerView* settingsWindow()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* page = qobject_cast<SettingsContainerView*>(top); page && page->isVisible())
+                return page;
+        return nullptr;
+    }
+    AISetupWizardView* wizard() const { return shell->window().findChild<AISetupWizardView*>(); }
+
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> shell;
+};
+
+TEST_F(AISetupWiringTest, AISettingsOpensOnTheAITabAndOtherOpeningsOnGeneral)
+{
+    QTest::keyClick(&shell->window(), Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return settingsWindow() != nullptr; }, 3000));
+    SettingsContainerView* page = settingsWindow();
+    EXPECT_EQ(page->selectedTab(), SettingsTab::ai);
+    EXPECT_TRUE(qobject_cast<AISettingsView*>(page->tabs()->currentWidget()));
+    page->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QApplication::setActiveWindow(&shell->window());
+    QTest::keyClick(&shell->window(), Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return settingsWindow() != nullptr; }, 3000));
+    EXPECT_EQ(settingsWindow()->selectedTab(), SettingsTab::general);
+}
+
+TEST_F(AISetupWiringTest, TheSetupAssistantButtonBringsTheMainWindowForwardWithTheWizard)
+{
+    shell->window().findChild<QAction*>(QStringLiteral("aiSettingsAction"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return settingsWindow() != nullptr; }, 3000));
+    auto* page = qobject_cast<AISettingsView*>(settingsWindow()->tabs()->currentWidget());
+    ASSERT_TRUE(page);
+    OnboardingManager::shared().dismissAISetupWizard(); // forced: shown even after a dismissal
+    QTest::mouseClick(page->setupAssistantButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard() && wizard()->isVisible(); }, 3000));
+    EXPECT_EQ(wizard()->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(wizard()->parentWidget(), &shell->window());
+    EXPECT_FALSE(OnboardingManager::shared().hasDismissedAISetupWizard());
+    EXPECT_EQ(shell->window().appState()->initialLaunchFlowStep(), MainWindowState::InitialLaunchFlowStep::aiSetup);
+
+    // Asked again while it is up: the same wizard, not a second one.
+    QTest::mouseClick(page->setupAssistantButton(), Qt::LeftButton);
+    EXPECT_EQ(shell->window().findChildren<AISetupWizardView*>().size(), 1);
+
+    QTest::mouseClick(wizard()->skipButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard(); }, 3000));
+    EXPECT_TRUE(OnboardingManager::shared().hasDismissedAISetupWizard());
+    EXPECT_EQ(shell->window().appState()->initialLaunchFlowStep(), MainWindowState::InitialLaunchFlowStep::ready);
+}
+
+TEST_F(AISetupWiringTest, SetUpAINowOpensTheWizardOnceTheWelcomePagesHaveGone)
+{
+    OnboardingManager::shared().resetOnboarding();
+    OnboardingManager::shared().setShowOnStartup(true);
+    shell.reset();
+    shell = std::make_unique<ApplicationWindow>(*library, *container);
+    shell->window().show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->window().findChild<WelcomeOnboardingView*>() != nullptr; }, 3000));
+    WelcomeOnboardingView* welcome = shell->window().findChild<WelcomeOnboardingView*>();
+    EXPECT_FALSE(wizard()); // never over the welcome pages
+    QTest::mouseClick(welcome->nextButton(), Qt::LeftButton);
+    QTest::mouseClick(welcome->nextButton(), Qt::LeftButton);
+    ASSERT_TRUE(welcome->setUpAIButton()->isVisible());
+    QTest::mouseClick(welcome->setUpAIButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard() && wizard()->isVisible(); }, 3000));
+    EXPECT_TRUE(OnboardingManager::shared().hasCompletedOnboarding());
+    EXPECT_FALSE(shell->window().findChild<WelcomeOnboardingView*>());
+}
+
+} // namespace

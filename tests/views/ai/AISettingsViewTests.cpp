@@ -1,0 +1,418 @@
+// The AI tab of the settings page: every control is saved the moment the author changes it and
+// reads back after a restart; keys live only in the keyring; addresses the provider layer
+// refuses change nothing; failing servers show their status, error and troubleshooting notes.
+
+#include "views/ai/AISetupTestSupport.h"
+
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/ai/ChatModelChoice.h"
+#include "theme/ThemeLabel.h"
+#include "viewmodels/AIAssistantViewModel.h"
+#include "viewmodels/OnDeviceModelAvailability.h"
+#include "views/ai/AISetupTroubleshootingCard.h"
+#include "views/settings/AISettingsView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QUuid>
+
+using namespace mirefell;
+using namespace mirefell::test;
+
+namespace {
+
+class AISettingsTabTest : public AISetupTest {
+protected:
+    AISettingsView& openView()
+    {
+        view = std::make_unique<AISettingsView>(dependencies(), std::function<void()>{}, true);
+        view->resize(640, 900);
+        view->show();
+        waitIdle();
+        return *view;
+    }
+    void closeView() { view.reset(); }
+
+    bool waitIdle(int ms = 8000)
+    {
+        return QTest::qWaitFor([&] {
+            return view->pendingOperations() == 0 && !view->session().models().isLoadingModels();
+        }, ms);
+    }
+
+    // Moves the menu's choice with the arrow keys, as the author would, until `index` is chosen.
+    void pick(QComboBox* menu, int index)
+    {
+        menu->setFocus();
+        for (int step = 0; step < 10 && menu->currentIndex() != index; ++step)
+            QTest::keyClick(menu, menu->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(menu->currentIndex(), index);
+    }
+    // The same for the entry that carries `data` (the list may be rebuilt as the choice changes).
+    void pickData(QComboBox* menu, const QString& data)
+    {
+        menu->setFocus();
+        for (int step = 0; step < 10 && menu->currentData().toString() != data; ++step) {
+            QTest::keyClick(menu, menu->currentIndex() < menu->findData(data) ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_TRUE(waitIdle());
+        }
+        ASSERT_EQ(menu->currentData().toString(), data);
+    }
+
+    void press(QWidget* control, Qt::Key key)
+    {
+        control->setFocus();
+        QTest::keyClick(control, key);
+        ASSERT_TRUE(waitIdle());
+    }
+
+    void enter(QSpinBox* box, int value)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::number(value));
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_TRUE(waitIdle());
+    }
+
+    void useLocalServer()
+    {
+        pick(view->providerMenu(), 1);
+        typeInto(view->endpointField(), server.baseAddress());
+        ASSERT_TRUE(waitIdle());
+    }
+
+    std::unique_ptr<AISettingsView> view;
+};
+
+TEST_F(AISettingsTabTest, EveryControlIsSavedAtOnceAndReadsBackAfterARestart)
+{
+    openView();
+    // A new record: Ollama, the automatic checks off, chat on the configured provider.
+    ASSERT_TRUE(record());
+    EXPECT_EQ(view->providerMenu()->currentText(), QStringLiteral("Ollama (Local)"));
+    EXPECT_EQ(view->endpointField()->text(), AISettings::defaultOllamaEndpoint());
+    EXPECT_FALSE(view->keyRow()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->autoExtractToggle()->isChecked());
+    EXPECT_FALSE(view->autoContinuityToggle()->isChecked());
+    EXPECT_FALSE(view->onDeviceChatToggle()->isChecked());
+    EXPECT_EQ(view->onDeviceCaption()->text(), QStringLiteral("On-Device Model is unavailable on this device."));
+    ASSERT_TRUE(view->ollamaContextBlock()->isVisibleTo(view.get()));
+    press(view->ollamaContextSlider(), Qt::Key_PageUp);
+    EXPECT_EQ(record()->ollamaContextTokens(), 64000 + 8192);
+
+    useLocalServer();
+    EXPECT_EQ(record()->provider(), AIProviderType::openAICompatibleLocal);
+    EXPECT_EQ(record()->openAICompatibleLocalEndpoint(), server.baseAddress() + QStringLiteral("/v1"));
+    ASSERT_EQ(view->modelMenu()->count(), 3);
+    EXPECT_EQ(record()->currentModel(), QStringLiteral("alpha")); // none chosen: the first listed
+    pick(view->modelMenu(), 2);
+    EXPECT_EQ(record()->currentModel(), QStringLiteral("gamma"));
+    EXPECT_FALSE(view->ollamaContextBlock()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->keyRow()->isVisibleTo(view.get())); // the local server's optional key
+
+    for (QCheckBox* box : {view->onDeviceChatToggle(), view->includeDocumentContextToggle(), view->forceResendToggle(),
+                           view->autoTitlesToggle(), view->healthIndicatorToggle(), view->suggestCompactionToggle(),
+                           view->autoExtractToggle(), view->autoContinuityToggle()})
+        press(box, Qt::Key_Space);
+    press(view->temperatureSlider(), Qt::Key_Right);
+    press(view->maxTokensSlider(), Qt::Key_Right);
+    press(view->contextLimitSlider(), Qt::Key_Right);
+    enter(view->historyLimitBox(), 30);
+    enter(view->minWordsBox(), 250);
+    // The thresholds are saved in order: 1 <= warning < compact suggestion < critical <= 100.
+    enter(view->warningThresholdBox(), 99);
+    EXPECT_EQ(view->warningThresholdBox()->value(), 98);
+    EXPECT_EQ(view->compactThresholdBox()->value(), 99);
+    EXPECT_EQ(view->criticalThresholdBox()->value(), 100);
+    EXPECT_FALSE(context->hasChanges()); // every change was saved as it was made
+
+    closeView();
+    restart();
+    const AISettings* s = record();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->provider(), AIProviderType::openAICompatibleLocal);
+    EXPECT_EQ(s->currentModel(), QStringLiteral("gamma"));
+    EXPECT_EQ(s->ollamaContextTokens(), 64000 + 8192);
+    EXPECT_FALSE(s->preferConfiguredChatProvider());
+    EXPECT_FALSE(s->includeDocumentContext());
+    EXPECT_TRUE(s->forceFullDocumentResendEachMessage());
+    EXPECT_FALSE(s->autoGenerateTitles());
+    EXPECT_FALSE(s->showContextHealthIndicator());
+    EXPECT_FALSE(s->suggestCompactionAutomatically());
+    EXPECT_TRUE(s->autoExtractEntities());
+    EXPECT_TRUE(s->autoContinuityCheck());
+    EXPECT_DOUBLE_EQ(s->temperature(), 0.75);
+    EXPECT_EQ(s->maxTokens(), 4096 + 256);
+    EXPECT_EQ(s->contextCharacterLimit(), 13000);
+    EXPECT_TRUE(s->hasCustomizedContextCharacterLimit());
+    EXPECT_EQ(s->contextCharacterLimitCustomizationGeneration(), 1);
+    EXPECT_EQ(s->conversationHistoryLimit(), 30);
+    EXPECT_EQ(s->autoExtractMinWords(), 250);
+    EXPECT_EQ(s->contextWarningThresholdPercent(), 98);
+    EXPECT_EQ(s->compactSuggestionThresholdPercent(), 99);
+    EXPECT_EQ(s->criticalContextWarningThresholdPercent(), 100);
+    // Fields no screen reads are left as they were.
+    EXPECT_FALSE(s->allowAutoCompact());
+    EXPECT_TRUE(s->useAIGrammar());
+    EXPECT_TRUE(s->useAISpelling());
+
+    // The page reopened shows what was stored.
+    openView();
+    EXPECT_EQ(view->providerMenu()->currentText(), QStringLiteral("OpenAI-Compatible Local Server"));
+    EXPECT_EQ(view->modelMenu()->currentData().toString(), QStringLiteral("gamma"));
+    EXPECT_TRUE(view->onDeviceChatToggle()->isChecked());
+    EXPECT_TRUE(view->autoContinuityToggle()->isChecked());
+    EXPECT_EQ(view->temperatureSlider()->value(), 75);
+    EXPECT_EQ(view->historyLimitBox()->value(), 30);
+    EXPECT_EQ(view->minWordsBox()->value(), 250);
+    view->resize(660, 2300);
+    shootIfAsked(view.get(), QStringLiteral("ai-tab"));
+}
+
+TEST_F(AISettingsTabTest, AnOpenChatAnswersWithTheChoiceMadeHere)
+{
+    AIAssistantViewModel::Dependencies chatDependencies;
+    chatDependencies.serviceManager = manager.get();
+    chatDependencies.checkProvidersOnConfigure = false;
+    AIAssistantViewModel chat(chatDependencies);
+    chat.configure(context);
+    openView();
+    useLocalServer();
+    pick(view->modelMenu(), 1);
+    server.route(QStringLiteral("/v1/chat/completions"),
+                 ScriptedResponse::events({"data: {\"choices\":[{\"delta\":{\"content\":\"Hi\"}}]}\n\n", "data: [DONE]\n\n"}));
+    QCoro::waitFor(chat.sendMessage(QStringLiteral("Hello")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat.isStreaming(); }, 8000));
+    const auto requests = server.requestsTo(QStringLiteral("/v1/chat/completions"));
+    ASSERT_FALSE(requests.isEmpty()) << chat.errorMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(requests.last().body.contains("\"model\":\"beta\"")) << requests.last().body.toStdString();
+}
+
+TEST_F(AISettingsTabTest, AddressesTheProviderLayerRefusesAreShownAndChangeNothing)
+{
+    openView();
+    struct Case {
+        int provider;
+        QString address;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("http://8.8.8.8:11434")}, // plain HTTP off this network
+        {0, QStringLiteral("ftp://localhost:11434")},
+        {0, QStringLiteral("localhost")},
+        {1, QStringLiteral("http://example.com/v1")},
+        {1, QStringLiteral("not an address")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        pick(view->providerMenu(), c.provider);
+        const QString before = view->session().endpoint();
+        typeInto(view->endpointField(), c.address);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_TRUE(view->connectionMessage()->isVisibleTo(view.get()));
+        EXPECT_EQ(view->connectionMessage()->text(), QStringLiteral("Invalid URL configuration"));
+        EXPECT_EQ(view->session().endpoint(), before);
+        EXPECT_FALSE(context->hasChanges());
+    }
+}
+
+TEST_F(AISettingsTabTest, KeysLiveOnlyInTheKeyring)
+{
+    QStringList logged;
+    static QStringList* sink = nullptr;
+    sink = &logged;
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (sink)
+            *sink << message;
+    });
+    const QString key = QStringLiteral("sk-local-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString item = KeychainService::identifier(KeychainService::ServiceKey::openAICompatibleLocalAPIKey);
+    openView();
+    useLocalServer();
+    typeInto(view->keyField(), QStringLiteral("  ") + key + QStringLiteral("  "));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(secrets->get(item), key.toUtf8());
+    EXPECT_EQ(view->keyField()->text(), AISetupSession::keyMask());
+    EXPECT_EQ(view->connectionMessage()->text(), QStringLiteral("Key saved in the system keyring."));
+    // The server is asked with the key; the record, the store file and the preferences hold none.
+    const auto listed = server.requestsTo(QStringLiteral("/v1/models"));
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_EQ(listed.last().header("Authorization"), "Bearer " + key.toUtf8());
+    EXPECT_FALSE(storeBytes().contains(key.toUtf8()));
+    for (const QString& name : defaults->keys())
+        EXPECT_FALSE(defaults->object(name).toString().contains(key)) << name.toStdString();
+
+    // Reopened, the field shows the mask, never the key; the mask sent back keeps the key.
+    closeView();
+    openView();
+    EXPECT_EQ(view->keyField()->text(), AISetupSession::keyMask());
+    typeInto(view->keyField(), AISetupSession::keyMask());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(secrets->get(item), key.toUtf8());
+
+    // A keyring that cannot be reached: said so, and nothing is stored or removed.
+    secrets->setUnavailable(true);
+    typeInto(view->keyField(), QStringLiteral("sk-other"));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(view->connectionMessage()->text(), AISetupSession::keyringUnavailableMessage());
+    typeInto(view->keyField(), QString());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(view->connectionMessage()->text(), AISetupSession::keyringUnavailableMessage());
+    secrets->setUnavailable(false);
+    EXPECT_EQ(secrets->get(item), key.toUtf8());
+
+    // An emptied field removes the key.
+    typeInto(view->keyField(), QString());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(secrets->get(item));
+    EXPECT_TRUE(view->keyField()->text().isEmpty());
+
+    qInstallMessageHandler(previous);
+    sink = nullptr;
+    for (const QString& line : logged)
+        EXPECT_FALSE(line.contains(key)) << line.toStdString();
+}
+
+// The system keyring, as scripts/test provides it (a private session bus with an unlocked
+// gnome-keyring); items get a prefix of their own so the test never meets another's.
+class PrefixedSystemSecrets final : public SecretStore {
+public:
+    explicit PrefixedSystemSecrets(QString prefix) : m_prefix(std::move(prefix)) {}
+    QCoro::Task<ReadResult> read(QString item) override { co_return co_await m_system->read(m_prefix + item); }
+    QCoro::Task<Status> write(QString item, QByteArray data) override
+    {
+        co_return co_await m_system->write(m_prefix + item, data);
+    }
+    QCoro::Task<Status> remove(QString item) override { co_return co_await m_system->remove(m_prefix + item); }
+    SecretStore& system() { return *m_system; }
+
+private:
+    QString m_prefix;
+    std::shared_ptr<SecretStore> m_system = SecretStore::system();
+};
+
+TEST_F(AISettingsTabTest, AKeyRoundTripsThroughTheSystemKeyring)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) << "no session bus: run through scripts/test";
+    const QString prefix = QStringLiteral("mirefell-test-%1.").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    auto system = std::make_shared<PrefixedSystemSecrets>(prefix);
+    KeychainService::setSharedStore(system);
+    const QString key = QStringLiteral("sk-ring-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString item = prefix + KeychainService::identifier(KeychainService::ServiceKey::openAICompatibleLocalAPIKey);
+    openView();
+    useLocalServer();
+    typeInto(view->keyField(), key);
+    ASSERT_TRUE(waitIdle());
+    const auto stored = QCoro::waitFor(system->system().read(item));
+    EXPECT_EQ(stored.status, SecretStore::Status::success);
+    EXPECT_EQ(stored.data, key.toUtf8());
+    EXPECT_FALSE(storeBytes().contains(key.toUtf8()));
+    closeView();
+    restart();
+    openView();
+    EXPECT_EQ(view->keyField()->text(), AISetupSession::keyMask());
+    typeInto(view->keyField(), QString());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(QCoro::waitFor(system->system().read(item)).status, SecretStore::Status::notFound);
+}
+
+TEST_F(AISettingsTabTest, FailingServersShowTheirStatusErrorAndNotes)
+{
+    struct Case {
+        const char* name;
+        int provider;
+        std::function<void(AISetupTest&)> arrange;
+        QString status;
+        QString errorPart;
+        QString note;
+    };
+    const Case cases[] = {
+        {"401", 2,
+         [](AISetupTest& t) {
+             t.cloud.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"error":{"message":"bad key"}})", 401));
+         },
+         QStringLiteral("Unreachable"), QStringLiteral("401"), QStringLiteral("OpenAI rejected the API key")},
+        {"429", 2,
+         [](AISetupTest& t) {
+             t.cloud.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"error":{"message":"slow down"}})", 429));
+         },
+         QStringLiteral("Unreachable"), QString(), QStringLiteral("is currently rate-limited")},
+        {"Ollama gone", 0, [](AISetupTest&) {}, QStringLiteral("Not running — open Ollama app"), QString(),
+         QStringLiteral("Ollama is not responding on the local endpoint")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cloud.clear();
+        c.arrange(*this);
+        secrets->set(KeychainService::identifier(KeychainService::ServiceKey::openAI), "sk-cloud");
+        openView();
+        pick(view->providerMenu(), c.provider);
+        if (c.provider == 0)
+            typeInto(view->endpointField(), refusedAddress());
+        ASSERT_TRUE(waitIdle());
+        QTest::mouseClick(view->refreshModelsButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(view->providerStatus()->text(), c.status);
+        EXPECT_EQ(view->allProvidersStatus(AIProviderType(c.provider))->text(), c.status);
+        EXPECT_TRUE(view->modelErrorLabel()->isVisibleTo(view.get()));
+        EXPECT_TRUE(view->modelErrorLabel()->text().contains(c.errorPart)) << view->modelErrorLabel()->text().toStdString();
+        const QStringList shown = view->troubleshootingCard()->shownTexts();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.contains(c.note); }))
+            << shown.join(QLatin1Char('\n')).toStdString();
+        for (const QString& text : shown)
+            EXPECT_FALSE(text.contains(QStringLiteral("sk-cloud")));
+        view->resize(660, 2300);
+        shootIfAsked(view.get(), QStringLiteral("ai-tab-failing-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
+        closeView();
+    }
+}
+
+TEST_F(AISettingsTabTest, AModelNoLongerListedIsWarnedAboutAndCheckingAllProvidersShowsEach)
+{
+    openView();
+    useLocalServer();
+    pick(view->modelMenu(), 1);
+    server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"data":[{"id":"alpha"}]})"));
+    QTest::mouseClick(view->refreshModelsButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(view->lastRefreshLabel()->text().startsWith(QStringLiteral("Last refreshed ")));
+    EXPECT_TRUE(view->unavailableModelWarning()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->unavailableModelWarning()->text().contains(QStringLiteral("“beta”")));
+    EXPECT_EQ(record()->currentModel(), QStringLiteral("beta")); // kept until the author chooses
+    pickData(view->modelMenu(), QStringLiteral("alpha"));
+    EXPECT_FALSE(view->unavailableModelWarning()->isVisibleTo(view.get()));
+
+    QTest::mouseClick(view->checkAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(view->allProvidersStatus(AIProviderType::openAI)->text(), QStringLiteral("API key required"));
+    EXPECT_TRUE(view->allProvidersStatus(AIProviderType::openAICompatibleLocal)->text().startsWith(QStringLiteral("Available")));
+    EXPECT_TRUE(view->providerStatus()->text().startsWith(QStringLiteral("Available")));
+}
+
+TEST_F(AISettingsTabTest, TheOnDeviceSectionTakesItsGroupAndCaptionsTheChatPreference)
+{
+    OnDeviceModelAvailability::install([] { return true; }, [] { return QStringLiteral("On-Device Model is ready."); });
+    openView();
+    auto* group = new QWidget;
+    group->setObjectName(QStringLiteral("onDeviceGroup"));
+    view->setOnDeviceGroup(group);
+    EXPECT_EQ(group->parentWidget(), static_cast<QWidget*>(view->onDeviceSection()));
+    EXPECT_EQ(view->onDeviceCaption()->text(), QStringLiteral("On-Device Model is ready."));
+    OnDeviceModelAvailability::reset();
+
+    std::optional<QVariant> posted;
+    const auto connection = CommandCenter::shared().observe(QString(CommandNames::showAISetupWizard), view.get(),
+                                                            [&](const CommandNotification& n) { posted = n.object; });
+    QTest::mouseClick(view->setupAssistantButton(), Qt::LeftButton);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->toString(), QStringLiteral("settings"));
+    QObject::disconnect(connection);
+}
+
+} // namespace
