@@ -116,6 +116,7 @@ void OnDeviceModelSettingsView::build()
                                 AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), this);
     note->setWordWrap(true);
     column->addWidget(note);
+    column->addStretch(1);
 
     connect(m_server, qOverload<int>(&QComboBox::activated), this, &OnDeviceModelSettingsView::chooseServer);
     connect(m_endpoint, &QLineEdit::editingFinished, this, &OnDeviceModelSettingsView::commitEndpoint);
