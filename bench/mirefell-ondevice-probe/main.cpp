@@ -20,7 +20,13 @@ using namespace mirefell::OnDeviceProofreading;
 
 namespace {
 
-PassageChecks uniquePlacement(const LocalProofreadingSource& source)
+// The passage handed to proofreading: its text and its range in the document.
+struct Passage {
+    QString text;
+    TextRange range;
+};
+
+PassageChecks uniquePlacement(const Passage& source)
 {
     PassageChecks checks;
     checks.findings = [](const QStringList&, bool, bool) { return PassageChecks::Findings{}; };
@@ -71,10 +77,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
         return 2;
     }
-    LocalProofreadingSource source;
+    Passage source;
     source.text = QString::fromUtf8(file.readAll());
     source.range = {0, int(source.text.size())};
-    source.manuscript = source.text;
 
     ai::LocalServerOnDeviceModel model(ai::LocalServerOnDeviceModel::Choice{
         ai::LocalServerOnDeviceModel::serverFromRaw(parser.value("server")), parser.value("endpoint"),
@@ -83,7 +88,7 @@ int main(int argc, char** argv)
     int status = 0;
     QCoro::waitFor([&]() -> QCoro::Task<void> {
         try {
-            auto running = suggestionsForSelection({model, source, checks, {}, {}});
+            auto running = suggestionsForSelection({model, source.text, source.range, checks, {}, {}});
             const Suggestions found = co_await std::move(running);
             for (const auto& s : found)
                 std::printf("%d\t%d\t%s\t%s\t%s\t%s\n", s.range.location, s.range.length, qPrintable(s.original),

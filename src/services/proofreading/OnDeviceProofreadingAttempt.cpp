@@ -75,7 +75,6 @@ QCoro::Task<Suggestions> singleAttempt(AttemptContext context, AttemptOptions op
                                        std::function<void(const Diagnostic&)> diagnostic)
 {
     OnDeviceModel& model = context.model;
-    const LocalProofreadingSource& source = context.source;
     const PassageChecks& checks = context.checks;
     const CancelToken cancel = context.cancel;
 
@@ -97,7 +96,7 @@ QCoro::Task<Suggestions> singleAttempt(AttemptContext context, AttemptOptions op
     switches.extendedCoverage = options.extendedCoverage;
     const QString instructions = completeInstructions(buildInstructions(switches), false, false);
     const QString key = configurationKey(switches, false, false);
-    const QString& prompt = source.text;
+    const QString& prompt = context.text;
     const GenerationSchema* schema = replySchema(options.format);
 
     AttemptRecord record;

@@ -67,9 +67,12 @@ struct AttemptOptions {
     bool narrativeMechanics = false;
 };
 
+// The passage (its text and its range in the document), the checks that belong to it, the
+// author's learned words and the caller's cancel token.
 struct AttemptContext {
     OnDeviceModel& model;
-    const LocalProofreadingSource& source;
+    QString text;
+    TextRange range;
     const PassageChecks& checks;
     QStringList learnedWords;
     CancelToken cancel;

@@ -24,19 +24,19 @@ using ServerKind = LocalServerOnDeviceModel::ServerKind;
 
 namespace {
 
-ai::LocalServerOnDeviceModel* sharedLocalServerModel()
+ai::LocalServerOnDeviceModel* sharedLocalServerOnDeviceModel()
 {
     return qobject_cast<LocalServerOnDeviceModel*>(&OnDeviceModel::shared());
 }
 
-const ServerKind serverOrder[] = {ServerKind::none, ServerKind::ollama, ServerKind::openAICompatibleLocal};
+const ServerKind onDeviceServerOrder[] = {ServerKind::none, ServerKind::ollama, ServerKind::openAICompatibleLocal};
 
 } // namespace
 
 OnDeviceModelSettingsView::OnDeviceModelSettingsView(QWidget* parent)
     : QWidget(parent), m_settings(Settings::standard())
 {
-    m_modelObject = sharedLocalServerModel();
+    m_modelObject = sharedLocalServerOnDeviceModel();
     if (!m_modelObject) {
         m_ownModel = std::make_unique<LocalServerOnDeviceModel>(m_settings);
         m_modelObject = m_ownModel.get();
@@ -156,8 +156,8 @@ void OnDeviceModelSettingsView::refresh()
 {
     m_refreshing = true;
     const auto& choice = m_modelObject->choice();
-    for (int i = 0; i < int(std::size(serverOrder)); ++i)
-        if (serverOrder[i] == choice.server)
+    for (int i = 0; i < int(std::size(onDeviceServerOrder)); ++i)
+        if (onDeviceServerOrder[i] == choice.server)
             m_server->setCurrentIndex(i);
     const bool hasServer = choice.server != ServerKind::none;
     if (!m_endpoint->hasFocus())
@@ -183,9 +183,9 @@ void OnDeviceModelSettingsView::refresh()
 
 void OnDeviceModelSettingsView::chooseServer(int index)
 {
-    if (m_refreshing || index < 0 || index >= int(std::size(serverOrder)))
+    if (m_refreshing || index < 0 || index >= int(std::size(onDeviceServerOrder)))
         return;
-    const ServerKind kind = serverOrder[index];
+    const ServerKind kind = onDeviceServerOrder[index];
     OnDeviceModelPreferences::server.setValue(m_settings, LocalServerOnDeviceModel::toRaw(kind));
     // Another server has other models.
     if (kind != m_modelObject->choice().server)

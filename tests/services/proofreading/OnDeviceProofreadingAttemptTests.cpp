@@ -24,10 +24,16 @@ using Server = LocalServerOnDeviceModel::ServerKind;
 
 namespace {
 
+// The passage handed to proofreading: its text and its range in the document.
+struct Passage {
+    QString text;
+    TextRange range;
+};
+
 // The passage's side, kept simple: a quoted edit is placed at its first occurrence, every
 // placed edit passes the filters, and the merge keeps a model suggestion only where no native
 // one shares a position.
-PassageChecks simplePassageChecks(const LocalProofreadingSource& source, Suggestions native)
+PassageChecks simplePassageChecks(const Passage& source, Suggestions native)
 {
     PassageChecks checks;
     checks.findings = [native](const QStringList&, bool, bool) { return PassageChecks::Findings{native, {}}; };
@@ -130,7 +136,7 @@ protected:
     Outcome proofread(OnDeviceModel& onDevice, Suggestions native = {}, QStringList learned = {})
     {
         checks = simplePassageChecks(source, std::move(native));
-        return runTask(suggestionsForSelection({onDevice, source, checks, std::move(learned), cancel}));
+        return runTask(suggestionsForSelection({onDevice, source.text, source.range, checks, std::move(learned), cancel}));
     }
     int chatRequests() const { return server.requestCount("/api/chat") + server.requestCount("/v1/chat/completions"); }
     json::Json chatBody(int index) const
@@ -141,7 +147,7 @@ protected:
     }
 
     LocalHttpServer server;
-    LocalProofreadingSource source;
+    Passage source;
     PassageChecks checks;
     CancelToken cancel = std::make_shared<CancelFlag>();
     const LocalProofreadingSuggestion nativeWere{{127, 4}, "were", "was", "Grammar", "Agreement."};
@@ -198,7 +204,7 @@ TEST_F(OnDeviceProofreadingAttemptTest, AnUndecodableReplyIsRetriedOnceCompactAn
     checks = simplePassageChecks(source, {});
     AttemptOptions selection{ResponseFormat::standard, true, true, false, true};
     const auto outcome = runTask(
-        suggestions({*onDevice, source, checks, {}, cancel}, selection, true, [&](const Diagnostic& d) { combined = d; }));
+        suggestions({*onDevice, source.text, source.range, checks, {}, cancel}, selection, true, [&](const Diagnostic& d) { combined = d; }));
     ASSERT_FALSE(outcome.failure);
     ASSERT_EQ(outcome.value.size(), 1u);
     EXPECT_EQ(outcome.value[0].reason, "Replace “Teh” with “The”.");
@@ -293,7 +299,7 @@ TEST_F(OnDeviceProofreadingAttemptTest, TheByteBudgetHoldsBeforeAnyRequest)
         source.range.length = int(source.text.size());
         std::vector<Diagnostic> diagnostics;
         checks = simplePassageChecks(source, {});
-        const auto outcome = runTask(singleAttempt({*onDevice, source, checks, {}, cancel},
+        const auto outcome = runTask(singleAttempt({*onDevice, source.text, source.range, checks, {}, cancel},
                                                    {ResponseFormat::standard, true, true, false, true},
                                                    [&](const Diagnostic& d) { diagnostics.push_back(d); }));
         ASSERT_EQ(diagnostics.size(), 1u);
@@ -333,7 +339,7 @@ TEST_F(OnDeviceProofreadingAttemptTest, TokensAreCountedWhereTheServerCountsThem
     std::vector<Diagnostic> diagnostics;
     checks = simplePassageChecks(source, {});
     auto attempt = [&] {
-        return runTask(singleAttempt({*onDevice, source, checks, {}, cancel}, {ResponseFormat::standard, true, true},
+        return runTask(singleAttempt({*onDevice, source.text, source.range, checks, {}, cancel}, {ResponseFormat::standard, true, true},
                                      [&](const Diagnostic& d) { diagnostics.push_back(d); }));
     };
     EXPECT_FALSE(attempt().failure);
