@@ -14,6 +14,9 @@
 #include "platform/TerminationSignals.h"
 #include "platform/store/ModelContext.h"
 #include "views/editor/EditorPanelView.h"
+#include "platform/Settings.h"
+#include "platform/ondevice/OnDeviceModel.h"
+#include "services/ai/LocalServerOnDeviceModel.h"
 #include "services/insights/WritingHistoryLibraryObserver.h"
 #include "services/insights/WritingHistoryTrackingService.h"
 #include "services/library/DocumentManager.h"
@@ -114,6 +117,11 @@ int main(int argc, char* argv[])
 
     mirefell::EditorPanelView::setModelContext(&context); // the proofing panels' score history
     mirefell::SaveAsPanel::install(library); // Save As of the main window and the pop-out windows
+    // The on-device model: a local model server chosen in the AI settings, probed now and
+    // whenever the choice changes; released before the application object goes.
+    mirefell::OnDeviceModel::setShared(std::make_shared<mirefell::ai::LocalServerOnDeviceModel>(mirefell::Settings::standard()));
+    const std::unique_ptr<void, void (*)(void*)> onDeviceModelRelease(&app, [](void*) { mirefell::OnDeviceModel::setShared(nullptr); });
+    mirefell::OnDeviceModel::shared().probeAvailability();
     mirefell::ApplicationWindow shell(library, *storeSetup.container);
     mirefell::MainWindow& window = shell.window();
     mirefell::ApplicationEntry& entry = shell.entry();

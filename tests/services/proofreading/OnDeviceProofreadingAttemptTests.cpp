@@ -1,0 +1,393 @@
+// Selection proofreading against a local model server speaking Ollama's or an OpenAI-compatible
+// wire format: the availability check, the budget before any request, the reply structures,
+// the single retry after an undecodable reply, the failures the author sees and the diagnostics.
+
+#include "services/proofreading/OnDeviceProofreadingAttempt.h"
+#include "services/proofreading/OnDeviceProofreadingTokenBudget.h"
+
+#include "services/ai/LocalServerOnDeviceModel.h"
+
+#include "platform/JsonCoding.h"
+#include "platform/ondevice/OnDeviceModel.h"
+#include "support/LocalHttpServer.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using namespace mirefell::OnDeviceProofreading;
+using mirefell::ai::LocalServerOnDeviceModel;
+using mirefell::test::LocalHttpServer;
+using mirefell::test::ScriptedResponse;
+using Server = LocalServerOnDeviceModel::ServerKind;
+
+namespace {
+
+// The passage handed to proofreading: its text and its range in the document.
+struct Passage {
+    QString text;
+    TextRange range;
+};
+
+// The passage's side, kept simple: a quoted edit is placed at its first occurrence, every
+// placed edit passes the filters, and the merge keeps a model suggestion only where no native
+// one shares a position.
+PassageChecks simplePassageChecks(const Passage& source, Suggestions native)
+{
+    PassageChecks checks;
+    checks.findings = [native](const QStringList&, bool, bool) { return PassageChecks::Findings{native, {}}; };
+    checks.resolve = [&source](const std::vector<ReplyCandidate>& candidates, bool) {
+        Suggestions placed;
+        for (const auto& c : candidates) {
+            const int at = int(source.text.indexOf(c.original));
+            if (at < 0 || c.original.isEmpty())
+                continue;
+            QString category = c.category;
+            category[0] = category[0].toUpper();
+            placed.push_back({{source.range.location + at, int(c.original.size())}, c.original, c.replacement, category,
+                              c.reason});
+        }
+        return placed;
+    };
+    checks.filter = [](const Suggestions& placed, bool, bool, bool) { return placed; };
+    checks.minimize = [](const LocalProofreadingSuggestion& s) { return s; };
+    checks.merge = [](const Suggestions& nativeFound, const Suggestions& model) {
+        Suggestions all = nativeFound;
+        for (const auto& m : model)
+            if (std::none_of(nativeFound.begin(), nativeFound.end(), [&](const auto& n) {
+                    return n.range.location < m.range.end() && m.range.location < n.range.end();
+                }))
+                all.push_back(m);
+        std::stable_sort(all.begin(), all.end(),
+                         [](const auto& a, const auto& b) { return a.range.location < b.range.location; });
+        return all;
+    };
+    return checks;
+}
+
+struct Outcome {
+    Suggestions value;
+    std::exception_ptr failure;
+};
+
+Outcome runTask(QCoro::Task<Suggestions> task)
+{
+    Outcome outcome;
+    QCoro::waitFor([&]() -> QCoro::Task<void> {
+        try {
+            outcome.value = co_await task;
+        } catch (...) {
+            outcome.failure = std::current_exception();
+        }
+    }());
+    return outcome;
+}
+
+std::optional<Failure> failureOf(const Outcome& outcome)
+{
+    try {
+        if (outcome.failure)
+            std::rethrow_exception(outcome.failure);
+    } catch (const Failure& f) {
+        return f;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+QByteArray ollamaReply(const QByteArray& content, const QByteArray& doneReason = "stop")
+{
+    return "{\"model\":\"mistral\",\"message\":{\"role\":\"assistant\",\"content\":"
+        + QByteArray::fromStdString(json::Json(content.toStdString()).dump()) + "},\"done\":true,\"done_reason\":\""
+        + doneReason + "\"}";
+}
+
+QByteArray openAIReply(const QByteArray& content, const QByteArray& finish = "stop")
+{
+    return "{\"choices\":[{\"index\":0,\"message\":{\"role\":\"assistant\",\"content\":"
+        + QByteArray::fromStdString(json::Json(content.toStdString()).dump()) + "},\"finish_reason\":\"" + finish
+        + "\"}]}";
+}
+
+const QByteArray tehEdit =
+    R"({"edits":[{"original":"Teh","replacement":"The","category":"spelling","reason":"Teh is misspelled."}]})";
+const QByteArray compactTehEdit = R"({"edits":[{"original":"Teh","replacement":"The","category":"spelling"}]})";
+
+class OnDeviceProofreadingAttemptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FixedInputTokens::shared().clear();
+        source.range = {100, 0};
+        source.text = QStringLiteral("Teh cat sat on the mat. It were late.");
+        source.range.length = int(source.text.size());
+        server.route("/api/tags", ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
+        server.route("/v1/models", ScriptedResponse::json(R"({"data":[{"id":"qwen"}]})"));
+    }
+    std::unique_ptr<LocalServerOnDeviceModel> model(Server kind)
+    {
+        auto made = std::make_unique<LocalServerOnDeviceModel>(LocalServerOnDeviceModel::Choice{
+            kind, server.baseAddress(), kind == Server::ollama ? QStringLiteral("mistral") : QStringLiteral("qwen")});
+        made->setProbeTimeout(0.5);
+        made->setRequestTimeout(1);
+        return made;
+    }
+    Outcome proofread(OnDeviceModel& onDevice, Suggestions native = {}, QStringList learned = {})
+    {
+        checks = simplePassageChecks(source, std::move(native));
+        return runTask(suggestionsForSelection({onDevice, source.text, source.range, checks, std::move(learned), cancel}));
+    }
+    int chatRequests() const { return server.requestCount("/api/chat") + server.requestCount("/v1/chat/completions"); }
+    json::Json chatBody(int index) const
+    {
+        QList<test::RecordedRequest> chats = server.requestsTo("/api/chat");
+        chats += server.requestsTo("/v1/chat/completions");
+        return json::Json::parse(chats.at(index).body.toStdString());
+    }
+
+    LocalHttpServer server;
+    Passage source;
+    PassageChecks checks;
+    CancelToken cancel = std::make_shared<CancelFlag>();
+    const LocalProofreadingSuggestion nativeWere{{127, 4}, "were", "was", "Grammar", "Agreement."};
+};
+
+TEST_F(OnDeviceProofreadingAttemptTest, WithoutAChosenModelNothingIsSent)
+{
+    LocalServerOnDeviceModel none(LocalServerOnDeviceModel::Choice{Server::none, server.baseAddress(), "mistral"});
+    const auto outcome = proofread(none);
+    ASSERT_TRUE(failureOf(outcome));
+    EXPECT_EQ(failureOf(outcome)->description(), "Turn on On-Device Model in Settings to proofread on this device.");
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(OnDeviceProofreadingAttemptTest, EditsArePlacedAndMergedInBothWireFormats)
+{
+    for (Server kind : {Server::ollama, Server::openAICompatibleLocal}) {
+        SCOPED_TRACE(kind == Server::ollama ? "ollama" : "openai");
+        server.clear();
+        server.route("/api/chat", ScriptedResponse::json(ollamaReply(tehEdit)));
+        server.route("/v1/chat/completions", ScriptedResponse::json(openAIReply(tehEdit)));
+        auto onDevice = model(kind);
+        const auto outcome = proofread(*onDevice, {nativeWere});
+        ASSERT_FALSE(outcome.failure);
+        ASSERT_EQ(outcome.value.size(), 2u);
+        EXPECT_EQ(outcome.value[0].range, (TextRange{100, 3}));
+        EXPECT_EQ(outcome.value[0].replacement, "The");
+        EXPECT_EQ(outcome.value[0].reason, "Teh is misspelled.");
+        EXPECT_EQ(outcome.value[1].original, "were");
+        ASSERT_EQ(chatRequests(), 1);
+        const json::Json body = chatBody(0);
+        const QString instructions = buildInstructions({ResponseFormat::standard, true});
+        EXPECT_EQ(body["messages"][0]["content"],
+                  LocalServerOnDeviceModel::instructionsWithSchema(instructions, GeneratedProofreadingReview::schema())
+                      .toStdString());
+        EXPECT_EQ(body["messages"][1]["content"], source.text.toStdString());
+        if (kind == Server::ollama) {
+            EXPECT_EQ(body["format"], GeneratedProofreadingReview::schema().jsonSchema());
+            EXPECT_EQ(body["options"], json::Json::parse(R"({"num_predict":768,"num_ctx":4096})"));
+        } else {
+            EXPECT_EQ(body["response_format"]["json_schema"]["schema"], GeneratedProofreadingReview::schema().jsonSchema());
+            EXPECT_EQ(body["max_tokens"], 768);
+            EXPECT_FALSE(body.contains("temperature"));
+        }
+    }
+}
+
+TEST_F(OnDeviceProofreadingAttemptTest, AnUndecodableReplyIsRetriedOnceCompactAndGreedy)
+{
+    auto onDevice = model(Server::ollama);
+    server.route("/api/chat", std::vector<ScriptedResponse>{ScriptedResponse::json(ollamaReply("Sure! Teh should be The.")),
+                                                            ScriptedResponse::json(ollamaReply(compactTehEdit))});
+    std::optional<Diagnostic> combined;
+    checks = simplePassageChecks(source, {});
+    AttemptOptions selection{ResponseFormat::standard, true, true, false, true};
+    const auto outcome = runTask(
+        suggestions({*onDevice, source.text, source.range, checks, {}, cancel}, selection, true, [&](const Diagnostic& d) { combined = d; }));
+    ASSERT_FALSE(outcome.failure);
+    ASSERT_EQ(outcome.value.size(), 1u);
+    EXPECT_EQ(outcome.value[0].reason, "Replace “Teh” with “The”.");
+    ASSERT_EQ(chatRequests(), 2);
+    const json::Json retry = chatBody(1);
+    EXPECT_EQ(retry["options"]["temperature"], 0.0);
+    EXPECT_EQ(retry["format"], CompactProofreadingReview::schema().jsonSchema());
+    EXPECT_EQ(retry["messages"][0]["content"],
+              LocalServerOnDeviceModel::instructionsWithSchema(buildInstructions({ResponseFormat::compactGreedy, true}),
+                                                               CompactProofreadingReview::schema())
+                  .toStdString());
+    ASSERT_TRUE(combined);
+    EXPECT_EQ(combined->generationAttempts, 2);
+    EXPECT_FALSE(combined->failure);
+    EXPECT_EQ(combined->attemptFailures, std::vector<FailureCategory>{FailureCategory::decoding});
+    EXPECT_EQ(combined->generatedModelEdits, 1);
+    EXPECT_EQ(combined->decodingOutputBytes, int(QByteArray("Sure! Teh should be The.").size()));
+    EXPECT_EQ(combined->decodingWasJSON, false);
+    EXPECT_EQ(combined->errorType, "mirefell::OnDeviceModelError");
+}
+
+TEST_F(OnDeviceProofreadingAttemptTest, FailuresEndTheCallWithTheirTexts)
+{
+    struct Case {
+        const char* name;
+        std::vector<ScriptedResponse> replies;
+        bool native;
+        Failure::Kind kind;
+        QString text;
+        int requests;
+    };
+    const QString partialText =
+        "This passage was not fully checked. Some suggestions are available; retry to complete proofreading.";
+    const std::vector<Case> cases{
+        {"two undecodable replies", {ScriptedResponse::json(ollamaReply("{")), ScriptedResponse::json(ollamaReply("[]"))},
+         false, Failure::Kind::generationFailed, "The on-device model couldn’t complete proofreading. Please try again.", 2},
+        {"cut off twice with rule findings",
+         {ScriptedResponse::json(ollamaReply(R"({"edits":[)", "length"))}, true, Failure::Kind::partial, partialText, 2},
+        {"nine edits then bad category",
+         {ScriptedResponse::json(ollamaReply("{\"edits\":[" + QByteArray(R"({"original":"a","replacement":"b","category":"grammar","reason":"r"},)").repeated(8)
+                                             + R"({"original":"a","replacement":"b","category":"grammar","reason":"r"}]})")),
+          ScriptedResponse::json(ollamaReply(R"({"edits":[{"original":"a","replacement":"b","category":"style"}]})"))},
+         false, Failure::Kind::generationFailed, "The on-device model couldn’t complete proofreading. Please try again.", 2},
+        {"context", {ScriptedResponse::json(R"({"error":"input length exceeds the context length"})", 400)}, true,
+         Failure::Kind::selectionTooLong,
+         "This selection is too long for the on-device model. Select a shorter passage and try again.", 1},
+        {"rate limited with rule findings", {ScriptedResponse::json(R"({"error":"slow down"})", 429)}, true,
+         Failure::Kind::partial, partialText, 1},
+        {"model missing", {ScriptedResponse::json(R"({"error":"model not found"})", 404)}, true,
+         Failure::Kind::unavailable, "The on-device model is unavailable. Check On-Device Model in Settings and try again.",
+         1},
+        {"busy", {ScriptedResponse::json(R"({"error":"busy"})", 503)}, false, Failure::Kind::generationFailed,
+         "The on-device model couldn’t complete proofreading. Please try again.", 1},
+        {"stall", {ScriptedResponse::stalled()}, false, Failure::Kind::generationFailed,
+         "The on-device model couldn’t complete proofreading. Please try again.", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clear();
+        server.route("/api/chat", c.replies);
+        auto onDevice = model(Server::ollama);
+        const auto outcome = proofread(*onDevice, c.native ? Suggestions{nativeWere} : Suggestions{});
+        const auto failure = failureOf(outcome);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind(), c.kind);
+        EXPECT_EQ(failure->description(), c.text);
+        if (c.kind == Failure::Kind::partial) {
+            ASSERT_EQ(failure->suggestions().size(), 1u);
+            EXPECT_EQ(failure->suggestions()[0].original, "were");
+        }
+        EXPECT_EQ(chatRequests(), c.requests);
+    }
+    // An OpenAI-compatible content filter is a guardrail: the rule findings, no retry.
+    server.clear();
+    server.route("/v1/chat/completions", ScriptedResponse::json(openAIReply("", "content_filter")));
+    auto openAI = model(Server::openAICompatibleLocal);
+    const auto filtered = proofread(*openAI, {nativeWere});
+    ASSERT_TRUE(failureOf(filtered));
+    EXPECT_EQ(failureOf(filtered)->kind(), Failure::Kind::partial);
+    EXPECT_EQ(chatRequests(), 1);
+}
+
+TEST_F(OnDeviceProofreadingAttemptTest, TheByteBudgetHoldsBeforeAnyRequest)
+{
+    auto onDevice = model(Server::ollama);
+    server.route("/api/chat", ScriptedResponse::json(ollamaReply(R"({"edits":[]})")));
+    const int instructionBytes = int(buildInstructions({ResponseFormat::standard, true}).toUtf8().size());
+    for (int total : {2560, 2561}) {
+        SCOPED_TRACE(total);
+        server.clear();
+        source.text = QString(total - instructionBytes, QLatin1Char('a'));
+        source.range.length = int(source.text.size());
+        std::vector<Diagnostic> diagnostics;
+        checks = simplePassageChecks(source, {});
+        const auto outcome = runTask(singleAttempt({*onDevice, source.text, source.range, checks, {}, cancel},
+                                                   {ResponseFormat::standard, true, true, false, true},
+                                                   [&](const Diagnostic& d) { diagnostics.push_back(d); }));
+        ASSERT_EQ(diagnostics.size(), 1u);
+        if (total == 2560) {
+            EXPECT_FALSE(outcome.failure);
+            EXPECT_EQ(chatRequests(), 1);
+            EXPECT_EQ(diagnostics[0].generatedModelEdits, 0);
+            EXPECT_EQ(diagnostics[0].generationAttempts, 1);
+        } else {
+            ASSERT_TRUE(failureOf(outcome));
+            EXPECT_EQ(failureOf(outcome)->kind(), Failure::Kind::selectionTooLong);
+            EXPECT_EQ(chatRequests(), 0);
+            EXPECT_EQ(diagnostics[0].failure, FailureCategory::contextLimit);
+            EXPECT_EQ(diagnostics[0].generationAttempts, 0);
+            EXPECT_EQ(diagnostics[0].generationMilliseconds, 0);
+        }
+    }
+}
+
+TEST_F(OnDeviceProofreadingAttemptTest, TokensAreCountedWhereTheServerCountsThem)
+{
+    server.route("/props", ScriptedResponse::json(R"({"default_generation_settings":{"n_ctx":2048}})"));
+    // Every text counts as 100 tokens, the passage of the last run as 1,100.
+    int promptTokens = 100;
+    server.setFallback([&](const test::RecordedRequest& request) {
+        if (request.path != "/tokenize")
+            return ScriptedResponse::json("{}", 404);
+        const auto body = json::Json::parse(request.body.toStdString());
+        const int count = body["content"] == source.text.toStdString() ? promptTokens : 100;
+        json::Json tokens = json::Json::array();
+        for (int i = 0; i < count; ++i)
+            tokens.push_back(i);
+        return ScriptedResponse::json(QByteArray::fromStdString(json::Json{{"tokens", tokens}}.dump()));
+    });
+    server.route("/v1/chat/completions", ScriptedResponse::json(openAIReply(R"({"edits":[]})")));
+    auto onDevice = model(Server::openAICompatibleLocal);
+    std::vector<Diagnostic> diagnostics;
+    checks = simplePassageChecks(source, {});
+    auto attempt = [&] {
+        return runTask(singleAttempt({*onDevice, source.text, source.range, checks, {}, cancel}, {ResponseFormat::standard, true, true},
+                                     [&](const Diagnostic& d) { diagnostics.push_back(d); }));
+    };
+    EXPECT_FALSE(attempt().failure);
+    EXPECT_EQ(server.requestCount("/tokenize"), 3); // schema, instructions, passage
+    EXPECT_FALSE(diagnostics.back().reusedTokenBudget);
+    EXPECT_FALSE(attempt().failure);
+    EXPECT_EQ(server.requestCount("/tokenize"), 4); // the passage only
+    EXPECT_TRUE(diagnostics.back().reusedTokenBudget);
+    // 1,100 + 200 + 768 + 128 = 2,196 > 2,048: too long, and no generation.
+    promptTokens = 1100;
+    const auto tooLong = attempt();
+    ASSERT_TRUE(failureOf(tooLong));
+    EXPECT_EQ(failureOf(tooLong)->kind(), Failure::Kind::selectionTooLong);
+    EXPECT_EQ(server.requestCount("/v1/chat/completions"), 2);
+    // Another model's counts are not this one's.
+    onDevice->setChoice({Server::openAICompatibleLocal, server.baseAddress(), "qwen"}); // same choice: kept
+    EXPECT_EQ(FixedInputTokens::shared().size(), 1);
+    onDevice->setChoice({Server::openAICompatibleLocal, server.baseAddress() + "/v1", "other"});
+    EXPECT_FALSE(FixedInputTokens::shared().value(*onDevice, "standard:reviewed-v1"));
+}
+
+TEST_F(OnDeviceProofreadingAttemptTest, LearnedWordsKeepTheirSpelling)
+{
+    server.route("/api/chat", ScriptedResponse::json(ollamaReply(
+        R"({"edits":[{"original":"Teh","replacement":"The","category":"spelling","reason":"r"},
+                     {"original":"sat","replacement":"sits","category":"grammar","reason":"r"},
+                     {"original":"mat","replacement":"map","category":"grammar","reason":"r"}]})")));
+    source.text = QStringLiteral("Teh cat sat on the mat.");
+    source.range.length = int(source.text.size());
+    auto onDevice = model(Server::ollama);
+    const auto outcome = proofread(*onDevice, {}, {"teH", "Mat"});
+    ASSERT_FALSE(outcome.failure);
+    QStringList kept;
+    for (const auto& s : outcome.value)
+        kept << s.original;
+    EXPECT_EQ(kept, QStringList({"sat", "mat"})); // the grammar edit of a learned word stays
+}
+
+TEST_F(OnDeviceProofreadingAttemptTest, CancellingAbortsTheRequestWithoutARetry)
+{
+    server.route("/api/chat", ScriptedResponse::stalled());
+    auto onDevice = model(Server::ollama);
+    onDevice->setRequestTimeout(30);
+    QTimer::singleShot(150, [this] { cancel->cancelled = true; });
+    const auto outcome = proofread(*onDevice, {nativeWere});
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_THROW(std::rethrow_exception(outcome.failure), CancellationError);
+    EXPECT_EQ(chatRequests(), 1);
+}
+
+} // namespace
