@@ -144,6 +144,49 @@ private:
     QBoxLayout* m_layout;
 };
 
+// One segment of the tab selector: the chosen one filled with the accent colour, the others
+// outlined, so the choice reads the same in light and dark appearance.
+class SectionSegmentButton : public QToolButton {
+public:
+    explicit SectionSegmentButton(QWidget* parent) : QToolButton(parent)
+    {
+        setCheckable(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 2 * AppTheme::Control::horizontalPadding, AppTheme::Control::height};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QPainterPath path;
+        path.addRoundedRect(bounds, AppTheme::Control::radius, AppTheme::Control::radius);
+        if (isChecked()) {
+            p.fillPath(path, C::accent.resolve(this));
+        } else {
+            if (underMouse())
+                p.fillPath(path, C::accent.withOpacity(0.08).resolve(this));
+            p.setPen(QPen(C::divider.resolve(this), 1));
+            p.drawPath(path);
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(C::accent.resolve(this), 2));
+            p.drawRoundedRect(bounds.adjusted(-0.5, -0.5, 0.5, 0.5), AppTheme::Control::radius, AppTheme::Control::radius);
+        }
+        p.setPen(isChecked() ? palette().color(QPalette::HighlightedText) : C::textPrimary.resolve(this));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
 NativeSurface* summaryCard(const QString& heading, QVBoxLayout*& facts, QWidget* parent)
 {
     auto* card = new NativeSurface(20, 16, C::backgroundPrimary, parent);
@@ -316,19 +359,18 @@ QWidget* SeriesWorkspaceView::buildContent()
     selector->setObjectName(QStringLiteral("seriesWorkspaceSection"));
     selector->setAccessibleName(tr("Series Workspace Section"));
     selector->setMaximumWidth(420);
+    selector->setMinimumWidth(240);
     auto* segments = new QHBoxLayout(selector);
     segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
+    segments->setSpacing(4);
     m_tabs = new QButtonGroup(this);
     m_tabs->setExclusive(true);
     for (const SeriesWorkspaceTab tab : SeriesWorkspaceState::availableTabs()) {
-        auto* button = new QToolButton(selector);
+        auto* button = new SectionSegmentButton(selector);
         button->setText(toRaw(tab));
         button->setObjectName(QStringLiteral("tab:") + toRaw(tab));
-        button->setCheckable(true);
-        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAccessibleName(toRaw(tab));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setMinimumHeight(AppTheme::Control::height);
         m_tabs->addButton(button, int(tab));
         segments->addWidget(button);
     }
