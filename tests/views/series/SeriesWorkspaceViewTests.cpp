@@ -277,6 +277,23 @@ TEST_F(SeriesWorkspaceViewTest, BookRowsMoveOpenRemoveAfterConfirmationAndOfferT
     EXPECT_EQ(saga->orderedManuscripts()[0]->seriesOrder(), 1);
 }
 
+TEST_F(SeriesWorkspaceViewTest, AFailedDuplicateFromARowMenuIsWrittenInTheMessageLine)
+{
+    // Listed from its record, its text never read, and its file gone: the copy cannot be made.
+    WritingDocument unread(AttributedString(), QStringLiteral("Vanished"));
+    unread.pendingContentPreview = QStringLiteral("It was there yesterday");
+    library->catalogStore().upsertDocumentCatalog(unread, false);
+    book(QStringLiteral("Vanished"), 1, 0, Uuid::canonical(unread.id));
+    ASSERT_TRUE(context().save());
+    SeriesWorkspaceView& page = show(saga->id());
+    auto rows = visible<ReadingOrderRow>(QStringLiteral("readingOrderRow:"));
+    ASSERT_EQ(rows.size(), 1u);
+    choose(openContextMenu(rows[0]), QStringLiteral("Duplicate"));
+    ASSERT_TRUE(test::pumpUntil([&] { return !page.messageText().isEmpty(); }));
+    EXPECT_EQ(page.messageText(), QStringLiteral("Could not duplicate Vanished."));
+    EXPECT_EQ(library->documentCatalog().size(), 1u);
+}
+
 TEST_F(SeriesWorkspaceViewTest, AddBookSheetStartsANewBookOnceAfterItClosesAndDoneRunsNothing)
 {
     const WritingDocument loose = draft(QStringLiteral("Loose Draft"));
