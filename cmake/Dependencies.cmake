@@ -8,7 +8,8 @@ find_package(nlohmann_json 3.10 REQUIRED)
 find_package(Qt6Keychain REQUIRED)
 find_package(GTest REQUIRED)
 find_package(PkgConfig REQUIRED)
-# Sentence and word segments, and the regular expressions whose bounds QRegularExpression lacks.
+# Sentence and word segments, the regular expressions whose bounds QRegularExpression lacks, and
+# compact counts ("12K") in the author's locale.
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
 
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)

@@ -181,6 +181,13 @@ const QHash<QString, Entry>& table()
             {"arrow.down.right", "go-down"},
             {"macwindow", "window-new"},
             {"macwindow.badge.plus", "window-new"},
+            // the series workspace: header, book rows and the add-book sheet
+            {"slider.horizontal.3", "configure"},
+            {"arrow.up.forward.app", "document-open"},
+            {"arrow.up", "arrow-up"},
+            {"arrow.down", "arrow-down"},
+            {"folder.badge.plus", "folder-new"},
+            {"globe.europe.africa", "mirefell-globe"},
             {"xmark.circle", "mirefell-xmark-circle"},
             {"xmark.shield.fill", "mirefell-shield+mirefell-xmark-circle"},
             {"info.circle.fill", "mirefell-info-circle"},

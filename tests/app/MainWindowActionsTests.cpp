@@ -249,7 +249,8 @@ TEST_F(MainWindowActionsTest, TheSeriesMenuStartsABookInItsOwnWindowAndDuplicate
     start();
 
     const QStringList entries = chooseFromRowMenu(QStringLiteral("Saga"), QStringLiteral("New Pop-Out Document in This Series"));
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("New Pop-Out Document in This Series"), QStringLiteral("Edit Details"),
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Open Series Workspace"),
+                                    QStringLiteral("New Pop-Out Document in This Series"), QStringLiteral("Edit Details"),
                                     QStringLiteral("Duplicate"), QStringLiteral("-"), QStringLiteral("Delete")}));
     ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 1 && saga->bookCount() == 1; }));
     EXPECT_FALSE(library->currentDocument().has_value()) << "the main window keeps what it showed";

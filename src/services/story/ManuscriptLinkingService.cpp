@@ -4,6 +4,7 @@
 #include "models/writing/WritingDocument.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
+#include "platform/text/WordCount.h"
 
 #include <QHash>
 
@@ -12,12 +13,6 @@
 namespace mirefell::story {
 
 namespace {
-
-bool isBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return c.isSpace() || u == 0x0085 || u == 0x2028 || u == 0x2029;
-}
 
 void renumber(const std::vector<Manuscript*>& list, WritingSeries& series)
 {
@@ -37,17 +32,8 @@ QString ManuscriptLinkingService::documentKey(const WritingDocument& document)
 
 qint64 ManuscriptLinkingService::wordCount(const QString& text)
 {
-    qint64 words = 0;
-    bool inWord = false;
-    for (const QChar c : text) {
-        if (isBreak(c)) {
-            inWord = false;
-        } else if (!inWord) {
-            inWord = true;
-            ++words;
-        }
-    }
-    return words;
+    // The system's one rule, so a book's row, its series' totals and its workspace agree.
+    return wordcount::textStats(text).wordCount;
 }
 
 ManuscriptLinkingService::Result<Manuscript*> ManuscriptLinkingService::manuscript(const QString& documentId,

@@ -31,7 +31,7 @@ public:
 
     // The document's id as manuscripts store it (upper-case UUID text).
     static QString documentKey(const WritingDocument& document);
-    // Non-empty pieces between white space and line breaks.
+    // The words of a text by the system's one counting rule (wordcount::textStats).
     static qint64 wordCount(const QString& text);
 
     static Result<Manuscript*> manuscript(const QString& documentId, store::ModelContext& context);

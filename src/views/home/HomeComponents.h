@@ -8,6 +8,7 @@
 #include "theme/ThemeColor.h"
 #include "theme/NativeSurface.h"
 #include "viewmodels/HomeDashboardData.h"
+#include "views/components/RelativeTime.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -26,9 +27,6 @@ class WritingSeries;
 
 // A colour name of the view models ("accent", "secondary", or a ColorNames name) as a theme colour.
 ThemeColor homeColor(const QString& name);
-
-// "5 min. ago", "2 hr. ago", "3 days ago", "1 wk. ago", "2 mo. ago", "1 yr. ago"; "in 2 hr." ahead.
-QString abbreviatedRelativeTime(const QDateTime& date, const QDateTime& now = QDateTime::currentDateTime());
 
 // A whole-card button: its content on the card surface, clickable everywhere. Under the
 // pointer the card's edge takes the accent colour (the hover lift of the card).

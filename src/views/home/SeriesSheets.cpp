@@ -2,6 +2,7 @@
 
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
+#include "services/story/StoreRollback.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"
@@ -124,12 +125,16 @@ EditSeriesDetailsSheet::EditSeriesDetailsSheet(store::ModelContext& context, Wri
 
 QString EditSeriesDetailsSheet::save()
 {
+    // A refused save puts the series back as it was: the typing stays in the fields, and
+    // neither "Cancel" nor the next autosave leaves the refused values behind.
+    story::StoreRollback rollback(m_context);
+    rollback.keep(&m_series);
     m_series.title = m_title->text().trimmed();
     m_series.subtitle = optionalText(m_subtitle->text());
     m_series.summary = optionalText(m_summary->toPlainText());
     m_series.notes = optionalText(m_notes->toPlainText());
     m_series.touch();
-    if (auto saved = m_context.save(); !saved)
+    if (auto saved = rollback.save(); !saved)
         return tr("The series could not be saved: %1").arg(saved.error().description());
     return {};
 }

@@ -276,7 +276,7 @@ void AppSidebar::rebuild()
     for (const LibrarySeriesSection& section : m_catalog.seriesSections) {
         WritingSeries* series = section.series;
         QTreeWidgetItem* row = addRow(m_seriesGroup, QStringLiteral("books.vertical.fill"), series->title(),
-                                      std::nullopt, QString::number(section.books.size()));
+                                      Selection{SK::series, series->id()}, QString::number(section.books.size()));
         row->setData(0, SeriesRole, QVariant::fromValue<void*>(series));
         row->setFlags(Qt::ItemIsEnabled);
         addButton(row, tr("New Book"), m_canCreateDocuments, tr("Create a new book in %1").arg(series->title()),
@@ -452,7 +452,7 @@ void AppSidebar::showContextMenu(const QPoint& position)
         if (!document)
             return;
         addDocumentContextMenu(menu, *m_actions, *document);
-    } else if (series && !value.isValid()) {
+    } else if (series && (!value.isValid() || value.value<Selection>().kind == Selection::Kind::series)) {
         // The series menu: every entry acts on the row's series, not on the list's selection.
         const auto with = [this, series](void (AppSidebar::*signal)(WritingSeries*)) {
             return std::function<void()>([this, series, signal] {
@@ -460,7 +460,11 @@ void AppSidebar::showContextMenu(const QPoint& position)
                     emit(this->*signal)(series);
             });
         };
-        addSeriesContextMenu(menu, {}, with(&AppSidebar::newPopOutDocumentInSeries), with(&AppSidebar::editSeries),
+        const auto open = [this, series] {
+            if (!series->isDeleted())
+                emit navigate(NavigationDestination::series(series->id()));
+        };
+        addSeriesContextMenu(menu, open, with(&AppSidebar::newPopOutDocumentInSeries), with(&AppSidebar::editSeries),
                              with(&AppSidebar::duplicateSeries), with(&AppSidebar::deleteSeries));
     } else {
         return;

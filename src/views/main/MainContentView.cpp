@@ -2,6 +2,7 @@
 
 #include "models/writing/WritingSeries.h"
 #include "platform/Uuid.h"
+#include "services/CommandCenter.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
@@ -16,6 +17,7 @@
 #include "views/home/HomeView.h"
 #include "views/insights/InsightsView.h"
 #include "views/library/LibraryView.h"
+#include "views/series/SeriesWorkspaceView.h"
 #include "viewmodels/MainWindowState.h"
 
 #include <QHBoxLayout>
@@ -37,8 +39,6 @@ MainContentView::MainContentView(MainWindowState& state, QWidget* parent) : QSta
     (void)QtConcurrent::run([] { SpellChecker::shared().preload(); });
     m_missing = buildMissingPlaceholder();
     addWidget(m_missing);
-    m_series = buildSeriesPlaceholder();
-    addWidget(m_series);
 }
 
 LibraryDocumentEditor* MainContentView::documentEditor()
@@ -107,27 +107,31 @@ QWidget* MainContentView::buildMissingPlaceholder()
     return page;
 }
 
-QWidget* MainContentView::buildSeriesPlaceholder()
+void MainContentView::showSeriesWorkspace(const QString& seriesID)
 {
-    auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(32, 24, 32, 24);
-    m_seriesTitle = new QLabel(page);
-    m_seriesTitle->setFont(AppTheme::Typography::displaySmall());
-    column->addWidget(m_seriesTitle);
-    auto* add = new QPushButton(SymbolIcon::icon(u"plus"), tr("New Book"), page);
-    connect(add, &QPushButton::clicked, this, [this] {
-        if (m_state.selectedDestination().kind == Kind::series)
-            m_state.requestNewDocument(m_state.selectedDestination().id);
-    });
-    column->addWidget(add, 0, Qt::AlignLeft);
-    column->addStretch(1);
-    return page;
+    // Arriving at a series starts its page afresh; staying on it keeps the page.
+    if (!m_seriesView || m_seriesView->seriesID() != seriesID || currentWidget() != m_seriesView) {
+        MainWindowState* state = &m_state;
+        auto* page = new SeriesWorkspaceView(
+            seriesID, m_state.library(), m_state.modelContext(), CommandCenter::shared(),
+            [state, seriesID] { state->requestNewDocument(seriesID); },
+            [state] { emit state->documentPickerRequested(); }, this);
+        addWidget(page);
+        if (m_seriesView)
+            m_seriesView->deleteLater();
+        m_seriesView = page;
+    }
+    setCurrentWidget(m_seriesView);
 }
 
 void MainContentView::refresh()
 {
     const NavigationDestination& destination = m_state.selectedDestination();
+    // A series page left behind stops following the store.
+    if (destination.kind != Kind::series && m_seriesView) {
+        m_seriesView->deleteLater();
+        m_seriesView = nullptr;
+    }
     switch (destination.kind) {
     case Kind::manuscriptWorkspace: {
         const bool arriving = !m_editor || currentWidget() != m_editor;
@@ -148,8 +152,7 @@ void MainContentView::refresh()
         return;
     }
     case Kind::series:
-        m_seriesTitle->setText(m_state.headerTitle());
-        setCurrentWidget(m_series);
+        showSeriesWorkspace(destination.id);
         return;
     case Kind::library:
         if (!m_libraryScreen) {

@@ -14,6 +14,7 @@ namespace mirefell {
 
 class LibraryDocumentEditor;
 class MainWindowState;
+class SeriesWorkspaceView;
 
 class MainContentView : public QStackedWidget {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
     QWidget* libraryScreen() const { return m_libraryScreen; }
     QWidget* missingDraftPlaceholder() const { return m_missing; }
     QWidget* insightsScreen() const { return m_insights; }
+    SeriesWorkspaceView* seriesWorkspace() const { return m_seriesView; }
 
     // Shows the screen of the state's destination.
     void refresh();
@@ -39,7 +41,7 @@ private:
     QWidget* buildHomeView();
     QWidget* buildLibraryView();
     QWidget* buildMissingPlaceholder();
-    QWidget* buildSeriesPlaceholder();
+    void showSeriesWorkspace(const QString& seriesID);
 
     MainWindowState& m_state;
     LibraryDocumentEditor* m_editor = nullptr;
@@ -47,8 +49,7 @@ private:
     QWidget* m_libraryScreen = nullptr;
     QWidget* m_insights = nullptr;
     QWidget* m_missing;
-    QWidget* m_series;
-    QLabel* m_seriesTitle = nullptr;
+    SeriesWorkspaceView* m_seriesView = nullptr;
     std::function<QWidget*()> m_homeFactory;
     std::function<QWidget*()> m_libraryFactory;
 };

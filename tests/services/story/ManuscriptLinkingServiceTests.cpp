@@ -5,6 +5,7 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingDocument.h"
 #include "models/writing/WritingSeries.h"
+#include "platform/text/WordCount.h"
 
 using namespace mirefell;
 using namespace mirefell::story;
@@ -60,6 +61,21 @@ TEST_F(ManuscriptLinkingTest, EnsuresAndRefreshesManuscripts)
     doc.title = "Renamed";
     ASSERT_TRUE(L::syncLinkedManuscriptMetadata(doc, context()));
     EXPECT_EQ((*made)->title(), "Renamed");
+}
+
+TEST_F(ManuscriptLinkingTest, CountsWordsByTheSystemsOneRule)
+{
+    // A combining mark after a space joins the space's character, so it starts no word of its
+    // own: the workspace, the header totals and the book rows all read 1 here.
+    const QString texts[] = {QStringLiteral("a \u0301b"), QStringLiteral("x\u2028y\u00A0z"), QStringLiteral("🙂 🙂")};
+    for (const QString& text : texts)
+        EXPECT_EQ(L::wordCount(text), wordcount::textStats(text).wordCount) << text.toStdString();
+    EXPECT_EQ(L::wordCount(QStringLiteral("a \u0301b")), 1);
+
+    auto doc = document("Draft", QStringLiteral("one \u0301two"));
+    const auto made = L::ensureManuscriptExists(doc, context());
+    ASSERT_TRUE(made);
+    EXPECT_EQ((*made)->currentWordCount(), 1);
 }
 
 TEST_F(ManuscriptLinkingTest, AttachesMovesAndRemovesBooksKeepingTheOrderConsecutive)

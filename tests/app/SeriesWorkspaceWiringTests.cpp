@@ -1,0 +1,122 @@
+// The series workspace inside the main window as the application builds it: opened from the
+// sidebar, its new-book choice handed to the window's naming sheet once the add-book sheet has
+// gone, and a book opened from its reading order.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "support/LibraryTestSupport.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/SeriesWorkspaceState.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/main/AppSidebar.h"
+#include "views/main/MainContentView.h"
+#include "views/main/MainShellView.h"
+#include "views/series/AddBookToSeriesSheet.h"
+#include "views/series/SeriesBookRows.h"
+#include "views/series/SeriesWorkspaceView.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using Kind = NavigationDestination::Kind;
+
+namespace {
+
+class SeriesWorkspaceWiringTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        auto opened = store::ModelContainer::open(
+            modelSchema(), store::ModelConfiguration::file(root.filePath(QStringLiteral("store.sqlite"))));
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1300, 900);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        window().activateWindow();
+        state().handleNavigation(NavigationDestination::of(Kind::home));
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+    }
+    MainWindow& window() { return app->window(); }
+    MainWindowState& state() { return *window().appState(); }
+    MainShellView& shell() { return *window().shell(); }
+    store::ModelContext& context() { return container->mainContext(); }
+
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+};
+
+TEST_F(SeriesWorkspaceWiringTest, ASeriesOpensFromTheSidebarStartsANewBookAfterTheSheetAndOpensABook)
+{
+    auto* saga = context().create<WritingSeries>(QStringLiteral("Saga"));
+    ASSERT_TRUE(context().save());
+    QApplication::processEvents();
+
+    // The sidebar's series row shows the series' workspace.
+    QTreeWidgetItem* row = shell().sidebar()->item({AppSidebar::Selection::Kind::series, saga->id()});
+    ASSERT_TRUE(row);
+    QTreeWidget* list = shell().sidebar()->list();
+    list->scrollToItem(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    ASSERT_TRUE(test::pumpUntil([&] { return shell().content()->seriesWorkspace() != nullptr; }, 3000));
+    SeriesWorkspaceView* page = shell().content()->seriesWorkspace();
+    EXPECT_EQ(shell().content()->currentWidget(), page);
+    EXPECT_EQ(page->seriesID(), saga->id());
+
+    // "Add Book", then "Create New Book In This Series": the naming sheet comes once the
+    // add-book sheet has gone, and the book lands in the series.
+    QTest::mouseClick(page->addBookButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return page->addBookSheet() && page->addBookSheet()->isVisible(); }, 3000));
+    QTest::mouseClick(page->addBookSheet()->createNewBookButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+    EXPECT_FALSE(page->addBookSheet());
+    auto* naming = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+    naming->nameField()->selectAll();
+    QTest::keyClicks(naming->nameField(), QStringLiteral("Book One"));
+    QTest::keyClick(naming->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil([&] { return saga->bookCount() == 1 && !state().isCreatingDocument(); }));
+    EXPECT_EQ(state().selectedDestination().kind, Kind::manuscriptWorkspace);
+    EXPECT_EQ(saga->orderedManuscripts().front()->title(), QStringLiteral("Book One"));
+
+    // Back on the series, the book's row opens it.
+    state().handleNavigation(NavigationDestination::series(saga->id()));
+    ASSERT_TRUE(test::pumpUntil([&] { return state().selectedDestination().kind == Kind::series; }));
+    page = shell().content()->seriesWorkspace();
+    ASSERT_TRUE(page);
+    QApplication::processEvents();
+    ReadingOrderRow* bookRow = nullptr;
+    for (ReadingOrderRow* r : page->findChildren<ReadingOrderRow*>())
+        if (r->isVisible())
+            bookRow = r;
+    ASSERT_TRUE(bookRow);
+    ASSERT_TRUE(bookRow->openButton()->isEnabled());
+    QTest::mouseClick(bookRow->openButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return state().selectedDestination().kind == Kind::manuscriptWorkspace; }));
+    EXPECT_EQ(state().selectedDestination().id, *saga->orderedManuscripts().front()->documentId());
+}
+
+} // namespace
