@@ -1,8 +1,8 @@
 #pragma once
 // Whether the on-device model (a language model served on this computer by a local model
 // server) can answer now, and the sentence that says so. The AI settings caption of the chat
-// preference and the main window's AI setup prompt read it here and only here. The on-device
-// layer installs its own answer once it exists; until then the model counts as unavailable.
+// preference and the main window's AI setup prompt read it here and only here. It answers from
+// the shared on-device model's last probe; tests may install an answer of their own.
 // GUI thread only.
 
 #include <QString>
@@ -19,9 +19,10 @@ public:
     static QString availabilityText();
     // `isAvailable` must answer from a cached state: it is asked on the GUI thread.
     static void install(std::function<bool()> isAvailable, std::function<QString()> availabilityText);
-    // Back to the built-in answer (unavailable).
+    // Back to the shared model's answer.
     static void reset();
 
+    static QString availableText();
     static QString unavailableText();
 };
 

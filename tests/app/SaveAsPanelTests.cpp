@@ -29,9 +29,9 @@ QLineEdit* nameField(SaveAsPanel& panel)
     return panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }
 
-using Answer = std::optional<std::optional<SaveAsPanel::Choice>>;
+using SaveAsAnswer = std::optional<std::optional<SaveAsPanel::Choice>>;
 
-QCoro::Task<void> askInto(LibrarySaveAs::PanelRequest request, Answer* answer)
+QCoro::Task<void> askInto(LibrarySaveAs::PanelRequest request, SaveAsAnswer* answer)
 {
     *answer = co_await SaveAsPanel::ask(std::move(request));
 }
@@ -130,7 +130,7 @@ TEST(SaveAsPanel, TypingANameAndReturnAnswersTheFileAndTheToggle)
 TEST(SaveAsPanel, CancellingOrLosingThePanelAnswersNothing)
 {
     // The library's panel answers once the panel ends; Escape is a cancel.
-    Answer answer;
+    SaveAsAnswer answer;
     auto asking = askInto(requestFor(QStringLiteral("Moor"), DocumentFormat::rtf, true), &answer);
     SaveAsPanel* panel = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (panel = openPanel()) != nullptr; }));

@@ -1,6 +1,7 @@
 #include "views/settings/AISettingsView.h"
 
 #include "models/ai/AISettings.h"
+#include "platform/ondevice/OnDeviceModel.h"
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
@@ -275,6 +276,10 @@ void AISettingsView::build(bool embedded, const std::function<void()>& onDismiss
     m_onDeviceCaption = aiTabCaption(OnDeviceModelAvailability::availabilityText(), content);
     m_onDeviceCaption->setObjectName(QStringLiteral("onDeviceCaption"));
     onDevice->addWidget(m_onDeviceCaption);
+    // The caption follows each probe of the server (a choice made in the group above, a server
+    // that starts or stops answering).
+    connect(&OnDeviceModel::shared(), &OnDeviceModel::availabilityChanged, m_onDeviceCaption,
+            [caption = m_onDeviceCaption] { caption->setText(OnDeviceModelAvailability::availabilityText()); });
 
     // ---- generation ----
     auto* generation = aiTabSection(page, tr("Generation"), content);

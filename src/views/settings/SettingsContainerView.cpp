@@ -3,6 +3,7 @@
 #include "services/variant/SoftwareUpdater.h"
 #include "theme/SymbolIcon.h"
 #include "views/settings/AISettingsView.h"
+#include "views/settings/OnDeviceModelSettingsView.h"
 #include "views/settings/GeneralSettingsView.h"
 #include "views/settings/ReadAloudSettingsView.h"
 #include "views/settings/SoftwareUpdateSettingsView.h"
@@ -81,14 +82,17 @@ SettingsContainerView::SettingsContainerView(bool embedded, QWidget* parent) : Q
     m_tabs->setDocumentMode(true);
     for (SettingsTab tab : SettingsTabs::visibleTabs()) {
         QWidget* page = nullptr;
-        if (tab == SettingsTab::general)
+        if (tab == SettingsTab::general) {
             page = new GeneralSettingsView(m_tabs);
-        else if (tab == SettingsTab::ai)
-            page = new AISettingsView({}, true, m_tabs);
-        else if (tab == SettingsTab::readAloud)
+        } else if (tab == SettingsTab::ai) {
+            auto* aiPage = new AISettingsView({}, true, m_tabs);
+            aiPage->setOnDeviceGroup(new OnDeviceModelSettingsView());
+            page = aiPage;
+        } else if (tab == SettingsTab::readAloud) {
             page = new ReadAloudSettingsView(m_tabs);
-        else
+        } else {
             page = new SoftwareUpdateSettingsView(SoftwareUpdater::shared(), m_tabs);
+        }
         m_tabs->addTab(page, SymbolIcon::icon(SettingsTabs::iconName(tab)), SettingsTabs::toRaw(tab));
     }
     m_tabs->setCurrentIndex(0);

@@ -12,10 +12,17 @@
 #include "viewmodels/OnDeviceModelAvailability.h"
 #include "views/ai/AISetupTroubleshootingCard.h"
 #include "views/settings/AISettingsView.h"
+#include "views/settings/OnDeviceModelSettingsView.h"
+#include "platform/Settings.h"
+#include "platform/ondevice/OnDeviceModel.h"
+#include "platform/preferences/OnDeviceModelPreferences.h"
+#include "services/ai/LocalServerOnDeviceModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -416,3 +423,43 @@ TEST_F(AISettingsTabTest, TheOnDeviceSectionTakesItsGroupAndCaptionsTheChatPrefe
 }
 
 } // namespace
+
+// The section with the real on-device group and the shared model: a local Ollama that answers
+// makes the caption say the model is available; once it is gone, the next probe says otherwise.
+TEST_F(AISettingsTabTest, TheOnDeviceCaptionFollowsTheLocalServer)
+{
+    auto ollama = std::make_unique<LocalHttpServer>();
+    ollama->route("/api/tags", ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
+    auto onDeviceSettings = Settings::inMemory();
+    auto model = std::make_shared<ai::LocalServerOnDeviceModel>(*onDeviceSettings);
+    model->setProbeTimeout(0.5);
+    OnDeviceModel::setShared(model);
+    const std::unique_ptr<void, void (*)(void*)> release(model.get(), [](void*) { OnDeviceModel::setShared(nullptr); });
+
+    openView();
+    auto* group = new OnDeviceModelSettingsView(*onDeviceSettings, *model);
+    view->setOnDeviceGroup(group);
+    EXPECT_EQ(view->onDeviceCaption()->text(), QStringLiteral("On-Device Model is unavailable on this device."));
+
+    group->serverMenu()->setFocus();
+    QTest::keyClick(group->serverMenu(), Qt::Key_Down); // Ollama
+    QTest::mouseClick(group->endpointField(), Qt::LeftButton);
+    group->endpointField()->selectAll();
+    QTest::keyClicks(group->endpointField(), ollama->baseAddress());
+    QTest::keyClick(group->endpointField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return group->modelMenu()->count() > 1; }, 4000));
+    group->modelMenu()->setFocus();
+    QTest::keyClick(group->modelMenu(), Qt::Key_Down);
+    EXPECT_EQ(OnDeviceModelPreferences::model.value(*onDeviceSettings), QStringLiteral("mistral:latest"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view->onDeviceCaption()->text() == QStringLiteral("On-Device Model is available on this device.");
+    }, 4000));
+    EXPECT_TRUE(OnDeviceModelAvailability::isAvailable());
+
+    ollama.reset(); // the server stops: nothing answers on its port
+    QTest::mouseClick(group->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view->onDeviceCaption()->text() == QStringLiteral("On-Device Model is unavailable on this device.");
+    }, 4000));
+    EXPECT_FALSE(OnDeviceModelAvailability::isAvailable());
+}

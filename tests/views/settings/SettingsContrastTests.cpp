@@ -108,7 +108,7 @@ TEST_P(SettingsContrast, EveryTextOnEveryPageReads)
                                                           : scheme));
     SettingsContainerView settings;
     // Tall enough that no page scrolls: every text is on screen.
-    settings.resize(620, 1600);
+    settings.resize(620, 2000);
     settings.show();
     QApplication::processEvents();
     if (switched) {
