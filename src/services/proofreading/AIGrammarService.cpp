@@ -290,23 +290,17 @@ void AICheckRun::cancelAll(std::vector<std::weak_ptr<AICheckRun>>& running)
 
 // ---- service --------------------------------------------------------------------------------
 
-AIGrammarService::AIGrammarService(ai::AIServiceManager& serviceManager, Settings& settings, QObject* parent)
+AIProofingCheck::AIProofingCheck(ai::AIServiceManager& serviceManager, Settings& settings, QObject* parent)
     : QObject(parent), m_serviceManager(serviceManager), m_settings(settings)
 {
 }
 
-AIGrammarService::~AIGrammarService()
+AIProofingCheck::~AIProofingCheck()
 {
     cancelRunningChecks();
 }
 
-AIGrammarService& AIGrammarService::shared()
-{
-    static auto* service = new AIGrammarService(ai::AIServiceManager::shared(), Settings::standard());
-    return *service;
-}
-
-void AIGrammarService::setErrorMessage(std::optional<QString> message)
+void AIProofingCheck::setErrorMessage(std::optional<QString> message)
 {
     if (m_errorMessage == message)
         return;
@@ -314,22 +308,22 @@ void AIGrammarService::setErrorMessage(std::optional<QString> message)
     emit errorMessageChanged();
 }
 
-void AIGrammarService::cancelRunningChecks()
+void AIProofingCheck::cancelRunningChecks()
 {
     AICheckRun::cancelAll(m_running);
 }
 
-QCoro::Task<std::vector<WritingIssue>> AIGrammarService::checkGrammar(QString text, std::shared_ptr<AICheckRun> run)
+QCoro::Task<std::vector<WritingIssue>> AIProofingCheck::runCheck(QString text, std::shared_ptr<AICheckRun> run)
 {
     setErrorMessage(std::nullopt);
     if (run)
         AICheckRun::track(m_running, run);
     else
         run = AICheckRun::start(m_running);
-    QPointer<AIGrammarService> self(this);
+    QPointer<AIProofingCheck> self(this);
     std::exception_ptr failure;
     try {
-        co_return co_await analyzeGrammar(std::move(text), run);
+        co_return co_await analyze(std::move(text), run);
     } catch (const AICheckRun::Cancelled&) {
         co_return {};
     } catch (...) {
@@ -340,7 +334,18 @@ QCoro::Task<std::vector<WritingIssue>> AIGrammarService::checkGrammar(QString te
     co_return {};
 }
 
-QCoro::Task<std::vector<WritingIssue>> AIGrammarService::analyzeGrammar(QString text, std::shared_ptr<AICheckRun> run)
+AIGrammarService::AIGrammarService(ai::AIServiceManager& serviceManager, Settings& settings, QObject* parent)
+    : AIProofingCheck(serviceManager, settings, parent)
+{
+}
+
+AIGrammarService& AIGrammarService::shared()
+{
+    static auto* service = new AIGrammarService(ai::AIServiceManager::shared(), Settings::standard());
+    return *service;
+}
+
+QCoro::Task<std::vector<WritingIssue>> AIGrammarService::analyze(QString text, std::shared_ptr<AICheckRun> run)
 {
     if (aiGrammarIsBlank(text))
         co_return {};

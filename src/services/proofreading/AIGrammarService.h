@@ -72,7 +72,43 @@ bool containsPunctuation(const QString& text);
 // Shared between the AI checks: the requests of one check, aborted together.
 class AICheckRun;
 
-class AIGrammarService : public QObject {
+// What the AI grammar and spelling checks share: the store whose AI settings they read, the last
+// failure's text and the checks under way. A check never fails: a failure becomes errorMessage(),
+// and a check that was aborted ends with no issues and no message. GUI thread only.
+class AIProofingCheck : public QObject {
+    Q_OBJECT
+public:
+    ~AIProofingCheck() override;
+
+    // The store whose AI settings record the checks read (none: the record's defaults).
+    void setModelContext(store::ModelContext* context) { m_context = context; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // Aborts the requests of every check under way; each ends with no issues and no message.
+    void cancelRunningChecks();
+
+signals:
+    void errorMessageChanged();
+
+protected:
+    AIProofingCheck(ai::AIServiceManager& serviceManager, Settings& settings, QObject* parent);
+
+    // One check of `text` through analyze(), tracked under `run` (a new run when none), so the
+    // caller can abort it alone (AICheckRun::cancel) and cancelRunningChecks() aborts it too.
+    QCoro::Task<std::vector<WritingIssue>> runCheck(QString text, std::shared_ptr<AICheckRun> run);
+    virtual QCoro::Task<std::vector<WritingIssue>> analyze(QString text, std::shared_ptr<AICheckRun> run) = 0;
+
+    ai::AIServiceManager& m_serviceManager;
+    Settings& m_settings;
+    store::ModelContext* m_context = nullptr;
+
+private:
+    void setErrorMessage(std::optional<QString> message);
+
+    std::optional<QString> m_errorMessage;
+    std::vector<std::weak_ptr<AICheckRun>> m_running;
+};
+
+class AIGrammarService final : public AIProofingCheck {
     Q_OBJECT
 public:
     static constexpr int maxWordsPerChunk = 1000;
@@ -85,19 +121,16 @@ public:
     };
 
     AIGrammarService(ai::AIServiceManager& serviceManager, Settings& settings, QObject* parent = nullptr);
-    ~AIGrammarService() override;
 
     // The application's check over the shared provider manager and the standard settings.
     static AIGrammarService& shared();
-    // The store whose AI settings record the checks read (none: the record's defaults).
-    void setModelContext(store::ModelContext* context) { m_context = context; }
 
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     // `run` lets the caller abort this check alone (AICheckRun::cancel); none: only
     // cancelRunningChecks() aborts it.
-    QCoro::Task<std::vector<WritingIssue>> checkGrammar(QString text, std::shared_ptr<AICheckRun> run = nullptr);
-    // Aborts the requests of every check under way; each ends with no issues and no message.
-    void cancelRunningChecks();
+    QCoro::Task<std::vector<WritingIssue>> checkGrammar(QString text, std::shared_ptr<AICheckRun> run = nullptr)
+    {
+        return runCheck(std::move(text), std::move(run));
+    }
 
     // ---- shared with the AI spelling check ----
     static AIProofingSettings loadAISettings(store::ModelContext* context, const Settings& settings);
@@ -108,18 +141,8 @@ public:
     static QString systemPrompt();
     static QString userMessage(const std::vector<GrammarSentence>& sentences);
 
-signals:
-    void errorMessageChanged();
-
-private:
-    QCoro::Task<std::vector<WritingIssue>> analyzeGrammar(QString text, std::shared_ptr<AICheckRun> run);
-    void setErrorMessage(std::optional<QString> message);
-
-    ai::AIServiceManager& m_serviceManager;
-    Settings& m_settings;
-    store::ModelContext* m_context = nullptr;
-    std::optional<QString> m_errorMessage;
-    std::vector<std::weak_ptr<AICheckRun>> m_running;
+protected:
+    QCoro::Task<std::vector<WritingIssue>> analyze(QString text, std::shared_ptr<AICheckRun> run) override;
 };
 
 // One check's connection to the provider: its own client and session (so aborting it touches

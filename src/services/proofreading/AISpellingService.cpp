@@ -77,13 +77,8 @@ bool aiSpellingIsSpellingWordUnit(QChar c)
 
 AISpellingService::AISpellingService(ai::AIServiceManager& serviceManager, Settings& settings,
                                      std::function<QStringList()> learnedWords, QObject* parent)
-    : QObject(parent), m_serviceManager(serviceManager), m_settings(settings), m_learnedWords(std::move(learnedWords))
+    : AIProofingCheck(serviceManager, settings, parent), m_learnedWords(std::move(learnedWords))
 {
-}
-
-AISpellingService::~AISpellingService()
-{
-    cancelRunningChecks();
 }
 
 AISpellingService& AISpellingService::shared()
@@ -93,41 +88,7 @@ AISpellingService& AISpellingService::shared()
     return *service;
 }
 
-void AISpellingService::setErrorMessage(std::optional<QString> message)
-{
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = std::move(message);
-    emit errorMessageChanged();
-}
-
-void AISpellingService::cancelRunningChecks()
-{
-    AICheckRun::cancelAll(m_running);
-}
-
-QCoro::Task<std::vector<WritingIssue>> AISpellingService::checkSpelling(QString text, std::shared_ptr<AICheckRun> run)
-{
-    setErrorMessage(std::nullopt);
-    if (run)
-        AICheckRun::track(m_running, run);
-    else
-        run = AICheckRun::start(m_running);
-    QPointer<AISpellingService> self(this);
-    std::exception_ptr failure;
-    try {
-        co_return co_await analyzeSpelling(std::move(text), run);
-    } catch (const AICheckRun::Cancelled&) {
-        co_return {};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && !run->isCancelled())
-        setErrorMessage(ai::describeFailure(failure));
-    co_return {};
-}
-
-QCoro::Task<std::vector<WritingIssue>> AISpellingService::analyzeSpelling(QString text, std::shared_ptr<AICheckRun> run)
+QCoro::Task<std::vector<WritingIssue>> AISpellingService::analyze(QString text, std::shared_ptr<AICheckRun> run)
 {
     if (aiSpellingIsBlankText(text))
         co_return {};

@@ -9,6 +9,7 @@
 // the analysis gave up on is aborted quietly. GUI thread only.
 
 #include "models/editor/WritingAnalysisResult.h"
+#include "services/proofreading/AIGrammarService.h"
 
 #include <QObject>
 #include <QString>
@@ -32,7 +33,7 @@ namespace ai {
 class AIServiceManager;
 }
 
-class AISpellingService : public QObject {
+class AISpellingService final : public AIProofingCheck {
     Q_OBJECT
 public:
     static constexpr int searchWindowSlack = 50;
@@ -40,35 +41,26 @@ public:
     // `learnedWords` reads the custom dictionary once per check, after the last chunk.
     AISpellingService(ai::AIServiceManager& serviceManager, Settings& settings,
                       std::function<QStringList()> learnedWords, QObject* parent = nullptr);
-    ~AISpellingService() override;
 
     static AISpellingService& shared();
-    void setModelContext(store::ModelContext* context) { m_context = context; }
 
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     // `run` lets the caller abort this check alone (AICheckRun::cancel); none: only
     // cancelRunningChecks() aborts it.
-    QCoro::Task<std::vector<WritingIssue>> checkSpelling(QString text, std::shared_ptr<AICheckRun> run = nullptr);
-    void cancelRunningChecks();
+    QCoro::Task<std::vector<WritingIssue>> checkSpelling(QString text, std::shared_ptr<AICheckRun> run = nullptr)
+    {
+        return runCheck(std::move(text), std::move(run));
+    }
 
     static QString systemPrompt();
     // The issues of one chunk's reply, with ranges in `originalText`.
     static std::vector<WritingIssue> parseSpellingResponse(const QString& reply, const QString& originalText,
                                                            const QString& chunkText, qint64 chunkOffset);
 
-signals:
-    void errorMessageChanged();
+protected:
+    QCoro::Task<std::vector<WritingIssue>> analyze(QString text, std::shared_ptr<AICheckRun> run) override;
 
 private:
-    QCoro::Task<std::vector<WritingIssue>> analyzeSpelling(QString text, std::shared_ptr<AICheckRun> run);
-    void setErrorMessage(std::optional<QString> message);
-
-    ai::AIServiceManager& m_serviceManager;
-    Settings& m_settings;
     std::function<QStringList()> m_learnedWords;
-    store::ModelContext* m_context = nullptr;
-    std::optional<QString> m_errorMessage;
-    std::vector<std::weak_ptr<AICheckRun>> m_running;
 };
 
 } // namespace mirefell

@@ -22,26 +22,6 @@ bool cutsSurrogatePair(const QString& text, int position)
         && text.at(position - 1).isHighSurrogate();
 }
 
-// Paragraphs as the text system sees them: ended by CR, LF, CR LF or U+2029, terminator included.
-TextRange paragraphAround(const QString& text, int location)
-{
-    const int size = int(text.size());
-    auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0x2029); };
-    int start = std::clamp(location, 0, size);
-    while (start > 0 && !isBreak(text.at(start - 1)))
-        --start;
-    int end = std::clamp(location, 0, size);
-    while (end < size && !isBreak(text.at(end)))
-        ++end;
-    if (end < size) {
-        if (text.at(end) == u'\r' && end + 1 < size && text.at(end + 1) == u'\n')
-            end += 2;
-        else
-            end += 1;
-    }
-    return {start, end - start};
-}
-
 // The base character of the user-perceived character that ends just before `position`.
 char32_t characterBefore(const QString& text, int position)
 {
