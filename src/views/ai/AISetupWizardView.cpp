@@ -1,5 +1,7 @@
 #include "views/ai/AISetupWizardView.h"
 
+#include "views/ai/AIConnectionFields.h"
+
 #include "models/ai/AISettings.h"
 #include "services/ai/AIConnectivityManager.h"
 #include "services/ai/ChatModelChoice.h"
@@ -30,14 +32,6 @@ namespace mirefell {
 using namespace mirefell::ai;
 
 namespace {
-
-ThemeLabel* wizardCaption(const QString& text, QWidget* parent)
-{
-    auto* label = new ThemeLabel(text, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QString wizardProviderBlurb(AIProviderType provider)
 {
@@ -86,7 +80,7 @@ void AISetupWizardView::build()
     m_title = new QLabel(this);
     m_title->setFont(AppTheme::Typography::font(AppTheme::Typography::TextStyle::title2, QFont::DemiBold));
     column->addWidget(m_title);
-    m_stepLabel = wizardCaption(QString(), this);
+    m_stepLabel = aiCaption(QString(), this);
     column->addWidget(m_stepLabel);
 
     auto* scroll = new QScrollArea(this);
@@ -109,14 +103,14 @@ void AISetupWizardView::build()
     auto* providerPage = new QWidget(m_pages);
     auto* providerColumn = new QVBoxLayout(providerPage);
     providerColumn->setContentsMargins(0, 0, 0, 0);
-    providerColumn->addWidget(wizardCaption(tr("Choose where your AI runs. You can change this later in Settings."),
+    providerColumn->addWidget(aiCaption(tr("Choose where your AI runs. You can change this later in Settings."),
                                             providerPage));
     m_providers = new QButtonGroup(this);
     for (AIProviderType provider : allProviders()) {
         auto* choice = new QRadioButton(providerDisplayName(provider), providerPage);
         m_providers->addButton(choice, int(provider));
         providerColumn->addWidget(choice);
-        auto* blurb = wizardCaption(wizardProviderBlurb(provider), providerPage);
+        auto* blurb = aiCaption(wizardProviderBlurb(provider), providerPage);
         blurb->setContentsMargins(24, 0, 0, 6);
         providerColumn->addWidget(blurb);
     }
@@ -127,27 +121,16 @@ void AISetupWizardView::build()
     auto* connectionPage = new QWidget(m_pages);
     auto* connectionColumn = new QVBoxLayout(connectionPage);
     connectionColumn->setContentsMargins(0, 0, 0, 0);
-    m_connectionIntro = wizardCaption(QString(), connectionPage);
+    m_connectionIntro = aiCaption(QString(), connectionPage);
     connectionColumn->addWidget(m_connectionIntro);
-    m_endpointRow = new QWidget(connectionPage);
-    auto* endpointColumn = new QVBoxLayout(m_endpointRow);
-    endpointColumn->setContentsMargins(0, 0, 0, 0);
-    endpointColumn->addWidget(new QLabel(tr("Server address"), m_endpointRow));
-    m_endpoint = new QLineEdit(m_endpointRow);
-    m_endpoint->setAccessibleName(tr("Server address"));
-    endpointColumn->addWidget(m_endpoint);
+    const AIConnectionFields fields = AIConnectionFields::make(connectionPage);
+    m_endpointRow = fields.endpointRow;
+    m_endpoint = fields.endpoint;
     connectionColumn->addWidget(m_endpointRow);
-    m_keyRow = new QWidget(connectionPage);
-    auto* keyColumn = new QVBoxLayout(m_keyRow);
-    keyColumn->setContentsMargins(0, 0, 0, 0);
-    m_keyTitle = new QLabel(tr("API key"), m_keyRow);
-    keyColumn->addWidget(m_keyTitle);
-    m_key = new QLineEdit(m_keyRow);
-    m_key->setAccessibleName(tr("API key"));
-    m_key->setEchoMode(QLineEdit::Password);
-    m_key->setPlaceholderText(tr("Paste your API key"));
-    keyColumn->addWidget(m_key);
-    keyColumn->addWidget(wizardCaption(tr("The key is kept in the system keyring, never in a file."), m_keyRow));
+    m_keyRow = fields.keyRow;
+    m_keyTitle = fields.keyTitle;
+    m_key = fields.key;
+    fields.keyColumn->addWidget(aiCaption(tr("The key is kept in the system keyring, never in a file."), m_keyRow));
     connectionColumn->addWidget(m_keyRow);
     auto* validateRow = new QHBoxLayout;
     m_validate = new QPushButton(tr("Validate"), connectionPage);
@@ -165,7 +148,7 @@ void AISetupWizardView::build()
     auto* modelPage = new QWidget(m_pages);
     auto* modelColumn = new QVBoxLayout(modelPage);
     modelColumn->setContentsMargins(0, 0, 0, 0);
-    modelColumn->addWidget(wizardCaption(tr("Choose a model, then send it a short test message."), modelPage));
+    modelColumn->addWidget(aiCaption(tr("Choose a model, then send it a short test message."), modelPage));
     m_models = new QListWidget(modelPage);
     m_models->setAccessibleName(tr("Models"));
     modelColumn->addWidget(m_models, 1);

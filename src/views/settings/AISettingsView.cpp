@@ -12,6 +12,7 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/OnDeviceModelAvailability.h"
+#include "views/ai/AIConnectionFields.h"
 #include "views/ai/AISetupTroubleshootingCard.h"
 
 #include <QCheckBox>
@@ -36,14 +37,6 @@ namespace mirefell {
 using namespace mirefell::ai;
 
 namespace {
-
-ThemeLabel* aiTabCaption(const QString& text, QWidget* parent)
-{
-    auto* label = new ThemeLabel(text, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QVBoxLayout* aiTabSection(QVBoxLayout* page, const QString& title, QWidget* parent, QGroupBox** boxOut = nullptr)
 {
@@ -176,7 +169,7 @@ void AISettingsView::build(bool embedded, const std::function<void()>& onDismiss
     scroll->setWidget(content);
 
     if (!m_session->hasStore())
-        page->addWidget(aiTabCaption(tr("AI settings are unavailable right now."), content));
+        page->addWidget(aiCaption(tr("AI settings are unavailable right now."), content));
 
     // ---- provider ----
     auto* provider = aiTabSection(page, tr("AI Provider"), content);
@@ -213,26 +206,16 @@ void AISettingsView::build(bool embedded, const std::function<void()>& onDismiss
 
     // ---- connection ----
     auto* connection = aiTabSection(page, tr("Connection"), content);
-    m_endpointRow = new QWidget(content);
-    auto* endpointColumn = new QVBoxLayout(m_endpointRow);
-    endpointColumn->setContentsMargins(0, 0, 0, 0);
-    endpointColumn->addWidget(new QLabel(tr("Server address"), m_endpointRow));
-    m_endpoint = new QLineEdit(m_endpointRow);
-    m_endpoint->setAccessibleName(tr("Server address"));
+    const AIConnectionFields fields = AIConnectionFields::make(content);
+    m_endpointRow = fields.endpointRow;
+    m_endpoint = fields.endpoint;
     m_endpoint->setPlaceholderText(QStringLiteral("http://localhost:8080/v1"));
-    endpointColumn->addWidget(m_endpoint);
     connection->addWidget(m_endpointRow);
-    m_keyRow = new QWidget(content);
-    auto* keyColumn = new QVBoxLayout(m_keyRow);
-    keyColumn->setContentsMargins(0, 0, 0, 0);
-    m_keyTitle = new QLabel(tr("API key"), m_keyRow);
-    keyColumn->addWidget(m_keyTitle);
-    m_key = new QLineEdit(m_keyRow);
-    m_key->setAccessibleName(tr("API key"));
-    m_key->setEchoMode(QLineEdit::Password);
-    m_key->setPlaceholderText(tr("Paste your API key"));
-    keyColumn->addWidget(m_key);
-    keyColumn->addWidget(aiTabCaption(tr("Keys are kept in the system keyring, never in a file. Clear the field to "
+    m_keyRow = fields.keyRow;
+    m_keyTitle = fields.keyTitle;
+    m_key = fields.key;
+    auto* keyColumn = fields.keyColumn;
+    keyColumn->addWidget(aiCaption(tr("Keys are kept in the system keyring, never in a file. Clear the field to "
                                          "remove the key."), m_keyRow));
     connection->addWidget(m_keyRow);
     m_connectionMessage = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), content);
@@ -255,7 +238,7 @@ void AISettingsView::build(bool embedded, const std::function<void()>& onDismiss
     m_refresh->setAccessibleName(tr("Refresh Models"));
     modelRow->addWidget(m_refresh);
     modelsSection->addLayout(modelRow);
-    m_lastRefresh = aiTabCaption(QString(), content);
+    m_lastRefresh = aiCaption(QString(), content);
     modelsSection->addWidget(m_lastRefresh);
     m_modelError = new ThemeLabel(QString(), AppTheme::Colors::error, AppTheme::Typography::caption(), content);
     m_modelError->setWordWrap(true);
@@ -273,7 +256,7 @@ void AISettingsView::build(bool embedded, const std::function<void()>& onDismiss
     onDevice->addLayout(m_onDeviceSlot);
     m_onDeviceChat = new QCheckBox(tr("Use the On-Device Model for chat when it is available"), content);
     onDevice->addWidget(m_onDeviceChat);
-    m_onDeviceCaption = aiTabCaption(OnDeviceModelAvailability::availabilityText(), content);
+    m_onDeviceCaption = aiCaption(OnDeviceModelAvailability::availabilityText(), content);
     m_onDeviceCaption->setObjectName(QStringLiteral("onDeviceCaption"));
     onDevice->addWidget(m_onDeviceCaption);
     // The caption follows each probe of the server (a choice made in the group above, a server
