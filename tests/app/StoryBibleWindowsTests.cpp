@@ -408,6 +408,56 @@ TEST_F(StoryBibleWindowsTest, AnAuthorAddsEditsPinsAndMovesProfiles)
     EXPECT_EQ(profileNamed(QStringLiteral("Cy"))->documentId(), book->documentId()); // copies, the originals stay
 }
 
+TEST_F(StoryBibleWindowsTest, TheCharacterListsKeysPickABatchAndAskBeforeDeleting)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    for (const char* n : {"Ana", "Bo"})
+        context().create<EntityProfile>(EntityType::character, QString::fromLatin1(n), book->documentId());
+    ASSERT_TRUE(context().save());
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QListView* list = view->list();
+    ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() == 2; }));
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0)); // Ana
+
+    // Space picks and unpicks the current row only while batch picking.
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(view->state().transfers().selectedIds().empty());
+    QTest::mouseClick(view->batchBar()->findChild<QPushButton*>(QStringLiteral("selectMultipleButton")), Qt::LeftButton);
+    ASSERT_TRUE(view->state().transfers().isBatchSelecting());
+    const QString ana = profileNamed(QStringLiteral("Ana"))->id();
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(view->state().transfers().isSelected(ana));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_FALSE(view->state().transfers().isSelected(ana));
+    view->state().transfers().endBatchSelection();
+
+    // Delete and Backspace ask first; Cancel keeps the profile, Delete removes it.
+    for (const auto key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        QTest::keyClick(list, key);
+        auto* confirm = waitForModal<QMessageBox>();
+        ASSERT_TRUE(confirm);
+        EXPECT_EQ(confirm->objectName(), QStringLiteral("deleteProfileConfirmation"));
+        QTest::mouseClick(button(confirm, QStringLiteral("Cancel")), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_TRUE(profileNamed(QStringLiteral("Ana")) && !profileNamed(QStringLiteral("Ana"))->isDeleted());
+    }
+    QTest::keyClick(list, Qt::Key_Delete);
+    auto* confirm = waitForModal<QMessageBox>();
+    ASSERT_TRUE(confirm);
+    QPushButton* remove = nullptr;
+    for (QAbstractButton* b : confirm->buttons())
+        if (confirm->buttonRole(b) == QMessageBox::DestructiveRole)
+            remove = qobject_cast<QPushButton*>(b);
+    ASSERT_TRUE(remove);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() == 1; }));
+    EXPECT_TRUE(list->model()->index(0, 0).data().toString().startsWith(QStringLiteral("Bo")));
+}
+
 TEST_F(StoryBibleWindowsTest, AProfileSaveThatFailsIsShownAndTakenBack)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));

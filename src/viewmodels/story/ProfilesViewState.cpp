@@ -11,15 +11,10 @@ namespace mirefell {
 
 ProfilesViewState::ProfilesViewState(store::ModelContext& context, std::optional<QString> documentId,
                                      std::optional<QString> seriesId, QObject* parent)
-    : QObject(parent),
-      m_context(context),
-      m_documentId(std::move(documentId)),
-      m_seriesId(std::move(seriesId)),
-      m_transfers(new ScopeTransferController(StoryTransferAdapters::profiles(context),
-                                              ScopeTransferController::profileTexts(), this))
+    : StoryListState(context, std::move(documentId), std::move(seriesId), StoryTransferAdapters::profiles(context),
+                     ScopeTransferController::profileTexts(), parent)
 {
-    connect(&m_context, &store::ModelContext::didSave, this, [this](const store::SavedChanges&) { reload(); });
-    connect(m_transfers, &ScopeTransferController::transferred, this, &ProfilesViewState::reload);
+    followStore();
     reload();
     // A series window left on "This Book" shows everything it references.
     m_filter = m_scope.normalizedFilter(m_filter);
@@ -27,8 +22,7 @@ ProfilesViewState::ProfilesViewState(store::ModelContext& context, std::optional
 
 void ProfilesViewState::reload()
 {
-    m_scope = ScopeContext::build(m_context, m_documentId, m_seriesId);
-    m_transfers->setScope(m_scope);
+    rebuildScope();
     m_rows.clear();
     const auto all = m_context.fetch<EntityProfile>({}, {store::sortBy(&EntityProfile::name)});
     if (all) {
@@ -82,12 +76,6 @@ void ProfilesViewState::setSelectedType(std::optional<EntityType> type)
 void ProfilesViewState::setSelectedScope(Filter filter)
 {
     m_filter = filter;
-    refilter();
-}
-
-void ProfilesViewState::setSearchText(const QString& text)
-{
-    m_search = text;
     refilter();
 }
 

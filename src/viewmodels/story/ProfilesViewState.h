@@ -4,11 +4,10 @@
 // changes, never per paint), the pin and delete writes, and the transfer flow of its rows.
 
 #include "models/story/EntityKinds.h"
-#include "viewmodels/story/ScopeContext.h"
-#include "viewmodels/story/ScopeTransferController.h"
+#include "viewmodels/story/StoryListState.h"
 
-#include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -20,24 +19,15 @@ class ModelContext;
 struct SavedChanges;
 }
 
-class ProfilesViewState : public QObject {
+class ProfilesViewState : public StoryListState {
     Q_OBJECT
 public:
-    using Filter = story::SeriesContentFilter;
-
     ProfilesViewState(store::ModelContext& context, std::optional<QString> documentId,
                       std::optional<QString> seriesId, QObject* parent = nullptr);
 
-    store::ModelContext& modelContext() const { return m_context; }
-    const ScopeContext& scope() const { return m_scope; }
-    ScopeTransferController& transfers() { return *m_transfers; }
-
     std::optional<EntityType> selectedType() const { return m_type; }
     void setSelectedType(std::optional<EntityType> type);
-    Filter selectedScope() const { return m_filter; }
     void setSelectedScope(Filter filter);
-    const QString& searchText() const { return m_search; }
-    void setSearchText(const QString& text);
     // Whether the scope picker and the batch bar are shown (a series is in force).
     bool showsScopePicker() const { return m_scope.currentSeries() != nullptr; }
 
@@ -53,11 +43,7 @@ public:
     static QString deleteButtonTitle(const EntityProfile& profile);
     static QString deleteMessage(const EntityProfile& profile);
 
-    // Re-reads the store (also run on every save the store reports).
-    void reload();
-
-signals:
-    void listChanged();
+    void reload() override;
 
 private:
     struct Row {
@@ -67,16 +53,9 @@ private:
         std::optional<QString> documentId;
         std::optional<QString> seriesId;
     };
-    void refilter();
+    void refilter() override;
 
-    store::ModelContext& m_context;
-    std::optional<QString> m_documentId;
-    std::optional<QString> m_seriesId;
-    ScopeContext m_scope;
-    ScopeTransferController* m_transfers;
     std::optional<EntityType> m_type;
-    Filter m_filter = Filter::combined;
-    QString m_search;
     std::vector<Row> m_rows;
     std::vector<EntityProfile*> m_filtered;
 };

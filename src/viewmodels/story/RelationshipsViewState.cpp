@@ -23,17 +23,12 @@ std::optional<QString> seriesIdOf(const WritingSeries* series)
 
 RelationshipsViewState::RelationshipsViewState(store::ModelContext& context, std::optional<QString> documentId,
                                                std::optional<QString> seriesId, QObject* parent)
-    : QObject(parent),
-      m_context(context),
-      m_documentId(std::move(documentId)),
-      m_seriesId(std::move(seriesId)),
-      m_transfers(new ScopeTransferController(StoryTransferAdapters::relationships(context),
-                                              ScopeTransferController::relationshipTexts(), this))
+    : StoryListState(context, std::move(documentId), std::move(seriesId), StoryTransferAdapters::relationships(context),
+                     ScopeTransferController::relationshipTexts(), parent)
 {
     for (RelationshipCategory category : allCases<RelationshipCategory>())
         m_categories.insert(category);
-    connect(&m_context, &store::ModelContext::didSave, this, [this](const store::SavedChanges&) { reload(); });
-    connect(m_transfers, &ScopeTransferController::transferred, this, &RelationshipsViewState::reload);
+    followStore();
     reload();
     m_filter = m_scope.normalizedFilter(m_filter);
     refilter();
@@ -41,8 +36,7 @@ RelationshipsViewState::RelationshipsViewState(store::ModelContext& context, std
 
 void RelationshipsViewState::reload()
 {
-    m_scope = ScopeContext::build(m_context, m_documentId, m_seriesId);
-    m_transfers->setScope(m_scope);
+    rebuildScope();
     m_rows.clear();
     m_labels.clear();
     const auto all = m_context.fetch<EntityRelationship>(
@@ -103,12 +97,6 @@ void RelationshipsViewState::setCategorySelected(RelationshipCategory category, 
         m_categories.insert(category);
     else
         m_categories.erase(category);
-    refilter();
-}
-
-void RelationshipsViewState::setSearchText(const QString& text)
-{
-    m_search = text;
     refilter();
 }
 

@@ -6,11 +6,9 @@
 
 #include "models/story/RelationshipType.h"
 #include "services/story/RelationshipGraphLayout.h"
-#include "viewmodels/story/ScopeContext.h"
-#include "viewmodels/story/ScopeTransferController.h"
+#include "viewmodels/story/StoryListState.h"
 
 #include <QHash>
-#include <QObject>
 #include <QSet>
 #include <QSizeF>
 
@@ -26,24 +24,15 @@ namespace store {
 class ModelContext;
 }
 
-class RelationshipsViewState : public QObject {
+class RelationshipsViewState : public StoryListState {
     Q_OBJECT
 public:
-    using Filter = story::SeriesContentFilter;
-
     RelationshipsViewState(store::ModelContext& context, std::optional<QString> documentId,
                            std::optional<QString> seriesId, QObject* parent = nullptr);
 
-    store::ModelContext& modelContext() const { return m_context; }
-    const ScopeContext& scope() const { return m_scope; }
-    ScopeTransferController& transfers() { return *m_transfers; }
-
-    Filter selectedScope() const { return m_filter; }
     void setSelectedScope(Filter filter);
     const std::set<RelationshipCategory>& selectedCategories() const { return m_categories; }
     void setCategorySelected(RelationshipCategory category, bool selected);
-    const QString& searchText() const { return m_search; }
-    void setSearchText(const QString& text);
 
     const std::vector<EntityRelationship*>& filteredRelationships() const { return m_filtered; }
     const std::vector<EntityProfile*>& documentProfiles() const { return m_profiles; }
@@ -63,13 +52,12 @@ public:
     void buildGraph(std::vector<story::GraphNode>& nodes, std::vector<story::GraphEdge>& edges, QSizeF size,
                     double spacing) const;
 
-    void reload();
+    void reload() override;
 
     // "85%": confidence × 100 truncated, with a tiny allowance so 0.29 reads 29%.
     static QString confidenceText(double confidence);
 
 signals:
-    void listChanged();
     // The scope filter changed (the graph is rebuilt, batch selection ends).
     void scopeChanged();
 
@@ -82,16 +70,9 @@ private:
         QString haystack[4]; // lower-cased source, target, label, description
         bool hasDescription;
     };
-    void refilter();
+    void refilter() override;
 
-    store::ModelContext& m_context;
-    std::optional<QString> m_documentId;
-    std::optional<QString> m_seriesId;
-    ScopeContext m_scope;
-    ScopeTransferController* m_transfers;
-    Filter m_filter = Filter::combined;
     std::set<RelationshipCategory> m_categories;
-    QString m_search;
     std::vector<Row> m_rows;
     std::vector<EntityProfile*> m_allProfiles;
     std::vector<EntityRelationship*> m_filtered;

@@ -92,13 +92,8 @@ AddProfileSheet::AddProfileSheet(store::ModelContext& context, std::optional<QSt
     column->addWidget(m_identity);
     column->addStretch(1);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancelButton"));
-    m_add = buttons->addButton(tr("Add"), QDialogButtonBox::AcceptRole);
-    m_add->setObjectName(QStringLiteral("addButton"));
+    m_add = StorySheetSupport::addClosingButtons(this, column, tr("Add"), QStringLiteral("addButton"));
     m_add->setDefault(true);
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_add, &QPushButton::clicked, this, &AddProfileSheet::addProfile);
     connect(m_name, &QLineEdit::textChanged, this, &AddProfileSheet::refresh);
     connect(m_type, &QComboBox::currentIndexChanged, this, &AddProfileSheet::refresh);

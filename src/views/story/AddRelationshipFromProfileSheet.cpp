@@ -24,16 +24,6 @@
 
 namespace mirefell {
 
-namespace {
-QLabel* typeIcon(const EntityProfile& profile, QWidget* parent)
-{
-    auto* icon = new QLabel(parent);
-    SymbolIcon::showOnLabel(icon, symbolName(profile.type()), 14, StoryBibleColors::entityType(profile.typeRaw()));
-    icon->setFixedWidth(24);
-    return icon;
-}
-} // namespace
-
 AddRelationshipFromProfileSheet::AddRelationshipFromProfileSheet(store::ModelContext& context, EntityProfile& source,
                                                                  QWidget* parent)
     : QDialog(parent), m_context(context), m_source(source)
@@ -51,7 +41,7 @@ AddRelationshipFromProfileSheet::AddRelationshipFromProfileSheet(store::ModelCon
 
     auto* from = new QGroupBox(tr("From"), this);
     auto* fromRow = new QHBoxLayout(from);
-    fromRow->addWidget(typeIcon(source, from));
+    fromRow->addWidget(StorySheetSupport::profileTypeIcon(source, from));
     fromRow->addWidget(new QLabel(source.name(), from), 1);
     column->addWidget(from);
 
@@ -72,40 +62,17 @@ AddRelationshipFromProfileSheet::AddRelationshipFromProfileSheet(store::ModelCon
     toColumn->addWidget(m_candidates);
     column->addWidget(to);
 
-    auto* relationship = new QGroupBox(tr("Relationship"), this);
-    auto* relColumn = new QVBoxLayout(relationship);
-    m_type = new RelationshipTypePicker(relationship);
-    relColumn->addWidget(m_type);
-    m_customType = new QLineEdit(relationship);
-    m_customType->setObjectName(QStringLiteral("customTypeField"));
-    m_customType->setPlaceholderText(tr("Custom type name"));
-    m_customType->setAccessibleName(tr("Custom type name"));
-    relColumn->addWidget(m_customType);
-    m_bidirectional = new QCheckBox(tr("Bidirectional"), relationship);
-    m_bidirectional->setObjectName(QStringLiteral("bidirectionalToggle"));
-    m_bidirectional->setChecked(true);
-    relColumn->addWidget(m_bidirectional);
-    m_description = new QPlainTextEdit(relationship);
-    m_description->setObjectName(QStringLiteral("relationshipDescriptionField"));
-    m_description->setPlaceholderText(tr("Description (optional)"));
-    m_description->setAccessibleName(tr("Description (optional)"));
-    m_description->setTabChangesFocus(true);
-    m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 3 + 12);
-    relColumn->addWidget(m_description);
-    column->addWidget(relationship);
+    const NewRelationshipFields fields = NewRelationshipFields::build(this);
+    m_type = fields.type;
+    m_customType = fields.customType;
+    m_bidirectional = fields.bidirectional;
+    m_description = fields.description;
+    column->addWidget(fields.group);
     column->addStretch(1);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancelButton"));
-    m_add = buttons->addButton(tr("Add"), QDialogButtonBox::AcceptRole);
-    m_add->setObjectName(QStringLiteral("addButton"));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_add = StorySheetSupport::addClosingButtons(this, column, tr("Add"), QStringLiteral("addButton"));
     connect(m_add, &QPushButton::clicked, this, &AddRelationshipFromProfileSheet::saveRelationship);
     connect(m_search, &QLineEdit::textChanged, this, &AddRelationshipFromProfileSheet::refreshTargets);
-    connect(m_type, &QComboBox::currentIndexChanged, this,
-            [this] { m_customType->setVisible(m_type->type() == RelationshipType::custom); });
-    m_customType->setVisible(false);
     setTargetProfile(nullptr);
 }
 
@@ -149,7 +116,7 @@ void AddRelationshipFromProfileSheet::setTargetProfile(EntityProfile* target)
     }
     if (target) {
         auto* row = static_cast<QHBoxLayout*>(m_chosen->layout());
-        row->addWidget(typeIcon(*target, m_chosen));
+        row->addWidget(StorySheetSupport::profileTypeIcon(*target, m_chosen));
         auto* name = new QLabel(target->name(), m_chosen);
         name->setObjectName(QStringLiteral("chosenTarget"));
         row->addWidget(name, 1);
@@ -170,13 +137,7 @@ void AddRelationshipFromProfileSheet::setTargetProfile(EntityProfile* target)
 
 void AddRelationshipFromProfileSheet::refreshTargets()
 {
-    while (QLayoutItem* item = m_candidateList->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    StorySheetSupport::clearLater(m_candidateList);
     if (m_target)
         return;
     const auto targets = availableTargets();
@@ -188,7 +149,7 @@ void AddRelationshipFromProfileSheet::refreshTargets()
         button->setAccessibleName(profile->name());
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(6, 2, 6, 2);
-        row->addWidget(typeIcon(*profile, button));
+        row->addWidget(StorySheetSupport::profileTypeIcon(*profile, button));
         row->addWidget(new QLabel(profile->name(), button), 1);
         auto* kind = new QLabel(displayName(profile->type()), button);
         kind->setFont(AppTheme::Typography::caption());

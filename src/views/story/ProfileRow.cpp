@@ -6,6 +6,7 @@
 #include "theme/SymbolIcon.h"
 #include "views/components/StoryBibleColors.h"
 #include "views/story/CircularProgressView.h"
+#include "views/story/StoryListScreen.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -111,7 +112,6 @@ void ProfileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     auto* profile = static_cast<EntityProfile*>(index.data(ProfileListModel::ProfileRole).value<void*>());
     if (!profile)
         return;
-    const QWidget* widget = option.widget;
     const QPalette& palette = option.palette;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -119,36 +119,11 @@ void ProfileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const auto [batching, picked] = m_batch ? m_batch(profile->id()) : std::pair<bool, bool>{false, false};
 
     // The row's own highlight: keyboard focus, or a batch pick.
-    QPainterPath background;
-    background.addRoundedRect(row, 8, 8);
-    if (batching && picked) {
-        QColor accent = AppTheme::Colors::accent.resolve(palette);
-        accent.setAlphaF(0.12);
-        painter->fillPath(background, accent);
-    } else if (option.state & QStyle::State_Selected) {
-        QColor accent = AppTheme::Colors::accent.resolve(palette);
-        accent.setAlphaF(0.08);
-        painter->fillPath(background, accent);
-    }
-    if ((option.state & QStyle::State_HasFocus) && widget && widget->hasFocus()) {
-        QColor ring = AppTheme::Colors::accent.resolve(palette);
-        ring.setAlphaF(0.6);
-        painter->setPen(QPen(ring, 1.5));
-        painter->drawPath(background);
-    }
-
-    double x = row.left() + 8;
+    double x = StoryListScreen::paintRowFrame(painter, option, row, batching, picked);
     const double centreY = row.center().y();
     const QColor primary = AppTheme::Colors::textPrimary.resolve(palette);
     const QColor secondary = AppTheme::Colors::textSecondary.resolve(palette);
     const QColor tertiary = AppTheme::Colors::textTertiary.resolve(palette);
-
-    if (batching) {
-        const QColor mark = picked ? AppTheme::Colors::accent.resolve(palette) : tertiary;
-        SymbolIcon::paint(*painter, QRectF(x, centreY - 9, 18, 18),
-                          picked ? u"checkmark.circle.fill" : u"circle", mark);
-        x += 18 + 12;
-    }
 
     // Avatar.
     const QColor typeColor = StoryBibleColors::entityType(profile->typeRaw()).resolve(palette);

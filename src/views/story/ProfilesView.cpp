@@ -11,6 +11,7 @@
 #include "views/story/ProfileDetailView.h"
 #include "views/story/ProfileRow.h"
 #include "views/story/ScopeTransferDialogs.h"
+#include "views/story/StoryListScreen.h"
 #include "views/story/StorySheetSupport.h"
 
 #include <QApplication>
@@ -60,25 +61,6 @@ protected:
     }
 };
 
-// Keys of the list: Space toggles a batch pick, Delete asks to delete, the menu key opens the
-// row's menu (QListView sends it as a context-menu event).
-class ProfileListView : public QListView {
-public:
-    std::function<void(QKeyEvent*)> onKey;
-    using QListView::QListView;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (onKey) {
-            onKey(event);
-            if (event->isAccepted())
-                return;
-        }
-        QListView::keyPressEvent(event);
-    }
-};
-
 } // namespace
 
 ProfilesView* ProfilesView::forScopeKey(store::ModelContext& context, const QString& scopeKey)
@@ -102,51 +84,17 @@ ProfilesView::ProfilesView(store::ModelContext& context, std::optional<QString> 
     column->setSpacing(0);
 
     // Toolbar: Done, the title, the search field and the add button.
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(12, 10, 12, 10);
-    toolbar->setSpacing(10);
-    auto* done = new QPushButton(tr("Done"), this);
-    done->setObjectName(QStringLiteral("doneButton"));
-    connect(done, &QPushButton::clicked, this, [this] {
-        if (m_onDismiss)
-            m_onDismiss();
-        else
-            window()->close();
-    });
-    toolbar->addWidget(done);
-    auto* title = new QLabel(tr("Characters"), this);
-    title->setFont(AppTheme::Typography::headline());
-    toolbar->addWidget(title);
-    toolbar->addStretch(1);
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("profileSearchField"));
-    m_search->setPlaceholderText(tr("Search profiles..."));
-    m_search->setAccessibleName(tr("Search profiles..."));
-    m_search->setClearButtonEnabled(true);
-    m_search->setMinimumWidth(200);
-    toolbar->addWidget(m_search);
-    m_add = new QToolButton(this);
-    m_add->setObjectName(QStringLiteral("addProfileButton"));
-    m_add->setIcon(SymbolIcon::icon(u"plus", AppTheme::Colors::accent));
-    m_add->setToolTip(tr("Add Profile"));
-    m_add->setAccessibleName(tr("Add Profile"));
-    m_add->setAutoRaise(true);
-    toolbar->addWidget(m_add);
-    column->addLayout(toolbar);
+    const StoryListScreen::Toolbar toolbar = StoryListScreen::makeToolbar(
+        this,
+        {tr("Characters"), QStringLiteral("profileSearchField"), tr("Search profiles..."),
+         QStringLiteral("addProfileButton"), QStringLiteral("plus"), tr("Add Profile"), 10},
+        m_onDismiss);
+    m_search = toolbar.search;
+    m_add = toolbar.add;
+    column->addLayout(toolbar.layout);
 
     // Scope picker (only with a series in force), then the type picker.
-    m_scopeRow = new QWidget(this);
-    auto* scopeRow = new QHBoxLayout(m_scopeRow);
-    scopeRow->setContentsMargins(12, 0, 12, 8);
-    scopeRow->setSpacing(8);
-    scopeRow->addWidget(new QLabel(tr("Show"), m_scopeRow));
-    m_scopePicker = new QComboBox(m_scopeRow);
-    m_scopePicker->setObjectName(QStringLiteral("scopePicker"));
-    m_scopePicker->setAccessibleName(tr("Show"));
-    for (auto filter : m_state->scope().availableFilters())
-        m_scopePicker->addItem(m_state->scope().filterLabel(filter), int(filter));
-    m_scopePicker->setCurrentIndex(m_scopePicker->findData(int(m_state->selectedScope())));
-    scopeRow->addWidget(m_scopePicker, 1);
+    m_scopeRow = StoryListScreen::makeScopeRow(this, m_state->scope(), m_state->selectedScope(), m_scopePicker);
     column->addWidget(m_scopeRow);
 
     auto* typeRow = new QHBoxLayout;
@@ -167,14 +115,11 @@ ProfilesView::ProfilesView(store::ModelContext& context, std::optional<QString> 
 
     m_stack = new QStackedWidget(this);
     m_model = new ProfileListModel([this](const EntityProfile& p) { return m_state->scopeLabel(p); }, this);
-    auto* list = new ProfileListView(m_stack);
+    auto* list = new StoryListScreen::KeyedListView(m_stack);
     m_list = list;
     m_list->setObjectName(QStringLiteral("profileList"));
     m_list->setModel(m_model);
-    ScopeTransferController* transfers = &m_state->transfers();
-    m_list->setItemDelegate(new ProfileRowDelegate(
-        [transfers](const QString& id) { return std::pair<bool, bool>{transfers->isBatchSelecting(), transfers->isSelected(id)}; },
-        m_list));
+    m_list->setItemDelegate(new ProfileRowDelegate(StoryListScreen::batchMarks(m_state->transfers()), m_list));
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -190,24 +135,13 @@ ProfilesView::ProfilesView(store::ModelContext& context, std::optional<QString> 
     QPalette emptyPalette = empty->palette();
     emptyPalette.setColor(QPalette::Window, AppTheme::Colors::backgroundSecondary.resolve(this));
     empty->setPalette(emptyPalette);
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->setSpacing(16);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(new ProfilesEmblem(empty), 0, Qt::AlignHCenter);
-    auto* emptyTitle = new QLabel(tr("No Profiles Yet"), empty);
-    emptyTitle->setFont(AppTheme::Typography::displaySmall());
-    emptyColumn->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-    auto* emptyText = new QLabel(tr("Entity profiles will appear here as you write or add them manually."), empty);
-    emptyText->setFont(AppTheme::Typography::body());
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setWordWrap(true);
-    emptyText->setContentsMargins(16, 0, 16, 0);
-    emptyColumn->addWidget(emptyText);
-    auto* emptyAdd = new StyledButton(tr("Add Profile"), PrimaryButtonStyle{}, empty);
+    const StoryListScreen::EmptyState emptyState = StoryListScreen::fillEmptyState(empty, new ProfilesEmblem(empty), 16);
+    emptyState.title->setText(tr("No Profiles Yet"));
+    emptyState.message->setText(tr("Entity profiles will appear here as you write or add them manually."));
+    StyledButton* emptyAdd = emptyState.button;
+    emptyAdd->setText(tr("Add Profile"));
     emptyAdd->setObjectName(QStringLiteral("emptyAddProfileButton"));
     emptyAdd->setSymbol(QStringLiteral("plus.circle.fill"));
-    emptyColumn->addWidget(emptyAdd, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch(1);
     emptyScroll->setWidget(empty);
     m_stack->addWidget(emptyScroll);
     column->addWidget(m_stack, 1);
@@ -222,32 +156,12 @@ ProfilesView::ProfilesView(store::ModelContext& context, std::optional<QString> 
         const int raw = m_typePicker->currentData().toInt();
         m_state->setSelectedType(raw < 0 ? std::nullopt : std::optional<EntityType>(EntityType(raw)));
     });
-    connect(m_list, &QListView::clicked, this, &ProfilesView::activate);
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) {
-        // Enter on a row (a click already came through clicked()).
-        if (QApplication::mouseButtons() == Qt::NoButton)
-            activate(index);
-    });
-    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& position) {
-        const QModelIndex index = m_list->indexAt(position);
-        if (EntityProfile* profile = m_model->profileAt(index.row()))
-            showContextMenu(*profile, m_list->viewport()->mapToGlobal(position));
-    });
-    list->onKey = [this](QKeyEvent* event) {
-        EntityProfile* profile = m_model->profileAt(m_list->currentIndex().row());
-        event->ignore();
-        if (!profile)
-            return;
-        if (event->key() == Qt::Key_Space && m_state->transfers().isBatchSelecting()) {
-            m_state->transfers().toggleSelection(profile->id());
-            event->accept();
-        } else if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
-            confirmDelete(*profile);
-            event->accept();
-        }
-    };
+    StoryListScreen::wireRows<EntityProfile>(
+        list, m_state->transfers(), this,
+        {[this](int row) { return m_model->profileAt(row); }, [this](EntityProfile& p) { openProfile(p); },
+         [this](EntityProfile& p) { confirmDelete(p); },
+         [this](EntityProfile& p, const QPoint& at) { showContextMenu(p, at); }});
     connect(m_state, &ProfilesViewState::listChanged, this, &ProfilesView::refresh);
-    connect(&m_state->transfers(), &ScopeTransferController::changed, m_list->viewport(), qOverload<>(&QWidget::update));
     refresh();
 }
 
@@ -263,17 +177,6 @@ void ProfilesView::refresh()
     m_scopeRow->setVisible(hasSeries);
     m_batchBar->setVisible(hasSeries && !m_state->filteredProfiles().empty());
     m_stack->setCurrentIndex(m_state->filteredProfiles().empty() ? 1 : 0);
-}
-
-void ProfilesView::activate(const QModelIndex& index)
-{
-    EntityProfile* profile = m_model->profileAt(index.row());
-    if (!profile)
-        return;
-    if (m_state->transfers().isBatchSelecting())
-        m_state->transfers().toggleSelection(profile->id());
-    else
-        openProfile(*profile);
 }
 
 void ProfilesView::showContextMenu(EntityProfile& profile, const QPoint& globalPosition)
@@ -325,20 +228,13 @@ void ProfilesView::togglePin(EntityProfile& profile)
 
 void ProfilesView::confirmDelete(EntityProfile& profile)
 {
-    auto* box = new QMessageBox(QMessageBox::Question, ProfilesViewState::deleteTitle(), ProfilesViewState::deleteTitle(),
-                                QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("deleteProfileConfirmation"));
-    box->setInformativeText(ProfilesViewState::deleteMessage(profile));
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* remove = box->addButton(ProfilesViewState::deleteButtonTitle(profile), QMessageBox::DestructiveRole);
-    box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     EntityProfile* target = &profile;
-    connect(remove, &QPushButton::clicked, this, [this, target] {
-        if (const auto failed = m_state->deleteProfile(*target))
-            StorySheetSupport::showSaveError(this, *failed);
-    });
-    box->open();
+    StoryListScreen::confirmDelete(this, QStringLiteral("deleteProfileConfirmation"), ProfilesViewState::deleteTitle(),
+                                   ProfilesViewState::deleteMessage(profile),
+                                   ProfilesViewState::deleteButtonTitle(profile), [this, target] {
+                                       if (const auto failed = m_state->deleteProfile(*target))
+                                           StorySheetSupport::showSaveError(this, *failed);
+                                   });
 }
 
 } // namespace mirefell

@@ -55,7 +55,6 @@ public:
 
 private:
     void refresh();
-    void activate(const QModelIndex& index);
 
     store::ModelContext& m_context;
     ProfilesViewState* m_state;

@@ -7,6 +7,7 @@
 #include "theme/SymbolIcon.h"
 #include "viewmodels/story/RelationshipsViewState.h"
 #include "views/components/StoryBibleColors.h"
+#include "views/story/StoryListScreen.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -125,30 +126,8 @@ void RelationshipRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     }
     const QRectF row = QRectF(option.rect).adjusted(4, 2, -4, -2);
     const auto [batching, picked] = m_batch ? m_batch(r->id()) : std::pair<bool, bool>{false, false};
-    QPainterPath background;
-    background.addRoundedRect(row, 8, 8);
-    if (batching && picked) {
-        QColor accent = AppTheme::Colors::accent.resolve(palette);
-        accent.setAlphaF(0.12);
-        painter->fillPath(background, accent);
-    } else if (option.state & QStyle::State_Selected) {
-        QColor accent = AppTheme::Colors::accent.resolve(palette);
-        accent.setAlphaF(0.08);
-        painter->fillPath(background, accent);
-    }
-    if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
-        QColor ring = AppTheme::Colors::accent.resolve(palette);
-        ring.setAlphaF(0.6);
-        painter->setPen(QPen(ring, 1.5));
-        painter->drawPath(background);
-    }
-    double x = row.left() + 8;
+    double x = StoryListScreen::paintRowFrame(painter, option, row, batching, picked);
     const double centreY = row.center().y();
-    if (batching) {
-        SymbolIcon::paint(*painter, QRectF(x, centreY - 9, 18, 18), picked ? u"checkmark.circle.fill" : u"circle",
-                          picked ? AppTheme::Colors::accent.resolve(palette) : tertiary);
-        x += 30;
-    }
     if (EntityProfile* source = r->sourceProfile()) {
         const QColor tint = StoryBibleColors::entityType(source->typeRaw()).resolve(palette);
         QColor fill = tint;

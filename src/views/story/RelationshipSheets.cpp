@@ -34,25 +34,6 @@ using story::SeriesScopeSupport;
 
 namespace {
 
-QLabel* relationshipTypeIcon(const EntityProfile& profile, QWidget* parent)
-{
-    auto* icon = new QLabel(parent);
-    SymbolIcon::showOnLabel(icon, symbolName(profile.type()), 14, StoryBibleColors::entityType(profile.typeRaw()));
-    icon->setFixedWidth(24);
-    return icon;
-}
-
-void clearLater(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
-}
-
 std::optional<QString> textOrNone(const QString& text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -124,38 +105,15 @@ AddRelationshipSheet::AddRelationshipSheet(store::ModelContext& context, std::op
         column->addWidget(box);
         connect(side.search, &QLineEdit::textChanged, this, [this, i] { refreshSide(i == 0); });
     }
-    auto* relationship = new QGroupBox(tr("Relationship"), this);
-    auto* relColumn = new QVBoxLayout(relationship);
-    m_type = new RelationshipTypePicker(relationship);
-    relColumn->addWidget(m_type);
-    m_customType = new QLineEdit(relationship);
-    m_customType->setObjectName(QStringLiteral("customTypeField"));
-    m_customType->setPlaceholderText(tr("Custom type name"));
-    m_customType->setAccessibleName(tr("Custom type name"));
-    m_customType->setVisible(false);
-    relColumn->addWidget(m_customType);
-    m_bidirectional = new QCheckBox(tr("Bidirectional"), relationship);
-    m_bidirectional->setObjectName(QStringLiteral("bidirectionalToggle"));
-    m_bidirectional->setChecked(true);
-    relColumn->addWidget(m_bidirectional);
-    m_description = new QPlainTextEdit(relationship);
-    m_description->setObjectName(QStringLiteral("relationshipDescriptionField"));
-    m_description->setPlaceholderText(tr("Description (optional)"));
-    m_description->setAccessibleName(tr("Description (optional)"));
-    m_description->setTabChangesFocus(true);
-    m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 3 + 12);
-    relColumn->addWidget(m_description);
-    column->addWidget(relationship);
+    const NewRelationshipFields fields = NewRelationshipFields::build(this);
+    m_type = fields.type;
+    m_customType = fields.customType;
+    m_bidirectional = fields.bidirectional;
+    m_description = fields.description;
+    column->addWidget(fields.group);
     column->addStretch(1);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancelButton"));
-    m_add = buttons->addButton(tr("Add"), QDialogButtonBox::AcceptRole);
-    m_add->setObjectName(QStringLiteral("addButton"));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_add = StorySheetSupport::addClosingButtons(this, column, tr("Add"), QStringLiteral("addButton"));
     connect(m_add, &QPushButton::clicked, this, &AddRelationshipSheet::saveRelationship);
-    connect(m_type, &QComboBox::currentIndexChanged, this,
-            [this] { m_customType->setVisible(m_type->type() == RelationshipType::custom); });
     setCreationScope(SeriesScopeSupport::initialCreationScope(
         defaultScope, m_documentId, m_series ? std::optional<QString>(m_series->id()) : std::nullopt));
     refresh();
@@ -229,13 +187,13 @@ void AddRelationshipSheet::refreshSide(bool source)
 {
     Side& side = m_sides[source ? 0 : 1];
     EntityProfile* chosen = source ? m_source : m_target;
-    clearLater(side.chosen->layout());
-    clearLater(side.candidates);
+    StorySheetSupport::clearLater(side.chosen->layout());
+    StorySheetSupport::clearLater(side.candidates);
     side.chosen->setVisible(chosen != nullptr);
     side.search->setVisible(chosen == nullptr);
     if (chosen) {
         auto* row = static_cast<QHBoxLayout*>(side.chosen->layout());
-        row->addWidget(relationshipTypeIcon(*chosen, side.chosen));
+        row->addWidget(StorySheetSupport::profileTypeIcon(*chosen, side.chosen));
         auto* name = new QLabel(chosen->name(), side.chosen);
         name->setObjectName(source ? QStringLiteral("chosenSource") : QStringLiteral("chosenTarget"));
         row->addWidget(name, 1);
@@ -268,7 +226,7 @@ void AddRelationshipSheet::refreshSide(bool source)
         button->setMinimumHeight(30);
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(6, 2, 6, 2);
-        row->addWidget(relationshipTypeIcon(*profile, button));
+        row->addWidget(StorySheetSupport::profileTypeIcon(*profile, button));
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
         text->addWidget(new QLabel(profile->name(), button));
@@ -337,7 +295,7 @@ EditRelationshipSheet::EditRelationshipSheet(store::ModelContext& context, Entit
     auto* entities = new QGroupBox(tr("Entities"), this);
     auto* row = new QHBoxLayout(entities);
     if (EntityProfile* source = relationship.sourceProfile()) {
-        row->addWidget(relationshipTypeIcon(*source, entities));
+        row->addWidget(StorySheetSupport::profileTypeIcon(*source, entities));
         row->addWidget(new QLabel(source->name(), entities));
     }
     row->addStretch(1);
@@ -347,7 +305,7 @@ EditRelationshipSheet::EditRelationshipSheet(store::ModelContext& context, Entit
     row->addStretch(1);
     if (EntityProfile* target = relationship.targetProfile()) {
         row->addWidget(new QLabel(target->name(), entities));
-        row->addWidget(relationshipTypeIcon(*target, entities));
+        row->addWidget(StorySheetSupport::profileTypeIcon(*target, entities));
     }
     column->addWidget(entities);
 
@@ -396,12 +354,7 @@ EditRelationshipSheet::EditRelationshipSheet(store::ModelContext& context, Entit
     column->addWidget(info);
     column->addStretch(1);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancelButton"));
-    m_save = buttons->addButton(tr("Save"), QDialogButtonBox::AcceptRole);
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_save = StorySheetSupport::addClosingButtons(this, column, tr("Save"), QStringLiteral("saveButton"));
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (!saveChanges())
             accept();

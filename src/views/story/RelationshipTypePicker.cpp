@@ -1,6 +1,12 @@
 #include "views/story/RelationshipTypePicker.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStandardItemModel>
+#include <QVBoxLayout>
 
 namespace mirefell {
 
@@ -32,6 +38,38 @@ RelationshipType RelationshipTypePicker::type() const
 void RelationshipTypePicker::setType(RelationshipType type)
 {
     setCurrentIndex(findData(toRaw(type)));
+}
+
+NewRelationshipFields NewRelationshipFields::build(QWidget* sheet)
+{
+    const auto text = [](const char* source) { return QCoreApplication::translate("mirefell::NewRelationshipFields", source); };
+    NewRelationshipFields fields{};
+    fields.group = new QGroupBox(text("Relationship"), sheet);
+    auto* column = new QVBoxLayout(fields.group);
+    fields.type = new RelationshipTypePicker(fields.group);
+    column->addWidget(fields.type);
+    fields.customType = new QLineEdit(fields.group);
+    fields.customType->setObjectName(QStringLiteral("customTypeField"));
+    fields.customType->setPlaceholderText(text("Custom type name"));
+    fields.customType->setAccessibleName(text("Custom type name"));
+    fields.customType->setVisible(false);
+    column->addWidget(fields.customType);
+    fields.bidirectional = new QCheckBox(text("Bidirectional"), fields.group);
+    fields.bidirectional->setObjectName(QStringLiteral("bidirectionalToggle"));
+    fields.bidirectional->setChecked(true);
+    column->addWidget(fields.bidirectional);
+    fields.description = new QPlainTextEdit(fields.group);
+    fields.description->setObjectName(QStringLiteral("relationshipDescriptionField"));
+    fields.description->setPlaceholderText(text("Description (optional)"));
+    fields.description->setAccessibleName(text("Description (optional)"));
+    fields.description->setTabChangesFocus(true);
+    fields.description->setFixedHeight(fields.description->fontMetrics().lineSpacing() * 3 + 12);
+    column->addWidget(fields.description);
+    RelationshipTypePicker* type = fields.type;
+    QLineEdit* customType = fields.customType;
+    QObject::connect(type, &QComboBox::currentIndexChanged, customType,
+                     [type, customType] { customType->setVisible(type->type() == RelationshipType::custom); });
+    return fields;
 }
 
 } // namespace mirefell

@@ -6,6 +6,11 @@
 
 #include <QComboBox>
 
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+
 namespace mirefell {
 
 class RelationshipTypePicker : public QComboBox {
@@ -14,6 +19,18 @@ public:
     explicit RelationshipTypePicker(QWidget* parent = nullptr);
     RelationshipType type() const;
     void setType(RelationshipType type);
+};
+
+// The "Relationship" group of the add sheets: the type picker, the custom type name (shown only
+// while the custom type is picked), Bidirectional (on) and an optional description.
+struct NewRelationshipFields {
+    QGroupBox* group;
+    RelationshipTypePicker* type;
+    QLineEdit* customType;
+    QCheckBox* bidirectional;
+    QPlainTextEdit* description;
+
+    static NewRelationshipFields build(QWidget* sheet);
 };
 
 } // namespace mirefell

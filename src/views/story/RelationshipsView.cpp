@@ -10,6 +10,7 @@
 #include "views/story/RelationshipRow.h"
 #include "views/story/RelationshipSheets.h"
 #include "views/story/ScopeTransferDialogs.h"
+#include "views/story/StoryListScreen.h"
 #include "views/story/StorySheetSupport.h"
 
 #include <QApplication>
@@ -28,27 +29,6 @@
 #include <QVBoxLayout>
 
 namespace mirefell {
-
-namespace {
-
-class RelationshipListView : public QListView {
-public:
-    std::function<void(QKeyEvent*)> onKey;
-    using QListView::QListView;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (onKey) {
-            onKey(event);
-            if (event->isAccepted())
-                return;
-        }
-        QListView::keyPressEvent(event);
-    }
-};
-
-} // namespace
 
 RelationshipsView* RelationshipsView::forScopeKey(store::ModelContext& context, const QString& scopeKey)
 {
@@ -70,36 +50,14 @@ RelationshipsView::RelationshipsView(store::ModelContext& context, std::optional
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(12, 10, 12, 10);
-    toolbar->setSpacing(8);
-    auto* done = new QPushButton(tr("Done"), this);
-    done->setObjectName(QStringLiteral("doneButton"));
-    connect(done, &QPushButton::clicked, this, [this] {
-        if (m_onDismiss)
-            m_onDismiss();
-        else
-            window()->close();
-    });
-    toolbar->addWidget(done);
-    auto* title = new QLabel(tr("Relationships"), this);
-    title->setFont(AppTheme::Typography::headline());
-    toolbar->addWidget(title);
-    toolbar->addStretch(1);
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("relationshipSearchField"));
-    m_search->setPlaceholderText(tr("Search relationships..."));
-    m_search->setAccessibleName(tr("Search relationships..."));
-    m_search->setClearButtonEnabled(true);
-    m_search->setMinimumWidth(200);
-    toolbar->addWidget(m_search);
-    m_add = new QToolButton(this);
-    m_add->setObjectName(QStringLiteral("addRelationshipButton"));
-    m_add->setIcon(SymbolIcon::icon(u"plus.circle.fill", AppTheme::Colors::accent));
-    m_add->setToolTip(tr("Add Relationship"));
-    m_add->setAccessibleName(tr("Add Relationship"));
-    m_add->setAutoRaise(true);
-    toolbar->addWidget(m_add);
+    const StoryListScreen::Toolbar bar = StoryListScreen::makeToolbar(
+        this,
+        {tr("Relationships"), QStringLiteral("relationshipSearchField"), tr("Search relationships..."),
+         QStringLiteral("addRelationshipButton"), QStringLiteral("plus.circle.fill"), tr("Add Relationship"), 8},
+        m_onDismiss);
+    QHBoxLayout* toolbar = bar.layout;
+    m_search = bar.search;
+    m_add = bar.add;
     m_menuButton = new QToolButton(this);
     m_menuButton->setObjectName(QStringLiteral("relationshipsMenuButton"));
     m_menuButton->setIcon(SymbolIcon::icon(u"ellipsis.circle", AppTheme::Colors::accent));
@@ -110,18 +68,7 @@ RelationshipsView::RelationshipsView(store::ModelContext& context, std::optional
     toolbar->addWidget(m_menuButton);
     column->addLayout(toolbar);
 
-    m_scopeRow = new QWidget(this);
-    auto* scopeRow = new QHBoxLayout(m_scopeRow);
-    scopeRow->setContentsMargins(12, 0, 12, 8);
-    scopeRow->setSpacing(8);
-    scopeRow->addWidget(new QLabel(tr("Show"), m_scopeRow));
-    m_scopePicker = new QComboBox(m_scopeRow);
-    m_scopePicker->setObjectName(QStringLiteral("scopePicker"));
-    m_scopePicker->setAccessibleName(tr("Show"));
-    for (auto filter : m_state->scope().availableFilters())
-        m_scopePicker->addItem(m_state->scope().filterLabel(filter), int(filter));
-    m_scopePicker->setCurrentIndex(m_scopePicker->findData(int(m_state->selectedScope())));
-    scopeRow->addWidget(m_scopePicker, 1);
+    m_scopeRow = StoryListScreen::makeScopeRow(this, m_state->scope(), m_state->selectedScope(), m_scopePicker);
     column->addWidget(m_scopeRow);
 
     auto* modeRow = new QHBoxLayout;
@@ -145,40 +92,25 @@ RelationshipsView::RelationshipsView(store::ModelContext& context, std::optional
 
     m_stack = new QStackedWidget(this);
     m_model = new RelationshipListModel([this](const EntityRelationship& r) { return m_state->sourceLabel(r); }, this);
-    auto* list = new RelationshipListView(m_stack);
+    auto* list = new StoryListScreen::KeyedListView(m_stack);
     m_list = list;
     m_list->setObjectName(QStringLiteral("relationshipList"));
     m_list->setModel(m_model);
-    ScopeTransferController* transfers = &m_state->transfers();
-    m_list->setItemDelegate(new RelationshipRowDelegate(
-        [transfers](const QString& id) { return std::pair<bool, bool>{transfers->isBatchSelecting(), transfers->isSelected(id)}; },
-        m_list));
+    m_list->setItemDelegate(new RelationshipRowDelegate(StoryListScreen::batchMarks(m_state->transfers()), m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_stack->addWidget(m_list);
 
     auto* empty = new QWidget(m_stack);
     empty->setObjectName(QStringLiteral("relationshipsEmptyState"));
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->setSpacing(16);
-    emptyColumn->addStretch(1);
     auto* emblem = new QLabel(empty);
     SymbolIcon::showOnLabel(emblem, u"point.3.connected.trianglepath.dotted", 50, AppTheme::Colors::organization);
-    emptyColumn->addWidget(emblem, 0, Qt::AlignHCenter);
-    m_emptyTitle = new QLabel(empty);
+    const StoryListScreen::EmptyState emptyState = StoryListScreen::fillEmptyState(empty, emblem, 32);
+    m_emptyTitle = emptyState.title;
     m_emptyTitle->setObjectName(QStringLiteral("relationshipsEmptyTitle"));
-    m_emptyTitle->setFont(AppTheme::Typography::displaySmall());
-    emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    m_emptyMessage = new QLabel(empty);
-    m_emptyMessage->setFont(AppTheme::Typography::body());
-    m_emptyMessage->setAlignment(Qt::AlignCenter);
-    m_emptyMessage->setWordWrap(true);
-    m_emptyMessage->setContentsMargins(32, 0, 32, 0);
-    emptyColumn->addWidget(m_emptyMessage);
-    m_emptyButton = new StyledButton(QString(), PrimaryButtonStyle{}, empty);
+    m_emptyMessage = emptyState.message;
+    m_emptyButton = emptyState.button;
     m_emptyButton->setObjectName(QStringLiteral("emptyStateButton"));
-    emptyColumn->addWidget(m_emptyButton, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch(1);
     m_stack->addWidget(empty);
     m_graph = new RelationshipGraphView(*m_state, m_stack);
     m_stack->addWidget(m_graph);
@@ -197,44 +129,12 @@ RelationshipsView::RelationshipsView(store::ModelContext& context, std::optional
         m_state->setSelectedScope(RelationshipsViewState::Filter(m_scopePicker->currentData().toInt()));
     });
     connect(m_modeGroup, &QButtonGroup::idClicked, this, [this](int id) { setViewMode(ViewMode(id)); });
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
-        EntityRelationship* r = m_model->relationshipAt(index.row());
-        if (!r)
-            return;
-        if (m_state->transfers().isBatchSelecting())
-            m_state->transfers().toggleSelection(r->id());
-        else
-            editRelationship(*r);
-    });
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) {
-        if (QApplication::mouseButtons() != Qt::NoButton)
-            return;
-        if (EntityRelationship* r = m_model->relationshipAt(index.row())) {
-            if (m_state->transfers().isBatchSelecting())
-                m_state->transfers().toggleSelection(r->id());
-            else
-                editRelationship(*r);
-        }
-    });
-    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& position) {
-        if (EntityRelationship* r = m_model->relationshipAt(m_list->indexAt(position).row()))
-            showContextMenu(*r, m_list->viewport()->mapToGlobal(position));
-    });
-    list->onKey = [this](QKeyEvent* event) {
-        EntityRelationship* r = m_model->relationshipAt(m_list->currentIndex().row());
-        event->ignore();
-        if (!r)
-            return;
-        if (event->key() == Qt::Key_Space && m_state->transfers().isBatchSelecting()) {
-            m_state->transfers().toggleSelection(r->id());
-            event->accept();
-        } else if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
-            confirmDelete(*r);
-            event->accept();
-        }
-    };
+    StoryListScreen::wireRows<EntityRelationship>(
+        list, m_state->transfers(), this,
+        {[this](int row) { return m_model->relationshipAt(row); },
+         [this](EntityRelationship& r) { editRelationship(r); }, [this](EntityRelationship& r) { confirmDelete(r); },
+         [this](EntityRelationship& r, const QPoint& at) { showContextMenu(r, at); }});
     connect(m_state, &RelationshipsViewState::listChanged, this, &RelationshipsView::refresh);
-    connect(&m_state->transfers(), &ScopeTransferController::changed, m_list->viewport(), qOverload<>(&QWidget::update));
     refresh();
 }
 
@@ -361,20 +261,12 @@ void RelationshipsView::toggleVerified(EntityRelationship& relationship)
 
 void RelationshipsView::confirmDelete(EntityRelationship& relationship)
 {
-    auto* box = new QMessageBox(QMessageBox::Question, tr("Delete Relationship"), tr("Delete Relationship"),
-                                QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("deleteRelationshipConfirmation"));
-    box->setInformativeText(RelationshipsViewState::deleteMessage(relationship));
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
-    box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     EntityRelationship* target = &relationship;
-    connect(remove, &QPushButton::clicked, this, [this, target] {
-        if (const auto failed = m_state->deleteRelationship(*target))
-            StorySheetSupport::showSaveError(this, *failed);
-    });
-    box->open();
+    StoryListScreen::confirmDelete(this, QStringLiteral("deleteRelationshipConfirmation"), tr("Delete Relationship"),
+                                   RelationshipsViewState::deleteMessage(relationship), tr("Delete"), [this, target] {
+                                       if (const auto failed = m_state->deleteRelationship(*target))
+                                           StorySheetSupport::showSaveError(this, *failed);
+                                   });
 }
 
 } // namespace mirefell

@@ -1,16 +1,31 @@
 #pragma once
-// Small pieces the story-bible sheets share: the alert for a save that failed, and a combo box
-// entry per enumeration case with its symbol.
+// Small pieces the story-bible sheets share: the alert for a save that failed, the sheet's
+// closing buttons, a profile's type icon and the clearing of a row of replaceable widgets.
 
 #include <QString>
 
+class QBoxLayout;
+class QDialog;
+class QLabel;
+class QLayout;
+class QPushButton;
 class QWidget;
 
 namespace mirefell {
 
+class EntityProfile;
+
 namespace StorySheetSupport {
 // "Couldn’t Save Changes" with the store's error text; window-modal over `parent`.
 void showSaveError(QWidget* parent, const QString& error);
+// Cancel (rejects `sheet`) and the accepting button, titled `title` and named `objectName`, at the
+// end of `column`; gives the accepting button for the sheet to connect.
+QPushButton* addClosingButtons(QDialog* sheet, QBoxLayout* column, const QString& title, const QString& objectName);
+// The symbol of the profile's type in its colour, 24 points wide, for a picker row.
+QLabel* profileTypeIcon(const EntityProfile& profile, QWidget* parent);
+// Empties `layout`; its widgets are hidden and go once the running event (a click on one of them,
+// say) is over.
+void clearLater(QLayout* layout);
 } // namespace StorySheetSupport
 
 } // namespace mirefell

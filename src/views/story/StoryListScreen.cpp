@@ -1,0 +1,160 @@
+#include "views/story/StoryListScreen.h"
+
+#include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
+#include "theme/SymbolIcon.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionViewItem>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+QString storyListText(const char* text)
+{
+    return QCoreApplication::translate("mirefell::StoryListScreen", text);
+}
+} // namespace
+
+void StoryListScreen::KeyedListView::keyPressEvent(QKeyEvent* event)
+{
+    if (onKey) {
+        onKey(event);
+        if (event->isAccepted())
+            return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+StoryListScreen::Toolbar StoryListScreen::makeToolbar(QWidget* screen, const ToolbarTexts& texts,
+                                                      std::function<void()> onDismiss)
+{
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(12, 10, 12, 10);
+    toolbar->setSpacing(texts.spacing);
+    auto* done = new QPushButton(storyListText("Done"), screen);
+    done->setObjectName(QStringLiteral("doneButton"));
+    QObject::connect(done, &QPushButton::clicked, screen, [screen, onDismiss = std::move(onDismiss)] {
+        if (onDismiss)
+            onDismiss();
+        else
+            screen->window()->close();
+    });
+    toolbar->addWidget(done);
+    auto* title = new QLabel(texts.title, screen);
+    title->setFont(AppTheme::Typography::headline());
+    toolbar->addWidget(title);
+    toolbar->addStretch(1);
+    auto* search = new QLineEdit(screen);
+    search->setObjectName(texts.searchObjectName);
+    search->setPlaceholderText(texts.searchPlaceholder);
+    search->setAccessibleName(texts.searchPlaceholder);
+    search->setClearButtonEnabled(true);
+    search->setMinimumWidth(200);
+    toolbar->addWidget(search);
+    auto* add = new QToolButton(screen);
+    add->setObjectName(texts.addObjectName);
+    add->setIcon(SymbolIcon::icon(texts.addSymbol, AppTheme::Colors::accent));
+    add->setToolTip(texts.addTitle);
+    add->setAccessibleName(texts.addTitle);
+    add->setAutoRaise(true);
+    toolbar->addWidget(add);
+    return {toolbar, search, add};
+}
+
+QWidget* StoryListScreen::makeScopeRow(QWidget* screen, const ScopeContext& scope, story::SeriesContentFilter selected,
+                                       QComboBox*& picker)
+{
+    auto* row = new QWidget(screen);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 0, 12, 8);
+    layout->setSpacing(8);
+    layout->addWidget(new QLabel(storyListText("Show"), row));
+    picker = new QComboBox(row);
+    picker->setObjectName(QStringLiteral("scopePicker"));
+    picker->setAccessibleName(storyListText("Show"));
+    for (auto filter : scope.availableFilters())
+        picker->addItem(scope.filterLabel(filter), int(filter));
+    picker->setCurrentIndex(picker->findData(int(selected)));
+    layout->addWidget(picker, 1);
+    return row;
+}
+
+StoryListScreen::EmptyState StoryListScreen::fillEmptyState(QWidget* host, QWidget* emblem, int messageInset)
+{
+    auto* column = new QVBoxLayout(host);
+    column->setSpacing(16);
+    column->addStretch(1);
+    emblem->setParent(host);
+    column->addWidget(emblem, 0, Qt::AlignHCenter);
+    auto* title = new QLabel(host);
+    title->setFont(AppTheme::Typography::displaySmall());
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    auto* message = new QLabel(host);
+    message->setFont(AppTheme::Typography::body());
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setContentsMargins(messageInset, 0, messageInset, 0);
+    column->addWidget(message);
+    auto* button = new StyledButton(QString(), PrimaryButtonStyle{}, host);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return {title, message, button};
+}
+
+double StoryListScreen::paintRowFrame(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& row,
+                                      bool batching, bool picked)
+{
+    const QPalette& palette = option.palette;
+    QPainterPath background;
+    background.addRoundedRect(row, 8, 8);
+    if (batching && picked) {
+        QColor accent = AppTheme::Colors::accent.resolve(palette);
+        accent.setAlphaF(0.12);
+        painter->fillPath(background, accent);
+    } else if (option.state & QStyle::State_Selected) {
+        QColor accent = AppTheme::Colors::accent.resolve(palette);
+        accent.setAlphaF(0.08);
+        painter->fillPath(background, accent);
+    }
+    if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+        QColor ring = AppTheme::Colors::accent.resolve(palette);
+        ring.setAlphaF(0.6);
+        painter->setPen(QPen(ring, 1.5));
+        painter->drawPath(background);
+    }
+    double x = row.left() + 8;
+    if (batching) {
+        const QColor mark = picked ? AppTheme::Colors::accent.resolve(palette) : AppTheme::Colors::textTertiary.resolve(palette);
+        SymbolIcon::paint(*painter, QRectF(x, row.center().y() - 9, 18, 18), picked ? u"checkmark.circle.fill" : u"circle",
+                          mark);
+        x += 18 + 12;
+    }
+    return x;
+}
+
+void StoryListScreen::confirmDelete(QWidget* parent, const QString& objectName, const QString& title,
+                                    const QString& message, const QString& buttonTitle, std::function<void()> onConfirm)
+{
+    auto* box = new QMessageBox(QMessageBox::Question, title, title, QMessageBox::NoButton, parent);
+    box->setObjectName(objectName);
+    box->setInformativeText(message);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* remove = box->addButton(buttonTitle, QMessageBox::DestructiveRole);
+    box->addButton(storyListText("Cancel"), QMessageBox::RejectRole);
+    QObject::connect(remove, &QPushButton::clicked, parent, std::move(onConfirm));
+    box->open();
+}
+
+} // namespace mirefell

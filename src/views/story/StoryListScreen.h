@@ -1,0 +1,151 @@
+#pragma once
+// The frame the story-bible list screens share: the toolbar (Done, title, search, add), the
+// scope row shown with a series in force, a list whose rows open, toggle a batch pick, open a
+// context menu or ask to be deleted, the empty state's column, and the delete confirmation.
+// Each screen keeps its own pickers, rows and sheets.
+
+#include "viewmodels/story/ScopeContext.h"
+#include "viewmodels/story/ScopeTransferController.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListView>
+
+#include <functional>
+#include <utility>
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPushButton;
+class QStyleOptionViewItem;
+class QToolButton;
+
+namespace mirefell {
+class StyledButton;
+}
+
+namespace mirefell {
+
+namespace StoryListScreen {
+
+// A list that lets its screen see a key before the list does (QListView sends the menu key as a
+// context-menu event, so that one arrives through customContextMenuRequested).
+class KeyedListView : public QListView {
+public:
+    std::function<void(QKeyEvent*)> onKey;
+    using QListView::QListView;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+struct ToolbarTexts {
+    QString title;
+    QString searchObjectName;
+    QString searchPlaceholder;
+    QString addObjectName;
+    QString addSymbol;
+    QString addTitle;
+    int spacing = 8;
+};
+
+struct Toolbar {
+    QHBoxLayout* layout;
+    QLineEdit* search;
+    QToolButton* add;
+};
+
+// Done (runs `onDismiss`, or closes the window without one), the title, the search field and the
+// add button; a screen may append more buttons to `layout` before adding it to its column.
+Toolbar makeToolbar(QWidget* screen, const ToolbarTexts& texts, std::function<void()> onDismiss);
+
+// "Show" and the scope picker, holding each filter the scope offers with `selected` current.
+QWidget* makeScopeRow(QWidget* screen, const ScopeContext& scope, story::SeriesContentFilter selected,
+                      QComboBox*& picker);
+
+struct EmptyState {
+    QLabel* title;
+    QLabel* message;
+    StyledButton* button;
+};
+
+// The column of an empty list on `host`: `emblem`, a title, a wrapped message inset by
+// `messageInset` on each side, and a primary button, centred between stretches.
+EmptyState fillEmptyState(QWidget* host, QWidget* emblem, int messageInset);
+
+// Whether batch picking is on and whether the row with an id is picked, for a row delegate.
+inline std::function<std::pair<bool, bool>(const QString&)> batchMarks(ScopeTransferController& transfers)
+{
+    ScopeTransferController* controller = &transfers;
+    return [controller](const QString& id) {
+        return std::pair<bool, bool>{controller->isBatchSelecting(), controller->isSelected(id)};
+    };
+}
+
+// What a list's rows do. `at` gives the record of a row (null for none or a header).
+template <class Row>
+struct RowActions {
+    std::function<Row*(int row)> at;
+    std::function<void(Row&)> open;
+    std::function<void(Row&)> askDelete;
+    std::function<void(Row&, const QPoint& globalPosition)> showMenu;
+};
+
+// A click or Enter picks the row while batch picking and opens it otherwise; a right click opens
+// the row's menu; Space toggles a batch pick, Delete and Backspace ask to delete; the rows are
+// repainted when the batch changes.
+template <class Row>
+void wireRows(KeyedListView* list, ScopeTransferController& transfers, QObject* screen, RowActions<Row> actions)
+{
+    ScopeTransferController* controller = &transfers;
+    auto activate = [controller, actions](const QModelIndex& index) {
+        Row* row = actions.at(index.row());
+        if (!row)
+            return;
+        if (controller->isBatchSelecting())
+            controller->toggleSelection(row->id());
+        else
+            actions.open(*row);
+    };
+    QObject::connect(list, &QListView::clicked, screen, activate);
+    QObject::connect(list, &QListView::activated, screen, [activate](const QModelIndex& index) {
+        // Enter on a row (a click already came through clicked()).
+        if (QApplication::mouseButtons() == Qt::NoButton)
+            activate(index);
+    });
+    QObject::connect(list, &QListView::customContextMenuRequested, screen, [list, actions](const QPoint& position) {
+        if (Row* row = actions.at(list->indexAt(position).row()))
+            actions.showMenu(*row, list->viewport()->mapToGlobal(position));
+    });
+    list->onKey = [list, controller, actions](QKeyEvent* event) {
+        Row* row = actions.at(list->currentIndex().row());
+        event->ignore();
+        if (!row)
+            return;
+        if (event->key() == Qt::Key_Space && controller->isBatchSelecting()) {
+            controller->toggleSelection(row->id());
+            event->accept();
+        } else if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+            actions.askDelete(*row);
+            event->accept();
+        }
+    };
+    QObject::connect(controller, &ScopeTransferController::changed, list->viewport(), qOverload<>(&QWidget::update));
+}
+
+// A row's own highlight within `row` (a batch pick, else the selection; a ring with keyboard
+// focus) and, while batch picking, its pick mark at the left. Gives where the row's content starts.
+double paintRowFrame(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& row, bool batching,
+                     bool picked);
+
+// The window-modal question before a delete: `title` as text and window title, `message` below,
+// a destructive `buttonTitle` that runs `onConfirm`, and Cancel.
+void confirmDelete(QWidget* parent, const QString& objectName, const QString& title, const QString& message,
+                   const QString& buttonTitle, std::function<void()> onConfirm);
+
+} // namespace StoryListScreen
+
+} // namespace mirefell
