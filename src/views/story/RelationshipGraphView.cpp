@@ -502,10 +502,10 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
     }
     const QString edgeLabelKey = QStringLiteral("e|") + colorKey(edgeLabelFill) + u'|' + colorKey(secondaryText) + u'|';
     for (const EdgeLabel& label : labels) {
-        if (!visible.adjusted(-80, -20, 80, 20).contains(label.middle))
-            continue;
         const double w = smallMetrics.horizontalAdvance(*label.text) + 12;
         const QRectF box(label.middle.x() - w / 2, label.middle.y() - smallMetrics.height() / 2 - 2, w, smallMetrics.height() + 4);
+        if (!visible.intersects(box))
+            continue;
         // The label is kept relative to its box, so one drawing serves every edge with that text.
         const QString text = *label.text;
         drawKept(painter, edgeLabelKey + text, box.adjusted(-1, -1, 1, 1), [&, box, text](QPainter& p) {
@@ -520,7 +520,8 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
 
     const QFont nameFont = AppTheme::Typography::captionSemibold();
     const QFontMetricsF nameMetrics(nameFont);
-    const QRectF nodeArea = visible.adjusted(-90, -avatarReach - 20, 90, 120);
+    // A node reaches 80 points to either side (its name block) and 50 above and below.
+    const QRectF nodeArea = visible.adjusted(-90, -70, 90, 70);
     for (const GraphNode& node : m_nodes) {
         if (!nodeArea.contains(node.position))
             continue;

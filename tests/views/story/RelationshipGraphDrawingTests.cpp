@@ -128,10 +128,11 @@ TEST_F(RelationshipGraphDrawing, KeptDrawingsMatchFreshOnesAtEveryZoom)
 
 TEST_F(RelationshipGraphDrawing, APartOfTheGraphLooksAsInTheWhole)
 {
-    // Seen through a small window, nodes and edges whose ends lie outside it still show.
+    // Seen through a small window, edges whose ends both lie outside it and labels that stick out
+    // of it still show.
     for (const double zoom : {1.0, 0.45}) {
         const QImage whole = paint(*graph, QSize(int(700 * zoom), int(500 * zoom)), zoom);
-        const QRect part(int(180 * zoom), int(150 * zoom), int(240 * zoom), int(160 * zoom));
+        const QRect part(int(150 * zoom), int(150 * zoom), int(330 * zoom), int(120 * zoom));
         const QImage seen = paint(*graph, part.size(), zoom, part.topLeft());
         EXPECT_LE(blockDifference(whole.copy(part), seen), 8) << "zoom " << zoom;
     }
