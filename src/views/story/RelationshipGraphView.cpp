@@ -496,6 +496,16 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
         if (edgeLabels && !edge.label.isEmpty())
             labels.push_back({(from + to) / 2, &edge.label});
     }
+    // Lines no wider than a device pixel go to the thin-line stroker with the same width instead
+    // of being outlined as shapes.
+    const QTransform device = painter.deviceTransform();
+    const double pixelScale = std::hypot(device.m11(), device.m12());
+    for (Batch& batch : batches) {
+        if (batch.pen.widthF() * pixelScale <= 1) {
+            batch.pen.setCosmetic(true);
+            batch.pen.setWidthF(batch.pen.widthF() * pixelScale);
+        }
+    }
     for (const Batch& batch : batches) {
         painter.setPen(batch.pen);
         painter.drawLines(batch.lines);
