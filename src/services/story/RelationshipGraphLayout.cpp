@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -106,23 +107,44 @@ void RelationshipGraphLayout::step(std::vector<GraphNode>& nodes, const std::vec
     const auto keyAt = [&](std::size_t i) {
         return cellKey(qint64(std::floor(xs[i] / cellWidth)), qint64(std::floor(ys[i] / cellHeight)));
     };
-    std::unordered_map<quint64, std::vector<std::uint32_t>> grid;
+    // The grid is a hash of cells into a fixed table of buckets, each a chain of cards threaded
+    // through `next`; a bucket may hold cards of other cells, so a look-up keeps only the cards of
+    // the cell asked for. Rebuilding it each pass costs no allocation.
+    std::size_t buckets = 16;
+    while (buckets < 4 * n)
+        buckets <<= 1;
+    const quint64 mask = buckets - 1;
+    const auto bucketOf = [mask](quint64 key) {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        key ^= key >> 33;
+        return std::size_t(key & mask);
+    };
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> head(buckets), next(n);
     std::vector<quint64> cellOfNode(n);
+    const auto link = [&](std::size_t i) {
+        std::uint32_t& first = head[bucketOf(cellOfNode[i])];
+        next[i] = first;
+        first = std::uint32_t(i);
+    };
     const auto relocate = [&](std::size_t i) {
         const quint64 now = keyAt(i);
         if (now == cellOfNode[i])
             return;
-        auto& old = grid[cellOfNode[i]];
-        old.erase(std::find(old.begin(), old.end(), std::uint32_t(i)));
-        grid[now].push_back(std::uint32_t(i));
+        std::uint32_t* at = &head[bucketOf(cellOfNode[i])];
+        while (*at != std::uint32_t(i))
+            at = &next[*at];
+        *at = next[i];
         cellOfNode[i] = now;
+        link(i);
     };
     std::vector<std::uint32_t> candidates;
     for (std::size_t pass = 0; pass < passes; ++pass) {
-        grid.clear();
+        std::fill(head.begin(), head.end(), none);
         for (std::size_t i = 0; i < n; ++i) {
             cellOfNode[i] = keyAt(i);
-            grid[cellOfNode[i]].push_back(std::uint32_t(i));
+            link(i);
         }
         bool moved = false;
         for (std::size_t i = 0; i < n; ++i) {
@@ -131,11 +153,9 @@ void RelationshipGraphLayout::step(std::vector<GraphNode>& nodes, const std::vec
             const qint64 cy = qint64(std::floor(ys[i] / cellHeight));
             for (qint64 gx = cx - 1; gx <= cx + 1; ++gx)
                 for (qint64 gy = cy - 1; gy <= cy + 1; ++gy) {
-                    const auto it = grid.find(cellKey(gx, gy));
-                    if (it == grid.end())
-                        continue;
-                    for (std::uint32_t j : it->second)
-                        if (j > i)
+                    const quint64 key = cellKey(gx, gy);
+                    for (std::uint32_t j = head[bucketOf(key)]; j != none; j = next[j])
+                        if (j > i && cellOfNode[j] == key)
                             candidates.push_back(j);
                 }
             std::sort(candidates.begin(), candidates.end());

@@ -311,10 +311,96 @@ std::optional<QString> RelationshipGraphView::hitTest(const QPointF& point) cons
     return std::nullopt;
 }
 
+namespace {
+
+// The avatar box around a node's centre: rings, badge and a pixel of antialiasing.
+constexpr double avatarReach = 29;
+// Drawings larger than this many device pixels a side are painted directly, not kept.
+constexpr int largestKeptSide = 320;
+// A bound on the kept drawings (names change, themes switch).
+constexpr qsizetype keptDrawingLimit = 4000;
+
+QString initialsOf(const QString& name)
+{
+    QString letters;
+    int words = 0;
+    bool inWord = false;
+    for (const QChar c : name) {
+        if (c == u' ') {
+            inWord = false;
+            continue;
+        }
+        if (!inWord) {
+            inWord = true;
+            if (++words > 2)
+                break;
+            letters += QString(c).toUpper();
+        }
+    }
+    return letters;
+}
+
+QString colorKey(const QColor& color)
+{
+    return QString::number(color.rgba64(), 16);
+}
+
+} // namespace
+
+void RelationshipGraphView::setKeepsDrawings(bool on)
+{
+    m_keepsDrawings = on;
+    m_drawings.clear();
+}
+
+void RelationshipGraphView::drawKept(QPainter& painter, const QString& key, const QRectF& box,
+                                     const std::function<void(QPainter&)>& draw) const
+{
+    // A node's avatar, its name block and an edge's label look the same from frame to frame: they
+    // are drawn once per zoom level into an image of device pixels and then only copied, which
+    // costs a fraction of laying out text, filling gradients and stroking curves anew.
+    const QTransform device = painter.deviceTransform();
+    const double pixelScale = std::hypot(device.m11(), device.m12());
+    const bool plainScale = device.type() <= QTransform::TxScale && std::abs(device.m11() - device.m22()) < 1e-9;
+    const int side = int(std::ceil(std::max(box.width(), box.height()) * pixelScale));
+    if (!m_keepsDrawings || !plainScale || pixelScale <= 0 || side > largestKeptSide) {
+        painter.save();
+        draw(painter);
+        painter.restore();
+        return;
+    }
+    if (std::abs(pixelScale - m_drawingScale) > 1e-9 || m_drawings.size() > keptDrawingLimit) {
+        m_drawings.clear();
+        m_drawingScale = pixelScale;
+    }
+    auto it = m_drawings.constFind(key);
+    if (it == m_drawings.constEnd()) {
+        QImage image(QSize(int(std::ceil(box.width() * pixelScale)) + 1, int(std::ceil(box.height() * pixelScale)) + 1),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHints(painter.renderHints());
+            p.scale(pixelScale, pixelScale);
+            p.translate(-box.topLeft());
+            draw(p);
+        }
+        it = m_drawings.insert(key, image);
+    }
+    // Copied one to one onto whole device pixels: a plain copy, with no resampling.
+    const QTransform world = painter.worldTransform();
+    const double hidpi = device.m11() / world.m11();
+    const QPointF at = device.map(box.topLeft());
+    painter.setWorldTransform(QTransform(1 / hidpi, 0, 0, 1 / hidpi, std::round(at.x()) / hidpi, std::round(at.y()) / hidpi));
+    painter.drawImage(QPointF(0, 0), *it);
+    painter.setWorldTransform(world);
+}
+
 void RelationshipGraphView::paintGraph(QPainter& painter) const
 {
     const QPalette& palette = m_canvas->palette();
     QHash<QString, const GraphNode*> byId;
+    byId.reserve(qsizetype(m_nodes.size()));
     for (const GraphNode& node : m_nodes)
         byId.insert(node.id, &node);
     const QFont smallFont = AppTheme::Typography::captionSmall();
@@ -325,6 +411,10 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
     const bool fineDashes = 6 * zoom >= 3;
     const bool edgeLabels = m_showLabels && zoom >= 0.5;
     const bool nodeLabels = m_showLabels && zoom >= 0.4;
+    // Only what can reach the visible area is drawn (a zoomed-in graph shows a few nodes).
+    QRectF visible = painter.worldTransform().inverted().mapRect(QRectF(painter.window()));
+    if (painter.hasClipping())
+        visible = visible.intersected(painter.clipBoundingRect());
     // Colours looked up once per kind, not once per edge or node.
     QHash<int, QColor> edgeColors;
     QHash<int, bool> edgeDashed;
@@ -343,15 +433,47 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
     QColor quietRing = AppTheme::Colors::textTertiary.resolve(palette);
     quietRing.setAlphaF(0.45);
     const QFont initialsFont = AppTheme::Typography::system(15, QFont::DemiBold);
+    QColor edgeLabelFill = AppTheme::Colors::backgroundPrimary.resolve(palette);
+    edgeLabelFill.setAlphaF(0.9);
+    QColor nameFill = AppTheme::Colors::backgroundPrimary.resolve(palette);
+    nameFill.setAlphaF(0.85);
+    const QColor secondaryText = AppTheme::Colors::textSecondary.resolve(palette);
+    const QColor primaryText = AppTheme::Colors::textPrimary.resolve(palette);
+    const QColor tertiaryText = AppTheme::Colors::textTertiary.resolve(palette);
+    const QColor badgeSeries = AppTheme::Colors::primaryAction.resolve(palette);
+    const QColor badgeBook = AppTheme::Colors::backgroundTertiary.resolve(palette);
+    const QColor badgeSeriesTint = AppTheme::Colors::primaryActionForeground.resolve(palette);
+
+    // Edges meet the avatars (above the name block when labels are shown).
+    const QPointF lift(0, m_showLabels ? 20 : 0);
+    // Lines are gathered by pen and stroked in one call per pen; arrow heads are solid.
+    struct Batch {
+        QPen pen;
+        QList<QLineF> lines;
+    };
+    std::vector<Batch> batches;
+    const auto batchFor = [&batches](const QPen& pen) -> QList<QLineF>& {
+        for (Batch& batch : batches)
+            if (batch.pen == pen)
+                return batch.lines;
+        batches.push_back({pen, {}});
+        return batches.back().lines;
+    };
+    struct EdgeLabel {
+        QPointF middle;
+        const QString* text;
+    };
+    std::vector<EdgeLabel> labels;
+    const QRectF edgeArea = visible.adjusted(-80, -30, 80, 30);
     for (const GraphEdge& edge : m_edges) {
         const GraphNode* fromNode = byId.value(edge.sourceId);
         const GraphNode* toNode = byId.value(edge.targetId);
         if (!fromNode || !toNode)
             continue;
-        // Edges meet the avatars (above the name block when labels are shown).
-        const QPointF lift(0, m_showLabels ? 20 : 0);
         const QPointF from = fromNode->position - lift;
         const QPointF to = toNode->position - lift;
+        if (!edgeArea.intersects(QRectF(from, to).normalized().adjusted(-1, -1, 1, 1)))
+            continue;
         QColor color = edgeColors.value(int(edge.type));
         color.setAlphaF(0.6);
         QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap);
@@ -363,65 +485,101 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
                 pen.setColor(color);
             }
         }
-        painter.setPen(pen);
-        painter.drawLine(from, to);
+        batchFor(pen).append(QLineF(from, to));
         if (!edge.bidirectional) {
             const double theta = std::atan2(to.y() - from.y(), to.x() - from.x());
             const QPointF tip = to - 25 * QPointF(std::cos(theta), std::sin(theta));
-            painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(tip, tip - 8 * QPointF(std::cos(theta - std::numbers::pi / 6), std::sin(theta - std::numbers::pi / 6)));
-            painter.drawLine(tip, tip - 8 * QPointF(std::cos(theta + std::numbers::pi / 6), std::sin(theta + std::numbers::pi / 6)));
+            QList<QLineF>& arrows = batchFor(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+            arrows.append(QLineF(tip, tip - 8 * QPointF(std::cos(theta - std::numbers::pi / 6), std::sin(theta - std::numbers::pi / 6))));
+            arrows.append(QLineF(tip, tip - 8 * QPointF(std::cos(theta + std::numbers::pi / 6), std::sin(theta + std::numbers::pi / 6))));
         }
-        if (edgeLabels && !edge.label.isEmpty()) {
-            const QPointF middle = (from + to) / 2;
-            const double w = smallMetrics.horizontalAdvance(edge.label) + 12;
-            const QRectF box(middle.x() - w / 2, middle.y() - smallMetrics.height() / 2 - 2, w, smallMetrics.height() + 4);
-            QPainterPath path;
-            path.addRoundedRect(box, 4, 4);
-            QColor fill = AppTheme::Colors::backgroundPrimary.resolve(palette);
-            fill.setAlphaF(0.9);
-            painter.fillPath(path, fill);
-            painter.setFont(smallFont);
-            painter.setPen(AppTheme::Colors::textSecondary.resolve(palette));
-            painter.drawText(box, Qt::AlignCenter, edge.label);
+        if (edgeLabels && !edge.label.isEmpty())
+            labels.push_back({(from + to) / 2, &edge.label});
+    }
+    // Lines no wider than a device pixel go to the thin-line stroker with the same width instead
+    // of being outlined as shapes.
+    const QTransform device = painter.deviceTransform();
+    const double pixelScale = std::hypot(device.m11(), device.m12());
+    for (Batch& batch : batches) {
+        if (batch.pen.widthF() * pixelScale <= 1) {
+            batch.pen.setCosmetic(true);
+            batch.pen.setWidthF(batch.pen.widthF() * pixelScale);
         }
     }
+    for (const Batch& batch : batches) {
+        painter.setPen(batch.pen);
+        painter.drawLines(batch.lines);
+    }
+    const QString edgeLabelKey = QStringLiteral("e|") + colorKey(edgeLabelFill) + u'|' + colorKey(secondaryText) + u'|';
+    for (const EdgeLabel& label : labels) {
+        const double w = smallMetrics.horizontalAdvance(*label.text) + 12;
+        const QRectF box(label.middle.x() - w / 2, label.middle.y() - smallMetrics.height() / 2 - 2, w, smallMetrics.height() + 4);
+        if (!visible.intersects(box))
+            continue;
+        // The label is kept relative to its box, so one drawing serves every edge with that text.
+        const QString text = *label.text;
+        drawKept(painter, edgeLabelKey + text, box.adjusted(-1, -1, 1, 1), [&, box, text](QPainter& p) {
+            QPainterPath path;
+            path.addRoundedRect(box, 4, 4);
+            p.fillPath(path, edgeLabelFill);
+            p.setFont(smallFont);
+            p.setPen(secondaryText);
+            p.drawText(box, Qt::AlignCenter, text);
+        });
+    }
+
     const QFont nameFont = AppTheme::Typography::captionSemibold();
     const QFontMetricsF nameMetrics(nameFont);
+    // A node reaches 80 points to either side (its name block) and 50 above and below.
+    const QRectF nodeArea = visible.adjusted(-90, -70, 90, 70);
     for (const GraphNode& node : m_nodes) {
-        const QPointF centre = node.position - QPointF(0, m_showLabels ? 20 : 0);
+        if (!nodeArea.contains(node.position))
+            continue;
+        const QPointF centre = node.position - lift;
         const QColor typeColor = typeColors.value(int(node.type));
         const QColor ring = node.isSeriesOwned ? accentColor : quietRing;
-        // Avatar: the type's gradient with the initials.
-        QLinearGradient gradient(centre - QPointF(22, 22), centre + QPointF(22, 22));
-        gradient.setColorAt(0, typeColor.lighter(115));
-        gradient.setColorAt(1, typeColor.darker(115));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        painter.drawEllipse(centre, 22, 22);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(ring, 2));
-        painter.drawEllipse(centre, 24, 24);
-        if (m_selected && *m_selected == node.id) {
-            painter.setPen(QPen(typeColor, 3));
-            painter.drawEllipse(centre, 26, 26);
-        }
-        painter.setFont(initialsFont);
-        painter.setPen(Qt::white);
-        QString letters;
-        for (const QString& word : node.name.split(u' ', Qt::SkipEmptyParts).mid(0, 2))
-            letters += word.left(1).toUpper();
-        painter.drawText(QRectF(centre.x() - 22, centre.y() - 22, 44, 44), Qt::AlignCenter, letters);
-        if (node.sourceLabel) {
-            const QRectF badge(centre.x() + 12, centre.y() - 26, 16, 16);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(node.isSeriesOwned ? AppTheme::Colors::primaryAction.resolve(palette)
-                                                : AppTheme::Colors::backgroundTertiary.resolve(palette));
-            painter.drawEllipse(badge);
-            SymbolIcon::paint(painter, badge.adjusted(3.5, 3.5, -3.5, -3.5),
-                              node.isSeriesOwned ? u"books.vertical.fill" : u"book.closed.fill",
-                              node.isSeriesOwned ? AppTheme::Colors::primaryActionForeground.resolve(palette)
-                                                 : AppTheme::Colors::textSecondary.resolve(palette));
+        const bool selected = m_selected && *m_selected == node.id;
+        const QString letters = initialsOf(node.name);
+        // Avatar: the type's gradient with the initials, the ring and the provenance badge.
+        const auto drawAvatar = [&](QPainter& p, const QPointF& at) {
+            QLinearGradient gradient(at - QPointF(22, 22), at + QPointF(22, 22));
+            gradient.setColorAt(0, typeColor.lighter(115));
+            gradient.setColorAt(1, typeColor.darker(115));
+            p.setPen(Qt::NoPen);
+            p.setBrush(gradient);
+            p.drawEllipse(at, 22, 22);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(ring, 2));
+            p.drawEllipse(at, 24, 24);
+            if (selected) {
+                p.setPen(QPen(typeColor, 3));
+                p.drawEllipse(at, 26, 26);
+            }
+            p.setFont(initialsFont);
+            p.setPen(Qt::white);
+            p.drawText(QRectF(at.x() - 22, at.y() - 22, 44, 44), Qt::AlignCenter, letters);
+            if (node.sourceLabel) {
+                const QRectF badge(at.x() + 12, at.y() - 26, 16, 16);
+                p.setPen(Qt::NoPen);
+                p.setBrush(node.isSeriesOwned ? badgeSeries : badgeBook);
+                p.drawEllipse(badge);
+                SymbolIcon::paint(p, badge.adjusted(3.5, 3.5, -3.5, -3.5),
+                                  node.isSeriesOwned ? u"books.vertical.fill" : u"book.closed.fill",
+                                  node.isSeriesOwned ? badgeSeriesTint : secondaryText);
+            }
+        };
+        if (selected) {
+            // The selected node is one; it is drawn as it stands.
+            painter.save();
+            drawAvatar(painter, centre);
+            painter.restore();
+        } else {
+            // Kept about the origin, so nodes alike share one drawing.
+            const QString key = QStringLiteral("a|") + letters + u'|' + colorKey(typeColor) + u'|' + colorKey(ring) + u'|'
+                + (node.sourceLabel ? (node.isSeriesOwned ? u's' : u'b') : u'-') + u'|'
+                + (node.sourceLabel ? colorKey(node.isSeriesOwned ? badgeSeries : badgeBook) : QString());
+            const QRectF box(centre.x() - avatarReach, centre.y() - avatarReach, 2 * avatarReach, 2 * avatarReach);
+            drawKept(painter, key, box, [&, box](QPainter& p) { drawAvatar(p, box.center()); });
         }
         if (nodeLabels) {
             const QString name = nameMetrics.elidedText(node.name, Qt::ElideRight, 128);
@@ -432,21 +590,23 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
                 h += smallMetrics.height() + 2;
             }
             const QRectF block(node.position.x() - w / 2 - 8, centre.y() + 30, w + 16, h + 8);
-            QPainterPath path;
-            path.addRoundedRect(block, 4, 4);
-            QColor fill = AppTheme::Colors::backgroundPrimary.resolve(palette);
-            fill.setAlphaF(0.85);
-            painter.fillPath(path, fill);
-            painter.setFont(nameFont);
-            painter.setPen(AppTheme::Colors::textPrimary.resolve(palette));
-            painter.drawText(QRectF(block.left(), block.top() + 4, block.width(), nameMetrics.height()), Qt::AlignCenter, name);
-            if (node.sourceLabel) {
-                painter.setFont(smallFont);
-                painter.setPen(node.isSeriesOwned ? AppTheme::Colors::accent.resolve(palette)
-                                                  : AppTheme::Colors::textTertiary.resolve(palette));
-                painter.drawText(QRectF(block.left(), block.top() + 6 + nameMetrics.height(), block.width(), smallMetrics.height()),
-                                 Qt::AlignCenter, smallMetrics.elidedText(*node.sourceLabel, Qt::ElideRight, 128));
-            }
+            const QString key = QStringLiteral("n|") + node.name + u'|' + (node.sourceLabel ? *node.sourceLabel : QString()) + u'|'
+                + (node.isSeriesOwned ? u's' : u'b') + u'|' + colorKey(nameFill) + u'|' + colorKey(primaryText) + u'|'
+                + colorKey(node.isSeriesOwned ? accentColor : tertiaryText);
+            drawKept(painter, key, block.adjusted(-1, -1, 1, 1), [&, block](QPainter& p) {
+                QPainterPath path;
+                path.addRoundedRect(block, 4, 4);
+                p.fillPath(path, nameFill);
+                p.setFont(nameFont);
+                p.setPen(primaryText);
+                p.drawText(QRectF(block.left(), block.top() + 4, block.width(), nameMetrics.height()), Qt::AlignCenter, name);
+                if (node.sourceLabel) {
+                    p.setFont(smallFont);
+                    p.setPen(node.isSeriesOwned ? accentColor : tertiaryText);
+                    p.drawText(QRectF(block.left(), block.top() + 6 + nameMetrics.height(), block.width(), smallMetrics.height()),
+                               Qt::AlignCenter, smallMetrics.elidedText(*node.sourceLabel, Qt::ElideRight, 128));
+                }
+            });
         }
     }
 }

@@ -7,9 +7,12 @@
 
 #include "services/story/RelationshipGraphLayout.h"
 
+#include <QHash>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -47,6 +50,9 @@ public:
     void setGraph(std::vector<story::GraphNode> nodes, std::vector<story::GraphEdge> edges);
     // Paints nodes and edges (also used by the benchmark).
     void paintGraph(QPainter& painter) const;
+    // Avatars and labels are drawn once per zoom level and then copied; off, every frame draws
+    // them anew (to compare the two).
+    void setKeepsDrawings(bool on);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,6 +63,8 @@ private:
     void wake();
     std::optional<QString> hitTest(const QPointF& point) const;
     QSizeF graphSize() const;
+    void drawKept(QPainter& painter, const QString& key, const QRectF& box,
+                  const std::function<void(QPainter&)>& draw) const;
 
     RelationshipsViewState& m_state;
     ZoomPanCanvas* m_canvas;
@@ -70,6 +78,9 @@ private:
     double m_spacing = 1.0;
     bool m_showLabels = true;
     bool m_animate = true;
+    bool m_keepsDrawings = true;
+    mutable QHash<QString, QImage> m_drawings;
+    mutable double m_drawingScale = 0;
 };
 
 } // namespace mirefell

@@ -1,0 +1,139 @@
+// The relationship graph keeps its avatars and labels as drawings per zoom level and draws only
+// what reaches the visible area; both must leave the picture as it was.
+
+#include "views/story/RelationshipGraphView.h"
+
+#include "viewmodels/story/RelationshipsViewState.h"
+#include "support/StoreFile.h"
+#include "support/TestFolders.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using story::GraphEdge;
+using story::GraphNode;
+
+namespace {
+
+std::vector<GraphNode> sampleNodes()
+{
+    std::vector<GraphNode> nodes;
+    const auto add = [&](const char* id, const char* name, EntityType type, QPointF at) {
+        GraphNode node;
+        node.id = QString::fromLatin1(id);
+        node.name = QString::fromUtf8(name);
+        node.type = type;
+        node.position = at;
+        nodes.push_back(node);
+        return &nodes.back();
+    };
+    add("a", "Anna Berg", EntityType::character, {120, 140});
+    add("b", "Harbour Town of the Northern Reaches", EntityType::location, {420, 110})->sourceLabel = QStringLiteral("Series Bible");
+    nodes.back().isSeriesOwned = true;
+    add("c", "Guild", EntityType::organization, {260, 330})->sourceLabel = QStringLiteral("Book Two");
+    add("d", "Anna Berg", EntityType::character, {520, 340});
+    return nodes;
+}
+
+std::vector<GraphEdge> sampleEdges()
+{
+    const auto edge = [](const char* id, const char* from, const char* to, RelationshipType type, const char* label, bool both) {
+        GraphEdge e;
+        e.id = QString::fromLatin1(id);
+        e.sourceId = QString::fromLatin1(from);
+        e.targetId = QString::fromLatin1(to);
+        e.type = type;
+        e.label = QString::fromLatin1(label);
+        e.bidirectional = both;
+        return e;
+    };
+    return {edge("1", "a", "b", RelationshipType::friend_, "Friend", true),
+            edge("2", "a", "c", RelationshipType::knows, "Knows", false),
+            edge("3", "c", "d", RelationshipType::mentor, "Mentor", false),
+            edge("4", "b", "d", RelationshipType::friend_, "Friend", false)};
+}
+
+QImage paint(const RelationshipGraphView& graph, QSize size, double zoom, QPointF shift = {}, double density = 1)
+{
+    QImage image(size * density, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(density);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-shift);
+    painter.scale(zoom, zoom);
+    graph.paintGraph(painter);
+    return image;
+}
+
+// The largest difference of any channel between the two images after both are averaged over
+// blocks of 4 × 4 pixels (a drawing copied onto whole pixels may sit half a pixel off).
+int blockDifference(const QImage& a, const QImage& b)
+{
+    const QImage small1 = a.scaled(a.size() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage small2 = b.scaled(b.size() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int worst = 0;
+    for (int y = 0; y < small1.height(); ++y)
+        for (int x = 0; x < small1.width(); ++x) {
+            const QColor p = small1.pixelColor(x, y);
+            const QColor q = small2.pixelColor(x, y);
+            worst = std::max({worst, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                              std::abs(p.blue() - q.blue())});
+        }
+    return worst;
+}
+
+class RelationshipGraphDrawing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store = test::openModelStore(folder.filePath("graph.store"));
+        ASSERT_TRUE(store);
+        state = std::make_unique<RelationshipsViewState>(store->mainContext(), std::nullopt, std::nullopt);
+        graph = std::make_unique<RelationshipGraphView>(*state);
+        graph->resize(700, 500);
+        graph->setGraph(sampleNodes(), sampleEdges());
+    }
+
+    test::TemporaryDataFolder folder;
+    std::unique_ptr<store::ModelContainer> store;
+    std::unique_ptr<RelationshipsViewState> state;
+    std::unique_ptr<RelationshipGraphView> graph;
+};
+
+} // namespace
+
+TEST_F(RelationshipGraphDrawing, KeptDrawingsMatchFreshOnesAtEveryZoom)
+{
+    // Zoomed in (every label), middling (node names only), far out (avatars alone), and on a
+    // screen of twice the pixel density; both badges and elided names included.
+    struct Case {
+        double zoom;
+        double density;
+    };
+    for (const Case c : {Case{1.5, 1}, Case{1.0, 1}, Case{0.45, 1}, Case{0.3, 1}, Case{1.0, 2}, Case{0.45, 2}}) {
+        const QSize size(int(700 * c.zoom) + 40, int(500 * c.zoom) + 40);
+        graph->setKeepsDrawings(false);
+        const QImage fresh = paint(*graph, size, c.zoom, {}, c.density);
+        graph->setKeepsDrawings(true);
+        paint(*graph, size, c.zoom, {}, c.density); // fills the kept drawings
+        const QImage kept = paint(*graph, size, c.zoom, {}, c.density);
+        EXPECT_LE(blockDifference(fresh, kept), 64) << "zoom " << c.zoom << " density " << c.density;
+        // Nothing is left out: the picture is not the blank background.
+        EXPECT_GT(blockDifference(fresh, QImage(fresh.size(), QImage::Format_ARGB32_Premultiplied)), 100);
+    }
+}
+
+TEST_F(RelationshipGraphDrawing, APartOfTheGraphLooksAsInTheWhole)
+{
+    // Seen through a small window, edges whose ends both lie outside it and labels that stick out
+    // of it still show.
+    for (const double zoom : {1.0, 0.45}) {
+        const QImage whole = paint(*graph, QSize(int(700 * zoom), int(500 * zoom)), zoom);
+        const QRect part(int(150 * zoom), int(150 * zoom), int(330 * zoom), int(120 * zoom));
+        const QImage seen = paint(*graph, part.size(), zoom, part.topLeft());
+        EXPECT_LE(blockDifference(whole.copy(part), seen), 24) << "zoom " << zoom;
+    }
+}
