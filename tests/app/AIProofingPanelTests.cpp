@@ -27,6 +27,7 @@
 #include "views/editor/RefinementView.h"
 #include "views/editor/RichTextEditor.h"
 
+#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -219,9 +220,12 @@ TEST_F(AIProofingPanel, EachRefinementsRowOpensItsSheet)
 // Shots of the panel with AI findings and with a failing provider, light and dark.
 TEST_F(AIProofingPanel, ShotsOfThePanel)
 {
-    const QString folder = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
+    // The shots go to MIREFELL_SHOTS_DIR for looking at; without it they are still taken (and the
+    // states they show still checked) into a folder that goes with the test.
+    QTemporaryDir scratch;
+    QString folder = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
     if (folder.isEmpty())
-        GTEST_SKIP() << "set MIREFELL_SHOTS_DIR to take the shots";
+        folder = scratch.path();
     useStandardLook();
     server.setFallback(&AIProofingPanel::answer);
     Settings::standard().setValue(QStringLiteral("AISettings.useAIGrammar"), true);
@@ -233,14 +237,14 @@ TEST_F(AIProofingPanel, ShotsOfThePanel)
         panel->model()->analyzeDocument();
         ASSERT_TRUE(pumpUntil([&] { return settled(panel) && panel->model()->lastAnalysis()->grammarIssues.size() == 1; }, 20000));
         const QString suffix = scheme == ColorScheme::light ? QStringLiteral("-light.png") : QStringLiteral("-dark.png");
-        panel->grab().save(folder + QStringLiteral("/panel-ai") + suffix);
+        EXPECT_TRUE(panel->grab().save(folder + QStringLiteral("/panel-ai") + suffix));
         server.setFallback([](const RecordedRequest&) {
             return ScriptedResponse::json(R"({"error":{"message":"model is loading"}})", 503);
         });
         panel->model()->analyzeDocument();
         ASSERT_TRUE(pumpUntil([&] { return settled(panel) && find<QLabel>(panel, QStringLiteral("AIGrammarUnavailable")); }, 20000));
         QTest::qWait(100);
-        panel->grab().save(folder + QStringLiteral("/panel-ai-error") + suffix);
+        EXPECT_TRUE(panel->grab().save(folder + QStringLiteral("/panel-ai-error") + suffix));
         server.setFallback(&AIProofingPanel::answer);
     }
 }

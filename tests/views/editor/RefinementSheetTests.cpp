@@ -20,6 +20,7 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -303,9 +304,12 @@ TEST_F(RefinementSheet, AnEmptyDocumentCannotBeAnalysedAndClosingStartsOver)
 // Shots of every state of the sheet, light and dark, for looking at.
 TEST_F(RefinementSheet, ShotsOfEveryState)
 {
-    const QString folder = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
+    // The shots go to MIREFELL_SHOTS_DIR for looking at; without it they are still taken (and the
+    // states they show still checked) into a folder that goes with the test.
+    QTemporaryDir scratch;
+    QString folder = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
     if (folder.isEmpty())
-        GTEST_SKIP() << "set MIREFELL_SHOTS_DIR to take the shots";
+        folder = scratch.path();
     replyWith(suggestionsReply());
     // Applies as the editor would, on a text of its own.
     const auto applyNothing = [](const AIRefinementSuggestion& s, const QString& expected) {
