@@ -368,6 +368,8 @@ void MenuCommands::buildProofing()
 {
     QMenu* proofing = addMenu(tr("&Proofing"), QStringLiteral("proofingMenu"));
     editorCommand(proofing, tr("Toggle Proofing Panel"), QStringLiteral("Ctrl+Shift+P"), CommandNames::toggleProofingPanel);
+    screenCommand(proofing, tr("Proofread Selection"), QString(), [](DocumentEditorView& screen) { screen.startLocalProofreading(); })
+        ->setObjectName(QStringLiteral("proofreadSelectionAction"));
     proofing->addSeparator();
     // Ctrl+] and Ctrl+[ indent; the issue keys take Alt.
     editorCommand(proofing, tr("Next Issue"), QStringLiteral("Alt+]"), CommandNames::proofingNextIssue);

@@ -169,6 +169,8 @@ const QHash<QString, Entry>& table()
             {"checkmark.seal", "mirefell-seal-outline"},
             {"checkmark.seal.fill", "mirefell-seal"},
             {"exclamationmark.triangle", "mirefell-warning-outline"},
+            {"exclamationmark.circle", "mirefell-warning-outline"},
+            {"text.badge.checkmark", "tools-check-spelling"},
             {"exclamationmark.triangle.fill", "mirefell-warning"},
             {"exclamationmark.shield.fill", "mirefell-shield+mirefell-warning"},
             {"xmark.circle.fill", "mirefell-xmark-circle"},

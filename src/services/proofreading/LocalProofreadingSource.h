@@ -39,11 +39,14 @@ struct LocalProofreadingSuggestion {
     json::OrderedJson toJson() const;
 };
 
+// An edit the model proposed before it is placed in the text: the quoted span (or the whole
+// catalogue sentence) and its replacement, the category as the model wrote it, and the reason.
 struct LocalProofreadingCandidate {
     QString original;
     QString replacement;
     QString category;
     QString reason;
+    bool operator==(const LocalProofreadingCandidate&) const = default;
 };
 
 // A half-open span of UTF-16 offsets.
@@ -122,8 +125,36 @@ public:
     static bool rewritesDialogue(const LocalProofreadingCandidate& candidate, int location,
                                  const std::vector<TextSpan>& spans);
 
+    // --- the model's edits ---------------------------------------------------------------------
+    // Places quoted edits in the passage (manuscript ranges, sorted, overlapping pairs dropped).
+    // Extended coverage re-anchors apostrophe styles, settles repeated spans by word boundaries
+    // and lets its/it's, there/their and apostrophe-only punctuation through.
+    std::vector<LocalProofreadingSuggestion> resolve(const std::vector<LocalProofreadingCandidate>& candidates,
+                                                     bool extendedCoverage) const;
+    // Edits made on the masked passage: only spans that lie between two placeholders.
+    std::vector<LocalProofreadingSuggestion>
+    resolvingMaskedCandidates(const std::vector<LocalProofreadingCandidate>& candidates, const QString& masked) const;
+    // The placed model suggestions that the passage's own words support, in order. `checker`
+    // defaults to the application's spell checker.
+    std::vector<LocalProofreadingSuggestion>
+    evidenceCheckedModelSuggestions(const std::vector<LocalProofreadingSuggestion>& suggestions, bool extendedCoverage,
+                                    bool articleAttachmentChecks, bool ownershipEvidenceChecks,
+                                    bool protectPluralSubjects, const SpellChecker* checker = nullptr) const;
+    // The same suggestion narrowed to the whole words it changes.
+    LocalProofreadingSuggestion minimizingAnchoredSuggestion(const LocalProofreadingSuggestion& suggestion) const;
+    // Every native suggestion and each model one that none of them excludes, sorted by location
+    // (natives first on a tie).
+    static std::vector<LocalProofreadingSuggestion>
+    mergingNativeSuggestions(const std::vector<LocalProofreadingSuggestion>& native,
+                             const std::vector<LocalProofreadingSuggestion>& model);
+
 private:
     friend class NarrativeProofreadingRules;
+
+    std::optional<LocalProofreadingCandidate> anchoredCoverageCandidate(const LocalProofreadingCandidate& candidate) const;
+    std::optional<LocalProofreadingSuggestion> resolveOne(const LocalProofreadingCandidate& candidate, bool extended,
+                                                          const std::vector<TextSpan>& spans,
+                                                          const std::vector<TaggedDialogueComma>& commas) const;
 
     LocalProofreadingSource() = default;
 

@@ -1,12 +1,15 @@
 #include "services/proofreading/OnDeviceProofreadingAttempt.h"
 
+#include "services/proofreading/CustomDictionaryManager.h"
 #include "services/proofreading/OnDeviceProofreadingTokenBudget.h"
+#include "services/proofreading/ProofreadingSentenceInput.h"
 
 #include "platform/JsonLimits.h"
 #include "platform/Logging.h"
 #include "platform/ondevice/OnDeviceModel.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 
@@ -55,11 +58,79 @@ struct AttemptRecord {
     }
 };
 
+// The passage's own findings, worked out on the thread pool.
+struct AttemptFindings {
+    // Spelling (without the learned words), dialogue punctuation, and with the grammar checks
+    // singular-one agreement and repeated articles; with narrative mechanics the grammar findings
+    // that rewrite dialogue dropped and the narrative findings merged in.
+    Suggestions native;
+    Suggestions narrative;
+    std::vector<TextSpan> dialogueSpans;
+};
+
+AttemptFindings attemptFindings(const LocalProofreadingSource& source, const QSet<QString>& learned,
+                                bool sourceGrammarChecks, bool narrativeMechanics, const SpellChecker* checker,
+                                const CancelToken& cancel)
+{
+    AttemptFindings found;
+    if (narrativeMechanics)
+        found.dialogueSpans = source.dialogueSpansForSelection(cancel);
+    Suggestions native = source.spellingSuggestions(learned, cancel, checker);
+    const auto append = [&native](Suggestions more) {
+        native.insert(native.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    };
+    append(source.dialoguePunctuationSuggestions());
+    if (sourceGrammarChecks) {
+        append(source.singularOneAgreementSuggestions(cancel));
+        append(source.repeatedArticleSuggestions(cancel));
+    }
+    if (narrativeMechanics) {
+        found.narrative = source.narrativeMechanicsSuggestions(found.dialogueSpans, cancel);
+        std::erase_if(native, [&](const LocalProofreadingSuggestion& s) {
+            return !source.preservesDialogueGrammar(s, found.dialogueSpans);
+        });
+        native = LocalProofreadingSource::mergingNativeSuggestions(native, found.narrative);
+    }
+    found.native = std::move(native);
+    return found;
+}
+
+// The evidence check (with reviewed accuracy) and the grammar-safety filter (with the grammar
+// checks), on the thread pool: the spelling evidence asks the checker for guesses.
+Suggestions attemptFiltered(const LocalProofreadingSource& source, Suggestions placed, const AttemptOptions& options,
+                            const std::vector<TextSpan>& dialogueSpans, const SpellChecker* checker)
+{
+    if (options.reviewedAccuracyChecks)
+        placed = source.evidenceCheckedModelSuggestions(placed, options.extendedCoverage,
+                                                         options.sourceAnchoredProposals,
+                                                         options.ownershipResponseReview,
+                                                         options.addressPluralOwnership, checker);
+    if (options.sourceGrammarChecks)
+        std::erase_if(placed, [&](const LocalProofreadingSuggestion& s) {
+            return !source.preservesPluralRelativeAgreement(s) || !source.preservesSubjunctiveAgreement(s)
+                || !source.preservesSingleQuotedVoice(s) || !source.preservesDialogueGrammar(s, dialogueSpans);
+        });
+    return placed;
+}
+
+bool insideTarget(const LocalProofreadingSuggestion& s, const LocalProofreadingSource& source,
+                  const std::optional<ProofreadingSentenceInput::Target>& target)
+{
+    return !target || target->contains(s, source);
+}
+
 } // namespace
 
-const GenerationSchema* replySchema(ResponseFormat format)
+const GenerationSchema* replySchema(const AttemptOptions& options)
 {
-    switch (format) {
+    if (options.sourceAnchoredProposals) {
+        if (options.ownershipResponseReview)
+            return &OwnershipProofreadingReview::schema();
+        if (options.focusedGrammarReview)
+            return &FocusedGrammarReview::schema();
+        return &SentenceProofreadingReview::schema();
+    }
+    switch (options.format) {
     case ResponseFormat::standard:
         return &GeneratedProofreadingReview::schema();
     case ResponseFormat::compact:
@@ -71,33 +142,95 @@ const GenerationSchema* replySchema(ResponseFormat format)
     return nullptr;
 }
 
+void checkSwitches(const AttemptOptions& o)
+{
+    const bool chainBroken = (o.focusedGrammarReview && !o.sourceAnchoredProposals)
+        || (o.ownershipResponseReview && !o.focusedGrammarReview)
+        || (o.detectionExamplesReview && !o.ownershipResponseReview)
+        || (o.contextualDetection && !o.detectionExamplesReview)
+        || (o.omitStandaloneDialogue && !o.contextualDetection)
+        || (o.addressPluralOwnership && !o.omitStandaloneDialogue);
+    if (chainBroken)
+        throw InvalidModelResponse(QStringLiteral("malformedContract"));
+    if (o.targetSentence && (!o.sourceAnchoredProposals || o.omitStandaloneDialogue))
+        throw InvalidModelResponse(QStringLiteral("targetRequiresCompleteCatalogue"));
+    if (o.maskQuotedDialogue && (!o.narrativeMechanics || o.sourceAnchoredProposals || o.extendedCoverage))
+        throw InvalidModelResponse(QStringLiteral("maskRequiresSelectionReview"));
+}
+
 QCoro::Task<Suggestions> singleAttempt(AttemptContext context, AttemptOptions options,
                                        std::function<void(const Diagnostic&)> diagnostic)
 {
     OnDeviceModel& model = context.model;
-    const PassageChecks& checks = context.checks;
+    const LocalProofreadingSource source = context.source;
     const CancelToken cancel = context.cancel;
+    const SpellChecker* checker = context.checker;
 
     // Preparation: before the budget a failure leaves as it is, without a diagnostic.
     auto checking = checkAvailability(model);
     co_await std::move(checking);
     throwIfAttemptCancelled(cancel);
     QSet<QString> learned;
-    for (const QString& word : context.learnedWords)
+    for (const QString& word : context.learnedWords ? *context.learnedWords
+                                                    : CustomDictionaryManager::shared().learnedWords())
         learned.insert(word.toLower());
     // The spelling checker leaves the learned words alone; so do the model's spelling edits
     // (dropped below).
-    const PassageChecks::Findings findings =
-        checks.findings(QStringList(learned.begin(), learned.end()), options.sourceGrammarChecks, options.narrativeMechanics);
+    auto finding = QtConcurrent::run([source, learned, options, checker, cancel] {
+        return attemptFindings(source, learned, options.sourceGrammarChecks, options.narrativeMechanics, checker,
+                               cancel);
+    });
+    AttemptFindings findings = co_await std::move(finding);
+    throwIfAttemptCancelled(cancel);
 
     InstructionSwitches switches;
     switches.format = options.format;
     switches.reviewedAccuracyChecks = options.reviewedAccuracyChecks;
     switches.extendedCoverage = options.extendedCoverage;
-    const QString instructions = completeInstructions(buildInstructions(switches), false, false);
-    const QString key = configurationKey(switches, false, false);
-    const QString& prompt = context.text;
-    const GenerationSchema* schema = replySchema(options.format);
+    switches.sourceAnchoredProposals = options.sourceAnchoredProposals;
+    switches.focusedGrammarReview = options.focusedGrammarReview;
+    switches.ownershipResponseReview = options.ownershipResponseReview;
+    switches.detectionExamplesReview = options.detectionExamplesReview;
+    switches.contextualDetection = options.contextualDetection;
+    switches.omitStandaloneDialogue = options.omitStandaloneDialogue;
+
+    // The prompt: the numbered catalogue, the masked passage or the passage itself.
+    std::optional<ProofreadingSentenceInput> catalogue;
+    QString catalogueText;
+    QSet<int> omittedIDs;
+    bool ownershipTargets = false;
+    if (options.sourceAnchoredProposals) {
+        catalogue.emplace(source.text());
+        if (options.contextualDetection) {
+            auto contextual = catalogue->contextualPrompt(source, options.omitStandaloneDialogue,
+                                                          options.addressPluralOwnership, false);
+            catalogueText = contextual.text;
+            omittedIDs = contextual.omittedIDs;
+            ownershipTargets = contextual.hasOwnershipTargets;
+        } else {
+            catalogueText = catalogue->promptText();
+        }
+    }
+    std::optional<QString> masked;
+    if (options.maskQuotedDialogue)
+        masked = source.maskingQuotedSpeech();
+    std::optional<ProofreadingSentenceInput::Target> target;
+    QString prompt;
+    if (options.targetSentence) {
+        if (!catalogue)
+            throw InvalidModelResponse(QStringLiteral("invalidTargetSentence"));
+        target = catalogue->target(*options.targetSentence, source, catalogueText);
+        if (!target)
+            throw InvalidModelResponse(QStringLiteral("invalidTargetSentence"));
+        prompt = target->prompt;
+        std::erase_if(findings.native, [&](const auto& s) { return !insideTarget(s, source, target); });
+    } else {
+        prompt = catalogue ? catalogueText : masked ? *masked : source.text();
+    }
+    const QString instructions =
+        completeInstructions(buildInstructions(switches), ownershipTargets, options.targetSentence.has_value());
+    const QString key = configurationKey(switches, ownershipTargets, options.targetSentence.has_value());
+    const GenerationSchema* schema = replySchema(options);
 
     AttemptRecord record;
     throwIfAttemptCancelled(cancel);
@@ -134,45 +267,72 @@ QCoro::Task<Suggestions> singleAttempt(AttemptContext context, AttemptOptions op
         generation.maximumResponseTokens = maximumResponseTokens;
         generation.greedy = options.format == ResponseFormat::compactGreedy
             || options.format == ResponseFormat::transformJSONGreedy;
+        if (options.sourceAnchoredProposals)
+            generation.greedy = options.format == ResponseFormat::compactGreedy;
         record.generationStart = AttemptClock::now();
-        std::vector<ReplyCandidate> candidates;
-        if (options.format == ResponseFormat::standard) {
-            auto asking = model.respond(instructions, prompt, *schema, generation, cancel);
-            const json::Json content = co_await std::move(asking);
-            throwIfAttemptCancelled(cancel);
-            candidates = OnDeviceProofreading::candidates(GeneratedProofreadingReview::fromGenerated(content));
-        } else if (schema) {
-            auto asking = model.respond(instructions, prompt, *schema, generation, cancel);
-            const json::Json content = co_await std::move(asking);
-            throwIfAttemptCancelled(cancel);
-            candidates = OnDeviceProofreading::candidates(CompactProofreadingReview::fromGenerated(content));
-        } else {
+        std::vector<LocalProofreadingCandidate> candidates;
+        if (!schema) {
             auto asking = model.respond(instructions, prompt, generation, cancel);
             const QString reply = co_await std::move(asking);
             throwIfAttemptCancelled(cancel);
             record.diagnostic.decodingOutputBytes = int(reply.toUtf8().size());
             record.diagnostic.decodingWasJSON = attemptReadsAsJson(reply);
             candidates = decodeTransformationResponse(reply);
+        } else {
+            auto asking = model.respond(instructions, prompt, *schema, generation, cancel);
+            const json::Json content = co_await std::move(asking);
+            throwIfAttemptCancelled(cancel);
+            if (options.sourceAnchoredProposals) {
+                const bool focused = options.focusedGrammarReview && !options.ownershipResponseReview;
+                const std::vector<SentenceEntry> list = options.ownershipResponseReview
+                    ? entries(OwnershipProofreadingReview::fromGenerated(content))
+                    : focused ? entries(FocusedGrammarReview::fromGenerated(content))
+                              : entries(SentenceProofreadingReview::fromGenerated(content));
+                std::vector<int> ids;
+                for (const auto& e : list)
+                    ids.push_back(e.sentence);
+                if (target && !target->accepts(ids))
+                    throw InvalidModelResponse(QStringLiteral("outsideTargetSentence"));
+                if (std::any_of(ids.begin(), ids.end(), [&](int id) { return omittedIDs.contains(id); }))
+                    throw InvalidModelResponse(QStringLiteral("omittedSentenceID"));
+                if (const auto failed = catalogue->batchFailure(list, focused))
+                    throw InvalidModelResponse(ProofreadingSentenceInput::toRaw(*failed));
+                auto made = catalogue->candidates(list, focused);
+                if (!made)
+                    throw InvalidModelResponse(QStringLiteral("malformedContract"));
+                candidates = std::move(*made);
+            } else if (options.format == ResponseFormat::standard) {
+                candidates = OnDeviceProofreading::candidates(GeneratedProofreadingReview::fromGenerated(content));
+            } else {
+                candidates = OnDeviceProofreading::candidates(CompactProofreadingReview::fromGenerated(content));
+            }
         }
 
         // Placing and filtering.
+        if (options.candidateObserver)
+            options.candidateObserver(candidates);
         record.diagnostic.generatedModelEdits = int(candidates.size());
-        const Suggestions placed = checks.resolve(candidates, options.extendedCoverage);
+        Suggestions placed = masked ? source.resolvingMaskedCandidates(candidates, *masked)
+                                    : source.resolve(candidates, options.extendedCoverage);
+        std::erase_if(placed, [&](const auto& s) { return !insideTarget(s, source, target); });
         record.diagnostic.sourceResolvedModelEdits = int(placed.size());
-        Suggestions kept = checks.filter(placed, options.reviewedAccuracyChecks, options.sourceGrammarChecks,
-                                         options.extendedCoverage);
+        auto filtering = QtConcurrent::run([source, placed, options, spans = findings.dialogueSpans, checker] {
+            return attemptFiltered(source, placed, options, spans, checker);
+        });
+        Suggestions kept = co_await std::move(filtering);
+        throwIfAttemptCancelled(cancel);
         record.diagnostic.acceptedModelEdits = int(kept.size());
         record.diagnostic.suppressedModelSuggestions = int(placed.size() - kept.size());
         for (auto& suggestion : kept) {
             const bool nearNarrative = std::any_of(findings.narrative.begin(), findings.narrative.end(),
                                                    [&](const auto& n) { return attemptRangesOverlap(n.range, suggestion.range); });
-            if (nearNarrative)
-                suggestion = checks.minimize(suggestion);
+            if (options.sourceAnchoredProposals || nearNarrative)
+                suggestion = source.minimizingAnchoredSuggestion(suggestion);
         }
         std::erase_if(kept, [&](const LocalProofreadingSuggestion& suggestion) {
             return suggestion.category == QLatin1String("Spelling") && learned.contains(suggestion.original.toLower());
         });
-        Suggestions result = checks.merge(findings.native, kept);
+        Suggestions result = LocalProofreadingSource::mergingNativeSuggestions(findings.native, kept);
         if (diagnostic)
             diagnostic(record.finished(std::nullopt));
         co_return result;
@@ -216,6 +376,7 @@ QCoro::Task<Suggestions> singleAttempt(AttemptContext context, AttemptOptions op
 QCoro::Task<Suggestions> suggestions(AttemptContext context, AttemptOptions options, bool allowsDecodingRecovery,
                                      std::function<void(const Diagnostic&)> diagnostic)
 {
+    checkSwitches(options);
     std::vector<Diagnostic> diagnostics;
     auto collect = [&diagnostics](const Diagnostic& d) { diagnostics.push_back(d); };
     auto report = [&] {
@@ -256,6 +417,15 @@ QCoro::Task<Suggestions> suggestions(AttemptContext context, AttemptOptions opti
         report();
         throw;
     }
+}
+
+QCoro::Task<Suggestions> suggestions(AttemptContext context)
+{
+    AttemptOptions options;
+    options.reviewedAccuracyChecks = true;
+    options.sourceGrammarChecks = true;
+    auto running = suggestions(std::move(context), options, true);
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<Suggestions> suggestionsForSelection(AttemptContext context)

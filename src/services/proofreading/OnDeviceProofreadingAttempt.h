@@ -5,9 +5,9 @@
 // chosen reply structure, places and filters them in the passage, and merges them with those
 // findings. Every attempt that gets as far as the budget reports one Diagnostic.
 //
-// What belongs to the passage itself (its checks, placing a quoted edit in the text, the
-// evidence and grammar-safety filters, the merge) comes in as PassageChecks, so this file
-// holds only the model's side of the work.
+// The passage's own side (its rule checks, placing a quoted edit in the text, the evidence and
+// grammar-safety filters, the merge) is LocalProofreadingSource's; the rule checks and the
+// evidence checks run on the thread pool, so a long selection never blocks the window.
 //
 // Everything runs on the main thread and suspends only while the model counts tokens or
 // generates; requests go out one after another. Cancelling the token aborts the request at once
@@ -29,53 +29,40 @@
 
 namespace mirefell {
 class OnDeviceModel;
+class SpellChecker;
 }
 
 namespace mirefell::OnDeviceProofreading {
 
 using Suggestions = std::vector<LocalProofreadingSuggestion>;
 
-struct PassageChecks {
-    struct Findings {
-        // Spelling (without the learned words), dialogue punctuation, and with the grammar
-        // checks singular-one agreement and repeated articles; with narrative mechanics the
-        // dialogue-rewriting grammar findings dropped and the narrative findings merged in.
-        Suggestions native;
-        // The narrative-mechanics findings alone (empty without narrative mechanics).
-        Suggestions narrative;
-    };
-    std::function<Findings(const QStringList& learnedWords, bool sourceGrammarChecks, bool narrativeMechanics)> findings;
-    // Places the model's edits in the passage (document ranges).
-    std::function<Suggestions(const std::vector<ReplyCandidate>& candidates, bool extendedCoverage)> resolve;
-    // The evidence check (with reviewed accuracy) and the grammar-safety filter (with the
-    // grammar checks).
-    std::function<Suggestions(const Suggestions& placed, bool reviewedAccuracyChecks, bool sourceGrammarChecks,
-                              bool extendedCoverage)>
-        filter;
-    // Narrows a suggestion to the span it really changes.
-    std::function<LocalProofreadingSuggestion(const LocalProofreadingSuggestion&)> minimize;
-    // Native findings and the model's, a model suggestion kept only where no native one
-    // excludes it, sorted by location.
-    std::function<Suggestions(const Suggestions& native, const Suggestions& model)> merge;
-};
-
 struct AttemptOptions {
     ResponseFormat format = ResponseFormat::standard;
     bool reviewedAccuracyChecks = false;
     bool sourceGrammarChecks = false;
     bool extendedCoverage = false;
+    bool sourceAnchoredProposals = false;
+    bool focusedGrammarReview = false;
+    bool ownershipResponseReview = false;
+    bool detectionExamplesReview = false;
+    bool contextualDetection = false;
+    bool omitStandaloneDialogue = false;
+    bool addressPluralOwnership = false;
+    std::optional<int> targetSentence;
     bool narrativeMechanics = false;
+    bool maskQuotedDialogue = false;
+    // Sees the model's edits before they are placed.
+    std::function<void(const std::vector<LocalProofreadingCandidate>&)> candidateObserver;
 };
 
-// The passage (its text and its range in the document), the checks that belong to it, the
-// author's learned words and the caller's cancel token.
+// The passage, the model, the author's learned words (none given: the custom dictionary's),
+// the spell checker (none: the application's) and the caller's cancel token.
 struct AttemptContext {
     OnDeviceModel& model;
-    QString text;
-    TextRange range;
-    const PassageChecks& checks;
-    QStringList learnedWords;
+    LocalProofreadingSource source;
+    std::optional<QStringList> learnedWords;
     CancelToken cancel;
+    const SpellChecker* checker = nullptr;
 };
 
 // One attempt; fails with Failure, CancellationError, or before the budget with whatever the
@@ -88,11 +75,19 @@ QCoro::Task<Suggestions> singleAttempt(AttemptContext context, AttemptOptions op
 // Fails only with Failure or CancellationError.
 QCoro::Task<Suggestions> suggestionsForSelection(AttemptContext context);
 
-// The same policy with chosen switches, reporting one combined diagnostic at the end.
+// The same policy without the narrative-mechanics checks.
+QCoro::Task<Suggestions> suggestions(AttemptContext context);
+
+// The same policy with chosen switches, reporting one combined diagnostic at the end. A switch
+// without the one it needs fails first with InvalidModelResponse ("malformedContract",
+// "targetRequiresCompleteCatalogue", "maskRequiresSelectionReview").
 QCoro::Task<Suggestions> suggestions(AttemptContext context, AttemptOptions options, bool allowsDecodingRecovery,
                                      std::function<void(const Diagnostic&)> diagnostic = {});
 
-// The reply structure of a format; none for the plain-text JSON reply.
-const GenerationSchema* replySchema(ResponseFormat format);
+// Throws InvalidModelResponse when the switches break their chain.
+void checkSwitches(const AttemptOptions& options);
+
+// The reply structure of an attempt; none for the plain-text JSON reply.
+const GenerationSchema* replySchema(const AttemptOptions& options);
 
 } // namespace mirefell::OnDeviceProofreading

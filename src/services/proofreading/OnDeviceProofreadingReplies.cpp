@@ -91,7 +91,7 @@ std::vector<SentenceProofreadingEdit> replySentenceEditsAt(const json::Json& obj
     return edits;
 }
 
-std::vector<SentenceReplyEntry> appendReplyEntries(std::vector<SentenceReplyEntry> list,
+std::vector<SentenceEntry> appendReplyEntries(std::vector<SentenceEntry> list,
                                               const std::vector<SentenceProofreadingEdit>& edits)
 {
     for (const auto& edit : edits)
@@ -255,28 +255,28 @@ QString compactReason(const QString& original, const QString& replacement)
     return QStringLiteral("Replace “") + original + QStringLiteral("” with “") + replacement + QStringLiteral("”.");
 }
 
-std::vector<ReplyCandidate> candidates(const GeneratedProofreadingReview& review)
+std::vector<LocalProofreadingCandidate> candidates(const GeneratedProofreadingReview& review)
 {
-    std::vector<ReplyCandidate> list;
+    std::vector<LocalProofreadingCandidate> list;
     for (const auto& edit : review.edits)
         list.push_back({edit.original, edit.replacement, edit.category, edit.reason});
     return list;
 }
 
-std::vector<ReplyCandidate> candidates(const CompactProofreadingReview& review)
+std::vector<LocalProofreadingCandidate> candidates(const CompactProofreadingReview& review)
 {
-    std::vector<ReplyCandidate> list;
+    std::vector<LocalProofreadingCandidate> list;
     for (const auto& edit : review.edits)
         list.push_back({edit.original, edit.replacement, edit.category, compactReason(edit.original, edit.replacement)});
     return list;
 }
 
-std::vector<SentenceReplyEntry> entries(const SentenceProofreadingReview& review)
+std::vector<SentenceEntry> entries(const SentenceProofreadingReview& review)
 {
     return appendReplyEntries({}, review.edits);
 }
 
-std::vector<SentenceReplyEntry> entries(const FocusedGrammarReview& review)
+std::vector<SentenceEntry> entries(const FocusedGrammarReview& review)
 {
     auto list = appendReplyEntries({}, review.articles);
     list = appendReplyEntries(std::move(list), review.possessives);
@@ -284,12 +284,12 @@ std::vector<SentenceReplyEntry> entries(const FocusedGrammarReview& review)
     return appendReplyEntries(std::move(list), review.other);
 }
 
-std::vector<SentenceReplyEntry> entries(const OwnershipProofreadingReview& review)
+std::vector<SentenceEntry> entries(const OwnershipProofreadingReview& review)
 {
     return appendReplyEntries({}, review.edits);
 }
 
-std::vector<ReplyCandidate> decodeTransformationResponse(const QString& text)
+std::vector<LocalProofreadingCandidate> decodeTransformationResponse(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     if (bytes.size() > maximumTransformationReplyBytes)

@@ -8,6 +8,8 @@
 
 #include "platform/JsonCoding.h"
 #include "platform/ondevice/GenerationSchema.h"
+#include "services/proofreading/LocalProofreadingSource.h"
+#include "services/proofreading/ProofreadingSentenceInput.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,24 +18,7 @@
 
 namespace mirefell::OnDeviceProofreading {
 
-// An edit the model proposed before it is placed in the text: the quoted span (or the whole
-// catalogue sentence) and its replacement, the category as the model wrote it, and the reason.
-struct ReplyCandidate {
-    QString original;
-    QString replacement;
-    QString category;
-    QString reason;
-    bool operator==(const ReplyCandidate&) const = default;
-};
-
-// One corrected sentence of the numbered catalogue.
-struct SentenceReplyEntry {
-    int sentence = 0;
-    QString replacement;
-    QString category;
-    QString reason;
-    bool operator==(const SentenceReplyEntry&) const = default;
-};
+using SentenceEntry = ProofreadingSentenceInput::Entry;
 
 // "spelling", "grammar", "punctuation", in that order.
 const QStringList& allowedCategories();
@@ -95,19 +80,19 @@ struct OwnershipProofreadingReview {
 
 // Replies to candidates, in reply order. A compact edit's reason is
 // Replace “original” with “replacement”.
-std::vector<ReplyCandidate> candidates(const GeneratedProofreadingReview& review);
-std::vector<ReplyCandidate> candidates(const CompactProofreadingReview& review);
+std::vector<LocalProofreadingCandidate> candidates(const GeneratedProofreadingReview& review);
+std::vector<LocalProofreadingCandidate> candidates(const CompactProofreadingReview& review);
 QString compactReason(const QString& original, const QString& replacement);
 
 // Sentence replies to numbered entries: a focused review's lists in the order articles,
 // possessives, agreement, other.
-std::vector<SentenceReplyEntry> entries(const SentenceProofreadingReview& review);
-std::vector<SentenceReplyEntry> entries(const FocusedGrammarReview& review);
-std::vector<SentenceReplyEntry> entries(const OwnershipProofreadingReview& review);
+std::vector<SentenceEntry> entries(const SentenceProofreadingReview& review);
+std::vector<SentenceEntry> entries(const FocusedGrammarReview& review);
+std::vector<SentenceEntry> entries(const OwnershipProofreadingReview& review);
 
 // Parses the plain-text JSON reply: {"edits": [{"original", "replacement", "category"}...]},
 // at most eight edits, nothing else. A broken shape fails with InvalidModelResponse
 // "malformedContract"; a value of the wrong kind with json::DecodingError.
-std::vector<ReplyCandidate> decodeTransformationResponse(const QString& text);
+std::vector<LocalProofreadingCandidate> decodeTransformationResponse(const QString& text);
 
 } // namespace mirefell::OnDeviceProofreading

@@ -429,6 +429,8 @@ void DocumentEditorView::rebuildWritingToolsMenu()
         menu->addSection(tr("Review"));
         add(QStringLiteral("checkmark.circle"), m_showingEditorPanel ? tr("Hide Proofing") : tr("Show Proofing"),
             [this] { setShowingEditorPanel(!m_showingEditorPanel); });
+        add(QStringLiteral("text.badge.checkmark"), tr("Proofread Selection"), [this] { startLocalProofreading(); })
+            ->setObjectName(QStringLiteral("ProofreadSelectionAction"));
     }
     menu->addSection(tr("Read Aloud"));
     const bool speaking = m_readAloud->isSpeaking();
@@ -581,6 +583,8 @@ void DocumentEditorView::buildEditor()
     // The screen's own keys (find, formatting, zoom) reach this screen's editor even when a
     // window menu owns the same keys for whichever editor is active.
     m_editor->textView()->installEventFilter(this);
+    m_editor->textView()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_editor->textView(), &QWidget::customContextMenuRequested, this, &DocumentEditorView::showEditorContextMenu);
     const auto refreshUndo = [this] {
         m_toolbarSection->setCanUndo(m_editor->document()->isUndoAvailable());
         m_toolbarSection->setCanRedo(m_editor->document()->isRedoAvailable());

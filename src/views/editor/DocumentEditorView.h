@@ -22,6 +22,7 @@
 #include "platform/text/AttributedString.h"
 #include "services/audio/TextToSpeechService.h"
 #include "services/editor/DocumentFindNavigator.h"
+#include "services/proofreading/LocalProofreadingSource.h"
 #include "views/editor/ContinuityIssuesSheet.h"
 #include "views/editor/EditorReadAloudController.h"
 #include "views/editor/FindReplaceBar.h"
@@ -59,6 +60,7 @@ class FocusModeVeil;
 class MirefellMenu;
 class EditorPanelView;
 class RefinementView;
+class LocalProofreadingSheet;
 class EditableDocument;
 class ManuscriptStatusBar;
 class RichTextEditor;
@@ -223,6 +225,11 @@ public:
     // document's text.
     RefinementView* showRefinement(int refinementType);
     RefinementView* refinementSheet() const;
+    // "Proofread Selection": captures the selection and opens the proofreading sheet for it, or
+    // tells the author to select text. The action picked in the sheet runs once it has closed.
+    void startLocalProofreading();
+    bool isCurrentLocalProofreadingSource(const LocalProofreadingSource& source);
+    LocalProofreadingSheet* localProofreadingSheet() const;
     void showSubmissionFormatInfo();
     // Applies the submission layout; false (nothing changed, nothing reported) when the
     // editor did not apply it.
@@ -325,6 +332,15 @@ private:
     QPointer<QWidget> m_outlineSheet;
     QPointer<ContinuityCheckerView> m_continuitySheet;
     QPointer<RefinementView> m_refinementSheet;
+    struct LocalProofreadingAction {
+        enum class Kind { show, apply } kind;
+        LocalProofreadingSource source;
+        LocalProofreadingSuggestion suggestion;
+    };
+    void performPendingLocalProofreadingAction();
+    void showEditorContextMenu(const QPoint& position);
+    QPointer<LocalProofreadingSheet> m_localProofreadingSheet;
+    std::optional<LocalProofreadingAction> m_pendingLocalProofreadingAction;
     // The automatic checks after a typing pause.
     QCoro::Task<void> runAutoChecks(quint64 generation);
     QCoro::Task<void> runAutoEntityExtraction(store::ModelContext* context, QString text);

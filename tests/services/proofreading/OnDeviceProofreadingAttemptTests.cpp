@@ -24,47 +24,17 @@ using Server = LocalServerOnDeviceModel::ServerKind;
 
 namespace {
 
-// The passage handed to proofreading: its text and its range in the document.
+// The passage handed to proofreading: its text, one hundred units into the manuscript.
 struct Passage {
     QString text;
     TextRange range;
+    LocalProofreadingSource make() const
+    {
+        const QString manuscript = QString(99, QLatin1Char(' ')) + u'\n' + text + QStringLiteral("\n");
+        return *LocalProofreadingSource::make(QStringLiteral("DOC"), QDateTime::fromSecsSinceEpoch(1), manuscript,
+                                              {100, int(text.size())});
+    }
 };
-
-// The passage's side, kept simple: a quoted edit is placed at its first occurrence, every
-// placed edit passes the filters, and the merge keeps a model suggestion only where no native
-// one shares a position.
-PassageChecks simplePassageChecks(const Passage& source, Suggestions native)
-{
-    PassageChecks checks;
-    checks.findings = [native](const QStringList&, bool, bool) { return PassageChecks::Findings{native, {}}; };
-    checks.resolve = [&source](const std::vector<ReplyCandidate>& candidates, bool) {
-        Suggestions placed;
-        for (const auto& c : candidates) {
-            const int at = int(source.text.indexOf(c.original));
-            if (at < 0 || c.original.isEmpty())
-                continue;
-            QString category = c.category;
-            category[0] = category[0].toUpper();
-            placed.push_back({{source.range.location + at, int(c.original.size())}, c.original, c.replacement, category,
-                              c.reason});
-        }
-        return placed;
-    };
-    checks.filter = [](const Suggestions& placed, bool, bool, bool) { return placed; };
-    checks.minimize = [](const LocalProofreadingSuggestion& s) { return s; };
-    checks.merge = [](const Suggestions& nativeFound, const Suggestions& model) {
-        Suggestions all = nativeFound;
-        for (const auto& m : model)
-            if (std::none_of(nativeFound.begin(), nativeFound.end(), [&](const auto& n) {
-                    return n.range.location < m.range.end() && m.range.location < n.range.end();
-                }))
-                all.push_back(m);
-        std::stable_sort(all.begin(), all.end(),
-                         [](const auto& a, const auto& b) { return a.range.location < b.range.location; });
-        return all;
-    };
-    return checks;
-}
 
 struct Outcome {
     Suggestions value;
@@ -120,7 +90,7 @@ protected:
     {
         FixedInputTokens::shared().clear();
         source.range = {100, 0};
-        source.text = QStringLiteral("Teh cat sat on the mat. It were late.");
+        source.text = plainText;
         source.range.length = int(source.text.size());
         server.route("/api/tags", ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
         server.route("/v1/models", ScriptedResponse::json(R"({"data":[{"id":"qwen"}]})"));
@@ -133,10 +103,14 @@ protected:
         made->setRequestTimeout(1);
         return made;
     }
-    Outcome proofread(OnDeviceModel& onDevice, Suggestions native = {}, QStringList learned = {})
+    // With `native` the passage also holds a sentence the rule checks correct ("were" -> "was").
+    Outcome proofread(OnDeviceModel& onDevice, bool native = false, QStringList learned = {})
     {
-        checks = simplePassageChecks(source, std::move(native));
-        return runTask(suggestionsForSelection({onDevice, source.text, source.range, checks, std::move(learned), cancel}));
+        if (native) {
+            source.text = plainText + QStringLiteral(" One of the dogs were late.");
+            source.range.length = int(source.text.size());
+        }
+        return runTask(suggestionsForSelection({onDevice, source.make(), std::move(learned), cancel}));
     }
     int chatRequests() const { return server.requestCount("/api/chat") + server.requestCount("/v1/chat/completions"); }
     json::Json chatBody(int index) const
@@ -147,10 +121,9 @@ protected:
     }
 
     LocalHttpServer server;
+    const QString plainText = QStringLiteral("Teh cat sat on the mat.");
     Passage source;
-    PassageChecks checks;
     CancelToken cancel = std::make_shared<CancelFlag>();
-    const LocalProofreadingSuggestion nativeWere{{127, 4}, "were", "was", "Grammar", "Agreement."};
 };
 
 TEST_F(OnDeviceProofreadingAttemptTest, WithoutAChosenModelNothingIsSent)
@@ -170,7 +143,7 @@ TEST_F(OnDeviceProofreadingAttemptTest, EditsArePlacedAndMergedInBothWireFormats
         server.route("/api/chat", ScriptedResponse::json(ollamaReply(tehEdit)));
         server.route("/v1/chat/completions", ScriptedResponse::json(openAIReply(tehEdit)));
         auto onDevice = model(kind);
-        const auto outcome = proofread(*onDevice, {nativeWere});
+        const auto outcome = proofread(*onDevice, true);
         ASSERT_FALSE(outcome.failure);
         ASSERT_EQ(outcome.value.size(), 2u);
         EXPECT_EQ(outcome.value[0].range, (TextRange{100, 3}));
@@ -201,10 +174,10 @@ TEST_F(OnDeviceProofreadingAttemptTest, AnUndecodableReplyIsRetriedOnceCompactAn
     server.route("/api/chat", std::vector<ScriptedResponse>{ScriptedResponse::json(ollamaReply("Sure! Teh should be The.")),
                                                             ScriptedResponse::json(ollamaReply(compactTehEdit))});
     std::optional<Diagnostic> combined;
-    checks = simplePassageChecks(source, {});
-    AttemptOptions selection{ResponseFormat::standard, true, true, false, true};
+    AttemptOptions selection;
+    selection.reviewedAccuracyChecks = selection.sourceGrammarChecks = selection.narrativeMechanics = true;
     const auto outcome = runTask(
-        suggestions({*onDevice, source.text, source.range, checks, {}, cancel}, selection, true, [&](const Diagnostic& d) { combined = d; }));
+        suggestions({*onDevice, source.make(), QStringList{}, cancel}, selection, true, [&](const Diagnostic& d) { combined = d; }));
     ASSERT_FALSE(outcome.failure);
     ASSERT_EQ(outcome.value.size(), 1u);
     EXPECT_EQ(outcome.value[0].reason, "Replace “Teh” with “The”.");
@@ -266,7 +239,9 @@ TEST_F(OnDeviceProofreadingAttemptTest, FailuresEndTheCallWithTheirTexts)
         server.clear();
         server.route("/api/chat", c.replies);
         auto onDevice = model(Server::ollama);
-        const auto outcome = proofread(*onDevice, c.native ? Suggestions{nativeWere} : Suggestions{});
+        source.text = plainText;
+        source.range.length = int(source.text.size());
+        const auto outcome = proofread(*onDevice, c.native);
         const auto failure = failureOf(outcome);
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->kind(), c.kind);
@@ -281,7 +256,7 @@ TEST_F(OnDeviceProofreadingAttemptTest, FailuresEndTheCallWithTheirTexts)
     server.clear();
     server.route("/v1/chat/completions", ScriptedResponse::json(openAIReply("", "content_filter")));
     auto openAI = model(Server::openAICompatibleLocal);
-    const auto filtered = proofread(*openAI, {nativeWere});
+    const auto filtered = proofread(*openAI, true);
     ASSERT_TRUE(failureOf(filtered));
     EXPECT_EQ(failureOf(filtered)->kind(), Failure::Kind::partial);
     EXPECT_EQ(chatRequests(), 1);
@@ -298,9 +273,9 @@ TEST_F(OnDeviceProofreadingAttemptTest, TheByteBudgetHoldsBeforeAnyRequest)
         source.text = QString(total - instructionBytes, QLatin1Char('a'));
         source.range.length = int(source.text.size());
         std::vector<Diagnostic> diagnostics;
-        checks = simplePassageChecks(source, {});
-        const auto outcome = runTask(singleAttempt({*onDevice, source.text, source.range, checks, {}, cancel},
-                                                   {ResponseFormat::standard, true, true, false, true},
+        AttemptOptions selection;
+        selection.reviewedAccuracyChecks = selection.sourceGrammarChecks = selection.narrativeMechanics = true;
+        const auto outcome = runTask(singleAttempt({*onDevice, source.make(), QStringList{}, cancel}, selection,
                                                    [&](const Diagnostic& d) { diagnostics.push_back(d); }));
         ASSERT_EQ(diagnostics.size(), 1u);
         if (total == 2560) {
@@ -337,9 +312,10 @@ TEST_F(OnDeviceProofreadingAttemptTest, TokensAreCountedWhereTheServerCountsThem
     server.route("/v1/chat/completions", ScriptedResponse::json(openAIReply(R"({"edits":[]})")));
     auto onDevice = model(Server::openAICompatibleLocal);
     std::vector<Diagnostic> diagnostics;
-    checks = simplePassageChecks(source, {});
+    AttemptOptions reviewed;
+    reviewed.reviewedAccuracyChecks = reviewed.sourceGrammarChecks = true;
     auto attempt = [&] {
-        return runTask(singleAttempt({*onDevice, source.text, source.range, checks, {}, cancel}, {ResponseFormat::standard, true, true},
+        return runTask(singleAttempt({*onDevice, source.make(), QStringList{}, cancel}, reviewed,
                                      [&](const Diagnostic& d) { diagnostics.push_back(d); }));
     };
     EXPECT_FALSE(attempt().failure);
@@ -365,17 +341,16 @@ TEST_F(OnDeviceProofreadingAttemptTest, LearnedWordsKeepTheirSpelling)
 {
     server.route("/api/chat", ScriptedResponse::json(ollamaReply(
         R"({"edits":[{"original":"Teh","replacement":"The","category":"spelling","reason":"r"},
-                     {"original":"sat","replacement":"sits","category":"grammar","reason":"r"},
-                     {"original":"mat","replacement":"map","category":"grammar","reason":"r"}]})")));
-    source.text = QStringLiteral("Teh cat sat on the mat.");
+                     {"original":"were","replacement":"was","category":"grammar","reason":"r"}]})")));
+    source.text = QStringLiteral("Teh dog were home.");
     source.range.length = int(source.text.size());
     auto onDevice = model(Server::ollama);
-    const auto outcome = proofread(*onDevice, {}, {"teH", "Mat"});
+    const auto outcome = proofread(*onDevice, false, {"teH", "Were"});
     ASSERT_FALSE(outcome.failure);
     QStringList kept;
     for (const auto& s : outcome.value)
         kept << s.original;
-    EXPECT_EQ(kept, QStringList({"sat", "mat"})); // the grammar edit of a learned word stays
+    EXPECT_EQ(kept, QStringList({"were"})); // the grammar edit of a learned word stays
 }
 
 TEST_F(OnDeviceProofreadingAttemptTest, CancellingAbortsTheRequestWithoutARetry)
@@ -384,10 +359,162 @@ TEST_F(OnDeviceProofreadingAttemptTest, CancellingAbortsTheRequestWithoutARetry)
     auto onDevice = model(Server::ollama);
     onDevice->setRequestTimeout(30);
     QTimer::singleShot(150, [this] { cancel->cancelled = true; });
-    const auto outcome = proofread(*onDevice, {nativeWere});
+    const auto outcome = proofread(*onDevice, true);
     ASSERT_TRUE(outcome.failure);
     EXPECT_THROW(std::rethrow_exception(outcome.failure), CancellationError);
     EXPECT_EQ(chatRequests(), 1);
+}
+
+} // namespace
+
+namespace {
+
+class OnDeviceCatalogueAttemptTest : public OnDeviceProofreadingAttemptTest {
+protected:
+    struct Run {
+        Outcome outcome;
+        std::optional<Diagnostic> diagnostic;
+    };
+    Run runWith(AttemptOptions options, const QByteArray& reply)
+    {
+        server.clear();
+        server.route("/api/chat", ScriptedResponse::json(ollamaReply(reply)));
+        auto onDevice = model(Server::ollama);
+        Run run;
+        run.outcome = runTask(suggestions({*onDevice, source.make(), QStringList{}, cancel}, options, false,
+                                          [&](const Diagnostic& d) { run.diagnostic = d; }));
+        return run;
+    }
+    static AttemptOptions anchored()
+    {
+        AttemptOptions options;
+        options.reviewedAccuracyChecks = options.sourceGrammarChecks = options.sourceAnchoredProposals = true;
+        return options;
+    }
+};
+
+TEST_F(OnDeviceCatalogueAttemptTest, TheSwitchContractIsCheckedBeforeAnyRequest)
+{
+    struct Case {
+        const char* name;
+        std::function<void(AttemptOptions&)> set;
+        QString reason;
+    };
+    const auto chain = [](AttemptOptions& o) {
+        o.sourceAnchoredProposals = o.focusedGrammarReview = o.ownershipResponseReview = o.detectionExamplesReview =
+            o.contextualDetection = o.omitStandaloneDialogue = true;
+    };
+    const std::vector<Case> cases{
+        {"focused without the catalogue", [](AttemptOptions& o) { o.focusedGrammarReview = true; }, "malformedContract"},
+        {"plural ownership alone", [](AttemptOptions& o) { o.addressPluralOwnership = true; }, "malformedContract"},
+        {"target with omission", [&](AttemptOptions& o) { chain(o); o.targetSentence = 0; },
+         "targetRequiresCompleteCatalogue"},
+        {"target without the catalogue", [](AttemptOptions& o) { o.targetSentence = 0; }, "targetRequiresCompleteCatalogue"},
+        {"mask with coverage", [](AttemptOptions& o) { o.narrativeMechanics = o.maskQuotedDialogue = o.extendedCoverage = true; },
+         "maskRequiresSelectionReview"},
+        {"mask without narrative", [](AttemptOptions& o) { o.maskQuotedDialogue = true; }, "maskRequiresSelectionReview"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttemptOptions options;
+        c.set(options);
+        const Run run = runWith(options, R"({"edits":[]})");
+        ASSERT_TRUE(run.outcome.failure);
+        try {
+            std::rethrow_exception(run.outcome.failure);
+        } catch (const InvalidModelResponse& invalid) {
+            EXPECT_EQ(invalid.reason(), c.reason);
+        } catch (...) {
+            ADD_FAILURE() << "another error";
+        }
+        EXPECT_FALSE(run.diagnostic);
+        EXPECT_EQ(chatRequests(), 0);
+    }
+}
+
+TEST_F(OnDeviceCatalogueAttemptTest, CatalogueRepliesAreCheckedByTheirSentenceNumbers)
+{
+    source.text = QStringLiteral("Teh cat sat. It were late.");
+    source.range.length = int(source.text.size());
+    const QByteArray fixSentence1 =
+        R"({"edits":[{"sentence":1,"replacement":"It was late.","category":"grammar","reason":"Agreement."}]})";
+
+    // A corrected sentence is narrowed to the word it changes.
+    Run plain = runWith(anchored(), fixSentence1);
+    ASSERT_FALSE(plain.outcome.failure);
+    ASSERT_EQ(plain.outcome.value.size(), 1u);
+    EXPECT_EQ(plain.outcome.value[0].original, "were");
+    EXPECT_EQ(plain.outcome.value[0].range, (TextRange{100 + 16, 4}));
+    EXPECT_EQ(chatBody(0)["messages"][1]["content"],
+              R"([{"sentence":0,"source":"Teh cat sat."},{"sentence":1,"source":"It were late."}])");
+    EXPECT_EQ(chatBody(0)["format"], SentenceProofreadingReview::schema().jsonSchema());
+
+    struct Case {
+        const char* name;
+        std::function<void(AttemptOptions&)> set;
+        QByteArray reply;
+        QString reason;
+    };
+    const QByteArray entry1 = R"({"sentence":1,"replacement":"It was late.","category":"grammar","reason":"r"})";
+    QByteArray nine = R"({"articles":[)";
+    for (int i = 0; i < 4; ++i)
+        nine += (i ? "," : "") + entry1;
+    nine += R"(],"possessives":[)";
+    for (int i = 0; i < 4; ++i)
+        nine += (i ? "," : "") + entry1;
+    nine += R"(],"agreement":[)" + entry1 + R"(],"other":[]})";
+    const auto focused = [](AttemptOptions& o) { o.focusedGrammarReview = true; };
+    const std::vector<Case> cases{
+        {"a repeated sentence", [](AttemptOptions&) {}, "{\"edits\":[" + entry1 + "," + entry1 + "]}", "duplicateID"},
+        {"an unknown sentence", [](AttemptOptions&) {},
+         R"({"edits":[{"sentence":7,"replacement":"X.","category":"grammar","reason":"r"}]})", "invalidID"},
+        {"outside the target", [](AttemptOptions& o) { o.targetSentence = 0; }, fixSentence1, "outsideTargetSentence"},
+        {"nine over four lists", focused, nine, "excessEntries"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttemptOptions options = anchored();
+        c.set(options);
+        const Run run = runWith(options, c.reply);
+        ASSERT_TRUE(failureOf(run.outcome));
+        EXPECT_EQ(failureOf(run.outcome)->kind(), Failure::Kind::generationFailed);
+        ASSERT_TRUE(run.diagnostic);
+        EXPECT_EQ(run.diagnostic->invalidResponseReasons, std::vector<QString>{c.reason});
+        EXPECT_EQ(run.diagnostic->failure, FailureCategory::decoding);
+    }
+
+    // The focused review coalesces identical entries; the target prompt names its sentence.
+    AttemptOptions coalescing = anchored();
+    coalescing.focusedGrammarReview = true;
+    const Run twice = runWith(coalescing, R"({"articles":[)" + entry1 + R"(],"possessives":[],"agreement":[)" + entry1
+                                              + R"(],"other":[]})");
+    ASSERT_FALSE(twice.outcome.failure);
+    EXPECT_EQ(twice.outcome.value.size(), 1u);
+    AttemptOptions targeted = anchored();
+    targeted.targetSentence = 1;
+    const Run aimed = runWith(targeted, fixSentence1);
+    ASSERT_FALSE(aimed.outcome.failure);
+    EXPECT_EQ(aimed.outcome.value.size(), 1u);
+    EXPECT_EQ(chatBody(0)["messages"][1]["content"],
+              R"({"sentences":[{"sentence":0,"source":"Teh cat sat."},{"sentence":1,"source":"It were late."}],"targetSentence":1})");
+}
+
+TEST_F(OnDeviceCatalogueAttemptTest, AMaskedPassageHidesItsSpeech)
+{
+    source.text = QString::fromUtf16(u"She said, “We was late,” and he were tired.");
+    source.range.length = int(source.text.size());
+    AttemptOptions options;
+    options.reviewedAccuracyChecks = options.sourceGrammarChecks = options.narrativeMechanics =
+        options.maskQuotedDialogue = true;
+    const Run run = runWith(options,
+        R"({"edits":[{"original":"he were tired","replacement":"he was tired","category":"grammar","reason":"Agreement."}]})");
+    ASSERT_FALSE(run.outcome.failure);
+    const std::string sent = chatBody(0)["messages"][1]["content"];
+    EXPECT_EQ(QString::fromStdString(sent).contains("We was"), false);
+    EXPECT_TRUE(QString::fromStdString(sent).contains("[QUOTE]"));
+    ASSERT_EQ(run.outcome.value.size(), 1u);
+    EXPECT_TRUE(run.outcome.value[0].replacement.contains("was"));
+    EXPECT_EQ(run.outcome.value[0].range.location, 100 + int(source.text.indexOf("he were")));
 }
 
 } // namespace

@@ -252,7 +252,7 @@ TEST(OnDeviceProofreadingReplies, TheJsonReplyIsAcceptedWholeOrNotAtAll)
     const auto candidates = decodeTransformationResponse(
         R"({"edits":[{"original":" teh","replacement":"the","category":"spelling"}]})");
     ASSERT_EQ(candidates.size(), 1u);
-    EXPECT_EQ(candidates[0], (ReplyCandidate{" teh", "the", "spelling", "Replace “ teh” with “the”."}));
+    EXPECT_EQ(candidates[0], (LocalProofreadingCandidate{" teh", "the", "spelling", "Replace “ teh” with “the”."}));
     EXPECT_EQ(compactReason("teh", "the"), "Replace “teh” with “the”.");
 }
 

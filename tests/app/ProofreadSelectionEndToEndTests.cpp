@@ -1,0 +1,159 @@
+// "Proofread Selection" through the window the application builds, with the on-device model set
+// up as main.cpp sets it up (from the settings) and a local model server speaking Ollama's wire
+// format: the author selects a passage with the keyboard, chooses the command from the Proofing
+// menu, applies the suggestion and undoes it.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "platform/JsonCoding.h"
+#include "platform/Settings.h"
+#include "platform/ondevice/OnDeviceModel.h"
+#include "platform/preferences/OnDeviceModelPreferences.h"
+#include "services/ai/LocalServerOnDeviceModel.h"
+#include "support/LibraryTestSupport.h"
+#include "support/LocalHttpServer.h"
+#include "support/StoreFile.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/proofreading/LocalProofreadingSheet.h"
+#include "views/proofreading/ProofreadingSuggestionRow.h"
+#include "theme/StyledButton.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+
+namespace {
+
+QByteArray ollamaReply(const QByteArray& content)
+{
+    return "{\"model\":\"mistral\",\"message\":{\"role\":\"assistant\",\"content\":"
+        + QByteArray::fromStdString(json::Json(content.toStdString()).dump()) + "},\"done\":true,\"done_reason\":\"stop\"}";
+}
+
+class ProofreadSelectionEndToEnd : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        OnboardingManager::shared().completeOnboarding();
+        server.route("/api/tags", test::ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
+        OnDeviceModelPreferences::server.setValue(Settings::standard(), QStringLiteral("ollama"));
+        OnDeviceModelPreferences::endpoint.setValue(Settings::standard(), server.baseAddress());
+        OnDeviceModelPreferences::model.setValue(Settings::standard(), QStringLiteral("mistral"));
+        // As main.cpp does at start.
+        OnDeviceModel::setShared(std::make_shared<ai::LocalServerOnDeviceModel>(Settings::standard()));
+        OnDeviceModel::shared().probeAvailability();
+
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        container = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
+        ASSERT_TRUE(container);
+        library->configure(&container->mainContext());
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1200, 800);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        window().activateWindow();
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+        app.reset();
+        OnDeviceModel::setShared(nullptr);
+        for (const auto* preference :
+             {&OnDeviceModelPreferences::server, &OnDeviceModelPreferences::endpoint, &OnDeviceModelPreferences::model})
+            Settings::standard().remove(preference->key());
+    }
+    MainWindow& window() { return app->window(); }
+
+    void createDraft(const QString& title)
+    {
+        window().appState()->requestNewDocument(std::nullopt);
+        ASSERT_TRUE(pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+        auto* sheet = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+        sheet->nameField()->selectAll();
+        QTest::keyClicks(sheet->nameField(), title);
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] { return window().documentEditor() && window().documentEditor()->screen()->editor(); }));
+        QApplication::processEvents();
+    }
+    QWidget* textView() { return window().documentEditor()->screen()->editor()->textView(); }
+    QString editorText() { return window().documentEditor()->screen()->editor()->plainText(); }
+
+    // Chooses an entry of a menu-bar menu with the keyboard.
+    void chooseFromMenu(const QString& menuName, const QString& entry)
+    {
+        QMenu* menu = nullptr;
+        for (QAction* a : window().menuBar()->actions())
+            if (a->menu() && a->menu()->title().remove(u'&') == menuName)
+                menu = a->menu();
+        ASSERT_TRUE(menu) << menuName.toStdString();
+        QTimer::singleShot(50, [menu, entry] {
+            for (QAction* a : menu->actions())
+                if (a->text() == entry) {
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            menu->close();
+        });
+        menu->exec(window().mapToGlobal(QPoint(40, 40)));
+    }
+
+    test::LocalHttpServer server;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+};
+
+TEST_F(ProofreadSelectionEndToEnd, ASelectedPassageIsProofreadAppliedAndUndone)
+{
+    server.route("/api/chat", test::ScriptedResponse::json(ollamaReply(
+        R"({"edits":[{"original":"Teh","replacement":"The","category":"spelling","reason":"Teh is misspelled."}]})")));
+    ASSERT_NO_FATAL_FAILURE(createDraft(QStringLiteral("Fen Notes")));
+    textView()->setFocus();
+    QTest::keyClicks(textView(), QStringLiteral("Dawn came late. Teh heron rose."));
+    // Select "Teh heron rose." with the keyboard: shift and the arrows from the end.
+    QTest::keyClick(textView(), Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 15; ++i)
+        QTest::keyClick(textView(), Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(QStringLiteral("Proofing"), QStringLiteral("Proofread Selection")));
+    LocalProofreadingSheet* sheet = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (sheet = window().documentEditor()->screen()->localProofreadingSheet()); }));
+    ASSERT_TRUE(pumpUntil([&] { return sheet->state() != LocalProofreadingSheet::State::checking; }, 15000));
+    ASSERT_EQ(sheet->state(), LocalProofreadingSheet::State::results) << sheet->panelTitle().toStdString();
+    // Exactly the selection went to the server, with the proofreading request's shape.
+    const auto chats = server.requestsTo("/api/chat");
+    ASSERT_EQ(chats.size(), 1);
+    const auto body = json::Json::parse(chats[0].body.toStdString());
+    EXPECT_EQ(body["messages"][1]["content"], "Teh heron rose.");
+    EXPECT_EQ(body["model"], "mistral");
+    EXPECT_EQ(body["options"]["num_predict"], 768);
+
+    ASSERT_EQ(sheet->rows().size(), 1u);
+    QTest::mouseClick(sheet->rows()[0]->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return editorText() == QStringLiteral("Dawn came late. The heron rose."); }))
+        << editorText().toStdString();
+    QTest::keyClick(textView(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return editorText() == QStringLiteral("Dawn came late. Teh heron rose."); }))
+        << editorText().toStdString();
+}
+
+} // namespace
