@@ -1,5 +1,6 @@
 #include "services/proofreading/OnDeviceSceneSummary.h"
 
+#include "services/ai/LocalServerOnDeviceModel.h"
 #include "services/editor/DocumentOutlineService.h"
 
 #include "platform/Uuid.h"
@@ -19,6 +20,14 @@ QString summaryText(const char* text)
 bool holdsText(QStringView text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
+}
+
+// Ollama is asked never to cut the input (the bounded request body): an over-long passage comes
+// back as a context error instead.
+bool refusesOverlongInput(const OnDeviceModel& model)
+{
+    const auto* local = dynamic_cast<const ai::LocalServerOnDeviceModel*>(&model);
+    return local && local->choice().server == ai::LocalServerOnDeviceModel::ServerKind::ollama;
 }
 
 void throwIfSummaryCancelled(const CancelToken& cancel)
@@ -157,7 +166,7 @@ QCoro::Task<QString> summarize(OnDeviceModel& model, QString text, QString instr
         const int promptTokens = co_await std::move(countingPrompt);
         required = qint64(instructionTokens) + promptTokens + ManuscriptSummaryPrompt::responseBudget + margin;
         available = model.contextSize().value_or(4096);
-    } else {
+    } else if (!refusesOverlongInput(model)) {
         // A server that cannot count may cut an over-long input without saying so, which would
         // pass a summary of part of the passage off as the whole: estimate first.
         required = qint64(estimatedTokens(instructions)) + estimatedTokens(text)

@@ -8,6 +8,7 @@
 #include "services/editor/DocumentOutlineService.h"
 #include "services/editor/NativeProofreading.h"
 #include "views/editor/EditableDocument.h"
+#include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/proofreading/LocalProofreadingSheet.h"
 

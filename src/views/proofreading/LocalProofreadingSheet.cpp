@@ -53,10 +53,10 @@ LocalProofreadingSheet::LocalProofreadingSheet(LocalProofreadingSource source, s
     m_toolbarButton->setAutoDefault(false);
     connect(m_toolbarButton, &QPushButton::clicked, this, &QDialog::reject);
     barRow->addWidget(m_toolbarButton);
-    barRow->addStretch(1);
-    barRow->addWidget(new ThemeLabel(tr("Proofread Selection"), AppTheme::Colors::textPrimary,
-                                     AppTheme::Typography::headlineSemibold(), bar));
-    barRow->addStretch(1);
+    auto* title = new ThemeLabel(tr("Proofread Selection"), AppTheme::Colors::textPrimary,
+                                 AppTheme::Typography::headlineSemibold(), bar);
+    title->setAlignment(Qt::AlignCenter);
+    barRow->addWidget(title, 1);
     // Balances the button so the title stays centred.
     barRow->addSpacing(m_toolbarButton->sizeHint().width());
     outer->addWidget(bar);

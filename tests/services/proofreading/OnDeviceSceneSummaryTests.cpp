@@ -50,7 +50,7 @@ class SceneSummaryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server.route("/api/tags", ScriptedResponse::json(R"({"models":[{"name":"mistral:latest"}]})"));
+        server.route("/api/tags", ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
         server.route("/v1/models", ScriptedResponse::json(R"({"data":[{"id":"qwen"}]})"));
     }
     std::unique_ptr<LocalServerOnDeviceModel> model(Server kind, QString id = {})
@@ -109,16 +109,20 @@ TEST_F(SceneSummaryTest, EachFailureHasItsText)
          "The on-device model returned an empty summary. Try selecting a different passage."},
         {"context error", Server::ollama, "mistral", {},
          {ScriptedResponse::json(R"({"error":"input length exceeds the context length"})", 400)}, "A scene.", tooLong},
-        // 7,200 ASCII bytes estimate to 3,600 tokens; with the instructions, 256 and 64 that is
-        // more than 4,096, so nothing is sent.
-        {"estimated too long", Server::ollama, "mistral", {}, {ScriptedResponse::json(ollamaText("never"))},
-         QString(7200, QLatin1Char('a')), tooLong},
+        // An OpenAI-compatible server that cannot count might cut the passage: 7,400 ASCII bytes
+        // estimate to 3,700 tokens, with the instructions (about 160), 256 and 64 more than
+        // 4,096, so nothing is sent.
+        {"estimated too long", Server::openAICompatibleLocal, "qwen", {}, {}, QString(7400, QLatin1Char('a')), tooLong},
+        {"estimated to fit", Server::openAICompatibleLocal, "qwen", {}, {}, QString(7000, QLatin1Char('a')), QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.clear();
+        server.route("/v1/models", ScriptedResponse::json(R"({"data":[{"id":"qwen"}]})"));
+        server.route("/v1/chat/completions", ScriptedResponse::json(
+            R"({"choices":[{"index":0,"message":{"role":"assistant","content":"never"},"finish_reason":"stop"}]})"));
         server.route("/api/tags", c.tags.empty()
-                                      ? std::vector<ScriptedResponse>{ScriptedResponse::json(R"({"models":[{"name":"mistral:latest"}]})")}
+                                      ? std::vector<ScriptedResponse>{ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})")}
                                       : c.tags);
         if (!c.chat.empty())
             server.route("/api/chat", c.chat);
@@ -126,7 +130,7 @@ TEST_F(SceneSummaryTest, EachFailureHasItsText)
         const Summary made = summarizeNow(*onDevice, c.text);
         EXPECT_EQ(made.error, c.error);
         if (QString(c.name) == "estimated too long")
-            EXPECT_EQ(server.requestCount("/api/chat"), 0);
+            EXPECT_EQ(server.requestCount("/v1/chat/completions"), 0);
     }
 }
 

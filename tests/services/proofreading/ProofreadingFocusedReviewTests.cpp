@@ -33,7 +33,7 @@ protected:
     {
         if (!LexicalTagger::isAvailable())
             GTEST_SKIP() << "needs WordNet";
-        server.route("/api/tags", ScriptedResponse::json(R"({"models":[{"name":"mistral:latest"}]})"));
+        server.route("/api/tags", ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
         model = std::make_unique<LocalServerOnDeviceModel>(
             LocalServerOnDeviceModel::Choice{LocalServerOnDeviceModel::ServerKind::ollama, server.baseAddress(), "mistral"});
         model->setProbeTimeout(0.5);

@@ -50,7 +50,9 @@ TEST(ProofreadingSentenceInput, TheTargetSentenceIsFoundInTurn)
 
 TEST(ProofreadingSentenceInput, BatchChecksInTheirOrder)
 {
-    const ProofreadingSentenceInput input("A. B. C. D. E. F. G. H. I. J.");
+    const ProofreadingSentenceInput input(
+        "It rained. The fen rose. Mara ran. The reeds bent. Night fell. The heron left. Dawn came. The tide turned. "
+        "Boats moved. Gulls cried.");
     ASSERT_EQ(input.sentences().size(), 10);
     const auto entry = [](int id, QString replacement = "X.", QString category = "grammar", QString reason = "r") {
         return Entry{id, replacement, category, reason};
@@ -82,7 +84,7 @@ TEST(ProofreadingSentenceInput, BatchChecksInTheirOrder)
     const auto made = input.candidates({entry(2, "X.", "grammar", "one"), entry(2, "X.", "grammar", "two")}, true);
     ASSERT_TRUE(made);
     ASSERT_EQ(made->size(), 1u);
-    EXPECT_EQ(made->front(), (LocalProofreadingCandidate{"C.", "X.", "grammar", "one"}));
+    EXPECT_EQ(made->front(), (LocalProofreadingCandidate{"Mara ran.", "X.", "grammar", "one"}));
     EXPECT_EQ(ProofreadingSentenceInput::toRaw(BatchFailure::conflictingCategory), "conflictingCategory");
     EXPECT_TRUE(input.acceptsIDs({0, 9}));
     EXPECT_FALSE(input.acceptsIDs({0, 0}));

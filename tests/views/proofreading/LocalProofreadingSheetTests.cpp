@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
+
+#include <qcoro/qcorotimer.h>
 #include <QTimer>
 #include <QToolButton>
 
@@ -358,7 +360,7 @@ protected:
     void SetUp() override
     {
         settings->setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
-        server.route("/api/tags", test::ScriptedResponse::json(R"({"models":[{"name":"mistral:latest"}]})"));
+        server.route("/api/tags", test::ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
         model = std::make_shared<ai::LocalServerOnDeviceModel>(ai::LocalServerOnDeviceModel::Choice{
             ai::LocalServerOnDeviceModel::ServerKind::ollama, server.baseAddress(), QStringLiteral("mistral")});
         OnDeviceModel::setShared(model);
