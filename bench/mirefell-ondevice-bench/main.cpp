@@ -14,6 +14,7 @@
 #include "services/proofreading/OnDeviceProofreadingTokenBudget.h"
 #include "services/proofreading/ProofreadingSentenceInput.h"
 #include "platform/spelling/SpellChecker.h"
+#include "services/editor/DocumentOutlineService.h"
 
 #include "support/BenchFigures.h"
 #include "support/LocalHttpServer.h"
@@ -120,10 +121,14 @@ int main(int argc, char** argv)
     }
     bench::print("probe", medianSeconds(50, [&] { QCoro::waitFor(model.probeAvailability()); }));
 
-    // A selection mid-book; the server answers at once with one edit of a word of the passage.
+    // A selection mid-book, with the chapter ranges the editor passes; the server answers at
+    // once with one edit of a word of the passage.
     const TextRange selection = middlePassage(book, 1200);
+    std::vector<TextRange> chapters;
+    for (const auto& section : DocumentOutlineService::summarySections(AttributedString(book), {0, int(book.size())}))
+        chapters.push_back(section.range);
     const auto source = LocalProofreadingSource::make(QStringLiteral("BOOK"), QDateTime::currentDateTimeUtc(), book,
-                                                      selection);
+                                                      selection, chapters);
     if (!source) {
         std::fprintf(stderr, "no passage\n");
         return 1;

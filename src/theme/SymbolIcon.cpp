@@ -170,7 +170,7 @@ const QHash<QString, Entry>& table()
             {"checkmark.seal.fill", "mirefell-seal"},
             {"exclamationmark.triangle", "mirefell-warning-outline"},
             {"exclamationmark.circle", "mirefell-warning-outline"},
-            {"text.badge.checkmark", "tools-check-spelling"},
+            {"text.badge.checkmark", "document-edit-verify"},
             {"exclamationmark.triangle.fill", "mirefell-warning"},
             {"exclamationmark.shield.fill", "mirefell-shield+mirefell-warning"},
             {"xmark.circle.fill", "mirefell-xmark-circle"},

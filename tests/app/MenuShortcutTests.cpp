@@ -153,6 +153,7 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Mirefell > Relationships", "", false},
         {"Mirefell > Check Continuity", "", true},
         {"Proofing > Toggle Proofing Panel", "Ctrl+Shift+P", false},
+        {"Proofing > Proofread Selection", "", true},
         {"Proofing > Next Issue", "Alt+]", false},
         {"Proofing > Previous Issue", "Alt+[", false},
         {"Proofing > Apply First Suggestion", "Ctrl+Alt+Return", false},

@@ -126,13 +126,13 @@ protected:
 TEST_F(ProofreadSelectionEndToEnd, ASelectedPassageIsProofreadAppliedAndUndone)
 {
     server.route("/api/chat", test::ScriptedResponse::json(ollamaReply(
-        R"({"edits":[{"original":"Teh","replacement":"The","category":"spelling","reason":"Teh is misspelled."}]})")));
+        R"({"edits":[{"original":"were","replacement":"was","category":"grammar","reason":"The heron is one."}]})")));
     ASSERT_NO_FATAL_FAILURE(createDraft(QStringLiteral("Fen Notes")));
     textView()->setFocus();
-    QTest::keyClicks(textView(), QStringLiteral("Dawn came late. Teh heron rose."));
-    // Select "Teh heron rose." with the keyboard: shift and the arrows from the end.
+    QTest::keyClicks(textView(), QStringLiteral("Dawn came late. The heron were rising."));
+    // Select "The heron were rising." with the keyboard: shift and the arrows from the end.
     QTest::keyClick(textView(), Qt::Key_End, Qt::ControlModifier);
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < 22; ++i)
         QTest::keyClick(textView(), Qt::Key_Left, Qt::ShiftModifier);
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(QStringLiteral("Proofing"), QStringLiteral("Proofread Selection")));
     LocalProofreadingSheet* sheet = nullptr;
@@ -143,17 +143,114 @@ TEST_F(ProofreadSelectionEndToEnd, ASelectedPassageIsProofreadAppliedAndUndone)
     const auto chats = server.requestsTo("/api/chat");
     ASSERT_EQ(chats.size(), 1);
     const auto body = json::Json::parse(chats[0].body.toStdString());
-    EXPECT_EQ(body["messages"][1]["content"], "Teh heron rose.");
+    EXPECT_EQ(body["messages"][1]["content"], "The heron were rising.");
     EXPECT_EQ(body["model"], "mistral");
     EXPECT_EQ(body["options"]["num_predict"], 768);
 
     ASSERT_EQ(sheet->rows().size(), 1u);
     QTest::mouseClick(sheet->rows()[0]->applyButton(), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return editorText() == QStringLiteral("Dawn came late. The heron rose."); }))
+    ASSERT_TRUE(pumpUntil([&] { return editorText() == QStringLiteral("Dawn came late. The heron was rising."); }))
         << editorText().toStdString();
     QTest::keyClick(textView(), Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(pumpUntil([&] { return editorText() == QStringLiteral("Dawn came late. Teh heron rose."); }))
+    ASSERT_TRUE(pumpUntil([&] { return editorText() == QStringLiteral("Dawn came late. The heron were rising."); }))
         << editorText().toStdString();
+}
+
+} // namespace
+
+// The same in the built program on a virtual display, with real key and mouse events: the
+// passage selected with shift and Home, "Proofread Selection" from the editor's context menu
+// (the keyboard's menu key), Apply clicked in the sheet, then saved, undone and saved again.
+#include "support/AppProcess.h"
+#include "support/XvfbDesktop.h"
+
+#include "platform/text/RtfReader.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <csignal>
+
+namespace {
+
+// The draft's text as saved in its file.
+QString savedDraft(const test::IsolatedAppHome& app)
+{
+    const QDir documents(app.home + QStringLiteral("/Documents/LorvaneDocuments"));
+    const QStringList files = documents.entryList({QStringLiteral("*.rtf")}, QDir::Files);
+    if (files.size() != 1)
+        return {};
+    QFile file(documents.filePath(files.front()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const auto text = RtfReader::read(file.readAll());
+    return text ? text->string().trimmed() : QString();
+}
+
+TEST(ProofreadSelectionInTheProgram, AppliedAndUndoneWithRealInput)
+{
+    test::LocalHttpServer server;
+    server.route("/api/tags", test::ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
+    server.route("/api/chat", test::ScriptedResponse::json(ollamaReply(
+        R"({"edits":[{"original":"were","replacement":"was","category":"grammar","reason":"The heron is one."}]})")));
+    test::Desktop desk;
+    test::VirtualDisplay x;
+    test::IsolatedAppHome app;
+    ASSERT_FALSE(desk.xdotool.isEmpty()) << "xdotool is installed by scripts/bootstrap";
+    ASSERT_TRUE(x.start()) << "Xvfb is installed by scripts/bootstrap";
+    desk.display = x.display;
+    QJsonObject settings{{"hasCompletedOnboarding", true}, {"editorMode", "continuous"}};
+    settings.insert(OnDeviceModelPreferences::server.key(), "ollama");
+    settings.insert(OnDeviceModelPreferences::endpoint.key(), server.baseAddress());
+    settings.insert(OnDeviceModelPreferences::model.key(), "mistral");
+    app.writeSettings(QJsonDocument(settings).toJson());
+    app.env.insert(QStringLiteral("DISPLAY"), x.display);
+    app.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    QProcess program;
+    app.start(program);
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 30000)) << program.readAll().toStdString();
+    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    desk.key(QStringLiteral("ctrl+n"));
+    ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << program.readAll().toStdString();
+    desk.type(QStringLiteral("Fen Notes"));
+    desk.key(QStringLiteral("Return"));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Fen Notes — Mirefell"))) << program.readAll().toStdString();
+    desk.focus(window);
+    desk.type(QStringLiteral("The heron were rising."));
+    desk.key(QStringLiteral("shift+Home"));
+    desk.key(QStringLiteral("Menu"));
+    QThread::msleep(600);
+    desk.key(QStringLiteral("Up Return"));
+    ASSERT_TRUE(desk.waitForSheet(QStringLiteral("Proofread Selection"), 15000)) << program.readAll().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return server.requestCount("/api/chat") == 1; }, 15000));
+    QThread::msleep(800);
+    desk.snapshot(QStringLiteral("proofread-selection-sheet"));
+    EXPECT_EQ(json::Json::parse(server.requestsTo("/api/chat")[0].body.toStdString())["messages"][1]["content"],
+              "The heron were rising.");
+    // Apply on the first row, found from where the sheet stands on the screen.
+    const QString sheet = desk.windowNamed(QStringLiteral("^Proofread Selection$"));
+    const QString geometry = desk.run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), sheet});
+    int left = 0, top = 0;
+    for (const QString& line : geometry.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("X=")))
+            left = line.mid(2).toInt();
+        else if (line.startsWith(QStringLiteral("Y=")))
+            top = line.mid(2).toInt();
+    }
+    desk.click(left + 164, top + 204);
+    desk.focus(window);
+    desk.key(QStringLiteral("ctrl+s"));
+    ASSERT_TRUE(pumpUntil([&] { return savedDraft(app) == QStringLiteral("The heron was rising."); }, 15000))
+        << savedDraft(app).toStdString() << program.readAll().toStdString();
+    desk.key(QStringLiteral("ctrl+z"));
+    desk.key(QStringLiteral("ctrl+s"));
+    ASSERT_TRUE(pumpUntil([&] { return savedDraft(app) == QStringLiteral("The heron were rising."); }, 15000))
+        << savedDraft(app).toStdString() << program.readAll().toStdString();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    program.waitForFinished(15000);
 }
 
 } // namespace

@@ -364,7 +364,7 @@ protected:
         model = std::make_shared<ai::LocalServerOnDeviceModel>(ai::LocalServerOnDeviceModel::Choice{
             ai::LocalServerOnDeviceModel::ServerKind::ollama, server.baseAddress(), QStringLiteral("mistral")});
         OnDeviceModel::setShared(model);
-        document.text = AttributedString(QStringLiteral("The night was long. Teh cat sat on the mat. Morning came."));
+        document.text = AttributedString(QStringLiteral("The night was long. The cat were on the mat. Morning came."));
         DocumentEditorInputs in;
         in.documentID = QStringLiteral("DOC-1");
         in.documentTitle = QStringLiteral("Marsh");
@@ -425,9 +425,9 @@ protected:
 TEST_F(EditorProofreadSelection, ASuggestionIsAppliedAfterTheSheetClosesAndUndoesAsOneStep)
 {
     server.route("/api/chat", test::ScriptedResponse::json(ollamaContent(
-        R"({"edits":[{"original":"Teh","replacement":"The","category":"spelling","reason":"Teh is misspelled."}]})")));
+        R"({"edits":[{"original":"were","replacement":"was","category":"grammar","reason":"The heron is one."}]})")));
     const QString before = editorText();
-    selectWithKeys(QStringLiteral("Teh cat sat on the mat."));
+    selectWithKeys(QStringLiteral("The cat were on the mat."));
     chooseProofreadSelection();
     ASSERT_TRUE(waitUntil([&] { return screen->localProofreadingSheet() != nullptr; }));
     LocalProofreadingSheet* sheet = screen->localProofreadingSheet();
@@ -437,12 +437,12 @@ TEST_F(EditorProofreadSelection, ASuggestionIsAppliedAfterTheSheetClosesAndUndoe
     const auto chats = server.requestsTo("/api/chat");
     ASSERT_EQ(chats.size(), 1);
     const auto body = json::Json::parse(chats[0].body.toStdString());
-    EXPECT_EQ(body["messages"][1]["content"], "Teh cat sat on the mat.");
+    EXPECT_EQ(body["messages"][1]["content"], "The cat were on the mat.");
     ASSERT_EQ(sheet->rows().size(), 1u);
-    EXPECT_EQ(sheet->rows()[0]->suggestion().original, "Teh");
+    EXPECT_EQ(sheet->rows()[0]->suggestion().original, "were");
     QTest::mouseClick(sheet->rows()[0]->applyButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return editorText() != before; }));
-    EXPECT_EQ(editorText(), "The night was long. The cat sat on the mat. Morning came.");
+    EXPECT_EQ(editorText(), "The night was long. The cat was on the mat. Morning came.");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(screen->editor()->undoActionName(), "Proofread Selection");
     QTest::keyClick(screen->editor()->textView(), Qt::Key_Z, Qt::ControlModifier);
@@ -460,7 +460,7 @@ TEST_F(EditorProofreadSelection, NothingSelectedOrNoModelChosen)
 
     // No model chosen: the sheet says so and nothing is sent.
     model->setChoice({ai::LocalServerOnDeviceModel::ServerKind::none, server.baseAddress(), QString()});
-    selectWithKeys(QStringLiteral("Teh cat"));
+    selectWithKeys(QStringLiteral("The cat"));
     chooseProofreadSelection();
     ASSERT_TRUE(waitUntil([&] { return screen->localProofreadingSheet() != nullptr; }));
     LocalProofreadingSheet* sheet = screen->localProofreadingSheet();
