@@ -165,9 +165,13 @@ int main(int argc, char** argv)
     // Eight candidates of the passage's own words, placed, checked and merged.
     std::vector<LocalProofreadingCandidate> candidates;
     const QStringList words = source->text().split(u' ', Qt::SkipEmptyParts);
-    for (int i = 0; i < 8 && i * 7 < words.size(); ++i)
-        candidates.push_back({words[i * 7], words[i * 7] + QStringLiteral("s"), QStringLiteral("grammar"),
-                              QStringLiteral("Agreement.")});
+    // Two-word spans, so each is found once and goes on to the evidence checks.
+    for (int i = 0; candidates.size() < 8 && i * 7 + 1 < words.size(); ++i) {
+        const QString span = words[i * 7] + u' ' + words[i * 7 + 1];
+        if (source->text().count(span) == 1)
+            candidates.push_back({span, words[i * 7] + QStringLiteral("s ") + words[i * 7 + 1], QStringLiteral("grammar"),
+                                  QStringLiteral("Agreement.")});
+    }
     bench::print("resolve-evidence", medianSeconds(50, [&] {
         const auto placed = source->resolve(candidates, false);
         const auto kept = source->evidenceCheckedModelSuggestions(placed, false, false, false, false);
