@@ -28,8 +28,6 @@ using namespace mirefell;
 using detailsheet::DetailSheet;
 using detailsheet::TagsFlow;
 
-namespace {
-
 class DetailSheets : public ::testing::Test {
 protected:
     void SetUp() override
@@ -54,8 +52,9 @@ protected:
         auto sheets = host.findChildren<DetailSheet*>();
         EXPECT_FALSE(sheets.isEmpty());
         DetailSheet* sheet = sheets.isEmpty() ? nullptr : sheets.last();
-        if (sheet)
+        if (sheet) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        }
         return sheet;
     }
     // The same record as a fresh reader of the file sees it.
@@ -96,8 +95,6 @@ protected:
     std::unique_ptr<store::ModelContainer> container;
     QWidget host;
 };
-
-} // namespace
 
 // A new sheet reads on the first tab; each tab of a bare record shows its own empty text (or
 // nothing, where the tab has none), and switching tabs keeps reading.
@@ -254,6 +251,7 @@ TEST_F(DetailSheets, FailedSaveStaysInEditingWithTheBuffers)
 {
     host.show();
     auto* magic = stored(context().create<MagicSystem>(QStringLiteral("Weave")));
+    const QDateTime before = magic->updatedAt();
     DetailSheet* sheet = open(*magic);
     click(sheet->primaryButton());
     click(sheet->tabButton(4));
@@ -269,7 +267,7 @@ TEST_F(DetailSheets, FailedSaveStaysInEditingWithTheBuffers)
     EXPECT_TRUE(alert->isVisible());
     alert->close();
     EXPECT_TRUE(magic->weaknessList().isEmpty()) << "the failed change is out of the record";
-    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(magic->updatedAt(), before);
     EXPECT_EQ(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editWeaknesses"))->text(), QStringLiteral("iron, salt"));
 
     ASSERT_TRUE(test::execOnStoreFile(storePath(), "DROP TRIGGER refuse"));

@@ -20,6 +20,7 @@
 #include "viewmodels/worldbuilding/detail/EditBufferSet.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace mirefell::worldbuilding::bind {
 
@@ -32,6 +33,38 @@ template <class R>
 R& as(store::Record& record)
 {
     return static_cast<R&>(record);
+}
+
+// One decoding of a stored view, shared within a ReadPass; whether the bytes were unreadable is
+// worked out only when asked.
+template <class View>
+struct ViewReading {
+    std::remove_cvref_t<decltype(std::declval<const View&>()())> value;
+    const View* view = nullptr;
+    mutable std::optional<bool> unreadableBytes;
+    bool unreadable() const
+    {
+        if (!unreadableBytes)
+            unreadableBytes = view->isUnreadable();
+        return *unreadableBytes;
+    }
+};
+
+template <class View>
+std::shared_ptr<const ViewReading<View>> cachedRead(const View& view)
+{
+    auto make = [&view] {
+        auto reading = std::make_shared<ViewReading<View>>();
+        reading->value = view();
+        reading->view = &view;
+        return reading;
+    };
+    if (!ReadPass::active())
+        return make();
+    std::shared_ptr<const void>& slot = ReadPass::readings()[&view];
+    if (!slot)
+        slot = make();
+    return std::static_pointer_cast<const ViewReading<View>>(slot);
 }
 
 inline std::optional<QString> optionalText(const QString& buffer)
@@ -116,10 +149,10 @@ BufferBinding list(const QString& key, TextList R::*view)
     BufferBinding b;
     b.key = key;
     b.kind = BufferKind::recordList;
-    b.load = [view](const store::Record& r) { return textValue(joinedList((as<R>(r).*view)())); };
+    b.load = [view](const store::Record& r) { return textValue(joinedList(cachedRead(as<R>(r).*view)->value)); };
     b.write = [view](store::Record& r, const BufferValue& v) { (as<R>(r).*view) = commaListItems(v.text); };
-    b.unreadable = [view](const store::Record& r) { return (as<R>(r).*view).isUnreadable(); };
-    b.storedList = [view](const store::Record& r) { return std::optional<QStringList>((as<R>(r).*view)()); };
+    b.unreadable = [view](const store::Record& r) { return cachedRead(as<R>(r).*view)->unreadable(); };
+    b.storedList = [view](const store::Record& r) { return std::optional<QStringList>(cachedRead(as<R>(r).*view)->value); };
     return b;
 }
 
@@ -127,8 +160,8 @@ namespace detail {
 template <class R, class S>
 void sectionReading(BufferBinding& b, Section<S> R::*section)
 {
-    b.unreadable = [section](const store::Record& r) { return (as<R>(r).*section).isUnreadable(); };
-    b.sectionPresent = [section](const store::Record& r) { return (as<R>(r).*section)().has_value(); };
+    b.unreadable = [section](const store::Record& r) { return cachedRead(as<R>(r).*section)->unreadable(); };
+    b.sectionPresent = [section](const store::Record& r) { return cachedRead(as<R>(r).*section)->value.has_value(); };
 }
 template <class R, class S, class Change>
 void changeSection(store::Record& r, Section<S> R::*section, Change&& change)
@@ -147,14 +180,16 @@ BufferBinding sectionText(const QString& key, Section<S> R::*section, std::optio
     b.key = key;
     b.kind = BufferKind::sectionText;
     b.load = [section, member](const store::Record& r) {
-        const auto value = (as<R>(r).*section)();
+        const auto reading = cachedRead(as<R>(r).*section);
+        const auto& value = reading->value;
         return textValue(value ? ((*value).*member).value_or(QString()) : QString());
     };
     b.write = [section, member](store::Record& r, const BufferValue& v) {
         detail::changeSection(r, section, [&](S& s) { s.*member = optionalText(v.text); });
     };
     b.storedText = [section, member](const store::Record& r) -> std::optional<QString> {
-        const auto value = (as<R>(r).*section)();
+        const auto reading = cachedRead(as<R>(r).*section);
+        const auto& value = reading->value;
         return value ? (*value).*member : std::nullopt;
     };
     detail::sectionReading(b, section);
@@ -169,14 +204,16 @@ BufferBinding sectionList(const QString& key, Section<S> R::*section, std::optio
     b.key = key;
     b.kind = BufferKind::sectionList;
     b.load = [section, member](const store::Record& r) {
-        const auto value = (as<R>(r).*section)();
+        const auto reading = cachedRead(as<R>(r).*section);
+        const auto& value = reading->value;
         return textValue(value ? joinedList(((*value).*member).value_or(QStringList())) : QString());
     };
     b.write = [section, member](store::Record& r, const BufferValue& v) {
         detail::changeSection(r, section, [&](S& s) { s.*member = optionalList(v.text); });
     };
     b.storedList = [section, member](const store::Record& r) -> std::optional<QStringList> {
-        const auto value = (as<R>(r).*section)();
+        const auto reading = cachedRead(as<R>(r).*section);
+        const auto& value = reading->value;
         return value ? (*value).*member : std::nullopt;
     };
     detail::sectionReading(b, section);
@@ -193,7 +230,8 @@ BufferBinding mapKeys(const QString& key, Section<S> R::*section, std::optional<
     b.key = key;
     b.kind = BufferKind::mapKeys;
     b.load = [section, member](const store::Record& r) {
-        const auto value = (as<R>(r).*section)();
+        const auto reading = cachedRead(as<R>(r).*section);
+        const auto& value = reading->value;
         QStringList names;
         if (value && (*value).*member)
             for (const auto& entry : *((*value).*member))
@@ -218,7 +256,8 @@ BufferBinding mapKeys(const QString& key, Section<S> R::*section, std::optional<
         });
     };
     b.storedMap = [section, member](const store::Record& r) -> std::optional<std::map<QString, QString>> {
-        const auto value = (as<R>(r).*section)();
+        const auto reading = cachedRead(as<R>(r).*section);
+        const auto& value = reading->value;
         return value ? (*value).*member : std::nullopt;
     };
     detail::sectionReading(b, section);
@@ -236,7 +275,8 @@ BufferBinding items(const QString& key, ItemList<Item> R::*list, const QString& 
     b.keepKey = keepKey;
     auto readItems = [list](const store::Record& r) {
         std::vector<json::OrderedJson> out;
-        for (const Item& item : (as<R>(r).*list)())
+        const auto reading = cachedRead(as<R>(r).*list);
+        for (const Item& item : reading->value)
             out.push_back(json::encodeValue<Item, json::OrderedJson>(item));
         return out;
     };
@@ -261,7 +301,7 @@ BufferBinding items(const QString& key, ItemList<Item> R::*list, const QString& 
         }
         (as<R>(r).*list) = kept;
     };
-    b.unreadable = [list](const store::Record& r) { return (as<R>(r).*list).isUnreadable(); };
+    b.unreadable = [list](const store::Record& r) { return cachedRead(as<R>(r).*list)->unreadable(); };
     return b;
 }
 

@@ -36,8 +36,35 @@ const EditBufferSet::Slot& EditBufferSet::slot(const QString& key) const
     return const_cast<EditBufferSet*>(this)->slot(key);
 }
 
+namespace {
+thread_local int readPassDepth = 0;
+thread_local std::map<const void*, std::shared_ptr<const void>> passReadings;
+} // namespace
+
+ReadPass::ReadPass()
+{
+    ++readPassDepth;
+}
+
+ReadPass::~ReadPass()
+{
+    if (--readPassDepth == 0)
+        passReadings.clear();
+}
+
+bool ReadPass::active()
+{
+    return readPassDepth > 0;
+}
+
+std::map<const void*, std::shared_ptr<const void>>& ReadPass::readings()
+{
+    return passReadings;
+}
+
 void EditBufferSet::load(const store::Record& record)
 {
+    const ReadPass pass;
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
         const BufferBinding& binding = m_bindings[i];
         Slot& s = m_slots[i];

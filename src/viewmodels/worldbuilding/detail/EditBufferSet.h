@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -128,6 +129,21 @@ private:
     std::vector<Slot> m_slots;
     QHash<QString, int> m_index;
     bool m_loaded = false;
+};
+
+// While one lives, each stored view of a record is decoded at most once: a sheet reads a
+// section once per buffer, row and header value, and a section of long lists is worth decoding
+// once. Passes nest; the readings go when the outermost ends. Nothing may change the record
+// while a pass is open.
+class ReadPass {
+public:
+    ReadPass();
+    ~ReadPass();
+    ReadPass(const ReadPass&) = delete;
+    ReadPass& operator=(const ReadPass&) = delete;
+    static bool active();
+    // The readings of this pass, by the address of the view read.
+    static std::map<const void*, std::shared_ptr<const void>>& readings();
 };
 
 // The comma-list buffer's text for a list: the items joined with ", ".

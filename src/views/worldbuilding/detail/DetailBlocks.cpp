@@ -28,7 +28,7 @@ constexpr int tagPadV = 6;
 
 QRect wrappedTextRect(const QFontMetrics& metrics, int width, const QString& text)
 {
-    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
+    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, text);
 }
 
 } // namespace
@@ -48,36 +48,61 @@ void TagsFlow::setItems(const QStringList& items)
     if (items == m_items)
         return;
     m_items = items;
+    m_laidOutWidth = -1;
+    m_textWidths.clear();
     setAccessibleName(items.join(QStringLiteral(", ")));
     updateGeometry();
     update();
 }
 
+void TagsFlow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_laidOutWidth = -1;
+        m_textWidths.clear();
+    }
+    QWidget::changeEvent(event);
+}
+
 std::vector<QRect> TagsFlow::tagRects(int width) const
 {
+    if (width == m_laidOutWidth)
+        return m_laidOut;
     std::vector<QRect> rects;
-    if (m_items.isEmpty())
+    m_laidOutWidth = width;
+    if (m_items.isEmpty()) {
+        m_laidOut.clear();
         return rects;
+    }
+    const QFontMetrics metrics(font());
+    if (m_textWidths.size() != std::size_t(m_items.size())) {
+        m_textWidths.clear();
+        for (const QString& item : m_items)
+            m_textWidths.push_back(metrics.horizontalAdvance(item));
+    }
     width = std::max(width, tagColumnMinimum);
     const int columns = std::max(1, (width + tagColumnSpacing) / (tagColumnMinimum + tagColumnSpacing));
     const int cell = (width - (columns - 1) * tagColumnSpacing) / columns;
-    const QFontMetrics metrics(font());
     int y = 0;
     for (int start = 0; start < m_items.size(); start += columns) {
         int rowHeight = 0;
         const int end = std::min<int>(m_items.size(), start + columns);
         const std::size_t first = rects.size();
         for (int i = start; i < end; ++i) {
-            const int textWidth = metrics.horizontalAdvance(m_items[i]);
+            const int textWidth = m_textWidths[std::size_t(i)];
             const int chipWidth = std::min(cell, textWidth + 2 * tagPadH + 1);
-            const QRect text = wrappedTextRect(metrics, chipWidth - 2 * tagPadH, m_items[i]);
-            const int chipHeight = std::max(text.height(), metrics.height()) + 2 * tagPadV;
+            // Only a tag wider than its cell wraps, so only then is its text laid out.
+            const int textHeight = chipWidth - 2 * tagPadH > textWidth
+                ? metrics.height()
+                : wrappedTextRect(metrics, chipWidth - 2 * tagPadH, m_items[i]).height();
+            const int chipHeight = std::max(textHeight, metrics.height()) + 2 * tagPadV;
             rects.emplace_back((i - start) * (cell + tagColumnSpacing), y, chipWidth, chipHeight);
             rowHeight = std::max(rowHeight, chipHeight);
         }
         (void)first;
         y += rowHeight + tagRowSpacing;
     }
+    m_laidOut = rects;
     return rects;
 }
 
@@ -101,7 +126,7 @@ QSize TagsFlow::minimumSizeHint() const
     return {tagColumnMinimum, m_items.isEmpty() ? 0 : heightForWidth(tagColumnMinimum)};
 }
 
-void TagsFlow::paintEvent(QPaintEvent*)
+void TagsFlow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -111,6 +136,8 @@ void TagsFlow::paintEvent(QPaintEvent*)
     const auto rects = tagRects(width());
     painter.setFont(font());
     for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (!event->rect().intersects(rects[i]))
+            continue; // only what the scroll view shows is drawn
         const QRectF r = rects[i];
         const double radius = std::min(r.height(), r.width()) / 2;
         painter.setPen(Qt::NoPen);
@@ -118,7 +145,7 @@ void TagsFlow::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(r, radius, radius);
         painter.setPen(color);
         painter.drawText(r.adjusted(tagPadH, tagPadV, -tagPadH, -tagPadV),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, m_items[int(i)]);
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_items[int(i)]);
     }
 }
 
@@ -256,6 +283,67 @@ void DetailEmblem::paintEvent(QPaintEvent*)
     const QPixmap icon =
         SymbolIcon::pixmap(m_symbol, 28, ThemeColor::named(m_iconColor).resolve(this), devicePixelRatioF());
     painter.drawPixmap(QPointF((width() - 28) / 2.0, (height() - 28) / 2.0), icon);
+}
+
+SymbolTextButton::SymbolTextButton(const QString& symbol, const QString& text, const QString& colorName, QWidget* parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_colorName(colorName)
+{
+    setText(text);
+    setFont(T::body());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(text);
+}
+
+QSize SymbolTextButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int icon = metrics.height();
+    return {icon + 6 + metrics.horizontalAdvance(text()) + 8, metrics.height() + 8};
+}
+
+void SymbolTextButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor color = ThemeColor::named(m_colorName).resolve(this);
+    if (isDown())
+        color.setAlphaF(0.6);
+    const QFontMetrics metrics(font());
+    const int icon = metrics.height();
+    const int y = (height() - icon) / 2;
+    painter.drawPixmap(QPointF(4, y), SymbolIcon::pixmap(m_symbol, icon, color, devicePixelRatioF()));
+    painter.setPen(color);
+    painter.setFont(font());
+    painter.drawText(QRect(4 + icon + 6, 0, width() - icon - 10, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (hasFocus()) {
+        QPen pen(palette().color(QPalette::Highlight));
+        pen.setWidthF(1.5);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+}
+
+ScaleBar::ScaleBar(int value, const QString& colorName, QWidget* parent)
+    : QWidget(parent), m_value(std::clamp(value, 0, 100)), m_colorName(colorName)
+{
+    setFixedHeight(6);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ScaleBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = rect();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(C::backgroundTertiary.resolve(this));
+    painter.drawRoundedRect(track, 3, 3);
+    QRectF filled = track;
+    filled.setWidth(track.width() * m_value / 100.0);
+    painter.setBrush(ThemeColor::named(m_colorName).resolve(this));
+    painter.drawRoundedRect(filled, 3, 3);
 }
 
 QWidget* labelledField(const QString& label, const QString& text, QLineEdit** field, QWidget* parent)

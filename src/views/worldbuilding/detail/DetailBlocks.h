@@ -5,6 +5,7 @@
 
 #include "theme/ThemeLabel.h"
 
+#include <QAbstractButton>
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QWidget>
@@ -35,10 +36,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QStringList m_items;
     QString m_colorName;
+    // Layouts ask for the height at the same width many times; the tags are placed once per width.
+    mutable int m_laidOutWidth = -1;
+    mutable std::vector<QRect> m_laidOut;
+    mutable std::vector<int> m_textWidths; // per item, in the tag font
 };
 
 // Body text in the secondary text colour, wrapped, shown as typed.
@@ -91,6 +97,38 @@ private:
     QString m_first;
     QString m_second;
     QString m_iconColor;
+};
+
+// A flat button of a symbol and a text, both in one theme colour resolved when painted (the
+// add buttons under nested item cards).
+class SymbolTextButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    SymbolTextButton(const QString& symbol, const QString& text, const QString& colorName, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    QString m_colorName;
+};
+
+// A thin bar filled to `value` out of 100 in a named colour (the magic system's hardness).
+class ScaleBar : public QWidget {
+    Q_OBJECT
+public:
+    ScaleBar(int value, const QString& colorName, QWidget* parent = nullptr);
+    int value() const { return m_value; }
+    QSize sizeHint() const override { return {120, 6}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_value;
+    QString m_colorName;
 };
 
 // A caption above a single-line field whose placeholder repeats it.

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -98,11 +97,6 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     m_delete->setAutoDefault(false);
     m_delete->setToolTip(m_descriptor.deleteTitle);
-    {
-        QPalette palette = m_delete->palette();
-        palette.setColor(QPalette::ButtonText, ThemeColor::named(u"red").resolve(this));
-        m_delete->setPalette(palette);
-    }
     connect(m_delete, &QPushButton::clicked, this, &DetailSheet::confirmDelete);
     m_primary = new QPushButton(this);
     m_primary->setObjectName(QStringLiteral("primaryButton"));
@@ -258,6 +252,7 @@ HeaderValues DetailSheet::headerValues() const
 
 void DetailSheet::refreshToolbar()
 {
+    const worldbuilding::ReadPass pass;
     const QString title = headerValues().text(m_descriptor.header.nameKey);
     m_title->setText(title);
     setWindowTitle(title);
@@ -266,6 +261,7 @@ void DetailSheet::refreshToolbar()
 
 void DetailSheet::rebuildHeader()
 {
+    const worldbuilding::ReadPass pass;
     auto* row = static_cast<QHBoxLayout*>(m_header->layout());
     while (QLayoutItem* item = row->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -413,19 +409,12 @@ void DetailSheet::rebuildHeader()
             case HeaderLine::Kind::scale: {
                 auto* scale = new QHBoxLayout;
                 scale->addWidget(new ThemeLabel(line.label, C::textTertiary, T::captionSmall(), infoBox));
-                auto* bar = new QProgressBar(infoBox);
-                bar->setObjectName(QStringLiteral("headerScale"));
-                bar->setRange(0, 100);
                 const qint64 number = values.number(line.key);
-                bar->setValue(int(std::clamp<qint64>(number, 0, 100)));
-                bar->setTextVisible(false);
-                bar->setMaximumHeight(8);
+                auto* bar = new ScaleBar(int(std::clamp<qint64>(number, 0, 100)), line.color, infoBox);
+                bar->setObjectName(QStringLiteral("headerScale"));
                 bar->setAccessibleName(line.accessibleName);
                 bar->setAccessibleDescription(tr("%1 out of 100").arg(number));
-                QPalette palette = bar->palette();
-                palette.setColor(QPalette::Highlight, ThemeColor::named(line.color).resolve(this));
-                bar->setPalette(palette);
-                scale->addWidget(bar, 1);
+                scale->addWidget(bar, 1, Qt::AlignVCenter);
                 scale->addWidget(new ThemeLabel(line.trailingLabel, C::textTertiary, T::captionSmall(), infoBox));
                 info->addLayout(scale);
                 break;
@@ -447,6 +436,7 @@ bool DetailSheet::tabHasUnreadable(const TabSpec& tab) const
 
 QWidget* DetailSheet::buildPage(int tabIndex)
 {
+    const worldbuilding::ReadPass pass;
     const TabSpec& tab = m_descriptor.tabs[tabIndex];
     auto* page = new QWidget(m_tabHost);
     page->setObjectName(QStringLiteral("tabPage"));

@@ -131,15 +131,9 @@ NestedItemCardEditor::NestedItemCardEditor(const CardSpec& spec, worldbuilding::
     column->addLayout(m_cards);
     for (const json::OrderedJson& item : m_buffers.items(m_key))
         m_cards->addWidget(buildCard(item));
-    m_add = new QPushButton(SymbolIcon::icon(u"plus.circle.fill", ThemeColor::named(spec.addColor)), spec.addTitle, this);
+    m_add = new SymbolTextButton(QStringLiteral("plus.circle.fill"), spec.addTitle, spec.addColor, this);
     m_add->setObjectName(QStringLiteral("addItemButton"));
-    m_add->setFlat(true);
-    m_add->setFont(T::body());
-    m_add->setCursor(Qt::PointingHandCursor);
-    QPalette palette = m_add->palette();
-    palette.setColor(QPalette::ButtonText, ThemeColor::named(spec.addColor).resolve(this));
-    m_add->setPalette(palette);
-    connect(m_add, &QPushButton::clicked, this, [this] { addItem(); });
+    connect(m_add, &QAbstractButton::clicked, this, [this] { addItem(); });
     column->addWidget(m_add, 0, Qt::AlignLeft);
 }
 

@@ -10,7 +10,7 @@
 
 #include <QWidget>
 
-class QPushButton;
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace mirefell::detailsheet {
@@ -24,7 +24,7 @@ public:
     NestedItemCardEditor(const CardSpec& spec, worldbuilding::EditBufferSet& buffers, const QString& key,
                          QWidget* parent = nullptr);
 
-    QPushButton* addButton() const { return m_add; }
+    QAbstractButton* addButton() const { return m_add; }
     int cardCount() const;
     // The editing card of the item with this id (null when none).
     QWidget* card(const QString& id) const;
@@ -43,7 +43,7 @@ private:
     worldbuilding::EditBufferSet& m_buffers;
     QString m_key;
     QVBoxLayout* m_cards;
-    QPushButton* m_add;
+    QAbstractButton* m_add;
 };
 
 // Helpers over a JSON item.
