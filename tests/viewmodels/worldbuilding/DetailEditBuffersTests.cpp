@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace mirefell;
 using worldbuilding::EditBufferSet;
 
@@ -254,4 +257,42 @@ TEST(DetailEditBuffers, NestedItemsHaveDistinctIdsAndAreKeptByName)
     EXPECT_EQ(stored[3].name, QStringLiteral(" "));
     EXPECT_EQ(stored[3].cost, std::optional<QString>(QStringLiteral("breath")));
     EXPECT_NE(stored[0].id, stored[1].id);
+}
+
+// Every text, list and section buffer of every kind round-trips through its own field and no
+// other: after one buffer is saved, a fresh load finds it there and every other buffer as it was.
+TEST(DetailEditBuffers, EachBufferOfEachKindWritesItsOwnField)
+{
+    struct Kind {
+        const char* name;
+        std::function<std::unique_ptr<store::Record>()> make;
+        std::vector<worldbuilding::BufferBinding> table;
+    };
+    const Kind kinds[] = {
+        {"magic system", [] { return std::make_unique<MagicSystem>(QStringLiteral("Weave")); }, worldbuilding::magicSystemBindings()},
+        {"culture", [] { return std::make_unique<Culture>(QStringLiteral("Vell")); }, worldbuilding::cultureBindings()},
+        {"religion", [] { return std::make_unique<Religion>(QStringLiteral("Sun Path")); }, worldbuilding::religionBindings()},
+    };
+    using worldbuilding::BufferKind;
+    for (const Kind& kind : kinds) {
+        for (const auto& target : kind.table) {
+            if (target.kind == BufferKind::items || target.kind == BufferKind::flag || target.kind == BufferKind::number)
+                continue;
+            const QString typed = target.kind == BufferKind::raw ? QStringLiteral("other") : QStringLiteral("v1, v2");
+            auto record = kind.make();
+            EditBufferSet before(kind.table);
+            before.load(*record);
+            EditBufferSet buffers(kind.table);
+            buffers.load(*record);
+            buffers.setText(target.key, typed);
+            buffers.commit(*record);
+            EditBufferSet after(kind.table);
+            after.load(*record);
+            for (const auto& binding : kind.table) {
+                const QString expected = binding.key == target.key ? typed : before.text(binding.key);
+                EXPECT_EQ(after.text(binding.key), expected)
+                    << kind.name << ": writing " << target.key.toStdString() << " changed " << binding.key.toStdString();
+            }
+        }
+    }
 }
