@@ -44,8 +44,15 @@ struct ViewReading {
     mutable std::optional<bool> unreadableBytes;
     bool unreadable() const
     {
-        if (!unreadableBytes)
-            unreadableBytes = view->isUnreadable();
+        if (!unreadableBytes) {
+            // Something decoded means the bytes read; only an empty reading needs a second look.
+            bool decodedSomething;
+            if constexpr (requires { value.has_value(); })
+                decodedSomething = value.has_value();
+            else
+                decodedSomething = !value.empty();
+            unreadableBytes = !decodedSomething && view->isUnreadable();
+        }
         return *unreadableBytes;
     }
 };
