@@ -47,11 +47,16 @@ void TagsFlow::setItems(const QStringList& items)
 {
     if (items == m_items)
         return;
+    const int shownWidth = width();
+    const int heightBefore = heightForWidth(shownWidth);
     m_items = items;
     m_laidOutWidth = -1;
     m_textWidths.clear();
     setAccessibleName(items.join(QStringLiteral(", ")));
-    updateGeometry();
+    // A keystroke mostly changes one tag's text: the page is laid out again only when the tags
+    // need another height.
+    if (heightForWidth(shownWidth) != heightBefore || !testAttribute(Qt::WA_WState_Visible))
+        updateGeometry();
     update();
 }
 
