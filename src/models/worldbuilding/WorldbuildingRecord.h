@@ -16,7 +16,9 @@
 //  - lists, item lists, lists of kinds and optional sections stored as JSON bytes, read and
 //    written through the views below: absent or unreadable bytes read as the empty list or as no
 //    section without being rewritten; writing encodes the whole value (an empty list as [], no
-//    section as null); a value that cannot be encoded stores the field absent.
+//    section as null); a value that cannot be encoded stores the field absent. `isUnreadable()`
+//    tells bytes that are there but do not decode from absent or empty ones, so an editor can
+//    keep them instead of overwriting them with the empty value it was shown.
 //  - linked-record ids as JSON arrays of id texts (idList / idListData), never links: nothing
 //    checks that the ids exist.
 //
@@ -85,12 +87,18 @@ template <class L>
 struct ListCoding {
     static L read(const std::optional<QByteArray>& bytes) { return store::decodedOr<L>(bytes, L{}); }
     static std::optional<QByteArray> write(const L& value) { return store::encoded(value); }
+    static bool readable(const QByteArray& bytes) { return store::decoded<L>(bytes).has_value(); }
 };
 
 template <class S>
 struct SectionCoding {
     static std::optional<S> read(const std::optional<QByteArray>& bytes) { return store::decodedSection<S>(bytes); }
     static std::optional<QByteArray> write(const std::optional<S>& value) { return store::encodedSection(value); }
+    static bool readable(const QByteArray& bytes)
+    {
+        const auto parsed = json::parse(bytes);
+        return parsed && (parsed->is_null() || store::decodedSection<S>(bytes).has_value());
+    }
 };
 
 // A list of kinds is an array of raw values; entries that name no case are dropped on reading.
@@ -111,6 +119,7 @@ struct KindListCoding {
             raws << toRaw(kind);
         return store::encoded(raws);
     }
+    static bool readable(const QByteArray& bytes) { return store::decoded<QStringList>(bytes).has_value(); }
 };
 
 // A typed view over one JSON field of the record that owns it.
@@ -124,6 +133,12 @@ public:
     // Decoded afresh on every read; nothing is cached.
     V operator()() const { return Coding::read(m_field.get()); }
     V get() const { return (*this)(); }
+    // True when bytes are stored but do not decode as the value (they read as empty or absent).
+    bool isUnreadable() const
+    {
+        const auto& bytes = m_field.get();
+        return bytes.has_value() && !Coding::readable(*bytes);
+    }
     JsonView& operator=(const V& value)
     {
         m_field = Coding::write(value);

@@ -268,6 +268,43 @@ TEST(WorldbuildingRecords, JsonViewsReadLenientlyAndWriteWholeValues)
     EXPECT_EQ(culture.updatedAt(), updated);
 }
 
+// An editor must keep bytes it could not read, so each view tells them from absent or empty
+// data; asking never rewrites them.
+TEST(WorldbuildingRecords, JsonViewsTellUnreadableBytesFromEmptyOnes)
+{
+    struct Case {
+        std::optional<QByteArray> bytes;
+        bool listUnreadable;
+        bool sectionUnreadable;
+        bool itemsUnreadable;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, false, false},
+        {QByteArray("[]"), false, true, false},
+        {QByteArray("null"), true, false, true},
+        {QByteArray("{}"), true, false, true},
+        {QByteArray("not json"), true, true, true},
+        {QByteArray(R"(["a",2])"), true, true, true},
+        {QByteArray(R"({"rewards":"one"})"), true, true, true},
+        {QByteArray(R"([{"id":"D1","name":"Sol"},{"id":"D2"}])"), true, true, true},
+        {QByteArray(R"([{"id":"D1","name":"Sol"}])"), true, true, false},
+        {QByteArray(R"(["a","b"])"), false, true, true},
+    };
+    Religion religion;
+    for (const Case& c : cases) {
+        const std::string shown = c.bytes ? c.bytes->toStdString() : "<absent>";
+        religion.sins = c.bytes;
+        religion.afterlifeData = c.bytes;
+        religion.deitiesData = c.bytes;
+        EXPECT_EQ(religion.sinsList.isUnreadable(), c.listUnreadable) << shown;
+        EXPECT_EQ(religion.afterlife.isUnreadable(), c.sectionUnreadable) << shown;
+        EXPECT_EQ(religion.deities.isUnreadable(), c.itemsUnreadable) << shown;
+        EXPECT_EQ(religion.sins(), c.bytes);
+        EXPECT_EQ(religion.afterlifeData(), c.bytes);
+        EXPECT_EQ(religion.deitiesData(), c.bytes);
+    }
+}
+
 // One table of colour names serves every kind: each name a worldbuilding kind uses is known.
 TEST(WorldbuildingRecords, EveryKindColourNameIsAKnownColour)
 {

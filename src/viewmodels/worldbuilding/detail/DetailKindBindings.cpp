@@ -1,0 +1,179 @@
+#include "viewmodels/worldbuilding/detail/DetailKindBindings.h"
+
+#include "models/worldbuilding/Culture.h"
+#include "models/worldbuilding/Faction.h"
+#include "models/worldbuilding/GeographicRegion.h"
+#include "models/worldbuilding/MagicSystem.h"
+#include "models/worldbuilding/Religion.h"
+#include "viewmodels/worldbuilding/detail/DetailBindings.h"
+
+namespace mirefell::worldbuilding {
+
+using namespace bind;
+#define K QStringLiteral
+
+std::vector<BufferBinding> magicSystemBindings()
+{
+    using M = MagicSystem;
+    using Rl = MagicRules;
+    return {
+        name(K("name"), &M::name),
+        raw(K("sourceType"), &M::sourceTypeRaw),
+        raw(K("rarity"), &M::rarityRaw),
+        number(K("hardness"), &M::hardnessScale),
+        text(K("editDescription"), &M::systemDescription),
+        text(K("editLore"), &M::lore),
+        text(K("editNotes"), &M::notes),
+        text(K("editVisual"), &M::visualManifestation),
+        text(K("editAuditory"), &M::auditoryManifestation),
+        text(K("editOtherSensory"), &M::otherSensoryEffects),
+        sectionList(K("editFundamentalLaws"), &M::rules, &Rl::fundamentalLaws),
+        sectionList(K("editCosts"), &M::rules, &Rl::costs),
+        sectionList(K("editLimitations"), &M::rules, &Rl::limitations),
+        sectionList(K("editProhibitions"), &M::rules, &Rl::prohibitions),
+        sectionList(K("editConsequences"), &M::rules, &Rl::consequences),
+        sectionList(K("editBalancingFactors"), &M::rules, &Rl::balancingFactors),
+        items(K("editAbilities"), &M::abilities, K("name")),
+        items(K("editPractitionerTypes"), &M::practitionerTypes, K("name")),
+        list(K("editWeaknesses"), &M::weaknessList),
+        list(K("editCounters"), &M::counterList),
+    };
+}
+
+std::vector<BufferBinding> cultureBindings()
+{
+    using C = Culture;
+    using V = CulturalValues;
+    using T = CulturalTraditions;
+    using E = CulturalExpression;
+    using Ec = EconomyDetails;
+    using S = SocialStructure;
+    return {
+        name(K("name"), &C::name),
+        raw(K("governmentType"), &C::governmentTypeRaw),
+        text(K("editDescription"), &C::cultureDescription),
+        text(K("editHistory"), &C::history),
+        text(K("editGovDescription"), &C::governmentDescription),
+        text(K("editPrimaryLanguage"), &C::primaryLanguage),
+        text(K("editPopulation"), &C::population),
+        text(K("editNotes"), &C::notes),
+        list(K("editAlternateNames"), &C::alternateNamesList),
+        list(K("editCurrentLeaders"), &C::currentLeadersList),
+        list(K("editOtherLanguages"), &C::otherLanguagesList),
+        list(K("editCommonPhrases"), &C::commonPhrasesList),
+        list(K("editForeignRelations"), &C::foreignRelationsList),
+        list(K("editPredominantRaces"), &C::predominantRacesList),
+        list(K("editLinkedReligionIds"), &C::linkedReligionIdsList),
+        sectionList(K("editCoreValues"), &C::values, &V::coreValues),
+        sectionList(K("editVirtues"), &C::values, &V::virtues),
+        sectionList(K("editVices"), &C::values, &V::vices),
+        sectionList(K("editHonorCodes"), &C::values, &V::honorCodes),
+        sectionList(K("editTaboos"), &C::values, &V::taboos),
+        sectionList(K("editGreetings"), &C::traditions, &T::greetings),
+        sectionList(K("editCeremonies"), &C::traditions, &T::ceremonies),
+        sectionList(K("editHolidays"), &C::traditions, &T::holidays),
+        sectionText(K("editComingOfAge"), &C::traditions, &T::comingOfAge),
+        sectionText(K("editMarriage"), &C::traditions, &T::marriage),
+        sectionText(K("editDeath"), &C::traditions, &T::death),
+        sectionList(K("editDailyRituals"), &C::traditions, &T::dailyRituals),
+        sectionList(K("editFoodCustoms"), &C::traditions, &T::foodCustoms),
+        sectionList(K("editArtForms"), &C::expression, &E::artForms),
+        sectionList(K("editMusicStyles"), &C::expression, &E::musicStyles),
+        sectionList(K("editDance"), &C::expression, &E::dance),
+        sectionList(K("editLiterature"), &C::expression, &E::literature),
+        sectionList(K("editFashion"), &C::expression, &E::fashion),
+        sectionList(K("editArchitecture"), &C::expression, &E::architecture),
+        sectionList(K("editSymbols"), &C::expression, &E::symbols),
+        sectionText(K("editEconSystem"), &C::economy, &Ec::system),
+        sectionText(K("editCurrency"), &C::economy, &Ec::currency),
+        sectionList(K("editMajorIndustries"), &C::economy, &Ec::majorIndustries),
+        sectionList(K("editTrades"), &C::economy, &Ec::trades),
+        sectionList(K("editExports"), &C::economy, &Ec::exports),
+        sectionList(K("editImports"), &C::economy, &Ec::imports),
+        sectionList(K("editWealthIndicators"), &C::economy, &Ec::wealthIndicators),
+        sectionList(K("editClasses"), &C::socialStructure, &S::classes),
+        sectionText(K("editMobilityLevel"), &C::socialStructure, &S::mobilityLevel),
+        sectionList(K("editKeyDistinctions"), &C::socialStructure, &S::keyDistinctions),
+        sectionList(K("editPrivilegedGroups"), &C::socialStructure, &S::privilegedGroups),
+        sectionList(K("editMarginalizedGroups"), &C::socialStructure, &S::marginalizedGroups),
+    };
+}
+
+std::vector<BufferBinding> religionBindings()
+{
+    using R = Religion;
+    using P = ReligiousPractices;
+    using Sa = SacredElements;
+    using H = ReligiousHierarchy;
+    using A = AfterlifeBeliefs;
+    return {
+        name(K("name"), &R::name),
+        raw(K("religionType"), &R::religionTypeRaw),
+        flag(K("isOrganized"), &R::isOrganized),
+        flag(K("isDominant"), &R::isDominant),
+        text(K("editDescription"), &R::religionDescription),
+        text(K("editCoreBeliefs"), &R::coreBeliefs),
+        text(K("editHistory"), &R::history),
+        text(K("editFollowerCount"), &R::followerCount),
+        text(K("editPathToSalvation"), &R::pathToSalvation),
+        text(K("editNotes"), &R::notes),
+        list(K("editMoralCode"), &R::moralCodeList),
+        list(K("editSects"), &R::sectsList),
+        list(K("editAlternateNames"), &R::alternateNamesList),
+        list(K("editSins"), &R::sinsList),
+        list(K("editInterfaithRelations"), &R::interfaithRelationsList),
+        items(K("editDeities"), &R::deities, K("name")),
+        sectionList(K("editDailyPractices"), &R::practices, &P::dailyPractices),
+        sectionList(K("editWeeklyRituals"), &R::practices, &P::weeklyRituals),
+        sectionList(K("editHolyDays"), &R::practices, &P::holyDays),
+        sectionList(K("editPilgrimages"), &R::practices, &P::pilgrimages),
+        sectionList(K("editSacrifices"), &R::practices, &P::sacrifices),
+        sectionList(K("editPrayers"), &R::practices, &P::prayers),
+        sectionList(K("editPracticeProhibitions"), &R::practices, &P::prohibitions),
+        sectionList(K("editRequirements"), &R::practices, &P::requirements),
+        sectionList(K("editHolyTexts"), &R::sacredElements, &Sa::holyTexts),
+        sectionList(K("editHolyPlaces"), &R::sacredElements, &Sa::holyPlaces),
+        sectionList(K("editHolyObjects"), &R::sacredElements, &Sa::holyObjects),
+        sectionList(K("editSacredAnimals"), &R::sacredElements, &Sa::sacredAnimals),
+        sectionList(K("editSacredPlants"), &R::sacredElements, &Sa::sacredPlants),
+        sectionList(K("editSacredNumbers"), &R::sacredElements, &Sa::sacredNumbers),
+        sectionList(K("editSacredColors"), &R::sacredElements, &Sa::sacredColors),
+        sectionList(K("editRanks"), &R::hierarchy, &H::ranks),
+        sectionList(K("editTitles"), &R::hierarchy, &H::titles),
+        mapKeys(K("editHierarchyRoles"), &R::hierarchy, &H::roles),
+        sectionText(K("editPathToLeadership"), &R::hierarchy, &H::pathToLeadership),
+        sectionText(K("editCentralAuthority"), &R::hierarchy, &H::centralAuthority),
+        sectionText(K("editAfterlifeDesc"), &R::afterlife, &A::afterlifeDescription),
+        sectionText(K("editRealmOfDead"), &R::afterlife, &A::realmOfDead),
+        sectionText(K("editJudgmentProcess"), &R::afterlife, &A::judgmentProcess),
+        sectionList(K("editRewards"), &R::afterlife, &A::rewards),
+        sectionList(K("editPunishments"), &R::afterlife, &A::punishments),
+        sectionText(K("editReincarnation"), &R::afterlife, &A::reincarnation),
+        sectionList(K("editFuneralPractices"), &R::afterlife, &A::funeralPractices),
+    };
+}
+
+std::vector<BufferBinding> factionHeaderBindings()
+{
+    return {
+        name(K("name"), &Faction::name),
+        raw(K("factionType"), &Faction::factionTypeRaw),
+        raw(K("status"), &Faction::statusRaw),
+        number(K("secrecyLevel"), &Faction::secrecyLevel),
+        text(K("editMotto"), &Faction::motto),
+    };
+}
+
+std::vector<BufferBinding> regionHeaderBindings()
+{
+    return {
+        name(K("name"), &GeographicRegion::name),
+        raw(K("regionType"), &GeographicRegion::regionTypeRaw),
+        raw(K("climateType"), &GeographicRegion::climateTypeRaw),
+        text(K("editSize"), &GeographicRegion::size),
+    };
+}
+
+#undef K
+
+} // namespace mirefell::worldbuilding

@@ -1,0 +1,408 @@
+#include "views/worldbuilding/detail/DetailBlocks.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace mirefell::detailsheet {
+
+namespace C = AppTheme::Colors;
+namespace T = AppTheme::Typography;
+
+namespace {
+
+constexpr int tagColumnMinimum = 80;
+constexpr int tagColumnSpacing = 8;
+constexpr int tagRowSpacing = 8;
+constexpr int tagPadH = 12;
+constexpr int tagPadV = 6;
+
+QRect wrappedTextRect(const QFontMetrics& metrics, int width, const QString& text)
+{
+    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, text);
+}
+
+} // namespace
+
+TagsFlow::TagsFlow(const QStringList& items, const QString& colorName, QWidget* parent)
+    : QWidget(parent), m_items(items), m_colorName(colorName)
+{
+    setFont(T::caption());
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAccessibleName(items.join(QStringLiteral(", ")));
+}
+
+void TagsFlow::setItems(const QStringList& items)
+{
+    if (items == m_items)
+        return;
+    const int shownWidth = width();
+    const int heightBefore = heightForWidth(shownWidth);
+    m_items = items;
+    m_laidOutWidth = -1;
+    m_textWidths.clear();
+    setAccessibleName(items.join(QStringLiteral(", ")));
+    // A keystroke mostly changes one tag's text: the page is laid out again only when the tags
+    // need another height.
+    if (heightForWidth(shownWidth) != heightBefore || !testAttribute(Qt::WA_WState_Visible))
+        updateGeometry();
+    update();
+}
+
+void TagsFlow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_laidOutWidth = -1;
+        m_textWidths.clear();
+    }
+    QWidget::changeEvent(event);
+}
+
+std::vector<QRect> TagsFlow::tagRects(int width) const
+{
+    if (width == m_laidOutWidth)
+        return m_laidOut;
+    std::vector<QRect> rects;
+    m_laidOutWidth = width;
+    if (m_items.isEmpty()) {
+        m_laidOut.clear();
+        return rects;
+    }
+    const QFontMetrics metrics(font());
+    if (m_textWidths.size() != std::size_t(m_items.size())) {
+        m_textWidths.clear();
+        for (const QString& item : m_items)
+            m_textWidths.push_back(metrics.horizontalAdvance(item));
+    }
+    width = std::max(width, tagColumnMinimum);
+    const int columns = std::max(1, (width + tagColumnSpacing) / (tagColumnMinimum + tagColumnSpacing));
+    const int cell = (width - (columns - 1) * tagColumnSpacing) / columns;
+    int y = 0;
+    for (int start = 0; start < m_items.size(); start += columns) {
+        int rowHeight = 0;
+        const int end = std::min<int>(m_items.size(), start + columns);
+        const std::size_t first = rects.size();
+        for (int i = start; i < end; ++i) {
+            const int textWidth = m_textWidths[std::size_t(i)];
+            const int chipWidth = std::min(cell, textWidth + 2 * tagPadH + 1);
+            // Only a tag wider than its cell wraps, so only then is its text laid out.
+            const int textHeight = chipWidth - 2 * tagPadH > textWidth
+                ? metrics.height()
+                : wrappedTextRect(metrics, chipWidth - 2 * tagPadH, m_items[i]).height();
+            const int chipHeight = std::max(textHeight, metrics.height()) + 2 * tagPadV;
+            rects.emplace_back((i - start) * (cell + tagColumnSpacing), y, chipWidth, chipHeight);
+            rowHeight = std::max(rowHeight, chipHeight);
+        }
+        (void)first;
+        y += rowHeight + tagRowSpacing;
+    }
+    m_laidOut = rects;
+    return rects;
+}
+
+int TagsFlow::heightForWidth(int width) const
+{
+    const auto rects = tagRects(width);
+    int bottom = 0;
+    for (const QRect& r : rects)
+        bottom = std::max(bottom, r.bottom() + 1);
+    return bottom;
+}
+
+QSize TagsFlow::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 400;
+    return {w, heightForWidth(w)};
+}
+
+QSize TagsFlow::minimumSizeHint() const
+{
+    return {tagColumnMinimum, m_items.isEmpty() ? 0 : heightForWidth(tagColumnMinimum)};
+}
+
+void TagsFlow::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = ThemeColor::named(m_colorName).resolve(this);
+    QColor fill = color;
+    fill.setAlphaF(color.alphaF() * 0.1);
+    const auto rects = tagRects(width());
+    painter.setFont(font());
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (!event->rect().intersects(rects[i]))
+            continue; // only what the scroll view shows is drawn
+        const QRectF r = rects[i];
+        const double radius = std::min(r.height(), r.width()) / 2;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(r, radius, radius);
+        painter.setPen(color);
+        painter.drawText(r.adjusted(tagPadH, tagPadV, -tagPadH, -tagPadV),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_items[int(i)]);
+    }
+}
+
+ThemeLabel* detailText(const QString& text, QWidget* parent)
+{
+    auto* label = new ThemeLabel(text, C::textSecondary, T::body(), parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QWidget* detailSection(const QString& title, QWidget* content, QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* heading = new ThemeLabel(title, C::textPrimary, T::headlineSemibold(), section);
+    heading->setObjectName(QStringLiteral("detailSectionTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    column->addWidget(heading);
+    if (content)
+        column->addWidget(content);
+    section->setAccessibleName(title);
+    return section;
+}
+
+QWidget* detailRow(const QString& label, const QString& value, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("detailRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* name = new ThemeLabel(label, C::textTertiary, T::captionSemibold(), row);
+    name->setWordWrap(true);
+    name->setTextFormat(Qt::PlainText);
+    name->setFixedWidth(120);
+    name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* shown = new ThemeLabel(value, C::textPrimary, T::body(), row);
+    shown->setObjectName(QStringLiteral("detailRowValue"));
+    shown->setWordWrap(true);
+    shown->setTextFormat(Qt::PlainText);
+    shown->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->addWidget(name, 0, Qt::AlignTop);
+    line->addWidget(shown, 1, Qt::AlignTop);
+    row->setAccessibleName(label);
+    return row;
+}
+
+ThemeLabel* detailHeading(const QString& text, QWidget* parent)
+{
+    auto* label = new ThemeLabel(text, C::textPrimary, T::headline(), parent);
+    label->setObjectName(QStringLiteral("detailHeading"));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+ThemeLabel* emptyStateText(const QString& text, QWidget* parent)
+{
+    auto* label = new ThemeLabel(text, C::textTertiary, T::body(), parent);
+    label->setObjectName(QStringLiteral("emptyStateText"));
+    label->setWordWrap(true);
+    return label;
+}
+
+ThemeLabel* detailCaption(const QString& text, QWidget* parent)
+{
+    auto* label = new ThemeLabel(text, C::textPrimary, T::captionSemibold(), parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+PillBadge::PillBadge(const QString& text, const QString& fillName, bool whiteText, QWidget* parent)
+    : QWidget(parent), m_text(text), m_fillName(fillName), m_whiteText(whiteText)
+{
+    setFont(T::caption());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(text);
+}
+
+QSize PillBadge::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(m_text) + 24 + 1, metrics.height() + 8};
+}
+
+void PillBadge::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = m_fillName.isEmpty() ? C::backgroundTertiary.resolve(this) : ThemeColor::named(m_fillName).resolve(this);
+    const QColor text = m_fillName.isEmpty() ? C::textSecondary.resolve(this)
+                        : m_whiteText       ? QColor(Qt::white)
+                                            : C::textSecondary.resolve(this);
+    const QRectF r = rect();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    painter.setPen(text);
+    painter.setFont(font());
+    painter.drawText(r, Qt::AlignCenter, m_text);
+}
+
+DetailEmblem::DetailEmblem(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(64, 64);
+}
+
+void DetailEmblem::set(const QString& symbol, const QString& first, const QString& second, const QString& iconColor)
+{
+    m_symbol = symbol;
+    m_first = first;
+    m_second = second;
+    m_iconColor = iconColor;
+    setAccessibleName(symbol);
+    update();
+}
+
+void DetailEmblem::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor a = ThemeColor::named(m_first).resolve(this);
+    QColor b = ThemeColor::named(m_second).resolve(this);
+    a.setAlphaF(0.3);
+    b.setAlphaF(0.1);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, a);
+    gradient.setColorAt(1, b);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(rect());
+    const QPixmap icon =
+        SymbolIcon::pixmap(m_symbol, 28, ThemeColor::named(m_iconColor).resolve(this), devicePixelRatioF());
+    painter.drawPixmap(QPointF((width() - 28) / 2.0, (height() - 28) / 2.0), icon);
+}
+
+SymbolTextButton::SymbolTextButton(const QString& symbol, const QString& text, const QString& colorName, QWidget* parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_colorName(colorName)
+{
+    setText(text);
+    setFont(T::body());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(text);
+}
+
+QSize SymbolTextButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int icon = metrics.height();
+    return {icon + 6 + metrics.horizontalAdvance(text()) + 8, metrics.height() + 8};
+}
+
+void SymbolTextButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor color = ThemeColor::named(m_colorName).resolve(this);
+    if (isDown())
+        color.setAlphaF(0.6);
+    const QFontMetrics metrics(font());
+    const int icon = metrics.height();
+    const int y = (height() - icon) / 2;
+    painter.drawPixmap(QPointF(4, y), SymbolIcon::pixmap(m_symbol, icon, color, devicePixelRatioF()));
+    painter.setPen(color);
+    painter.setFont(font());
+    painter.drawText(QRect(4 + icon + 6, 0, width() - icon - 10, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (hasFocus()) {
+        QPen pen(palette().color(QPalette::Highlight));
+        pen.setWidthF(1.5);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+}
+
+ScaleBar::ScaleBar(int value, const QString& colorName, QWidget* parent)
+    : QWidget(parent), m_value(std::clamp(value, 0, 100)), m_colorName(colorName)
+{
+    setFixedHeight(6);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ScaleBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = rect();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(C::backgroundTertiary.resolve(this));
+    painter.drawRoundedRect(track, 3, 3);
+    QRectF filled = track;
+    filled.setWidth(track.width() * m_value / 100.0);
+    painter.setBrush(ThemeColor::named(m_colorName).resolve(this));
+    painter.drawRoundedRect(filled, 3, 3);
+}
+
+QWidget* labelledField(const QString& label, const QString& text, QLineEdit** field, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* caption = new ThemeLabel(label, C::textTertiary, T::captionSemibold(), box);
+    caption->setTextFormat(Qt::PlainText);
+    auto* edit = new QLineEdit(text, box);
+    edit->setPlaceholderText(label);
+    edit->setAccessibleName(label);
+    column->addWidget(caption);
+    column->addWidget(edit);
+    if (field)
+        *field = edit;
+    return box;
+}
+
+GrowingTextEdit::GrowingTextEdit(int minLines, int maxLines, QWidget* parent)
+    : QPlainTextEdit(parent), m_minLines(minLines), m_maxLines(maxLines)
+{
+    setTabChangesFocus(true);
+    setFont(T::body());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QPlainTextEdit::textChanged, this, &GrowingTextEdit::fit);
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &GrowingTextEdit::fit);
+    fit();
+}
+
+int GrowingTextEdit::shownLines() const
+{
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    return std::clamp(lines, m_minLines, m_maxLines);
+}
+
+QSize GrowingTextEdit::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int frame = 2 * frameWidth() + int(2 * document()->documentMargin()) + contentsMargins().top() + contentsMargins().bottom();
+    return {QPlainTextEdit::sizeHint().width(), shownLines() * metrics.lineSpacing() + frame + 2};
+}
+
+QSize GrowingTextEdit::minimumSizeHint() const
+{
+    return {60, sizeHint().height()};
+}
+
+void GrowingTextEdit::fit()
+{
+    setFixedHeight(sizeHint().height());
+}
+
+} // namespace mirefell::detailsheet

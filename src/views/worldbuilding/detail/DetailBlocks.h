@@ -1,0 +1,152 @@
+#pragma once
+// The small views every worldbuilding detail sheet is built from: a titled section, body text, a
+// grid of coloured tags, a label and value row, a capsule badge, headings, labelled fields and a
+// multi-line field that grows with its text.
+
+#include "theme/ThemeLabel.h"
+
+#include <QAbstractButton>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QWidget>
+
+class QLineEdit;
+class QVBoxLayout;
+
+namespace mirefell::detailsheet {
+
+// Tags in as many equal columns of at least 80 points as fit, 8 points between rows; each tag
+// the text in the caption font, in the colour on the colour at 10 % opacity, as a capsule. A tag
+// wider than its column wraps inside it. Drawn as one widget, so long lists stay cheap.
+class TagsFlow : public QWidget {
+    Q_OBJECT
+public:
+    TagsFlow(const QStringList& items, const QString& colorName, QWidget* parent = nullptr);
+
+    QStringList items() const { return m_items; }
+    QString colorName() const { return m_colorName; }
+    void setItems(const QStringList& items);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // The tags' rectangles at `width`, in item order.
+    std::vector<QRect> tagRects(int width) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QStringList m_items;
+    QString m_colorName;
+    // Layouts ask for the height at the same width many times; the tags are placed once per width.
+    mutable int m_laidOutWidth = -1;
+    mutable std::vector<QRect> m_laidOut;
+    mutable std::vector<int> m_textWidths; // per item, in the tag font
+};
+
+// Body text in the secondary text colour, wrapped, shown as typed.
+ThemeLabel* detailText(const QString& text, QWidget* parent = nullptr);
+// A heading over content, 8 points apart.
+QWidget* detailSection(const QString& title, QWidget* content, QWidget* parent = nullptr);
+// A label 120 points wide (caption, tertiary) beside its value (body, primary), aligned at the top.
+QWidget* detailRow(const QString& label, const QString& value, QWidget* parent = nullptr);
+// A heading of the editing views (headline, primary).
+ThemeLabel* detailHeading(const QString& text, QWidget* parent = nullptr);
+// The text a tab shows when it has nothing (body, tertiary).
+ThemeLabel* emptyStateText(const QString& text, QWidget* parent = nullptr);
+// A caption in the semibold caption font.
+ThemeLabel* detailCaption(const QString& text, QWidget* parent = nullptr);
+
+// A capsule: the text in the caption font on a fill, padded 12 by 4.
+class PillBadge : public QWidget {
+    Q_OBJECT
+public:
+    // `fillName` empty: the theme's tertiary background with secondary text.
+    PillBadge(const QString& text, const QString& fillName, bool whiteText, QWidget* parent = nullptr);
+    QString text() const { return m_text; }
+    QString fillName() const { return m_fillName; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    QString m_fillName;
+    bool m_whiteText;
+};
+
+// The kind emblem: a circle of 64 points with a gradient of two colours (30 % to 10 %) and the
+// kind's symbol at 28 points in the icon colour.
+class DetailEmblem : public QWidget {
+    Q_OBJECT
+public:
+    explicit DetailEmblem(QWidget* parent = nullptr);
+    void set(const QString& symbol, const QString& first, const QString& second, const QString& iconColor);
+    QString symbol() const { return m_symbol; }
+    QSize sizeHint() const override { return {64, 64}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    QString m_first;
+    QString m_second;
+    QString m_iconColor;
+};
+
+// A flat button of a symbol and a text, both in one theme colour resolved when painted (the
+// add buttons under nested item cards).
+class SymbolTextButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    SymbolTextButton(const QString& symbol, const QString& text, const QString& colorName, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    QString m_colorName;
+};
+
+// A thin bar filled to `value` out of 100 in a named colour (the magic system's hardness).
+class ScaleBar : public QWidget {
+    Q_OBJECT
+public:
+    ScaleBar(int value, const QString& colorName, QWidget* parent = nullptr);
+    int value() const { return m_value; }
+    QSize sizeHint() const override { return {120, 6}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_value;
+    QString m_colorName;
+};
+
+// A caption above a single-line field whose placeholder repeats it.
+QWidget* labelledField(const QString& label, const QString& text, QLineEdit** field, QWidget* parent = nullptr);
+
+// A multi-line field that grows with its text from `minLines` to `maxLines` lines, then scrolls.
+class GrowingTextEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    GrowingTextEdit(int minLines, int maxLines, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int shownLines() const;
+
+private:
+    void fit();
+    int m_minLines;
+    int m_maxLines;
+};
+
+} // namespace mirefell::detailsheet

@@ -1,0 +1,732 @@
+#include "views/worldbuilding/detail/DetailSheet.h"
+
+#include "platform/store/ModelContext.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "viewmodels/story/StoryBibleSaves.h"
+#include "views/story/StorySheetSupport.h"
+#include "views/worldbuilding/detail/DetailBlocks.h"
+#include "views/worldbuilding/detail/NestedItemCardEditor.h"
+#include "models/worldbuilding/CommaList.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace mirefell::detailsheet {
+
+namespace C = AppTheme::Colors;
+namespace T = AppTheme::Typography;
+using worldbuilding::BufferBinding;
+
+namespace {
+
+bool filled(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+bool hasItems(const std::optional<QStringList>& list)
+{
+    return list && !list->isEmpty();
+}
+
+QStringList editKeys(const std::vector<EditRow>& rows)
+{
+    QStringList keys;
+    for (const EditRow& row : rows) {
+        if (!row.key.isEmpty())
+            keys << row.key;
+        for (const auto& field : row.fields)
+            keys << field.second;
+    }
+    return keys;
+}
+
+QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layout)
+{
+    auto* box = new QWidget(parent);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(spacing);
+    *layout = v;
+    return box;
+}
+
+} // namespace
+
+DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& context, store::Record& record,
+                         QWidget* parent)
+    : QDialog(parent),
+      m_descriptor(std::move(descriptor)),
+      m_context(context),
+      m_record(record),
+      m_buffers(m_descriptor.bindings ? m_descriptor.bindings() : std::vector<BufferBinding>{})
+{
+    setObjectName(QStringLiteral("worldbuildingDetailSheet"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(700, 600);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(12, 10, 12, 10);
+    m_done = new QPushButton(SymbolIcon::icon(u"checkmark"), tr("Done"), this);
+    m_done->setObjectName(QStringLiteral("doneButton"));
+    m_done->setAutoDefault(false);
+    connect(m_done, &QPushButton::clicked, this, &QDialog::reject);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("navigationTitle"));
+    m_title->setFont(T::headlineSemibold());
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_delete = new QPushButton(SymbolIcon::icon(u"trash", ThemeColor::named(u"red")), tr("Delete"), this);
+    m_delete->setObjectName(QStringLiteral("deleteButton"));
+    m_delete->setAutoDefault(false);
+    m_delete->setToolTip(m_descriptor.deleteTitle);
+    connect(m_delete, &QPushButton::clicked, this, &DetailSheet::confirmDelete);
+    m_primary = new QPushButton(this);
+    m_primary->setObjectName(QStringLiteral("primaryButton"));
+    m_primary->setAutoDefault(false);
+    connect(m_primary, &QPushButton::clicked, this, &DetailSheet::toggleEdit);
+    toolbar->addWidget(m_done);
+    toolbar->addWidget(m_title, 1);
+    toolbar->addWidget(m_delete);
+    toolbar->addWidget(m_primary);
+    outer->addLayout(toolbar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("detailScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(m_scroll);
+    content->setAutoFillBackground(true);
+    content->setBackgroundRole(QPalette::Window);
+    auto* main = new QVBoxLayout(content);
+    main->setContentsMargins(20, 20, 20, 20);
+    main->setSpacing(20);
+
+    m_header = new QWidget(content);
+    m_header->setObjectName(QStringLiteral("detailHeader"));
+    auto* headerRow = new QHBoxLayout(m_header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(16);
+    main->addWidget(m_header);
+
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setSpacing(0);
+    m_tabs = new QButtonGroup(this);
+    m_tabs->setExclusive(true);
+    for (int i = 0; i < int(m_descriptor.tabs.size()); ++i) {
+        auto* button = new QPushButton(m_descriptor.tabs[i].label, content);
+        button->setObjectName(QStringLiteral("tab_%1").arg(i));
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        button->setAccessibleDescription(tr("Tab"));
+        m_tabs->addButton(button, i);
+        tabRow->addWidget(button, 1);
+    }
+    connect(m_tabs, &QButtonGroup::idClicked, this, &DetailSheet::selectTab);
+    main->addLayout(tabRow);
+
+    m_tabHost = new QWidget(content);
+    m_tabColumn = new QVBoxLayout(m_tabHost);
+    m_tabColumn->setContentsMargins(0, 0, 0, 0);
+    m_tabColumn->setSpacing(0);
+    main->addWidget(m_tabHost);
+    main->addStretch(1);
+    m_scroll->setWidget(content);
+    outer->addWidget(m_scroll, 1);
+
+    // A change saved elsewhere in the window shows at once while the sheet is reading.
+    connect(&m_context, &store::ModelContext::didSave, this, [this] {
+        if (m_deleted || m_editing)
+            return;
+        if (m_record.isDeleted()) {
+            m_deleted = true;
+            reject();
+            return;
+        }
+        dropPages();
+        rebuildHeader();
+        refreshToolbar();
+        showTab();
+    });
+
+    rebuildHeader();
+    refreshToolbar();
+    selectTab(0);
+}
+
+DetailSheet::~DetailSheet() = default;
+
+QPushButton* DetailSheet::tabButton(int index) const
+{
+    return qobject_cast<QPushButton*>(m_tabs->button(index));
+}
+
+QMessageBox* DetailSheet::deleteConfirmation() const
+{
+    return m_confirmation;
+}
+
+QWidget* DetailSheet::currentPage() const
+{
+    return m_pages.value(m_selectedTab);
+}
+
+void DetailSheet::selectTab(int index)
+{
+    if (index < 0 || index >= int(m_descriptor.tabs.size()))
+        index = 0;
+    m_selectedTab = index;
+    if (QAbstractButton* button = m_tabs->button(index))
+        button->setChecked(true);
+    showTab();
+}
+
+void DetailSheet::showTab()
+{
+    if (m_descriptor.tabs.empty())
+        return;
+    for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
+        if (it.key() != m_selectedTab)
+            it.value()->hide();
+    QWidget* page = m_pages.value(m_selectedTab);
+    if (!page) {
+        page = buildPage(m_selectedTab);
+        m_pages.insert(m_selectedTab, page);
+        m_tabColumn->addWidget(page);
+    }
+    page->show();
+}
+
+void DetailSheet::dropPages()
+{
+    for (QWidget* page : std::as_const(m_pages)) {
+        m_tabColumn->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+    }
+    m_pages.clear();
+}
+
+QString DetailSheet::navigationTitle() const
+{
+    return m_title->text();
+}
+
+HeaderValues DetailSheet::headerValues() const
+{
+    HeaderValues values;
+    if (m_editing) {
+        values.text = [this](const QString& key) { return m_buffers.text(key); };
+        values.flag = [this](const QString& key) { return m_buffers.flag(key); };
+        values.number = [this](const QString& key) { return m_buffers.number(key); };
+    } else {
+        auto load = [this](const QString& key) {
+            const BufferBinding* binding = m_buffers.binding(key);
+            return binding ? binding->load(m_record) : worldbuilding::BufferValue{};
+        };
+        values.text = [load](const QString& key) { return load(key).text; };
+        values.flag = [load](const QString& key) { return load(key).flag; };
+        values.number = [load](const QString& key) { return load(key).number; };
+    }
+    return values;
+}
+
+void DetailSheet::refreshToolbar()
+{
+    const worldbuilding::ReadPass pass;
+    const QString title = headerValues().text(m_descriptor.header.nameKey);
+    m_title->setText(title);
+    setWindowTitle(title);
+    m_primary->setText(m_editing ? tr("Save") : tr("Edit"));
+}
+
+void DetailSheet::rebuildHeader()
+{
+    const worldbuilding::ReadPass pass;
+    auto* row = static_cast<QHBoxLayout*>(m_header->layout());
+    while (QLayoutItem* item = row->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const HeaderSpec& spec = m_descriptor.header;
+    m_emblem = new DetailEmblem(m_header);
+    m_emblem->setObjectName(QStringLiteral("emblem"));
+    auto paintEmblem = [this] {
+        const HeaderSpec& spec = m_descriptor.header;
+        const HeaderValues values = headerValues();
+        const auto colours = spec.gradient ? spec.gradient(values) : std::pair<QString, QString>();
+        m_emblem->set(spec.icon ? spec.icon(values) : QString(), colours.first, colours.second,
+                      spec.iconColor ? spec.iconColor(values) : colours.first);
+    };
+    paintEmblem();
+    row->addWidget(m_emblem, 0, Qt::AlignVCenter);
+
+    QVBoxLayout* info = nullptr;
+    QWidget* infoBox = column(m_header, 6, &info);
+    row->addWidget(infoBox, 1, Qt::AlignVCenter);
+    const HeaderValues values = headerValues();
+
+    if (m_editing) {
+        auto* name = new QLineEdit(m_buffers.text(spec.nameKey), infoBox);
+        name->setObjectName(QStringLiteral("nameField"));
+        name->setPlaceholderText(spec.namePlaceholder);
+        name->setAccessibleName(spec.namePlaceholder);
+        name->setFont(T::displaySmall());
+        connect(name, &QLineEdit::textChanged, this, [this, key = spec.nameKey](const QString& text) {
+            m_buffers.setText(key, text);
+            refreshToolbar();
+        });
+        info->addWidget(name);
+        std::map<int, QHBoxLayout*> rows;
+        for (const HeaderControl& control : spec.controls) {
+            QHBoxLayout*& line = rows[control.row];
+            if (!line) {
+                line = new QHBoxLayout;
+                line->setSpacing(12);
+                info->addLayout(line);
+            }
+            switch (control.kind) {
+            case HeaderControl::Kind::picker: {
+                auto* picker = new QComboBox(infoBox);
+                picker->setObjectName(control.key);
+                picker->setAccessibleName(control.label);
+                for (const auto& option : control.options)
+                    picker->addItem(option.second, option.first);
+                int index = picker->findData(m_buffers.text(control.key));
+                if (index < 0)
+                    index = picker->findData(control.defaultRaw);
+                picker->setCurrentIndex(index);
+                connect(picker, &QComboBox::activated, this, [this, picker, key = control.key, paintEmblem](int) {
+                    m_buffers.setText(key, picker->currentData().toString());
+                    paintEmblem();
+                });
+                line->addWidget(picker);
+                break;
+            }
+            case HeaderControl::Kind::toggle: {
+                auto* toggle = new QCheckBox(control.label, infoBox);
+                toggle->setObjectName(control.key);
+                toggle->setChecked(m_buffers.flag(control.key));
+                connect(toggle, &QCheckBox::toggled, this, [this, key = control.key](bool on) { m_buffers.setFlag(key, on); });
+                line->addWidget(toggle);
+                break;
+            }
+            case HeaderControl::Kind::slider: {
+                auto* slider = new QSlider(Qt::Horizontal, infoBox);
+                slider->setObjectName(control.key);
+                slider->setRange(control.minimum, control.maximum);
+                slider->setSingleStep(1);
+                slider->setPageStep(1);
+                slider->setValue(int(std::clamp<qint64>(m_buffers.number(control.key), control.minimum, control.maximum)));
+                slider->setAccessibleName(control.label);
+                slider->setAccessibleDescription(control.accessibleHint);
+                QLabel* value = nullptr;
+                if (control.leftLabel.isEmpty()) {
+                    value = new QLabel(control.label.arg(m_buffers.number(control.key)), infoBox);
+                    value->setFont(T::caption());
+                    line->addWidget(value);
+                } else {
+                    auto* soft = new ThemeLabel(control.leftLabel, C::textTertiary, T::captionSmall(), infoBox);
+                    line->addWidget(soft);
+                }
+                line->addWidget(slider, 1);
+                if (!control.rightLabel.isEmpty())
+                    line->addWidget(new ThemeLabel(control.rightLabel, C::textTertiary, T::captionSmall(), infoBox));
+                connect(slider, &QSlider::valueChanged, this, [this, key = control.key, value, label = control.label](int v) {
+                    m_buffers.setNumber(key, v);
+                    if (value)
+                        value->setText(label.arg(v));
+                });
+                break;
+            }
+            }
+        }
+        for (auto& entry : rows)
+            entry.second->addStretch(1);
+    } else {
+        auto* badges = new QHBoxLayout;
+        badges->setSpacing(12);
+        for (const HeaderBadge& badge : spec.badges) {
+            const auto text = badge.text(values);
+            if (!text)
+                continue;
+            auto* pill = new PillBadge(*text, badge.fill ? badge.fill(values) : QString(), badge.whiteText, infoBox);
+            pill->setObjectName(QStringLiteral("headerBadge"));
+            badges->addWidget(pill);
+        }
+        badges->addStretch(1);
+        info->addLayout(badges);
+        for (const HeaderLine& line : spec.lines) {
+            switch (line.kind) {
+            case HeaderLine::Kind::row: {
+                const QString text = values.text(line.key);
+                const BufferBinding* binding = m_buffers.binding(line.key);
+                const auto stored = binding && binding->storedText ? binding->storedText(m_record) : std::optional<QString>(text);
+                if (filled(stored)) {
+                    QWidget* r = detailRow(line.label, *stored, infoBox);
+                    r->setObjectName(QStringLiteral("headerRow"));
+                    info->addWidget(r);
+                }
+                break;
+            }
+            case HeaderLine::Kind::quote: {
+                const BufferBinding* binding = m_buffers.binding(line.key);
+                const auto stored = binding && binding->storedText ? binding->storedText(m_record) : std::nullopt;
+                if (filled(stored)) {
+                    auto* quote = new ThemeLabel(QStringLiteral("\"%1\"").arg(*stored), C::textSecondary, T::body(), infoBox);
+                    QFont italic = quote->font();
+                    italic.setItalic(true);
+                    quote->setFont(italic);
+                    quote->setObjectName(QStringLiteral("headerQuote"));
+                    quote->setWordWrap(true);
+                    info->addWidget(quote);
+                }
+                break;
+            }
+            case HeaderLine::Kind::scale: {
+                auto* scale = new QHBoxLayout;
+                scale->addWidget(new ThemeLabel(line.label, C::textTertiary, T::captionSmall(), infoBox));
+                const qint64 number = values.number(line.key);
+                auto* bar = new ScaleBar(int(std::clamp<qint64>(number, 0, 100)), line.color, infoBox);
+                bar->setObjectName(QStringLiteral("headerScale"));
+                bar->setAccessibleName(line.accessibleName);
+                bar->setAccessibleDescription(tr("%1 out of 100").arg(number));
+                scale->addWidget(bar, 1, Qt::AlignVCenter);
+                scale->addWidget(new ThemeLabel(line.trailingLabel, C::textTertiary, T::captionSmall(), infoBox));
+                info->addLayout(scale);
+                break;
+            }
+            }
+        }
+    }
+}
+
+bool DetailSheet::tabHasUnreadable(const TabSpec& tab) const
+{
+    for (const QString& key : editKeys(tab.edit)) {
+        const BufferBinding* binding = m_buffers.binding(key);
+        if (binding && binding->unreadable && binding->unreadable(m_record))
+            return true;
+    }
+    return false;
+}
+
+QWidget* DetailSheet::buildPage(int tabIndex)
+{
+    const worldbuilding::ReadPass pass;
+    const TabSpec& tab = m_descriptor.tabs[tabIndex];
+    auto* page = new QWidget(m_tabHost);
+    page->setObjectName(QStringLiteral("tabPage"));
+    auto* rows = new QVBoxLayout(page);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(20);
+    if (tabHasUnreadable(tab)) {
+        auto* notice = new ThemeLabel(
+            tr("Some details on this tab could not be read. They are kept as stored until you change them here."),
+            C::warning, T::body(), page);
+        notice->setObjectName(QStringLiteral("unreadableNotice"));
+        notice->setWordWrap(true);
+        rows->addWidget(notice);
+    }
+    if (m_editing) {
+        for (const EditRow& row : tab.edit)
+            addEditRow(rows, row, page);
+    } else if (tab.isEmpty && tab.isEmpty(m_record)) {
+        rows->addWidget(emptyStateText(tab.emptyText, page));
+    } else {
+        for (const ReadRow& row : tab.read)
+            addReadRow(rows, row, page);
+    }
+    return page;
+}
+
+bool DetailSheet::readRowShows(const ReadRow& row) const
+{
+    const BufferBinding* binding = m_buffers.binding(row.key);
+    switch (row.kind) {
+    case ReadRow::Kind::text:
+    case ReadRow::Kind::row:
+        return binding && binding->storedText && filled(binding->storedText(m_record));
+    case ReadRow::Kind::tags:
+    case ReadRow::Kind::captionTags:
+    case ReadRow::Kind::links:
+        return binding && binding->storedList && hasItems(binding->storedList(m_record));
+    case ReadRow::Kind::mapRows: {
+        if (!binding || !binding->storedMap)
+            return false;
+        const auto map = binding->storedMap(m_record);
+        return map && !map->empty();
+    }
+    case ReadRow::Kind::cards:
+        return binding && binding->storedItems && !binding->storedItems(m_record).empty();
+    case ReadRow::Kind::section:
+    case ReadRow::Kind::stack:
+        if (row.shownWhen)
+            return row.shownWhen(m_record);
+        return std::any_of(row.children.begin(), row.children.end(), [this](const ReadRow& child) { return readRowShows(child); });
+    }
+    return false;
+}
+
+QStringList DetailSheet::linkedNames(const QStringList& ids) const
+{
+    std::vector<std::pair<QString, QString>> candidates;
+    if (m_descriptor.linkCandidates)
+        candidates = m_descriptor.linkCandidates(m_context, m_record);
+    QStringList names;
+    for (const QString& id : ids) {
+        const auto it = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) { return c.first == id; });
+        names << (it != candidates.end() ? it->second : tr("%1 (unavailable)").arg(id));
+    }
+    return names;
+}
+
+void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* parent)
+{
+    if (!readRowShows(row))
+        return;
+    const BufferBinding* binding = m_buffers.binding(row.key);
+    switch (row.kind) {
+    case ReadRow::Kind::text:
+        rows->addWidget(detailText(*binding->storedText(m_record), parent));
+        break;
+    case ReadRow::Kind::row:
+        rows->addWidget(detailRow(row.title, *binding->storedText(m_record), parent));
+        break;
+    case ReadRow::Kind::tags: {
+        auto* tags = new TagsFlow(*binding->storedList(m_record), row.color, parent);
+        tags->setObjectName(row.key);
+        rows->addWidget(tags);
+        break;
+    }
+    case ReadRow::Kind::links: {
+        auto* tags = new TagsFlow(linkedNames(*binding->storedList(m_record)), row.color, parent);
+        tags->setObjectName(row.key);
+        rows->addWidget(detailSection(row.title, tags, parent));
+        break;
+    }
+    case ReadRow::Kind::captionTags: {
+        rows->addWidget(detailCaption(row.title, parent));
+        auto* tags = new TagsFlow(*binding->storedList(m_record), row.color, parent);
+        tags->setObjectName(row.key);
+        rows->addWidget(tags);
+        break;
+    }
+    case ReadRow::Kind::mapRows: {
+        rows->addWidget(detailCaption(row.title, parent));
+        const auto map = *binding->storedMap(m_record);
+        QStringList names;
+        for (const auto& entry : map)
+            names << entry.first;
+        std::sort(names.begin(), names.end(), worldbuilding::scalarLess);
+        for (const QString& name : names)
+            rows->addWidget(detailRow(name, map.at(name), parent));
+        break;
+    }
+    case ReadRow::Kind::cards:
+        for (const json::OrderedJson& item : binding->storedItems(m_record))
+            rows->addWidget(readCard(*row.card, item, parent));
+        break;
+    case ReadRow::Kind::section:
+    case ReadRow::Kind::stack: {
+        QVBoxLayout* inner = nullptr;
+        QWidget* box = column(parent, 8, &inner);
+        for (const ReadRow& child : row.children)
+            addReadRow(inner, child, box);
+        if (row.kind == ReadRow::Kind::section) {
+            QWidget* section = detailSection(row.title, box, parent);
+            section->setObjectName(QStringLiteral("section:") + row.title);
+            rows->addWidget(section);
+        } else {
+            rows->addWidget(box);
+        }
+        break;
+    }
+    }
+}
+
+void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* parent)
+{
+    switch (row.kind) {
+    case EditRow::Kind::heading:
+        rows->addWidget(detailHeading(row.text, parent));
+        break;
+    case EditRow::Kind::field: {
+        QLineEdit* edit = nullptr;
+        rows->addWidget(labelledField(row.text, m_buffers.text(row.key), &edit, parent));
+        edit->setObjectName(row.key);
+        connect(edit, &QLineEdit::textChanged, this, [this, key = row.key](const QString& text) { m_buffers.setText(key, text); });
+        break;
+    }
+    case EditRow::Kind::grid: {
+        auto* box = new QWidget(parent);
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(8);
+        grid->setVerticalSpacing(8);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        int cell = 0;
+        for (const auto& [label, key] : row.fields) {
+            QLineEdit* edit = nullptr;
+            grid->addWidget(labelledField(label, m_buffers.text(key), &edit, box), cell / 2, cell % 2);
+            edit->setObjectName(key);
+            connect(edit, &QLineEdit::textChanged, this, [this, key = key](const QString& text) { m_buffers.setText(key, text); });
+            ++cell;
+        }
+        rows->addWidget(box);
+        break;
+    }
+    case EditRow::Kind::comma: {
+        auto* edit = new QLineEdit(m_buffers.text(row.key), parent);
+        edit->setObjectName(row.key);
+        edit->setPlaceholderText(row.text);
+        edit->setAccessibleName(row.text);
+        rows->addWidget(edit);
+        const QString text = m_buffers.text(row.key);
+        auto* preview = new TagsFlow(worldbuilding::commaListItems(text), row.color, parent);
+        preview->setObjectName(row.key + QStringLiteral("Preview"));
+        preview->setVisible(!text.isEmpty());
+        rows->addWidget(preview);
+        connect(edit, &QLineEdit::textChanged, this, [this, key = row.key, preview](const QString& typed) {
+            m_buffers.setText(key, typed);
+            preview->setItems(worldbuilding::commaListItems(typed));
+            preview->setVisible(!typed.isEmpty());
+        });
+        break;
+    }
+    case EditRow::Kind::longText: {
+        auto* edit = new GrowingTextEdit(row.minLines, row.maxLines, parent);
+        edit->setObjectName(row.key);
+        edit->setPlaceholderText(row.text);
+        edit->setAccessibleName(row.text);
+        edit->setPlainText(m_buffers.text(row.key));
+        connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, key = row.key] { m_buffers.setText(key, edit->toPlainText()); });
+        rows->addWidget(edit);
+        break;
+    }
+    case EditRow::Kind::cards:
+        rows->addWidget(new NestedItemCardEditor(*row.card, m_buffers, row.key, parent));
+        break;
+    case EditRow::Kind::links:
+        rows->addWidget(linksEditor(row, parent));
+        break;
+    }
+}
+
+QWidget* DetailSheet::linksEditor(const EditRow& row, QWidget* parent)
+{
+    QVBoxLayout* list = nullptr;
+    QWidget* box = column(parent, 4, &list);
+    box->setObjectName(row.key);
+    std::vector<std::pair<QString, QString>> choices;
+    if (m_descriptor.linkCandidates)
+        choices = m_descriptor.linkCandidates(m_context, m_record);
+    const QStringList linked = worldbuilding::commaListItems(m_buffers.text(row.key));
+    // Ids that name nothing in scope stay linked, shown for what they are, until unticked.
+    for (const QString& id : linked)
+        if (std::none_of(choices.begin(), choices.end(), [&](const auto& c) { return c.first == id; }))
+            choices.emplace_back(id, tr("%1 (unavailable)").arg(id));
+    if (choices.empty())
+        list->addWidget(emptyStateText(row.text, box));
+    for (const auto& [id, name] : choices) {
+        auto* tick = new QCheckBox(name, box);
+        tick->setObjectName(QStringLiteral("link:") + id);
+        tick->setChecked(linked.contains(id));
+        connect(tick, &QCheckBox::toggled, this, [this, key = row.key, id = id](bool on) {
+            QStringList ids = worldbuilding::commaListItems(m_buffers.text(key));
+            ids.removeAll(id);
+            if (on)
+                ids << id;
+            m_buffers.setText(key, worldbuilding::joinedList(ids));
+        });
+        list->addWidget(tick);
+    }
+    return box;
+}
+
+void DetailSheet::toggleEdit()
+{
+    if (!m_editing) {
+        m_buffers.load(m_record);
+        m_editing = true;
+    } else {
+        if (m_buffers.anyChanged()) {
+            const auto error = StoryBibleSaves::change(m_context, m_record, [this] {
+                m_buffers.commit(m_record);
+                if (m_descriptor.stampUpdated)
+                    m_descriptor.stampUpdated(m_record);
+            });
+            if (error) {
+                // The change is out of the context again; the author's edits stay in the buffers.
+                m_lastError = error;
+                StorySheetSupport::showSaveError(this, *error);
+                return;
+            }
+        }
+        m_editing = false;
+    }
+    dropPages();
+    rebuildHeader();
+    refreshToolbar();
+    showTab();
+}
+
+void DetailSheet::confirmDelete()
+{
+    const QString name = headerValues().text(m_descriptor.header.nameKey);
+    auto* box = new QMessageBox(QMessageBox::Warning, m_descriptor.deleteTitle,
+                                tr("This will permanently delete \"%1\" and all associated data.").arg(name),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("deleteConfirmation"));
+    auto* remove = box->addButton(tr("Delete %1").arg(name), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("confirmDeleteButton"));
+    box->addButton(QMessageBox::Cancel);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, this, [this, remove](QAbstractButton* clicked) {
+        if (clicked == remove)
+            deleteRecord();
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+bool DetailSheet::deleteRecord()
+{
+    m_deleted = true; // the save's change signal must not read the record any more
+    const auto error = StoryBibleSaves::removeWorldbuilding(m_context, {&m_record});
+    if (error) {
+        m_deleted = false;
+        m_lastError = error;
+        StorySheetSupport::showSaveError(this, *error);
+        return false;
+    }
+    accept();
+    return true;
+}
+
+} // namespace mirefell::detailsheet

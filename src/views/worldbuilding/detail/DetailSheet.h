@@ -1,0 +1,106 @@
+#pragma once
+// The one frame of every worldbuilding detail sheet: a window-modal sheet of 700 by 600 points
+// over one record, with the record's name as its title, "Done" and "Delete" and "Edit"/"Save" in
+// its toolbar, and a scrolling column of the header, the tab picker and the selected tab's rows,
+// all described by a DetailSheetDescriptor.
+//
+// Reading shows the record. "Edit" loads every buffer (the header's name, kind and flags
+// included); the tabs and the header then edit only the buffers. "Save" writes the buffers the
+// author changed, stamps the update time and saves; a failed save is shown, taken back out of
+// the store's context, and the sheet stays in editing with the buffers as they were. "Done"
+// closes the sheet and drops the buffers, header included. "Delete" asks first, then deletes the
+// record with the connections that end at it, saves and closes.
+
+#include "viewmodels/worldbuilding/detail/EditBufferSet.h"
+#include "views/worldbuilding/detail/DetailSheetDescriptor.h"
+
+#include <QDialog>
+#include <QMap>
+#include <QPointer>
+
+#include <optional>
+
+class QButtonGroup;
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace mirefell::detailsheet {
+
+class DetailEmblem;
+
+class DetailSheet : public QDialog {
+    Q_OBJECT
+public:
+    DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& context, store::Record& record,
+                QWidget* parent = nullptr);
+    ~DetailSheet() override;
+
+    const DetailSheetDescriptor& descriptor() const { return m_descriptor; }
+    store::Record& record() const { return m_record; }
+    worldbuilding::EditBufferSet& buffers() { return m_buffers; }
+    bool isEditing() const { return m_editing; }
+    int selectedTab() const { return m_selectedTab; }
+    // Shows the tab of that index; an index outside the tabs shows the first.
+    void selectTab(int index);
+    QString navigationTitle() const;
+
+    QPushButton* doneButton() const { return m_done; }
+    QPushButton* primaryButton() const { return m_primary; }
+    QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* tabButton(int index) const;
+    // The page of the shown tab (its rows are its direct children, top to bottom).
+    QWidget* currentPage() const;
+    QWidget* headerWidget() const { return m_header; }
+    // The delete confirmation while it is open.
+    QMessageBox* deleteConfirmation() const;
+    // The last save or delete error shown, if any.
+    std::optional<QString> lastError() const { return m_lastError; }
+
+    // "Edit" / "Save".
+    void toggleEdit();
+    // Opens the delete confirmation.
+    void confirmDelete();
+    // What the confirmation's destructive button does.
+    bool deleteRecord();
+
+private:
+    void rebuildHeader();
+    void refreshToolbar();
+    void showTab();
+    void dropPages();
+    QWidget* buildPage(int tab);
+    void addReadRow(QVBoxLayout* column, const ReadRow& row, QWidget* parent);
+    bool readRowShows(const ReadRow& row) const;
+    void addEditRow(QVBoxLayout* column, const EditRow& row, QWidget* parent);
+    QWidget* linksEditor(const EditRow& row, QWidget* parent);
+    QStringList linkedNames(const QStringList& ids) const;
+    HeaderValues headerValues() const;
+    bool tabHasUnreadable(const TabSpec& tab) const;
+
+    DetailSheetDescriptor m_descriptor;
+    store::ModelContext& m_context;
+    store::Record& m_record;
+    worldbuilding::EditBufferSet m_buffers;
+    bool m_editing = false;
+    bool m_deleted = false;
+    int m_selectedTab = 0;
+    std::optional<QString> m_lastError;
+
+    QLabel* m_title;
+    QPushButton* m_done;
+    QPushButton* m_delete;
+    QPushButton* m_primary;
+    QScrollArea* m_scroll;
+    QWidget* m_header;
+    DetailEmblem* m_emblem = nullptr;
+    QButtonGroup* m_tabs;
+    QWidget* m_tabHost;
+    QVBoxLayout* m_tabColumn;
+    QMap<int, QWidget*> m_pages; // built pages of the current mode, by tab
+    QPointer<QMessageBox> m_confirmation;
+};
+
+} // namespace mirefell::detailsheet

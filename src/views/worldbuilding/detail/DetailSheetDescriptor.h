@@ -1,0 +1,204 @@
+#pragma once
+// What one kind of worldbuilding detail sheet is made of, as data: its header, its tabs and, per
+// tab, the rows it shows when reading and when editing. `DetailSheet` turns a descriptor into the
+// sheet; every kind (magic system, culture, religion, faction, region, era, technology, lore, ...)
+// is one descriptor over its load and commit table (viewmodels/worldbuilding/detail).
+//
+// Rows refer to the record's values by buffer name: a reading row reads the stored value through
+// the buffer's binding, an editing row edits the buffer. Colours are names of the standard
+// colour table ("blue", "indigo", ...).
+
+#include "platform/RawEnum.h"
+#include "viewmodels/worldbuilding/detail/EditBufferSet.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace mirefell {
+namespace store {
+class ModelContext;
+class Record;
+} // namespace store
+
+namespace detailsheet {
+
+// ---- nested item cards ----------------------------------------------------------------------
+
+// A part of an item's reading card.
+struct CardReadPart {
+    enum class Kind {
+        text,        // the item's text as body text, when filled
+        row,         // a label and value row, when filled
+        joined,      // the list joined with ", " in the caption font and `color`, when filled
+        tags,        // the list as tags in `color`, when filled
+        captionTags, // `label` as a caption, then the list as tags, when filled
+    };
+    Kind kind;
+    QString key;
+    QString label;
+    QString color;
+};
+
+// A field of an item's editing card.
+struct CardField {
+    enum class Kind {
+        plain,        // the text itself (the item's name)
+        optionalText, // empty stores absent
+        multiLine,    // an optional text in a growing field
+        commaList,    // split by the comma rule on every change; an empty field stores absent
+    };
+    Kind kind = Kind::plain;
+    QString key;
+    QString label;
+    QString placeholder;
+    QString previewColor; // comma lists only: tags of the stored list under the field
+    bool inGrid = false;  // short fields sit two to a row
+    int minLines = 2;
+    int maxLines = 4;
+};
+
+struct CardSpec {
+    QString titleKey = QStringLiteral("name");
+    QString fallbackTitle;       // the editing card's title while the name is empty
+    QString trailingCaptionKey;  // shown at the end of the reading card's title row
+    std::vector<CardReadPart> readParts;
+    std::vector<CardField> fields;
+    QString addTitle;
+    QString addColor;
+    QString emptyText;
+};
+
+// ---- tab rows -------------------------------------------------------------------------------
+
+struct ReadRow {
+    enum class Kind {
+        text,        // the buffer's stored text as body text, when filled
+        tags,        // the stored list as tags, when it has items
+        row,         // a label and value row of the stored text, when filled
+        captionTags, // a caption, then tags, when the list has items
+        mapRows,     // one label and value row per map entry, sorted by Unicode scalar value
+        section,     // a titled group of `children`
+        stack,       // an untitled group of `children`, 8 points apart
+        cards,       // the nested items' reading cards
+        links,       // ids of other records as tags of their names; unknown ids stay, marked
+    };
+    Kind kind;
+    QString key;
+    QString title; // section title, row label or caption
+    QString color;
+    std::vector<ReadRow> children;
+    // Sections and stacks: when to show; by default when any child shows something.
+    std::function<bool(const store::Record&)> shownWhen;
+    const CardSpec* card = nullptr;
+};
+
+struct EditRow {
+    enum class Kind {
+        heading,  // a heading text
+        field,    // a labelled single-line field
+        grid,     // labelled single-line fields two to a row (`fields`: label, key)
+        comma,    // a single-line field of a comma list and the live preview of its items
+        longText, // a growing multi-line field
+        cards,    // the nested items' editing cards and the add button
+        links,    // tick the records of `linkKind` in scope; the buffer keeps their ids
+    };
+    Kind kind;
+    QString key;
+    QString text; // heading, label or placeholder
+    QString color;
+    std::vector<std::pair<QString, QString>> fields;
+    const CardSpec* card = nullptr;
+    int minLines = 3;
+    int maxLines = 6;
+};
+
+// Records another record may link to: id and name, in the order offered.
+using LinkCandidates = std::function<std::vector<std::pair<QString, QString>>(store::ModelContext&, const store::Record&)>;
+
+struct TabSpec {
+    QString label;
+    std::vector<ReadRow> read;
+    std::vector<EditRow> edit;
+    // Reading: the text shown instead of the rows when `isEmpty` says so.
+    QString emptyText;
+    std::function<bool(const store::Record&)> isEmpty;
+};
+
+// ---- header ---------------------------------------------------------------------------------
+
+// A value the header shows, read from the record or (while editing) from the header's buffers.
+struct HeaderValues {
+    std::function<QString(const QString&)> text; // a buffer's text (name, kind raw)
+    std::function<bool(const QString&)> flag;
+    std::function<qint64(const QString&)> number;
+};
+
+struct HeaderBadge {
+    std::function<std::optional<QString>(const HeaderValues&)> text; // none: not shown
+    std::function<QString(const HeaderValues&)> fill;                // colour name; empty: theme tertiary
+    bool whiteText = true;                                           // else the theme's secondary text
+};
+
+struct HeaderLine {
+    enum class Kind { row, quote, scale };
+    Kind kind = Kind::row;
+    QString label;      // row label; scale: the left end ("Soft")
+    QString trailingLabel; // scale: the right end ("Hard")
+    QString key;        // the buffer shown
+    QString accessibleName;
+    QString color;
+};
+
+struct HeaderControl {
+    enum class Kind { picker, toggle, slider };
+    Kind kind = Kind::picker;
+    QString key;
+    QString label; // accessible name of pickers, text of toggles, slider row prefix
+    std::vector<std::pair<QString, QString>> options; // pickers: raw value and label
+    int minimum = 0;
+    int maximum = 100;
+    QString leftLabel;  // sliders: the ends ("Soft" / "Hard"); empty: a "label: value" text
+    QString rightLabel;
+    QString accessibleHint;
+    QString defaultRaw; // pickers: the case a stored text naming no case reads as
+    int row = 0; // controls sit in rows under the name field
+};
+
+struct HeaderSpec {
+    QString nameKey = QStringLiteral("name");
+    QString namePlaceholder;
+    // The emblem: symbol and the two gradient colours (names), from the header values.
+    std::function<QString(const HeaderValues&)> icon;
+    std::function<std::pair<QString, QString>(const HeaderValues&)> gradient;
+    std::function<QString(const HeaderValues&)> iconColor;
+    std::vector<HeaderBadge> badges;
+    std::vector<HeaderLine> lines;
+    std::vector<HeaderControl> controls;
+};
+
+struct DetailSheetDescriptor {
+    QString deleteTitle; // the delete confirmation's title ("Delete Religion?")
+    HeaderSpec header;
+    std::vector<TabSpec> tabs;
+    std::function<std::vector<worldbuilding::BufferBinding>()> bindings;
+    LinkCandidates linkCandidates; // for `links` rows
+    std::function<void(store::Record&)> stampUpdated; // sets the record's update time to now
+    QString linkKindName;          // "religion": how an unknown linked id is described
+};
+
+// Pickers over a stored kind: every case in declaration order, raw value and label.
+template <class E>
+std::vector<std::pair<QString, QString>> kindOptions()
+{
+    std::vector<std::pair<QString, QString>> options;
+    for (E value : allCases<E>())
+        options.emplace_back(toRaw(value), displayName(value));
+    return options;
+}
+
+} // namespace detailsheet
+} // namespace mirefell

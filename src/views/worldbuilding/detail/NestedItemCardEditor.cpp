@@ -1,0 +1,301 @@
+#include "views/worldbuilding/detail/NestedItemCardEditor.h"
+
+#include "models/worldbuilding/CommaList.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "views/worldbuilding/detail/DetailBlocks.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace mirefell::detailsheet {
+
+namespace C = AppTheme::Colors;
+namespace T = AppTheme::Typography;
+
+namespace {
+
+// A card's surface: the secondary background, rounded 12, inset 12.
+class CardSurface : public QWidget {
+public:
+    explicit CardSurface(QWidget* parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(C::backgroundSecondary.resolve(this));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
+std::string stdKey(const QString& key)
+{
+    return key.toStdString();
+}
+
+} // namespace
+
+QString itemText(const json::OrderedJson& item, const QString& key)
+{
+    const auto it = item.find(stdKey(key));
+    if (it == item.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<QStringList> itemList(const json::OrderedJson& item, const QString& key)
+{
+    const auto it = item.find(stdKey(key));
+    if (it == item.end() || !it->is_array())
+        return std::nullopt;
+    QStringList list;
+    for (const auto& element : *it)
+        if (element.is_string())
+            list << QString::fromStdString(element.get<std::string>());
+    return list;
+}
+
+QWidget* readCard(const CardSpec& spec, const json::OrderedJson& item, QWidget* parent)
+{
+    auto* card = new CardSurface(parent);
+    card->setObjectName(QStringLiteral("readCard"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(6);
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new ThemeLabel(itemText(item, spec.titleKey), C::textPrimary, T::headlineSemibold(), card);
+    title->setObjectName(QStringLiteral("cardTitle"));
+    title->setTextFormat(Qt::PlainText);
+    titleRow->addWidget(title);
+    titleRow->addStretch(1);
+    if (!spec.trailingCaptionKey.isEmpty()) {
+        const QString caption = itemText(item, spec.trailingCaptionKey);
+        if (!caption.isEmpty()) {
+            auto* trailing = new ThemeLabel(caption, C::textTertiary, T::caption(), card);
+            trailing->setObjectName(QStringLiteral("cardCaption"));
+            trailing->setTextFormat(Qt::PlainText);
+            titleRow->addWidget(trailing);
+        }
+    }
+    column->addLayout(titleRow);
+    for (const CardReadPart& part : spec.readParts) {
+        switch (part.kind) {
+        case CardReadPart::Kind::text:
+            if (const QString text = itemText(item, part.key); !text.isEmpty())
+                column->addWidget(detailText(text, card));
+            break;
+        case CardReadPart::Kind::row:
+            if (const QString text = itemText(item, part.key); !text.isEmpty())
+                column->addWidget(detailRow(part.label, text, card));
+            break;
+        case CardReadPart::Kind::joined:
+            if (const auto list = itemList(item, part.key); list && !list->isEmpty()) {
+                auto* joined = new ThemeLabel(list->join(QStringLiteral(", ")), ThemeColor::named(part.color), T::caption(), card);
+                joined->setWordWrap(true);
+                joined->setTextFormat(Qt::PlainText);
+                column->addWidget(joined);
+            }
+            break;
+        case CardReadPart::Kind::tags:
+            if (const auto list = itemList(item, part.key); list && !list->isEmpty())
+                column->addWidget(new TagsFlow(*list, part.color, card));
+            break;
+        case CardReadPart::Kind::captionTags:
+            if (const auto list = itemList(item, part.key); list && !list->isEmpty()) {
+                column->addWidget(detailCaption(part.label, card));
+                column->addWidget(new TagsFlow(*list, part.color, card));
+            }
+            break;
+        }
+    }
+    return card;
+}
+
+NestedItemCardEditor::NestedItemCardEditor(const CardSpec& spec, worldbuilding::EditBufferSet& buffers,
+                                           const QString& key, QWidget* parent)
+    : QWidget(parent), m_spec(spec), m_buffers(buffers), m_key(key)
+{
+    setObjectName(QStringLiteral("nestedItems"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    m_cards = new QVBoxLayout;
+    m_cards->setSpacing(20);
+    column->addLayout(m_cards);
+    for (const json::OrderedJson& item : m_buffers.items(m_key))
+        m_cards->addWidget(buildCard(item));
+    m_add = new SymbolTextButton(QStringLiteral("plus.circle.fill"), spec.addTitle, spec.addColor, this);
+    m_add->setObjectName(QStringLiteral("addItemButton"));
+    connect(m_add, &QAbstractButton::clicked, this, [this] { addItem(); });
+    column->addWidget(m_add, 0, Qt::AlignLeft);
+}
+
+int NestedItemCardEditor::cardCount() const
+{
+    return m_cards->count();
+}
+
+QWidget* NestedItemCardEditor::card(const QString& id) const
+{
+    for (int i = 0; i < m_cards->count(); ++i)
+        if (QWidget* w = m_cards->itemAt(i)->widget(); w && w->property("itemId").toString() == id)
+            return w;
+    return nullptr;
+}
+
+QString NestedItemCardEditor::addItem()
+{
+    auto& items = m_buffers.itemsForEdit(m_key);
+    items.push_back(worldbuilding::newItem(m_spec.titleKey));
+    const QString id = itemText(items.back(), QStringLiteral("id"));
+    m_cards->addWidget(buildCard(items.back()));
+    emit itemsChanged();
+    return id;
+}
+
+void NestedItemCardEditor::removeItem(const QString& id)
+{
+    std::erase_if(m_buffers.itemsForEdit(m_key),
+                  [&](const json::OrderedJson& item) { return itemText(item, QStringLiteral("id")) == id; });
+    if (QWidget* w = card(id)) {
+        m_cards->removeWidget(w);
+        w->hide();
+        w->deleteLater();
+    }
+    emit itemsChanged();
+}
+
+void NestedItemCardEditor::setField(const QString& id, const CardField& field, const QString& text)
+{
+    for (json::OrderedJson& item : m_buffers.itemsForEdit(m_key)) {
+        if (itemText(item, QStringLiteral("id")) != id)
+            continue;
+        const std::string key = stdKey(field.key);
+        switch (field.kind) {
+        case CardField::Kind::plain:
+            item[key] = text.toStdString();
+            break;
+        case CardField::Kind::optionalText:
+        case CardField::Kind::multiLine:
+            if (text.isEmpty())
+                item.erase(key);
+            else
+                item[key] = text.toStdString();
+            break;
+        case CardField::Kind::commaList:
+            if (text.isEmpty()) {
+                item.erase(key);
+            } else {
+                json::OrderedJson list = json::OrderedJson::array();
+                for (const QString& piece : worldbuilding::commaListItems(text))
+                    list.push_back(piece.toStdString());
+                item[key] = std::move(list);
+            }
+            break;
+        }
+        break;
+    }
+    emit itemsChanged();
+}
+
+QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
+{
+    const QString id = itemText(item, QStringLiteral("id"));
+    auto* card = new CardSurface(this);
+    card->setObjectName(QStringLiteral("editCard"));
+    card->setProperty("itemId", id);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    const QString name = itemText(item, m_spec.titleKey);
+    auto* title = new ThemeLabel(name.isEmpty() ? m_spec.fallbackTitle : name, C::textPrimary, T::headlineSemibold(), card);
+    title->setObjectName(QStringLiteral("cardTitle"));
+    title->setTextFormat(Qt::PlainText);
+    header->addWidget(title);
+    header->addStretch(1);
+    auto* remove = new QPushButton(SymbolIcon::icon(u"trash", ThemeColor::named(u"red")), QString(), card);
+    remove->setObjectName(QStringLiteral("removeItemButton"));
+    remove->setFlat(true);
+    remove->setAccessibleName(tr("Remove"));
+    remove->setToolTip(tr("Remove"));
+    remove->setCursor(Qt::PointingHandCursor);
+    connect(remove, &QPushButton::clicked, this, [this, id] { removeItem(id); });
+    header->addWidget(remove);
+    column->addLayout(header);
+
+    QGridLayout* grid = nullptr;
+    int gridCell = 0;
+    for (const CardField& field : m_spec.fields) {
+        QString shown;
+        if (field.kind == CardField::Kind::commaList)
+            shown = itemList(item, field.key).value_or(QStringList()).join(QStringLiteral(", "));
+        else
+            shown = itemText(item, field.key);
+
+        if (field.inGrid) {
+            if (!grid) {
+                grid = new QGridLayout;
+                grid->setHorizontalSpacing(8);
+                grid->setVerticalSpacing(8);
+                grid->setColumnStretch(0, 1);
+                grid->setColumnStretch(1, 1);
+                column->addLayout(grid);
+            }
+            QLineEdit* edit = nullptr;
+            QWidget* box = labelledField(field.label, shown, &edit, card);
+            edit->setObjectName(field.key);
+            grid->addWidget(box, gridCell / 2, gridCell % 2);
+            ++gridCell;
+            connect(edit, &QLineEdit::textChanged, this, [this, id, field, title](const QString& text) {
+                setField(id, field, text);
+                if (field.key == m_spec.titleKey)
+                    title->setText(text.isEmpty() ? m_spec.fallbackTitle : text);
+            });
+            continue;
+        }
+        auto* box = new QVBoxLayout;
+        box->setSpacing(4);
+        auto* caption = new ThemeLabel(field.label, C::textTertiary, T::captionSemibold(), card);
+        caption->setTextFormat(Qt::PlainText);
+        box->addWidget(caption);
+        if (field.kind == CardField::Kind::multiLine) {
+            auto* edit = new GrowingTextEdit(field.minLines, field.maxLines, card);
+            edit->setObjectName(field.key);
+            edit->setPlaceholderText(field.placeholder);
+            edit->setAccessibleName(field.label);
+            edit->setPlainText(shown);
+            connect(edit, &QPlainTextEdit::textChanged, this, [this, id, field, edit] { setField(id, field, edit->toPlainText()); });
+            box->addWidget(edit);
+        } else {
+            auto* edit = new QLineEdit(shown, card);
+            edit->setObjectName(field.key);
+            edit->setPlaceholderText(field.placeholder);
+            edit->setAccessibleName(field.label);
+            box->addWidget(edit);
+            TagsFlow* preview = nullptr;
+            if (!field.previewColor.isEmpty()) {
+                preview = new TagsFlow(itemList(item, field.key).value_or(QStringList()), field.previewColor, card);
+                preview->setObjectName(field.key + QStringLiteral("Preview"));
+                box->addWidget(preview);
+            }
+            connect(edit, &QLineEdit::textChanged, this, [this, id, field, preview](const QString& text) {
+                setField(id, field, text);
+                if (preview)
+                    preview->setItems(text.isEmpty() ? QStringList() : worldbuilding::commaListItems(text));
+            });
+        }
+        column->addLayout(box);
+    }
+    return card;
+}
+
+} // namespace mirefell::detailsheet

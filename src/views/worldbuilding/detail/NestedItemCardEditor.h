@@ -1,0 +1,53 @@
+#pragma once
+// The nested items of a worldbuilding record (abilities, practitioners, deities, relations,
+// places, era events and conflicts, inventions, variants, ...) as cards, driven by a CardSpec:
+// reading cards of the stored items, or editing cards over the sheet's item buffer with a remove
+// button on each and an add button below. Cards are known by the item's id: "remove" takes out
+// the item of that card and no other, and the buffer gives duplicate ids fresh ones when it
+// loads. Every change goes into the buffer at once; the record changes only when the sheet saves.
+
+#include "views/worldbuilding/detail/DetailSheetDescriptor.h"
+
+#include <QWidget>
+
+class QAbstractButton;
+class QVBoxLayout;
+
+namespace mirefell::detailsheet {
+
+// The reading card of one item.
+QWidget* readCard(const CardSpec& spec, const json::OrderedJson& item, QWidget* parent = nullptr);
+
+class NestedItemCardEditor : public QWidget {
+    Q_OBJECT
+public:
+    NestedItemCardEditor(const CardSpec& spec, worldbuilding::EditBufferSet& buffers, const QString& key,
+                         QWidget* parent = nullptr);
+
+    QAbstractButton* addButton() const { return m_add; }
+    int cardCount() const;
+    // The editing card of the item with this id (null when none).
+    QWidget* card(const QString& id) const;
+    // Appends a new item and its card; gives the new item's id.
+    QString addItem();
+    void removeItem(const QString& id);
+
+signals:
+    void itemsChanged();
+
+private:
+    QWidget* buildCard(const json::OrderedJson& item);
+    void setField(const QString& id, const CardField& field, const QString& text);
+
+    const CardSpec& m_spec;
+    worldbuilding::EditBufferSet& m_buffers;
+    QString m_key;
+    QVBoxLayout* m_cards;
+    QAbstractButton* m_add;
+};
+
+// Helpers over a JSON item.
+QString itemText(const json::OrderedJson& item, const QString& key);
+std::optional<QStringList> itemList(const json::OrderedJson& item, const QString& key);
+
+} // namespace mirefell::detailsheet

@@ -1,0 +1,408 @@
+// The worldbuilding detail sheets as the lists open them, over a real store file, driven with
+// key and mouse events: reading every tab, editing header and tabs, nested item cards, saving,
+// discarding with "Done", deleting after the confirmation, and the error paths.
+#include "models/worldbuilding/Culture.h"
+#include "models/worldbuilding/MagicSystem.h"
+#include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/WorldbuildingConnection.h"
+#include "support/StoreFile.h"
+#include "theme/ThemeLabel.h"
+#include "views/worldbuilding/detail/DetailBlocks.h"
+#include "views/worldbuilding/detail/DetailSheet.h"
+#include "views/worldbuilding/detail/NestedItemCardEditor.h"
+#include "views/worldbuilding/detail/WorldbuildingDetailSheets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using detailsheet::DetailSheet;
+using detailsheet::TagsFlow;
+
+class DetailSheets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        container = test::openModelStore(storePath());
+        ASSERT_TRUE(container);
+    }
+    store::ModelContext& context() { return container->mainContext(); }
+    QString storePath() const { return root.filePath(QStringLiteral("store.sqlite")); }
+
+    template <class T>
+    T* stored(T* record)
+    {
+        EXPECT_TRUE(context().save());
+        return record;
+    }
+    // Opens the sheet the way a list does.
+    DetailSheet* open(store::Record& record)
+    {
+        EXPECT_TRUE(presentWorldbuildingDetailSheet(&host, context(), record));
+        auto sheets = host.findChildren<DetailSheet*>();
+        EXPECT_FALSE(sheets.isEmpty());
+        DetailSheet* sheet = sheets.isEmpty() ? nullptr : sheets.last();
+        if (sheet) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        }
+        return sheet;
+    }
+    // The same record as a fresh reader of the file sees it.
+    template <class T>
+    std::unique_ptr<store::ModelContainer> reopened(std::vector<T*>& out)
+    {
+        auto other = test::openModelStore(storePath());
+        out = test::fetchAll<T>(other->mainContext());
+        return other;
+    }
+    static void click(QAbstractButton* button)
+    {
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    template <class W>
+    static W* child(QWidget* parent, const QString& name)
+    {
+        auto* w = parent->findChild<W*>(name);
+        EXPECT_TRUE(w) << name.toStdString();
+        return w;
+    }
+    static QStringList emptyTexts(QWidget* page)
+    {
+        QStringList texts;
+        for (auto* label : page->findChildren<ThemeLabel*>(QStringLiteral("emptyStateText")))
+            texts << label->text();
+        return texts;
+    }
+    static void type(QWidget* field, const QString& text)
+    {
+        ASSERT_TRUE(field);
+        field->setFocus();
+        QTest::keyClicks(field, text);
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<store::ModelContainer> container;
+    QWidget host;
+};
+
+// A new sheet reads on the first tab; each tab of a bare record shows its own empty text (or
+// nothing, where the tab has none), and switching tabs keeps reading.
+TEST_F(DetailSheets, EveryTabOfABareRecordShowsItsEmptyText)
+{
+    host.show();
+    struct Case {
+        store::Record* record;
+        std::vector<QString> emptyTexts; // per tab, empty: nothing
+    };
+    const Case cases[] = {
+        {stored(context().create<MagicSystem>(QStringLiteral("Weave"))),
+         {{}, "No rules defined yet.", "No abilities defined yet.", "No practitioner types defined yet.",
+          "No weaknesses or counters defined yet."}},
+        {stored(context().create<Culture>(QStringLiteral("Vell"))),
+         {{}, "No values defined yet.", "No traditions defined yet.", "No cultural expression defined yet.",
+          "No economy defined yet.", "No social structure defined yet."}},
+        {stored(context().create<Religion>(QStringLiteral("Sun Path"))),
+         {{}, "No deities defined yet.", "No practices defined yet.", "No sacred elements defined yet.",
+          "No afterlife beliefs defined yet."}},
+    };
+    for (const Case& c : cases) {
+        DetailSheet* sheet = open(*c.record);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->size(), QSize(700, 600));
+        EXPECT_FALSE(sheet->isEditing());
+        EXPECT_EQ(sheet->selectedTab(), 0);
+        EXPECT_EQ(sheet->primaryButton()->text(), QStringLiteral("Edit"));
+        EXPECT_EQ(sheet->doneButton()->text(), QStringLiteral("Done"));
+        for (int tab = int(c.emptyTexts.size()) - 1; tab >= 0; --tab) {
+            click(sheet->tabButton(tab));
+            EXPECT_EQ(sheet->selectedTab(), tab);
+            const QStringList expected = c.emptyTexts[tab].isEmpty() ? QStringList() : QStringList{c.emptyTexts[tab]};
+            EXPECT_EQ(emptyTexts(sheet->currentPage()), expected) << sheet->navigationTitle().toStdString() << " tab " << tab;
+        }
+        sheet->selectTab(7);
+        EXPECT_EQ(sheet->selectedTab(), 0) << "a tab outside the list shows the first";
+        click(sheet->doneButton());
+        EXPECT_FALSE(sheet->isVisible());
+    }
+}
+
+// The whole round: Edit, header and tab fields, a deity added and named, Save; a fresh reader of
+// the file finds it all. An untouched section stays absent.
+TEST_F(DetailSheets, EditedReligionIsSavedAndFoundOnReopening)
+{
+    host.show();
+    auto* religion = stored(context().create<Religion>(QStringLiteral("Sun Path")));
+    const QDateTime before = religion->updatedAt();
+    DetailSheet* sheet = open(*religion);
+    click(sheet->primaryButton());
+    ASSERT_TRUE(sheet->isEditing());
+    EXPECT_EQ(sheet->primaryButton()->text(), QStringLiteral("Save"));
+
+    auto* name = child<QLineEdit>(sheet->headerWidget(), QStringLiteral("nameField"));
+    name->selectAll();
+    type(name, QStringLiteral("Dawn Path"));
+    EXPECT_EQ(sheet->navigationTitle(), QStringLiteral("Dawn Path"));
+    auto* organized = child<QCheckBox>(sheet->headerWidget(), QStringLiteral("isOrganized"));
+    click(organized);
+    auto* kind = child<QComboBox>(sheet->headerWidget(), QStringLiteral("religionType"));
+    kind->setFocus();
+    QTest::keyClick(kind, Qt::Key_Up); // polytheistic -> monotheistic
+
+    type(child<QPlainTextEdit>(sheet->currentPage(), QStringLiteral("editDescription")), QStringLiteral("Light first"));
+    type(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editSins")), QStringLiteral(" greed, ,sloth "));
+    auto* roles = child<QLineEdit>(sheet->currentPage(), QStringLiteral("editHierarchyRoles"));
+    type(roles, QStringLiteral("Oracle, Acolyte"));
+    EXPECT_EQ(child<TagsFlow>(sheet->currentPage(), QStringLiteral("editHierarchyRolesPreview"))->items(),
+              (QStringList{"Oracle", "Acolyte"}));
+
+    click(sheet->tabButton(1));
+    auto* deities = child<detailsheet::NestedItemCardEditor>(sheet->currentPage(), QStringLiteral("nestedItems"));
+    click(deities->addButton());
+    click(deities->addButton());
+    ASSERT_EQ(deities->cardCount(), 2);
+    const auto items = sheet->buffers().items(QStringLiteral("editDeities"));
+    const QString first = detailsheet::itemText(items[0], QStringLiteral("id"));
+    const QString second = detailsheet::itemText(items[1], QStringLiteral("id"));
+    EXPECT_NE(first, second);
+    type(child<QLineEdit>(deities->card(second), QStringLiteral("name")), QStringLiteral("Sol"));
+    type(child<QLineEdit>(deities->card(second), QStringLiteral("domains")), QStringLiteral(" sun ,, dawn"));
+    EXPECT_EQ(child<ThemeLabel>(deities->card(first), QStringLiteral("cardTitle"))->text(), QStringLiteral("New Deity"));
+    EXPECT_EQ(child<ThemeLabel>(deities->card(second), QStringLiteral("cardTitle"))->text(), QStringLiteral("Sol"));
+    click(child<QPushButton>(deities->card(first), QStringLiteral("removeItemButton")));
+    EXPECT_EQ(deities->cardCount(), 1);
+    EXPECT_TRUE(deities->card(second));
+
+    // Back on Overview, what was typed there is still in its field.
+    click(sheet->tabButton(0));
+    EXPECT_EQ(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editSins"))->text(), QStringLiteral(" greed, ,sloth "));
+    click(sheet->primaryButton());
+    ASSERT_FALSE(sheet->isEditing());
+    EXPECT_FALSE(sheet->lastError());
+
+    std::vector<Religion*> found;
+    auto reader = reopened(found);
+    ASSERT_EQ(found.size(), 1u);
+    const Religion& r = *found[0];
+    EXPECT_EQ(r.name(), QStringLiteral("Dawn Path"));
+    EXPECT_EQ(r.religionType(), ReligionType::monotheistic);
+    EXPECT_FALSE(r.isOrganized());
+    EXPECT_EQ(r.religionDescription(), std::optional<QString>(QStringLiteral("Light first")));
+    EXPECT_EQ(r.sinsList(), (QStringList{"greed", "sloth"}));
+    ASSERT_EQ(r.deities().size(), 1u);
+    EXPECT_EQ(r.deities()[0].name, QStringLiteral("Sol"));
+    EXPECT_EQ(r.deities()[0].domains, std::optional<QStringList>(QStringList{"sun", "dawn"}));
+    ASSERT_TRUE(r.hierarchy().has_value());
+    EXPECT_EQ(r.hierarchy()->roles, (std::map<QString, QString>{{"Acolyte", ""}, {"Oracle", ""}}));
+    EXPECT_FALSE(r.practices().has_value()) << "a section nobody edited is not written";
+    EXPECT_GT(r.updatedAt(), before);
+
+    // Reading shows the saved values: roles sorted, the organised badge gone.
+    QStringList badges;
+    for (auto* badge : sheet->headerWidget()->findChildren<detailsheet::PillBadge*>())
+        badges << badge->text();
+    EXPECT_EQ(badges, (QStringList{"Monotheistic"}));
+    auto* hierarchy = child<QWidget>(sheet->currentPage(), QStringLiteral("section:Hierarchy"));
+    QStringList roleNames;
+    for (auto* row : hierarchy->findChildren<QWidget*>(QStringLiteral("detailRow")))
+        roleNames << row->accessibleName();
+    EXPECT_EQ(roleNames, (QStringList{"Acolyte", "Oracle"}));
+}
+
+// "Done" drops every buffer, the header's included: nothing reaches the record or the store.
+TEST_F(DetailSheets, DoneDropsHeaderAndTabEdits)
+{
+    host.show();
+    auto* culture = stored(context().create<Culture>(QStringLiteral("Vell"), GovernmentType::council));
+    culture->history = std::optional<QString>(QStringLiteral("Old"));
+    ASSERT_TRUE(context().save());
+    const QDateTime before = culture->updatedAt();
+    DetailSheet* sheet = open(*culture);
+    click(sheet->primaryButton());
+    auto* name = child<QLineEdit>(sheet->headerWidget(), QStringLiteral("nameField"));
+    type(name, QStringLiteral("an"));
+    auto* government = child<QComboBox>(sheet->headerWidget(), QStringLiteral("governmentType"));
+    government->setFocus();
+    QTest::keyClick(government, Qt::Key_Down);
+    type(child<QPlainTextEdit>(sheet->currentPage(), QStringLiteral("editHistory")), QStringLiteral(" and new"));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible());
+
+    EXPECT_EQ(culture->name(), QStringLiteral("Vell"));
+    EXPECT_EQ(culture->governmentType(), GovernmentType::council);
+    EXPECT_EQ(culture->history(), std::optional<QString>(QStringLiteral("Old")));
+    EXPECT_EQ(culture->updatedAt(), before);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+// A failed save is shown, taken back out of the context, and the sheet stays in editing with
+// what was typed; once the store accepts again, the same Save stores it.
+TEST_F(DetailSheets, FailedSaveStaysInEditingWithTheBuffers)
+{
+    host.show();
+    auto* magic = stored(context().create<MagicSystem>(QStringLiteral("Weave")));
+    const QDateTime before = magic->updatedAt();
+    DetailSheet* sheet = open(*magic);
+    click(sheet->primaryButton());
+    click(sheet->tabButton(4));
+    type(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editWeaknesses")), QStringLiteral("iron, salt"));
+    ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER refuse BEFORE UPDATE ON MagicSystem "
+                                                   "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    click(sheet->primaryButton());
+    EXPECT_TRUE(sheet->isEditing());
+    ASSERT_TRUE(sheet->lastError());
+    EXPECT_TRUE(sheet->lastError()->contains(QStringLiteral("disk full")));
+    auto* alert = sheet->findChild<QMessageBox*>(QStringLiteral("storySaveErrorAlert"));
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible());
+    alert->close();
+    EXPECT_TRUE(magic->weaknessList().isEmpty()) << "the failed change is out of the record";
+    EXPECT_EQ(magic->updatedAt(), before);
+    EXPECT_EQ(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editWeaknesses"))->text(), QStringLiteral("iron, salt"));
+
+    ASSERT_TRUE(test::execOnStoreFile(storePath(), "DROP TRIGGER refuse"));
+    click(sheet->primaryButton());
+    EXPECT_FALSE(sheet->isEditing());
+    std::vector<MagicSystem*> found;
+    auto reader = reopened(found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->weaknessList(), (QStringList{"iron", "salt"}));
+}
+
+// "Delete" asks first; confirming deletes the record with the connections that end at it,
+// saves and closes. A refused delete is shown and keeps everything.
+TEST_F(DetailSheets, DeleteAsksThenDeletesWithTheConnections)
+{
+    host.show();
+    auto* magic = context().create<MagicSystem>(QStringLiteral("Weave"));
+    auto* culture = context().create<Culture>(QStringLiteral("Vell"));
+    context().create<WorldbuildingConnection>(WorldbuildingNodeType::culture, culture->id(), culture->name(),
+                                              WorldbuildingNodeType::magicSystem, magic->id(), magic->name());
+    ASSERT_TRUE(context().save());
+    DetailSheet* sheet = open(*magic);
+
+    click(sheet->deleteButton());
+    QMessageBox* ask = sheet->deleteConfirmation();
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->windowTitle(), QStringLiteral("Delete Magic System?"));
+    EXPECT_EQ(ask->text(), QStringLiteral("This will permanently delete \"Weave\" and all associated data."));
+    click(ask->button(QMessageBox::Cancel));
+    EXPECT_TRUE(sheet->isVisible());
+
+    ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER keep BEFORE DELETE ON MagicSystem "
+                                                   "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    click(sheet->deleteButton());
+    click(child<QPushButton>(sheet->deleteConfirmation(), QStringLiteral("confirmDeleteButton")));
+    EXPECT_TRUE(sheet->isVisible());
+    ASSERT_TRUE(sheet->lastError());
+    EXPECT_EQ(test::fetchAll<WorldbuildingConnection>(context()).size(), 1u);
+    ASSERT_TRUE(test::execOnStoreFile(storePath(), "DROP TRIGGER keep"));
+
+    click(sheet->deleteButton());
+    auto* confirm = child<QPushButton>(sheet->deleteConfirmation(), QStringLiteral("confirmDeleteButton"));
+    EXPECT_EQ(confirm->text(), QStringLiteral("Delete Weave"));
+    QPointer<DetailSheet> watched(sheet);
+    click(confirm);
+    EXPECT_TRUE(!watched || !watched->isVisible());
+    std::vector<MagicSystem*> systems;
+    auto reader = reopened(systems);
+    EXPECT_TRUE(systems.empty());
+    EXPECT_TRUE(test::fetchAll<WorldbuildingConnection>(reader->mainContext()).empty());
+    EXPECT_EQ(test::fetchAll<Culture>(reader->mainContext()).size(), 1u);
+}
+
+// The live preview of a comma field follows each keystroke: trimmed items, an empty preview
+// for commas and blanks alone, no preview for an empty field; reading shows what was saved.
+TEST_F(DetailSheets, CommaFieldPreviewFollowsTyping)
+{
+    host.show();
+    auto* magic = stored(context().create<MagicSystem>(QStringLiteral("Weave")));
+    DetailSheet* sheet = open(*magic);
+    click(sheet->primaryButton());
+    click(sheet->tabButton(1));
+    auto* costs = child<QLineEdit>(sheet->currentPage(), QStringLiteral("editCosts"));
+    auto* preview = child<TagsFlow>(sheet->currentPage(), QStringLiteral("editCostsPreview"));
+    EXPECT_FALSE(preview->isVisible());
+    type(costs, QStringLiteral(" , "));
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->items().isEmpty());
+    costs->clear();
+    EXPECT_FALSE(preview->isVisible());
+    type(costs, QStringLiteral("fire and ice , ,blood "));
+    EXPECT_EQ(preview->items(), (QStringList{"fire and ice", "blood"}));
+    EXPECT_EQ(preview->colorName(), QStringLiteral("orange"));
+    click(sheet->primaryButton());
+
+    // Only the edited rule list is stored; the rules now exist, so no empty text.
+    ASSERT_TRUE(magic->rules().has_value());
+    EXPECT_EQ(magic->rules()->costs, std::optional<QStringList>(QStringList{"fire and ice", "blood"}));
+    EXPECT_FALSE(magic->rules()->fundamentalLaws.has_value());
+    EXPECT_TRUE(emptyTexts(sheet->currentPage()).isEmpty());
+    EXPECT_EQ(child<TagsFlow>(sheet->currentPage(), QStringLiteral("editCosts"))->items(), (QStringList{"fire and ice", "blood"}));
+}
+
+// A section that does not decode reads as missing, with a notice, and survives a save that did
+// not edit it.
+TEST_F(DetailSheets, UnreadableSectionShowsANoticeAndIsKept)
+{
+    host.show();
+    auto* culture = context().create<Culture>(QStringLiteral("Vell"));
+    const QByteArray broken = R"({"virtues":"thrift"})";
+    culture->valuesData = broken;
+    ASSERT_TRUE(context().save());
+    DetailSheet* sheet = open(*culture);
+    click(sheet->tabButton(1));
+    EXPECT_TRUE(sheet->currentPage()->findChild<ThemeLabel*>(QStringLiteral("unreadableNotice")));
+    EXPECT_EQ(emptyTexts(sheet->currentPage()), (QStringList{"No values defined yet."}));
+    click(sheet->tabButton(0));
+    EXPECT_FALSE(sheet->currentPage()->findChild<ThemeLabel*>(QStringLiteral("unreadableNotice")));
+
+    click(sheet->primaryButton());
+    type(child<QPlainTextEdit>(sheet->currentPage(), QStringLiteral("editNotes")), QStringLiteral("kept"));
+    click(sheet->primaryButton());
+    std::vector<Culture*> found;
+    auto reader = reopened(found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->valuesData(), std::optional<QByteArray>(broken));
+    EXPECT_EQ(found[0]->notes(), std::optional<QString>(QStringLiteral("kept")));
+}
+
+// Linked religions are ticked from the religions filed where the culture is; a stored id that
+// names nothing stays linked and is shown as unavailable.
+TEST_F(DetailSheets, LinkedReligionsAreTickedFromTheCulturesScope)
+{
+    host.show();
+    auto* culture = context().create<Culture>(QStringLiteral("Vell"), GovernmentType::monarchy, QStringLiteral("DOC-1"));
+    auto* near = context().create<Religion>(QStringLiteral("Tide Faith"), ReligionType::animistic, QStringLiteral("DOC-1"));
+    context().create<Religion>(QStringLiteral("Far Faith"), ReligionType::animistic, QStringLiteral("DOC-2"));
+    culture->linkedReligionIdsList = QStringList{"GONE"};
+    ASSERT_TRUE(context().save());
+    DetailSheet* sheet = open(*culture);
+    auto* linked = child<TagsFlow>(sheet->currentPage(), QStringLiteral("editLinkedReligionIds"));
+    EXPECT_EQ(linked->items(), (QStringList{"GONE (unavailable)"}));
+
+    click(sheet->primaryButton());
+    auto ticks = sheet->currentPage()->findChildren<QCheckBox*>();
+    QStringList shown;
+    for (auto* tick : ticks)
+        shown << tick->text();
+    EXPECT_EQ(shown, (QStringList{"Tide Faith", "GONE (unavailable)"}));
+    auto* tide = child<QCheckBox>(sheet->currentPage(), QStringLiteral("link:") + near->id());
+    tide->setFocus();
+    QTest::keyClick(tide, Qt::Key_Space);
+    EXPECT_TRUE(tide->isChecked());
+    click(sheet->primaryButton());
+    EXPECT_EQ(culture->linkedReligionIdsList(), (QStringList{"GONE", near->id()}));
+    EXPECT_EQ(child<TagsFlow>(sheet->currentPage(), QStringLiteral("editLinkedReligionIds"))->items(),
+              (QStringList{"GONE (unavailable)", "Tide Faith"}));
+}
