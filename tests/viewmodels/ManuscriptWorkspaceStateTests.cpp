@@ -193,16 +193,24 @@ TEST_F(ManuscriptWorkspaceStateTest, RefusedNoteSavesLeaveNothingPending)
     ASSERT_FALSE(state->moveNote(a, 1));
     EXPECT_EQ(titles(), (QStringList{"a", "b"}));
     EXPECT_EQ(orders(), (std::vector<double>{0, 1}));
-    EXPECT_FALSE(context().hasChanges());
     allow("WorkspaceNote", "UPDATE");
 
     // Delete: the note comes back.
     refuse("WorkspaceNote", "DELETE");
     ASSERT_FALSE(state->deleteNote(b));
     EXPECT_EQ(titles(), (QStringList{"a", "b"}));
-    EXPECT_FALSE(context().hasChanges());
     allow("WorkspaceNote", "DELETE");
-    ASSERT_TRUE(state->deleteNote(b));
+
+    // The next save (an autosave, say) writes none of the refused changes.
+    ASSERT_TRUE(context().save());
+    container.reset();
+    container = test::openModelStore(storePath);
+    state = std::make_unique<ManuscriptWorkspaceState>(&context());
+    state->setDocument(document);
+    EXPECT_EQ(titles(), (QStringList{"a", "b"}));
+    EXPECT_EQ(orders(), (std::vector<double>{0, 1}));
+    EXPECT_EQ(state->workspaceNotes()[0]->updatedAt(), updated);
+    ASSERT_TRUE(state->deleteNote(state->workspaceNotes()[1]));
     EXPECT_EQ(titles(), (QStringList{"a"}));
 }
 

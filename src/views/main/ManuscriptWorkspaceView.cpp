@@ -14,6 +14,7 @@
 #include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/ManuscriptWorkspaceState.h"
+#include "views/components/ActivitySpinner.h"
 #include "views/components/DividerLine.h"
 #include "views/components/NumberText.h"
 #include "views/components/RelativeTime.h"
@@ -692,7 +693,7 @@ QWidget* ManuscriptWorkspaceView::chaptersAndActsSection(QWidget* parent)
         box->setObjectName(QStringLiteral("outlineLoadingState"));
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(new SymbolView(QStringLiteral("hourglass"), 12, C::textSecondary, box));
+        row->addWidget(new ActivitySpinner(ControlSize::small, box));
         row->addWidget(new ThemeLabel(tr("Preparing chapter landmarks..."), C::textSecondary, T::caption(), box), 1);
         box->column()->addLayout(row);
         card->contentLayout()->addWidget(box);
