@@ -67,7 +67,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override
     {
@@ -347,7 +347,9 @@ QWidget* ManuscriptWorkspaceView::buildTabBar()
     m_segments = new QWidget(inner);
     m_segments->setObjectName(QStringLiteral("documentSectionSegments"));
     m_segments->setAccessibleName(tr("Document section"));
-    m_segments->setMinimumWidth(segmentedMinimumWidth);
+    // The bar switches to the pop-up menu below 520 px (resizeEvent), so the segments never ask
+    // the window for that width themselves: a narrow window must stay possible.
+    m_segments->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_segments->setMaximumWidth(segmentedMaximumWidth);
     auto* segments = new QHBoxLayout(m_segments);
     segments->setContentsMargins(0, 0, 0, 0);
