@@ -902,6 +902,8 @@ QWidget* ManuscriptWorkspaceView::workspaceNotesSection(QWidget* parent)
         more->setAutoRaise(true);
         more->setIcon(SymbolIcon::icon(u"ellipsis.circle"));
         more->setPopupMode(QToolButton::InstantPopup);
+        // The symbol says "more" already; no second arrow beside it.
+        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
         more->setFocusPolicy(Qt::StrongFocus);
         more->setAccessibleName(tr("More actions for %1").arg(note->title()));
         more->setToolTip(more->accessibleName());
