@@ -4,7 +4,8 @@
 // (medians, except the stall, which is the longest seen):
 //   workspace-open   the workspace made, its Overview shown and painted with the summary applied
 //   summary-build    the summary (counts, preview, landmarks) of the book's text
-//   gui-stall-max    the longest the GUI thread was blocked while the workspace opened
+//   gui-stall-max    the longest the GUI thread was blocked while the workspace opened (after
+//                    one warm-up opening)
 //   story-bible-tab  the Story Bible tab shown and painted
 //   note-save        a note's text edited and saved, the notes card shown again and painted
 #include "models/ModelSchema.h"
@@ -105,7 +106,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<ManuscriptWorkspaceView> view;
     double stall = 0;
-    const double open = median(5, [&] {
+    const auto openOnce = [&] {
         view.reset();
         settle();
         // A zero timer ticks whenever the GUI thread is free; the longest gap is the stall.
@@ -133,7 +134,12 @@ int main(int argc, char** argv)
         const qint64 now = clock.nsecsElapsed();
         stall = std::max(stall, double(now - last) / 1e9);
         return elapsed;
-    });
+    };
+    // The first opening is a warm-up: in the application the window has drawn its fonts and
+    // symbols long before a workspace opens, so their one-time loading is not counted.
+    (void)openOnce();
+    stall = 0;
+    const double open = median(5, openOnce);
     bench::print("workspace-open", open);
     bench::print("gui-stall-max", stall);
 
