@@ -80,11 +80,21 @@ void ManuscriptWorkspaceState::setDocument(const WritingDocument& document)
 
 void ManuscriptWorkspaceState::startSummaryBuild()
 {
-    const quint64 generation = ++m_generation;
+    ++m_generation;
     if (m_summary != ManuscriptWorkspaceSummary::loading()) {
         m_summary = ManuscriptWorkspaceSummary::loading();
         emit summaryChanged();
     }
+    // One build at a time: while typing goes on, the running build's end starts the next one
+    // for the text as it is then, rather than one build per published edit.
+    if (!m_building)
+        launchSummaryBuild();
+}
+
+void ManuscriptWorkspaceState::launchSummaryBuild()
+{
+    m_building = true;
+    const quint64 generation = m_generation;
     // The counts and landmarks need a pass over the whole book: a copy of the text (one
     // reference count) goes to the pool, and the result is taken only for the key it was
     // built for.
@@ -92,8 +102,11 @@ void ManuscriptWorkspaceState::startSummaryBuild()
     auto* watcher = new QFutureWatcher<ManuscriptWorkspaceSummary>(this);
     connect(watcher, &QFutureWatcher<ManuscriptWorkspaceSummary>::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
-        if (generation != m_generation)
+        m_building = false;
+        if (generation != m_generation) {
+            launchSummaryBuild();
             return;
+        }
         m_summary = watcher->result();
         emit summaryChanged();
     });

@@ -83,6 +83,7 @@ signals:
 
 private:
     void startSummaryBuild();
+    void launchSummaryBuild();
 
     store::ModelContext* m_context;
     std::optional<WritingDocument> m_document;
@@ -90,6 +91,7 @@ private:
     QString m_refreshID;
     bool m_outlineExpanded = false;
     quint64 m_generation = 0;
+    bool m_building = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
