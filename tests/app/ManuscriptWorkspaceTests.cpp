@@ -19,6 +19,7 @@
 #include "support/StoreFile.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/ManuscriptWorkspaceState.h"
+#include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -246,6 +247,17 @@ TEST_F(ManuscriptWorkspaceTest, ABookOpensOnWriteAndTheTabsSwitchByMouseAndKeybo
     EXPECT_TRUE(state().isManuscriptHistoryVisible());
     clickTab(Tab::write);
     EXPECT_FALSE(state().isManuscriptHistoryVisible());
+    // "Done" in the history goes back to Write.
+    clickTab(Tab::history);
+    QAbstractButton* done = nullptr;
+    for (QAbstractButton* b : window().documentEditor()->findChildren<QAbstractButton*>())
+        if (b->text() == QStringLiteral("Done") && b->isVisible())
+            done = b;
+    ASSERT_TRUE(done);
+    QTest::mouseClick(done, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(state().selectedManuscriptWorkspaceTab(), Tab::write);
+    EXPECT_FALSE(window().documentEditor()->screen()->showsHistory());
 
     // Focus mode: no tab bar, the editor whatever the tab.
     clickTab(Tab::notesAndAssets);

@@ -10,6 +10,7 @@
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 #include "platform/spelling/SpellChecker.h"
+#include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -60,6 +61,12 @@ LibraryDocumentEditor* MainContentView::documentEditor()
         connect(m_workspace, &ManuscriptWorkspaceView::tabRequested, this, [this](ManuscriptWorkspaceTab tab) {
             m_state.setSelectedManuscriptWorkspaceTab(tab);
             applyWorkspaceState();
+        });
+        // "Done" in the version history of the History tab goes back to writing.
+        connect(m_editor->screen(), &DocumentEditorView::historyCloseRequested, this, [this] {
+            m_workspaceShowsHistory = false;
+            if (m_state.selectedManuscriptWorkspaceTab() == ManuscriptWorkspaceTab::history)
+                m_state.setSelectedManuscriptWorkspaceTab(ManuscriptWorkspaceTab::write);
         });
         connect(&m_state, &MainWindowState::manuscriptWorkspaceTabChanged, this, &MainContentView::applyWorkspaceState);
         connect(&m_state, &MainWindowState::focusModeChanged, this, &MainContentView::applyWorkspaceState);
