@@ -13,6 +13,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/editor/EditorContentSyncBarrier.h"
 #include "services/library/DocumentManager.h"
 #include "services/story/DocumentRecordsDeletion.h"
 #include "services/story/ManuscriptLinkingService.h"
@@ -121,6 +122,25 @@ void MainWindowState::setShowingOnboarding(bool shown)
         emit onboardingRequested();
     else
         continueInitialLaunchFlow(); // a sheet closed without completion comes back
+}
+
+void MainWindowState::setSelectedManuscriptWorkspaceTab(ManuscriptWorkspaceTab tab)
+{
+    // A restore replaces the text under the editor: the tab stays until it is done.
+    if (tab == m_tab || m_library.isRestoringRevision())
+        return;
+    // The text typed last is still held back by the editor; the other tabs read the document.
+    if (m_tab == ManuscriptWorkspaceTab::write && m_destination.kind == Kind::manuscriptWorkspace)
+        EditorContentSyncBarrier::flushPendingSync(ActiveDocumentEditorScopeStore::mainEditorScopeID(m_destination.id),
+                                                   &m_commands);
+    m_tab = tab;
+    emit manuscriptWorkspaceTabChanged();
+    emit stateChanged();
+}
+
+bool MainWindowState::isManuscriptHistoryVisible() const
+{
+    return ManuscriptWorkspaceTabs::isHistoryAvailable() && m_tab == ManuscriptWorkspaceTab::history && !m_isFocusMode;
 }
 
 void MainWindowState::setShowingCreateSeriesSheet(bool shown)

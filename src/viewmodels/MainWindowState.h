@@ -14,6 +14,7 @@
 #include "services/library/SeriesCitationResolution.h"
 #include "services/library/DocumentLibraryCatalog.h"
 #include "viewmodels/InsightsData.h"
+#include "viewmodels/ManuscriptWorkspaceTab.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -43,7 +44,7 @@ class MainWindowState : public QObject {
     Q_OBJECT
 public:
     enum class InitialLaunchFlowStep { onboarding, aiSetup, ready };
-    enum class ManuscriptWorkspaceTab { write, overview, history };
+    using ManuscriptWorkspaceTab = ::mirefell::ManuscriptWorkspaceTab;
 
     struct NewDocumentRequest {
         QUuid id;
@@ -65,6 +66,11 @@ public:
     // ---- state ---------------------------------------------------------------------------
     const NavigationDestination& selectedDestination() const { return m_destination; }
     ManuscriptWorkspaceTab selectedManuscriptWorkspaceTab() const { return m_tab; }
+    // The workspace's tab bar: ignored while a revision is restored; leaving Write first asks
+    // the main editor to hand over the text it still holds back.
+    void setSelectedManuscriptWorkspaceTab(ManuscriptWorkspaceTab tab);
+    // The editor shows the version history: History chosen (and offered), focus mode off.
+    bool isManuscriptHistoryVisible() const;
     bool showingSidebar() const;
     void setShowingSidebar(bool shown);
     double sidebarWidth() const;
@@ -217,6 +223,7 @@ signals:
     // A pending range (and citation) for the editor of the book about to be shown.
     void pendingEditorNavigationChanged();
     void focusModeChanged(bool on);
+    void manuscriptWorkspaceTabChanged();
     void sidebarVisibilityChanged(bool shown);
 
 private:

@@ -30,6 +30,7 @@
 #include "views/main/HeaderBar.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
+#include "views/main/ManuscriptWorkspaceView.h"
 #include "views/main/MainShellView.h"
 #include "views/pages/PaginatedTextEditor.h"
 
@@ -128,7 +129,9 @@ TEST_F(MainWindowShellTest, ANewBookInASeriesShowsInTheSidebarAndTheFooterCounts
     createThroughSheet(QStringLiteral("Book One"));
     EXPECT_EQ(series->bookCount(), 1);
     EXPECT_EQ(state().selectedDestination().kind, Kind::manuscriptWorkspace);
-    EXPECT_EQ(shell().content()->currentWidget(), window().documentEditor());
+    ASSERT_TRUE(shell().content()->manuscriptWorkspace());
+    EXPECT_EQ(shell().content()->currentWidget(), shell().content()->manuscriptWorkspace());
+    EXPECT_TRUE(shell().content()->manuscriptWorkspace()->showsEditor());
 
     // The sidebar highlights the book, under its series.
     QTreeWidgetItem* row = shell().sidebar()->item(

@@ -7,7 +7,12 @@
 #include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"
 
+#include "theme/MirefellTextEditor.h"
+
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,21 +101,129 @@ void SeriesDetailsForm::confirm()
     m_error->show();
 }
 
-CreateSeriesSheet::CreateSeriesSheet(store::ModelContext& context, QWidget* parent)
-    : SeriesDetailsForm(tr("New Series"), tr("Create Series"), false, parent), m_context(context)
+CreateSeriesSheet::CreateSeriesSheet(store::ModelContext& context, QWidget* parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("CreateSeriesSheet"));
+    setWindowTitle(tr("New Series"));
+    setWindowModality(Qt::WindowModal);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(20);
+
+    auto* fields = new QVBoxLayout;
+    fields->setSpacing(16);
+    auto* heading = new ThemeLabel(tr("New Series"), C::textPrimary, T::displaySmall(), this);
+    heading->setAccessibleName(tr("New Series"));
+    fields->addWidget(heading);
+    const auto group = [this, fields](const QString& label, QWidget* control) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(6);
+        auto* text = new ThemeLabel(label, C::textPrimary, T::headline(), this);
+        text->setAccessibleName(QString());
+        box->addWidget(text);
+        box->addWidget(control);
+        control->setAccessibleName(label);
+        fields->addLayout(box);
+    };
+    m_title = new QLineEdit(this);
+    m_title->setObjectName(QStringLiteral("seriesTitle"));
+    m_title->setPlaceholderText(tr("Required"));
+    group(tr("Series title"), m_title);
+    m_subtitle = new QLineEdit(this);
+    m_subtitle->setObjectName(QStringLiteral("seriesSubtitle"));
+    group(tr("Subtitle (optional)"), m_subtitle);
+    m_summary = new MirefellTextEditor(tr("Summary (optional)"), 112, this);
+    m_summary->setObjectName(QStringLiteral("seriesSummary"));
+    m_summary->setFixedHeight(112);
+    m_summary->editor()->setTabChangesFocus(true);
+    group(tr("Summary (optional)"), m_summary);
+    m_summary->editor()->setAccessibleName(tr("Summary (optional)"));
+    column->addLayout(fields);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    m_cancel = new StyledButton(tr("Cancel"), SecondaryButtonStyle{}, this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_create = new StyledButton(tr("Create"), PrimaryButtonStyle{}, this);
+    m_create->setObjectName(QStringLiteral("createButton"));
+    // Return is handled here (title, subtitle, and the dialog's default outside the summary),
+    // never by a button that happens to have focus.
+    m_cancel->setAutoDefault(false);
+    m_create->setAutoDefault(false);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_create);
+    column->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_create, &QPushButton::clicked, this, &CreateSeriesSheet::createSeries);
+    connect(m_title, &QLineEdit::returnPressed, this, &CreateSeriesSheet::createSeries);
+    connect(m_subtitle, &QLineEdit::returnPressed, this, &CreateSeriesSheet::createSeries);
+    connect(m_title, &QLineEdit::textChanged, this, &CreateSeriesSheet::updateCreateButton);
+    // "Create" answers Return everywhere but in the summary, where Return is a line break.
+    installEventFilter(this);
+    updateCreateButton();
+    setFixedWidth(440);
+    m_title->setFocus(Qt::OtherFocusReason);
 }
 
-QString CreateSeriesSheet::save()
+QPlainTextEdit* CreateSeriesSheet::summaryField() const
 {
-    if (!m_created)
-        m_created = m_context.create<WritingSeries>(m_title->text().trimmed());
-    m_created->title = m_title->text().trimmed();
-    m_created->subtitle = optionalText(m_subtitle->text());
-    if (auto saved = m_context.save(); !saved)
-        return tr("The series could not be saved: %1").arg(saved.error().description());
-    return {};
+    return m_summary->editor();
+}
+
+QString CreateSeriesSheet::errorText() const
+{
+    return m_alert && m_alert->isVisible() ? m_alert->text() : QString();
+}
+
+bool CreateSeriesSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus != m_title && focus != m_subtitle && !m_summary->isAncestorOf(focus) && focus != m_cancel
+                && m_create->isEnabled())
+                createSeries();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CreateSeriesSheet::updateCreateButton()
+{
+    m_create->setEnabled(!m_title->text().trimmed().isEmpty() && !m_isCreating);
+}
+
+void CreateSeriesSheet::createSeries()
+{
+    const QString title = m_title->text().trimmed();
+    if (title.isEmpty() || m_isCreating)
+        return;
+    m_isCreating = true;
+    updateCreateButton();
+    // A refused save takes the new series out of the context again, so neither Cancel nor the
+    // next save leaves it behind.
+    story::StoreRollback rollback(m_context);
+    auto* series = rollback.inserted(m_context.create<WritingSeries>(title));
+    series->subtitle = SeriesDetailsForm::optionalTextOf(m_subtitle->text());
+    series->summary = SeriesDetailsForm::optionalTextOf(m_summary->text());
+    if (auto saved = rollback.save(); !saved) {
+        m_isCreating = false;
+        updateCreateButton();
+        m_alert = new QMessageBox(QMessageBox::Warning, tr("Couldn\u2019t create the series"),
+                                  tr("Your entries are still here. Try creating the series again."), QMessageBox::NoButton,
+                                  this);
+        m_alert->setObjectName(QStringLiteral("createSeriesFailedAlert"));
+        m_alert->setWindowModality(Qt::WindowModal);
+        m_alert->setAttribute(Qt::WA_DeleteOnClose);
+        m_alert->setEscapeButton(m_alert->addButton(tr("OK"), QMessageBox::RejectRole));
+        m_alert->open();
+        return;
+    }
+    m_created = series;
+    accept();
 }
 
 EditSeriesDetailsSheet::EditSeriesDetailsSheet(store::ModelContext& context, WritingSeries& series, QWidget* parent)

@@ -1,18 +1,20 @@
 #pragma once
-// The two series sheets the home screen opens: create a series (title and subtitle) and edit a
-// series' details (title, subtitle, summary, notes). Both save the model context when
-// confirmed; a failed save keeps the sheet open with the store's reason, and nothing typed is
-// lost.
+// The two series sheets: create a series (title, subtitle, summary; opened from home and from
+// the main window) and edit a series' details (title, subtitle, summary, notes). Both save the
+// model context when confirmed; a failed save keeps the sheet open with everything typed, and
+// leaves nothing of the refused change behind in the context.
 
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace mirefell {
 
+class MirefellTextEditor;
 class WritingSeries;
 namespace store {
 class ModelContext;
@@ -33,6 +35,12 @@ protected:
     virtual QString save() = 0;
     static std::optional<QString> optionalText(const QString& text);
 
+public:
+    // Trimmed of white space and line breaks; none when nothing is left.
+    static std::optional<QString> optionalTextOf(const QString& text) { return optionalText(text); }
+
+protected:
+
     QLineEdit* m_title = nullptr;
     QLineEdit* m_subtitle = nullptr;
     QPlainTextEdit* m_summary = nullptr;
@@ -45,18 +53,43 @@ private:
     QLabel* m_error = nullptr;
 };
 
-class CreateSeriesSheet : public SeriesDetailsForm {
+// A new, empty series: a required title, an optional subtitle and summary. Return in the title
+// or subtitle creates it (as "Create" does); Return in the summary starts a new line. A second
+// activation while one runs is ignored.
+class CreateSeriesSheet : public QDialog {
     Q_OBJECT
 public:
-    CreateSeriesSheet(store::ModelContext& context, QWidget* parent = nullptr);
+    enum class Field { title, subtitle, summary };
+
+    explicit CreateSeriesSheet(store::ModelContext& context, QWidget* parent = nullptr);
     WritingSeries* createdSeries() const { return m_created; }
 
+    QLineEdit* titleField() const { return m_title; }
+    QLineEdit* subtitleField() const { return m_subtitle; }
+    QPlainTextEdit* summaryField() const;
+    QPushButton* createButton() const { return m_create; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    bool isCreating() const { return m_isCreating; }
+    // The failure alert's message while it is shown, else empty.
+    QString errorText() const;
+
+    void createSeries();
+
 protected:
-    QString save() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void updateCreateButton();
+
     store::ModelContext& m_context;
     WritingSeries* m_created = nullptr;
+    QLineEdit* m_title;
+    QLineEdit* m_subtitle;
+    MirefellTextEditor* m_summary;
+    QPushButton* m_create;
+    QPushButton* m_cancel;
+    bool m_isCreating = false;
+    QMessageBox* m_alert = nullptr;
 };
 
 class EditSeriesDetailsSheet : public SeriesDetailsForm {

@@ -10,6 +10,7 @@
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 #include "platform/spelling/SpellChecker.h"
+#include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -17,6 +18,8 @@
 #include "views/home/HomeView.h"
 #include "views/insights/InsightsView.h"
 #include "views/library/LibraryView.h"
+#include "views/main/ManuscriptWorkspaceView.h"
+#include "services/windows/WindowScenes.h"
 #include "views/series/SeriesWorkspaceView.h"
 #include "viewmodels/MainWindowState.h"
 
@@ -45,9 +48,60 @@ LibraryDocumentEditor* MainContentView::documentEditor()
 {
     if (!m_editor) {
         m_editor = new LibraryDocumentEditor(m_state.library(), this);
-        addWidget(m_editor);
+        MainWindowState* state = &m_state;
+        ManuscriptWorkspaceView::Callbacks callbacks;
+        callbacks.onNavigateToEditor = [state](std::optional<TextRange> range) { state->setPendingEditorNavigationRange(range); };
+        callbacks.onShowProfiles = [state] { state->openMirefellWindow(WindowScenes::profiles); };
+        callbacks.onShowTimeline = [state] { state->openMirefellWindow(WindowScenes::timeline); };
+        callbacks.onShowRelationships = [state] { state->openMirefellWindow(WindowScenes::relationships); };
+        callbacks.onShowWorldbuilding = [state] { state->openMirefellWindow(WindowScenes::worldbuilding); };
+        callbacks.onOpenSeries = [state](const QString& id) { state->handleNavigation(NavigationDestination::series(id)); };
+        m_workspace = new ManuscriptWorkspaceView(m_state.modelContext(), m_editor, std::move(callbacks), this);
+        addWidget(m_workspace);
+        connect(m_workspace, &ManuscriptWorkspaceView::tabRequested, this, [this](ManuscriptWorkspaceTab tab) {
+            m_state.setSelectedManuscriptWorkspaceTab(tab);
+            applyWorkspaceState();
+        });
+        // "Done" in the version history of the History tab goes back to writing.
+        connect(m_editor->screen(), &DocumentEditorView::historyCloseRequested, this, [this] {
+            m_workspaceShowsHistory = false;
+            if (m_state.selectedManuscriptWorkspaceTab() == ManuscriptWorkspaceTab::history)
+                m_state.setSelectedManuscriptWorkspaceTab(ManuscriptWorkspaceTab::write);
+        });
+        connect(&m_state, &MainWindowState::manuscriptWorkspaceTabChanged, this, &MainContentView::applyWorkspaceState);
+        connect(&m_state, &MainWindowState::focusModeChanged, this, &MainContentView::applyWorkspaceState);
+        connect(&m_state.library(), &DocumentManager::isRestoringRevisionChanged, this, &MainContentView::applyWorkspaceState);
+        connect(&m_state.library(), &DocumentManager::currentDocumentChanged, this, [this] {
+            if (currentWidget() == m_workspace)
+                applyWorkspaceState();
+        });
     }
     return m_editor;
+}
+
+void MainContentView::applyWorkspaceState()
+{
+    if (!m_workspace || currentWidget() != m_workspace)
+        return;
+    if (const auto& current = m_state.library().currentDocument())
+        m_workspace->setDocument(*current);
+    const ManuscriptWorkspaceTab before = m_workspace->selectedTab();
+    m_workspace->setFocusMode(m_state.isFocusMode());
+    m_workspace->setRestoringRevision(m_state.library().isRestoringRevision());
+    m_workspace->setSelectedTab(m_state.selectedManuscriptWorkspaceTab());
+    // History is the editor's own version history, shown while the tab is chosen.
+    const bool history = m_state.isManuscriptHistoryVisible();
+    if (history && !m_workspaceShowsHistory)
+        m_editor->showHistory();
+    else if (!history && m_workspaceShowsHistory)
+        m_editor->hideHistory();
+    m_workspaceShowsHistory = history;
+    // Back on Write from another tab: the caret goes into the text.
+    if (before != ManuscriptWorkspaceTab::write && before != ManuscriptWorkspaceTab::history
+        && m_workspace->selectedTab() == ManuscriptWorkspaceTab::write)
+        if (RichTextEditor* text = m_editor->editor())
+            if (text->textView())
+                text->textView()->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* MainContentView::buildHomeView()
@@ -134,13 +188,19 @@ void MainContentView::refresh()
     }
     switch (destination.kind) {
     case Kind::manuscriptWorkspace: {
-        const bool arriving = !m_editor || currentWidget() != m_editor;
-        setCurrentWidget(m_state.workspaceDocument(destination.id) ? static_cast<QWidget*>(documentEditor()) : m_missing);
+        const bool arriving = !m_workspace || currentWidget() != m_workspace;
+        if (m_state.workspaceDocument(destination.id)) {
+            documentEditor();
+            setCurrentWidget(m_workspace);
+            applyWorkspaceState();
+        } else {
+            setCurrentWidget(m_missing);
+        }
         // The header bar shows the title and save state; the compact bar only the title.
         if (m_editor)
             m_editor->setShownParts(false, m_state.isCompact());
         // Arriving at a book puts the caret in its text, so the author can type at once.
-        if (arriving && m_editor && currentWidget() == m_editor)
+        if (arriving && m_editor && currentWidget() == m_workspace && m_workspace->showsEditor())
             QTimer::singleShot(0, m_editor, [editor = m_editor] {
                 if (RichTextEditor* text = editor->editor()) {
                     QWidget* target = text->textView() && text->textView()->isVisible()

@@ -1,8 +1,8 @@
 #pragma once
 // The content column of the main window: one screen per destination. Home, the library,
 // insights and the document editor are built on first show (or first asked for), so the window
-// opens without building screens the author has not reached yet; a book's workspace shows the
-// document editor; a workspace whose draft cannot be found shows "Draft Not Found".
+// opens without building screens the author has not reached yet; a book's workspace shows its
+// tabs over the document editor; a workspace whose draft cannot be found shows "Draft Not Found".
 
 #include <QStackedWidget>
 
@@ -14,6 +14,7 @@ namespace mirefell {
 
 class LibraryDocumentEditor;
 class MainWindowState;
+class ManuscriptWorkspaceView;
 class SeriesWorkspaceView;
 
 class MainContentView : public QStackedWidget {
@@ -25,6 +26,8 @@ public:
     LibraryDocumentEditor* documentEditor();
     // The document editor when it has been built.
     LibraryDocumentEditor* builtDocumentEditor() const { return m_editor; }
+    // The book's workspace around the document editor (built with it).
+    ManuscriptWorkspaceView* manuscriptWorkspace() const { return m_workspace; }
     // Another screen in place of home or the library (built on first show).
     void setHomeFactory(std::function<QWidget*()> factory) { m_homeFactory = std::move(factory); }
     void setLibraryFactory(std::function<QWidget*()> factory) { m_libraryFactory = std::move(factory); }
@@ -42,9 +45,13 @@ private:
     QWidget* buildLibraryView();
     QWidget* buildMissingPlaceholder();
     void showSeriesWorkspace(const QString& seriesID);
+    // The workspace follows the window's tab, focus mode and the library's restore.
+    void applyWorkspaceState();
 
     MainWindowState& m_state;
     LibraryDocumentEditor* m_editor = nullptr;
+    ManuscriptWorkspaceView* m_workspace = nullptr;
+    bool m_workspaceShowsHistory = false;
     QWidget* m_home = nullptr;
     QWidget* m_libraryScreen = nullptr;
     QWidget* m_insights = nullptr;

@@ -19,6 +19,8 @@
 #include "views/home/HomeSectionViews.h"
 #include "views/home/HomeView.h"
 #include "views/home/SeriesSheets.h"
+
+#include <QPlainTextEdit>
 #include "views/library/LibraryView.h"
 
 #include <QApplication>
@@ -299,6 +301,25 @@ TEST_F(HomeScreenTest, AFailingDuplicateIsReportedAndListsNothing)
     ASSERT_TRUE(test::pumpUntil([&] { return library->showError(); }));
     EXPECT_TRUE(library->errorMessage().contains(QStringLiteral("Could not duplicate"))) << library->errorMessage().toStdString();
     EXPECT_EQ(library->documentCatalog().size(), 1u);
+}
+
+TEST_F(HomeScreenTest, ASeriesIsCreatedWithASubtitleAndASummary)
+{
+    open();
+    QTest::mouseClick(find(QStringLiteral("createFirstSeries")), Qt::LeftButton);
+    auto* sheet = view->findChild<CreateSeriesSheet*>();
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(sheet->titleField(), QStringLiteral("Saltmere"));
+    QTest::keyClick(sheet->titleField(), Qt::Key_Tab);
+    QTest::keyClicks(sheet->subtitleField(), QStringLiteral(" The Tide Books "));
+    QTest::keyClick(sheet->subtitleField(), Qt::Key_Tab);
+    QTest::keyClicks(sheet->summaryField(), QStringLiteral("A coast that keeps its dead."));
+    QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { settle(); return view->findChild<SeriesCard*>() != nullptr; }, 2000));
+    WritingSeries* series = view->data().allSeries.front();
+    EXPECT_EQ(series->title(), QStringLiteral("Saltmere"));
+    EXPECT_EQ(series->subtitle(), std::optional<QString>(QStringLiteral("The Tide Books")));
+    EXPECT_EQ(series->summary(), std::optional<QString>(QStringLiteral("A coast that keeps its dead.")));
 }
 
 TEST_F(HomeScreenTest, SeriesAreCreatedEditedAndDeletedKeepingTheirBooks)

@@ -1,0 +1,122 @@
+// The book workspace on its own, over a real store file with a stand-in for the editor: the
+// notes card's rows and count line, the menu's move limits, and the tabs of a version 1 build.
+
+#include "views/main/ManuscriptWorkspaceView.h"
+
+#include "models/workspace/WorkspaceNote.h"
+#include "platform/Uuid.h"
+#include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+#include "viewmodels/ManuscriptWorkspaceState.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+class ManuscriptWorkspaceViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        container = test::openModelStore(dir.filePath(QStringLiteral("store.sqlite")));
+        ASSERT_TRUE(container);
+    }
+    std::unique_ptr<ManuscriptWorkspaceView> make()
+    {
+        auto view = std::make_unique<ManuscriptWorkspaceView>(&container->mainContext(), new QWidget, ManuscriptWorkspaceView::Callbacks{});
+        view->setDocument(document);
+        view->resize(1000, 800);
+        view->show();
+        return view;
+    }
+    QString docId() const { return Uuid::canonical(document.id); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<store::ModelContainer> container;
+    WritingDocument document{AttributedString(QStringLiteral("Words.")), QStringLiteral("Saltmere")};
+};
+
+TEST_F(ManuscriptWorkspaceViewTest, TheNotesCardShowsSixRowsAndCountsTheRest)
+{
+    struct Case {
+        int notes;
+        int rows;
+        QString subtitle;
+        QString moreLine; // empty: none
+    };
+    const std::vector<Case> cases = {
+        {1, 1, QStringLiteral("1 workspace note, kept separate from manuscript export."), {}},
+        {6, 6, QStringLiteral("6 workspace notes, kept separate from manuscript export."), {}},
+        {7, 6, QStringLiteral("7 workspace notes, kept separate from manuscript export."), QStringLiteral("1 more note in this workspace")},
+        {8, 6, QStringLiteral("8 workspace notes, kept separate from manuscript export."), QStringLiteral("2 more notes in this workspace")},
+    };
+    store::ModelContext& context = container->mainContext();
+    for (const Case& c : cases) {
+        for (WorkspaceNote* n : test::fetchAll<WorkspaceNote>(context))
+            context.remove(n);
+        for (int i = 0; i < c.notes; ++i)
+            context.create<WorkspaceNote>(docId(), QStringLiteral("Note %1").arg(i), double(i));
+        ASSERT_TRUE(context.save());
+        auto view = make();
+        view->setSelectedTab(ManuscriptWorkspaceTab::notesAndAssets);
+        QWidget* page = view->tabPage();
+        ASSERT_TRUE(page);
+        int rows = 0;
+        for (QWidget* w : page->findChildren<QWidget*>())
+            if (w->objectName().startsWith(QStringLiteral("noteRow:")))
+                ++rows;
+        EXPECT_EQ(rows, c.rows) << c.notes;
+        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("workspaceNotesSection"))
+                      ->findChild<QLabel*>(QStringLiteral("sectionSubtitle"))->text(),
+                  c.subtitle);
+        auto* more = page->findChild<QLabel*>(QStringLiteral("moreNotesLine"));
+        EXPECT_EQ(more ? more->text() : QString(), c.moreLine) << c.notes;
+
+        // The first cannot move up, the last cannot move down; a single note neither.
+        const auto notes = view->state()->workspaceNotes();
+        const auto enabled = [&](WorkspaceNote* note, const QString& item) {
+            auto* button = page->findChild<QToolButton*>(QStringLiteral("noteActions:") + note->id());
+            for (QAction* action : button->menu()->actions())
+                if (action->text() == item)
+                    return action->isEnabled();
+            return true;
+        };
+        EXPECT_FALSE(enabled(notes.front(), QStringLiteral("Move Up")));
+        EXPECT_EQ(enabled(notes.front(), QStringLiteral("Move Down")), c.notes > 1);
+        if (c.notes <= 6)
+            EXPECT_FALSE(enabled(notes.back(), QStringLiteral("Move Down")));
+    }
+}
+
+TEST_F(ManuscriptWorkspaceViewTest, AVersionOneBuildOffersFourTabsAndMovingANoteBelowTheSixthShowsTheSeventh)
+{
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.8"));
+    auto view = make();
+    QCoreApplication::setApplicationVersion(version);
+    EXPECT_FALSE(view->tabButton(ManuscriptWorkspaceTab::history));
+    ASSERT_TRUE(view->tabButton(ManuscriptWorkspaceTab::storyBible));
+
+    store::ModelContext& context = container->mainContext();
+    for (int i = 0; i < 7; ++i)
+        context.create<WorkspaceNote>(docId(), QStringLiteral("Note %1").arg(i), double(i));
+    ASSERT_TRUE(context.save());
+    view->setSelectedTab(ManuscriptWorkspaceTab::notesAndAssets);
+    const auto notes = view->state()->workspaceNotes();
+    ASSERT_TRUE(view->state()->moveNote(notes[5], 1));
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return view->tabPage()->findChild<QWidget*>(QStringLiteral("noteRow:") + notes[6]->id()) != nullptr;
+    }, 2000));
+    QApplication::processEvents();
+    EXPECT_FALSE(view->tabPage()->findChild<QWidget*>(QStringLiteral("noteRow:") + notes[5]->id()));
+}
+
+} // namespace
