@@ -496,20 +496,33 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
         if (edgeLabels && !edge.label.isEmpty())
             labels.push_back({(from + to) / 2, &edge.label});
     }
-    // Lines no wider than a device pixel go to the thin-line stroker with the same width instead
-    // of being outlined as shapes.
-    const QTransform device = painter.deviceTransform();
-    const double pixelScale = std::hypot(device.m11(), device.m12());
-    for (Batch& batch : batches) {
-        if (batch.pen.widthF() * pixelScale <= 1) {
-            batch.pen.setCosmetic(true);
-            batch.pen.setWidthF(batch.pen.widthF() * pixelScale);
-        }
-    }
+    // Solid lines no wider than a device pixel (a graph zoomed out, where most edges are in
+    // view) are written straight into one layer of pixels; wider or dashed ones are stroked.
+    const QTransform toPixels = ThinLineLayer::toPixels(painter);
+    const double pixelScale = std::hypot(toPixels.m11(), toPixels.m12());
+    bool hairlines = false;
     for (const Batch& batch : batches) {
-        painter.setPen(batch.pen);
+        const double width = batch.pen.widthF() * pixelScale;
+        if (m_keepsDrawings && width <= 1 && batch.pen.style() == Qt::SolidLine
+            && painter.testRenderHint(QPainter::Antialiasing)) {
+            if (!hairlines) {
+                m_hairlines.begin(ThinLineLayer::paintedArea(painter));
+                hairlines = true;
+            }
+            for (const QLineF& line : batch.lines)
+                m_hairlines.drawLine(toPixels.map(line), batch.pen.color(), width);
+            continue;
+        }
+        QPen pen = batch.pen;
+        if (width <= 1) {
+            pen.setCosmetic(true);
+            pen.setWidthF(width);
+        }
+        painter.setPen(pen);
         painter.drawLines(batch.lines);
     }
+    if (hairlines)
+        m_hairlines.paint(painter);
     const QString edgeLabelKey = QStringLiteral("e|") + colorKey(edgeLabelFill) + u'|' + colorKey(secondaryText) + u'|';
     for (const EdgeLabel& label : labels) {
         const double w = smallMetrics.horizontalAdvance(*label.text) + 12;

@@ -7,6 +7,8 @@
 
 #include "services/story/RelationshipGraphLayout.h"
 
+#include "views/components/ThinLineLayer.h"
+
 #include <QHash>
 #include <QImage>
 #include <QTimer>
@@ -50,8 +52,9 @@ public:
     void setGraph(std::vector<story::GraphNode> nodes, std::vector<story::GraphEdge> edges);
     // Paints nodes and edges (also used by the benchmark).
     void paintGraph(QPainter& painter) const;
-    // Avatars and labels are drawn once per zoom level and then copied; off, every frame draws
-    // them anew (to compare the two).
+    // Avatars and labels are drawn once per zoom level and then copied, and hairline edges are
+    // written straight into pixels; off, the painter draws everything itself each frame (to
+    // compare the two).
     void setKeepsDrawings(bool on);
 
 protected:
@@ -80,6 +83,7 @@ private:
     bool m_animate = true;
     bool m_keepsDrawings = true;
     mutable QHash<QString, QImage> m_drawings;
+    mutable ThinLineLayer m_hairlines;
     mutable double m_drawingScale = 0;
 };
 
