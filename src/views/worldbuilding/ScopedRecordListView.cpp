@@ -264,6 +264,14 @@ bool ScopedRecordListView::showsEmptyState() const
 
 void ScopedRecordListView::rebuildScopeChips()
 {
+    // The chips stay while the scope offers the same filters; only their selection follows.
+    const auto filters = m_state->scope().availableFilters();
+    if (filters == m_chipFilters) {
+        for (std::size_t i = 0; i < m_scopeChips.size(); ++i)
+            m_scopeChips[i]->setSelected(filters[i] == m_state->selectedScope());
+        return;
+    }
+    m_chipFilters = filters;
     StorySheetSupport::clearLater(m_scopeLayout);
     m_scopeChips.clear();
     const ScopeContext& scope = m_state->scope();
@@ -284,6 +292,16 @@ void ScopedRecordListView::rebuildScopeChips()
 
 void ScopedRecordListView::rebuildTypeChips()
 {
+    std::vector<int> types;
+    for (const WorldbuildingSubtype& type : m_state->presentSubtypes())
+        types.push_back(type.value);
+    if (!m_typeChips.empty() && types == m_chipTypes) {
+        m_typeChips.front()->setSelected(!m_state->selectedSubtype());
+        for (std::size_t i = 0; i < types.size(); ++i)
+            m_typeChips[i + 1]->setSelected(m_state->selectedSubtype() == types[i]);
+        return;
+    }
+    m_chipTypes = types;
     StorySheetSupport::clearLater(m_typeLayout);
     m_typeChips.clear();
     QWidget* holder = static_cast<QScrollArea*>(m_typeRow)->widget();

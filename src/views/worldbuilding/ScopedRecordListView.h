@@ -105,6 +105,8 @@ private:
     WorldbuildingEmptyStateView* m_empty;
     std::vector<FilterChip*> m_scopeChips;
     std::vector<WorldbuildingFilterChip*> m_typeChips;
+    std::vector<story::SeriesContentFilter> m_chipFilters;
+    std::vector<int> m_chipTypes;
 };
 
 } // namespace mirefell
