@@ -295,7 +295,7 @@ void WorldOverviewView::rebuildHeader()
     }
     const auto actions = m_state.transfers().transferActions(*setting);
     if (!actions.empty()) {
-        m_transferButton = headerButton(QStringLiteral("arrow.left.arrow.right.circle.fill"),
+        m_transferButton = headerButton(QStringLiteral("arrow.left.arrow.right"),
                                         QStringLiteral("worldSettingTransferButton"), tr("Move or Copy"), content);
         auto* menu = new QMenu(m_transferButton);
         menu->setObjectName(QStringLiteral("worldSettingTransferMenu"));
@@ -308,7 +308,7 @@ void WorldOverviewView::rebuildHeader()
         m_transferButton->setPopupMode(QToolButton::InstantPopup);
         top->addWidget(m_transferButton, 0, Qt::AlignVCenter);
     }
-    m_editButton = headerButton(QStringLiteral("pencil.circle.fill"), QStringLiteral("editWorldSettingButton"),
+    m_editButton = headerButton(QStringLiteral("square.and.pencil"), QStringLiteral("editWorldSettingButton"),
                                 tr("Edit World"), content);
     connect(m_editButton, &QToolButton::clicked, this, &WorldOverviewView::showEditWorldSetting);
     top->addWidget(m_editButton, 0, Qt::AlignVCenter);

@@ -148,7 +148,7 @@ WorldbuildingEmptyStateView::WorldbuildingEmptyStateView(QWidget* parent) : QWid
     m_message = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::body(), this);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    m_message->setMaximumWidth(300);
+    m_message->setFixedWidth(300);
     column->addWidget(m_message, 0, Qt::AlignHCenter);
     m_button = new StyledButton(QString(), PrimaryButtonStyle{}, this);
     m_button->setObjectName(QStringLiteral("emptyStateActionButton"));
@@ -165,6 +165,8 @@ void WorldbuildingEmptyStateView::show(const QString& icon, const QString& title
     m_icon->setPixmap(worldbuildingGradientSymbol(icon, 56, this));
     m_title->setText(title);
     m_message->setText(message);
+    // Centred in the column, the message keeps the lines it needs at its width.
+    m_message->setMinimumHeight(m_message->heightForWidth(300));
     m_button->setText(actionTitle);
 }
 
