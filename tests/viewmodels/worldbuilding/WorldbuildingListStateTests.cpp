@@ -298,6 +298,9 @@ TEST_F(WorldbuildingLists, EachKindHasItsTexts)
         const WorldbuildingKind& kind = WorldbuildingKinds::of(c.category);
         EXPECT_EQ(kind.title, QString::fromUtf8(c.title));
         EXPECT_EQ(kind.emptyTitle, QString::fromUtf8(c.emptyTitle));
+        EXPECT_EQ(kind.emptyIcon, symbolName(c.category)); // the category's own symbol
+        EXPECT_TRUE(kind.emptyButton.startsWith(QStringLiteral("Add "))) << kind.emptyButton.toStdString();
+        EXPECT_FALSE(kind.emptyMessage.isEmpty());
         EXPECT_EQ(kind.deleteTitle, QString::fromUtf8(c.deleteTitle));
         EXPECT_EQ(kind.transferTexts.batchActionsTitleOne, QString::fromUtf8(c.batchOne));
         EXPECT_EQ(kind.transferTexts.batchActionsTitleMany, QString::fromUtf8(c.batchMany));
