@@ -141,7 +141,9 @@ std::map<WorldbuildingCategory, WorldbuildingKind> buildKinds()
                                    ". You can keep the existing magic systems for those conflicts or continue with duplicates."});
         k.row = [purple](const store::Record& r) {
             const auto& m = static_cast<const MagicSystem&>(r);
-            return typedRow(m.sourceType(), purple, {displayName(m.sourceType()), displayName(m.rarity())}, purple);
+            auto row = typedRow(m.sourceType(), purple, {displayName(m.sourceType()), displayName(m.rarity())}, purple);
+            row.subtitleTint = purple;
+            return row;
         };
         kinds.emplace(k.category, std::move(k));
     }

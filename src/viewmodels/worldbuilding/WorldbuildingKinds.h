@@ -25,6 +25,7 @@ struct WorldbuildingRowContent {
     QString icon;          // the type's symbol
     QString tint;          // colour name of the icon and its tile
     QStringList subtitle;  // one or two labels, joined by a bullet
+    QString subtitleTint;  // colour name of the first label (the magic's source), else the secondary colour
     QString scopeColor;    // colour name of the scope label when the record has a series
     QString badge;         // "Current" for the era in force, else empty
     bool star = false;     // lore that matters to the plot

@@ -144,10 +144,23 @@ void WorldbuildingRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     y += nameMetrics.height() + 4;
 
     painter->setFont(captionFont);
+    double subtitleX = x;
+    QStringList rest = content.subtitle;
+    if (!content.subtitleTint.isEmpty() && !rest.isEmpty()) {
+        // The first label in the kind's colour.
+        const QString first = rest.takeFirst();
+        painter->setPen(ThemeColor::named(content.subtitleTint).resolve(palette));
+        painter->drawText(QRectF(subtitleX, y, textRight - subtitleX, captionMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, first);
+        subtitleX += captionMetrics.horizontalAdvance(first);
+        if (!rest.isEmpty())
+            rest.prepend(QString());
+    }
     painter->setPen(secondary);
-    const QString subtitle = content.subtitle.join(QStringLiteral("  •  "));
-    painter->drawText(QRectF(x, y, textRight - x, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      captionMetrics.elidedText(subtitle, Qt::ElideRight, textRight - x));
+    const QString subtitle = rest.join(QStringLiteral("  •  "));
+    painter->drawText(QRectF(subtitleX, y, textRight - subtitleX, captionMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      captionMetrics.elidedText(subtitle, Qt::ElideRight, std::max(0.0, textRight - subtitleX)));
     y += captionMetrics.height() + 4;
 
     if (showsLabel) {
