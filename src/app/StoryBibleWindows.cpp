@@ -1,6 +1,7 @@
 #include "app/StoryBibleWindows.h"
 
 #include "app/ToolWindowHost.h"
+#include "app/WorldbuildingWindowView.h"
 #include "services/windows/WindowScenes.h"
 #include "views/story/ProfilesView.h"
 #include "views/story/RelationshipsView.h"
@@ -15,6 +16,9 @@ bool installStoryBibleWindows(store::ModelContext& context)
                        [store](const QString& scope) -> QWidget* { return ProfilesView::forScopeKey(*store, scope); });
     host.registerScene(WindowScenes::relationships, [store](const QString& scope) -> QWidget* {
         return RelationshipsView::forScopeKey(*store, scope);
+    });
+    host.registerScene(WindowScenes::worldbuilding, [store](const QString& scope) -> QWidget* {
+        return WorldbuildingWindowView::make(*store, scope);
     });
     return true;
 }

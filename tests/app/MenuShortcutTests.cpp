@@ -151,6 +151,7 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"AI Assistant > AI Settings...", "Ctrl+Shift+,", false},
         {"Mirefell > Characters", "", false},
         {"Mirefell > Relationships", "", false},
+        {"Mirefell > Worldbuilding", "", false},
         {"Mirefell > Check Continuity", "", true},
         {"Proofing > Toggle Proofing Panel", "Ctrl+Shift+P", false},
         {"Proofing > Proofread Selection", "", true},
@@ -209,6 +210,7 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Window > Show Main Window", "Ctrl+1", false},
         {"Window > Open Characters Window", "", false},
         {"Window > Open Relationships Window", "", false},
+        {"Window > Open Worldbuilding Window", "", false},
         {"Help > Mirefell Help", "F1", false},
         {"Help > Contact Support", "", false},
         {"Help > About Mirefell", "", false},
@@ -302,7 +304,8 @@ TEST_F(ApplicationMenusTest, StoryBibleItemsAppearWithTheirWindowsContent)
         return list;
     };
     EXPECT_EQ(titles(shell->window().menus()->menu(QStringLiteral("mirefellMenu"))),
-              (QStringList{QStringLiteral("Characters"), QStringLiteral("Relationships"), QStringLiteral("Check Continuity")}));
+              (QStringList{QStringLiteral("Characters"), QStringLiteral("Relationships"), QStringLiteral("Worldbuilding"),
+                           QStringLiteral("Check Continuity")}));
 
     shell.reset();
     WindowScenes::setHasContent(WindowScenes::timeline, true);
@@ -310,7 +313,8 @@ TEST_F(ApplicationMenusTest, StoryBibleItemsAppearWithTheirWindowsContent)
     WindowScenes::setHasContent(WindowScenes::timeline, false);
     QMenu* bible = shell->window().menus()->menu(QStringLiteral("mirefellMenu"));
     EXPECT_EQ(titles(bible), (QStringList{QStringLiteral("Characters"), QStringLiteral("Timeline"),
-                                          QStringLiteral("Relationships"), QStringLiteral("Check Continuity")}));
+                                          QStringLiteral("Relationships"), QStringLiteral("Worldbuilding"),
+                                          QStringLiteral("Check Continuity")}));
 
     std::vector<CommandNotification> posted;
     CommandCenter::shared().observe(QString(CommandNames::navigateTo), &shell->window(),

@@ -7,6 +7,16 @@
 #include "platform/store/ModelContext.h"
 #include "services/story/EntityProfileScopeTransferService.h"
 #include "services/story/EntityRelationshipScopeTransferService.h"
+#include "services/story/WorldbuildingScopeTransferService.h"
+#include "models/worldbuilding/Culture.h"
+#include "models/worldbuilding/Faction.h"
+#include "models/worldbuilding/GeographicRegion.h"
+#include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/MagicSystem.h"
+#include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/Technology.h"
+#include "models/worldbuilding/WorldLore.h"
+#include "models/worldbuilding/WorldSetting.h"
 
 #include <QCoreApplication>
 
@@ -237,6 +247,8 @@ QString ScopeTransferController::pendingBookDestinationTitle() const
 
 void ScopeTransferController::startBatchSelection()
 {
+    if (m_singleOnly)
+        return;
     m_isBatchSelecting = true;
     emit changed();
 }
@@ -499,5 +511,21 @@ ScopeTransferController::RecordAdapter StoryTransferAdapters::relationships(stor
     adapter.canSendToSeriesBible = [](const ScopeContext& scope) { return scope.currentSeries() != nullptr; };
     return adapter;
 }
+
+template <class T>
+ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding(store::ModelContext& context)
+{
+    return adapterFor<T, story::WorldbuildingScopeTransferService>(context);
+}
+
+template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<WorldSetting>(store::ModelContext&);
+template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<MagicSystem>(store::ModelContext&);
+template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<Culture>(store::ModelContext&);
+template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<Religion>(store::ModelContext&);
+template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<Faction>(store::ModelContext&);
+template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<GeographicRegion>(store::ModelContext&);
+template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<HistoricalEra>(store::ModelContext&);
+template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<Technology>(store::ModelContext&);
+template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<WorldLore>(store::ModelContext&);
 
 } // namespace mirefell

@@ -112,6 +112,9 @@ public:
     void setScope(const ScopeContext& scope) { m_scope = scope; }
     const ScopeContext& scope() const { return m_scope; }
     void setVisibleRecords(std::vector<store::Record*> records);
+    // A kind moved one record at a time (the world setting): no batch selection is offered.
+    void setSingleOnly(bool singleOnly) { m_singleOnly = singleOnly; }
+    bool isSingleOnly() const { return m_singleOnly; }
 
     // ---- one record ----------------------------------------------------------------------
     std::vector<Action> transferActions(const store::Record& record) const;
@@ -188,12 +191,17 @@ private:
     bool m_showingBatchActions = false;
     std::optional<Action> m_pendingBatchBook;
     std::optional<BatchConflictState> m_pendingBatchConflict;
+    bool m_singleOnly = false;
 };
 
 // The adapters of the two kinds built here; later screens add their own.
 namespace StoryTransferAdapters {
 ScopeTransferController::RecordAdapter profiles(store::ModelContext& context);
 ScopeTransferController::RecordAdapter relationships(store::ModelContext& context);
+// A worldbuilding kind (world settings, magic systems, cultures, religions, factions, regions,
+// eras, technologies, lore), through the worldbuilding transfer service.
+template <class T>
+ScopeTransferController::RecordAdapter worldbuilding(store::ModelContext& context);
 } // namespace StoryTransferAdapters
 
 } // namespace mirefell

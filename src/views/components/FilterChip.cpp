@@ -34,6 +34,8 @@ void FilterChip::setSelected(bool selected)
         return;
     m_selected = selected;
     setChecked(selected);
+    // The check mark widens the chip.
+    updateGeometry();
     update();
 }
 

@@ -1,0 +1,177 @@
+#include "viewmodels/worldbuilding/ScopedRecordListState.h"
+
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/store/ModelContext.h"
+#include "viewmodels/story/StoryBibleSaves.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <numeric>
+
+namespace mirefell {
+
+ScopedRecordListState::ScopedRecordListState(store::ModelContext& context, const WorldbuildingKind& kind,
+                                             std::optional<QString> documentId, std::optional<QString> seriesId,
+                                             QObject* parent)
+    : StoryListState(context, std::move(documentId), std::move(seriesId), kind.adapter(context), kind.transferTexts,
+                     parent),
+      m_kind(kind)
+{
+    // Only saves that touch this kind, the books or the series change what the list shows.
+    connect(&m_context, &store::ModelContext::didSave, this, &ScopedRecordListState::storeSaved);
+    connect(m_transfers, &ScopeTransferController::transferred, this, [this] { reload(); });
+    reload();
+    // A series window left on "This Book" shows everything it references.
+    m_filter = m_scope.normalizedFilter(m_filter);
+    refilter();
+}
+
+void ScopedRecordListState::storeSaved(const store::SavedChanges& changes)
+{
+    if (changes.contains(m_kind.typeName) || changes.contains(Manuscript::staticType().name())
+        || changes.contains(WritingSeries::staticType().name()))
+        reload();
+}
+
+void ScopedRecordListState::reload()
+{
+    rebuildScope();
+    m_rows.clear();
+    const std::vector<store::Record*> all = m_kind.fetchAll(m_context);
+    m_rows.reserve(all.size());
+    for (store::Record* record : all) {
+        Row row{record, m_kind.documentId(*record), m_kind.seriesId(*record)};
+        if (m_kind.rank)
+            row.rank = m_kind.rank(*record);
+        if (m_kind.subtype)
+            row.subtype = m_kind.subtype(*record);
+        m_rows.push_back(std::move(row));
+    }
+    if (m_kind.order == WorldbuildingKind::Order::name) {
+        // Collated once per reload: case ignored, accents count, digits one by one; equal names
+        // keep the store's order.
+        QCollator collator(QLocale::system());
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(false);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(m_rows.size());
+        for (const Row& row : m_rows)
+            // Folded first: not every collation backend honours case insensitivity.
+            keys.push_back(collator.sortKey(m_kind.name(*row.record).toCaseFolded()));
+        std::vector<int> order(m_rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+        for (int position = 0; position < int(order.size()); ++position)
+            m_rows[order[position]].nameOrder = position;
+    }
+    refilter();
+}
+
+void ScopedRecordListState::refilter()
+{
+    m_scoped.clear();
+    std::vector<const Row*> kept;
+    kept.reserve(m_rows.size());
+    for (const Row& row : m_rows) {
+        if (row.record->isDeleted() || !m_scope.isVisible(row.documentId, row.seriesId, m_filter))
+            continue;
+        kept.push_back(&row);
+        m_scoped.push_back(row.record);
+    }
+    // A lore type with no entry left in scope would leave an empty list with no chip lit.
+    if (m_subtype && std::none_of(kept.begin(), kept.end(), [this](const Row* r) { return r->subtype == *m_subtype; }))
+        m_subtype.reset();
+    if (m_subtype)
+        std::erase_if(kept, [this](const Row* r) { return r->subtype != *m_subtype; });
+    switch (m_kind.order) {
+    case WorldbuildingKind::Order::store: break;
+    case WorldbuildingKind::Order::name:
+        std::sort(kept.begin(), kept.end(), [](const Row* a, const Row* b) { return a->nameOrder < b->nameOrder; });
+        break;
+    case WorldbuildingKind::Order::rank:
+        std::stable_sort(kept.begin(), kept.end(), [](const Row* a, const Row* b) { return a->rank < b->rank; });
+        break;
+    }
+    m_displayed.clear();
+    m_displayed.reserve(kept.size());
+    for (const Row* row : kept)
+        m_displayed.push_back(row->record);
+    m_transfers->setVisibleRecords(m_displayed);
+    emit listChanged();
+}
+
+void ScopedRecordListState::setSelectedScope(Filter filter)
+{
+    m_filter = filter;
+    refilter();
+}
+
+void ScopedRecordListState::setSelectedSubtype(std::optional<int> subtype)
+{
+    m_subtype = subtype;
+    refilter();
+}
+
+std::vector<WorldbuildingSubtype> ScopedRecordListState::presentSubtypes() const
+{
+    std::vector<WorldbuildingSubtype> present;
+    if (!m_kind.subtype)
+        return present;
+    std::vector<bool> seen(m_kind.subtypes.size() + 1, false);
+    for (const Row& row : m_rows)
+        if (!row.record->isDeleted() && m_scope.isVisible(row.documentId, row.seriesId, m_filter)
+            && row.subtype >= 0 && row.subtype < int(seen.size()))
+            seen[row.subtype] = true;
+    for (const WorldbuildingSubtype& type : m_kind.subtypes)
+        if (type.value < int(seen.size()) && seen[type.value])
+            present.push_back(type);
+    return present;
+}
+
+store::Record* ScopedRecordListState::record(const QString& id) const
+{
+    for (const Row& row : m_rows)
+        if (!row.record->isDeleted() && row.record->id() == id)
+            return row.record;
+    return nullptr;
+}
+
+QString ScopedRecordListState::scopeLabel(const store::Record& record) const
+{
+    const auto seriesId = m_kind.seriesId(record);
+    // Without a series in force a series bible's record still reads as one.
+    if (seriesId && !m_scope.currentSeries())
+        return tr("Series Bible");
+    return m_scope.scopeLabel(m_kind.documentId(record), seriesId);
+}
+
+bool ScopedRecordListState::showsScopeLabel(const store::Record& record) const
+{
+    if (m_kind.seriesId(record))
+        return true;
+    const QString label = scopeLabel(record);
+    return !label.isEmpty() && label != tr("This Book") && label != tr("This Document");
+}
+
+std::optional<QString> ScopedRecordListState::deleteRecord(store::Record& record)
+{
+    const auto failed = StoryBibleSaves::removeWorldbuilding(m_context, {&record});
+    if (failed)
+        reload();
+    return failed;
+}
+
+QString ScopedRecordListState::deleteMessage(const store::Record& record) const
+{
+    return WorldbuildingKinds::deleteMessage(m_kind.name(record));
+}
+
+QString ScopedRecordListState::deleteButtonTitle(const store::Record& record) const
+{
+    return WorldbuildingKinds::deleteButtonTitle(m_kind.name(record));
+}
+
+} // namespace mirefell

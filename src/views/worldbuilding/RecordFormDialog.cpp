@@ -1,0 +1,445 @@
+#include "views/worldbuilding/RecordFormDialog.h"
+
+#include "models/writing/WritingSeries.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/Record.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
+#include "viewmodels/story/StoryBibleSaves.h"
+#include "views/story/StorySheetSupport.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mirefell {
+
+using story::SeriesCreationScope;
+
+namespace {
+
+// A multi-line field that shows from `fromLines` up to `toLines` lines of its font.
+void setLineRange(QPlainTextEdit* edit, int fromLines, int toLines)
+{
+    const int line = edit->fontMetrics().lineSpacing();
+    const int frame = 2 * (edit->frameWidth() + int(edit->document()->documentMargin()));
+    edit->setMinimumHeight(line * fromLines + frame);
+    edit->setMaximumHeight(line * toLines + frame);
+}
+
+} // namespace
+
+RecordFormDialog* RecordFormDialog::add(store::ModelContext& context, RecordFormSpec spec,
+                                        std::optional<QString> documentId, std::optional<QString> seriesId,
+                                        SeriesCreationScope defaultScope, QWidget* parent)
+{
+    auto* dialog = new RecordFormDialog(context, std::move(spec), nullptr, parent);
+    dialog->m_documentId = std::move(documentId);
+    if (seriesId)
+        if (auto all = context.fetch<WritingSeries>())
+            for (WritingSeries* series : *all)
+                if (series->id() == *seriesId) {
+                    dialog->m_series = series;
+                    break;
+                }
+    dialog->build();
+    // The suggested scope when it is offered here, else the first offered one.
+    const auto scopes = dialog->availableScopes();
+    dialog->m_scope =
+        std::find(scopes.begin(), scopes.end(), defaultScope) != scopes.end() ? defaultScope : scopes.front();
+    (dialog->m_scope == SeriesCreationScope::thisBook ? dialog->m_thisBookSegment : dialog->m_seriesSegment)
+        ->setChecked(true);
+    dialog->refresh();
+    return dialog;
+}
+
+RecordFormDialog* RecordFormDialog::edit(store::ModelContext& context, RecordFormSpec spec, store::Record& record,
+                                         QWidget* parent)
+{
+    auto* dialog = new RecordFormDialog(context, std::move(spec), &record, parent);
+    dialog->build();
+    for (std::size_t i = 0; i < dialog->m_spec.fields.size(); ++i) {
+        const FormField& field = dialog->m_spec.fields[i];
+        if (field.load)
+            dialog->setValue(field, dialog->m_controls[i], field.load(record));
+    }
+    std::fill(dialog->m_moved.begin(), dialog->m_moved.end(), false);
+    dialog->refresh();
+    return dialog;
+}
+
+RecordFormDialog::RecordFormDialog(store::ModelContext& context, RecordFormSpec spec, store::Record* record,
+                                   QWidget* parent)
+    : QDialog(parent), m_context(context), m_spec(std::move(spec)), m_record(record)
+{
+    setObjectName(m_spec.objectName);
+    setWindowTitle(m_spec.title);
+    setWindowModality(Qt::WindowModal);
+}
+
+std::vector<SeriesCreationScope> RecordFormDialog::availableScopes() const
+{
+    return story::SeriesScopeSupport::availableCreationScopes(
+        m_documentId, m_series ? std::optional<QString>(m_series->id()) : std::nullopt);
+}
+
+void RecordFormDialog::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 20, 20, 20);
+    outer->setSpacing(12);
+    auto* title = new ThemeLabel(m_spec.title, AppTheme::Colors::textPrimary, AppTheme::Typography::headline(), this);
+    outer->addWidget(title);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    QGroupBox* section = nullptr;
+    QFormLayout* form = nullptr;
+    m_controls.assign(m_spec.fields.size(), nullptr);
+    m_moved.assign(m_spec.fields.size(), false);
+    for (std::size_t i = 0; i < m_spec.fields.size(); ++i) {
+        FormField& field = m_spec.fields[i];
+        if (!section || section->title() != field.section) {
+            section = new QGroupBox(field.section, body);
+            section->setObjectName(QStringLiteral("section_") + field.section);
+            form = new QFormLayout(section);
+            form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+            column->addWidget(section);
+            m_sections.push_back(field.section);
+        }
+        QWidget* control = makeControl(field, section);
+        m_controls[i] = control;
+        const bool labelAbove = field.type == FormField::Type::multiLine || field.type == FormField::Type::editor
+                                || field.type == FormField::Type::slider || field.type == FormField::Type::toggleSet
+                                || field.type == FormField::Type::commaList;
+        if (field.type == FormField::Type::toggle || field.label.isEmpty()) {
+            form->addRow(control);
+        } else if (labelAbove) {
+            auto* label = new ThemeLabel(field.label, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(),
+                                         section);
+            label->setBuddy(control);
+            form->addRow(label);
+            form->addRow(control);
+        } else {
+            form->addRow(field.label, control);
+        }
+    }
+
+    // "Save To": the last section, only when both scopes can be chosen.
+    if (isAddForm()) {
+        auto* saveTo = new QGroupBox(tr("Save To"), body);
+        saveTo->setObjectName(QStringLiteral("saveToSection"));
+        auto* row = new QHBoxLayout(saveTo);
+        row->addWidget(new QLabel(tr("Scope"), saveTo));
+        auto* group = new QButtonGroup(saveTo);
+        group->setExclusive(true);
+        const auto segment = [&](const QString& text, const QString& name) {
+            auto* button = new QToolButton(saveTo);
+            button->setText(text);
+            button->setObjectName(name);
+            button->setCheckable(true);
+            button->setAutoRaise(false);
+            button->setFocusPolicy(Qt::StrongFocus);
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            group->addButton(button);
+            row->addWidget(button);
+            return button;
+        };
+        const std::optional<QString> seriesId =
+            m_series ? std::optional<QString>(m_series->id()) : std::nullopt;
+        m_thisBookSegment = segment(story::SeriesScopeSupport::displayTitle(SeriesCreationScope::thisBook, seriesId),
+                                    QStringLiteral("scopeSegment_thisBook"));
+        m_seriesSegment = segment(story::SeriesScopeSupport::displayTitle(SeriesCreationScope::sharedSeries, seriesId),
+                                  QStringLiteral("scopeSegment_sharedSeries"));
+        row->addStretch(1);
+        connect(m_thisBookSegment, &QAbstractButton::toggled, this, [this](bool on) {
+            if (on)
+                m_scope = SeriesCreationScope::thisBook;
+        });
+        connect(m_seriesSegment, &QAbstractButton::toggled, this, [this](bool on) {
+            if (on)
+                m_scope = SeriesCreationScope::sharedSeries;
+        });
+        column->addWidget(saveTo);
+        m_saveTo = saveTo;
+        saveTo->setVisible(availableScopes().size() >= 2);
+        if (saveTo->isVisibleTo(this))
+            m_sections.push_back(saveTo->title());
+    }
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    m_confirm = StorySheetSupport::addClosingButtons(this, outer, isAddForm() ? tr("Create") : tr("Save"),
+                                                     QStringLiteral("confirmButton"));
+    m_confirm->setDefault(true);
+    connect(m_confirm, &QPushButton::clicked, this, &RecordFormDialog::confirm);
+    if (m_spec.minimumSize.isValid())
+        setMinimumSize(m_spec.minimumSize);
+    resize(m_spec.idealSize.isValid() ? m_spec.idealSize : QSize(560, 600));
+}
+
+QWidget* RecordFormDialog::makeControl(FormField& field, QWidget* parent)
+{
+    QWidget* control = nullptr;
+    switch (field.type) {
+    case FormField::Type::line:
+    case FormField::Type::commaList: {
+        auto* edit = new QLineEdit(parent);
+        edit->setPlaceholderText(field.placeholder);
+        edit->setText(field.initial.toString());
+        connect(edit, &QLineEdit::textChanged, this, &RecordFormDialog::refresh);
+        control = edit;
+        break;
+    }
+    case FormField::Type::multiLine:
+    case FormField::Type::editor: {
+        auto* edit = new QPlainTextEdit(parent);
+        edit->setTabChangesFocus(true);
+        edit->setPlaceholderText(field.placeholder);
+        edit->setPlainText(field.initial.toString());
+        if (field.type == FormField::Type::multiLine)
+            setLineRange(edit, 3, 6);
+        else
+            edit->setMinimumHeight(std::max(field.minHeight, 40));
+        control = edit;
+        break;
+    }
+    case FormField::Type::picker: {
+        auto* picker = new QComboBox(parent);
+        for (const FormOption& option : field.options) {
+            if (option.icon.isEmpty())
+                picker->addItem(option.label, option.value);
+            else
+                picker->addItem(SymbolIcon::icon(option.icon), option.label, option.value);
+        }
+        picker->setCurrentIndex(std::max(0, picker->findData(field.initial.toInt())));
+        connect(picker, &QComboBox::currentIndexChanged, this, &RecordFormDialog::refresh);
+        control = picker;
+        break;
+    }
+    case FormField::Type::toggle: {
+        auto* box = new QCheckBox(field.label, parent);
+        box->setChecked(field.initial.toBool());
+        control = box;
+        break;
+    }
+    case FormField::Type::slider: {
+        auto* holder = new QWidget(parent);
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* ends = new QHBoxLayout;
+        ends->addWidget(new ThemeLabel(tr("Soft Magic"), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), holder));
+        ends->addStretch(1);
+        ends->addWidget(new ThemeLabel(tr("Hard Magic"), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), holder));
+        column->addLayout(ends);
+        auto* slider = new QSlider(Qt::Horizontal, holder);
+        slider->setObjectName(field.objectName + QStringLiteral("Slider"));
+        slider->setRange(0, 100);
+        slider->setSingleStep(10);
+        slider->setPageStep(10);
+        slider->setTickInterval(10);
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setValue(field.initial.toInt());
+        if (!field.accessibleName.isEmpty())
+            slider->setAccessibleName(field.accessibleName);
+        if (!field.accessibleHint.isEmpty())
+            slider->setAccessibleDescription(field.accessibleHint);
+        column->addWidget(slider);
+        if (!field.note.isEmpty()) {
+            auto* note = new ThemeLabel(field.note, AppTheme::Colors::textTertiary, AppTheme::Typography::captionSmall(), holder);
+            note->setWordWrap(true);
+            column->addWidget(note);
+        }
+        const std::size_t index = &field - m_spec.fields.data();
+        // Every move the author makes lands on a step of ten.
+        connect(slider, &QSlider::actionTriggered, this, [this, slider, index](int) {
+            m_moved[index] = true;
+            QMetaObject::invokeMethod(slider, [slider] {
+                slider->setValue(int(std::lround(slider->value() / 10.0)) * 10);
+            }, Qt::QueuedConnection);
+        });
+        connect(slider, &QSlider::sliderReleased, this, [slider] {
+            slider->setValue(int(std::lround(slider->value() / 10.0)) * 10);
+        });
+        control = holder;
+        break;
+    }
+    case FormField::Type::toggleSet: {
+        auto* holder = new QWidget(parent);
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        for (const FormOption& option : field.options) {
+            auto* box = new QCheckBox(option.label, holder);
+            box->setObjectName(field.objectName + QStringLiteral("_") + QString::number(option.value));
+            if (!option.icon.isEmpty())
+                box->setIcon(SymbolIcon::icon(option.icon));
+            box->setProperty("optionValue", option.value);
+            column->addWidget(box);
+        }
+        control = holder;
+        break;
+    }
+    }
+    control->setObjectName(field.objectName);
+    if (!field.label.isEmpty() && field.type != FormField::Type::slider)
+        control->setAccessibleName(field.label);
+    if (!field.accessibleName.isEmpty() && field.type != FormField::Type::slider)
+        control->setAccessibleName(field.accessibleName);
+    return control;
+}
+
+QVariant RecordFormDialog::valueOf(const FormField& field, QWidget* control) const
+{
+    switch (field.type) {
+    case FormField::Type::line:
+    case FormField::Type::commaList: return static_cast<QLineEdit*>(control)->text();
+    case FormField::Type::multiLine:
+    case FormField::Type::editor: return static_cast<QPlainTextEdit*>(control)->toPlainText();
+    case FormField::Type::picker: return static_cast<QComboBox*>(control)->currentData();
+    case FormField::Type::toggle: return static_cast<QCheckBox*>(control)->isChecked();
+    case FormField::Type::slider: return control->findChild<QSlider*>()->value();
+    case FormField::Type::toggleSet: {
+        QVariantList chosen;
+        for (QCheckBox* box : control->findChildren<QCheckBox*>())
+            if (box->isChecked())
+                chosen << box->property("optionValue");
+        return chosen;
+    }
+    }
+    return {};
+}
+
+void RecordFormDialog::setValue(const FormField& field, QWidget* control, const QVariant& value)
+{
+    switch (field.type) {
+    case FormField::Type::line:
+    case FormField::Type::commaList: static_cast<QLineEdit*>(control)->setText(value.toString()); break;
+    case FormField::Type::multiLine:
+    case FormField::Type::editor: static_cast<QPlainTextEdit*>(control)->setPlainText(value.toString()); break;
+    case FormField::Type::picker: {
+        auto* picker = static_cast<QComboBox*>(control);
+        picker->setCurrentIndex(std::max(0, picker->findData(value.toInt())));
+        break;
+    }
+    case FormField::Type::toggle: static_cast<QCheckBox*>(control)->setChecked(value.toBool()); break;
+    case FormField::Type::slider: {
+        // Shown as stored: a value between two steps is not snapped until the author moves it.
+        auto* slider = control->findChild<QSlider*>();
+        const QSignalBlocker block(slider);
+        slider->setValue(value.toInt());
+        break;
+    }
+    case FormField::Type::toggleSet: {
+        const QVariantList chosen = value.toList();
+        for (QCheckBox* box : control->findChildren<QCheckBox*>())
+            box->setChecked(chosen.contains(box->property("optionValue")));
+        break;
+    }
+    }
+}
+
+QWidget* RecordFormDialog::control(const QString& objectName) const
+{
+    for (std::size_t i = 0; i < m_spec.fields.size(); ++i)
+        if (m_spec.fields[i].objectName == objectName)
+            return m_controls[i];
+    return nullptr;
+}
+
+QVariant RecordFormDialog::value(const QString& objectName) const
+{
+    for (std::size_t i = 0; i < m_spec.fields.size(); ++i)
+        if (m_spec.fields[i].objectName == objectName)
+            return valueOf(m_spec.fields[i], m_controls[i]);
+    return {};
+}
+
+QAbstractButton* RecordFormDialog::scopeSegment(SeriesCreationScope scope) const
+{
+    return scope == SeriesCreationScope::thisBook ? m_thisBookSegment : m_seriesSegment;
+}
+
+std::vector<QString> RecordFormDialog::sectionTitles() const
+{
+    return m_sections;
+}
+
+void RecordFormDialog::refresh()
+{
+    if (m_spec.fields.empty() || !m_confirm)
+        return;
+    const QString name = valueOf(m_spec.fields.front(), m_controls.front()).toString();
+    m_confirm->setEnabled(m_spec.nameTrimmed ? !name.trimmed().isEmpty() : !name.isEmpty());
+    // A toggle set hides the option its picker has chosen.
+    for (std::size_t i = 0; i < m_spec.fields.size(); ++i) {
+        const FormField& field = m_spec.fields[i];
+        if (field.type != FormField::Type::toggleSet || field.excludeField.isEmpty())
+            continue;
+        const int excluded = value(field.excludeField).toInt();
+        for (QCheckBox* box : m_controls[i]->findChildren<QCheckBox*>())
+            box->setVisible(box->property("optionValue").toInt() != excluded);
+    }
+}
+
+void RecordFormDialog::confirm()
+{
+    if (!m_confirm->isEnabled())
+        return;
+    const auto storeFields = [this](store::Record& record) {
+        for (std::size_t i = 0; i < m_spec.fields.size(); ++i) {
+            const FormField& field = m_spec.fields[i];
+            if (!field.store || (field.storeOnlyWhenChanged && !m_moved[i]))
+                continue;
+            field.store(record, valueOf(field, m_controls[i]));
+        }
+    };
+    if (m_record) {
+        store::Record& record = *m_record;
+        const auto failed = StoryBibleSaves::change(m_context, record, [&] {
+            storeFields(record);
+            if (m_spec.stamp)
+                m_spec.stamp(record);
+        });
+        if (failed) {
+            StorySheetSupport::showSaveError(this, *failed);
+            return;
+        }
+        m_done = m_record;
+    } else {
+        std::unique_ptr<store::Record> record = m_spec.make();
+        storeFields(*record);
+        const bool toBible = m_series
+                             && (m_scope == SeriesCreationScope::sharedSeries || !m_documentId);
+        m_spec.place(*record, m_documentId, toBible ? m_series : nullptr);
+        store::Record* inserted = nullptr;
+        if (const auto failed = StoryBibleSaves::insert(m_context, std::move(record), &inserted)) {
+            StorySheetSupport::showSaveError(this, *failed);
+            return;
+        }
+        m_done = inserted;
+    }
+    emit saved(m_done);
+    accept();
+}
+
+} // namespace mirefell

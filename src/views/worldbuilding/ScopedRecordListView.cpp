@@ -1,0 +1,403 @@
+#include "views/worldbuilding/ScopedRecordListView.h"
+
+#include "platform/store/ModelContext.h"
+#include "platform/store/Record.h"
+#include "theme/AppStyles.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
+#include "views/components/FilterChip.h"
+#include "views/story/ScopeTransferDialogs.h"
+#include "views/story/StoryListScreen.h"
+#include "views/story/StorySheetSupport.h"
+#include "views/worldbuilding/WorldbuildingForms.h"
+#include "views/worldbuilding/WorldbuildingSmallViews.h"
+
+#include <QHBoxLayout>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+// ---- model -------------------------------------------------------------------------------------
+
+WorldbuildingRecordModel::WorldbuildingRecordModel(const ScopedRecordListState& state, QObject* parent)
+    : QAbstractListModel(parent), m_state(state)
+{
+}
+
+void WorldbuildingRecordModel::setRecords(const std::vector<store::Record*>& records)
+{
+    beginResetModel();
+    m_records = records;
+    endResetModel();
+}
+
+store::Record* WorldbuildingRecordModel::recordAt(int row) const
+{
+    return row >= 0 && row < int(m_records.size()) ? m_records[row] : nullptr;
+}
+
+int WorldbuildingRecordModel::rowOf(const store::Record* record) const
+{
+    const auto found = std::find(m_records.begin(), m_records.end(), record);
+    return found == m_records.end() ? -1 : int(found - m_records.begin());
+}
+
+int WorldbuildingRecordModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_records.size());
+}
+
+QVariant WorldbuildingRecordModel::data(const QModelIndex& index, int role) const
+{
+    const store::Record* record = recordAt(index.row());
+    if (!record)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return m_state.kind().name(*record);
+    if (role == IdRole)
+        return record->id();
+    return {};
+}
+
+// ---- row ---------------------------------------------------------------------------------------
+
+WorldbuildingRowDelegate::WorldbuildingRowDelegate(ScopedRecordListState& state, WorldbuildingRecordModel& model,
+                                                   QObject* parent)
+    : QStyledItemDelegate(parent), m_state(state), m_model(model)
+{
+}
+
+QSize WorldbuildingRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return {option.rect.width(), 70};
+}
+
+void WorldbuildingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const
+{
+    const store::Record* record = m_model.recordAt(index.row());
+    if (!record)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPalette& palette = option.palette;
+    const QRectF row = QRectF(option.rect).adjusted(6, 3, -6, -3);
+    ScopeTransferController& transfers = m_state.transfers();
+    const bool batching = transfers.isBatchSelecting();
+    double x = StoryListScreen::paintRowFrame(painter, option, row, batching, transfers.isSelected(record->id()));
+
+    const WorldbuildingRowContent content = m_state.kind().row(*record);
+    const QColor tint = ThemeColor::named(content.tint).resolve(palette);
+    // The type tile.
+    const QRectF tile(x, row.center().y() - 16, 32, 32);
+    QPainterPath tilePath;
+    tilePath.addRoundedRect(tile, 8, 8);
+    QColor tileFill = tint;
+    tileFill.setAlphaF(0.1);
+    painter->fillPath(tilePath, tileFill);
+    SymbolIcon::paint(*painter, tile.adjusted(7, 7, -7, -7), content.icon, tint);
+    x = tile.right() + 12;
+
+    const double right = row.right() - 8;
+    // The chevron, and the star of plot-relevant lore before it.
+    const QColor tertiary = AppTheme::Colors::textTertiary.resolve(palette);
+    SymbolIcon::paint(*painter, QRectF(right - 12, row.center().y() - 6, 12, 12), u"chevron.right", tertiary);
+    double textRight = right - 20;
+    if (content.star) {
+        SymbolIcon::paint(*painter, QRectF(textRight - 14, row.center().y() - 7, 14, 14), u"star.fill",
+                          ThemeColor::named(u"yellow").resolve(palette));
+        textRight -= 22;
+    }
+
+    const bool showsLabel = m_state.showsScopeLabel(*record);
+    const QFont nameFont = AppTheme::Typography::headlineSemibold();
+    const QFont captionFont = AppTheme::Typography::caption();
+    const QFontMetricsF nameMetrics(nameFont), captionMetrics(captionFont);
+    const double lines = nameMetrics.height() + 4 + captionMetrics.height() + (showsLabel ? 4 + captionMetrics.height() : 0);
+    double y = row.center().y() - lines / 2;
+    const QColor primary = AppTheme::Colors::textPrimary.resolve(palette);
+    const QColor secondary = AppTheme::Colors::textSecondary.resolve(palette);
+
+    painter->setFont(nameFont);
+    painter->setPen(primary);
+    const QString name = nameMetrics.elidedText(m_state.kind().name(*record), Qt::ElideRight, textRight - x);
+    painter->drawText(QRectF(x, y, textRight - x, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    if (!content.badge.isEmpty()) {
+        const QFont badgeFont = AppTheme::Typography::captionSmall();
+        const QFontMetricsF badgeMetrics(badgeFont);
+        const double left = x + nameMetrics.horizontalAdvance(name) + 8;
+        const QRectF badge(left, y + (nameMetrics.height() - badgeMetrics.height() - 4) / 2,
+                           badgeMetrics.horizontalAdvance(content.badge) + 16, badgeMetrics.height() + 4);
+        painter->fillPath(capsulePath(badge), ThemeColor::named(u"green").resolve(palette));
+        painter->setFont(badgeFont);
+        painter->setPen(Qt::white);
+        painter->drawText(badge, Qt::AlignCenter, content.badge);
+    }
+    y += nameMetrics.height() + 4;
+
+    painter->setFont(captionFont);
+    double subtitleX = x;
+    QStringList rest = content.subtitle;
+    if (!content.subtitleTint.isEmpty() && !rest.isEmpty()) {
+        // The first label in the kind's colour.
+        const QString first = rest.takeFirst();
+        painter->setPen(ThemeColor::named(content.subtitleTint).resolve(palette));
+        painter->drawText(QRectF(subtitleX, y, textRight - subtitleX, captionMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, first);
+        subtitleX += captionMetrics.horizontalAdvance(first);
+        if (!rest.isEmpty())
+            rest.prepend(QString());
+    }
+    painter->setPen(secondary);
+    const QString subtitle = rest.join(QStringLiteral("  •  "));
+    painter->drawText(QRectF(subtitleX, y, textRight - subtitleX, captionMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      captionMetrics.elidedText(subtitle, Qt::ElideRight, std::max(0.0, textRight - subtitleX)));
+    y += captionMetrics.height() + 4;
+
+    if (showsLabel) {
+        const bool hasSeries = m_state.kind().seriesId(*record).has_value();
+        painter->setPen(hasSeries ? ThemeColor::named(content.scopeColor).resolve(palette) : secondary);
+        painter->drawText(QRectF(x, y, textRight - x, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          captionMetrics.elidedText(m_state.scopeLabel(*record), Qt::ElideRight, textRight - x));
+    }
+    painter->restore();
+}
+
+// ---- screen ------------------------------------------------------------------------------------
+
+ScopedRecordListView::ScopedRecordListView(store::ModelContext& context, WorldbuildingCategory category,
+                                           std::optional<QString> documentId, std::optional<QString> seriesId,
+                                           QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_state(new ScopedRecordListState(context, WorldbuildingKinds::of(category), std::move(documentId),
+                                        std::move(seriesId), this))
+{
+    const WorldbuildingKind& kind = m_state->kind();
+    setObjectName(QStringLiteral("worldbuildingList_") + toRaw(category));
+    setWindowTitle(kind.title);
+    m_dialogs = new ScopeTransferDialogs(m_state->transfers(), *this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 12, 8);
+    auto* title = new ThemeLabel(kind.title, AppTheme::Colors::textPrimary, AppTheme::Typography::headline(), this);
+    title->setObjectName(QStringLiteral("listTitle"));
+    header->addWidget(title);
+    header->addStretch(1);
+    m_add = new QToolButton(this);
+    m_add->setObjectName(QStringLiteral("addRecordButton"));
+    m_add->setIcon(SymbolIcon::icon(u"plus", AppTheme::Colors::accent));
+    m_add->setToolTip(kind.emptyButton);
+    m_add->setAccessibleName(kind.emptyButton);
+    m_add->setAutoRaise(true);
+    header->addWidget(m_add);
+    column->addLayout(header);
+
+    m_scopeRow = new QWidget(this);
+    m_scopeRow->setObjectName(QStringLiteral("scopeChips"));
+    m_scopeLayout = new QHBoxLayout(m_scopeRow);
+    m_scopeLayout->setContentsMargins(12, 8, 12, 0);
+    m_scopeLayout->setSpacing(8);
+    column->addWidget(m_scopeRow);
+
+    m_batchBar = m_dialogs->makeBatchBar(this);
+    m_batchBar->layout()->setContentsMargins(12, 8, 12, 0);
+    column->addWidget(m_batchBar);
+
+    auto* typeScroll = new QScrollArea(this);
+    typeScroll->setObjectName(QStringLiteral("typeChips"));
+    typeScroll->setFrameShape(QFrame::NoFrame);
+    typeScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    typeScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    typeScroll->setWidgetResizable(true);
+    m_typeRow = typeScroll;
+    auto* typeHolder = new QWidget(typeScroll);
+    m_typeLayout = new QHBoxLayout(typeHolder);
+    m_typeLayout->setContentsMargins(16, 12, 16, 12);
+    m_typeLayout->setSpacing(8);
+    typeScroll->setWidget(typeHolder);
+    typeScroll->setFixedHeight(QFontMetrics(AppTheme::Typography::caption()).height() + 16 + 24 + 4);
+    column->addWidget(typeScroll);
+    typeScroll->setVisible(bool(kind.subtype));
+
+    m_stack = new QStackedWidget(this);
+    m_model = new WorldbuildingRecordModel(*m_state, this);
+    auto* list = new StoryListScreen::KeyedListView(m_stack);
+    m_list = list;
+    m_list->setObjectName(QStringLiteral("recordList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new WorldbuildingRowDelegate(*m_state, *m_model, m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setAccessibleName(kind.title);
+    m_stack->addWidget(m_list);
+    m_empty = new WorldbuildingEmptyStateView(m_stack);
+    m_empty->show(kind.emptyIcon, kind.emptyTitle, kind.emptyMessage, kind.emptyButton);
+    m_stack->addWidget(m_empty);
+    column->addWidget(m_stack, 1);
+
+    connect(m_add, &QToolButton::clicked, this, &ScopedRecordListView::showAddForm);
+    connect(m_empty, &WorldbuildingEmptyStateView::actionTriggered, this, &ScopedRecordListView::showAddForm);
+    StoryListScreen::wireRows<store::Record>(
+        list, m_state->transfers(), this,
+        {[this](int row) { return m_model->recordAt(row); }, [this](store::Record& r) { openRecord(r); },
+         [this](store::Record& r) { confirmDelete(r); },
+         [this](store::Record& r, const QPoint& at) { showContextMenu(r, at); }});
+    connect(m_state, &ScopedRecordListState::listChanged, this, &ScopedRecordListView::refresh);
+    refresh();
+}
+
+void ScopedRecordListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A series window left on "This Book" shows everything it references.
+    const auto normalized = m_state->scope().normalizedFilter(m_state->selectedScope());
+    if (normalized != m_state->selectedScope())
+        m_state->setSelectedScope(normalized);
+}
+
+bool ScopedRecordListView::showsEmptyState() const
+{
+    return m_stack->currentWidget() == m_empty;
+}
+
+void ScopedRecordListView::rebuildScopeChips()
+{
+    // The chips stay while the scope offers the same filters; only their selection follows.
+    const auto filters = m_state->scope().availableFilters();
+    if (filters == m_chipFilters) {
+        for (std::size_t i = 0; i < m_scopeChips.size(); ++i)
+            m_scopeChips[i]->setSelected(filters[i] == m_state->selectedScope());
+        return;
+    }
+    m_chipFilters = filters;
+    StorySheetSupport::clearLater(m_scopeLayout);
+    m_scopeChips.clear();
+    const ScopeContext& scope = m_state->scope();
+    const WorldbuildingKind& kind = m_state->kind();
+    for (auto filter : scope.availableFilters()) {
+        const ThemeColor color = filter == story::SeriesContentFilter::shared
+                                     ? ThemeColor::named(colorName(kind.category))
+                                     : AppTheme::Colors::textSecondary;
+        auto* chip = new FilterChip(scope.filterLabel(filter), QString(), color, m_scopeRow);
+        chip->setObjectName(QStringLiteral("scopeChip_") + QString::number(int(filter)));
+        chip->setSelected(filter == m_state->selectedScope());
+        connect(chip, &QAbstractButton::clicked, this, [this, filter] { m_state->setSelectedScope(filter); });
+        m_scopeLayout->addWidget(chip);
+        m_scopeChips.push_back(chip);
+    }
+    m_scopeLayout->addStretch(1);
+}
+
+void ScopedRecordListView::rebuildTypeChips()
+{
+    std::vector<int> types;
+    for (const WorldbuildingSubtype& type : m_state->presentSubtypes())
+        types.push_back(type.value);
+    if (!m_typeChips.empty() && types == m_chipTypes) {
+        m_typeChips.front()->setSelected(!m_state->selectedSubtype());
+        for (std::size_t i = 0; i < types.size(); ++i)
+            m_typeChips[i + 1]->setSelected(m_state->selectedSubtype() == types[i]);
+        return;
+    }
+    m_chipTypes = types;
+    StorySheetSupport::clearLater(m_typeLayout);
+    m_typeChips.clear();
+    QWidget* holder = static_cast<QScrollArea*>(m_typeRow)->widget();
+    auto* all = new WorldbuildingFilterChip(tr("All"), ThemeColor::named(u"teal"), holder);
+    all->setObjectName(QStringLiteral("typeChip_all"));
+    all->setSelected(!m_state->selectedSubtype());
+    connect(all, &QAbstractButton::clicked, this, [this] { m_state->setSelectedSubtype(std::nullopt); });
+    m_typeLayout->addWidget(all);
+    m_typeChips.push_back(all);
+    for (const WorldbuildingSubtype& type : m_state->presentSubtypes()) {
+        auto* chip = new WorldbuildingFilterChip(type.title, ThemeColor::named(type.color), holder);
+        chip->setObjectName(QStringLiteral("typeChip_") + QString::number(type.value));
+        chip->setSelected(m_state->selectedSubtype() == type.value);
+        const int value = type.value;
+        connect(chip, &QAbstractButton::clicked, this, [this, value] { m_state->setSelectedSubtype(value); });
+        m_typeLayout->addWidget(chip);
+        m_typeChips.push_back(chip);
+    }
+    m_typeLayout->addStretch(1);
+}
+
+void ScopedRecordListView::refresh()
+{
+    const QString currentId = m_list->currentIndex().data(WorldbuildingRecordModel::IdRole).toString();
+    m_model->setRecords(m_state->displayed());
+    if (!currentId.isEmpty())
+        if (store::Record* record = m_state->record(currentId))
+            if (const int row = m_model->rowOf(record); row >= 0)
+                m_list->setCurrentIndex(m_model->index(row));
+    rebuildScopeChips();
+    const bool empty = m_state->scopedRecords().empty();
+    // The chips stay while the scope shows nothing, so the author can choose another scope.
+    m_scopeRow->setVisible(m_state->showsScopeChips());
+    m_batchBar->setVisible(m_state->showsBatchBar());
+    if (m_state->kind().subtype) {
+        rebuildTypeChips();
+        m_typeRow->setVisible(!empty);
+    }
+    m_stack->setCurrentWidget(empty ? static_cast<QWidget*>(m_empty) : m_list);
+}
+
+void ScopedRecordListView::showContextMenu(store::Record& record, const QPoint& globalPosition)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("recordContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    store::Record* target = &record;
+    menu->addAction(SymbolIcon::icon(u"pencil"), tr("View / Edit"), this, [this, target] { openRecord(*target); });
+    menu->addAction(SymbolIcon::icon(u"square.and.pencil"), tr("Edit Details…"), this,
+                    [this, target] { openEditForm(*target); });
+    m_dialogs->addTransferEntries(*menu, record);
+    menu->addSeparator();
+    menu->addAction(SymbolIcon::icon(u"trash"), tr("Delete"), this, [this, target] { confirmDelete(*target); });
+    menu->popup(globalPosition);
+}
+
+void ScopedRecordListView::showAddForm()
+{
+    WorldbuildingForms::openAdd(this, m_context, m_state->kind().category, m_state->scope().documentId(),
+                                m_state->scope().currentSeriesId(), m_state->defaultCreationScope());
+}
+
+void ScopedRecordListView::openRecord(store::Record& record)
+{
+    const auto& detail = WorldbuildingDetailSheets::openDetail(m_state->kind().category);
+    if (detail && detail(this, record))
+        return;
+    openEditForm(record);
+}
+
+void ScopedRecordListView::openEditForm(store::Record& record)
+{
+    WorldbuildingForms::openEdit(this, m_context, m_state->kind().category, record);
+}
+
+void ScopedRecordListView::confirmDelete(store::Record& record)
+{
+    store::Record* target = &record;
+    StoryListScreen::confirmDelete(this, QStringLiteral("deleteRecordConfirmation"), m_state->kind().deleteTitle,
+                                   m_state->deleteMessage(record), m_state->deleteButtonTitle(record), [this, target] {
+                                       if (const auto failed = m_state->deleteRecord(*target))
+                                           StorySheetSupport::showSaveError(this, *failed);
+                                   });
+}
+
+} // namespace mirefell

@@ -1,0 +1,112 @@
+#pragma once
+// The one list screen of the eight worldbuilding kinds, configured by the kind's table entry:
+// the title and "+", the scope chips (with a series in force), the batch bar, the lore type
+// chips, and the rows; an empty scope shows the kind's empty state in the list's place, under
+// the chips, so the scope can be changed back. A click or Enter opens a record (its detail sheet
+// when one is plugged in, else its edit form); the context menu offers "View / Edit", "Edit
+// Details…", the moves and copies and "Delete"; Delete or Backspace asks to delete.
+
+#include "viewmodels/worldbuilding/ScopedRecordListState.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QHBoxLayout;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+
+namespace mirefell {
+
+class FilterChip;
+class ScopeTransferDialogs;
+class WorldbuildingEmptyStateView;
+class WorldbuildingFilterChip;
+namespace store {
+class ModelContext;
+class Record;
+}
+
+class WorldbuildingRecordModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { IdRole = Qt::UserRole + 1 };
+    WorldbuildingRecordModel(const ScopedRecordListState& state, QObject* parent = nullptr);
+    void setRecords(const std::vector<store::Record*>& records);
+    store::Record* recordAt(int row) const;
+    int rowOf(const store::Record* record) const;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    const ScopedRecordListState& m_state;
+    std::vector<store::Record*> m_records;
+};
+
+class WorldbuildingRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    WorldbuildingRowDelegate(ScopedRecordListState& state, WorldbuildingRecordModel& model, QObject* parent = nullptr);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    ScopedRecordListState& m_state;
+    WorldbuildingRecordModel& m_model;
+};
+
+class ScopedRecordListView : public QWidget {
+    Q_OBJECT
+public:
+    ScopedRecordListView(store::ModelContext& context, WorldbuildingCategory category,
+                         std::optional<QString> documentId, std::optional<QString> seriesId, QWidget* parent = nullptr);
+
+    ScopedRecordListState& state() { return *m_state; }
+    ScopeTransferDialogs& transferDialogs() { return *m_dialogs; }
+    QListView* list() const { return m_list; }
+    QToolButton* addButton() const { return m_add; }
+    QWidget* batchBar() const { return m_batchBar; }
+    WorldbuildingEmptyStateView* emptyState() const { return m_empty; }
+    bool showsEmptyState() const;
+    std::vector<FilterChip*> scopeChips() const { return m_scopeChips; }
+    std::vector<WorldbuildingFilterChip*> typeChips() const { return m_typeChips; }
+
+    void showContextMenu(store::Record& record, const QPoint& globalPosition);
+    void showAddForm();
+    // The detail sheet when the kind has one, else the edit form.
+    void openRecord(store::Record& record);
+    void openEditForm(store::Record& record);
+    void confirmDelete(store::Record& record);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    void rebuildScopeChips();
+    void rebuildTypeChips();
+
+    store::ModelContext& m_context;
+    ScopedRecordListState* m_state;
+    ScopeTransferDialogs* m_dialogs;
+    WorldbuildingRecordModel* m_model;
+    QListView* m_list;
+    QToolButton* m_add;
+    QWidget* m_scopeRow;
+    QHBoxLayout* m_scopeLayout;
+    QWidget* m_batchBar;
+    QWidget* m_typeRow;
+    QHBoxLayout* m_typeLayout;
+    QStackedWidget* m_stack;
+    WorldbuildingEmptyStateView* m_empty;
+    std::vector<FilterChip*> m_scopeChips;
+    std::vector<WorldbuildingFilterChip*> m_typeChips;
+    std::vector<story::SeriesContentFilter> m_chipFilters;
+    std::vector<int> m_chipTypes;
+};
+
+} // namespace mirefell

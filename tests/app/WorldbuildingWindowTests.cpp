@@ -1,0 +1,589 @@
+// The Worldbuilding tool window as the application builds it: opened from the menus, the
+// sidebar and the command with the draft's or the series' scope; its overview opens the other
+// story-bible windows; and an author's flows in it with keyboard and mouse: a world setting
+// created and edited, a record of every kind added to the book and the bible, edited through
+// "Edit Details…", narrowed by chip, deleted, and moved and copied alone and in a batch.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "app/ToolWindowHost.h"
+#include "models/worldbuilding/Culture.h"
+#include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/WorldSetting.h"
+#include "views/components/CapsuleLabel.h"
+#include "theme/StyledButton.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/library/DocumentManager.h"
+#include "services/windows/WindowScenes.h"
+#include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/components/FilterChip.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/main/AppSidebar.h"
+#include "views/story/ProfilesView.h"
+#include "views/story/RelationshipsView.h"
+#include "views/story/ScopeTransferDialogs.h"
+#include "views/worldbuilding/RecordFormDialog.h"
+#include "views/worldbuilding/ScopedRecordListView.h"
+#include "views/worldbuilding/WorldOverviewView.h"
+#include "views/worldbuilding/WorldbuildingDashboard.h"
+#include "views/worldbuilding/WorldbuildingSmallViews.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+using Kind = NavigationDestination::Kind;
+using Category = WorldbuildingCategory;
+
+namespace {
+
+class WorldbuildingWindowTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
+        OnboardingManager::shared().completeOnboarding();
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        storePath = root.filePath(QStringLiteral("store.sqlite"));
+        container = test::openModelStore(storePath);
+        ASSERT_TRUE(container);
+        library->configure(&context());
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1200, 800);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        state().handleNavigation(NavigationDestination::of(Kind::home));
+        QApplication::processEvents();
+        saga = context().create<WritingSeries>(QStringLiteral("Saga"));
+        ASSERT_TRUE(context().save());
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+        ToolWindowHost::shared().closeAll();
+        app.reset();
+        QApplication::processEvents();
+    }
+
+    store::ModelContext& context() { return container->mainContext(); }
+    MainWindow& window() { return app->window(); }
+    MainWindowState& state() { return *window().appState(); }
+
+    Manuscript* createBookInSaga(const QString& title)
+    {
+        state().requestNewDocument(std::nullopt);
+        EXPECT_TRUE(pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+        auto* sheet = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+        if (!sheet)
+            return nullptr;
+        sheet->nameField()->selectAll();
+        QTest::keyClicks(sheet->nameField(), title);
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+        EXPECT_TRUE(pumpUntil([&] { return library->currentDocument() && library->currentDocument()->title == title; }));
+        const QString id = Uuid::canonical(library->currentDocument()->id);
+        Manuscript* book = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            if (auto all = context().fetch<Manuscript>())
+                for (Manuscript* m : *all)
+                    if (m->documentId() == id)
+                        book = m;
+            return book != nullptr;
+        }));
+        if (!book)
+            return nullptr;
+        book->series = saga;
+        book->seriesId = std::optional<QString>(saga->id());
+        book->seriesOrder = std::optional<qint64>(1);
+        EXPECT_TRUE(context().save());
+        QApplication::processEvents();
+        return book;
+    }
+    QAction* menuAction(const char* menuName, const QString& text)
+    {
+        auto* menu = window().menuBar()->findChild<QMenu*>(QString::fromLatin1(menuName));
+        if (!menu)
+            return nullptr;
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text().remove(u'&') == text)
+                return action;
+        return nullptr;
+    }
+    template <class T>
+    T* waitForModal(int milliseconds = 3000)
+    {
+        T* found = nullptr;
+        pumpUntil([&] {
+            found = qobject_cast<T*>(QApplication::activeModalWidget());
+            return found != nullptr && found->isVisible();
+        }, milliseconds);
+        return found;
+    }
+    static QPushButton* button(QMessageBox* box, const QString& text)
+    {
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == text)
+                return qobject_cast<QPushButton*>(b);
+        return nullptr;
+    }
+    static QStringList rows(QListView* list)
+    {
+        QStringList names;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            names << list->model()->index(row, 0).data().toString();
+        return names;
+    }
+    // Right-clicks a row and picks an entry of its menu with the keyboard.
+    static bool pickFromRowMenu(QListView* list, const QString& rowName, const QString& entry)
+    {
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data().toString() != rowName)
+                continue;
+            list->scrollTo(index);
+            const QPoint at = list->visualRect(index).center();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &click);
+            QMenu* menu = nullptr;
+            pumpUntil([&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                        menu = m;
+                return menu != nullptr;
+            }, 2000);
+            if (!menu)
+                return false;
+            for (QAction* action : menu->actions())
+                if (action->text() == entry) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    QApplication::processEvents();
+                    return true;
+                }
+            menu->close();
+            return false;
+        }
+        return false;
+    }
+    static void clickRow(QListView* list, const QString& rowName)
+    {
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data().toString() == rowName) {
+                list->scrollTo(index);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row " << rowName.toStdString();
+    }
+    WorldbuildingDashboard* openWorldbuilding()
+    {
+        QAction* open = menuAction("windowMenu", QStringLiteral("Open Worldbuilding Window"));
+        EXPECT_TRUE(open);
+        if (!open)
+            return nullptr;
+        open->trigger();
+        QApplication::processEvents();
+        for (QWidget* w : ToolWindowHost::shared().openWindows())
+            if (auto* dashboard = qobject_cast<WorldbuildingDashboard*>(w))
+                return dashboard;
+        return nullptr;
+    }
+    // Picks a category in the sidebar with the keyboard.
+    static void chooseCategory(WorldbuildingDashboard* dashboard, Category category)
+    {
+        QListWidget* sidebar = dashboard->sidebar();
+        sidebar->setFocus();
+        for (int guard = 0; guard < 20 && dashboard->state().selectedCategory() != category; ++guard)
+            QTest::keyClick(sidebar, int(category) > int(dashboard->state().selectedCategory()) ? Qt::Key_Down : Qt::Key_Up);
+    }
+
+    QString storePath;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+    WritingSeries* saga = nullptr;
+};
+
+} // namespace
+
+TEST_F(WorldbuildingWindowTest, EveryEntryOpensTheWindowForItsScopeAndTheOverviewOpensTheOtherTools)
+{
+    ASSERT_TRUE(WindowScenes::hasContent(WindowScenes::worldbuilding));
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    const QString bookScope = MirefellWindowScope::scope(book->documentId(), saga->id());
+
+    menuAction("windowMenu", QStringLiteral("Open Worldbuilding Window"))->trigger();
+    QApplication::processEvents();
+    auto* dashboard = qobject_cast<WorldbuildingDashboard*>(
+        ToolWindowHost::shared().window(WindowScenes::worldbuilding, bookScope));
+    ASSERT_TRUE(dashboard);
+    EXPECT_EQ(dashboard->windowTitle(), QStringLiteral("Worldbuilding"));
+    // The Mirefell menu, the command (the strip, the compact menu and the palette post it) and
+    // the sidebar row raise the same window.
+    menuAction("mirefellMenu", QStringLiteral("Worldbuilding"))->trigger();
+    QApplication::processEvents();
+    CommandCenter::shared().post(QString(CommandNames::openWorldbuildingWindow));
+    QApplication::processEvents();
+    auto* sidebar = window().findChild<AppSidebar*>();
+    ASSERT_TRUE(sidebar);
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(sidebar->list()); *it; ++it)
+        if ((*it)->text(0) == QStringLiteral("Worldbuilding"))
+            row = *it;
+    ASSERT_TRUE(row);
+    sidebar->list()->scrollToItem(row);
+    QTest::mouseClick(sidebar->list()->viewport(), Qt::LeftButton, {}, sidebar->list()->visualItemRect(row).center());
+    QApplication::processEvents();
+    EXPECT_EQ(ToolWindowHost::shared().openWindows().size(), 1u);
+
+    // The sidebar lists the overview and the eight kinds; the overview a card for each kind.
+    EXPECT_EQ(dashboard->sidebar()->count(), 9);
+    for (Category category : WorldbuildingCategories::listed())
+        EXPECT_TRUE(dashboard->overview()->categoryCard(category)) << toRaw(category).toStdString();
+    EXPECT_FALSE(dashboard->overview()->categoryCard(Category::species));
+    // A card opens its category and lights its row.
+    QTest::mouseClick(dashboard->overview()->categoryCard(Category::lore), Qt::LeftButton);
+    EXPECT_EQ(dashboard->state().selectedCategory(), Category::lore);
+    ASSERT_TRUE(dashboard->currentList());
+    EXPECT_EQ(dashboard->sidebar()->currentItem()->text(), QStringLiteral("Lore"));
+    chooseCategory(dashboard, Category::overview);
+    EXPECT_FALSE(dashboard->currentList());
+
+    // The shortcuts open the Characters and Relationships windows with the same scope.
+    for (QWidget* card : dashboard->overview()->shortcutCards())
+        QTest::mouseClick(card, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(qobject_cast<ProfilesView*>(ToolWindowHost::shared().window(WindowScenes::profiles, bookScope)));
+    EXPECT_TRUE(
+        qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(WindowScenes::relationships, bookScope)));
+
+    // The series alone: a window of its own, whose scope bar has no book chip.
+    state().handleNavigation(NavigationDestination::series(saga->id()));
+    ASSERT_TRUE(pumpUntil([&] { return state().selectedDestination().kind == Kind::series; }));
+    state().handleNavigation(NavigationDestination::of(Kind::worldbuilding));
+    QApplication::processEvents();
+    auto* seriesWindow = qobject_cast<WorldbuildingDashboard*>(
+        ToolWindowHost::shared().window(WindowScenes::worldbuilding, QStringLiteral("series:") + saga->id()));
+    ASSERT_TRUE(seriesWindow);
+    EXPECT_EQ(seriesWindow->overview()->scopeChips().size(), 2u);
+    // "Done" closes the window.
+    QTest::mouseClick(seriesWindow->doneButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(ToolWindowHost::shared().window(WindowScenes::worldbuilding, QStringLiteral("series:") + saga->id()));
+}
+
+TEST_F(WorldbuildingWindowTest, AnAuthorCreatesEditsAndMovesTheWorldSetting)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    WorldOverviewView* overview = dashboard->overview();
+    ASSERT_TRUE(overview->createButton());
+    QTest::mouseClick(overview->createButton(), Qt::LeftButton);
+    auto* form = waitForModal<RecordFormDialog>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->objectName(), QStringLiteral("addWorldSettingSheet"));
+    auto* name = qobject_cast<QLineEdit*>(form->control(QStringLiteral("nameField")));
+    ASSERT_TRUE(name);
+    QTest::keyClicks(name, QStringLiteral("   "));
+    EXPECT_FALSE(form->confirmButton()->isEnabled()); // blanks alone make no world
+    QTest::keyClicks(name, QStringLiteral("Eldoria"));
+    EXPECT_TRUE(form->saveToSection()->isVisible());
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return overview->editButton() != nullptr; }));
+    auto worlds = test::fetchAll<WorldSetting>(context());
+    ASSERT_EQ(worlds.size(), 1u);
+    WorldSetting* eldoria = worlds.front();
+    EXPECT_EQ(eldoria->name(), QStringLiteral("   Eldoria"));
+    EXPECT_EQ(eldoria->documentId(), book->documentId());
+
+    // Edit: the primary genre leaves the secondary genres, which are stored in declaration order.
+    QTest::mouseClick(overview->editButton(), Qt::LeftButton);
+    form = waitForModal<RecordFormDialog>();
+    ASSERT_TRUE(form);
+    auto* genre = qobject_cast<QComboBox*>(form->control(QStringLiteral("genreField")));
+    genre->setFocus();
+    QTest::keyClick(genre, Qt::Key_End);
+    genre->setCurrentIndex(genre->findText(QStringLiteral("Urban")));
+    const auto toggle = [&](WorldGenre g) {
+        return form->findChild<QCheckBox*>(QStringLiteral("secondaryGenresField_") + QString::number(int(g)));
+    };
+    EXPECT_FALSE(toggle(WorldGenre::urban)->isVisibleTo(form));
+    for (WorldGenre g : {WorldGenre::horror, WorldGenre::scienceFiction}) {
+        toggle(g)->setFocus();
+        QTest::keyClick(toggle(g), Qt::Key_Space);
+    }
+    QTest::keyClicks(form->control(QStringLiteral("themesField")), QStringLiteral("Power,  ,, Identity "));
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !form || !form->isVisible(); }));
+    EXPECT_EQ(eldoria->secondaryGenres(), (std::vector<WorldGenre>{WorldGenre::scienceFiction, WorldGenre::horror}));
+    ASSERT_TRUE(eldoria->overview());
+    EXPECT_EQ(eldoria->overview()->themes, (QStringList{"Power", "Identity"}));
+    EXPECT_TRUE(eldoria->rules()); // saved with every member absent
+
+    // A bible world of the same name saved elsewhere: the header can switch to it.
+    auto* bibleWorld = context().create<WorldSetting>(QStringLiteral("eldoria "));
+    bibleWorld->series = saga;
+    ASSERT_TRUE(context().save());
+    ASSERT_TRUE(pumpUntil([&] { return overview->worldSettingSwitcher() != nullptr; }));
+    QComboBox* switcher = overview->worldSettingSwitcher();
+    switcher->setFocus();
+    QTest::keyClick(switcher, Qt::Key_Down);
+    EXPECT_EQ(dashboard->state().currentWorldSetting(), bibleWorld);
+    ASSERT_TRUE(overview->header()->findChild<CapsuleLabel*>(QStringLiteral("seriesBibleBadge")));
+
+    // Copying the book's world into the bible meets the bible's one: "Keep Existing" changes nothing.
+    overview->worldSettingSwitcher()->setCurrentIndex(0);
+    emit overview->worldSettingSwitcher()->activated(0);
+    ASSERT_EQ(dashboard->state().currentWorldSetting(), eldoria);
+    QToolButton* transfer = overview->transferButton();
+    ASSERT_TRUE(transfer);
+    QMenu* menu = transfer->menu();
+    QAction* copy = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Copy to Series Bible"))
+            copy = action;
+    ASSERT_TRUE(copy);
+    copy->trigger();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = overview->transferDialogs().currentDialog()) != nullptr; }));
+    EXPECT_EQ(box->text(), QStringLiteral("eldoria  Already Exists"));
+    QTest::mouseClick(button(box, QStringLiteral("Keep Existing")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(test::fetchAll<WorldSetting>(context()).size(), 2u);
+}
+
+TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEveryKind)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    for (Category category : WorldbuildingCategories::listed()) {
+        const std::string kind = toRaw(category).toStdString();
+        chooseCategory(dashboard, category);
+        ScopedRecordListView* list = dashboard->currentList();
+        ASSERT_TRUE(list) << kind;
+        EXPECT_TRUE(list->showsEmptyState()) << kind;
+        EXPECT_EQ(list->scopeChips().size(), 3u) << kind;
+
+        // One to the book with the keyboard, one to the bible with the mouse.
+        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        auto* form = waitForModal<RecordFormDialog>();
+        ASSERT_TRUE(form) << kind;
+        EXPECT_FALSE(form->confirmButton()->isEnabled());
+        QTest::keyClicks(form->control(QStringLiteral("nameField")), QStringLiteral("Book Thing"));
+        QTest::keyClick(form->control(QStringLiteral("nameField")), Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).size() == 1; })) << kind;
+        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        form = waitForModal<RecordFormDialog>();
+        ASSERT_TRUE(form) << kind;
+        QTest::keyClicks(form->control(QStringLiteral("nameField")), QStringLiteral("Bible Thing"));
+        QTest::mouseClick(form->scopeSegment(story::SeriesCreationScope::sharedSeries), Qt::LeftButton);
+        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).size() == 2; })) << kind;
+        store::Record* bible = nullptr;
+        for (store::Record* r : list->state().displayed())
+            if (list->state().kind().name(*r) == QStringLiteral("Bible Thing"))
+                bible = r;
+        ASSERT_TRUE(bible) << kind;
+        EXPECT_EQ(list->state().kind().seriesId(*bible), saga->id()) << kind;
+        EXPECT_EQ(list->state().kind().documentId(*bible), std::nullopt) << kind;
+
+        // "Edit Details…" renames the book's record; a row click opens the edit form too.
+        ASSERT_TRUE(pickFromRowMenu(list->list(), QStringLiteral("Book Thing"), QStringLiteral("Edit Details…"))) << kind;
+        form = waitForModal<RecordFormDialog>();
+        ASSERT_TRUE(form) << kind;
+        auto* name = qobject_cast<QLineEdit*>(form->control(QStringLiteral("nameField")));
+        EXPECT_EQ(name->text(), QStringLiteral("Book Thing"));
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Renamed Thing"));
+        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).contains(QStringLiteral("Renamed Thing")); })) << kind;
+        clickRow(list->list(), QStringLiteral("Renamed Thing"));
+        form = waitForModal<RecordFormDialog>();
+        ASSERT_TRUE(form) << kind;
+        form->reject();
+
+        // The chips narrow the list; an empty scope keeps the chips.
+        QTest::mouseClick(list->scopeChips()[0], Qt::LeftButton);
+        EXPECT_EQ(rows(list->list()), QStringList{"Bible Thing"}) << kind;
+        QTest::mouseClick(list->scopeChips()[1], Qt::LeftButton);
+        EXPECT_EQ(rows(list->list()), QStringList{"Renamed Thing"}) << kind;
+        QTest::mouseClick(list->scopeChips()[2], Qt::LeftButton);
+        EXPECT_EQ(rows(list->list()).size(), 2) << kind;
+
+        // Delete with the keyboard.
+        list->list()->setFocus();
+        list->list()->setCurrentIndex(list->list()->model()->index(rows(list->list()).indexOf("Bible Thing"), 0));
+        QTest::keyClick(list->list(), Qt::Key_Delete);
+        auto* confirm = waitForModal<QMessageBox>();
+        ASSERT_TRUE(confirm) << kind;
+        EXPECT_EQ(confirm->informativeText(),
+                  QStringLiteral("This will permanently delete \"Bible Thing\" and all associated data."));
+        QTest::mouseClick(button(confirm, QStringLiteral("Delete Bible Thing")), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return rows(list->list()) == QStringList{"Renamed Thing"}; })) << kind;
+        QTest::mouseClick(list->scopeChips()[0], Qt::LeftButton);
+        EXPECT_TRUE(list->showsEmptyState()) << kind;
+        EXPECT_TRUE(list->scopeChips()[0]->isVisible()) << kind;
+    }
+    // The overview counts one record of each kind.
+    chooseCategory(dashboard, Category::overview);
+    for (Category category : WorldbuildingCategories::listed())
+        EXPECT_EQ(dashboard->overview()->categoryCard(category)->countText(), QStringLiteral("1"));
+}
+
+TEST_F(WorldbuildingWindowTest, AnAuthorMovesAndCopiesOneCultureAndABatchOfThreeWithConflicts)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    const auto culture = [&](const QString& name, bool inBible) {
+        auto* c = context().create<Culture>(name);
+        if (inBible)
+            c->series = saga;
+        else
+            c->documentId = book->documentId();
+    };
+    culture(QStringLiteral("Ash"), true);
+    for (const char* name : {"ash", "Birch", "Cedar", "Dune", "Elm"})
+        culture(QString::fromLatin1(name), false);
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    chooseCategory(dashboard, Category::cultures);
+    ScopedRecordListView* list = dashboard->currentList();
+    ASSERT_TRUE(list);
+    QListView* rowsView = list->list();
+    const auto bibleNames = [&] {
+        QStringList names;
+        for (Culture* c : test::fetchAll<Culture>(context()))
+            if (c->series() == saga)
+                names << c->name();
+        names.sort();
+        return names;
+    };
+    const auto dialog = [&] {
+        QMessageBox* box = nullptr;
+        pumpUntil([&] { return (box = list->transferDialogs().currentDialog()) != nullptr && box->isVisible(); });
+        return box;
+    };
+
+    // A copy without a conflict goes at once; a move onto "Ash" asks first.
+    ASSERT_TRUE(pickFromRowMenu(rowsView, QStringLiteral("Birch"), QStringLiteral("Copy to Series Bible")));
+    ASSERT_TRUE(pumpUntil([&] { return bibleNames() == QStringList{"Ash", "Birch"}; }));
+    ASSERT_TRUE(pickFromRowMenu(rowsView, QStringLiteral("ash"), QStringLiteral("Move to Series Bible")));
+    QMessageBox* box = dialog();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Ash Already Exists"));
+    QTest::mouseClick(button(box, QStringLiteral("Move Anyway")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return bibleNames() == QStringList{"Ash", "Birch", "ash"}; }));
+
+    // A batch of three of the book's cultures, one of which meets the bible's Birch.
+    QTest::mouseClick(list->batchBar()->findChild<QAbstractButton*>(QStringLiteral("selectMultipleButton")),
+                      Qt::LeftButton);
+    list->state().setSelectedScope(story::SeriesContentFilter::thisBook);
+    for (const char* name : {"Birch", "Cedar", "Dune"})
+        clickRow(rowsView, QString::fromLatin1(name));
+    QTest::mouseClick(list->batchBar()->findChild<QAbstractButton*>(QStringLiteral("transferSelectedButton")),
+                      Qt::LeftButton);
+    box = dialog();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Transfer Selected Cultures"));
+    QTest::mouseClick(button(box, QStringLiteral("Move Selected to Series Bible")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        QMessageBox* b = list->transferDialogs().currentDialog();
+        return b && b->text() == QStringLiteral("1 Conflict Detected");
+    }));
+    QTest::mouseClick(button(list->transferDialogs().currentDialog(), QStringLiteral("Keep Existing")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return bibleNames() == QStringList{"Ash", "Birch", "Cedar", "Dune", "ash"}; }));
+    EXPECT_FALSE(list->state().transfers().isBatchSelecting());
+    EXPECT_EQ(rows(rowsView), (QStringList{"Birch", "Elm"}));
+}
+
+TEST_F(WorldbuildingWindowTest, SavesThatFailAreShownAndLoseNothing)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* kept = context().create<Religion>(QStringLiteral("Old Faith"));
+    kept->documentId = book->documentId();
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    chooseCategory(dashboard, Category::religions);
+    ScopedRecordListView* list = dashboard->currentList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuseAll BEFORE INSERT ON Religion "
+                                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuseGone BEFORE DELETE ON Religion "
+                                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+
+    // A create that cannot be saved keeps the form open with its input.
+    QTest::mouseClick(list->addButton(), Qt::LeftButton);
+    auto* form = waitForModal<RecordFormDialog>();
+    ASSERT_TRUE(form);
+    QTest::keyClicks(form->control(QStringLiteral("nameField")), QStringLiteral("New Faith"));
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(pumpUntil([&] {
+        alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return alert && alert->objectName() == QStringLiteral("storySaveErrorAlert");
+    }));
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("disk full")));
+    alert->accept();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->value(QStringLiteral("nameField")).toString(), QStringLiteral("New Faith"));
+    form->reject();
+    EXPECT_EQ(test::fetchAll<Religion>(context()).size(), 1u);
+
+    // A delete that cannot be saved brings the record back.
+    list->list()->setFocus();
+    list->list()->setCurrentIndex(list->list()->model()->index(0, 0));
+    QTest::keyClick(list->list(), Qt::Key_Delete);
+    auto* confirm = waitForModal<QMessageBox>();
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(button(confirm, QStringLiteral("Delete Old Faith")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        auto* a = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return a && a->objectName() == QStringLiteral("storySaveErrorAlert");
+    }));
+    EXPECT_FALSE(kept->isDeleted());
+    EXPECT_EQ(rows(list->list()), QStringList{"Old Faith"});
+}

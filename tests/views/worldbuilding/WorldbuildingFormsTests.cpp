@@ -1,0 +1,299 @@
+// The worldbuilding forms (one dialog over field tables) and the lore list's type chips, driven
+// with keys and clicks: where a new record is filed for every kind and every combination of book
+// and series, what an untouched form stores, what a stored value the form does not know becomes,
+// the magic system's stepped slider, the world setting's comma lists and secondary genres, and
+// Cancel.
+
+#include "models/worldbuilding/Culture.h"
+#include "models/worldbuilding/Faction.h"
+#include "models/worldbuilding/GeographicRegion.h"
+#include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/MagicSystem.h"
+#include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/Technology.h"
+#include "models/worldbuilding/WorldLore.h"
+#include "models/worldbuilding/WorldSetting.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "support/StoreFile.h"
+#include "views/worldbuilding/RecordFormDialog.h"
+#include "views/worldbuilding/ScopedRecordListView.h"
+#include "views/worldbuilding/WorldbuildingForms.h"
+#include "views/worldbuilding/WorldbuildingSmallViews.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using Category = WorldbuildingCategory;
+using Scope = story::SeriesCreationScope;
+
+namespace {
+
+class WorldbuildingForms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        container = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
+        ASSERT_TRUE(container);
+        saga = context().create<WritingSeries>(QStringLiteral("Saga"));
+        ASSERT_TRUE(context().save());
+    }
+    store::ModelContext& context() { return container->mainContext(); }
+    RecordFormSpec addSpecOf(std::optional<Category> category)
+    {
+        return category ? mirefell::WorldbuildingForms::addSpec(*category)
+                        : mirefell::WorldbuildingForms::addWorldSettingSpec();
+    }
+    // Opens an add form, types the name and presses Return; gives the record it created.
+    store::Record* createThrough(RecordFormDialog* form, const QString& name)
+    {
+        form->show();
+        auto* field = qobject_cast<QLineEdit*>(form->control(QStringLiteral("nameField")));
+        QTest::keyClicks(field, name);
+        QTest::keyClick(field, Qt::Key_Return);
+        return form->record();
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<store::ModelContainer> container;
+    WritingSeries* saga = nullptr;
+};
+
+// Every kind reads its scope the same way; these give it for the test.
+std::optional<QString> documentOf(const store::Record& r)
+{
+    if (auto* x = dynamic_cast<const WorldSetting*>(&r)) return x->documentId();
+    return WorldbuildingKinds::of([&] {
+        for (Category c : WorldbuildingCategories::listed())
+            if (WorldbuildingKinds::of(c).typeName == r.recordType().name())
+                return c;
+        return Category::magic;
+    }()).documentId(r);
+}
+bool inBible(const store::Record& r, const WritingSeries* series)
+{
+    if (auto* x = dynamic_cast<const WorldSetting*>(&r)) return x->series() == series;
+    for (Category c : WorldbuildingCategories::listed())
+        if (WorldbuildingKinds::of(c).typeName == r.recordType().name())
+            return WorldbuildingKinds::of(c).seriesId(r) == series->id();
+    return false;
+}
+
+} // namespace
+
+TEST_F(WorldbuildingForms, EveryAddFormFilesItsRecordWhereTheScopeSays)
+{
+    const struct {
+        std::optional<QString> document;
+        bool knownSeries;
+        bool unknownSeries;
+        Scope defaultScope;
+        bool offersSaveTo;
+        bool startsOnBible;
+        bool endsInBible;
+        std::optional<QString> endsInDocument;
+    } cases[] = {
+        {QStringLiteral("DOC-1"), true, false, Scope::sharedSeries, true, true, true, std::nullopt},
+        {QStringLiteral("DOC-1"), true, false, Scope::thisBook, true, false, false, QStringLiteral("DOC-1")},
+        {QStringLiteral("DOC-1"), false, true, Scope::sharedSeries, false, false, false, QStringLiteral("DOC-1")},
+        {std::nullopt, true, false, Scope::thisBook, false, true, true, std::nullopt},
+        {std::nullopt, false, false, Scope::sharedSeries, false, false, false, std::nullopt},
+    };
+    std::vector<std::optional<Category>> kinds{std::nullopt};
+    for (Category c : WorldbuildingCategories::listed())
+        kinds.push_back(c);
+    for (const auto& kind : kinds) {
+        for (const auto& c : cases) {
+            const std::optional<QString> seriesId = c.knownSeries ? std::optional<QString>(saga->id())
+                                                    : c.unknownSeries ? std::optional<QString>(QStringLiteral("NOPE"))
+                                                                      : std::nullopt;
+            auto* form = RecordFormDialog::add(context(), addSpecOf(kind), c.document, seriesId, c.defaultScope, nullptr);
+            const std::string where = (kind ? toRaw(*kind).toStdString() : std::string("world")) + " "
+                                      + c.document.value_or("-").toStdString();
+            EXPECT_EQ(form->saveToSection()->isVisibleTo(form), c.offersSaveTo) << where;
+            if (c.offersSaveTo) {
+                EXPECT_EQ(form->sectionTitles().back(), QStringLiteral("Save To")) << where;
+                EXPECT_EQ(form->scopeSegment(Scope::thisBook)->text(), QStringLiteral("Only This Book"));
+                EXPECT_EQ(form->scopeSegment(Scope::sharedSeries)->isChecked(), c.startsOnBible) << where;
+            }
+            store::Record* record = createThrough(form, QStringLiteral("Made"));
+            ASSERT_TRUE(record) << where;
+            EXPECT_EQ(inBible(*record, saga), c.endsInBible) << where;
+            EXPECT_EQ(documentOf(*record), c.endsInDocument) << where;
+            delete form;
+        }
+    }
+}
+
+TEST_F(WorldbuildingForms, UntouchedFormsStoreTheirStartingChoicesAndUnknownValuesReadAsDefaults)
+{
+    auto* magic = static_cast<MagicSystem*>(createThrough(
+        RecordFormDialog::add(context(), mirefell::WorldbuildingForms::addSpec(Category::magic), std::nullopt,
+                              std::nullopt, Scope::thisBook, nullptr),
+        QStringLiteral("   ")));
+    ASSERT_TRUE(magic); // a name of blanks is accepted here
+    EXPECT_EQ(magic->name(), QStringLiteral("   "));
+    EXPECT_EQ(magic->sourceTypeRaw(), QStringLiteral("innate"));
+    EXPECT_EQ(magic->rarityRaw(), QStringLiteral("uncommon"));
+    EXPECT_EQ(magic->hardnessScale(), 50);
+    EXPECT_EQ(magic->systemDescription(), std::nullopt);
+    auto* tech = static_cast<Technology*>(createThrough(
+        RecordFormDialog::add(context(), mirefell::WorldbuildingForms::addSpec(Category::technology), std::nullopt,
+                              std::nullopt, Scope::thisBook, nullptr),
+        QStringLiteral("Wheel")));
+    EXPECT_EQ(tech->levelRaw(), QStringLiteral("medieval"));
+    EXPECT_EQ(tech->categoryRaw(), QStringLiteral("other"));
+    auto* lore = static_cast<WorldLore*>(createThrough(
+        RecordFormDialog::add(context(), mirefell::WorldbuildingForms::addSpec(Category::lore), std::nullopt,
+                              std::nullopt, Scope::thisBook, nullptr),
+        QStringLiteral("Tale")));
+    EXPECT_EQ(lore->loreTypeRaw(), QStringLiteral("legend"));
+    EXPECT_EQ(lore->veracityRaw(), QStringLiteral("uncertain"));
+    EXPECT_TRUE(lore->isCommonKnowledge());
+    EXPECT_FALSE(lore->isPlotRelevant());
+
+    // Stored kinds the forms do not know show and save as the default.
+    const struct {
+        Category category;
+        std::function<store::Record*()> make;
+        std::function<QString(store::Record&)> raw;
+        const char* expected;
+    } cases[] = {
+        {Category::cultures, [&] { auto* r = context().create<Culture>(QStringLiteral("C")); r->governmentTypeRaw = QStringLiteral("bogus"); return r; },
+         [](store::Record& r) { return static_cast<Culture&>(r).governmentTypeRaw(); }, "monarchy"},
+        {Category::religions, [&] { auto* r = context().create<Religion>(QStringLiteral("R")); r->religionTypeRaw = QStringLiteral("bogus"); return r; },
+         [](store::Record& r) { return static_cast<Religion&>(r).religionTypeRaw(); }, "polytheistic"},
+        {Category::factions, [&] { auto* r = context().create<Faction>(QStringLiteral("F")); r->statusRaw = QStringLiteral("bogus"); return r; },
+         [](store::Record& r) { return static_cast<Faction&>(r).statusRaw(); }, "stable"},
+        {Category::geography, [&] { auto* r = context().create<GeographicRegion>(QStringLiteral("G")); r->climateTypeRaw = QStringLiteral("bogus"); return r; },
+         [](store::Record& r) { return static_cast<GeographicRegion&>(r).climateTypeRaw(); }, "temperate"},
+        {Category::history, [&] { auto* r = context().create<HistoricalEra>(QStringLiteral("H")); r->eraTypeRaw = QStringLiteral("bogus"); return r; },
+         [](store::Record& r) { return static_cast<HistoricalEra&>(r).eraTypeRaw(); }, "medieval"},
+        {Category::magic, [&] { auto* r = context().create<MagicSystem>(QStringLiteral("M")); r->sourceTypeRaw = QStringLiteral("bogus"); return r; },
+         [](store::Record& r) { return static_cast<MagicSystem&>(r).sourceTypeRaw(); }, "innate"},
+    };
+    for (const auto& c : cases) {
+        store::Record* record = c.make();
+        ASSERT_TRUE(context().save());
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
+        auto* form = RecordFormDialog::edit(context(), mirefell::WorldbuildingForms::editSpec(c.category), *record, nullptr);
+        form->show();
+        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        EXPECT_EQ(c.raw(*record), QString::fromLatin1(c.expected)) << toRaw(c.category).toStdString();
+        delete form;
+        (void)before;
+    }
+}
+
+TEST_F(WorldbuildingForms, TheHardnessSliderKeepsAStoredValueUntilMovedAndThenStepsByTen)
+{
+    auto* magic = context().create<MagicSystem>(QStringLiteral("Weave"));
+    magic->hardnessScale = 73;
+    ASSERT_TRUE(context().save());
+    auto* form = RecordFormDialog::edit(context(), mirefell::WorldbuildingForms::editSpec(Category::magic), *magic, nullptr);
+    form->show();
+    auto* slider = form->findChild<QSlider*>();
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->value(), 73);
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(magic->hardnessScale(), 73);
+    delete form;
+
+    form = RecordFormDialog::edit(context(), mirefell::WorldbuildingForms::editSpec(Category::magic), *magic, nullptr);
+    form->show();
+    slider = form->findChild<QSlider*>();
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    QApplication::processEvents();
+    EXPECT_EQ(slider->value() % 10, 0);
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(magic->hardnessScale(), 80);
+    delete form;
+}
+
+TEST_F(WorldbuildingForms, TheWorldSettingEditFormReadsCommaListsAndKeepsGenresInOrder)
+{
+    auto* world = context().create<WorldSetting>(QStringLiteral("Eld"));
+    world->genreRaw = QStringLiteral("horror");
+    world->secondaryGenresData = std::optional<QByteArray>(QByteArrayLiteral(R"(["urban","nonsense","fantasy","urban"])"));
+    ASSERT_TRUE(context().save());
+    const QDateTime stamped = world->updatedAt();
+    auto* form = RecordFormDialog::edit(context(), mirefell::WorldbuildingForms::editWorldSettingSpec(), *world, nullptr);
+    form->show();
+    EXPECT_EQ(form->value(QStringLiteral("secondaryGenresField")).toList(), (QVariantList{int(WorldGenre::fantasy), int(WorldGenre::urban)}));
+    QTest::keyClicks(form->control(QStringLiteral("themesField")), QStringLiteral("a, ,b \t,,  c  "));
+    QTest::keyClicks(form->control(QStringLiteral("physicsRulesField")), QStringLiteral(" , ,"));
+    QTest::keyClicks(form->control(QStringLiteral("toneField")), QStringLiteral(" "));
+    // Cancel writes nothing.
+    form->reject();
+    EXPECT_EQ(world->overview(), std::nullopt);
+    EXPECT_EQ(world->updatedAt(), stamped);
+    delete form;
+
+    form = RecordFormDialog::edit(context(), mirefell::WorldbuildingForms::editWorldSettingSpec(), *world, nullptr);
+    form->show();
+    QTest::keyClicks(form->control(QStringLiteral("themesField")), QStringLiteral("a, ,b \t,,  c  "));
+    QTest::keyClicks(form->control(QStringLiteral("physicsRulesField")), QStringLiteral(" , ,"));
+    QTest::keyClicks(form->control(QStringLiteral("toneField")), QStringLiteral(" "));
+    // Choosing Urban as the primary genre drops it from the secondary ones.
+    auto* genre = qobject_cast<QComboBox*>(form->control(QStringLiteral("genreField")));
+    genre->setCurrentIndex(genre->findData(int(WorldGenre::urban)));
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(world->overview());
+    EXPECT_EQ(world->overview()->themes, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(world->overview()->tone, QStringLiteral(" "));
+    ASSERT_TRUE(world->rules());
+    EXPECT_EQ(world->rules()->physicsRules, std::nullopt);
+    EXPECT_EQ(world->genre(), WorldGenre::urban);
+    EXPECT_EQ(world->secondaryGenres(), std::vector<WorldGenre>{WorldGenre::fantasy});
+    EXPECT_GT(world->updatedAt(), stamped);
+    delete form;
+
+    form = RecordFormDialog::edit(context(), mirefell::WorldbuildingForms::editWorldSettingSpec(), *world, nullptr);
+    EXPECT_EQ(form->value(QStringLiteral("themesField")).toString(), QStringLiteral("a, b, c"));
+    delete form;
+}
+
+TEST_F(WorldbuildingForms, TheLoreTypeChipsNarrowTheListAndFallBackToAll)
+{
+    for (auto [title, type] : {std::pair{"Ballad", LoreType::song}, {"Origin", LoreType::myth}, {"Saga", LoreType::legend}}) {
+        auto* lore = context().create<WorldLore>(QString::fromLatin1(title));
+        lore->loreType = type;
+        lore->documentId = std::optional<QString>(QStringLiteral("DOC-1"));
+    }
+    ASSERT_TRUE(context().save());
+    ScopedRecordListView view(context(), Category::lore, QStringLiteral("DOC-1"), std::nullopt);
+    view.resize(700, 500);
+    view.show();
+    auto chipTitles = [&] {
+        QStringList titles;
+        for (WorldbuildingFilterChip* chip : view.typeChips())
+            titles << chip->text();
+        return titles;
+    };
+    EXPECT_EQ(chipTitles(), (QStringList{"All", "Myth", "Legend", "Song/Ballad"}));
+    EXPECT_TRUE(view.typeChips().front()->isSelected());
+    QTest::mouseClick(view.typeChips()[1], Qt::LeftButton);
+    EXPECT_EQ(view.list()->model()->rowCount(), 1);
+    EXPECT_TRUE(view.typeChips()[1]->isSelected());
+    // The only myth becomes a rumor elsewhere: "All" is lit again and every entry shows.
+    static_cast<WorldLore*>(view.state().displayed().front())->loreType = LoreType::rumor;
+    ASSERT_TRUE(context().save());
+    EXPECT_EQ(view.list()->model()->rowCount(), 3);
+    EXPECT_TRUE(view.typeChips().front()->isSelected());
+    EXPECT_EQ(chipTitles(), (QStringList{"All", "Legend", "Rumor", "Song/Ballad"}));
+}
