@@ -14,6 +14,7 @@
 #include "platform/store/ModelContext.h"
 #include "platform/text/RtfWriter.h"
 #include "services/editor/SqliteParagraphIndex.h"
+#include "theme/Appearance.h"
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/editor/DocumentEditorView.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,6 +46,8 @@ protected:
     void SetUp() override
     {
         Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        // As main() does: the stored appearance is applied and followed from then on.
+        Appearance::shared().apply();
         library = std::make_unique<DocumentManager>(libraryOptions());
         library->setAutoSaveEnabled(false);
         auto opened = store::ModelContainer::open(
@@ -66,6 +70,8 @@ protected:
         QApplication::processEvents();
         app.reset();
         ParagraphIndexDatabase::setShared(nullptr);
+        Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("system"));
+        QApplication::processEvents();
     }
     MainWindow& window() { return app->window(); }
     MainWindowState& state() { return *window().appState(); }
@@ -141,6 +147,22 @@ TEST_F(SeriesParagraphSearchTest, AHitInAnotherBookOpensThatBookAtTheParagraph)
     EXPECT_EQ(results->item(0)->text(), QStringLiteral("The Lantern · Chapter 2\nMara found the lantern by the wall."));
     EXPECT_EQ(results->item(1)->text().section(u'\n', 0, 0), QStringLiteral("The Storm · No chapter heading"));
     EXPECT_EQ(search->statusLabel()->text(), QStringLiteral("2 matches"));
+
+    // The results in both appearances, saved to MIREFELL_SHOTS_DIR for looking at (else to a
+    // scratch folder).
+    QTemporaryDir scratch;
+    QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
+    if (shots.isEmpty())
+        shots = scratch.path();
+    for (const char* mode : {"light", "dark"}) {
+        Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        QApplication::processEvents();
+        QTest::qWait(150);
+        EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/series-search-%1.png").arg(QLatin1String(mode))));
+    }
+    Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
+    QApplication::processEvents();
+    screen()->findBar()->findField()->setFocus();
 
     // Down into the list, Return on the first hit: the second book opens with the paragraph selected.
     QTest::keyClick(screen()->findBar()->findField(), Qt::Key_Down);

@@ -1,13 +1,23 @@
 #include "services/ai/SeriesPassageQuery.h"
 
 #include <QChar>
-#include <QStringIterator>
+
+#include <algorithm>
 
 namespace mirefell {
 
 namespace {
 
 constexpr qsizetype maximumPrimaryWords = 32;
+
+// The code point at `i` and how many UTF-16 units it takes.
+std::pair<char32_t, qsizetype> codePointAt(const QString& text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return {QChar::surrogateToUcs4(c, text.at(i + 1)), 2};
+    return {c.unicode(), 1};
+}
 constexpr qsizetype maximumContextWords = 16;
 
 QSet<QString> firstTermsOf(const QStringList& words, qsizetype cap)
@@ -42,20 +52,18 @@ const QSet<QString>& SeriesPassageQuery::commonWords()
 
 QString SeriesPassageQuery::fold(const QString& text)
 {
+    // Plain ASCII has nothing to decompose: lower case is its whole folding.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.toLower();
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString kept;
     kept.reserve(decomposed.size());
-    QStringIterator it(decomposed);
-    while (it.hasNext()) {
-        const char32_t c = it.next();
-        if (QChar::category(c) == QChar::Mark_NonSpacing)
-            continue;
-        if (QChar::requiresSurrogates(c)) {
-            kept.append(QChar(QChar::highSurrogate(c)));
-            kept.append(QChar(QChar::lowSurrogate(c)));
-        } else {
-            kept.append(QChar(char16_t(c)));
-        }
+    for (qsizetype i = 0; i < decomposed.size();) {
+        const auto [c, units] = codePointAt(decomposed, i);
+        if (QChar::category(c) != QChar::Mark_NonSpacing)
+            kept.append(QStringView(decomposed).mid(i, units));
+        i += units;
     }
     return kept.normalized(QString::NormalizationForm_C).toCaseFolded();
 }
@@ -69,23 +77,19 @@ QStringList SeriesPassageQuery::splitFolded(const QString& folded)
 {
     QStringList result;
     qsizetype start = -1;
-    QStringIterator it(folded);
-    while (true) {
-        const qsizetype position = it.position();
-        if (!it.hasNext()) {
-            if (start >= 0)
-                result.append(folded.mid(start, position - start));
-            break;
-        }
-        const char32_t c = it.next();
+    for (qsizetype i = 0; i < folded.size();) {
+        const auto [c, units] = codePointAt(folded, i);
         if (QChar::isLetterOrNumber(c)) {
             if (start < 0)
-                start = position;
+                start = i;
         } else if (start >= 0) {
-            result.append(folded.mid(start, position - start));
+            result.append(folded.mid(start, i - start));
             start = -1;
         }
+        i += units;
     }
+    if (start >= 0)
+        result.append(folded.mid(start));
     return result;
 }
 
