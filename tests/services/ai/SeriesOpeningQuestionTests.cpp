@@ -49,7 +49,8 @@ TEST(SeriesOpeningIntent, CandidatesAnalysisAndLookup)
     EXPECT_TRUE(SeriesOpeningIntent::isCandidate(QStringLiteral("How does Book 1 begin?"), {}, true));
     EXPECT_TRUE(SeriesOpeningIntent::isCandidate(QStringLiteral("How does it start?"), {}, true));
     EXPECT_FALSE(SeriesOpeningIntent::isCandidate(QStringLiteral("How does it start?"), {}, false));
-    EXPECT_TRUE(SeriesOpeningIntent::isCandidate(QStringLiteral("How does Tide start?"), {QStringLiteral("Tide")}, false));
+    EXPECT_TRUE(SeriesOpeningIntent::isCandidate(QStringLiteral("How does Sea Glass start?"), {QStringLiteral("Sea Glass")}, false));
+    EXPECT_FALSE(SeriesOpeningIntent::isCandidate(QStringLiteral("How does Tide start?"), {QStringLiteral("Tide")}, false));
     EXPECT_FALSE(SeriesOpeningIntent::isCandidate(QStringLiteral("What happens in book 2?"), {}, true));
     EXPECT_TRUE(SeriesOpeningIntent::explicitlyRequestsAnalysis(QStringLiteral("Why is Book 1’s opening effective?")));
     EXPECT_FALSE(SeriesOpeningIntent::explicitlyRequestsAnalysis(QStringLiteral("How does Book 1 open?")));
