@@ -37,6 +37,18 @@ GenerationSchema seriesRoutingSchema()
         GenerationSchema::boolean())});
 }
 
+GenerationSchema openingIntentSchema()
+{
+    return GenerationSchema::object(
+        {GenerationSchema::property(QStringLiteral("kind"), QStringLiteral("What the writer wants"),
+                                    GenerationSchema::string({GenerationGuide::anyOf(
+                                        {QStringLiteral("opening"), QStringLiteral("firstWords"), QStringLiteral("analysis"),
+                                         QStringLiteral("unclear")})})),
+         GenerationSchema::property(QStringLiteral("bookReference"),
+                                    QStringLiteral("Exact book reference copied from the latest question, or empty if unspecified"),
+                                    GenerationSchema::string())});
+}
+
 OnDeviceGenerationOptions optionsOf(std::optional<double> temperature, qint64 maximumTokens)
 {
     OnDeviceGenerationOptions options;
@@ -137,6 +149,40 @@ QCoro::Task<AIChatResponse> converse(AIChatRequest request)
             throw OnDeviceChatError(OnDeviceChatError::Kind::overflow);
         throw;
     }
+}
+
+QString titlesJson(const QStringList& titles)
+{
+    // A compact array as the platform's encoder writes it: non-ASCII as itself, "/" escaped.
+    QString text = QStringLiteral("[");
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        if (i > 0)
+            text += u',';
+        const std::string quoted = json::Json(titles[i].toStdString()).dump();
+        text += QString::fromStdString(quoted).replace(u'/', QStringLiteral("\\/"));
+    }
+    return text + u']';
+}
+
+QCoro::Task<ai::SeriesOpeningIntent> interpretOpening(QString question, QStringList titles)
+{
+    if (!isAvailable())
+        throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
+    OnDeviceModel& model = OnDeviceModel::shared();
+    const QString& instructions = ai::SeriesOpeningIntent::instructions();
+    const QString prompt = QStringLiteral("Linked book titles in reading order:\n") + titlesJson(titles)
+        + QStringLiteral("\n\nLatest question:\n") + question;
+    co_await preflight(model, instructions, prompt, instructions + prompt, 96, openingIntentSchema());
+    const json::Json value = co_await model.respond(instructions, prompt, openingIntentSchema(), optionsOf(0.0, 96));
+    const QString kind = QString::fromStdString(value.at("kind").get<std::string>());
+    const QString reference = QString::fromStdString(value.at("bookReference").get<std::string>());
+    if (kind == QStringLiteral("opening"))
+        co_return ai::SeriesOpeningIntent::opening(reference, false);
+    if (kind == QStringLiteral("firstWords"))
+        co_return ai::SeriesOpeningIntent::opening(reference, true);
+    if (kind == QStringLiteral("analysis"))
+        co_return ai::SeriesOpeningIntent::analysis();
+    co_return ai::SeriesOpeningIntent::unclear();
 }
 
 QCoro::Task<AIChatResponse> route(AIChatRequest request, bool groundedAnswer)

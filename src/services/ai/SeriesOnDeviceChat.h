@@ -7,6 +7,7 @@
 
 #include "services/ai/AIChatTurnTypes.h"
 #include "services/ai/AIServiceTypes.h"
+#include "services/ai/SeriesOpeningQuestion.h"
 
 #include <QString>
 
@@ -43,6 +44,10 @@ QCoro::Task<ai::AIChatResponse> classifyChatTask(ai::AIChatRequest request);
 // model cannot be asked.
 QCoro::Task<bool> shouldSearch(std::vector<ai::ChatMessageData> messages);
 QCoro::Task<ai::AIChatResponse> converse(ai::AIChatRequest request);
+// Which book an opening question means and what it wants; `titles` in reading order.
+QCoro::Task<ai::SeriesOpeningIntent> interpretOpening(QString question, QStringList titles);
+// The titles as a compact JSON array, "/" written as "\/".
+QString titlesJson(const QStringList& titles);
 
 // The client's routing: the library routing question, the library conversation, else the
 // grounded answer or the conversation as `groundedAnswer` asks.

@@ -185,4 +185,37 @@ TEST_F(SeriesOnDeviceChatTest, OverflowsAndRefusals)
     EXPECT_EQ(lastBody(Server::ollama)["options"]["num_predict"].get<int>(), 32);
 }
 
+TEST_F(SeriesOnDeviceChatTest, OpeningQuestionsAreInterpretedFromADeclaredReply)
+{
+    EXPECT_EQ(SeriesOnDeviceChat::titlesJson({QStringLiteral("Sea Glass"), QStringLiteral("Harbor")}), QStringLiteral(R"(["Sea Glass","Harbor"])"));
+    EXPECT_EQ(SeriesOnDeviceChat::titlesJson({QStringLiteral("Either/Or"), QStringLiteral("Été")}), QStringLiteral(R"(["Either\/Or","Été"])"));
+    EXPECT_EQ(SeriesOnDeviceChat::titlesJson({}), QStringLiteral("[]"));
+
+    useServer(Server::openAICompatibleLocal);
+    struct Case {
+        QByteArray reply;
+        ai::SeriesOpeningIntent intent;
+    };
+    const std::vector<Case> cases = {
+        {R"({"kind":"firstWords","bookReference":""})", ai::SeriesOpeningIntent::opening(QString(), true)},
+        {R"({"kind":"opening","bookReference":" Sea Glass"})", ai::SeriesOpeningIntent::opening(QStringLiteral(" Sea Glass"), false)},
+        {R"({"kind":"analysis","bookReference":"Tide"})", ai::SeriesOpeningIntent::analysis()},
+        {R"({"kind":"unclear","bookReference":""})", ai::SeriesOpeningIntent::unclear()},
+    };
+    for (const Case& c : cases) {
+        server.route("/v1/chat/completions", ScriptedResponse::json(reply(Server::openAICompatibleLocal, c.reply)));
+        auto intent = run(SeriesOnDeviceChat::interpretOpening(QStringLiteral("How does it begin?"), {QStringLiteral("Either/Or")}));
+        ASSERT_TRUE(intent.value) << intent.description().toStdString();
+        EXPECT_EQ(*intent.value, c.intent) << c.reply.toStdString();
+    }
+    const json::Json body = lastBody(Server::openAICompatibleLocal);
+    EXPECT_EQ(QString::fromStdString(body["messages"][1]["content"].get<std::string>()),
+              QStringLiteral("Linked book titles in reading order:\n[\"Either\\/Or\"]\n\nLatest question:\nHow does it begin?"));
+    EXPECT_EQ(body["max_tokens"].get<int>(), 96);
+    EXPECT_EQ(body["temperature"].get<double>(), 0.0);
+    // A kind outside the four is refused by the structure check itself.
+    server.route("/v1/chat/completions", ScriptedResponse::json(reply(Server::openAICompatibleLocal, R"({"kind":"Opening","bookReference":""})")));
+    EXPECT_TRUE(run(SeriesOnDeviceChat::interpretOpening(QStringLiteral("Q"), {})).failure);
+}
+
 } // namespace
