@@ -134,7 +134,7 @@ TEST_F(SeriesParagraphSearchTest, AHitInAnotherBookOpensThatBookAtTheParagraph)
     const auto first = book(saga, 1, QStringLiteral("The Harbour"), QStringLiteral("Chapter 1\nThe harbour was quiet."));
     const QString secondText = QStringLiteral("Chapter 1\nNothing yet.\nChapter 2\nMara found the lantern by the wall.");
     const auto second = book(saga, 2, QStringLiteral("The Lantern"), secondText);
-    const auto third = book(saga, 3, QStringLiteral("The Storm"), QStringLiteral("Prologue\nThe lantern went out."));
+    const auto third = book(saga, 3, QStringLiteral("The Storm"), QStringLiteral("Preface\nThe lantern went out."));
     auto* lone = context().create<Manuscript>(QStringLiteral("Loose"));
     lone->documentId = Uuid::canonical(QUuid::createUuid());
     ASSERT_TRUE(context().save());

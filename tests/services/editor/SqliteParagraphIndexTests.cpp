@@ -93,7 +93,7 @@ TEST_F(SqliteParagraphIndexTest, UpdateWritesOnlyForANewFingerprint)
     EXPECT_TRUE(contains(first));
     EXPECT_FALSE(contains(manuscript(bookA, QStringLiteral("f2"))));
     EXPECT_FALSE(contains(manuscript(bookB, QStringLiteral("f1"))));
-    EXPECT_EQ(rows(bookA), QStringLiteral("0|0|9|Chapter 1|Chapter 1\n1|11|13|Chapter 1|  Mara walked."));
+    EXPECT_EQ(rows(bookA), QStringLiteral("0|0|9|Chapter 1|Chapter 1\n1|11|14|Chapter 1|  Mara walked."));
 
     const QByteArray before = bytesOf(path);
     EXPECT_FALSE(update(first, QStringLiteral("Other text entirely"))); // same fingerprint: nothing written
@@ -272,16 +272,19 @@ TEST_F(SqliteParagraphIndexTest, SearchReadsPagesAndStopsAtAHundredMatches)
 
     std::vector<int> pages;
     index.afterSearchPage = [&](int rows) { pages.push_back(rows); };
-    auto plain = awaitResult(index.search(QStringLiteral("plain"), {a}));
+    auto last = awaitResult(index.search(QStringLiteral("plain 599"), {a}));
     EXPECT_EQ(pages, (std::vector<int>{256, 256, 88}));
-    EXPECT_EQ(plain->passages.size(), 100u);
-    EXPECT_TRUE(plain->hasMore);
+    ASSERT_EQ(last->passages.size(), 1u);
+    EXPECT_FALSE(last->hasMore);
+    // Reading stops at the 101st match, inside the first page.
+    pages.clear();
 
     auto many = awaitResult(index.search(QStringLiteral("match"), {a}));
     ASSERT_EQ(many->passages.size(), 100u);
     EXPECT_TRUE(many->hasMore);
     EXPECT_EQ(many->passages.front().paragraph.text, QStringLiteral("match 0"));
     EXPECT_EQ(many->passages.back().paragraph.text, QStringLiteral("match 99"));
+    EXPECT_EQ(pages, (std::vector<int>{101}));
 
     // Exactly a hundred: all of them, nothing more.
     lines = lines.mid(50);
