@@ -15,7 +15,7 @@ namespace {
 using ai::AIChatRequest;
 using ai::AIChatResponse;
 
-AIChatResponse reply(QString content, const AIChatRequest& request, std::optional<QString> finishReason = std::nullopt)
+AIChatResponse onDeviceReply(QString content, const AIChatRequest& request, std::optional<QString> finishReason = std::nullopt)
 {
     return AIChatResponse{std::move(content), ai::TokenUsage::zero(), std::move(finishReason), request.model};
 }
@@ -121,7 +121,7 @@ QCoro::Task<AIChatResponse> classifyChatTask(AIChatRequest request)
     co_await preflight(model, instructions, prompt, instructions + u'\n' + prompt, request.maxTokens, chatTaskSchema());
     const json::Json value = co_await model.respond(instructions, prompt, chatTaskSchema(), optionsOf(0.0, request.maxTokens));
     const bool library = value.at("libraryTask").get<bool>();
-    co_return reply(library ? QStringLiteral("library") : QStringLiteral("writing"), request);
+    co_return onDeviceReply(library ? QStringLiteral("library") : QStringLiteral("writing"), request);
 }
 
 QCoro::Task<bool> shouldSearch(std::vector<ai::ChatMessageData> messages)
@@ -143,7 +143,7 @@ QCoro::Task<AIChatResponse> converse(AIChatRequest request)
     co_await preflight(model, instructions, prompt, instructions + u'\n' + prompt, request.maxTokens, std::nullopt);
     try {
         QString text = co_await model.respond(instructions, prompt, optionsOf(request.temperature, request.maxTokens));
-        co_return reply(std::move(text), request);
+        co_return onDeviceReply(std::move(text), request);
     } catch (const OnDeviceModelError& error) {
         if (error.kind() == OnDeviceModelError::Kind::contextLimit)
             throw OnDeviceChatError(OnDeviceChatError::Kind::overflow);

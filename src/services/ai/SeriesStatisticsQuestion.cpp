@@ -29,7 +29,7 @@ std::optional<IcuRegex::Match> firstOf(const QString& pattern, const QString& te
     return regex.firstMatch(text);
 }
 
-QString counts(qint64 words, qint64 pages)
+QString statisticsCounts(qint64 words, qint64 pages)
 {
     const QLocale locale;
     return locale.toString(words) + (words == 1 ? QStringLiteral(" word, ") : QStringLiteral(" words, "))
@@ -142,12 +142,12 @@ QString SeriesStatisticsResult::reply() const
         for (const Book* book : counted) {
             words += *book->wordCount;
             pages += *book->estimatedPages();
-            lines << QStringLiteral("• ") + book->title + QStringLiteral(" — ") + counts(*book->wordCount, *book->estimatedPages());
+            lines << QStringLiteral("• ") + book->title + QStringLiteral(" — ") + statisticsCounts(*book->wordCount, *book->estimatedPages());
         }
         const QString label = !isSeries ? counted.front()->title
             : missing.isEmpty()         ? QStringLiteral("Series total")
                                         : QStringLiteral("Available drafts total");
-        blocks << label + QStringLiteral(" — ") + counts(words, pages);
+        blocks << label + QStringLiteral(" — ") + statisticsCounts(words, pages);
         if (isSeries)
             blocks << lines.join(u'\n');
         blocks << QStringLiteral("Based on the latest saved drafts. Page estimates use 250 words per page and round up for each book.");

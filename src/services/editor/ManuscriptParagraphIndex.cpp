@@ -13,12 +13,12 @@ namespace mirefell {
 
 namespace {
 
-bool isParagraphTerminator(QChar c)
+bool endsManuscriptParagraph(QChar c)
 {
     return c == u'\n' || c == u'\r' || c == QChar(0x2029);
 }
 
-bool isBlankParagraph(QStringView text)
+bool isBlankManuscriptParagraph(QStringView text)
 {
     for (QChar c : text) {
         if (!c.isSpace())
@@ -27,7 +27,7 @@ bool isBlankParagraph(QStringView text)
     return true;
 }
 
-QString shortestDecimal(double value)
+QString passageSecondsText(double value)
 {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -55,7 +55,7 @@ void ManuscriptParagraph::scan(QStringView text, const std::function<bool(qsizet
     qsizetype start = 0;
     while (start < n) {
         qsizetype end = start;
-        while (end < n && !isParagraphTerminator(text[end]))
+        while (end < n && !endsManuscriptParagraph(text[end]))
             ++end;
         if (!visit(start, end - start))
             return;
@@ -73,7 +73,7 @@ ManuscriptParagraphIndex::Source ManuscriptParagraphIndex::Source::fromDocument(
 QString ManuscriptParagraphIndex::Passage::id() const
 {
     return documentID.toString(QUuid::WithoutBraces).toUpper() + u'-'
-        + shortestDecimal(json::toReferenceSeconds(revision)) + u'-' + QString::number(paragraph.location);
+        + passageSecondsText(json::toReferenceSeconds(revision)) + u'-' + QString::number(paragraph.location);
 }
 
 bool ManuscriptParagraphIndex::Passage::matches(const WritingDocument& document) const
@@ -124,7 +124,7 @@ ManuscriptParagraphIndex ManuscriptParagraphIndex::build(Source source, const Ma
             text = *reused;
         else
             text = current.mid(location, length);
-        if (isBlankParagraph(text))
+        if (isBlankManuscriptParagraph(text))
             return true;
         index.passages.push_back(Passage{source.id, source.revision, source.title, chapter,
                                          ManuscriptParagraph{location, length, std::move(text)}, std::nullopt});

@@ -15,8 +15,8 @@ namespace {
 
 using Server = LocalServerOnDeviceModel::ServerKind;
 
-const QByteArray ollamaTags = R"({"models":[{"name":"mistral:latest","size":10}]})";
-const QByteArray openAIModels = R"({"object":"list","data":[{"id":"qwen2.5-7b","object":"model"}]})";
+const QByteArray chatOllamaTags = R"({"models":[{"name":"mistral:latest","size":10}]})";
+const QByteArray chatOpenAIModels = R"({"object":"list","data":[{"id":"qwen2.5-7b","object":"model"}]})";
 
 class SeriesOnDeviceChatTest : public AIProviderTest {
 protected:
@@ -26,7 +26,7 @@ protected:
     void useServer(Server kind)
     {
         server.route(kind == Server::ollama ? "/api/tags" : "/v1/models",
-                     ScriptedResponse::json(kind == Server::ollama ? ollamaTags : openAIModels));
+                     ScriptedResponse::json(kind == Server::ollama ? chatOllamaTags : chatOpenAIModels));
         auto model = std::make_shared<LocalServerOnDeviceModel>(LocalServerOnDeviceModel::Choice{
             kind, server.baseAddress(), kind == Server::ollama ? QStringLiteral("mistral") : QStringLiteral("qwen2.5-7b")});
         model->setProbeTimeout(0.5);

@@ -14,12 +14,12 @@ namespace {
 
 using Passage = ManuscriptParagraphIndex::Passage;
 
-const QUuid bookID(QStringLiteral("{6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab}"));
-const QDateTime savedAt = QDateTime(QDate(2001, 1, 1), QTime(0, 0, 10), QTimeZone::UTC);
+const QUuid indexedBookID(QStringLiteral("{6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab}"));
+const QDateTime indexedBookSavedAt = QDateTime(QDate(2001, 1, 1), QTime(0, 0, 10), QTimeZone::UTC);
 
-ManuscriptParagraphIndex::Source sourceOf(const QString& text)
+ManuscriptParagraphIndex::Source bookSource(const QString& text)
 {
-    return {bookID, savedAt, QStringLiteral("The Long Night"), AttributedString(text)};
+    return {indexedBookID, indexedBookSavedAt, QStringLiteral("The Long Night"), AttributedString(text)};
 }
 
 std::vector<ManuscriptParagraph> paragraphsOf(const ManuscriptParagraphIndex& index)
@@ -62,13 +62,13 @@ TEST(ManuscriptParagraphScan, EveryTerminatorEndsAParagraph)
 
 TEST(ManuscriptParagraphIndexBuild, KeepsNonBlankParagraphsUnderTheirChapters)
 {
-    EXPECT_TRUE(ManuscriptParagraphIndex::build(sourceOf(QString())).passages.empty());
-    EXPECT_TRUE(ManuscriptParagraphIndex::build(sourceOf(QStringLiteral("  \n\t\n \r\n"))).passages.empty());
-    EXPECT_EQ(paragraphsOf(ManuscriptParagraphIndex::build(sourceOf(QStringLiteral("A\n\nB\n")))),
+    EXPECT_TRUE(ManuscriptParagraphIndex::build(bookSource(QString())).passages.empty());
+    EXPECT_TRUE(ManuscriptParagraphIndex::build(bookSource(QStringLiteral("  \n\t\n \r\n"))).passages.empty());
+    EXPECT_EQ(paragraphsOf(ManuscriptParagraphIndex::build(bookSource(QStringLiteral("A\n\nB\n")))),
               (std::vector<ManuscriptParagraph>{{0, 1, QStringLiteral("A")}, {3, 1, QStringLiteral("B")}}));
 
     const QString text = QStringLiteral("  Prologue text.\nChapter 1\nIt began.\n\nChapter 2\nIt ended.");
-    const auto index = ManuscriptParagraphIndex::build(sourceOf(text));
+    const auto index = ManuscriptParagraphIndex::build(bookSource(text));
     ASSERT_EQ(index.passages.size(), 5u);
     EXPECT_EQ(index.passages[0].paragraph, (ManuscriptParagraph{0, 16, QStringLiteral("  Prologue text.")}));
     EXPECT_FALSE(index.passages[0].chapter);
@@ -77,43 +77,43 @@ TEST(ManuscriptParagraphIndexBuild, KeepsNonBlankParagraphsUnderTheirChapters)
     EXPECT_EQ(index.passages[3].chapter, QStringLiteral("Chapter 2"));
     EXPECT_EQ(index.passages[4].chapter, QStringLiteral("Chapter 2"));
     for (const Passage& passage : index.passages) {
-        EXPECT_EQ(passage.documentID, bookID);
-        EXPECT_EQ(passage.revision, savedAt);
+        EXPECT_EQ(passage.documentID, indexedBookID);
+        EXPECT_EQ(passage.revision, indexedBookSavedAt);
         EXPECT_EQ(passage.title, QStringLiteral("The Long Night"));
         EXPECT_FALSE(passage.fingerprint);
     }
 
     // With an earlier index, of the same text or of a state before an edit in the middle: the
     // same passages as without, shifted past the edit.
-    EXPECT_EQ(ManuscriptParagraphIndex::build(sourceOf(text), &index).passages, index.passages);
+    EXPECT_EQ(ManuscriptParagraphIndex::build(bookSource(text), &index).passages, index.passages);
     const QString edited = QStringLiteral("  Prologue text.\nChapter 1\nIt began, slowly.\n\nChapter 2\nIt ended.");
-    const auto fresh = ManuscriptParagraphIndex::build(sourceOf(edited));
-    const auto reused = ManuscriptParagraphIndex::build(sourceOf(edited), &index);
+    const auto fresh = ManuscriptParagraphIndex::build(bookSource(edited));
+    const auto reused = ManuscriptParagraphIndex::build(bookSource(edited), &index);
     EXPECT_EQ(reused.passages, fresh.passages);
     EXPECT_EQ(reused.passages[4].paragraph.location, index.passages[4].paragraph.location + 8);
 
     // A cancelled build stops with what it has.
     int asked = 0;
-    const auto cut = ManuscriptParagraphIndex::build(sourceOf(text), nullptr, [&] { return ++asked > 2; });
+    const auto cut = ManuscriptParagraphIndex::build(bookSource(text), nullptr, [&] { return ++asked > 2; });
     EXPECT_EQ(cut.passages.size(), 2u);
 }
 
 TEST(ManuscriptParagraphIndexPassage, IdentityMatchAndSearch)
 {
-    Passage passage{bookID, savedAt, QStringLiteral("T"), std::nullopt, {120, 3, QStringLiteral("abc")}, std::nullopt};
+    Passage passage{indexedBookID, indexedBookSavedAt, QStringLiteral("T"), std::nullopt, {120, 3, QStringLiteral("abc")}, std::nullopt};
     EXPECT_EQ(passage.id(), QStringLiteral("6F1C2D3E-4A5B-4C6D-8E7F-0123456789AB-10.0-120"));
-    passage.revision = savedAt.addMSecs(500);
+    passage.revision = indexedBookSavedAt.addMSecs(500);
     EXPECT_EQ(passage.id(), QStringLiteral("6F1C2D3E-4A5B-4C6D-8E7F-0123456789AB-10.5-120"));
 
     WritingDocument document;
-    document.id = bookID;
-    document.lastModified = savedAt;
+    document.id = indexedBookID;
+    document.lastModified = indexedBookSavedAt;
     document.content = AttributedString(QStringLiteral("One.\nThe queen rode."));
     const auto index = ManuscriptParagraphIndex::build(ManuscriptParagraphIndex::Source::fromDocument(document));
     ASSERT_EQ(index.passages.size(), 2u);
     EXPECT_TRUE(index.passages[1].matches(document));
     WritingDocument resaved = document;
-    resaved.lastModified = savedAt.addSecs(1);
+    resaved.lastModified = indexedBookSavedAt.addSecs(1);
     EXPECT_FALSE(index.passages[1].matches(resaved)); // same text, new save
     WritingDocument shorter = document;
     shorter.content = AttributedString(QStringLiteral("One.\nThe queen"));
@@ -193,7 +193,7 @@ TEST(SeriesPassageQueryScore, WeighsQuestionWordsContextAndPhrases)
 
 TEST(SeriesPassageCitationOfPassage, NeedsAFingerprintAndFindsItsTextAgain)
 {
-    Passage passage{bookID, savedAt, QStringLiteral("The Long Night"), std::nullopt,
+    Passage passage{indexedBookID, indexedBookSavedAt, QStringLiteral("The Long Night"), std::nullopt,
                     {5, 5, QStringLiteral("Hi 🙂")}, std::nullopt};
     EXPECT_FALSE(seriesCitation(3, passage));
     passage.fingerprint = QStringLiteral("abc");
@@ -205,8 +205,8 @@ TEST(SeriesPassageCitationOfPassage, NeedsAFingerprintAndFindsItsTextAgain)
     EXPECT_EQ(citation->passageDigest.size(), 64);
 
     WritingDocument document;
-    document.id = bookID;
-    document.lastModified = savedAt;
+    document.id = indexedBookID;
+    document.lastModified = indexedBookSavedAt;
     document.content = AttributedString(QStringLiteral("Text\nHi 🙂"));
     const auto found = citedPassage(*citation, document);
     ASSERT_TRUE(found);

@@ -1,5 +1,5 @@
 // The paragraph index on disk: real SQLite files in a temporary folder, read back with the
-// sqlite3 shell and the C API.
+// sqlite3 sqliteShell and the C API.
 #include "services/ai/SeriesPassageQuery.h"
 #include "services/editor/SqliteParagraphIndex.h"
 #include "support/LibraryTestSupport.h"
@@ -21,20 +21,20 @@ using Passage = ManuscriptParagraphIndex::Passage;
 
 const QDateTime revisionDate = QDateTime(QDate(2026, 3, 1), QTime(9, 30), QTimeZone::UTC);
 
-IndexedManuscript manuscript(const QUuid& id, const QString& fingerprint, const QString& title = QStringLiteral("Book"))
+IndexedManuscript indexedBook(const QUuid& id, const QString& fingerprint, const QString& title = QStringLiteral("Book"))
 {
     return IndexedManuscript{id, fingerprint, revisionDate, title};
 }
 
-ManuscriptParagraphIndex::Source sourceOf(const QUuid& id, const QString& text)
+ManuscriptParagraphIndex::Source indexSource(const QUuid& id, const QString& text)
 {
     return ManuscriptParagraphIndex::Source{id, revisionDate, QStringLiteral("Book"), AttributedString(text)};
 }
 
-QString paragraphs(const QStringList& lines) { return lines.join(u'\n'); }
+QString joinedLines(const QStringList& lines) { return lines.join(u'\n'); }
 
-// Runs SQL with the sqlite3 shell against the file and returns its output.
-QString shell(const QString& path, const QString& sql)
+// Runs SQL with the sqlite3 sqliteShell against the file and returns its output.
+QString sqliteShell(const QString& path, const QString& sql)
 {
     QProcess process;
     process.start(QStringLiteral("sqlite3"), {path, sql});
@@ -42,7 +42,7 @@ QString shell(const QString& path, const QString& sql)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-QByteArray bytesOf(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -59,13 +59,13 @@ protected:
     bool contains(const IndexedManuscript& m) { return *awaitResult(index.contains(m)); }
     bool update(const IndexedManuscript& m, const QString& text)
     {
-        auto result = awaitResult(index.update(m, sourceOf(m.id, text)));
+        auto result = awaitResult(index.update(m, indexSource(m.id, text)));
         EXPECT_TRUE(result) << (result ? QString() : result.error().message).toStdString();
         return result && *result;
     }
     QString rows(const QUuid& id)
     {
-        return shell(path, QStringLiteral("SELECT ordinal, location, length, ifnull(chapter,'-'), text FROM paragraph "
+        return sqliteShell(path, QStringLiteral("SELECT ordinal, location, length, ifnull(chapter,'-'), text FROM paragraph "
                                           "WHERE manuscript='%1' ORDER BY ordinal")
                                .arg(id.toString(QUuid::WithoutBraces).toUpper()));
     }
@@ -74,35 +74,35 @@ protected:
 TEST_F(SqliteParagraphIndexTest, ANewFileHoldsTheThreeTablesAtVersionTwo)
 {
     EXPECT_FALSE(QFile::exists(path)); // nothing is touched before the first operation
-    EXPECT_FALSE(contains(manuscript(bookA, QStringLiteral("f1"))));
-    const QString schema = shell(path, QStringLiteral(".schema"));
+    EXPECT_FALSE(contains(indexedBook(bookA, QStringLiteral("f1"))));
+    const QString schema = sqliteShell(path, QStringLiteral(".schema"));
     EXPECT_EQ(schema.count(QStringLiteral("CREATE TABLE")), 3) << schema.toStdString();
     EXPECT_TRUE(schema.contains(QStringLiteral("CREATE TABLE manuscript (id TEXT PRIMARY KEY, fingerprint TEXT NOT NULL);")));
     EXPECT_TRUE(schema.contains(QStringLiteral("WITHOUT ROWID")));
     EXPECT_TRUE(schema.contains(QStringLiteral("CREATE TABLE proofreading")));
     EXPECT_FALSE(schema.contains(QStringLiteral("CREATE INDEX")));
-    EXPECT_EQ(shell(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
-    EXPECT_EQ(shell(path, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+    EXPECT_EQ(sqliteShell(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
+    EXPECT_EQ(sqliteShell(path, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
 }
 
 TEST_F(SqliteParagraphIndexTest, UpdateWritesOnlyForANewFingerprint)
 {
-    const auto first = manuscript(bookA, QStringLiteral("f1"));
+    const auto first = indexedBook(bookA, QStringLiteral("f1"));
     EXPECT_FALSE(contains(first));
-    EXPECT_TRUE(update(first, paragraphs({QStringLiteral("Chapter 1"), QString(), QStringLiteral("  Mara walked."), QStringLiteral("   ")})));
+    EXPECT_TRUE(update(first, joinedLines({QStringLiteral("Chapter 1"), QString(), QStringLiteral("  Mara walked."), QStringLiteral("   ")})));
     EXPECT_TRUE(contains(first));
-    EXPECT_FALSE(contains(manuscript(bookA, QStringLiteral("f2"))));
-    EXPECT_FALSE(contains(manuscript(bookB, QStringLiteral("f1"))));
+    EXPECT_FALSE(contains(indexedBook(bookA, QStringLiteral("f2"))));
+    EXPECT_FALSE(contains(indexedBook(bookB, QStringLiteral("f1"))));
     EXPECT_EQ(rows(bookA), QStringLiteral("0|0|9|Chapter 1|Chapter 1\n1|11|14|Chapter 1|  Mara walked."));
 
-    const QByteArray before = bytesOf(path);
+    const QByteArray before = fileBytes(path);
     EXPECT_FALSE(update(first, QStringLiteral("Other text entirely"))); // same fingerprint: nothing written
-    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(fileBytes(path), before);
 
     // New content without a non-blank paragraph: no rows, the new fingerprint.
-    EXPECT_TRUE(update(manuscript(bookA, QStringLiteral("f3")), QStringLiteral(" \n\n\t")));
+    EXPECT_TRUE(update(indexedBook(bookA, QStringLiteral("f3")), QStringLiteral(" \n\n\t")));
     EXPECT_EQ(rows(bookA), QString());
-    EXPECT_EQ(shell(path, QStringLiteral("SELECT fingerprint FROM manuscript")), QStringLiteral("f3"));
+    EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT fingerprint FROM manuscript")), QStringLiteral("f3"));
 }
 
 TEST_F(SqliteParagraphIndexTest, AShrinkingBookKeepsItsUnchangedRowsUntouched)
@@ -110,52 +110,52 @@ TEST_F(SqliteParagraphIndexTest, AShrinkingBookKeepsItsUnchangedRowsUntouched)
     QStringList twelve;
     for (int i = 0; i < 12; ++i)
         twelve << QStringLiteral("Paragraph number %1.").arg(i);
-    ASSERT_TRUE(update(manuscript(bookA, QStringLiteral("f1")), paragraphs(twelve)));
+    ASSERT_TRUE(update(indexedBook(bookA, QStringLiteral("f1")), joinedLines(twelve)));
     // Every later write to a row is logged.
-    shell(path, QStringLiteral("CREATE TABLE written (ordinal INTEGER); "
+    sqliteShell(path, QStringLiteral("CREATE TABLE written (ordinal INTEGER); "
                                "CREATE TRIGGER logged AFTER UPDATE ON paragraph BEGIN INSERT INTO written VALUES (new.ordinal); END;"));
 
     QStringList nine = twelve.mid(0, 9);
     nine[5] = QStringLiteral("Paragraph number five, rewritten.");
     const qsizetype grown = nine[5].size() - twelve[5].size();
-    ASSERT_TRUE(update(manuscript(bookA, QStringLiteral("f2")), paragraphs(nine)));
+    ASSERT_TRUE(update(indexedBook(bookA, QStringLiteral("f2")), joinedLines(nine)));
 
     // Row 5 changed its text and rows 6 to 8 moved; rows 0 to 4 were left alone.
-    EXPECT_EQ(shell(path, QStringLiteral("SELECT group_concat(ordinal) FROM written")), QStringLiteral("5,6,7,8"));
-    EXPECT_EQ(shell(path, QStringLiteral("SELECT count(*), max(ordinal) FROM paragraph")), QStringLiteral("9|8"));
-    EXPECT_EQ(shell(path, QStringLiteral("SELECT location FROM paragraph WHERE ordinal=6")),
+    EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT group_concat(ordinal) FROM written")), QStringLiteral("5,6,7,8"));
+    EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT count(*), max(ordinal) FROM paragraph")), QStringLiteral("9|8"));
+    EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT location FROM paragraph WHERE ordinal=6")),
               QString::number(6 * 20 + grown));
 }
 
 TEST_F(SqliteParagraphIndexTest, ACancellationBetweenTwoWritesLeavesTheFileAsItWas)
 {
-    ASSERT_TRUE(update(manuscript(bookA, QStringLiteral("f1")), paragraphs({QStringLiteral("One"), QStringLiteral("Two")})));
-    const QByteArray before = bytesOf(path);
+    ASSERT_TRUE(update(indexedBook(bookA, QStringLiteral("f1")), joinedLines({QStringLiteral("One"), QStringLiteral("Two")})));
+    const QByteArray before = fileBytes(path);
 
     auto cancellation = std::make_shared<std::atomic<bool>>(false);
     index.afterParagraphWrite = [&](qsizetype ordinal) {
         if (ordinal == 1)
             cancellation->store(true);
     };
-    auto result = awaitResult(index.update(manuscript(bookA, QStringLiteral("f2")),
-                                           sourceOf(bookA, paragraphs({QStringLiteral("Uno"), QStringLiteral("Dos"), QStringLiteral("Tres")})),
+    auto result = awaitResult(index.update(indexedBook(bookA, QStringLiteral("f2")),
+                                           indexSource(bookA, joinedLines({QStringLiteral("Uno"), QStringLiteral("Dos"), QStringLiteral("Tres")})),
                                            cancellation));
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().cancelled);
-    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(fileBytes(path), before);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
-    EXPECT_TRUE(contains(manuscript(bookA, QStringLiteral("f1"))));
+    EXPECT_TRUE(contains(indexedBook(bookA, QStringLiteral("f1"))));
 }
 
 // What an opening does with the file it finds; `siblings` puts journal files beside it.
-struct FileState {
+struct IndexFileState {
     const char* name;
     std::function<void(const QString& path)> make;
     bool recreated; // deleted with its siblings and made anew
     bool keepsEntry;
 };
 
-void makeVersion(const QString& path, int version, bool tables)
+void makeIndexFileAtVersion(const QString& path, int version, bool tables)
 {
     QString sql;
     if (tables)
@@ -165,17 +165,17 @@ void makeVersion(const QString& path, int version, bool tables)
                              "INSERT INTO manuscript VALUES ('%1', 'kept');")
                   .arg(QStringLiteral("00000000-0000-0000-0000-00000000000A"));
     sql += QStringLiteral("PRAGMA user_version=%1;").arg(version);
-    shell(path, sql);
+    sqliteShell(path, sql);
 }
 
 TEST_F(SqliteParagraphIndexTest, EachFileStateOpensAsTheRecoveryRuleSays)
 {
     const QUuid kept(QStringLiteral("00000000-0000-0000-0000-00000000000a"));
-    const std::vector<FileState> states = {
+    const std::vector<IndexFileState> states = {
         {"new", [](const QString&) {}, false, false},
-        {"version 1", [](const QString& p) { makeVersion(p, 1, true); }, false, true},
-        {"negative version", [](const QString& p) { makeVersion(p, -4, true); }, false, true},
-        {"version 3", [](const QString& p) { makeVersion(p, 3, true); }, true, false},
+        {"version 1", [](const QString& p) { makeIndexFileAtVersion(p, 1, true); }, false, true},
+        {"negative version", [](const QString& p) { makeIndexFileAtVersion(p, -4, true); }, false, true},
+        {"version 3", [](const QString& p) { makeIndexFileAtVersion(p, 3, true); }, true, false},
         {"not a database",
          [](const QString& p) {
              QFile file(p);
@@ -185,7 +185,7 @@ TEST_F(SqliteParagraphIndexTest, EachFileStateOpensAsTheRecoveryRuleSays)
          true, false},
         {"damaged",
          [](const QString& p) {
-             makeVersion(p, 2, true);
+             makeIndexFileAtVersion(p, 2, true);
              QFile file(p);
              file.open(QIODevice::ReadWrite);
              file.seek(100); // the first page's b-tree header
@@ -193,7 +193,7 @@ TEST_F(SqliteParagraphIndexTest, EachFileStateOpensAsTheRecoveryRuleSays)
          },
          true, false},
     };
-    for (const FileState& state : states) {
+    for (const IndexFileState& state : states) {
         for (const bool siblings : {false, true}) {
             SCOPED_TRACE(std::string(state.name) + (siblings ? " with siblings" : ""));
             QTemporaryDir dir;
@@ -206,16 +206,16 @@ TEST_F(SqliteParagraphIndexTest, EachFileStateOpensAsTheRecoveryRuleSays)
                 }
             }
             SqliteParagraphIndex opened(file);
-            auto held = awaitResult(opened.contains(manuscript(kept, QStringLiteral("kept"))));
+            auto held = awaitResult(opened.contains(indexedBook(kept, QStringLiteral("kept"))));
             ASSERT_TRUE(held) << held.error().message.toStdString();
             EXPECT_EQ(*held, state.keepsEntry);
-            EXPECT_EQ(shell(file, QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
-            EXPECT_EQ(shell(file, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")), QStringLiteral("3"));
+            EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
+            EXPECT_EQ(sqliteShell(file, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")), QStringLiteral("3"));
             // The rule deletes the siblings along with the file; an opening that needs no
             // recovery leaves them.
             EXPECT_EQ(QFile::exists(file + QStringLiteral("-wal")), siblings && !state.recreated);
             // The operation after it works against the file.
-            auto written = awaitResult(opened.update(manuscript(kept, QStringLiteral("new")), sourceOf(kept, QStringLiteral("Text"))));
+            auto written = awaitResult(opened.update(indexedBook(kept, QStringLiteral("new")), indexSource(kept, QStringLiteral("Text"))));
             EXPECT_TRUE(written && *written);
         }
     }
@@ -225,7 +225,7 @@ TEST_F(SqliteParagraphIndexTest, FailuresThatAreNotRecoveredReachTheCaller)
 {
     // A folder where the file should be cannot be opened (14), and is no case for recovery.
     QDir().mkpath(path);
-    auto result = awaitResult(index.contains(manuscript(bookA, QStringLiteral("f"))));
+    auto result = awaitResult(index.contains(indexedBook(bookA, QStringLiteral("f"))));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code, 14);
     EXPECT_EQ(result.error().message, QStringLiteral("Paragraph index database error (14)."));
@@ -236,10 +236,10 @@ TEST_F(SqliteParagraphIndexTest, FailuresThatAreNotRecoveredReachTheCaller)
 
 TEST_F(SqliteParagraphIndexTest, SearchFindsTextInCurrentBooksOnly)
 {
-    const auto a = manuscript(bookA, QStringLiteral("fa"), QStringLiteral("Alpha"));
-    const auto b = manuscript(bookB, QStringLiteral("fb"), QStringLiteral("Beta"));
-    ASSERT_TRUE(update(a, paragraphs({QStringLiteral("Chapter 1"), QStringLiteral("The Queen rode."), QStringLiteral("The Quéen slept.")})));
-    ASSERT_TRUE(update(b, paragraphs({QStringLiteral("A queen of nothing.")})));
+    const auto a = indexedBook(bookA, QStringLiteral("fa"), QStringLiteral("Alpha"));
+    const auto b = indexedBook(bookB, QStringLiteral("fb"), QStringLiteral("Beta"));
+    ASSERT_TRUE(update(a, joinedLines({QStringLiteral("Chapter 1"), QStringLiteral("The Queen rode."), QStringLiteral("The Quéen slept.")})));
+    ASSERT_TRUE(update(b, joinedLines({QStringLiteral("A queen of nothing.")})));
 
     auto found = awaitResult(index.search(QStringLiteral("queen"), {a, b}));
     ASSERT_TRUE(found);
@@ -257,7 +257,7 @@ TEST_F(SqliteParagraphIndexTest, SearchFindsTextInCurrentBooksOnly)
     // An empty text, no sources, or a book whose fingerprint moved on: nothing.
     EXPECT_TRUE(awaitResult(index.search(QString(), {a, b}))->passages.empty());
     EXPECT_TRUE(awaitResult(index.search(QStringLiteral("queen"), {}))->passages.empty());
-    const auto moved = awaitResult(index.search(QStringLiteral("queen"), {manuscript(bookA, QStringLiteral("old")), b}));
+    const auto moved = awaitResult(index.search(QStringLiteral("queen"), {indexedBook(bookA, QStringLiteral("old")), b}));
     ASSERT_EQ(moved->passages.size(), 1u);
     EXPECT_EQ(moved->passages[0].documentID, bookB);
 }
@@ -267,8 +267,8 @@ TEST_F(SqliteParagraphIndexTest, SearchReadsPagesAndStopsAtAHundredMatches)
     QStringList lines;
     for (int i = 0; i < 600; ++i)
         lines << (i < 150 ? QStringLiteral("match %1").arg(i) : QStringLiteral("plain %1").arg(i));
-    const auto a = manuscript(bookA, QStringLiteral("f"));
-    ASSERT_TRUE(update(a, paragraphs(lines)));
+    const auto a = indexedBook(bookA, QStringLiteral("f"));
+    ASSERT_TRUE(update(a, joinedLines(lines)));
 
     std::vector<int> pages;
     index.afterSearchPage = [&](int rows) { pages.push_back(rows); };
@@ -288,8 +288,8 @@ TEST_F(SqliteParagraphIndexTest, SearchReadsPagesAndStopsAtAHundredMatches)
 
     // Exactly a hundred: all of them, nothing more.
     lines = lines.mid(50);
-    ASSERT_TRUE(update(manuscript(bookA, QStringLiteral("g")), paragraphs(lines)));
-    auto exact = awaitResult(index.search(QStringLiteral("match"), {manuscript(bookA, QStringLiteral("g"))}));
+    ASSERT_TRUE(update(indexedBook(bookA, QStringLiteral("g")), joinedLines(lines)));
+    auto exact = awaitResult(index.search(QStringLiteral("match"), {indexedBook(bookA, QStringLiteral("g"))}));
     EXPECT_EQ(exact->passages.size(), 100u);
     EXPECT_FALSE(exact->hasMore);
 }
@@ -302,34 +302,34 @@ TEST_F(SqliteParagraphIndexTest, ABookOpensWithItsFirstProse)
         std::optional<QString> opening;
     };
     const std::vector<Case> cases = {
-        {"prose under a heading", paragraphs({QString(), QStringLiteral("Chapter One"), QString(), QStringLiteral("It rained.")}),
+        {"prose under a heading", joinedLines({QString(), QStringLiteral("Chapter One"), QString(), QStringLiteral("It rained.")}),
          QStringLiteral("It rained.")},
-        {"prose before any heading", paragraphs({QStringLiteral("Foreword."), QStringLiteral("Chapter One")}), QStringLiteral("Foreword.")},
-        {"headings only", paragraphs({QStringLiteral("Chapter One"), QStringLiteral("Chapter Two")}), QStringLiteral("Chapter One")},
+        {"prose before any heading", joinedLines({QStringLiteral("Foreword."), QStringLiteral("Chapter One")}), QStringLiteral("Foreword.")},
+        {"headings only", joinedLines({QStringLiteral("Chapter One"), QStringLiteral("Chapter Two")}), QStringLiteral("Chapter One")},
         {"empty", QString(), std::nullopt},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto m = manuscript(bookA, QStringLiteral("f%1").arg(++n));
+        const auto m = indexedBook(bookA, QStringLiteral("f%1").arg(++n));
         ASSERT_TRUE(update(m, c.text));
         auto opening = awaitResult(index.openingPassage(m));
         ASSERT_TRUE(opening);
         EXPECT_EQ(*opening ? std::optional<QString>((*opening)->paragraph.text) : std::nullopt, c.opening);
     }
-    EXPECT_FALSE(*awaitResult(index.openingPassage(manuscript(bookA, QStringLiteral("stale")))));
+    EXPECT_FALSE(*awaitResult(index.openingPassage(indexedBook(bookA, QStringLiteral("stale")))));
 }
 
 TEST_F(SqliteParagraphIndexTest, RankingInterleavesBooksAndAddsChapterNeighbours)
 {
     const SeriesPassageQuery query(QStringLiteral("lantern harbour"));
     // Each book has two paragraphs of equal score (4 + 4 + 6 = 14).
-    const auto a = manuscript(bookA, QStringLiteral("fa"), QStringLiteral("A"));
-    const auto b = manuscript(bookB, QStringLiteral("fb"), QStringLiteral("B"));
-    ASSERT_TRUE(update(a, paragraphs({QStringLiteral("Chapter 1"), QStringLiteral("Before."), QStringLiteral("A lantern harbour glowed."),
+    const auto a = indexedBook(bookA, QStringLiteral("fa"), QStringLiteral("A"));
+    const auto b = indexedBook(bookB, QStringLiteral("fb"), QStringLiteral("B"));
+    ASSERT_TRUE(update(a, joinedLines({QStringLiteral("Chapter 1"), QStringLiteral("Before."), QStringLiteral("A lantern harbour glowed."),
                                       QStringLiteral("After."), QStringLiteral("Chapter 2"), QStringLiteral("Lantern harbour again."),
                                       QStringLiteral("Then a harbour.")})));
-    ASSERT_TRUE(update(b, paragraphs({QStringLiteral("lantern harbour at once"), QStringLiteral("no chapter here"),
+    ASSERT_TRUE(update(b, joinedLines({QStringLiteral("lantern harbour at once"), QStringLiteral("no chapter here"),
                                       QStringLiteral("the lantern harbour twice")})));
 
     auto ranked = awaitResult(index.rankedPassages(query, {a, b}, 5));
@@ -357,8 +357,8 @@ TEST_F(SqliteParagraphIndexTest, RankingInterleavesBooksAndAddsChapterNeighbours
 
 TEST_F(SqliteParagraphIndexTest, HeadingsAreNeverNeighboursAndGetNone)
 {
-    const auto a = manuscript(bookA, QStringLiteral("fa"));
-    ASSERT_TRUE(update(a, paragraphs({QStringLiteral("Chapter 1"), QStringLiteral("Only the comet."), QStringLiteral("Next line.")})));
+    const auto a = indexedBook(bookA, QStringLiteral("fa"));
+    ASSERT_TRUE(update(a, joinedLines({QStringLiteral("Chapter 1"), QStringLiteral("Only the comet."), QStringLiteral("Next line.")})));
     // The heading paragraph itself: "Chapter 1" scores for "chapter" but equals its chapter,
     // so it gets no neighbours.
     auto ranked = awaitResult(index.rankedPassages(SeriesPassageQuery(QStringLiteral("comet")), {a}));
@@ -374,14 +374,14 @@ TEST_F(SqliteParagraphIndexTest, HeadingsAreNeverNeighboursAndGetNone)
 
 TEST_F(SqliteParagraphIndexTest, RemoveForgetsTheBook)
 {
-    const auto a = manuscript(bookA, QStringLiteral("fa"));
-    const auto b = manuscript(bookB, QStringLiteral("fb"));
+    const auto a = indexedBook(bookA, QStringLiteral("fa"));
+    const auto b = indexedBook(bookB, QStringLiteral("fb"));
     ASSERT_TRUE(update(a, QStringLiteral("Secret words")));
     ASSERT_TRUE(update(b, QStringLiteral("Other words")));
     ASSERT_TRUE(awaitResult(index.remove(bookA)));
     EXPECT_FALSE(contains(a));
     EXPECT_TRUE(contains(b));
-    EXPECT_EQ(shell(path, QStringLiteral("SELECT count(*) FROM paragraph WHERE text LIKE '%Secret%'")), QStringLiteral("0"));
+    EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT count(*) FROM paragraph WHERE text LIKE '%Secret%'")), QStringLiteral("0"));
 }
 
 } // namespace
