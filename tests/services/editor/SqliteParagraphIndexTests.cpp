@@ -1,5 +1,5 @@
 // The paragraph index on disk: real SQLite files in a temporary folder, read back with the
-// sqlite3 sqliteShell and the C API.
+// sqlite3 shell and the C API.
 #include "services/ai/SeriesPassageQuery.h"
 #include "services/editor/SqliteParagraphIndex.h"
 #include "support/LibraryTestSupport.h"
@@ -33,7 +33,7 @@ ManuscriptParagraphIndex::Source indexSource(const QUuid& id, const QString& tex
 
 QString joinedLines(const QStringList& lines) { return lines.join(u'\n'); }
 
-// Runs SQL with the sqlite3 sqliteShell against the file and returns its output.
+// Runs SQL with the sqlite3 shell against the file and returns its output.
 QString sqliteShell(const QString& path, const QString& sql)
 {
     QProcess process;
