@@ -54,12 +54,7 @@ protected:
     }
     static ai::AIChatRequest request(std::vector<ai::ChatMessageData> messages, double temperature = 0.4, qint64 maxTokens = 300)
     {
-        ai::AIChatRequest r;
-        r.messages = std::move(messages);
-        r.model = QStringLiteral("On-Device Model");
-        r.temperature = temperature;
-        r.maxTokens = maxTokens;
-        return r;
+        return ai::AIChatRequest(std::move(messages), QStringLiteral("On-Device Model"), temperature, maxTokens);
     }
     static std::optional<OnDeviceChatError::Kind> chatError(const std::exception_ptr& failure)
     {

@@ -80,7 +80,7 @@ TEST(SeriesStatisticsResult, RepliesWithTotalsBooksAndWhatIsMissing)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     using Book = SeriesStatisticsResult::Book;
     for (const auto& [words, pages] : std::vector<std::pair<qint64, qint64>>{{0, 0}, {1, 1}, {249, 1}, {250, 1}, {251, 2}})
-        EXPECT_EQ(Book{QString(), words}.estimatedPages(), pages);
+        EXPECT_EQ((Book{QString(), words}.estimatedPages()), pages);
     EXPECT_FALSE(Book{}.estimatedPages());
 
     const SeriesStatisticsResult series{{{QStringLiteral("Tide"), 1000}, {QStringLiteral("Sea Glass"), 251}, {QStringLiteral("Ash"), std::nullopt}}, true};

@@ -15,7 +15,7 @@ namespace {
 using Passage = ManuscriptParagraphIndex::Passage;
 
 const QUuid indexedBookID(QStringLiteral("{6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab}"));
-const QDateTime indexedBookSavedAt = QDateTime(QDate(2001, 1, 1), QTime(0, 0, 10), QTimeZone::UTC);
+const QDateTime indexedBookSavedAt = QDateTime(QDate(2001, 1, 1), QTime(0, 0, 10), Qt::UTC);
 
 ManuscriptParagraphIndex::Source bookSource(const QString& text)
 {

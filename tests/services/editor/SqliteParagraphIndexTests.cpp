@@ -19,7 +19,7 @@ namespace {
 using test::awaitResult;
 using Passage = ManuscriptParagraphIndex::Passage;
 
-const QDateTime revisionDate = QDateTime(QDate(2026, 3, 1), QTime(9, 30), QTimeZone::UTC);
+const QDateTime revisionDate = QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC);
 
 IndexedManuscript indexedBook(const QUuid& id, const QString& fingerprint, const QString& title = QStringLiteral("Book"))
 {
