@@ -21,6 +21,7 @@
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/RichPasteTextView.h"
 #include "views/editor/SeriesParagraphSearchView.h"
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
