@@ -73,6 +73,11 @@ int main(int argc, char** argv)
     library.createDocument(QStringLiteral("Elsewhere"), true); // no book of the series is open
 
     SqliteParagraphIndex index(dir.filePath(QStringLiteral("cache/ParagraphSearch.sqlite")));
+    // What the saves left for the event loop (catalog writes, statistics) runs before timing.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     // The cold index, with a 5 ms timer on the GUI thread measuring its longest gap.
     QElapsedTimer gap;

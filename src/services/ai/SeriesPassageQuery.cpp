@@ -52,10 +52,35 @@ const QSet<QString>& SeriesPassageQuery::commonWords()
 
 QString SeriesPassageQuery::fold(const QString& text)
 {
-    // Plain ASCII has nothing to decompose: lower case is its whole folding.
-    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii)
-        return text.toLower();
+    // Latin text (the common case) folds character by character: a composed letter becomes its
+    // base letter, then its case-folded form; nothing there needs recomposing. Anything else
+    // takes the whole way: decompose, drop the marks, recompose, fold the case.
+    const bool latin = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x0250; });
+    if (latin) {
+        QString folded;
+        folded.resize(text.size());
+        QChar* out = folded.data();
+        for (QChar c : text) {
+            char16_t u = c.unicode();
+            if (u < 0x80) {
+                if (u >= u'A' && u <= u'Z')
+                    u = char16_t(u + 32);
+            } else {
+                if (c.decompositionTag() == QChar::Canonical) {
+                    const QString parts = c.decomposition();
+                    if (!parts.isEmpty() && parts.size() >= 2 && parts.at(0).unicode() < 0x0250
+                        && std::all_of(parts.cbegin() + 1, parts.cend(),
+                                       [](QChar m) { return m.category() == QChar::Mark_NonSpacing; }))
+                        u = parts.at(0).unicode();
+                }
+                u = char16_t(QChar::toCaseFolded(char32_t(u)));
+            }
+            *out++ = QChar(u);
+        }
+        // A letter whose base still carries a mark (two marks deep) is left to the full way.
+        if (std::all_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80 || c.decompositionTag() != QChar::Canonical; }))
+            return folded;
+    }
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString kept;
     kept.reserve(decomposed.size());
@@ -121,14 +146,18 @@ int SeriesPassageQuery::score(const QString& text) const
     if (terms.isEmpty())
         return 0;
     const QString folded = fold(text);
-    const QStringList found = splitFolded(folded);
-    const QSet<QString> present(found.begin(), found.end());
+    // Each term counts once however often it occurs: only the terms met are remembered.
+    QSet<QString> met;
+    for (const QString& word : splitFolded(folded)) {
+        if (terms.contains(word))
+            met.insert(word);
+    }
     int primary = 0;
     int context = 0;
-    for (const QString& word : present) {
+    for (const QString& word : met) {
         if (primaryTerms.contains(word))
             ++primary;
-        else if (contextTerms.contains(word))
+        else
             ++context;
     }
     int phrased = 0;
