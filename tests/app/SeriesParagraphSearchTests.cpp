@@ -87,8 +87,16 @@ protected:
         library->markDocumentModified();
         EXPECT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
         const WritingDocument saved = *library->currentDocument();
-        auto* record = context().create<Manuscript>(title);
-        record->documentId = Uuid::canonical(saved.id);
+        // The library keeps a record for each book it creates; it joins the series.
+        Manuscript* record = nullptr;
+        const auto records = context().fetch<Manuscript>();
+        for (Manuscript* m : *records)
+            if (m->documentId() == Uuid::canonical(saved.id))
+                record = m;
+        if (!record) {
+            record = context().create<Manuscript>(title);
+            record->documentId = Uuid::canonical(saved.id);
+        }
         record->seriesId = series->id();
         record->seriesOrder = order;
         return saved;
@@ -111,7 +119,9 @@ protected:
         text->setFocus();
         QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
         SeriesParagraphSearchView* search = screen()->seriesSearch();
-        ASSERT_TRUE(test::pumpUntil([&] { return search->isVisible(); }, 3000));
+        ASSERT_TRUE(test::pumpUntil([&] { return search->isVisible(); }, 3000))
+            << "bar " << screen()->findBar()->isVisible() << " books "
+            << state().paragraphSearchSeriesIDs(library->currentDocument()->id).size();
         QLineEdit* field = screen()->findBar()->findField();
         if (!search->otherBooksToggle()->isChecked())
             QTest::keyClick(field, Qt::Key_O, Qt::AltModifier);
