@@ -50,8 +50,9 @@ SeriesParagraphSearchView::SeriesParagraphSearchView(FindReplaceBar& bar, QWidge
     m_results->setAccessibleName(tr("Matches in Other Books"));
     m_results->setWordWrap(true);
     m_results->setUniformItemSizes(false);
-    m_results->setMaximumHeight(260);
     m_results->setFrameShape(QFrame::NoFrame);
+    m_results->setSpacing(3);
+    m_results->setFont(AppTheme::Typography::caption());
     m_results->hide();
     m_results->installEventFilter(this);
     column->addWidget(m_results);
@@ -205,6 +206,11 @@ QCoro::Task<void> SeriesParagraphSearchView::runSearch()
         auto* item = new QListWidgetItem(hitHeading(passage) + u'\n' + hitExcerpt(passage.paragraph.text), m_results);
         item->setToolTip(passage.paragraph.text.left(600));
     }
+    // As tall as its hits, up to the list's greatest height.
+    int height = 0;
+    for (int row = 0; row < m_results->count(); ++row)
+        height += m_results->sizeHintForRow(row) + 2 * m_results->spacing();
+    m_results->setFixedHeight(std::min(height + 2, 260));
     m_results->setVisible(!m_hits.empty());
     if (m_hits.empty())
         showStatus(tr("No results"));
