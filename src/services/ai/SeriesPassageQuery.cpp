@@ -52,34 +52,53 @@ const QSet<QString>& SeriesPassageQuery::commonWords()
 
 QString SeriesPassageQuery::fold(const QString& text)
 {
-    // Latin text (the common case) folds character by character: a composed letter becomes its
-    // base letter, then its case-folded form; nothing there needs recomposing. Anything else
-    // takes the whole way: decompose, drop the marks, recompose, fold the case.
-    const bool latin = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x0250; });
-    if (latin) {
+    // Most text folds character by character: ASCII to lower case, a composed letter to its
+    // base letter, marks dropped, the rest case-folded; nothing there needs recomposing. Text
+    // with surrogates, spacing or enclosing marks, Hangul or deeper decompositions takes the
+    // whole way: decompose, drop the marks, recompose, fold the case.
+    {
+        const qsizetype n = text.size();
+        const QChar* in = text.constData();
         QString folded;
-        folded.resize(text.size());
+        folded.resize(n);
         QChar* out = folded.data();
-        for (QChar c : text) {
-            char16_t u = c.unicode();
+        QChar* const begin = out;
+        bool simple = true;
+        for (qsizetype i = 0; i < n && simple; ++i) {
+            const char16_t u = in[i].unicode();
             if (u < 0x80) {
-                if (u >= u'A' && u <= u'Z')
-                    u = char16_t(u + 32);
-            } else {
-                if (c.decompositionTag() == QChar::Canonical) {
-                    const QString parts = c.decomposition();
-                    if (!parts.isEmpty() && parts.size() >= 2 && parts.at(0).unicode() < 0x0250
-                        && std::all_of(parts.cbegin() + 1, parts.cend(),
-                                       [](QChar m) { return m.category() == QChar::Mark_NonSpacing; }))
-                        u = parts.at(0).unicode();
-                }
-                u = char16_t(QChar::toCaseFolded(char32_t(u)));
+                *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+                continue;
             }
-            *out++ = QChar(u);
+            if (QChar::isSurrogate(u) || (u >= 0x1100 && u <= 0x11FF) || (u >= 0xAC00 && u <= 0xD7A3)) {
+                simple = false;
+                break;
+            }
+            const QChar::Category category = QChar::category(char32_t(u));
+            if (category == QChar::Mark_NonSpacing)
+                continue;
+            if (category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing) {
+                simple = false;
+                break;
+            }
+            char16_t base = u;
+            if (QChar::decompositionTag(char32_t(u)) == QChar::Canonical) {
+                const QString parts = QChar::decomposition(char32_t(u));
+                if (parts.isEmpty() || parts.at(0).isSurrogate()
+                    || QChar::decompositionTag(char32_t(parts.at(0).unicode())) == QChar::Canonical
+                    || !std::all_of(parts.cbegin() + 1, parts.cend(),
+                                    [](QChar m) { return m.category() == QChar::Mark_NonSpacing; })) {
+                    simple = false;
+                    break;
+                }
+                base = parts.at(0).unicode();
+            }
+            *out++ = QChar(char16_t(QChar::toCaseFolded(char32_t(base))));
         }
-        // A letter whose base still carries a mark (two marks deep) is left to the full way.
-        if (std::all_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80 || c.decompositionTag() != QChar::Canonical; }))
+        if (simple) {
+            folded.truncate(out - begin);
             return folded;
+        }
     }
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString kept;
@@ -101,10 +120,19 @@ QStringList SeriesPassageQuery::words(const QString& text)
 QStringList SeriesPassageQuery::splitFolded(const QString& folded)
 {
     QStringList result;
+    const qsizetype n = folded.size();
+    const QChar* in = folded.constData();
     qsizetype start = -1;
-    for (qsizetype i = 0; i < folded.size();) {
-        const auto [c, units] = codePointAt(folded, i);
-        if (QChar::isLetterOrNumber(c)) {
+    for (qsizetype i = 0; i < n;) {
+        char32_t c = in[i].unicode();
+        qsizetype units = 1;
+        if (in[i].isHighSurrogate() && i + 1 < n && in[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(in[i], in[i + 1]);
+            units = 2;
+        }
+        const bool wordCharacter = c < 0x80 ? ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
+                                            : QChar::isLetterOrNumber(c);
+        if (wordCharacter) {
             if (start < 0)
                 start = i;
         } else if (start >= 0) {

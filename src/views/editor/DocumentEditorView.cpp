@@ -161,8 +161,6 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     m_findBar->setMaximumWidth(510);
     column->addWidget(m_findBar, 0, Qt::AlignHCenter);
     m_seriesSearch = new SeriesParagraphSearchView(*m_findBar, columnHost);
-    m_seriesSearch->setMaximumWidth(510);
-    m_seriesSearch->setMinimumWidth(m_findBar->sizeHint().width());
     column->addWidget(m_seriesSearch, 0, Qt::AlignHCenter);
 
     auto* editorHost = new QWidget(columnHost);

@@ -129,6 +129,9 @@ bool SeriesParagraphSearchView::eventFilter(QObject* watched, QEvent* event)
     if (watched == &m_bar) {
         if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
             refreshVisibility();
+        // Under the bar, as wide as the bar.
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            setFixedWidth(m_bar.width());
         return false;
     }
     if (event->type() != QEvent::KeyPress || !isVisible())
