@@ -57,6 +57,12 @@ protected:
         container = std::move(opened.value());
         index = std::make_unique<SqliteParagraphIndex>(root.filePath(QStringLiteral("cache/ParagraphSearch.sqlite")));
         ParagraphIndexDatabase::setShared(index.get());
+        // Nothing of an earlier test may hold the keyboard.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
         app = std::make_unique<ApplicationWindow>(*library, *container);
         window().resize(1300, 900);
         window().show();

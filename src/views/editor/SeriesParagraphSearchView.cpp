@@ -134,6 +134,14 @@ bool SeriesParagraphSearchView::eventFilter(QObject* watched, QEvent* event)
             setFixedWidth(m_bar.width());
         return false;
     }
+    if (event->type() == QEvent::ShortcutOverride && watched == m_bar.findField() && isVisible()) {
+        // Alt+O is the field's own key here, whatever else claims it in the window.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_O && key->modifiers() == Qt::AltModifier) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() != QEvent::KeyPress || !isVisible())
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
