@@ -16,6 +16,7 @@
 #include "views/editor/EditorPanelView.h"
 #include "platform/Settings.h"
 #include "platform/ondevice/OnDeviceModel.h"
+#include "services/editor/SqliteParagraphIndex.h"
 #include "services/ai/LocalServerOnDeviceModel.h"
 #include "services/insights/WritingHistoryLibraryObserver.h"
 #include "services/insights/WritingHistoryTrackingService.h"
@@ -122,6 +123,10 @@ int main(int argc, char* argv[])
     mirefell::OnDeviceModel::setShared(std::make_shared<mirefell::ai::LocalServerOnDeviceModel>(mirefell::Settings::standard()));
     const std::unique_ptr<void, void (*)(void*)> onDeviceModelRelease(&app, [](void*) { mirefell::OnDeviceModel::setShared(nullptr); });
     mirefell::OnDeviceModel::shared().probeAvailability();
+    // The paragraph index of saved books, in the cache folder; it outlives every window.
+    mirefell::SqliteParagraphIndex paragraphIndex(mirefell::SqliteParagraphIndex::defaultPath());
+    mirefell::ParagraphIndexDatabase::setShared(&paragraphIndex);
+    const std::unique_ptr<void, void (*)(void*)> paragraphIndexRelease(&app, [](void*) { mirefell::ParagraphIndexDatabase::setShared(nullptr); });
     mirefell::ApplicationWindow shell(library, *storeSetup.container);
     mirefell::MainWindow& window = shell.window();
     mirefell::ApplicationEntry& entry = shell.entry();

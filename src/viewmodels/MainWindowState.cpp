@@ -987,7 +987,7 @@ QCoro::Task<SeriesCitationResolution> MainWindowState::navigateToSeriesCitation(
         co_return SeriesCitationResolution::unavailable();
     if (resolved.kind != SeriesCitationResolution::Kind::current || !resolved.passage)
         co_return fail(resolved);
-    const ManuscriptPassage& found = *resolved.passage;
+    const ManuscriptParagraphIndex::Passage& found = *resolved.passage;
     const auto bookID = Uuid::parse(citation.documentID);
     if (!scopeHolds() || !isSeriesMember(seriesID, citation.documentID) || !bookID)
         co_return fail(SeriesCitationResolution::stale());

@@ -1,6 +1,7 @@
 // The streamed chat turn, its stream task with retries, the extraction turn, cancellation,
 // quick actions and the routing of turns about an open document.
 
+#include "services/ai/SeriesChatRouting.h"
 #include "services/ai/AIChatTurnRunner.h"
 
 #include "services/ai/AIChatGroundingContextBuilder.h"
@@ -544,19 +545,7 @@ QCoro::Task<void> AIChatTurnRunner::sendQuickAction(WritingTaskPrompt task, QStr
 
 bool AIChatTurnRunner::requestsSeriesFromManuscript(const QString& text, const QStringList& otherBookTitles)
 {
-    const QString folded = text.toLower().simplified();
-    static const QRegularExpression seriesWords(
-        QStringLiteral("\\b(the series|this series|whole series|entire series|other books?|previous book|next book|"
-                       "earlier books?|later books?|last book|first book|book (one|two|three|four|five|six|seven|eight|"
-                       "nine|ten|\\d+))\\b"));
-    if (seriesWords.match(folded).hasMatch())
-        return true;
-    for (const QString& title : otherBookTitles) {
-        const QString t = title.toLower().simplified();
-        if (!t.isEmpty() && folded.contains(t))
-            return true;
-    }
-    return false;
+    return SeriesChatRouting::requestsSeriesFromManuscript(text, otherBookTitles);
 }
 
 QCoro::Task<bool> AIChatTurnRunner::routeOpenDocumentTurn(QString text, std::optional<QString> source,

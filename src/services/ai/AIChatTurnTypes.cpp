@@ -2,6 +2,7 @@
 // it goes, the notice, and the on-device client of this platform (none).
 
 #include "services/ai/AIChatTurnTypes.h"
+#include "services/ai/SeriesOnDeviceChat.h"
 
 #include "services/ai/OpenAICompatibleLocalService.h"
 
@@ -120,10 +121,9 @@ QString OnDeviceChatError::description() const
 OnDeviceChatClient OnDeviceChatClient::system()
 {
     OnDeviceChatClient client;
-    client.isAvailable = [] { return false; };
-    client.respond = [](AIChatRequest, bool) -> QCoro::Task<AIChatResponse> {
-        throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
-        co_return AIChatResponse{};
+    client.isAvailable = [] { return SeriesOnDeviceChat::isAvailable(); };
+    client.respond = [](AIChatRequest request, bool groundedAnswer) {
+        return SeriesOnDeviceChat::route(std::move(request), groundedAnswer);
     };
     return client;
 }

@@ -126,8 +126,8 @@ private:
     Kind m_kind;
 };
 
-// The on-device language model. None exists on this platform: the standard client reports itself
-// unavailable and fails every request with OnDeviceChatError::unavailable. Tests hand in their own.
+// The assistant's way to the on-device model: the standard client routes each request to its
+// on-device chat task (SeriesOnDeviceChat::route); tests hand in their own.
 struct OnDeviceChatClient {
     std::function<bool()> isAvailable;
     // The request and whether a grounded series answer is wanted; may throw.

@@ -1,5 +1,7 @@
 #include "services/editor/RevisionParagraphChange.h"
 
+#include "services/editor/ManuscriptParagraphIndex.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -20,19 +22,12 @@ std::optional<RevisionParagraphChange::Kind> RevisionParagraphChange::fromRaw(co
 std::vector<QString> RevisionParagraphChange::paragraphs(const QString& text, const std::function<bool()>& isCancelled)
 {
     std::vector<QString> result;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    while (start < n) {
+    ManuscriptParagraph::scan(text, [&](qsizetype location, qsizetype length) {
         if (isCancelled && isCancelled())
-            break;
-        qsizetype end = start;
-        while (end < n && text[end] != u'\n' && text[end] != u'\r' && text[end] != QChar(0x2029))
-            ++end;
-        result.push_back(text.mid(start, end - start));
-        if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
-            ++end;
-        start = end + 1;
-    }
+            return false;
+        result.push_back(text.mid(location, length));
+        return true;
+    });
     return result;
 }
 

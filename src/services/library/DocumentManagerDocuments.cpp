@@ -12,6 +12,7 @@
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 #include "services/editor/EditorContentSyncBarrier.h"
+#include "services/editor/ParagraphIndexDatabase.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -261,6 +262,17 @@ void DocumentManager::renameDocument(const WritingDocument& given, const QString
 
 // ---- deleting, untracking, duplicating -----------------------------------------------------
 
+namespace {
+
+QCoro::Task<void> forgetIndexedManuscript(ParagraphIndexDatabase& index, QUuid id)
+{
+    const auto removed = co_await index.remove(id);
+    if (!removed)
+        qCWarning(lcDocumentLibrary) << "paragraph index entry left behind:" << removed.error().message;
+}
+
+} // namespace
+
 void DocumentManager::discardDeletedDocument(const QUuid& id)
 {
     m_entries.edit(id, [](DocumentEntry& e) {
@@ -297,6 +309,9 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document)
     if (stored.originalFormat != document.originalFormat)
         deleteDocumentFile(document);
     m_catalog.saveRecentDocumentsMetadata();
+    // The book's text must not outlive it in the paragraph index.
+    if (ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared())
+        forgetIndexedManuscript(*index, id);
     return true;
 }
 

@@ -183,7 +183,12 @@ QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> SavedManus
     if (!current)
         co_return Unexpected(indexError(current.error()));
     if (!*current) {
-        auto text = documentcodec::readText((*saved)->data, entry->originalFormat);
+        // Decoding a book takes long: off the GUI thread.
+        const QByteArray data = (*saved)->data;
+        const DocumentFormat format = entry->originalFormat;
+        QFuture<Expected<AttributedString, FormatError>> decoded =
+            QtConcurrent::run([data, format] { return documentcodec::readText(data, format); });
+        auto text = co_await m_scope(decoded);
         if (!text)
             co_return Unexpected(LibraryError::fromFormat(text.error()));
         // The open manuscript changed while its file was read: what was read may be stale.

@@ -7,7 +7,16 @@
 
 namespace mirefell {
 
-std::optional<ManuscriptPassage> citedPassage(const SeriesPassageCitation& citation, const WritingDocument& document)
+namespace {
+
+QString passageDigest(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+std::optional<ManuscriptParagraphIndex::Passage> citedPassage(const SeriesPassageCitation& citation, const WritingDocument& document)
 {
     const auto id = Uuid::parse(citation.documentID);
     if (!id || document.id != *id || document.lastModified != citation.revision)
@@ -17,11 +26,9 @@ std::optional<ManuscriptPassage> citedPassage(const SeriesPassageCitation& citat
         || citation.length > length - citation.location)
         return std::nullopt;
     const QString text = document.content.string().mid(citation.location, citation.length);
-    const QString digest =
-        QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
-    if (digest != citation.passageDigest)
+    if (passageDigest(text) != citation.passageDigest)
         return std::nullopt;
-    ManuscriptPassage passage;
+    ManuscriptParagraphIndex::Passage passage;
     passage.documentID = *id;
     passage.revision = citation.revision;
     passage.title = citation.title;
@@ -29,6 +36,23 @@ std::optional<ManuscriptPassage> citedPassage(const SeriesPassageCitation& citat
     passage.paragraph = {qsizetype(citation.location), qsizetype(citation.length), text};
     passage.fingerprint = citation.fingerprint;
     return passage;
+}
+
+std::optional<SeriesPassageCitation> seriesCitation(qint64 id, const ManuscriptParagraphIndex::Passage& passage)
+{
+    if (!passage.fingerprint)
+        return std::nullopt;
+    SeriesPassageCitation citation;
+    citation.id = id;
+    citation.documentID = passage.documentID.toString(QUuid::WithoutBraces).toUpper();
+    citation.title = passage.title;
+    citation.chapter = passage.chapter;
+    citation.revision = passage.revision;
+    citation.fingerprint = *passage.fingerprint;
+    citation.location = passage.paragraph.location;
+    citation.length = passage.paragraph.length;
+    citation.passageDigest = passageDigest(passage.paragraph.text);
+    return citation;
 }
 
 } // namespace mirefell

@@ -17,23 +17,12 @@ namespace mirefell {
 
 class WritingDocument;
 
-// A passage of an indexed manuscript.
-struct ManuscriptPassage {
-    QUuid documentID;
-    QDateTime revision;
-    QString title;
-    std::optional<QString> chapter;
-    ManuscriptParagraph paragraph;
-    std::optional<QString> fingerprint;
-    bool operator==(const ManuscriptPassage&) const = default;
-};
-
 struct SeriesCitationResolution {
     enum class Kind { current, stale, unavailable };
     Kind kind = Kind::unavailable;
-    std::optional<ManuscriptPassage> passage; // with `current` only
+    std::optional<ManuscriptParagraphIndex::Passage> passage; // with `current` only
 
-    static SeriesCitationResolution current(ManuscriptPassage passage) { return {Kind::current, std::move(passage)}; }
+    static SeriesCitationResolution current(ManuscriptParagraphIndex::Passage passage) { return {Kind::current, std::move(passage)}; }
     static SeriesCitationResolution stale() { return {Kind::stale, std::nullopt}; }
     static SeriesCitationResolution unavailable() { return {Kind::unavailable, std::nullopt}; }
     bool operator==(const SeriesCitationResolution&) const = default;
@@ -42,6 +31,10 @@ struct SeriesCitationResolution {
 // The cited passage in `document`: only when the document is the cited one at the cited
 // revision, the range lies inside its text and the SHA-256 of the range's UTF-8 bytes (lower-case
 // hexadecimal) equals the citation's passage digest.
-std::optional<ManuscriptPassage> citedPassage(const SeriesPassageCitation& citation, const WritingDocument& document);
+std::optional<ManuscriptParagraphIndex::Passage> citedPassage(const SeriesPassageCitation& citation, const WritingDocument& document);
+
+// The citation of a passage read from the paragraph index, numbered `id`; none for a passage
+// without a fingerprint (one not read from the index).
+std::optional<SeriesPassageCitation> seriesCitation(qint64 id, const ManuscriptParagraphIndex::Passage& passage);
 
 } // namespace mirefell

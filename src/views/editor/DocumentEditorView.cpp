@@ -1,4 +1,5 @@
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/SeriesParagraphSearchView.h"
 #include "views/editor/RefinementView.h"
 
 #include "models/editor/EditorMode.h"
@@ -159,6 +160,8 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     m_findBar->replaceField()->installEventFilter(this);
     m_findBar->setMaximumWidth(510);
     column->addWidget(m_findBar, 0, Qt::AlignHCenter);
+    m_seriesSearch = new SeriesParagraphSearchView(*m_findBar, columnHost);
+    column->addWidget(m_seriesSearch, 0, Qt::AlignHCenter);
 
     auto* editorHost = new QWidget(columnHost);
     m_editorHost = editorHost;

@@ -50,6 +50,7 @@ namespace mirefell {
 class CommandCenter;
 class AIFloatingButton;
 class ContinuityCheckerView;
+class SeriesParagraphSearchView;
 class EditorFindController;
 class EditorFormattingBar;
 class EditorToolbarSection;
@@ -153,6 +154,8 @@ public:
     bool isPaginated() const { return m_paginated; }
     EditorFormattingBar* formattingBar() const { return m_formattingBar; }
     FindReplaceBar* findBar() const { return m_findBar; }
+    // The search of the series' other books under the find bar.
+    SeriesParagraphSearchView* seriesSearch() const { return m_seriesSearch; }
     EditorToolbarSection* toolbarSection() const { return m_toolbarSection; }
     MirefellMenu* mirefellMenu() const { return m_mirefellMenu; }
     AIFloatingButton* assistantButton() const { return m_assistantButton; }
@@ -318,6 +321,7 @@ private:
     QVBoxLayout* m_editorArea = nullptr;
     EditorFindController* m_find = nullptr;
     FindReplaceBar* m_findBar = nullptr;
+    SeriesParagraphSearchView* m_seriesSearch = nullptr;
     RichTextEditor* m_editor = nullptr;
     QLabel* m_notice = nullptr;
     QLabel* m_toast = nullptr;

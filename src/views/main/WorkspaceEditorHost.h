@@ -46,6 +46,8 @@ public:
     QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> loadParagraphIndexSource(QUuid documentID);
 
 private:
+    // The editor's search of the series' other books goes through this host.
+    void installSeriesSearch();
     void scheduleReadyCheck();
     std::optional<QUuid> shownDraft() const;
 

@@ -10,6 +10,10 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/editor/ParagraphIndexDatabase.h"
+#include "services/editor/SqliteParagraphIndex.h"
+#include "services/library/SeriesCitationResolution.h"
+#include "models/ai/ChatMessage.h"
+#include "models/ai/ChatSession.h"
 #include "services/editor/PendingEditorContentSyncQuery.h"
 #include "services/library/DocumentManager.h"
 #include "support/StoreFile.h"
@@ -689,6 +693,61 @@ TEST_F(RevisionLibraryTest, APassageMatchesOnlyTheDocumentAndFileItWasIndexedFro
     // The file changed on another computer since it was loaded.
     test::writeFile(library->storageFolders().documentFile(saved), RtfWriter::write(AttributedString(QStringLiteral("Elsewhere"))));
     EXPECT_FALSE(matches(passage));
+}
+
+// A book indexed from its saved file: its passage becomes a citation stored on a reply in a
+// real store, reads back and resolves current; one character changed and saved makes it stale.
+// Deleting the book from the library takes its rows out of the index.
+TEST_F(RevisionLibraryTest, AnIndexedPassageIsCitedResolvedAndForgotten)
+{
+    auto library = make();
+    SqliteParagraphIndex index(root.filePath(QStringLiteral("cache/ParagraphSearch.sqlite")));
+    ParagraphIndexDatabase::setShared(&index);
+    const std::unique_ptr<void, void (*)(void*)> unshare(&index, [](void*) { ParagraphIndexDatabase::setShared(nullptr); });
+
+    const auto saved = savedDocument(*library, QStringLiteral("Chapter 1\nThe queen rode north.\nShe slept."));
+    auto source = awaitResult(library->paragraphIndexSource(saved.id));
+    ASSERT_TRUE(source && *source);
+    auto found = awaitResult(index.search(QStringLiteral("QUEEN"), {**source}));
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->passages.size(), 1u);
+    const auto citation = seriesCitation(1, found->passages.front());
+    ASSERT_TRUE(citation);
+    EXPECT_EQ(citation->label(), QStringLiteral("[1] Draft \u00B7 Chapter 1"));
+
+    const QString storePath = root.filePath(QStringLiteral("store.sqlite"));
+    {
+        auto store = test::openModelStore(storePath);
+        auto& context = store->mainContext();
+        auto* session = context.create<ChatSession>();
+        auto* reply = context.insert(ChatMessage::streamingMessage(session, QStringLiteral("local")));
+        session->appendMessage(reply);
+        reply->setSeriesAnswerSources(SeriesAnswerSources{1, QStringLiteral("S"), QStringLiteral("Who rode?"), {*citation}});
+        ASSERT_TRUE(context.save());
+    }
+    auto store = test::openModelStore(storePath);
+    auto messages = store->mainContext().fetch<ChatMessage>();
+    ASSERT_TRUE(messages && messages->size() == 1u);
+    const auto stored = messages->front()->seriesAnswerSources();
+    ASSERT_TRUE(stored && stored->citations.size() == 1u);
+    EXPECT_EQ(stored->citations.front(), *citation);
+
+    const auto resolved = awaitResult(library->resolveSeriesCitation(stored->citations.front()));
+    ASSERT_EQ(resolved.kind, SeriesCitationResolution::Kind::current);
+    EXPECT_EQ(resolved.passage->paragraph.text, QStringLiteral("The queen rode north."));
+
+    setText(*library, QStringLiteral("Chapter 1\nThe queen rode south.\nShe slept."));
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    EXPECT_EQ(awaitResult(library->resolveSeriesCitation(stored->citations.front())).kind,
+              SeriesCitationResolution::Kind::stale);
+    // The next read of the saved book brings its entry up to date.
+    auto updated = awaitResult(library->paragraphIndexSource(saved.id));
+    ASSERT_TRUE(updated && *updated);
+    EXPECT_EQ(awaitResult(index.search(QStringLiteral("south"), {**updated}))->passages.size(), 1u);
+
+    ASSERT_TRUE(library->removeRecentDocument(*library->currentDocument()));
+    ASSERT_TRUE(test::pumpUntil([&] { return !*awaitResult(index.contains(**updated)); }));
+    EXPECT_TRUE(awaitResult(index.search(QStringLiteral("queen"), {**updated}))->passages.empty());
 }
 
 } // namespace

@@ -1,0 +1,207 @@
+#include "services/ai/SeriesOnDeviceChat.h"
+
+#include "platform/ondevice/GenerationSchema.h"
+#include "platform/ondevice/OnDeviceModel.h"
+#include "services/ai/LibraryActionService.h"
+#include "services/ai/LibraryChatRouting.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace mirefell::SeriesOnDeviceChat {
+
+namespace {
+
+using ai::AIChatRequest;
+using ai::AIChatResponse;
+
+AIChatResponse onDeviceReply(QString content, const AIChatRequest& request, std::optional<QString> finishReason = std::nullopt)
+{
+    return AIChatResponse{std::move(content), ai::TokenUsage::zero(), std::move(finishReason), request.model};
+}
+
+GenerationSchema chatTaskSchema()
+{
+    return GenerationSchema::object({GenerationSchema::property(
+        QStringLiteral("libraryTask"),
+        QStringLiteral("True when the LATEST user message asks to open, create, rename, move, or reorder actual "
+                       "documents or series in the app. False for writing or analyzing text."),
+        GenerationSchema::boolean())});
+}
+
+GenerationSchema seriesRoutingSchema()
+{
+    return GenerationSchema::object({GenerationSchema::property(
+        QStringLiteral("searchSeries"),
+        QStringLiteral("True when the latest user request needs evidence from the series manuscripts."),
+        GenerationSchema::boolean())});
+}
+
+GenerationSchema openingIntentSchema()
+{
+    return GenerationSchema::object(
+        {GenerationSchema::property(QStringLiteral("kind"), QStringLiteral("What the writer wants"),
+                                    GenerationSchema::string({GenerationGuide::anyOf(
+                                        {QStringLiteral("opening"), QStringLiteral("firstWords"), QStringLiteral("analysis"),
+                                         QStringLiteral("unclear")})})),
+         GenerationSchema::property(QStringLiteral("bookReference"),
+                                    QStringLiteral("Exact book reference copied from the latest question, or empty if unspecified"),
+                                    GenerationSchema::string())});
+}
+
+OnDeviceGenerationOptions optionsOf(std::optional<double> temperature, qint64 maximumTokens)
+{
+    OnDeviceGenerationOptions options;
+    options.temperature = temperature;
+    options.maximumResponseTokens = int(std::min<qint64>(maximumTokens, std::numeric_limits<int>::max()));
+    return options;
+}
+
+} // namespace
+
+bool isAvailable()
+{
+    return OnDeviceModel::shared().isAvailable();
+}
+
+bool fits(qint64 inputTokens, qint64 outputTokens, qint64 capacity)
+{
+    return capacity >= inputTokens + outputTokens + fitReserveTokens;
+}
+
+qint64 estimatedTokens(const QString& fallbackText)
+{
+    qint64 high = 0;
+    qint64 ascii = 0;
+    for (const char byte : fallbackText.toUtf8()) {
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            ++high;
+        else
+            ++ascii;
+    }
+    return high + (ascii + 1) / 2;
+}
+
+QCoro::Task<void> preflight(OnDeviceModel& model, QString instructions, QString prompt, QString fallbackInput,
+                            qint64 output, std::optional<GenerationSchema> schema)
+{
+    qint64 input = 0;
+    qint64 capacity = conservativeContextTokens;
+    if (const auto context = model.contextSize()) {
+        input += co_await model.tokenCount(instructions);
+        input += co_await model.tokenCount(prompt);
+        if (schema)
+            input += co_await model.tokenCount(*schema);
+        capacity = *context;
+    } else {
+        input = estimatedTokens(fallbackInput) + (schema ? schemaAllowanceTokens : 0);
+    }
+    if (!fits(input, output, capacity))
+        throw OnDeviceChatError(OnDeviceChatError::Kind::overflow);
+}
+
+QString transcript(const std::vector<ai::ChatMessageData>& messages)
+{
+    QStringList entries;
+    for (std::size_t i = 1; i < messages.size(); ++i) {
+        const auto& message = messages[i];
+        entries << (message.role == MessageRole::user ? QStringLiteral("User: ") : QStringLiteral("Assistant: "))
+                       + message.content;
+    }
+    return entries.join(QStringLiteral("\n\n"));
+}
+
+QCoro::Task<AIChatResponse> classifyChatTask(AIChatRequest request)
+{
+    if (!isAvailable() || request.messages.empty())
+        throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
+    OnDeviceModel& model = OnDeviceModel::shared();
+    const QString instructions = request.messages.front().content;
+    const QString prompt = request.messages.back().content;
+    co_await preflight(model, instructions, prompt, instructions + u'\n' + prompt, request.maxTokens, chatTaskSchema());
+    const json::Json value = co_await model.respond(instructions, prompt, chatTaskSchema(), optionsOf(0.0, request.maxTokens));
+    const bool library = value.at("libraryTask").get<bool>();
+    co_return onDeviceReply(library ? QStringLiteral("library") : QStringLiteral("writing"), request);
+}
+
+QCoro::Task<bool> shouldSearch(std::vector<ai::ChatMessageData> messages)
+{
+    if (!isAvailable() || messages.empty())
+        throw ai::AIServiceError(ai::AIServiceError::Kind::invalidResponse);
+    const json::Json value = co_await OnDeviceModel::shared().respond(
+        messages.front().content, messages.back().content, seriesRoutingSchema(), optionsOf(0.0, 32));
+    co_return value.at("searchSeries").get<bool>();
+}
+
+QCoro::Task<AIChatResponse> converse(AIChatRequest request)
+{
+    if (!isAvailable() || request.messages.empty())
+        throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
+    OnDeviceModel& model = OnDeviceModel::shared();
+    const QString instructions = request.messages.front().content;
+    const QString prompt = transcript(request.messages);
+    co_await preflight(model, instructions, prompt, instructions + u'\n' + prompt, request.maxTokens, std::nullopt);
+    try {
+        QString text = co_await model.respond(instructions, prompt, optionsOf(request.temperature, request.maxTokens));
+        co_return onDeviceReply(std::move(text), request);
+    } catch (const OnDeviceModelError& error) {
+        if (error.kind() == OnDeviceModelError::Kind::contextLimit)
+            throw OnDeviceChatError(OnDeviceChatError::Kind::overflow);
+        throw;
+    }
+}
+
+QString titlesJson(const QStringList& titles)
+{
+    // A compact array as the platform's encoder writes it: non-ASCII as itself, "/" escaped.
+    QString text = QStringLiteral("[");
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        if (i > 0)
+            text += u',';
+        const std::string quoted = json::Json(titles[i].toStdString()).dump();
+        text += QString::fromStdString(quoted).replace(u'/', QStringLiteral("\\/"));
+    }
+    return text + u']';
+}
+
+QCoro::Task<ai::SeriesOpeningIntent> interpretOpening(QString question, QStringList titles)
+{
+    if (!isAvailable())
+        throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
+    OnDeviceModel& model = OnDeviceModel::shared();
+    const QString& instructions = ai::SeriesOpeningIntent::instructions();
+    const QString prompt = QStringLiteral("Linked book titles in reading order:\n") + titlesJson(titles)
+        + QStringLiteral("\n\nLatest question:\n") + question;
+    co_await preflight(model, instructions, prompt, instructions + prompt, 96, openingIntentSchema());
+    const json::Json value = co_await model.respond(instructions, prompt, openingIntentSchema(), optionsOf(0.0, 96));
+    const QString kind = QString::fromStdString(value.at("kind").get<std::string>());
+    const QString reference = QString::fromStdString(value.at("bookReference").get<std::string>());
+    if (kind == QStringLiteral("opening"))
+        co_return ai::SeriesOpeningIntent::opening(reference, false);
+    if (kind == QStringLiteral("firstWords"))
+        co_return ai::SeriesOpeningIntent::opening(reference, true);
+    if (kind == QStringLiteral("analysis"))
+        co_return ai::SeriesOpeningIntent::analysis();
+    co_return ai::SeriesOpeningIntent::unclear();
+}
+
+QCoro::Task<AIChatResponse> route(AIChatRequest request, bool groundedAnswer)
+{
+    if (!request.messages.empty()) {
+        const QString& first = request.messages.front().content;
+        if (first == ai::LibraryChatRouting::instructions())
+            co_return co_await classifyChatTask(std::move(request));
+        if (first.startsWith(ai::LibraryActionService::instructions()))
+            // The library conversation asks for a declared list of actions that the model layer
+            // cannot yet express (optional properties); until it can, the library assistant
+            // answers through a provider.
+            throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
+    }
+    if (groundedAnswer)
+        // The grounded series answer (claims citing numbered passages) is not answered on the
+        // device yet: refusing keeps an ungrounded reply from passing for one.
+        throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
+    co_return co_await converse(std::move(request));
+}
+
+} // namespace mirefell::SeriesOnDeviceChat

@@ -1,0 +1,31 @@
+#include "services/editor/ParagraphIndexDatabase.h"
+
+#include "services/ai/SeriesPassageQuery.h"
+
+namespace mirefell {
+
+// An index that only answers contains/update holds nothing to read back.
+QCoro::Task<Expected<ParagraphIndexDatabase::SearchResults, ParagraphIndexDatabase::Error>>
+ParagraphIndexDatabase::search(QString, std::vector<IndexedManuscript>, Cancellation)
+{
+    co_return SearchResults{};
+}
+
+QCoro::Task<Expected<std::optional<ManuscriptParagraphIndex::Passage>, ParagraphIndexDatabase::Error>>
+ParagraphIndexDatabase::openingPassage(IndexedManuscript)
+{
+    co_return std::optional<ManuscriptParagraphIndex::Passage>();
+}
+
+QCoro::Task<Expected<std::vector<ManuscriptParagraphIndex::Passage>, ParagraphIndexDatabase::Error>>
+ParagraphIndexDatabase::rankedPassages(SeriesPassageQuery, std::vector<IndexedManuscript>, int)
+{
+    co_return std::vector<ManuscriptParagraphIndex::Passage>();
+}
+
+QCoro::Task<Expected<void, ParagraphIndexDatabase::Error>> ParagraphIndexDatabase::remove(QUuid)
+{
+    co_return Expected<void, Error>();
+}
+
+} // namespace mirefell
