@@ -4,6 +4,7 @@
 #include "services/windows/WindowScenes.h"
 #include "views/story/ProfilesView.h"
 #include "views/story/RelationshipsView.h"
+#include "views/story/TimelineView.h"
 
 namespace mirefell {
 
@@ -16,6 +17,8 @@ bool installStoryBibleWindows(store::ModelContext& context)
     host.registerScene(WindowScenes::relationships, [store](const QString& scope) -> QWidget* {
         return RelationshipsView::forScopeKey(*store, scope);
     });
+    host.registerScene(WindowScenes::timeline,
+                       [store](const QString& scope) -> QWidget* { return TimelineView::forScopeKey(*store, scope); });
     return true;
 }
 
