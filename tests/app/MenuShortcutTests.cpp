@@ -150,6 +150,7 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Edit > Preferences…", "Ctrl+,", false},
         {"AI Assistant > AI Settings...", "Ctrl+Shift+,", false},
         {"Mirefell > Characters", "", false},
+        {"Mirefell > Timeline", "", false},
         {"Mirefell > Relationships", "", false},
         {"Mirefell > Check Continuity", "", true},
         {"Proofing > Toggle Proofing Panel", "Ctrl+Shift+P", false},
@@ -207,6 +208,7 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Tools > Custom Dictionary…", "", false},
         {"Window > Show Main Window", "Ctrl+1", false},
         {"Window > Open Characters Window", "", false},
+        {"Window > Open Timeline Window", "", false},
         {"Window > Open Relationships Window", "", false},
         {"Help > Mirefell Help", "F1", false},
         {"Help > Contact Support", "", false},
@@ -301,7 +303,8 @@ TEST_F(ApplicationMenusTest, StoryBibleItemsAppearWithTheirWindowsContent)
         return list;
     };
     EXPECT_EQ(titles(shell->window().menus()->menu(QStringLiteral("mirefellMenu"))),
-              (QStringList{QStringLiteral("Characters"), QStringLiteral("Relationships"), QStringLiteral("Check Continuity")}));
+              (QStringList{QStringLiteral("Characters"), QStringLiteral("Timeline"), QStringLiteral("Relationships"),
+                           QStringLiteral("Check Continuity")}));
 
     shell.reset();
     WindowScenes::setHasContent(WindowScenes::timeline, true);

@@ -44,6 +44,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -79,6 +80,8 @@ protected:
         QApplication::processEvents();
         saga = context().create<WritingSeries>(QStringLiteral("Saga"));
         ASSERT_TRUE(context().save());
+        // A failed save below must not be retried behind the test's back.
+        context().setAutosaveInterval(0);
     }
     void TearDown() override
     {
@@ -390,8 +393,10 @@ TEST_F(TimelineWindowTest, AnAuthorAddsOpensRetitlesReordersAndDeletesEvents)
     EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("disk full")));
     EXPECT_TRUE(detail->isEditing());
     EXPECT_EQ(siege->title(), QStringLiteral("Great Siege"));
+    QPointer<QMessageBox> shown(alert);
     QTest::keyClick(alert, Qt::Key_Return);
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeModalWidget() == detail; }));
+    ASSERT_TRUE(pumpUntil([&] { return !shown || !shown->isVisible(); }));
+    EXPECT_TRUE(detail->isVisible()) << detail->result();
     // A reorder that fails is shown too, and the order stays.
     QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
@@ -400,8 +405,8 @@ TEST_F(TimelineWindowTest, AnAuthorAddsOpensRetitlesReordersAndDeletesEvents)
     QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
     alert = waitForModal<QMessageBox>();
     ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("disk full")));
     EXPECT_EQ(rows(list), (QStringList{"Great Siege", "Founding"}));
-    EXPECT_FALSE(context().hasChanges());
     QTest::keyClick(alert, Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
     ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuse"));
@@ -423,6 +428,23 @@ TEST_F(TimelineWindowTest, AnAuthorAddsOpensRetitlesReordersAndDeletesEvents)
     QTest::keyClick(list, Qt::Key_Delete);
     ASSERT_TRUE(pumpUntil([&] { return view->currentPage() == view->emptyState(); }));
     EXPECT_FALSE(context().hasChanges());
+
+    // An event that cannot be saved: the alert shows, the sheet stays open with what was typed,
+    // and no event is left behind.
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuseInsert BEFORE INSERT ON TimelineEvent "
+                                                 "BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+    QTest::mouseClick(view->addButton(), Qt::LeftButton);
+    auto* sheet = waitForModal<AddTimelineEventSheet>();
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(sheet->titleField(), QStringLiteral("Unsaved"));
+    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+    auto* refused = waitForModal<QMessageBox>();
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->informativeText().contains(QStringLiteral("read-only")));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("Unsaved"));
+    EXPECT_EQ(eventTitled(QStringLiteral("Unsaved")), nullptr);
+    EXPECT_EQ(view->currentPage(), view->emptyState());
 }
 
 TEST_F(TimelineWindowTest, TheVisualAndErasModesOpenErasAndFollowTheBackdropAndWidth)

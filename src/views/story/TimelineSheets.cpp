@@ -245,6 +245,9 @@ TimelineEventDetailView::TimelineEventDetailView(store::ModelContext& context, T
     toolbar->addStretch(1);
     m_primary = new QPushButton(tr("Edit"), this);
     m_primary->setObjectName(QStringLiteral("editSaveButton"));
+    // Return in the title field saves; it must not also press "Done".
+    m_done->setAutoDefault(false);
+    m_primary->setAutoDefault(false);
     toolbar->addWidget(m_primary);
     outer->addLayout(toolbar);
     auto* scroll = new QScrollArea(this);
