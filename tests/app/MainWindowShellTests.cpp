@@ -330,7 +330,7 @@ TEST_F(MainWindowShellTest, TheCompactControlsFollowTheLibrary)
     // The story-bible windows are offered, usable once a draft is open.
     EXPECT_EQ(menuTexts(menu), (QStringList{"Home", "Library", "[Series]", "Create Series", "[Documents]",
                                             "New Document", "Open Draft", "[Mirefell]", "Characters (off)",
-                                            "Relationships (off)"}));
+                                            "Timeline (off)", "Relationships (off)"}));
 
     // The add-document menu opens with the keyboard; its "New Document" asks for a name.
     bar->addDocumentButton()->setFocus();
@@ -347,7 +347,7 @@ TEST_F(MainWindowShellTest, TheCompactControlsFollowTheLibrary)
     menu.clear();
     CompactToolbar::fillNavigationMenu(menu, state());
     EXPECT_EQ(menuTexts(menu), (QStringList{"Home", "Library", "[Series]", "Create Series", "[Documents]",
-                                            "New Document", "[Mirefell]", "Characters", "Relationships"}));
+                                            "New Document", "[Mirefell]", "Characters", "Timeline", "Relationships"}));
 
     // Export opens the sheet on EPUB for the open draft.
     QTest::mouseClick(bar->exportButton(), Qt::LeftButton);
@@ -368,7 +368,7 @@ TEST_F(MainWindowShellTest, TheCompactControlsFollowTheLibrary)
     CompactToolbar::fillNavigationMenu(menu, state());
     EXPECT_EQ(menuTexts(menu), (QStringList{"Home", "Library", "[Series]", "Create Series", "[Documents]",
                                             "New Document", "Continue Last Draft", "Open Draft", "[Mirefell]",
-                                            "Characters (off)", "Relationships (off)"}));
+                                            "Characters (off)", "Timeline (off)", "Relationships (off)"}));
     menuEntry(menu, QStringLiteral("Continue Last Draft"))->trigger();
     ASSERT_TRUE(test::pumpUntil([&] {
         return library->currentDocument() && library->currentDocument()->title == QStringLiteral("Tide Tables");

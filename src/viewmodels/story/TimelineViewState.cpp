@@ -1,7 +1,9 @@
 #include "viewmodels/story/TimelineViewState.h"
 
 #include "models/story/TimelineEvent.h"
+#include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
+#include "platform/store/RecordType.h"
 #include "platform/store/ModelContext.h"
 #include "services/story/StoreRollback.h"
 #include "viewmodels/story/StoryBibleSaves.h"
@@ -29,7 +31,15 @@ TimelineViewState::TimelineViewState(store::ModelContext& context, std::optional
     : StoryListState(context, std::move(documentId), std::move(seriesId), StoryTransferAdapters::timelineEvents(context),
                      ScopeTransferController::timelineEventTexts(), parent)
 {
-    followStore();
+    // Re-read only when a save touched what the timeline shows or the scope it stands in: the
+    // editor's saves of a long manuscript leave the window alone.
+    connect(&m_context, &store::ModelContext::didSave, this, [this](const store::SavedChanges& changes) {
+        const auto named = [&changes](const store::RecordType& type) { return changes.contains(type.name()); };
+        if (named(TimelineEvent::staticType()) || named(HistoricalEra::staticType())
+            || named(Manuscript::staticType()) || named(WritingSeries::staticType()))
+            reload();
+    });
+    connect(m_transfers, &ScopeTransferController::transferred, this, [this] { reload(); });
     reload();
     correctScopeOnAppearing();
 }
