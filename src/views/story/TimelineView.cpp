@@ -198,6 +198,12 @@ TimelineView::TimelineView(store::ModelContext& context, std::optional<QString> 
         button->setCheckable(true);
         button->setFocusPolicy(Qt::StrongFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // The chosen segment reads bold, in every appearance.
+        connect(button, &QToolButton::toggled, button, [button](bool on) {
+            QFont font = button->font();
+            font.setBold(on);
+            button->setFont(font);
+        });
         m_modes->addButton(button, int(mode));
         modeLayout->addWidget(button);
     }
