@@ -5,7 +5,7 @@
 //   scope-switch                 a new "Show" choice, the list redrawn
 //   visual-mode                  the switch to the visual timeline with era bands, first paint
 //   eras-mode                    the switch to the era cards, first paint
-//   visual-scroll-frame-p99      one frame of scrolling the visual timeline, p99
+//   visual-scroll-frame-p99      one frame of scrolling the visual timeline, p99 (and its median)
 //   reorder                      the bottom event dragged to the top and saved
 //   event-batch-transfer         100 events moved into the series bible in one batch
 // Never run by CTest. With --shots DIR it instead writes light and dark pictures of the three
@@ -275,6 +275,7 @@ int main(int argc, char** argv)
             times.push_back(seconds(timer));
         }
         print("visual-scroll-frame-p99", percentile(times, 0.99));
+        print("visual-scroll-frame-median", percentile(times, 0.5));
     }
     timer.restart();
     view->modeButton(TimelineViewMode::eras)->click();

@@ -375,6 +375,16 @@ TimelineNode::TimelineNode(TimelineViewState& state, QListView* view)
 
 double TimelineNode::cardHeight(const TimelineEvent& event, double width) const
 {
+    const auto found = m_cardHeights.constFind(&event);
+    if (found != m_cardHeights.cend() && found->first == width)
+        return found->second;
+    const double height = measureCard(event, width);
+    m_cardHeights.insert(&event, {width, height});
+    return height;
+}
+
+double TimelineNode::measureCard(const TimelineEvent& event, double width) const
+{
     const NodeMetrics m = nodeMetrics(m_compact);
     const double inner = width - 2 * m.cardPad;
     const QFontMetricsF titleMetrics(m.title), small(m.small);
@@ -599,9 +609,31 @@ VisualTimelineView::VisualTimelineView(TimelineViewState& state, QWidget* parent
     viewport()->setAutoFillBackground(true);
 }
 
+void VisualTimelineView::setModel(QAbstractItemModel* model)
+{
+    QListView::setModel(model);
+    // New events or texts: measure again. The state's eras change with its events.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_nodes->clearMeasures();
+        m_bandsMeasured = false;
+    });
+}
+
+const std::vector<double>& VisualTimelineView::bandHeights() const
+{
+    if (!m_bandsMeasured) {
+        m_bandHeights.clear();
+        for (HistoricalEra* era : m_state.eras())
+            m_bandHeights.push_back(EraBackdropBand::height(*era, m_compact));
+        m_bandsMeasured = true;
+    }
+    return m_bandHeights;
+}
+
 void VisualTimelineView::setCompact(bool compact)
 {
     m_compact = compact;
+    m_bandsMeasured = false;
     m_nodes->setCompact(compact);
     scheduleDelayedItemsLayout();
     viewport()->update();
@@ -612,8 +644,8 @@ double VisualTimelineView::bandsHeight() const
     if (!m_state.showEras() || m_state.eras().empty())
         return 0;
     double h = 2 * (m_compact ? 8 : 16);
-    for (HistoricalEra* era : m_state.eras())
-        h += EraBackdropBand::height(*era, m_compact);
+    for (double band : bandHeights())
+        h += band;
     return h;
 }
 
@@ -626,10 +658,11 @@ std::vector<std::pair<HistoricalEra*, QRectF>> VisualTimelineView::bandRects() c
     const double indent = m_compact ? 28 : 40;
     double y = pad - verticalOffset();
     const double left = pad + indent, right = viewport()->width() - pad;
-    for (HistoricalEra* era : m_state.eras()) {
-        const double h = EraBackdropBand::height(*era, m_compact);
-        rects.push_back({era, QRectF(left, y, std::max(0.0, right - left), h)});
-        y += h;
+    const auto& heights = bandHeights();
+    const auto& eras = m_state.eras();
+    for (std::size_t i = 0; i < eras.size() && i < heights.size(); ++i) {
+        rects.push_back({eras[i], QRectF(left, y, std::max(0.0, right - left), heights[i])});
+        y += heights[i];
     }
     return rects;
 }

@@ -9,6 +9,7 @@
 #include "theme/ThemeColor.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
 
@@ -69,7 +70,13 @@ class TimelineNode : public QStyledItemDelegate {
     Q_OBJECT
 public:
     TimelineNode(TimelineViewState& state, QListView* view);
-    void setCompact(bool compact) { m_compact = compact; }
+    void setCompact(bool compact)
+    {
+        m_compact = compact;
+        m_cardHeights.clear();
+    }
+    // Forgets the measured cards (the events or their texts changed).
+    void clearMeasures() { m_cardHeights.clear(); }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The card's rectangle within a node's rectangle (clicks outside it fall through to the bands).
@@ -77,9 +84,13 @@ public:
 
 private:
     double cardHeight(const TimelineEvent& event, double width) const;
+    double measureCard(const TimelineEvent& event, double width) const;
     TimelineViewState& m_state;
     QListView* m_view;
     bool m_compact = false;
+    // Card heights by event at the width they were measured for: a frame of scrolling measures
+    // no text again.
+    mutable QHash<const TimelineEvent*, std::pair<double, double>> m_cardHeights;
 };
 
 // One era band of the visual timeline's backdrop.
@@ -98,6 +109,7 @@ public:
     VisualTimelineView(TimelineViewState& state, QWidget* parent = nullptr);
     TimelineNode* nodes() const { return m_nodes; }
     void setCompact(bool compact);
+    void setModel(QAbstractItemModel* model) override;
     // The band rectangles in viewport coordinates, in era order (empty while the backdrop is off).
     std::vector<std::pair<HistoricalEra*, QRectF>> bandRects() const;
 
@@ -113,9 +125,12 @@ protected:
 
 private:
     double bandsHeight() const;
+    const std::vector<double>& bandHeights() const;
     TimelineViewState& m_state;
     TimelineNode* m_nodes;
     bool m_compact = false;
+    mutable std::vector<double> m_bandHeights;
+    mutable bool m_bandsMeasured = false;
 };
 
 // The eras of the scope for the eras mode.
