@@ -5,6 +5,7 @@
 #include "services/windows/WindowScenes.h"
 #include "views/story/ProfilesView.h"
 #include "views/story/RelationshipsView.h"
+#include "views/story/TimelineView.h"
 
 namespace mirefell {
 
@@ -17,6 +18,8 @@ bool installStoryBibleWindows(store::ModelContext& context)
     host.registerScene(WindowScenes::relationships, [store](const QString& scope) -> QWidget* {
         return RelationshipsView::forScopeKey(*store, scope);
     });
+    host.registerScene(WindowScenes::timeline,
+                       [store](const QString& scope) -> QWidget* { return TimelineView::forScopeKey(*store, scope); });
     host.registerScene(WindowScenes::worldbuilding, [store](const QString& scope) -> QWidget* {
         return WorldbuildingWindowView::make(*store, scope);
     });

@@ -1,5 +1,5 @@
 #pragma once
-// Registers the story-bible tool windows this program builds (Characters, Relationships) with
+// Registers the story-bible tool windows this program builds (Characters, Relationships, Timeline) with
 // the tool-window host, which declares their content before the menus are built.
 
 namespace mirefell {

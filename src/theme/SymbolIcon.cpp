@@ -241,6 +241,13 @@ const QHash<QString, Entry>& table()
             {"clock.fill", "mirefell-clock"},
             {"clock.badge.exclamationmark", "mirefell-clock-outline+mirefell-warning"},
             {"clock.arrow.circlepath", "mirefell-clock-history"},
+            // the timeline: mode picker, era backdrop switch, flashback mark, era moments
+            {"timeline.selection", "view-calendar-timeline"},
+            {"rectangle.stack", "mirefell-layers"},
+            {"rectangle.stack.fill", "mirefell-layers"},
+            {"arrow.counterclockwise", "object-rotate-left"},
+            {"sunrise.fill", "mirefell-sun"},
+            {"sunset.fill", "mirefell-sun"},
             {"hare.fill", "mirefell-paw"},
             {"pawprint.fill", "mirefell-paw"},
             {"tree.fill", "mirefell-tree"},

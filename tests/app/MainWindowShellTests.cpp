@@ -333,7 +333,7 @@ TEST_F(MainWindowShellTest, TheCompactControlsFollowTheLibrary)
     // The story-bible windows are offered, usable once a draft is open.
     EXPECT_EQ(menuTexts(menu), (QStringList{"Home", "Library", "[Series]", "Create Series", "[Documents]",
                                             "New Document", "Open Draft", "[Mirefell]", "Characters (off)",
-                                            "Relationships (off)", "Worldbuilding (off)"}));
+                                            "Timeline (off)", "Relationships (off)", "Worldbuilding (off)"}));
 
     // The add-document menu opens with the keyboard; its "New Document" asks for a name.
     bar->addDocumentButton()->setFocus();
@@ -350,7 +350,7 @@ TEST_F(MainWindowShellTest, TheCompactControlsFollowTheLibrary)
     menu.clear();
     CompactToolbar::fillNavigationMenu(menu, state());
     EXPECT_EQ(menuTexts(menu), (QStringList{"Home", "Library", "[Series]", "Create Series", "[Documents]",
-                                            "New Document", "[Mirefell]", "Characters", "Relationships",
+                                            "New Document", "[Mirefell]", "Characters", "Timeline", "Relationships",
                                             "Worldbuilding"}));
 
     // Export opens the sheet on EPUB for the open draft.
@@ -372,7 +372,8 @@ TEST_F(MainWindowShellTest, TheCompactControlsFollowTheLibrary)
     CompactToolbar::fillNavigationMenu(menu, state());
     EXPECT_EQ(menuTexts(menu), (QStringList{"Home", "Library", "[Series]", "Create Series", "[Documents]",
                                             "New Document", "Continue Last Draft", "Open Draft", "[Mirefell]",
-                                            "Characters (off)", "Relationships (off)", "Worldbuilding (off)"}));
+                                            "Characters (off)", "Timeline (off)", "Relationships (off)",
+                                            "Worldbuilding (off)"}));
     menuEntry(menu, QStringLiteral("Continue Last Draft"))->trigger();
     ASSERT_TRUE(test::pumpUntil([&] {
         return library->currentDocument() && library->currentDocument()->title == QStringLiteral("Tide Tables");

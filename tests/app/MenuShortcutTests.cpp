@@ -150,6 +150,7 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Edit > Preferences…", "Ctrl+,", false},
         {"AI Assistant > AI Settings...", "Ctrl+Shift+,", false},
         {"Mirefell > Characters", "", false},
+        {"Mirefell > Timeline", "", false},
         {"Mirefell > Relationships", "", false},
         {"Mirefell > Worldbuilding", "", false},
         {"Mirefell > Check Continuity", "", true},
@@ -209,6 +210,7 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Tools > Custom Dictionary…", "", false},
         {"Window > Show Main Window", "Ctrl+1", false},
         {"Window > Open Characters Window", "", false},
+        {"Window > Open Timeline Window", "", false},
         {"Window > Open Relationships Window", "", false},
         {"Window > Open Worldbuilding Window", "", false},
         {"Help > Mirefell Help", "F1", false},
@@ -304,7 +306,8 @@ TEST_F(ApplicationMenusTest, StoryBibleItemsAppearWithTheirWindowsContent)
         return list;
     };
     EXPECT_EQ(titles(shell->window().menus()->menu(QStringLiteral("mirefellMenu"))),
-              (QStringList{QStringLiteral("Characters"), QStringLiteral("Relationships"), QStringLiteral("Worldbuilding"),
+              (QStringList{QStringLiteral("Characters"), QStringLiteral("Timeline"), QStringLiteral("Relationships"),
+                           QStringLiteral("Worldbuilding"),
                            QStringLiteral("Check Continuity")}));
 
     shell.reset();

@@ -17,6 +17,8 @@
 #include "models/worldbuilding/Technology.h"
 #include "models/worldbuilding/WorldLore.h"
 #include "models/worldbuilding/WorldSetting.h"
+#include "models/story/TimelineEvent.h"
+#include "services/story/TimelineEventScopeTransferService.h"
 
 #include <QCoreApplication>
 
@@ -86,6 +88,28 @@ ScopeTransferController::Texts ScopeTransferController::relationshipTexts()
     };
     t.batchConflictTail =
         trc(". You can keep the existing relationships for those conflicts or continue with duplicates.");
+    return t;
+}
+
+ScopeTransferController::Texts ScopeTransferController::timelineEventTexts()
+{
+    Texts t;
+    t.bookPickerMessage = trc("Choose which book should receive this timeline event.");
+    t.batchBookPickerMessage = trc("Choose which book should receive the selected timeline events.");
+    t.batchActionsTitleOne = trc("Transfer Selected Event");
+    t.batchActionsTitleMany = trc("Transfer Selected Events");
+    t.batchActionsMessage = trc("Choose where the selected timeline events should be copied or moved.");
+    t.batchActionsEmptyMessage = trc("Select only events that share the same source scope so they can move together.");
+    t.batchHint = trc("Need to move several timeline events at once? Select multiple rows and transfer them together.");
+    t.selectPrompt = trc("Select timeline events to batch transfer");
+    t.noCurrentBook = trc("Open a book in the series to send timeline events into a specific manuscript.");
+    t.emptySelection = trc("Select at least one timeline event to transfer.");
+    t.conflictMessage = [](const QString& existing, const QString& destination) {
+        return trc("A timeline event titled \"%1\" already exists in %2. You can keep the existing event or continue "
+                   "with a duplicate.")
+            .arg(existing, destination);
+    };
+    t.batchConflictTail = trc(". You can keep the existing events for those conflicts or continue with duplicates.");
     return t;
 }
 
@@ -527,5 +551,10 @@ template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuil
 template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<HistoricalEra>(store::ModelContext&);
 template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<Technology>(store::ModelContext&);
 template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<WorldLore>(store::ModelContext&);
+
+ScopeTransferController::RecordAdapter StoryTransferAdapters::timelineEvents(store::ModelContext& context)
+{
+    return adapterFor<TimelineEvent, story::TimelineEventScopeTransferService>(context);
+}
 
 } // namespace mirefell

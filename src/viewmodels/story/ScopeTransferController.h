@@ -106,6 +106,7 @@ public:
 
     static Texts profileTexts();
     static Texts relationshipTexts();
+    static Texts timelineEventTexts();
 
     const Texts& texts() const { return m_texts; }
     // The scope the screen stands in and the rows it shows (the batch counts only those).
@@ -198,6 +199,7 @@ private:
 namespace StoryTransferAdapters {
 ScopeTransferController::RecordAdapter profiles(store::ModelContext& context);
 ScopeTransferController::RecordAdapter relationships(store::ModelContext& context);
+ScopeTransferController::RecordAdapter timelineEvents(store::ModelContext& context);
 // A worldbuilding kind (world settings, magic systems, cultures, religions, factions, regions,
 // eras, technologies, lore), through the worldbuilding transfer service.
 template <class T>

@@ -1,0 +1,635 @@
+// The Timeline tool window as the application builds it: opened from the menus, the sidebar and
+// the command with the draft's or series' scope, and an author's flows in it with keyboard and
+// mouse: events added to the book and the bible, opened, retitled (kept only on "Save"),
+// reordered by key, menu and drop, deleted; the visual and eras modes with their era sheets and
+// the backdrop switch; moves and copies alone and in a batch; and saves that fail.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "app/ToolWindowHost.h"
+#include "models/story/TimelineEvent.h"
+#include "models/worldbuilding/HistoricalEra.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/library/DocumentManager.h"
+#include "services/windows/WindowScenes.h"
+#include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+#include "theme/MirefellTextEditor.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/main/AppSidebar.h"
+#include "views/story/ScopeTransferDialogs.h"
+#include "views/story/TimelineRows.h"
+#include "views/story/TimelineSheets.h"
+#include "views/story/TimelineView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+using Kind = NavigationDestination::Kind;
+
+namespace {
+
+class TimelineWindowTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
+        OnboardingManager::shared().completeOnboarding();
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        storePath = root.filePath(QStringLiteral("store.sqlite"));
+        container = test::openModelStore(storePath);
+        ASSERT_TRUE(container);
+        library->configure(&context());
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1200, 800);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        state().handleNavigation(NavigationDestination::of(Kind::home));
+        QApplication::processEvents();
+        saga = context().create<WritingSeries>(QStringLiteral("Saga"));
+        ASSERT_TRUE(context().save());
+        // A failed save below must not be retried behind the test's back.
+        context().setAutosaveInterval(0);
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+        app.reset();
+        QApplication::processEvents();
+    }
+
+    store::ModelContext& context() { return container->mainContext(); }
+    MainWindow& window() { return app->window(); }
+    MainWindowState& state() { return *window().appState(); }
+
+    Manuscript* createBookInSaga(const QString& title)
+    {
+        state().requestNewDocument(std::nullopt);
+        EXPECT_TRUE(pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+        auto* sheet = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+        if (!sheet)
+            return nullptr;
+        sheet->nameField()->selectAll();
+        QTest::keyClicks(sheet->nameField(), title);
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+        EXPECT_TRUE(pumpUntil([&] { return library->currentDocument() && library->currentDocument()->title == title; }));
+        const QString id = Uuid::canonical(library->currentDocument()->id);
+        Manuscript* book = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            if (auto all = context().fetch<Manuscript>())
+                for (Manuscript* m : *all)
+                    if (m->documentId() == id)
+                        book = m;
+            return book != nullptr;
+        }));
+        if (!book)
+            return nullptr;
+        book->series = saga;
+        book->seriesId = std::optional<QString>(saga->id());
+        book->seriesOrder = std::optional<qint64>(1);
+        EXPECT_TRUE(context().save());
+        QApplication::processEvents();
+        return book;
+    }
+    QAction* menuAction(const char* menuName, const QString& text)
+    {
+        auto* menu = window().menuBar()->findChild<QMenu*>(QString::fromLatin1(menuName));
+        if (!menu)
+            return nullptr;
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text().remove(u'&') == text)
+                return action;
+        return nullptr;
+    }
+    template <class T>
+    T* waitForModal(QWidget* other = nullptr, int milliseconds = 3000)
+    {
+        T* found = nullptr;
+        pumpUntil([&] {
+            found = qobject_cast<T*>(QApplication::activeModalWidget());
+            return found != nullptr && found != other && found->isVisible();
+        }, milliseconds);
+        return found != other ? found : nullptr;
+    }
+    static QPushButton* button(QMessageBox* box, const QString& text)
+    {
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == text)
+                return qobject_cast<QPushButton*>(b);
+        return nullptr;
+    }
+    static int rowOf(QListView* list, const QString& title)
+    {
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            if (list->model()->index(row, 0).data().toString() == title)
+                return row;
+        return -1;
+    }
+    static QStringList rows(QListView* list)
+    {
+        QStringList titles;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            titles << list->model()->index(row, 0).data().toString();
+        return titles;
+    }
+    // Right-clicks a row and picks an entry of its menu with the keyboard.
+    bool pickFromRowMenu(QListView* list, const QString& title, const QString& entry)
+    {
+        const int row = rowOf(list, title);
+        if (row < 0)
+            return false;
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        const QPoint at = list->visualRect(index).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &click);
+        QMenu* menu = nullptr;
+        pumpUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                    menu = m;
+            return menu != nullptr;
+        }, 2000);
+        if (!menu)
+            return false;
+        for (QAction* action : menu->actions())
+            if (action->text() == entry && action->isEnabled()) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                QApplication::processEvents();
+                return true;
+            }
+        menu->close();
+        return false;
+    }
+    static void clickRow(QListView* list, const QString& title)
+    {
+        const int row = rowOf(list, title);
+        ASSERT_GE(row, 0) << title.toStdString();
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    }
+    TimelineEvent* eventTitled(const QString& title)
+    {
+        for (TimelineEvent* e : test::fetchAll<TimelineEvent>(context()))
+            if (e->title() == title)
+                return e;
+        return nullptr;
+    }
+    TimelineEvent* event(const QString& title, double position, std::optional<QString> documentId,
+                         WritingSeries* series = nullptr)
+    {
+        auto* e = context().create<TimelineEvent>(title, StoryEventType::battle, documentId);
+        e->timelinePosition = position;
+        e->series = series;
+        return e;
+    }
+    TimelineView* openTimeline()
+    {
+        QAction* open = menuAction("windowMenu", QStringLiteral("Open Timeline Window"));
+        EXPECT_TRUE(open);
+        if (!open)
+            return nullptr;
+        open->trigger();
+        QApplication::processEvents();
+        for (QWidget* w : ToolWindowHost::shared().openWindows())
+            if (auto* view = qobject_cast<TimelineView*>(w)) {
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+                return view;
+            }
+        return nullptr;
+    }
+    // Fills the add sheet with the keyboard and presses Return in the title field.
+    void addWithKeyboard(TimelineView* view, const QString& title, const QString& chapter, bool toBible)
+    {
+        view->addButton()->setFocus();
+        QTest::keyClick(view->addButton(), Qt::Key_Space);
+        auto* sheet = waitForModal<AddTimelineEventSheet>();
+        ASSERT_TRUE(sheet);
+        EXPECT_FALSE(sheet->addButton()->isEnabled());
+        QTest::keyClicks(sheet->titleField(), title);
+        QTest::keyClicks(sheet->storyDateField(), QStringLiteral("Day 1, Year 45"));
+        QTest::keyClicks(sheet->chapterField(), chapter);
+        ASSERT_EQ(sheet->saveToSection()->isVisible(), true);
+        if (toBible) {
+            sheet->scopePicker()->setFocus();
+            QTest::keyClick(sheet->scopePicker(), Qt::Key_Down);
+            EXPECT_EQ(sheet->scopePicker()->currentText(), QStringLiteral("Series Bible"));
+        }
+        QTest::keyClick(sheet->titleField(), Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] { return eventTitled(title) != nullptr; }));
+        ASSERT_TRUE(pumpUntil([&] { return !QApplication::activeModalWidget(); }));
+    }
+
+    QString storePath;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+    WritingSeries* saga = nullptr;
+};
+
+} // namespace
+
+TEST_F(TimelineWindowTest, EveryEntryOpensTheTimelineForTheDraftOrSeriesScope)
+{
+    ASSERT_TRUE(WindowScenes::hasContent(WindowScenes::timeline));
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    const QString bookScope = MirefellWindowScope::scope(book->documentId(), saga->id());
+
+    menuAction("windowMenu", QStringLiteral("Open Timeline Window"))->trigger();
+    auto* timeline = qobject_cast<TimelineView*>(ToolWindowHost::shared().window(WindowScenes::timeline, bookScope));
+    ASSERT_TRUE(timeline);
+    EXPECT_EQ(timeline->windowTitle(), QStringLiteral("Timeline"));
+    EXPECT_EQ(timeline->state().scope().documentId(), book->documentId());
+    EXPECT_EQ(timeline->scopePicker()->count(), 3);
+    EXPECT_EQ(timeline->scopePicker()->currentText(), QStringLiteral("All Referenced"));
+    menuAction("mirefellMenu", QStringLiteral("Timeline"))->trigger();
+    CommandCenter::shared().post(QString(CommandNames::openTimelineWindow));
+    QApplication::processEvents();
+    auto* sidebar = window().findChild<AppSidebar*>();
+    ASSERT_TRUE(sidebar);
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(sidebar->list()); *it; ++it)
+        if ((*it)->text(0) == QStringLiteral("Timeline"))
+            row = *it;
+    ASSERT_TRUE(row);
+    sidebar->list()->scrollToItem(row);
+    QTest::mouseClick(sidebar->list()->viewport(), Qt::LeftButton, {}, sidebar->list()->visualItemRect(row).center());
+    QApplication::processEvents();
+    EXPECT_EQ(ToolWindowHost::shared().openWindows().size(), 1u);
+    // An empty timeline: the empty state whatever the mode, and its button opens the add sheet.
+    EXPECT_EQ(timeline->currentPage(), timeline->emptyState());
+    QTest::mouseClick(timeline->modeButton(TimelineViewMode::eras), Qt::LeftButton);
+    EXPECT_EQ(timeline->currentPage(), timeline->emptyState());
+    QTest::mouseClick(timeline->findChild<QPushButton*>(QStringLiteral("emptyAddEventButton")), Qt::LeftButton);
+    auto* sheet = waitForModal<AddTimelineEventSheet>();
+    ASSERT_TRUE(sheet);
+    QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
+    // "Done" closes the window that hosts it.
+    QTest::mouseClick(timeline->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !ToolWindowHost::shared().window(WindowScenes::timeline, bookScope); }));
+
+    // The series alone gets a window of its own with two scope choices.
+    state().handleNavigation(NavigationDestination::series(saga->id()));
+    ASSERT_TRUE(pumpUntil([&] { return state().selectedDestination().kind == Kind::series; }));
+    state().handleNavigation(NavigationDestination::of(Kind::timeline));
+    QApplication::processEvents();
+    auto* seriesWindow = qobject_cast<TimelineView*>(
+        ToolWindowHost::shared().window(WindowScenes::timeline, QStringLiteral("series:") + saga->id()));
+    ASSERT_TRUE(seriesWindow);
+    EXPECT_EQ(seriesWindow->scopePicker()->count(), 2);
+
+    // Embedded in a sheet, "Done" calls the host's action instead of closing a window.
+    bool dismissed = false;
+    TimelineView embedded(context(), book->documentId(), std::nullopt, [&] { dismissed = true; });
+    embedded.show();
+    QTest::mouseClick(embedded.doneButton(), Qt::LeftButton);
+    EXPECT_TRUE(dismissed);
+    EXPECT_TRUE(embedded.isVisible());
+}
+
+TEST_F(TimelineWindowTest, AnAuthorAddsOpensRetitlesReordersAndDeletesEvents)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* view = openTimeline();
+    ASSERT_TRUE(view);
+
+    // One event in the book, one in the bible, each from the keyboard.
+    addWithKeyboard(view, QStringLiteral("Siege"), QStringLiteral("12"), false);
+    addWithKeyboard(view, QStringLiteral("Founding"), QStringLiteral("1.5"), true);
+    TimelineEvent* siege = eventTitled(QStringLiteral("Siege"));
+    TimelineEvent* founding = eventTitled(QStringLiteral("Founding"));
+    EXPECT_EQ(siege->documentId(), book->documentId());
+    EXPECT_EQ(siege->chapterNumber(), 12);
+    EXPECT_EQ(siege->storyDate(), QStringLiteral("Day 1, Year 45"));
+    EXPECT_EQ(founding->series(), saga);
+    EXPECT_EQ(founding->documentId(), std::nullopt);
+    EXPECT_EQ(founding->chapterNumber(), std::nullopt);
+    EXPECT_GT(founding->timelinePosition(), siege->timelinePosition());
+    QListView* list = view->list();
+    ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() == 2; }));
+    EXPECT_EQ(view->currentPage(), list);
+    EXPECT_TRUE(view->batchBar()->isVisible());
+
+    // Open with Enter, edit the title, then Done: the record keeps its title.
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    auto* detail = waitForModal<TimelineEventDetailView>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(&detail->event(), siege);
+    EXPECT_EQ(detail->sectionTitles(), (QStringList{"Event Details", "Source"}));
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(detail->titleField());
+    detail->titleField()->selectAll();
+    QTest::keyClicks(detail->titleField(), QStringLiteral("Half Typed"));
+    EXPECT_EQ(siege->title(), QStringLiteral("Siege"));
+    QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(siege->title(), QStringLiteral("Siege"));
+    EXPECT_FALSE(context().hasChanges());
+
+    // Edit, then Save (Return in the field): written and saved.
+    QTest::keyClick(list, Qt::Key_Return);
+    detail = waitForModal<TimelineEventDetailView>();
+    ASSERT_TRUE(detail);
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    detail->titleField()->selectAll();
+    QTest::keyClicks(detail->titleField(), QStringLiteral("Great Siege"));
+    QTest::keyClick(detail->titleField(), Qt::Key_Return);
+    EXPECT_FALSE(detail->isEditing());
+    EXPECT_EQ(siege->title(), QStringLiteral("Great Siege"));
+    EXPECT_FALSE(context().hasChanges());
+
+    // A title save that fails is shown; the sheet stays editing and the record keeps its title.
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuse BEFORE UPDATE ON TimelineEvent "
+                                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    detail->titleField()->selectAll();
+    QTest::keyClicks(detail->titleField(), QStringLiteral("Lost"));
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    auto* alert = waitForModal<QMessageBox>();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("disk full")));
+    EXPECT_TRUE(detail->isEditing());
+    EXPECT_EQ(siege->title(), QStringLiteral("Great Siege"));
+    QPointer<QMessageBox> shown(alert);
+    QTest::keyClick(alert, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return !shown || !shown->isVisible(); }));
+    EXPECT_TRUE(detail->isVisible()) << detail->result();
+    // A reorder that fails is shown too, and the order stays.
+    QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+    alert = waitForModal<QMessageBox>();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("disk full")));
+    EXPECT_EQ(rows(list), (QStringList{"Great Siege", "Founding"}));
+    QTest::keyClick(alert, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuse"));
+
+    // Reorder: Ctrl+Up and the row menu's "Move Down" (what a drag does, from the keyboard).
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return rows(list) == QStringList{"Founding", "Great Siege"}; }));
+    EXPECT_FALSE(context().hasChanges());
+    ASSERT_TRUE(pickFromRowMenu(list, QStringLiteral("Founding"), QStringLiteral("Move Down")));
+    ASSERT_TRUE(pumpUntil([&] { return rows(list) == QStringList{"Great Siege", "Founding"}; }));
+    // Delete from the menu, at once, and with the Delete key.
+    ASSERT_TRUE(pickFromRowMenu(list, QStringLiteral("Founding"), QStringLiteral("Delete")));
+    ASSERT_TRUE(pumpUntil([&] { return rows(list) == QStringList{"Great Siege"}; }));
+    EXPECT_TRUE(founding->isDeleted());
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_TRUE(pumpUntil([&] { return view->currentPage() == view->emptyState(); }));
+    EXPECT_FALSE(context().hasChanges());
+
+    // An event that cannot be saved: the alert shows, the sheet stays open with what was typed,
+    // and no event is left behind.
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuseInsert BEFORE INSERT ON TimelineEvent "
+                                                 "BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+    QTest::mouseClick(view->addButton(), Qt::LeftButton);
+    auto* sheet = waitForModal<AddTimelineEventSheet>();
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(sheet->titleField(), QStringLiteral("Unsaved"));
+    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+    auto* refused = waitForModal<QMessageBox>();
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->informativeText().contains(QStringLiteral("read-only")));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("Unsaved"));
+    EXPECT_EQ(eventTitled(QStringLiteral("Unsaved")), nullptr);
+    EXPECT_EQ(view->currentPage(), view->emptyState());
+}
+
+TEST_F(TimelineWindowTest, TheVisualAndErasModesOpenErasAndFollowTheBackdropAndWidth)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* first = event(QStringLiteral("Dawn"), 0, book->documentId());
+    auto* second = event(QStringLiteral("Dusk"), 1, book->documentId());
+    second->isFlashback = true;
+    second->eventDescription = std::optional<QString>(QStringLiteral("The sun sets on the old kingdom."));
+    auto* age = context().create<HistoricalEra>(QStringLiteral("First Age"), EraType::golden, book->documentId());
+    age->linkedEventIds = QStringList{first->id(), second->id()};
+    age->startDate = std::optional<QString>(QStringLiteral("Year 1"));
+    age->endDate = std::optional<QString>(QStringLiteral("Year 90"));
+    age->isCurrentEra = true;
+    age->endingEvent = std::optional<QString>(QStringLiteral("The fall"));
+    ASSERT_TRUE(context().save());
+    auto* view = openTimeline();
+    ASSERT_TRUE(view);
+    view->window()->resize(900, 600);
+    ASSERT_TRUE(pumpUntil([&] { return !view->isCompact(); }));
+
+    // The visual mode: the backdrop switch shows, a click on a band opens its era.
+    EXPECT_FALSE(view->backdropButton()->isVisible());
+    QTest::mouseClick(view->modeButton(TimelineViewMode::visual), Qt::LeftButton);
+    EXPECT_EQ(view->currentPage(), view->visualView());
+    EXPECT_TRUE(view->backdropButton()->isVisible());
+    EXPECT_FALSE(view->batchBar()->isVisible());
+    VisualTimelineView* visual = view->visualView();
+    QApplication::processEvents();
+    const auto bands = visual->bandRects();
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_EQ(view->state().eventsInEra(*age).size(), 2u);
+    // A point of the band that no card covers.
+    const QRectF band = bands.front().second;
+    QPoint onBand;
+    for (int y = int(band.bottom()) - 2; y > band.top() && onBand.isNull(); --y) {
+        const QPoint p(int(band.center().x()), y);
+        const QModelIndex index = visual->indexAt(p);
+        if (!index.isValid() || !visual->nodes()->cardRect(visual->visualRect(index), index).contains(p))
+            onBand = p;
+    }
+    ASSERT_FALSE(onBand.isNull());
+    QTest::mouseClick(visual->viewport(), Qt::LeftButton, {}, onBand);
+    auto* bandSheet = waitForModal<EraDetailSheet>();
+    ASSERT_TRUE(bandSheet);
+    EXPECT_EQ(&bandSheet->era(), age);
+    QTest::mouseClick(bandSheet->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
+    // A click on a card opens its event.
+    const QRectF card = visual->nodes()->cardRect(visual->visualRect(visual->model()->index(0, 0)),
+                                                  visual->model()->index(0, 0));
+    QTest::mouseClick(visual->viewport(), Qt::LeftButton, {}, card.center().toPoint());
+    auto* detail = waitForModal<TimelineEventDetailView>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(&detail->event(), first);
+    QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(view->state().eraKindForEvent(*first), EraType::golden);
+    QTest::mouseClick(view->backdropButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->state().showEras());
+    EXPECT_TRUE(visual->bandRects().empty());
+    EXPECT_EQ(view->state().eraKindForEvent(*first), std::nullopt);
+
+    // The eras mode: a card per era; Enter opens the era's read-only sheet.
+    view->modeButton(TimelineViewMode::eras)->setFocus();
+    QTest::keyClick(view->modeButton(TimelineViewMode::eras), Qt::Key_Space);
+    EXPECT_EQ(view->currentPage(), view->erasView());
+    view->erasView()->setFocus();
+    view->erasView()->setCurrentIndex(view->erasView()->model()->index(0, 0));
+    QTest::keyClick(view->erasView(), Qt::Key_Return);
+    auto* eraSheet = waitForModal<EraDetailSheet>();
+    ASSERT_TRUE(eraSheet);
+    EXPECT_EQ(eraSheet->cardNames(), (QStringList{"header", "timeline", "moments"}));
+    EXPECT_TRUE(eraSheet->findChild<QWidget*>(QStringLiteral("eraCurrentBadge")));
+    EXPECT_TRUE(eraSheet->findChild<QWidget*>(QStringLiteral("eraDateArrow")));
+    EXPECT_FALSE(eraSheet->findChild<QWidget*>(QStringLiteral("beginningRow")));
+    QTest::mouseClick(eraSheet->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
+    EXPECT_FALSE(context().hasChanges());
+
+    // Compact below 500, regular at 500.
+    view->window()->resize(499, 600);
+    ASSERT_TRUE(pumpUntil([&] { return view->width() == 499; }));
+    EXPECT_TRUE(view->isCompact());
+    EXPECT_EQ(EraTimelineCard::moreLine(4, true), QStringLiteral("+ 2 more"));
+    EXPECT_EQ(EraTimelineCard::moreLine(4, false), QStringLiteral("+ 1 more"));
+    EXPECT_EQ(EraTimelineCard::moreLine(3, false), QString());
+    view->window()->resize(500, 600);
+    ASSERT_TRUE(pumpUntil([&] { return view->width() == 500; }));
+    EXPECT_FALSE(view->isCompact());
+
+    // A scope without eras: the eras mode shows its own empty state.
+    context().remove(age);
+    ASSERT_TRUE(context().save());
+    ASSERT_TRUE(pumpUntil([&] { return view->currentPage() == view->noErasView(); }));
+}
+
+TEST_F(TimelineWindowTest, EventsMoveAndCopyBetweenTheBookAndTheBibleAloneAndInABatch)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    event(QStringLiteral("Siege"), 0, book->documentId());
+    for (const char* t : {"Ana", "Cy", "Dov"})
+        event(QString::fromLatin1(t), 1 + (t[0] - 'A'), book->documentId());
+    event(QStringLiteral(" siege"), 10, std::nullopt, saga);
+    event(QStringLiteral("ana"), 11, std::nullopt, saga);
+    ASSERT_TRUE(context().save());
+    auto* view = openTimeline();
+    ASSERT_TRUE(view);
+    QListView* list = view->list();
+    ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() == 6; }));
+
+    // Move one into the bible, where " siege" lives: the conflict question, "Move Anyway".
+    ASSERT_TRUE(pickFromRowMenu(list, QStringLiteral("Siege"), QStringLiteral("Move to Series Bible")));
+    auto* conflict = waitForModal<QMessageBox>();
+    ASSERT_TRUE(conflict);
+    EXPECT_EQ(conflict->text(), QStringLiteral(" siege Already Exists"));
+    EXPECT_EQ(conflict->informativeText(),
+              QStringLiteral("A timeline event titled \" siege\" already exists in Series Bible. You can keep the "
+                             "existing event or continue with a duplicate."));
+    QTest::mouseClick(button(conflict, QStringLiteral("Move Anyway")), Qt::LeftButton);
+    TimelineEvent* siege = eventTitled(QStringLiteral("Siege"));
+    ASSERT_TRUE(pumpUntil([&] { return siege->series() == saga; }));
+    EXPECT_EQ(siege->documentId(), std::nullopt);
+    // And back into the book with a copy, which keeps the bible's event.
+    ASSERT_TRUE(pickFromRowMenu(list, QStringLiteral("Siege"), QStringLiteral("Copy to This Book")));
+    ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() == 7; }));
+
+    // A batch of three copied into the bible, one clashing with "ana".
+    QTest::mouseClick(view->batchBar()->findChild<QPushButton*>(QStringLiteral("selectMultipleButton")), Qt::LeftButton);
+    ASSERT_TRUE(view->state().transfers().isBatchSelecting());
+    for (const char* t : {"Ana", "Cy", "Dov"})
+        clickRow(list, QString::fromLatin1(t));
+    EXPECT_EQ(view->state().transfers().selectedIds().size(), 3);
+    auto* transfer = view->batchBar()->findChild<QPushButton*>(QStringLiteral("transferSelectedButton"));
+    ASSERT_TRUE(transfer->isEnabled());
+
+    // First a batch that cannot be saved: nothing moves, the ticks stay.
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuse BEFORE INSERT ON TimelineEvent "
+                                                 "WHEN NEW.title = 'Dov' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QTest::mouseClick(transfer, Qt::LeftButton);
+    auto* actions = waitForModal<QMessageBox>();
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(actions->text(), QStringLiteral("Transfer Selected Events"));
+    QTest::mouseClick(button(actions, QStringLiteral("Copy Selected to Series Bible")), Qt::LeftButton);
+    auto* batchConflict = waitForModal<QMessageBox>(actions);
+    ASSERT_TRUE(batchConflict);
+    EXPECT_EQ(batchConflict->text(), QStringLiteral("1 Conflict Detected"));
+    QTest::mouseClick(button(batchConflict, QStringLiteral("Create Duplicates")), Qt::LeftButton);
+    auto* failure = waitForModal<QMessageBox>(batchConflict);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->text(), QStringLiteral("Transfer Unavailable"));
+    EXPECT_TRUE(failure->informativeText().contains(QStringLiteral("refused")));
+    int copies = 0;
+    for (TimelineEvent* e : test::fetchAll<TimelineEvent>(context()))
+        copies += e->series() == saga && QStringList{"Ana", "Cy", "Dov"}.contains(e->title()) ? 1 : 0;
+    EXPECT_EQ(copies, 0);
+    EXPECT_TRUE(view->state().transfers().isBatchSelecting());
+    EXPECT_EQ(view->state().transfers().selectedIds().size(), 3);
+    QTest::keyClick(failure, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuse"));
+
+    // Again, saved this time: all three copied, the originals stay.
+    QTest::mouseClick(transfer, Qt::LeftButton);
+    actions = waitForModal<QMessageBox>();
+    ASSERT_TRUE(actions);
+    QTest::mouseClick(button(actions, QStringLiteral("Copy Selected to Series Bible")), Qt::LeftButton);
+    batchConflict = waitForModal<QMessageBox>(actions);
+    ASSERT_TRUE(batchConflict);
+    QTest::mouseClick(button(batchConflict, QStringLiteral("Create Duplicates")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !view->state().transfers().isBatchSelecting(); }));
+    copies = 0;
+    for (TimelineEvent* e : test::fetchAll<TimelineEvent>(context()))
+        copies += e->series() == saga && QStringList{"Ana", "Cy", "Dov"}.contains(e->title()) ? 1 : 0;
+    EXPECT_EQ(copies, 3);
+    EXPECT_EQ(eventTitled(QStringLiteral("Cy"))->documentId(), book->documentId());
+    // The scope picker narrows the list to the bible.
+    view->scopePicker()->setFocus();
+    QTest::keyClick(view->scopePicker(), Qt::Key_Up);
+    QTest::keyClick(view->scopePicker(), Qt::Key_Up);
+    EXPECT_EQ(view->scopePicker()->currentText(), QStringLiteral("Series Bible"));
+    for (const QString& title : rows(list))
+        EXPECT_EQ(eventTitled(title) ? 1 : 0, 1);
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        EXPECT_EQ(view->state().events()[std::size_t(row)]->series(), saga);
+}
