@@ -33,6 +33,7 @@
 #include "views/story/RelationshipsView.h"
 #include "views/story/ScopeTransferDialogs.h"
 #include "views/worldbuilding/RecordFormDialog.h"
+#include "views/worldbuilding/detail/DetailSheet.h"
 #include "views/worldbuilding/ScopedRecordListView.h"
 #include "views/worldbuilding/WorldOverviewView.h"
 #include "views/worldbuilding/WorldbuildingDashboard.h"
@@ -427,7 +428,8 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         EXPECT_EQ(list->state().kind().seriesId(*bible), saga->id()) << kind;
         EXPECT_EQ(list->state().kind().documentId(*bible), std::nullopt) << kind;
 
-        // "Edit Details…" renames the book's record; a row click opens the edit form too.
+        // "Edit Details…" renames the book's record; a row click opens the kind's detail sheet,
+        // or its edit form for a kind without one.
         ASSERT_TRUE(pickFromRowMenu(list->list(), QStringLiteral("Book Thing"), QStringLiteral("Edit Details…"))) << kind;
         form = waitForModal<RecordFormDialog>();
         ASSERT_TRUE(form) << kind;
@@ -438,9 +440,17 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
         ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).contains(QStringLiteral("Renamed Thing")); })) << kind;
         clickRow(list->list(), QStringLiteral("Renamed Thing"));
-        form = waitForModal<RecordFormDialog>();
-        ASSERT_TRUE(form) << kind;
-        form->reject();
+        if (category == Category::magic || category == Category::cultures || category == Category::religions) {
+            auto* sheet = waitForModal<detailsheet::DetailSheet>();
+            ASSERT_TRUE(sheet) << kind;
+            EXPECT_TRUE(sheet->findChild<QLabel*>() != nullptr) << kind;
+            sheet->reject();
+            ASSERT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; })) << kind;
+        } else {
+            form = waitForModal<RecordFormDialog>();
+            ASSERT_TRUE(form) << kind;
+            form->reject();
+        }
 
         // The chips narrow the list; an empty scope keeps the chips.
         QTest::mouseClick(list->scopeChips()[0], Qt::LeftButton);

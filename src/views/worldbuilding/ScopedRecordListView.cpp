@@ -8,6 +8,7 @@
 #include "theme/ThemeLabel.h"
 #include "views/components/FilterChip.h"
 #include "views/story/ScopeTransferDialogs.h"
+#include "views/worldbuilding/detail/WorldbuildingDetailSheets.h"
 #include "views/story/StoryListScreen.h"
 #include "views/story/StorySheetSupport.h"
 #include "views/worldbuilding/WorldbuildingForms.h"
@@ -379,8 +380,8 @@ void ScopedRecordListView::showAddForm()
 
 void ScopedRecordListView::openRecord(store::Record& record)
 {
-    const auto& detail = WorldbuildingDetailSheets::openDetail(m_state->kind().category);
-    if (detail && detail(this, record))
+    // Kinds without a detail sheet open their edit form instead.
+    if (presentWorldbuildingDetailSheet(this, m_context, record))
         return;
     openEditForm(record);
 }

@@ -535,10 +535,4 @@ RecordFormDialog* WorldbuildingForms::openEditWorldSetting(QWidget* parent, stor
     return present(RecordFormDialog::edit(context, editWorldSettingSpec(), setting, parent));
 }
 
-WorldbuildingDetailSheets::Opener& WorldbuildingDetailSheets::openDetail(WorldbuildingCategory category)
-{
-    static std::map<WorldbuildingCategory, Opener> openers;
-    return openers[category];
-}
-
 } // namespace mirefell

@@ -38,11 +38,4 @@ RecordFormDialog* openAddWorldSetting(QWidget* parent, store::ModelContext& cont
 RecordFormDialog* openEditWorldSetting(QWidget* parent, store::ModelContext& context, WorldSetting& setting);
 } // namespace WorldbuildingForms
 
-namespace WorldbuildingDetailSheets {
-// Opens the record's detail sheet over `parent` and says whether it did.
-using Opener = std::function<bool(QWidget* parent, store::Record& record)>;
-// The detail sheet of a listed kind; empty until the kind's sheet is plugged in here.
-Opener& openDetail(WorldbuildingCategory category);
-} // namespace WorldbuildingDetailSheets
-
 } // namespace mirefell
