@@ -14,6 +14,7 @@
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/library/DocumentManager.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/story/DocumentRecordsDeletion.h"
 #include "services/story/ManuscriptLinkingService.h"
 #include "services/story/SeriesWorkspaceDeletion.h"
@@ -804,7 +805,7 @@ void MainWindowState::confirmSeriesDeletion()
     if (!series || series->isDeleted() || !m_context)
         return;
     // One transaction for the series, its bible and its assets; their files go only after it.
-    if (auto deleted = deleteSeriesWorkspace(*m_context, *series, defaultWorkspaceAssetRoot()); !deleted) {
+    if (auto deleted = deleteSeriesWorkspace(*m_context, *series, WorkspaceAssetStore::shared()); !deleted) {
         m_library.showErrorMessage(tr("Couldn’t delete the series. %1").arg(deleted.error()));
         return;
     }
