@@ -497,8 +497,12 @@ std::optional<QString> WorkspaceAssetStore::resolvedManagedPath(const QString& r
 
 QString WorkspaceAssetStore::contentTypeIdentifier(const QString& storedPath, const QString& sourceName)
 {
+    // By the stored name first, as the platform types files; by the bytes for a name without a
+    // known extension; then by the name the author's file had.
     static const QMimeDatabase database;
-    QString identifier = uniformTypeForMime(database.mimeTypeForFile(storedPath));
+    QString identifier = uniformTypeForMime(database.mimeTypeForFile(storedPath, QMimeDatabase::MatchExtension));
+    if (identifier.isEmpty())
+        identifier = uniformTypeForMime(database.mimeTypeForFile(storedPath, QMimeDatabase::MatchContent));
     if (identifier.isEmpty())
         identifier = uniformTypeForMime(database.mimeTypeForFile(sourceName, QMimeDatabase::MatchExtension));
     return identifier.isEmpty() ? QStringLiteral("public.data") : identifier;

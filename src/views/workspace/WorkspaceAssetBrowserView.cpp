@@ -479,7 +479,7 @@ WorkspaceAssetBrowserView::WorkspaceAssetBrowserView(store::ModelContext& contex
       m_store(store ? *store : WorkspaceAssetStore::shared()),
       m_title(title),
       m_subtitle(subtitle),
-      m_scope(scope),
+      m_assetScope(scope),
       m_documentId(std::move(documentId)),
       m_seriesId(std::move(seriesId)),
       m_itemLimit(itemLimit ? std::optional<int>(std::max(0, *itemLimit)) : std::nullopt)
@@ -677,9 +677,9 @@ void WorkspaceAssetBrowserView::buildEmptyState()
 
 bool WorkspaceAssetBrowserView::matchesScope(const WorkspaceAsset& asset) const
 {
-    if (asset.scope() != m_scope)
+    if (asset.scope() != m_assetScope)
         return false;
-    return m_scope == WorkspaceAssetScope::series ? asset.seriesId() == m_seriesId : asset.documentId() == m_documentId;
+    return m_assetScope == WorkspaceAssetScope::series ? asset.seriesId() == m_seriesId : asset.documentId() == m_documentId;
 }
 
 bool WorkspaceAssetBrowserView::compareAssets(const WorkspaceAsset& a, const WorkspaceAsset& b)
@@ -1009,7 +1009,7 @@ QCoro::Task<void> WorkspaceAssetBrowserView::importAssetURLs(QStringList paths)
     setImporting(true);
     for (const QString& path : paths) {
         const double sortOrder = nextSortOrder();
-        auto imported = co_await m_scope(m_store.importAsset(path, m_scope, m_documentId, m_seriesId, std::nullopt, sortOrder));
+        auto imported = co_await m_scope(m_store.importAsset(path, m_assetScope, m_documentId, m_seriesId, std::nullopt, sortOrder));
         if (!imported) {
             setImportError(imported.error().description());
             continue;

@@ -22,8 +22,10 @@
 class QAbstractButton;
 class QFileDialog;
 class QGridLayout;
+class QMenu;
 class QMessageBox;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace mirefell {
 
@@ -117,7 +119,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void buildHeader(class QVBoxLayout* column);
+    void buildHeader(QVBoxLayout* column);
     void buildNotice(QVBoxLayout* column);
     void buildChips(QVBoxLayout* column);
     void buildEmptyState();
@@ -136,7 +138,7 @@ private:
     WorkspaceAssetStore& m_store;
     QString m_title;
     QString m_subtitle;
-    WorkspaceAssetScope m_scope;
+    WorkspaceAssetScope m_assetScope;
     std::optional<QString> m_documentId;
     std::optional<QString> m_seriesId;
     std::optional<int> m_itemLimit;
@@ -205,7 +207,7 @@ public:
     QString accessibilityLabel() const;
     bool drawsWarningBorder() const { return m_availability != WorkspaceAssetAvailability::available; }
     // The items of the actions menu (and the context menu), built for the current availability.
-    class QMenu* buildActionsMenu();
+    QMenu* buildActionsMenu();
     // Opens the actions menu under the "More actions" button (not waiting for it to close).
     void popUpActions(const QPoint& globalPosition);
 

@@ -239,7 +239,7 @@ TEST_F(WorkspaceAssetStoreTest, CloudAndLocalRoots)
     // from its setting, read afresh on every call.
     WorkspaceAssetStore defaults;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    ASSERT_TRUE(documents.startsWith(QDir::tempPath())) << documents.toStdString();
+    ASSERT_EQ(documents, QFileInfo(qEnvironmentVariable("XDG_CONFIG_HOME")).absolutePath() + QStringLiteral("/documents"));
     EXPECT_EQ(defaults.localRootDirectory(), documents + QStringLiteral("/LorvaneAssets"));
     EXPECT_FALSE(defaults.isUsingCloudStorage());
     LibraryPreferences::cloudContainerOverride.setValue(Settings::standard(), cloud());

@@ -521,7 +521,7 @@ TEST_F(AssetBrowserTest, TheSeriesWorkspaceShowsTheSeriesAssets)
 {
     // The series workspace uses the shared store: its local root is inside the test's Documents.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    ASSERT_TRUE(documents.startsWith(QDir::tempPath())) << documents.toStdString();
+    ASSERT_EQ(documents, QFileInfo(qEnvironmentVariable("XDG_CONFIG_HOME")).absolutePath() + QStringLiteral("/documents"));
     QTemporaryDir libraryRoot;
     auto settings = Settings::inMemory();
     test::ManualClock clock;
