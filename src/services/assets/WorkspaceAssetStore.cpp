@@ -523,7 +523,10 @@ WorkspaceAssetStore::importAsset(QString sourcePath, WorkspaceAssetScope scope, 
     const QString originalFilename = QFileInfo(sourcePath).fileName();
     const QString assetRoot = rootDirectory();
     const QString localRoot = localRootDirectory();
-    auto file = co_await QtConcurrent::run([=] { return importAssetFile(sourcePath, originalFilename, assetRoot, localRoot, kind); });
+    // Futures are awaited as named values: the compiler mishandles a temporary in a co_await.
+    QFuture<Expected<ImportedAssetFile, Error>> work =
+        QtConcurrent::run([=] { return importAssetFile(sourcePath, originalFilename, assetRoot, localRoot, kind); });
+    auto file = co_await work;
     if (!file)
         co_return Unexpected(file.error());
     WorkspaceAssetImportResult result;
@@ -567,9 +570,12 @@ WorkspaceAssetStore::replaceFile(const WorkspaceAsset& asset, QString sourcePath
     const auto thumbnail = resolvedManagedPath(localRootDirectory(), thumbnailRelative);
     if (!thumbnail)
         co_return Unexpected(storeError(Kind::failedToResolveFile));
-    co_return co_await QtConcurrent::run([=, file = *assetFile, thumb = *thumbnail] {
-        return replaceAssetFile(sourcePath, originalFilename, file, thumb, thumbnailRelative);
-    });
+    QFuture<Expected<WorkspaceAssetReplacementResult, Error>> work =
+        QtConcurrent::run([=, file = *assetFile, thumb = *thumbnail] {
+            return replaceAssetFile(sourcePath, originalFilename, file, thumb, thumbnailRelative);
+        });
+    auto replaced = co_await work;
+    co_return replaced;
 }
 
 Expected<void, WorkspaceAssetStoreError> WorkspaceAssetStore::deleteFilesOrThrow(const WorkspaceAsset& asset) const
@@ -663,11 +669,13 @@ QCoro::Task<bool> WorkspaceAssetStore::ensureThumbnail(const WorkspaceAsset& ass
     const auto thumbnail = thumbnailURL(asset);
     if (!thumbnail)
         co_return false;
-    co_return co_await QtConcurrent::run([source = *file, target = *thumbnail] {
+    QFuture<bool> work = QtConcurrent::run([source = *file, target = *thumbnail] {
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             return false;
         return generateThumbnailCoordinated(source, target);
     });
+    const bool made = co_await work;
+    co_return made;
 }
 
 QCoro::Task<WorkspaceAssetMigrationResult> WorkspaceAssetStore::migrateLegacyAssets(std::vector<WorkspaceAsset*> assets,
@@ -683,7 +691,7 @@ QCoro::Task<WorkspaceAssetMigrationResult> WorkspaceAssetStore::migrateLegacyAss
     for (const WorkspaceAsset* asset : assets)
         if (asset)
             moves.emplace_back(asset->id(), asset->storageRelativePath());
-    co_return co_await QtConcurrent::run([moves, localRoot, cloud = *cloudRoot, cancel] {
+    QFuture<WorkspaceAssetMigrationResult> work = QtConcurrent::run([moves, localRoot, cloud = *cloudRoot, cancel] {
         WorkspaceAssetMigrationResult result;
         for (const auto& [id, relative] : moves) {
             if (isCancelled(cancel))
@@ -707,6 +715,8 @@ QCoro::Task<WorkspaceAssetMigrationResult> WorkspaceAssetStore::migrateLegacyAss
         }
         return result;
     });
+    WorkspaceAssetMigrationResult result = co_await work;
+    co_return result;
 }
 
 QCoro::Task<Expected<void, WorkspaceAssetStoreError>>
@@ -798,7 +808,8 @@ void startLegacyAssetMigration(store::ModelContext& context, WorkspaceAssetStore
     running = true;
     // The records are read before the first wait; the move itself works on copied paths.
     [](WorkspaceAssetStore& assetStore, std::vector<WorkspaceAsset*> list) -> QCoro::Task<void> {
-        const auto result = co_await assetStore.migrateLegacyAssets(std::move(list));
+        auto migration = assetStore.migrateLegacyAssets(std::move(list));
+        const auto result = co_await migration;
         running = false;
         Q_UNUSED(result);
     }(store, std::move(*assets));

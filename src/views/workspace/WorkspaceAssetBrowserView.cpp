@@ -1032,9 +1032,9 @@ void WorkspaceAssetBrowserView::requestDeletion(WorkspaceAsset* asset)
 {
     if (!asset)
         return;
-    m_pendingDeletion = asset;
     if (m_deletionDialog)
-        m_deletionDialog->close();
+        m_deletionDialog->reject();
+    m_pendingDeletion = asset;
     m_deletionDialog = new QMessageBox(QMessageBox::Warning, tr("Delete Asset"),
                                        asset->title()
                                            + tr(" will be removed from this workspace and deleted from synced asset storage "
