@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTextLayout>
 #include <QToolButton>
@@ -163,6 +164,13 @@ public:
     QSize minimumSizeHint() const override { return QSize(120, heightForWidth(120)); }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QAbstractButton::resizeEvent(event);
+        // The preview keeps its aspect ratio: the content's height follows the width given.
+        if (const int needed = heightForWidth(width()); minimumHeight() != needed)
+            setMinimumHeight(needed);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -521,6 +529,7 @@ WorkspaceAssetBrowserView::WorkspaceAssetBrowserView(store::ModelContext& contex
 
     buildEmptyState();
     column->addWidget(m_empty);
+    column->addStretch(1);
 
     // The records show as they are saved here, in another window or by a synced store.
     connect(&m_context, &store::ModelContext::didSave, this, [this] { refresh(); });
@@ -603,6 +612,7 @@ protected:
 void WorkspaceAssetBrowserView::buildNotice(QVBoxLayout* column)
 {
     m_notice = new StorageNoticeBox(this);
+    m_notice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_notice->setObjectName(QStringLiteral("storageNotice"));
     auto* row = new QHBoxLayout(m_notice);
     row->setContentsMargins(8, 8, 8, 8);
@@ -810,6 +820,7 @@ void WorkspaceAssetBrowserView::refresh()
         auto* replacement = new SymbolView(noticeSymbol, 16, cloud ? C::accent : C::warning, m_notice);
         replacement->setSlotWidth(20);
         static_cast<QHBoxLayout*>(m_notice->layout())->replaceWidget(m_noticeSymbol, replacement);
+        m_noticeSymbol->hide();
         m_noticeSymbol->deleteLater();
         m_noticeSymbol = replacement;
     }
@@ -865,6 +876,7 @@ void WorkspaceAssetBrowserView::refresh()
     if (m_emptySymbol->symbol() != emptySymbolName) {
         auto* replacement = new SymbolView(emptySymbolName, 26, C::accent, m_empty);
         static_cast<QVBoxLayout*>(m_empty->layout())->replaceWidget(m_emptySymbol, replacement);
+        m_emptySymbol->hide();
         m_emptySymbol->deleteLater();
         m_emptySymbol = replacement;
     }

@@ -392,7 +392,8 @@ TEST_F(AssetBrowserTest, OpenEditRecoverAndDeleteFromTheCard)
     sheet->kindPicker()->setFocus();
     QTest::keyClick(sheet->kindPicker(), Qt::Key_Down); // Image -> Map
     sheet->notesEditor()->setFocus();
-    QTest::keyClicks(sheet->notesEditor(), QStringLiteral("  north coast\n"));
+    QTest::keyClicks(sheet->notesEditor(), QStringLiteral("  north coast"));
+    QTest::keyClick(sheet->notesEditor(), Qt::Key_Return);
     click(sheet->saveButton());
     EXPECT_FALSE(view.editorSheet());
     EXPECT_EQ(chart->title(), QStringLiteral("Harbour chart"));
