@@ -9,7 +9,6 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/assets/WorkspaceAssetStore.h"
-#include "support/BenchFigures.h"
 #include "views/workspace/WorkspaceAssetBrowserView.h"
 
 #include <QApplication>
@@ -23,7 +22,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace mirefell;
 
@@ -42,7 +44,14 @@ double median(int runs, const std::function<double()>& run)
     std::vector<double> values;
     for (int i = 0; i < runs; ++i)
         values.push_back(run());
-    return bench::percentile(values, 0.5);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void print(const char* name, double value)
+{
+    std::printf("%s %.4f\n", name, value);
+    std::fflush(stdout);
 }
 
 void settle()
@@ -99,7 +108,7 @@ int main(int argc, char** argv)
             view.grab();
         });
     });
-    bench::print("notes-assets-tab", tab);
+    print("notes-assets-tab", tab);
 
     // A 100 MB file of random bytes.
     const QString big = temporary.filePath(QStringLiteral("big.bin"));
@@ -115,13 +124,16 @@ int main(int argc, char** argv)
     }
     const double import = median(3, [&] {
         return seconds([&] {
-            auto result = QCoro::waitFor(assetStore.importAsset(big, WorkspaceAssetScope::manuscript, documentId,
-                                                                std::nullopt, std::nullopt, 0));
-            if (result)
-                assetStore.deleteFiles(*result->asset);
+            auto import = assetStore.importAsset(big, WorkspaceAssetScope::manuscript, documentId, std::nullopt,
+                                                 std::nullopt, 0);
+            QCoro::waitFor([&]() -> QCoro::Task<void> {
+                auto result = co_await import;
+                if (result)
+                    assetStore.deleteFiles(*result->asset);
+            }());
         });
     });
-    bench::print("import-100mb", import);
+    print("import-100mb", import);
 
     // A 24-megapixel photograph (6000 x 4000) as JPEG.
     const QString photo = temporary.filePath(QStringLiteral("photo.jpg"));
@@ -149,6 +161,6 @@ int main(int argc, char** argv)
         ++n;
         return seconds([&] { QCoro::waitFor(thumbStore.ensureThumbnail(asset)); });
     });
-    bench::print("thumbnail", thumbnailTime);
+    print("thumbnail", thumbnailTime);
     return 0;
 }
