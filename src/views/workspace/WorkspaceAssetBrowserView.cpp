@@ -164,13 +164,6 @@ public:
     QSize minimumSizeHint() const override { return QSize(120, heightForWidth(120)); }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QAbstractButton::resizeEvent(event);
-        // The preview keeps its aspect ratio: the content's height follows the width given.
-        if (const int needed = heightForWidth(width()); minimumHeight() != needed)
-            setMinimumHeight(needed);
-    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -860,6 +853,7 @@ void WorkspaceAssetBrowserView::refresh()
     m_cards = std::move(kept);
     m_columns = 0; // lay the grid out again
     layoutGrid();
+    fitCardHeights();
 
     const bool hasAssets = !scoped.empty();
     m_gridHolder->setVisible(hasAssets);
@@ -904,10 +898,27 @@ void WorkspaceAssetBrowserView::layoutGrid()
         m_grid->setColumnStretch(c, 1);
 }
 
+void WorkspaceAssetBrowserView::fitCardHeights()
+{
+    // The preview keeps its aspect ratio, so a card's height follows the column's width; set once
+    // per width for all cards rather than by each card as it is resized, which would lay the grid
+    // out again for every card.
+    if (m_columns <= 0)
+        return;
+    const int available = std::max(minimumCardWidth, m_gridHolder->width() > 0 ? m_gridHolder->width() : width() - 40);
+    const int cardWidth = (available - (m_columns - 1) * gridSpacing) / m_columns - 24;
+    for (WorkspaceAssetCard* shown : m_shown) {
+        QAbstractButton* main = shown->mainButton();
+        if (const int needed = main->heightForWidth(cardWidth); main->minimumHeight() != needed)
+            main->setMinimumHeight(needed);
+    }
+}
+
 void WorkspaceAssetBrowserView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutGrid();
+    fitCardHeights();
 }
 
 void WorkspaceAssetBrowserView::paintEvent(QPaintEvent*)

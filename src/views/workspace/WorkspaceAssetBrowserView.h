@@ -125,6 +125,7 @@ private:
     void buildEmptyState();
     void refresh();
     void layoutGrid();
+    void fitCardHeights();
     void setImporting(bool importing);
     void setImportError(const QString& message);
     void setMissingFile(const QString& message);
