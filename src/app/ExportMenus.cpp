@@ -74,7 +74,6 @@ void installExportMenus(QMainWindow& window, QMenu& fileMenu, DocumentManager& l
     });
 
     auto* manager = new DocumentActionsManager(&library, exportContext(), nullptr, &window);
-    manager->setAssetRoot(defaultWorkspaceAssetRoot());
     new DocumentActionsHandler(window, *manager, exportContext());
     QMenu* documentMenu = fileMenu.addMenu(QObject::tr("Document"));
     documentMenu->setObjectName(QStringLiteral("DocumentActionsMenu"));

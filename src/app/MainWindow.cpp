@@ -8,6 +8,7 @@
 #include "platform/Settings.h"
 #include "views/settings/SettingsContainerView.h"
 #include "platform/store/ModelContext.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/CommandCenter.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/export/DocumentNameSheet.h"
@@ -256,6 +257,8 @@ void MainWindow::showEvent(QShowEvent* event)
         m_appeared = true;
         // Once the window is on screen: the start-up tasks, then onboarding when it is due.
         QTimer::singleShot(0, m_state, [state = m_state] { state->handleObservedContentAppear(); });
+        if (store::ModelContext* context = m_state->modelContext())
+            startLegacyAssetMigration(*context);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/story/DocumentRecordsDeletion.h"
 
 #include <QCoreApplication>
@@ -164,7 +165,8 @@ bool DocumentActionsManager::deleteSelected()
     if (!context)
         return true;
     // Every record of the book goes in one store transaction; a failure is shown, never ignored.
-    if (auto deleted = deleteDocumentRecords(*context, Uuid::canonical(document.id), m_assetRoot); !deleted) {
+    if (auto deleted = deleteDocumentRecords(*context, Uuid::canonical(document.id),
+                                                 m_assetStore ? *m_assetStore : WorkspaceAssetStore::shared()); !deleted) {
         library().showErrorMessage(tr("The document was deleted, but its story records could not be removed: ")
                                    + deleted.error());
         return false;

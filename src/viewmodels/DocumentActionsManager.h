@@ -13,6 +13,8 @@
 
 namespace mirefell {
 
+class WorkspaceAssetStore;
+
 class CommandCenter;
 class DocumentManager;
 
@@ -48,8 +50,8 @@ public:
     void setShowStopTrackingConfirmation(bool shown);
     store::ModelContext* modelContext() const { return m_modelContext; }
     void setModelContext(store::ModelContext* context) { m_modelContext = context; }
-    // The folder the workspace assets' files live under.
-    void setAssetRoot(const QString& root) { m_assetRoot = root; }
+    // The store that removes the workspace assets' files (the shared one unless set).
+    void setAssetStore(const WorkspaceAssetStore& store) { m_assetStore = &store; }
 
     void rename(const WritingDocument& document);
     void confirmRename(const QString& newTitle);
@@ -76,7 +78,7 @@ private:
     store::ModelContext* m_modelContext = nullptr;
     store::ModelContext* m_fallbackContext = nullptr;
     CommandCenter* m_commands = nullptr;
-    QString m_assetRoot;
+    const WorkspaceAssetStore* m_assetStore = nullptr;
 };
 
 } // namespace mirefell

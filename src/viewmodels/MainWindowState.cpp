@@ -15,6 +15,7 @@
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/EditorContentSyncBarrier.h"
 #include "services/library/DocumentManager.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/story/DocumentRecordsDeletion.h"
 #include "services/story/ManuscriptLinkingService.h"
 #include "services/story/SeriesWorkspaceDeletion.h"
@@ -824,7 +825,7 @@ void MainWindowState::confirmSeriesDeletion()
     if (!series || series->isDeleted() || !m_context)
         return;
     // One transaction for the series, its bible and its assets; their files go only after it.
-    if (auto deleted = deleteSeriesWorkspace(*m_context, *series, defaultWorkspaceAssetRoot()); !deleted) {
+    if (auto deleted = deleteSeriesWorkspace(*m_context, *series, WorkspaceAssetStore::shared()); !deleted) {
         m_library.showErrorMessage(tr("Couldn’t delete the series. %1").arg(deleted.error()));
         return;
     }

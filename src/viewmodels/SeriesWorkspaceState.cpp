@@ -197,8 +197,7 @@ void SeriesWorkspaceState::refresh()
 
 std::vector<SeriesWorkspaceTab> SeriesWorkspaceState::availableTabs()
 {
-    // The assets tab joins once the asset browser exists.
-    return {SeriesWorkspaceTab::overview, SeriesWorkspaceTab::books};
+    return {SeriesWorkspaceTab::overview, SeriesWorkspaceTab::books, SeriesWorkspaceTab::assets};
 }
 
 void SeriesWorkspaceState::setSelectedTab(SeriesWorkspaceTab tab)

@@ -17,6 +17,12 @@ TemporaryDataFolder::TemporaryDataFolder()
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv(name, QFile::encodeName(folder));
     }
+    // The Documents folder too (workspace assets live there): the user-dirs file of the
+    // temporary config folder names one inside this folder.
+    const QString documents = m_dir.filePath(QStringLiteral("documents"));
+    QDir().mkpath(documents);
+    writeFile(QDir(configHome()).filePath(QStringLiteral("user-dirs.dirs")),
+              "XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(documents) + "\"\n");
 }
 
 TemporaryDataFolder::~TemporaryDataFolder()

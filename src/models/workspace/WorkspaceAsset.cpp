@@ -41,11 +41,11 @@ Expected<QString, ContainedPathError> WorkspaceAsset::storageFilePath(const QStr
     return resolveContainedPath(assetRoot, storageRelativePath());
 }
 
-std::optional<Expected<QString, ContainedPathError>> WorkspaceAsset::thumbnailFilePath(const QString& assetRoot) const
+std::optional<Expected<QString, ContainedPathError>> WorkspaceAsset::thumbnailFilePath(const QString& localRoot) const
 {
     if (!thumbnailRelativePath())
         return std::nullopt;
-    return resolveContainedPath(assetRoot, *thumbnailRelativePath());
+    return resolveContainedPath(localRoot, *thumbnailRelativePath());
 }
 
 QString WorkspaceAsset::normalizedTitle(const QString& title, const QString& fallback)

@@ -48,8 +48,9 @@ public:
     // The managed file and its thumbnail under `assetRoot`. The stored paths may come from a
     // synced or imported store, so a path that would leave the root is refused.
     Expected<QString, ContainedPathError> storageFilePath(const QString& assetRoot) const;
-    // None when the asset has no thumbnail.
-    std::optional<Expected<QString, ContainedPathError>> thumbnailFilePath(const QString& assetRoot) const;
+    // None when the asset has no thumbnail. Thumbnails are never synced: they lie under the
+    // store's local root, which differs from `assetRoot` while files are kept in the cloud folder.
+    std::optional<Expected<QString, ContainedPathError>> thumbnailFilePath(const QString& localRoot) const;
 
     // The trimmed title; else the fallback file name without its last extension, trimmed;
     // else "Untitled Asset".

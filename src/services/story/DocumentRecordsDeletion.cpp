@@ -19,7 +19,7 @@
 #include "models/worldbuilding/WorldSetting.h"
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include "models/writing/Manuscript.h"
-#include "platform/AppIdentity.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "platform/store/ModelContext.h"
 
 #include <QDir>
@@ -43,13 +43,8 @@ bool collect(store::ModelContext& context, const QString& documentId, std::vecto
 
 } // namespace
 
-QString defaultWorkspaceAssetRoot()
-{
-    return QDir(AppIdentity::dataDirectory()).filePath(QStringLiteral("WorkspaceAssets"));
-}
-
 Expected<void, QString> deleteDocumentRecords(store::ModelContext& context, const QString& documentId,
-                                              const QString& assetRoot)
+                                              const WorkspaceAssetStore& assetStore)
 {
     if (documentId.isEmpty())
         return {};
@@ -83,21 +78,16 @@ Expected<void, QString> deleteDocumentRecords(store::ModelContext& context, cons
         if (auto saved = context.save(); !saved)
             return Unexpected(saved.error().description());
     }
-    QStringList files;
-    for (WorkspaceAsset* asset : *assets) {
-        if (auto path = asset->storageFilePath(assetRoot))
-            files << *path;
-        if (auto thumbnail = asset->thumbnailFilePath(assetRoot); thumbnail && *thumbnail)
-            files << **thumbnail;
+    for (WorkspaceAsset* asset : *assets)
         doomed.push_back(asset);
-    }
     for (store::Record* record : doomed)
         if (!record->isDeleted())
             context.remove(record);
     if (auto saved = context.save(); !saved)
         return Unexpected(saved.error().description());
-    for (const QString& file : files)
-        QFile::remove(file);
+    // The deleted records keep their values, so their files go once the deletion stands.
+    for (WorkspaceAsset* asset : *assets)
+        assetStore.deleteFiles(*asset);
     return {};
 }
 

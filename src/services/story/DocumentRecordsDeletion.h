@@ -11,16 +11,14 @@
 
 namespace mirefell {
 
+class WorkspaceAssetStore;
 namespace store {
 class ModelContext;
 }
 
-// The folder the application keeps workspace asset files in ("WorkspaceAssets" in its data folder).
-QString defaultWorkspaceAssetRoot();
-
 // On failure nothing is written and the store's message is returned (the deletions stay pending
 // in the context, as after every failed save).
 Expected<void, QString> deleteDocumentRecords(store::ModelContext& context, const QString& documentId,
-                                              const QString& assetRoot);
+                                              const WorkspaceAssetStore& assets);
 
 } // namespace mirefell

@@ -7,6 +7,7 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
+#include "services/assets/WorkspaceAssetStore.h"
 
 #include <QFile>
 
@@ -24,7 +25,7 @@ void removeAll(store::ModelContext& context, List& list)
 
 } // namespace
 
-Expected<void, QString> deleteSeriesWorkspace(store::ModelContext& context, WritingSeries& series, const QString& assetRoot)
+Expected<void, QString> deleteSeriesWorkspace(store::ModelContext& context, WritingSeries& series, const WorkspaceAssetStore& assetStore)
 {
     if (context.hasChanges()) {
         // Unrelated pending edits would ride along; write them first so the deletion stands alone.
@@ -53,23 +54,16 @@ Expected<void, QString> deleteSeriesWorkspace(store::ModelContext& context, Writ
     removeAll(context, series.sharedTimelineEvents);
     removeAll(context, series.sharedEntityRelationships);
 
-    QStringList files;
     auto assets = context.fetch<WorkspaceAsset>([&](const WorkspaceAsset& a) { return a.seriesId() == seriesId; });
     if (!assets)
         return Unexpected(assets.error().description());
-    for (WorkspaceAsset* asset : *assets) {
-        if (auto path = asset->storageFilePath(assetRoot))
-            files << *path;
-        if (auto thumbnail = asset->thumbnailFilePath(assetRoot); thumbnail && *thumbnail)
-            files << **thumbnail;
+    for (WorkspaceAsset* asset : *assets)
         context.remove(asset);
-    }
     context.remove(&series);
     if (auto saved = context.save(); !saved)
         return Unexpected(saved.error().description());
     // A file that is already gone is no failure.
-    for (const QString& file : files)
-        QFile::remove(file);
+    assetStore.deleteFiles(*assets);
     return {};
 }
 

@@ -11,16 +11,17 @@
 
 namespace mirefell {
 
+class WorkspaceAssetStore;
 class WritingSeries;
 
 namespace store {
 class ModelContext;
 }
 
-// `assetRoot` is the folder the assets' stored paths are relative to. On failure nothing is
+// The assets' files are removed through `assets`. On failure nothing is
 // written and the store's message is returned (the changes stay pending, as after every failed
 // save).
 Expected<void, QString> deleteSeriesWorkspace(store::ModelContext& context, WritingSeries& series,
-                                              const QString& assetRoot);
+                                              const WorkspaceAssetStore& assets);
 
 } // namespace mirefell

@@ -6,6 +6,7 @@
 #include "platform/Settings.h"
 #include "platform/store/ModelContext.h"
 #include "services/audio/AudiobookCoverArtValidator.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/story/DocumentRecordsDeletion.h"
 #include "theme/AppTheme.h"
 #include "theme/Appearance.h"
@@ -186,7 +187,7 @@ QWidget* infoRow(const QString& label, const QString& value, QWidget* parent, QL
 
 QString assetRoot()
 {
-    return defaultWorkspaceAssetRoot();
+    return WorkspaceAssetStore::shared().rootDirectory();
 }
 
 } // namespace

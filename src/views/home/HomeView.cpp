@@ -8,6 +8,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/story/DocumentRecordsDeletion.h"
 #include "services/story/SeriesWorkspaceDeletion.h"
 #include "theme/AppTheme.h"
@@ -289,13 +290,11 @@ HomeView::HomeView(DocumentManager* documentManager, store::ModelContext* contex
                    OnboardingManager* onboarding, QWidget* parent)
     : QWidget(parent), m_library(documentManager), m_context(context),
       m_settings(settings ? settings : &Settings::standard()),
-      m_onboarding(onboarding ? onboarding : &OnboardingManager::shared()),
-      m_assetRoot(defaultWorkspaceAssetRoot())
+      m_onboarding(onboarding ? onboarding : &OnboardingManager::shared())
 {
     setObjectName(QStringLiteral("HomeView"));
     m_data.library = documentManager;
     m_actions = std::make_unique<DocumentActionsManager>(documentManager, context);
-    m_actions->setAssetRoot(m_assetRoot);
     m_actionsHandler = new DocumentActionsHandler(*this, *m_actions, context);
 
     m_scroll = new QScrollArea(this);
@@ -743,7 +742,7 @@ void HomeView::confirmSeriesDeletion(WritingSeries* series)
         if (!target)
             return;
         const QString title = target->title();
-        if (auto deleted = deleteSeriesWorkspace(*m_context, *target, m_assetRoot); !deleted) {
+        if (auto deleted = deleteSeriesWorkspace(*m_context, *target, WorkspaceAssetStore::shared()); !deleted) {
             const QString message = tr("Couldn’t delete “%1”. %2").arg(title, deleted.error());
             if (m_library)
                 m_library->showErrorMessage(message);

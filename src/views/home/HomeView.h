@@ -46,8 +46,6 @@ public:
     const HomeDashboardData& data() const { return m_data; }
     HomeSummaryRefresher& refresher() { return m_refresher; }
     DocumentActionsManager& actionsManager() { return *m_actions; }
-    // Where series assets' files live (removed with a deleted series).
-    void setAssetRoot(const QString& root) { m_assetRoot = root; }
 
     // The search text of the header bar.
     void setSearchQuery(const QString& query);
@@ -111,7 +109,6 @@ private:
     QPointer<store::ModelContext> m_context;
     Settings* m_settings;
     OnboardingManager* m_onboarding;
-    QString m_assetRoot;
     HomeDashboardData m_data;
     HomeSummaryRefresher m_refresher;
     std::unique_ptr<DocumentActionsManager> m_actions;

@@ -215,7 +215,6 @@ RecentDocumentsListView::RecentDocumentsListView(DocumentManager& documentManage
 {
     setObjectName(QStringLiteral("RecentDocumentsListView"));
     m_actions = std::make_unique<DocumentActionsManager>(&documentManager, context);
-    m_actions->setAssetRoot(defaultWorkspaceAssetRoot());
     m_handler = new DocumentActionsHandler(*this, *m_actions, context);
 
     auto* layout = new QVBoxLayout(this);

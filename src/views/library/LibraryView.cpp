@@ -127,7 +127,6 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
     setObjectName(QStringLiteral("LibraryView"));
     m_data.library = documentManager;
     m_actions = std::make_unique<DocumentActionsManager>(documentManager, context);
-    m_actions->setAssetRoot(defaultWorkspaceAssetRoot());
     new DocumentActionsHandler(*this, *m_actions, context);
 
     auto* layout = new QVBoxLayout(this);

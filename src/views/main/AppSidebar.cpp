@@ -77,7 +77,6 @@ AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, S
     });
 
     m_actions = new DocumentActionsManager(&m_library, context, nullptr, this);
-    m_actions->setAssetRoot(defaultWorkspaceAssetRoot());
     new DocumentActionsHandler(*this, *m_actions, context);
     rebuild();
 }

@@ -107,7 +107,6 @@ void MainContentView::applyWorkspaceState()
 QWidget* MainContentView::buildHomeView()
 {
     auto* home = new HomeView(&m_state.library(), m_state.modelContext(), nullptr, nullptr, this);
-    home->setAssetRoot(defaultWorkspaceAssetRoot());
     MainWindowState* state = &m_state;
     connect(home, &HomeView::newDocument, state, [state] { state->requestNewDocument(std::nullopt); });
     connect(home, &HomeView::openDocument, state, &MainWindowState::documentPickerRequested);

@@ -22,6 +22,7 @@
 #include "views/series/AddBookToSeriesSheet.h"
 #include "views/series/SeriesBookRows.h"
 #include "views/series/WorkspaceWorldbuildingSummaryView.h"
+#include "views/workspace/WorkspaceAssetBrowserView.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -214,7 +215,6 @@ SeriesWorkspaceView::SeriesWorkspaceView(const QString& seriesID, DocumentManage
       m_actions(new DocumentActionsManager(&documentManager, context, &commands, this))
 {
     setObjectName(QStringLiteral("SeriesWorkspaceView"));
-    m_actions->setAssetRoot(defaultWorkspaceAssetRoot());
     new DocumentActionsHandler(*this, *m_actions, context);
 
     auto* outer = new QVBoxLayout(this);
@@ -549,19 +549,35 @@ void SeriesWorkspaceView::refreshHeader()
     m_totals->setText(tr("%1 books · %2 words").arg(m_state->bookCount()).arg(groupedNumberText(m_state->totalWordCount())));
 }
 
+WorkspaceAssetBrowserView* SeriesWorkspaceView::assetBrowser() const
+{
+    return static_cast<WorkspaceAssetBrowserView*>(m_assets);
+}
+
 void SeriesWorkspaceView::refreshTab()
 {
     const bool overview = m_state->selectedTab() == SeriesWorkspaceTab::overview;
+    const bool assets = m_state->selectedTab() == SeriesWorkspaceTab::assets;
     if (QAbstractButton* button = m_tabs->button(int(m_state->selectedTab())); button && !button->isChecked())
         button->setChecked(true);
     if (!m_state->series())
         return;
     if (overview && m_overviewDirty)
         refreshOverview();
-    if (!overview && m_booksDirty)
+    if (!overview && !assets && m_booksDirty)
         refreshBooks();
+    if (assets && !m_assets && m_state->modelContext()) {
+        m_assets = new WorkspaceAssetBrowserView(
+            *m_state->modelContext(), tr("Series Assets"),
+            tr("Shared covers, maps, research, and reference files for this series workspace."),
+            WorkspaceAssetScope::series, std::nullopt, m_state->seriesID(), std::nullopt, nullptr, m_books->parentWidget());
+        auto* column = static_cast<QBoxLayout*>(m_books->parentWidget()->layout());
+        column->insertWidget(column->indexOf(m_books) + 1, m_assets);
+    }
     m_overview->setVisible(overview);
-    m_books->setVisible(!overview);
+    m_books->setVisible(!overview && !assets);
+    if (m_assets)
+        m_assets->setVisible(assets);
 }
 
 void SeriesWorkspaceView::refreshOverview()

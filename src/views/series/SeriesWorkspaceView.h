@@ -29,6 +29,7 @@ class EditSeriesDetailsSheet;
 class MirefellShortcutCard;
 class SeriesWorkspaceState;
 class ThemeLabel;
+class WorkspaceAssetBrowserView;
 class WorkspaceWorldbuildingSummaryView;
 namespace store { class ModelContext; }
 
@@ -52,6 +53,7 @@ public:
     EditSeriesDetailsSheet* editSeriesSheet() const { return m_editSheet; }
     QMessageBox* removalConfirmation() const { return m_removal; }
     WorkspaceWorldbuildingSummaryView* seriesBibleView() const { return m_bible; }
+    WorkspaceAssetBrowserView* assetBrowser() const;
     QToolButton* summaryDisclosure() const { return m_summaryToggle; }
     QWidget* summaryContent() const { return m_summaryContent; }
     std::vector<MirefellShortcutCard*> launchers() const;
@@ -89,6 +91,7 @@ private:
     QStackedWidget* m_tabStack = nullptr;
     QWidget* m_overview = nullptr;
     QWidget* m_books = nullptr;
+    QWidget* m_assets = nullptr; // the series' asset browser, built when its tab is first chosen
     QVBoxLayout* m_readingOrder = nullptr;
     QVBoxLayout* m_bookList = nullptr;
     QWidget* m_launchSection = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/CommandCenter.h"
 #include "services/export/DocumentExportService.h"
 #include "services/export/ExportStatusCenter.h"
@@ -334,7 +335,8 @@ TEST_F(DocumentActionsTest, DeleteTakesTheRecordsEvenWithoutAScreenContextAndPop
                      [&](const CommandNotification& n) { posted = n.userInfo.value_or(QVariantMap()); });
     // No screen ever handed a context over: the coordinator's own store is used.
     DocumentActionsManager manager(&library, &context, &commands);
-    manager.setAssetRoot(assets.path());
+    const WorkspaceAssetStore assetStore({assets.path()});
+    manager.setAssetStore(assetStore);
     manager.openInPopOut(saved);
     EXPECT_EQ(posted.keys(), (QStringList{QStringLiteral("documentID"), QStringLiteral("preferredTitle")}));
     EXPECT_EQ(posted.value(QStringLiteral("documentID")).toString(), Uuid::canonical(saved.id));
@@ -390,7 +392,7 @@ TEST(SeriesDeletionTest, KeepsBooksDeletesTheBibleAndReportsAFailedSave)
                                                    QStringLiteral("public.png"), QStringLiteral("gone.png"), std::nullopt, 3, 0);
     ASSERT_TRUE(context.save());
 
-    ASSERT_TRUE(deleteSeriesWorkspace(context, *series, assets.path()));
+    ASSERT_TRUE(deleteSeriesWorkspace(context, *series, WorkspaceAssetStore({assets.path()})));
     EXPECT_FALSE(book->isDeleted());
     EXPECT_EQ(book->seriesId(), std::nullopt);
     EXPECT_EQ(book->seriesOrder(), std::nullopt);

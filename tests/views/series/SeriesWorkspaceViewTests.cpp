@@ -175,7 +175,7 @@ TEST_F(SeriesWorkspaceViewTest, HeaderTotalsTabsAndTheMissingState)
     ASSERT_TRUE(page.tabButton(int(SeriesWorkspaceTab::overview)));
     EXPECT_TRUE(page.tabButton(int(SeriesWorkspaceTab::overview))->isChecked());
     EXPECT_EQ(page.tabButton(int(SeriesWorkspaceTab::books))->text(), QStringLiteral("Books"));
-    EXPECT_FALSE(page.tabButton(int(SeriesWorkspaceTab::assets)));
+    EXPECT_EQ(page.tabButton(int(SeriesWorkspaceTab::assets))->text(), QStringLiteral("Assets"));
     EXPECT_EQ(visible<ReadingOrderRow>(QStringLiteral("readingOrderRow:")).size(), 3u);
     // "Series summary" starts collapsed and opens from the keyboard.
     EXPECT_FALSE(page.summaryContent()->isVisible());

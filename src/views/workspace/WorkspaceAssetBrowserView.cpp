@@ -1,0 +1,1259 @@
+#include "views/workspace/WorkspaceAssetBrowserView.h"
+
+#include "models/workspace/WorkspaceAsset.h"
+#include "platform/store/ModelContext.h"
+#include "services/story/StoreRollback.h"
+#include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
+#include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
+#include "theme/ThemeColor.h"
+#include "theme/ThemeLabel.h"
+#include "views/components/ActivitySpinner.h"
+#include "views/home/HomeComponents.h"
+#include "views/workspace/WorkspaceAssetEditorSheet.h"
+
+#include <QAbstractButton>
+#include <QCollator>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFontMetricsF>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QUrl>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace mirefell {
+
+namespace C = AppTheme::Colors;
+namespace T = AppTheme::Typography;
+
+namespace {
+
+constexpr int minimumCardWidth = 190;
+constexpr int gridSpacing = 12;
+
+QFont withWeight(QFont font, QFont::Weight weight)
+{
+    font.setWeight(weight);
+    return font;
+}
+
+void paintSymbol(QPainter& painter, const QString& symbol, const QRectF& rect, ThemeColor color, const QWidget* widget)
+{
+    const QIcon icon = SymbolIcon::icon(symbol, color.resolve(widget));
+    const QSize side(int(rect.width()), int(rect.height()));
+    painter.drawPixmap(rect.topLeft(), icon.pixmap(side, widget->devicePixelRatioF()));
+}
+
+// Lays text out in at most `lines` lines of `width`, the last one elided; returns its height.
+double drawWrapped(QPainter* painter, const QString& text, const QFont& font, const QPointF& origin, double width,
+                   int lines, const QColor& color)
+{
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList shown;
+    int start = 0;
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (i == lines - 1) {
+            shown << metrics.elidedText(text.mid(start).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        shown << text.mid(line.textStart(), line.textLength()).trimmed();
+        start = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    if (painter) {
+        painter->setFont(font);
+        painter->setPen(color);
+        double y = origin.y();
+        for (const QString& line : shown) {
+            painter->drawText(QRectF(origin.x(), y, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += metrics.height();
+        }
+    }
+    return std::max<qsizetype>(1, shown.size()) * metrics.height();
+}
+
+// A kind filter: symbol and label on a small rounded box, filled when chosen.
+class AssetKindChip : public QAbstractButton {
+public:
+    AssetKindChip(const QString& title, const QString& symbol, QWidget* parent)
+        : QAbstractButton(parent), m_symbol(symbol)
+    {
+        setText(title);
+        setAccessibleName(title);
+        setCheckable(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(T::captionSemibold());
+        return QSize(10 + 14 + 5 + metrics.horizontalAdvance(text()) + 10, std::max(26, metrics.height() + 12));
+    }
+
+protected:
+    void nextCheckState() override {}
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        const bool selected = isChecked();
+        p.fillPath(path, (selected ? C::primaryAction : C::backgroundPrimary).resolve(this));
+        if (!selected) {
+            p.setPen(QPen(C::divider.resolve(this), 1));
+            p.drawPath(path);
+        }
+        const ThemeColor foreground = selected ? C::primaryActionForeground : C::textSecondary;
+        paintSymbol(p, m_symbol, QRectF(10, (height() - 14) / 2.0, 14, 14), foreground, this);
+        p.setFont(T::captionSemibold());
+        p.setPen(foreground.resolve(this));
+        p.drawText(QRectF(29, 0, width() - 29, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        if (hasFocus()) {
+            p.setPen(QPen(C::accent.resolve(this), 2));
+            p.drawPath(path);
+        }
+    }
+
+private:
+    QString m_symbol;
+};
+
+// The card's main button: preview, title, file name and badges, drawn in one piece.
+class AssetPreviewButton : public QAbstractButton {
+public:
+    explicit AssetPreviewButton(WorkspaceAssetCard& card) : QAbstractButton(&card), m_card(card)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return int(std::ceil(layoutHeight(nullptr, width)));
+    }
+    QSize sizeHint() const override { return QSize(minimumCardWidth, heightForWidth(minimumCardWidth)); }
+    QSize minimumSizeHint() const override { return QSize(120, heightForWidth(120)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        layoutHeight(&p, width());
+        if (hasFocus()) {
+            p.setPen(QPen(C::accent.resolve(this), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+        }
+    }
+
+private:
+    // Draws (when given a painter) and measures the content at `width`.
+    double layoutHeight(QPainter* p, double width) const
+    {
+        const WorkspaceAsset& asset = m_card.asset();
+        const double previewHeight = width / 1.6;
+        if (p)
+            paintPreview(*p, QRectF(0, 0, width, previewHeight));
+        double y = previewHeight + 8;
+        y += drawWrapped(p, asset.title(), withWeight(T::bodySmall(), QFont::DemiBold), QPointF(0, y), width, 2,
+                         C::textPrimary.resolve(this));
+        y += 4;
+        y += drawWrapped(p, asset.originalFilename(), T::captionSmall(), QPointF(0, y), width, 1,
+                         C::textTertiary.resolve(this));
+        y += 8;
+        double x = 0;
+        double rowHeight = 0;
+        for (const DocumentLibraryBadge& badge : badges()) {
+            const QSizeF size = DocumentLibraryBadgeView::size(badge);
+            if (x > 0 && x + size.width() > width) {
+                x = 0;
+                y += rowHeight + 4;
+                rowHeight = 0;
+            }
+            if (p)
+                DocumentLibraryBadgeView::paint(*p, QPointF(x, y), badge, palette());
+            x += size.width() + 6;
+            rowHeight = std::max(rowHeight, size.height());
+        }
+        return y + rowHeight;
+    }
+
+    void paintPreview(QPainter& p, const QRectF& area) const
+    {
+        QPainterPath clip;
+        clip.addRoundedRect(area, 12, 12);
+        p.save();
+        p.setClipPath(clip);
+        p.fillPath(clip, C::backgroundSecondary.resolve(this));
+        if (m_card.showsThumbnailImage()) {
+            // Read from disk each time it is drawn; an unreadable image shows the photo symbol.
+            const QImage image(*m_card.browserStore().thumbnailURL(m_card.asset()));
+            if (!image.isNull()) {
+                const QSizeF scaled = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+                const QRectF target(area.center().x() - scaled.width() / 2, area.center().y() - scaled.height() / 2,
+                                    scaled.width(), scaled.height());
+                p.drawImage(target, image);
+                p.restore();
+                return;
+            }
+            paintSymbol(p, QStringLiteral("photo"), QRectF(area.center().x() - 14, area.center().y() - 14, 28, 28), C::accent,
+                        this);
+            p.restore();
+            return;
+        }
+        const bool missing = m_card.availability() == WorkspaceAssetAvailability::missing;
+        const QFont font = T::captionSemibold();
+        const double labelHeight = QFontMetricsF(font).height();
+        const double top = area.center().y() - (28 + 6 + labelHeight) / 2;
+        paintSymbol(p, m_card.previewSymbol(), QRectF(area.center().x() - 14, top, 28, 28), missing ? C::warning : C::accent,
+                    this);
+        p.setFont(font);
+        p.setPen((missing ? C::warning : C::textSecondary).resolve(this));
+        p.drawText(QRectF(area.left(), top + 34, area.width(), labelHeight), Qt::AlignHCenter | Qt::AlignVCenter,
+                   m_card.previewLabel());
+        p.restore();
+    }
+
+    std::vector<DocumentLibraryBadge> badges() const
+    {
+        const WorkspaceAsset& asset = m_card.asset();
+        std::vector<DocumentLibraryBadge> list;
+        list.push_back({displayName(asset.kind()), C::accent, std::nullopt});
+        list.push_back({WorkspaceAssetStore::formattedFileSize(asset.byteCount()), C::textTertiary, std::nullopt});
+        switch (m_card.availability()) {
+        case WorkspaceAssetAvailability::available:
+            break;
+        case WorkspaceAssetAvailability::downloading:
+            list.push_back({QObject::tr("Downloading"), C::textTertiary, std::nullopt});
+            break;
+        case WorkspaceAssetAvailability::unavailable:
+            list.push_back({QObject::tr("Waiting for Cloud Folder"), C::textTertiary, std::nullopt});
+            break;
+        case WorkspaceAssetAvailability::missing:
+            list.push_back({QObject::tr("Missing"), C::warning, std::nullopt});
+            break;
+        }
+        return list;
+    }
+
+    friend class mirefell::WorkspaceAssetCard;
+    WorkspaceAssetCard& m_card;
+};
+
+} // namespace
+
+// ---- the card --------------------------------------------------------------------------------
+
+WorkspaceAssetCard::WorkspaceAssetCard(WorkspaceAsset& asset, WorkspaceAssetBrowserView& browser, QWidget* parent)
+    : QWidget(parent), m_asset(asset), m_browser(browser)
+{
+    setObjectName(QStringLiteral("assetCard:") + asset.id());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    auto* main = new AssetPreviewButton(*this);
+    main->setObjectName(QStringLiteral("assetOpen"));
+    connect(main, &QAbstractButton::clicked, this, [this] { m_browser.open(&m_asset); });
+    m_main = main;
+    column->addWidget(main);
+    m_notes = new ThemeLabel(QString(), C::textSecondary, T::caption(), this);
+    m_notes->setObjectName(QStringLiteral("assetNotes"));
+    m_notes->setWordWrap(true);
+    m_notes->setMaximumLines(2);
+    column->addWidget(m_notes);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    auto* edit = new QToolButton(this);
+    edit->setObjectName(QStringLiteral("assetEdit"));
+    edit->setText(tr("Edit"));
+    edit->setIcon(SymbolIcon::icon(QStringLiteral("pencil"), C::accent));
+    edit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    edit->setAutoRaise(true);
+    connect(edit, &QToolButton::clicked, this, [this] { m_browser.edit(&m_asset); });
+    m_edit = edit;
+    auto* more = new QToolButton(this);
+    more->setObjectName(QStringLiteral("assetMoreActions"));
+    more->setIcon(SymbolIcon::icon(QStringLiteral("ellipsis.circle"), C::textTertiary));
+    more->setIconSize(QSize(16, 16));
+    more->setAutoRaise(true);
+    connect(more, &QToolButton::clicked, this,
+            [this, more] { popUpActions(more->mapToGlobal(QPoint(0, more->height()))); });
+    m_more = more;
+    row->addWidget(edit);
+    row->addWidget(more);
+    row->addStretch(1);
+    column->addLayout(row);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    refresh();
+}
+
+WorkspaceAssetCard::~WorkspaceAssetCard() = default;
+
+WorkspaceAssetStore& WorkspaceAssetCard::browserStore() const
+{
+    return m_browser.assetStore();
+}
+
+void WorkspaceAssetCard::refresh()
+{
+    m_availability = m_browser.cardAvailability(m_asset);
+    const QString notes = m_asset.notes();
+    m_notes->setText(notes);
+    m_notes->setVisible(!notes.isEmpty());
+    m_main->setAccessibleName(accessibilityLabel());
+    m_more->setAccessibleName(tr("More actions for ") + m_asset.title());
+    m_main->updateGeometry();
+    m_main->update();
+    update();
+
+    // The thumbnail task runs again whenever the asset changed or the counter moved.
+    const QString key = m_asset.id() + QLatin1Char('-')
+        + QString::number(double(m_asset.updatedAt().toMSecsSinceEpoch()) / 1000.0 - 978307200.0, 'f', 3)
+        + QLatin1Char('-') + QString::number(m_browser.assetAvailabilityRefresh());
+    if (key == m_thumbnailKey)
+        return;
+    m_thumbnailKey = key;
+    if (m_thumbnailRun)
+        m_thumbnailRun->cancelled = true;
+    m_thumbnailRun = std::make_shared<CancelFlag>();
+    runThumbnailTask();
+}
+
+QCoro::Task<void> WorkspaceAssetCard::runThumbnailTask()
+{
+    const CancelToken run = m_thumbnailRun;
+    if (m_availability != WorkspaceAssetAvailability::available)
+        co_return;
+    WorkspaceAssetStore& store = m_browser.assetStore();
+    if (store.thumbnailExists(m_asset))
+        co_return;
+    const bool made = co_await m_scope(store.ensureThumbnail(m_asset));
+    if (made && !isCancelled(run))
+        m_browser.raiseAvailabilityRefresh();
+}
+
+QString WorkspaceAssetCard::previewSymbol() const
+{
+    switch (m_availability) {
+    case WorkspaceAssetAvailability::available:
+        return showsThumbnailImage() ? QStringLiteral("photo") : symbolName(m_asset.kind());
+    case WorkspaceAssetAvailability::downloading:
+        return QStringLiteral("arrow.down.circle");
+    case WorkspaceAssetAvailability::unavailable:
+        return QStringLiteral("icloud.and.arrow.down");
+    case WorkspaceAssetAvailability::missing:
+        return QStringLiteral("exclamationmark.triangle");
+    }
+    return {};
+}
+
+QString WorkspaceAssetCard::previewLabel() const
+{
+    switch (m_availability) {
+    case WorkspaceAssetAvailability::available:
+        return displayName(m_asset.kind());
+    case WorkspaceAssetAvailability::downloading:
+        return tr("Downloading");
+    case WorkspaceAssetAvailability::unavailable:
+        return tr("Waiting for Cloud Folder");
+    case WorkspaceAssetAvailability::missing:
+        return tr("Missing");
+    }
+    return {};
+}
+
+bool WorkspaceAssetCard::showsThumbnailImage() const
+{
+    return m_availability == WorkspaceAssetAvailability::available && m_browser.assetStore().thumbnailURL(m_asset);
+}
+
+QStringList WorkspaceAssetCard::badgeTexts() const
+{
+    QStringList texts;
+    for (const auto& badge : static_cast<AssetPreviewButton*>(m_main)->badges())
+        texts << badge.text;
+    return texts;
+}
+
+QString WorkspaceAssetCard::accessibilityLabel() const
+{
+    const QString title = m_asset.title();
+    switch (m_availability) {
+    case WorkspaceAssetAvailability::available:
+        return tr("Open ") + title;
+    case WorkspaceAssetAvailability::downloading:
+        return title + tr(" is downloading from the Cloud Folder");
+    case WorkspaceAssetAvailability::unavailable:
+        return title + tr(" is waiting to become available from the Cloud Folder");
+    case WorkspaceAssetAvailability::missing:
+        return title + tr(" file is missing");
+    }
+    return title;
+}
+
+QMenu* WorkspaceAssetCard::buildActionsMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("assetActions"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool available = m_availability == WorkspaceAssetAvailability::available;
+    QAction* open = menu->addAction(SymbolIcon::icon(available ? QStringLiteral("arrow.up.forward.app")
+                                                               : QStringLiteral("icloud.and.arrow.down")),
+                                    available ? tr("Open") : tr("Download and Open"));
+    open->setEnabled(m_availability != WorkspaceAssetAvailability::missing);
+    connect(open, &QAction::triggered, this, [this] { m_browser.open(&m_asset); });
+    if (m_availability == WorkspaceAssetAvailability::unavailable || m_availability == WorkspaceAssetAvailability::missing) {
+        QAction* recover = menu->addAction(SymbolIcon::icon(QStringLiteral("arrow.clockwise")), tr("Recover or Replace File…"));
+        connect(recover, &QAction::triggered, this, [this] { m_browser.presentReplacementImporter(&m_asset); });
+    }
+    QAction* edit = menu->addAction(SymbolIcon::icon(QStringLiteral("pencil")), tr("Edit"));
+    connect(edit, &QAction::triggered, this, [this] { m_browser.edit(&m_asset); });
+    menu->addSeparator();
+    QAction* remove = menu->addAction(SymbolIcon::icon(QStringLiteral("trash"), C::error), tr("Delete Asset"));
+    connect(remove, &QAction::triggered, this, [this] { m_browser.requestDeletion(&m_asset); });
+    return menu;
+}
+
+void WorkspaceAssetCard::popUpActions(const QPoint& globalPosition)
+{
+    buildActionsMenu()->popup(globalPosition);
+}
+
+void WorkspaceAssetCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    popUpActions(event->globalPos());
+    event->accept();
+}
+
+void WorkspaceAssetCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p.fillPath(path, C::backgroundPrimary.resolve(this));
+    const QColor stroke = drawsWarningBorder() ? C::warning.withOpacity(0.8).resolve(this) : C::divider.withOpacity(0.5).resolve(this);
+    p.setPen(QPen(stroke, 1));
+    p.drawPath(path);
+}
+
+// ---- the browser ------------------------------------------------------------------------------
+
+WorkspaceAssetBrowserView::WorkspaceAssetBrowserView(store::ModelContext& context, const QString& title,
+                                                     const QString& subtitle, WorkspaceAssetScope scope,
+                                                     std::optional<QString> documentId, std::optional<QString> seriesId,
+                                                     std::optional<int> itemLimit, WorkspaceAssetStore* store,
+                                                     QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_store(store ? *store : WorkspaceAssetStore::shared()),
+      m_title(title),
+      m_subtitle(subtitle),
+      m_assetScope(scope),
+      m_documentId(std::move(documentId)),
+      m_seriesId(std::move(seriesId)),
+      m_itemLimit(itemLimit ? std::optional<int>(std::max(0, *itemLimit)) : std::nullopt)
+{
+    setObjectName(QStringLiteral("WorkspaceAssetBrowserView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    buildHeader(column);
+    buildNotice(column);
+    buildChips(column);
+
+    m_progress = new QWidget(this);
+    m_progress->setObjectName(QStringLiteral("importProgress"));
+    auto* progressRow = new QHBoxLayout(m_progress);
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    progressRow->setSpacing(8);
+    progressRow->addWidget(new ActivitySpinner(ControlSize::small, m_progress));
+    progressRow->addWidget(new ThemeLabel(tr("Importing assets..."), C::textSecondary, T::caption(), m_progress), 1);
+    m_progress->hide();
+    column->addWidget(m_progress);
+
+    m_gridHolder = new QWidget(this);
+    m_gridHolder->setObjectName(QStringLiteral("assetGrid"));
+    auto* gridColumn = new QVBoxLayout(m_gridHolder);
+    gridColumn->setContentsMargins(0, 0, 0, 0);
+    gridColumn->setSpacing(8);
+    m_grid = new QGridLayout;
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(gridSpacing);
+    m_grid->setVerticalSpacing(gridSpacing);
+    m_grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    gridColumn->addLayout(m_grid);
+    m_moreAssets = new ThemeLabel(QString(), C::textTertiary, T::captionSmall(), m_gridHolder);
+    m_moreAssets->setObjectName(QStringLiteral("moreAssets"));
+    m_moreAssets->hide();
+    gridColumn->addWidget(m_moreAssets);
+    column->addWidget(m_gridHolder);
+
+    buildEmptyState();
+    column->addWidget(m_empty);
+    column->addStretch(1);
+
+    // The records show as they are saved here, in another window or by a synced store.
+    connect(&m_context, &store::ModelContext::didSave, this, [this] { refresh(); });
+    refresh();
+}
+
+WorkspaceAssetBrowserView::~WorkspaceAssetBrowserView() = default;
+
+void WorkspaceAssetBrowserView::buildHeader(QVBoxLayout* column)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    auto* heading = new ThemeLabel(m_title, C::textPrimary, T::headlineSemibold(), this);
+    heading->setObjectName(QStringLiteral("assetsTitle"));
+    texts->addWidget(heading);
+    auto* subtitle = new ThemeLabel(m_subtitle, C::textSecondary, T::bodySmall(), this);
+    subtitle->setObjectName(QStringLiteral("assetsSubtitle"));
+    subtitle->setWordWrap(true);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    auto* info = new QToolButton(this);
+    info->setObjectName(QStringLiteral("assetsInfo"));
+    info->setIcon(SymbolIcon::icon(QStringLiteral("info.circle"), C::textSecondary));
+    info->setIconSize(QSize(16, 16));
+    info->setAutoRaise(true);
+    info->setAccessibleName(tr("What assets do"));
+    info->setToolTip(tr("What assets do"));
+    connect(info, &QToolButton::clicked, this, &WorkspaceAssetBrowserView::showPurposeInfo);
+    m_info = info;
+    row->addWidget(info, 0, Qt::AlignTop);
+    auto* add = new StyledButton(tr("Add Asset"), SecondaryButtonStyle{}, this);
+    add->setObjectName(QStringLiteral("addAsset"));
+    add->setSymbol(QStringLiteral("plus"));
+    add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(add, &QPushButton::clicked, this, &WorkspaceAssetBrowserView::presentAssetImporter);
+    m_addAsset = add;
+    row->addWidget(add, 0, Qt::AlignTop);
+    column->addLayout(row);
+}
+
+namespace {
+// The storage notice: a rounded box whose colour says where the files are kept.
+class StorageNoticeBox : public QWidget {
+public:
+    explicit StorageNoticeBox(QWidget* parent) : QWidget(parent) {}
+    ThemeColor fill = C::backgroundSecondary;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 12, 12);
+        p.fillPath(path, fill.resolve(this));
+    }
+};
+
+// The empty state's box.
+class RoundedBox : public QWidget {
+public:
+    explicit RoundedBox(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        p.fillPath(path, C::backgroundSecondary.resolve(this));
+        p.setPen(QPen(C::divider.resolve(this), 1));
+        p.drawPath(path);
+    }
+};
+} // namespace
+
+void WorkspaceAssetBrowserView::buildNotice(QVBoxLayout* column)
+{
+    m_notice = new StorageNoticeBox(this);
+    m_notice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_notice->setObjectName(QStringLiteral("storageNotice"));
+    auto* row = new QHBoxLayout(m_notice);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(8);
+    m_noticeSymbol = new SymbolView(QString(), 16, C::accent, m_notice);
+    m_noticeSymbol->setSlotWidth(20);
+    row->addWidget(m_noticeSymbol, 0, Qt::AlignTop);
+    m_noticeText = new ThemeLabel(QString(), C::textSecondary, T::caption(), m_notice);
+    m_noticeText->setWordWrap(true);
+    row->addWidget(m_noticeText, 1);
+    column->addWidget(m_notice);
+}
+
+void WorkspaceAssetBrowserView::buildChips(QVBoxLayout* column)
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("kindFilters"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* strip = new QWidget(scroll);
+    strip->setAutoFillBackground(false);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    const auto addChip = [&](const QString& title, const QString& symbol, std::optional<WorkspaceAssetKind> kind) {
+        auto* chip = new AssetKindChip(title, symbol, strip);
+        chip->setObjectName(QStringLiteral("kindChip:") + (kind ? toRaw(*kind) : QStringLiteral("all")));
+        connect(chip, &QAbstractButton::clicked, this, [this, kind] { setSelectedKind(kind); });
+        m_chips[kind ? int(*kind) : -1] = chip;
+        row->addWidget(chip);
+    };
+    addChip(tr("All"), QStringLiteral("tray.full"), std::nullopt);
+    for (const WorkspaceAssetKind kind : allCases<WorkspaceAssetKind>())
+        addChip(displayName(kind), symbolName(kind), kind);
+    row->addStretch(1);
+    scroll->setWidget(strip);
+    scroll->setFixedHeight(strip->sizeHint().height());
+    column->addWidget(scroll);
+}
+
+void WorkspaceAssetBrowserView::buildEmptyState()
+{
+    m_empty = new RoundedBox(this);
+    m_empty->setObjectName(QStringLiteral("assetsEmptyState"));
+    auto* column = new QVBoxLayout(m_empty);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+    m_emptySymbol = new SymbolView(QStringLiteral("photo.on.rectangle.angled"), 26, C::accent, m_empty);
+    column->addWidget(m_emptySymbol, 0, Qt::AlignLeft);
+    m_emptyTitle = new ThemeLabel(QString(), C::textPrimary, withWeight(T::bodySmall(), QFont::DemiBold), m_empty);
+    m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
+    column->addWidget(m_emptyTitle);
+    auto* text = new ThemeLabel(tr("Add covers, maps, images, research PDFs, or supporting reference files to keep "
+                                   "project material beside the workspace. Files sync through the Cloud Folder when it "
+                                   "is available."),
+                                C::textSecondary, T::caption(), m_empty);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* add = new StyledButton(tr("Add First Asset"), PrimaryButtonStyle{}, m_empty);
+    add->setObjectName(QStringLiteral("addFirstAsset"));
+    add->setSymbol(QStringLiteral("plus"));
+    add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(add, &QPushButton::clicked, this, &WorkspaceAssetBrowserView::presentAssetImporter);
+    m_addFirstAsset = add;
+    column->addWidget(add, 0, Qt::AlignLeft);
+}
+
+// ---- lists ------------------------------------------------------------------------------------
+
+bool WorkspaceAssetBrowserView::matchesScope(const WorkspaceAsset& asset) const
+{
+    if (asset.scope() != m_assetScope)
+        return false;
+    return m_assetScope == WorkspaceAssetScope::series ? asset.seriesId() == m_seriesId : asset.documentId() == m_documentId;
+}
+
+bool WorkspaceAssetBrowserView::compareAssets(const WorkspaceAsset& a, const WorkspaceAsset& b)
+{
+    if (a.sortOrder() != b.sortOrder())
+        return a.sortOrder() < b.sortOrder();
+    if (a.updatedAt() != b.updatedAt())
+        return a.updatedAt() > b.updatedAt();
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator.compare(a.title(), b.title()) < 0;
+}
+
+std::vector<WorkspaceAsset*> WorkspaceAssetBrowserView::scopedAssets() const
+{
+    auto fetched = m_context.fetch<WorkspaceAsset>([this](const WorkspaceAsset& asset) {
+        return matchesScope(asset) && (!m_selectedKind || asset.kind() == *m_selectedKind);
+    });
+    if (!fetched)
+        return {};
+    std::vector<WorkspaceAsset*> list = std::move(*fetched);
+    std::stable_sort(list.begin(), list.end(), [](const WorkspaceAsset* a, const WorkspaceAsset* b) { return compareAssets(*a, *b); });
+    return list;
+}
+
+std::vector<WorkspaceAsset*> WorkspaceAssetBrowserView::displayedAssets() const
+{
+    std::vector<WorkspaceAsset*> list = scopedAssets();
+    if (m_itemLimit && list.size() > std::size_t(*m_itemLimit))
+        list.resize(std::size_t(*m_itemLimit));
+    return list;
+}
+
+double WorkspaceAssetBrowserView::nextSortOrder() const
+{
+    // Read from the store's current records, so the files of one batch count up one by one.
+    auto fetched = m_context.fetch<WorkspaceAsset>([this](const WorkspaceAsset& asset) { return matchesScope(asset); });
+    if (!fetched || fetched->empty())
+        return 0;
+    double highest = (*fetched)[0]->sortOrder();
+    for (const WorkspaceAsset* asset : *fetched)
+        highest = std::max(highest, asset->sortOrder());
+    return highest + 1;
+}
+
+WorkspaceAssetAvailability WorkspaceAssetBrowserView::cardAvailability(const WorkspaceAsset& asset) const
+{
+    if (m_downloading.contains(asset.id()))
+        return WorkspaceAssetAvailability::downloading;
+    return m_store.availability(asset);
+}
+
+void WorkspaceAssetBrowserView::setSelectedKind(std::optional<WorkspaceAssetKind> kind)
+{
+    if (m_selectedKind == kind) {
+        refresh(); // the chip keeps its checked state
+        return;
+    }
+    m_selectedKind = kind;
+    refresh();
+}
+
+// ---- drawing ----------------------------------------------------------------------------------
+
+QAbstractButton* WorkspaceAssetBrowserView::kindChip(std::optional<WorkspaceAssetKind> kind) const
+{
+    const auto found = m_chips.find(kind ? int(*kind) : -1);
+    return found == m_chips.end() ? nullptr : found->second;
+}
+
+QString WorkspaceAssetBrowserView::emptyTitle() const
+{
+    return m_emptyTitle->text();
+}
+
+QString WorkspaceAssetBrowserView::emptySymbol() const
+{
+    return m_emptySymbol->symbol();
+}
+
+QString WorkspaceAssetBrowserView::storageNoticeText() const
+{
+    return m_noticeText->text();
+}
+
+QString WorkspaceAssetBrowserView::storageNoticeSymbol() const
+{
+    return m_noticeSymbol->symbol();
+}
+
+QString WorkspaceAssetBrowserView::moreAssetsText() const
+{
+    return m_moreAssets->isHidden() ? QString() : m_moreAssets->text();
+}
+
+std::vector<WorkspaceAssetCard*> WorkspaceAssetBrowserView::cards() const
+{
+    return m_shown;
+}
+
+WorkspaceAssetCard* WorkspaceAssetBrowserView::card(const QString& assetID) const
+{
+    for (WorkspaceAssetCard* shown : m_shown)
+        if (shown->asset().id() == assetID)
+            return shown;
+    return nullptr;
+}
+
+void WorkspaceAssetBrowserView::refresh()
+{
+    // Storage notice, from where the store keeps files right now.
+    auto* notice = static_cast<StorageNoticeBox*>(m_notice);
+    if (m_store.isUsingCloudStorage()) {
+        notice->fill = C::backgroundSecondary;
+        m_noticeText->setText(tr("Assets sync through the Cloud Folder and download only when you open or back up a file. "
+                                 "Keep backups for long-term protection."));
+    } else {
+        notice->fill = C::warningBackground;
+        m_noticeText->setText(tr("The Cloud Folder is unavailable, so assets are stored only on this device. Keep "
+                                 "originals or include them in backups if you need them elsewhere."));
+    }
+    const bool cloud = m_store.isUsingCloudStorage();
+    const QString noticeSymbol = cloud ? QStringLiteral("icloud.and.arrow.up") : QStringLiteral("externaldrive.badge.exclamationmark");
+    if (m_noticeSymbol->symbol() != noticeSymbol) {
+        auto* replacement = new SymbolView(noticeSymbol, 16, cloud ? C::accent : C::warning, m_notice);
+        replacement->setSlotWidth(20);
+        static_cast<QHBoxLayout*>(m_notice->layout())->replaceWidget(m_noticeSymbol, replacement);
+        m_noticeSymbol->hide();
+        m_noticeSymbol->deleteLater();
+        m_noticeSymbol = replacement;
+    }
+    m_notice->update();
+
+    for (auto& [key, chip] : m_chips)
+        chip->setChecked(m_selectedKind ? key == int(*m_selectedKind) : key == -1);
+    m_addAsset->setEnabled(!m_importing);
+    m_addFirstAsset->setEnabled(!m_importing);
+    m_progress->setVisible(m_importing);
+
+    const std::vector<WorkspaceAsset*> scoped = scopedAssets();
+    std::vector<WorkspaceAsset*> displayed = scoped;
+    if (m_itemLimit && displayed.size() > std::size_t(*m_itemLimit))
+        displayed.resize(std::size_t(*m_itemLimit));
+
+    // Cards are kept by asset id, so a redraw keeps each card's thumbnail task.
+    std::map<QString, WorkspaceAssetCard*> kept;
+    m_shown.clear();
+    for (WorkspaceAsset* asset : displayed) {
+        WorkspaceAssetCard* shown = nullptr;
+        if (auto found = m_cards.find(asset->id()); found != m_cards.end() && &found->second->asset() == asset) {
+            shown = found->second;
+            m_cards.erase(found);
+            shown->refresh();
+        } else {
+            shown = new WorkspaceAssetCard(*asset, *this, m_gridHolder);
+        }
+        kept[asset->id()] = shown;
+        m_shown.push_back(shown);
+    }
+    for (auto& [id, gone] : m_cards) {
+        m_grid->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_cards = std::move(kept);
+    m_columns = 0; // lay the grid out again
+    layoutGrid();
+    fitCardHeights();
+
+    const bool hasAssets = !scoped.empty();
+    m_gridHolder->setVisible(hasAssets);
+    m_empty->setVisible(!hasAssets);
+    if (m_itemLimit && *m_itemLimit < int(scoped.size())) {
+        const int more = int(scoped.size()) - *m_itemLimit;
+        m_moreAssets->setText(more == 1 ? tr("%1 more asset in this workspace").arg(more)
+                                        : tr("%1 more assets in this workspace").arg(more));
+        m_moreAssets->show();
+    } else {
+        m_moreAssets->hide();
+    }
+    const QString emptySymbolName = m_selectedKind ? symbolName(*m_selectedKind) : QStringLiteral("photo.on.rectangle.angled");
+    if (m_emptySymbol->symbol() != emptySymbolName) {
+        auto* replacement = new SymbolView(emptySymbolName, 26, C::accent, m_empty);
+        static_cast<QVBoxLayout*>(m_empty->layout())->replaceWidget(m_emptySymbol, replacement);
+        m_emptySymbol->hide();
+        m_emptySymbol->deleteLater();
+        m_emptySymbol = replacement;
+    }
+    m_emptyTitle->setText(m_selectedKind ? tr("No %1 assets yet").arg(displayName(*m_selectedKind).toLower())
+                                         : tr("No workspace assets yet"));
+    emit refreshed();
+}
+
+void WorkspaceAssetBrowserView::layoutGrid()
+{
+    const int available = std::max(minimumCardWidth, m_gridHolder->width() > 0 ? m_gridHolder->width() : width() - 40);
+    const int columns = std::max(1, (available + gridSpacing) / (minimumCardWidth + gridSpacing));
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    while (m_grid->count() > 0)
+        delete m_grid->takeAt(0);
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        m_grid->setColumnStretch(c, 0);
+    for (std::size_t i = 0; i < m_shown.size(); ++i) {
+        m_grid->addWidget(m_shown[i], int(i) / columns, int(i) % columns, Qt::AlignTop);
+        m_shown[i]->show();
+    }
+    for (int c = 0; c < columns; ++c)
+        m_grid->setColumnStretch(c, 1);
+}
+
+void WorkspaceAssetBrowserView::fitCardHeights()
+{
+    // The preview keeps its aspect ratio, so a card's height follows the column's width; set once
+    // per width for all cards rather than by each card as it is resized, which would lay the grid
+    // out again for every card.
+    if (m_columns <= 0)
+        return;
+    const int available = std::max(minimumCardWidth, m_gridHolder->width() > 0 ? m_gridHolder->width() : width() - 40);
+    const int cardWidth = (available - (m_columns - 1) * gridSpacing) / m_columns - 24;
+    for (WorkspaceAssetCard* shown : m_shown) {
+        QAbstractButton* main = shown->mainButton();
+        if (const int needed = main->heightForWidth(cardWidth); main->minimumHeight() != needed)
+            main->setMinimumHeight(needed);
+    }
+}
+
+void WorkspaceAssetBrowserView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutGrid();
+    fitCardHeights();
+}
+
+void WorkspaceAssetBrowserView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    p.fillPath(path, C::backgroundPrimary.resolve(this));
+    p.setPen(QPen(C::divider.resolve(this), 1));
+    p.drawPath(path);
+}
+
+void WorkspaceAssetBrowserView::raiseAvailabilityRefresh()
+{
+    ++m_refresh;
+    refresh();
+}
+
+// ---- alerts -----------------------------------------------------------------------------------
+
+void WorkspaceAssetBrowserView::showAlert(QMessageBox*& box, const QString& title, const QString& message,
+                                          std::optional<QString>& state, const QString& name)
+{
+    state = message;
+    if (box) {
+        // A later message replaces one not yet dismissed.
+        box->setText(message);
+        return;
+    }
+    box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, this);
+    box->setObjectName(name);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->addButton(tr("OK"), QMessageBox::AcceptRole);
+    QMessageBox** slot = &box;
+    connect(box, &QDialog::finished, this, [this, slot, &state] {
+        state.reset();
+        *slot = nullptr;
+    });
+    box->open();
+}
+
+void WorkspaceAssetBrowserView::setImportError(const QString& message)
+{
+    showAlert(m_importAlert, tr("Asset Import Failed"), message, m_importError, QStringLiteral("assetImportFailedAlert"));
+}
+
+void WorkspaceAssetBrowserView::setMissingFile(const QString& message)
+{
+    showAlert(m_missingAlert, tr("Asset File Missing"), message, m_missingFile, QStringLiteral("assetFileMissingAlert"));
+}
+
+void WorkspaceAssetBrowserView::showPurposeInfo()
+{
+    if (m_purposeAlert)
+        return;
+    m_purposeAlert = new QMessageBox(
+        QMessageBox::Information, tr("What Assets Do"),
+        tr("Assets are a workspace-side reference library. Use them to keep covers, maps, character art, research PDFs, "
+           "mood images, and other supporting files beside a manuscript or series.")
+            + QStringLiteral("\n\n")
+            + tr("Assets help with organization, notes, thumbnails, opening, sharing, and backup/export. Their original "
+                 "files and workspace details sync through the Cloud Folder when it is available. They are not added "
+                 "to manuscript export, AI context, or automatically linked to characters, chapters, scenes, or "
+                 "worldbuilding entries."),
+        QMessageBox::NoButton, this);
+    m_purposeAlert->setObjectName(QStringLiteral("whatAssetsDoAlert"));
+    m_purposeAlert->setWindowModality(Qt::WindowModal);
+    m_purposeAlert->setAttribute(Qt::WA_DeleteOnClose);
+    m_purposeAlert->addButton(tr("OK"), QMessageBox::AcceptRole);
+    connect(m_purposeAlert, &QDialog::finished, this, [this] { m_purposeAlert = nullptr; });
+    m_purposeAlert->open();
+}
+
+// ---- import and deletion ----------------------------------------------------------------------
+
+void WorkspaceAssetBrowserView::setImporting(bool importing)
+{
+    m_importing = importing;
+    m_addAsset->setEnabled(!importing);
+    m_addFirstAsset->setEnabled(!importing);
+    m_progress->setVisible(importing);
+}
+
+void WorkspaceAssetBrowserView::presentAssetImporter()
+{
+    if (m_importing || m_importer)
+        return;
+    m_importer = new QFileDialog(this, tr("Add Workspace Assets"));
+    m_importer->setObjectName(QStringLiteral("addWorkspaceAssetsPanel"));
+    m_importer->setAttribute(Qt::WA_DeleteOnClose);
+    m_importer->setFileMode(QFileDialog::ExistingFiles);
+    m_importer->setAcceptMode(QFileDialog::AcceptOpen);
+    m_importer->setLabelText(QFileDialog::Accept, tr("Add"));
+    // Images, PDFs, text, RTF, HTML and any other file.
+    m_importer->setNameFilter(tr("All Files (*)"));
+    m_importer->setWindowModality(Qt::WindowModal);
+    connect(m_importer, &QFileDialog::filesSelected, this, [this](const QStringList& files) {
+        if (!files.isEmpty())
+            importAssetURLs(files);
+    });
+    connect(m_importer, &QObject::destroyed, this, [this] { m_importer = nullptr; });
+    m_importer->open();
+}
+
+QCoro::Task<void> WorkspaceAssetBrowserView::importAssetURLs(QStringList paths)
+{
+    if (paths.isEmpty())
+        co_return;
+    setImporting(true);
+    for (const QString& path : paths) {
+        const double sortOrder = nextSortOrder();
+        auto imported = co_await m_scope(m_store.importAsset(path, m_assetScope, m_documentId, m_seriesId, std::nullopt, sortOrder));
+        if (!imported) {
+            setImportError(imported.error().description());
+            continue;
+        }
+        const QString storagePath = imported->asset->storageRelativePath();
+        const std::optional<QString> thumbnailPath = imported->asset->thumbnailRelativePath();
+        story::StoreRollback rollback(m_context);
+        rollback.inserted(m_context.insert(std::move(imported->asset)));
+        if (auto saved = rollback.save(); !saved) {
+            // The record is taken out again, and so are the files it would have named.
+            (void)m_store.deleteFilesOrThrow(storagePath, thumbnailPath);
+            setImportError(saved.error().description());
+        }
+    }
+    setImporting(false);
+    refresh();
+}
+
+void WorkspaceAssetBrowserView::requestDeletion(WorkspaceAsset* asset)
+{
+    if (!asset)
+        return;
+    if (m_deletionDialog)
+        m_deletionDialog->reject();
+    m_pendingDeletion = asset;
+    m_deletionDialog = new QMessageBox(QMessageBox::Warning, tr("Delete Asset"),
+                                       asset->title()
+                                           + tr(" will be removed from this workspace and deleted from synced asset storage "
+                                                "on every device."),
+                                       QMessageBox::NoButton, this);
+    m_deletionDialog->setObjectName(QStringLiteral("deleteAssetConfirmation"));
+    m_deletionDialog->setWindowModality(Qt::WindowModal);
+    m_deletionDialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* destroy = m_deletionDialog->addButton(tr("Delete Asset"), QMessageBox::DestructiveRole);
+    destroy->setObjectName(QStringLiteral("confirmDeleteAsset"));
+    QPushButton* cancel = m_deletionDialog->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelDeleteAsset"));
+    m_deletionDialog->setDefaultButton(cancel);
+    QMessageBox* dialog = m_deletionDialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog, destroy] {
+        const bool confirmed = dialog->clickedButton() == destroy;
+        if (m_deletionDialog == dialog)
+            m_deletionDialog = nullptr;
+        if (confirmed)
+            deletePendingAsset();
+        else
+            m_pendingDeletion = nullptr;
+    });
+    m_deletionDialog->open();
+}
+
+void WorkspaceAssetBrowserView::deletePendingAsset()
+{
+    WorkspaceAsset* asset = m_pendingDeletion;
+    if (!asset)
+        return;
+    // The files go first: when they cannot be removed the record stays and the author can retry.
+    if (auto removed = m_store.deleteFilesOrThrow(*asset); !removed) {
+        setImportError(tr("Failed to delete the asset file: ") + removed.error().description());
+        m_pendingDeletion = nullptr;
+        return;
+    }
+    m_context.remove(asset);
+    if (auto saved = m_context.save(); !saved)
+        setImportError(tr("Failed to delete asset: ") + saved.error().description());
+    m_pendingDeletion = nullptr;
+    refresh();
+}
+
+// ---- editing ----------------------------------------------------------------------------------
+
+void WorkspaceAssetBrowserView::edit(WorkspaceAsset* asset)
+{
+    if (!asset)
+        return;
+    if (m_editor)
+        m_editor->reject();
+    m_editor = new WorkspaceAssetEditorSheet(
+        *asset,
+        [this](WorkspaceAsset& edited, WorkspaceAssetKind kind, const QString& title, const QString& notes) {
+            edited.update(kind, title, notes);
+            saveChanges();
+        },
+        this);
+    m_editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor->setProperty("requestID", QUuid::createUuid().toString());
+    WorkspaceAssetEditorSheet* sheet = m_editor;
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (m_editor == sheet)
+            m_editor = nullptr;
+    });
+    m_editor->open();
+}
+
+void WorkspaceAssetBrowserView::saveChanges()
+{
+    if (auto saved = m_context.save(); !saved)
+        setImportError(tr("Failed to save asset changes: ") + saved.error().description());
+    refresh();
+}
+
+// ---- opening, downloads and recovery ---------------------------------------------------------
+
+void WorkspaceAssetBrowserView::openFile(WorkspaceAsset& asset)
+{
+    const QString path = m_store.fileURL(asset);
+    // A synced folder can deliver a program, a script or a desktop entry; the system's handler
+    // might run it, so such a file is never handed over.
+    if (WorkspaceAssetStore::isRefusedForOpening(path)) {
+        setImportError(asset.title()
+                       + tr(" was not opened because it is a program, script or desktop entry that could run on this "
+                            "computer."));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void WorkspaceAssetBrowserView::open(WorkspaceAsset* asset)
+{
+    if (!asset)
+        return;
+    switch (m_store.availability(*asset)) {
+    case WorkspaceAssetAvailability::downloading:
+    case WorkspaceAssetAvailability::unavailable:
+        downloadAndOpen(asset);
+        return;
+    case WorkspaceAssetAvailability::missing:
+        setMissingFile(asset->title() + tr(" is still listed in this workspace, but its local file is missing from this device."));
+        return;
+    case WorkspaceAssetAvailability::available:
+        openFile(*asset);
+        return;
+    }
+}
+
+QCoro::Task<void> WorkspaceAssetBrowserView::downloadAndOpen(WorkspaceAsset* asset)
+{
+    const QString id = asset->id();
+    // One wait per asset: a second open while one runs joins it instead of racing it.
+    if (m_downloading.contains(id))
+        co_return;
+    m_downloading.insert(id);
+    refresh();
+    const QString title = asset->title();
+    if (auto requested = m_store.requestDownload(*asset); !requested) {
+        if (requested.error().kind == WorkspaceAssetStoreError::Kind::failedToResolveFile)
+            setImportError(title + tr(" has not arrived from the Cloud Folder yet. Try again shortly, or use Recover or "
+                                      "Replace File if it remains unavailable."));
+        else
+            setImportError(tr("Could not download ") + title + QStringLiteral(": ") + requested.error().description());
+        finishDownload(id);
+        co_return;
+    }
+    for (int check = 0; check < 20; ++check) {
+        co_await m_scope(QCoro::sleepFor(std::chrono::milliseconds(m_pollInterval)));
+        if (asset->isDeleted())
+            break;
+        if (m_store.availability(*asset) == WorkspaceAssetAvailability::available) {
+            openFile(*asset);
+            finishDownload(id);
+            co_return;
+        }
+    }
+    if (!asset->isDeleted())
+        setImportError(title + tr(" is still downloading from the Cloud Folder. Try opening it again when the download finishes."));
+    finishDownload(id);
+}
+
+void WorkspaceAssetBrowserView::finishDownload(const QString& assetID)
+{
+    m_downloading.remove(assetID);
+    raiseAvailabilityRefresh();
+}
+
+void WorkspaceAssetBrowserView::presentReplacementImporter(WorkspaceAsset* asset)
+{
+    if (!asset)
+        return;
+    if (m_replacementPanel)
+        m_replacementPanel->reject();
+    m_replacementPanel = new QFileDialog(this, tr("Recover Workspace Asset"));
+    m_replacementPanel->setObjectName(QStringLiteral("recoverWorkspaceAssetPanel"));
+    m_replacementPanel->setAttribute(Qt::WA_DeleteOnClose);
+    m_replacementPanel->setFileMode(QFileDialog::ExistingFile);
+    m_replacementPanel->setAcceptMode(QFileDialog::AcceptOpen);
+    m_replacementPanel->setLabelText(QFileDialog::Accept, tr("Use File"));
+    m_replacementPanel->setNameFilter(tr("All Files (*)"));
+    m_replacementPanel->setWindowModality(Qt::WindowModal);
+    QFileDialog* panel = m_replacementPanel;
+    connect(panel, &QFileDialog::fileSelected, this, [this, asset](const QString& file) {
+        if (!file.isEmpty())
+            replaceFile(asset, file);
+    });
+    connect(panel, &QObject::destroyed, this, [this, panel] {
+        if (m_replacementPanel == panel)
+            m_replacementPanel = nullptr;
+    });
+    panel->open();
+}
+
+QCoro::Task<void> WorkspaceAssetBrowserView::replaceFile(WorkspaceAsset* asset, QString path)
+{
+    const QString title = asset->title();
+    auto replaced = co_await m_scope(m_store.replaceFile(*asset, path));
+    if (!replaced) {
+        setImportError(tr("Failed to recover ") + title + QStringLiteral(": ") + replaced.error().description());
+        co_return;
+    }
+    if (asset->isDeleted())
+        co_return;
+    asset->originalFilename = replaced->originalFilename;
+    asset->contentTypeIdentifier = replaced->contentTypeIdentifier;
+    asset->byteCount = replaced->byteCount;
+    asset->thumbnailRelativePath = std::optional<QString>(replaced->thumbnailRelativePath);
+    asset->updatedAt = QDateTime::currentDateTimeUtc();
+    if (auto saved = m_context.save(); !saved) {
+        setImportError(tr("Failed to recover ") + title + QStringLiteral(": ") + saved.error().description());
+        refresh();
+        co_return;
+    }
+    raiseAvailabilityRefresh();
+}
+
+} // namespace mirefell
