@@ -28,6 +28,7 @@
 #include "views/main/MainShellView.h"
 #include "views/main/ManuscriptWorkspaceView.h"
 #include "views/main/WorkspaceNoteEditorSheet.h"
+#include "views/workspace/WorkspaceAssetBrowserView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -355,7 +356,11 @@ TEST_F(ManuscriptWorkspaceTest, NotesAreWrittenEditedReorderedAndDeleted)
     const QString id = openBook(QStringLiteral("Saltmere"), QStringLiteral("Words."));
     clickTab(Tab::notesAndAssets);
     ASSERT_TRUE(pageChild(QStringLiteral("emptyNotesState")));
-    EXPECT_TRUE(pageChild(QStringLiteral("workspaceAssetsSection")));
+    // Under the notes, the book's own asset browser.
+    ASSERT_TRUE(pageChild(QStringLiteral("workspaceAssetsSection")));
+    auto* assets = pageChild(QStringLiteral("workspaceAssetsSection"))->findChild<WorkspaceAssetBrowserView*>();
+    ASSERT_TRUE(assets);
+    EXPECT_TRUE(assets->isVisible());
 
     // Three notes: the first by mouse, the others by keyboard.
     QTest::mouseClick(pageChild<QPushButton>(QStringLiteral("newNoteButton")), Qt::LeftButton);

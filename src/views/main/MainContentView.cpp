@@ -19,6 +19,7 @@
 #include "views/insights/InsightsView.h"
 #include "views/library/LibraryView.h"
 #include "views/main/ManuscriptWorkspaceView.h"
+#include "views/workspace/WorkspaceAssetBrowserView.h"
 #include "services/windows/WindowScenes.h"
 #include "views/series/SeriesWorkspaceView.h"
 #include "viewmodels/MainWindowState.h"
@@ -57,6 +58,14 @@ LibraryDocumentEditor* MainContentView::documentEditor()
         callbacks.onShowWorldbuilding = [state] { state->openMirefellWindow(WindowScenes::worldbuilding); };
         callbacks.onOpenSeries = [state](const QString& id) { state->handleNavigation(NavigationDestination::series(id)); };
         m_workspace = new ManuscriptWorkspaceView(m_state.modelContext(), m_editor, std::move(callbacks), this);
+        store::ModelContext* context = m_state.modelContext();
+        m_workspace->setAssetsSectionFactory([context](const QString& documentId, QWidget* parent) -> QWidget* {
+            if (!context)
+                return nullptr;
+            return new WorkspaceAssetBrowserView(
+                *context, tr("Assets"), tr("Images, maps, covers, research, and supporting files for this manuscript workspace."),
+                WorkspaceAssetScope::manuscript, documentId, std::nullopt, std::nullopt, nullptr, parent);
+        });
         addWidget(m_workspace);
         connect(m_workspace, &ManuscriptWorkspaceView::tabRequested, this, [this](ManuscriptWorkspaceTab tab) {
             m_state.setSelectedManuscriptWorkspaceTab(tab);
