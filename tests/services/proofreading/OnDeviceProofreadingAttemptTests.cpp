@@ -358,7 +358,14 @@ TEST_F(OnDeviceProofreadingAttemptTest, CancellingAbortsTheRequestWithoutARetry)
     server.route("/api/chat", ScriptedResponse::stalled());
     auto onDevice = model(Server::ollama);
     onDevice->setRequestTimeout(30);
-    QTimer::singleShot(150, [this] { cancel->cancelled = true; });
+    // Cancelled once the request is with the server (the rule checks before it take their time).
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [this] {
+        if (chatRequests() > 0)
+            cancel->cancelled = true;
+    });
+    watch.start();
     const auto outcome = proofread(*onDevice, true);
     ASSERT_TRUE(outcome.failure);
     EXPECT_THROW(std::rethrow_exception(outcome.failure), CancellationError);
