@@ -35,6 +35,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
@@ -158,8 +159,15 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        return int(std::ceil(layoutHeight(nullptr, width)));
+        // The grid asks for every card's height many times per pass; text layout is dear.
+        if (width != m_measuredWidth) {
+            m_measuredHeight = int(std::ceil(layoutHeight(nullptr, width)));
+            m_measuredWidth = width;
+        }
+        return m_measuredHeight;
     }
+    // The title, badges or availability may have changed: measure again.
+    void forgetMeasure() { m_measuredWidth = -1; }
     QSize sizeHint() const override { return QSize(minimumCardWidth, heightForWidth(minimumCardWidth)); }
     QSize minimumSizeHint() const override { return QSize(120, heightForWidth(120)); }
 
@@ -217,8 +225,13 @@ private:
         p.setClipPath(clip);
         p.fillPath(clip, C::backgroundSecondary.resolve(this));
         if (m_card.showsThumbnailImage()) {
-            // Read from disk each time it is drawn; an unreadable image shows the photo symbol.
-            const QImage image(*m_card.browserStore().thumbnailURL(m_card.asset()));
+            // The image is read off the GUI thread; until it arrives the preview stays plain, and
+            // an unreadable image shows the photo symbol.
+            if (!m_card.thumbnailImageLoaded()) {
+                p.restore();
+                return;
+            }
+            const QImage& image = m_card.thumbnailImage();
             if (!image.isNull()) {
                 const QSizeF scaled = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
                 const QRectF target(area.center().x() - scaled.width() / 2, area.center().y() - scaled.height() / 2,
@@ -269,6 +282,8 @@ private:
 
     friend class mirefell::WorkspaceAssetCard;
     WorkspaceAssetCard& m_card;
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
 };
 
 } // namespace
@@ -328,6 +343,12 @@ WorkspaceAssetStore& WorkspaceAssetCard::browserStore() const
 void WorkspaceAssetCard::refresh()
 {
     m_availability = m_browser.cardAvailability(m_asset);
+    const std::optional<QString> thumbnailPath = m_availability == WorkspaceAssetAvailability::available
+        ? m_browser.assetStore().thumbnailURL(m_asset)
+        : std::nullopt;
+    const bool thumbnailMoved = thumbnailPath != m_thumbnailPath;
+    m_thumbnailPath = thumbnailPath;
+    static_cast<AssetPreviewButton*>(m_main)->forgetMeasure();
     const QString notes = m_asset.notes();
     m_notes->setText(notes);
     m_notes->setVisible(!notes.isEmpty());
@@ -341,6 +362,19 @@ void WorkspaceAssetCard::refresh()
     const QString key = m_asset.id() + QLatin1Char('-')
         + QString::number(double(m_asset.updatedAt().toMSecsSinceEpoch()) / 1000.0 - 978307200.0, 'f', 3)
         + QLatin1Char('-') + QString::number(m_browser.assetAvailabilityRefresh());
+    if (key == m_thumbnailKey && !thumbnailMoved)
+        return;
+    // The decoded image is read again with the thumbnail task's key, since a new thumbnail may
+    // have been written under the same name.
+    if (m_imageRun)
+        m_imageRun->cancelled = true;
+    m_imageRun = std::make_shared<CancelFlag>();
+    if (m_thumbnailPath) {
+        loadThumbnailImage(*m_thumbnailPath, m_imageRun);
+    } else {
+        m_thumbnailImage = QImage();
+        m_thumbnailLoaded = false;
+    }
     if (key == m_thumbnailKey)
         return;
     m_thumbnailKey = key;
@@ -361,6 +395,18 @@ QCoro::Task<void> WorkspaceAssetCard::runThumbnailTask()
     const bool made = co_await m_scope(store.ensureThumbnail(m_asset));
     if (made && !isCancelled(run))
         m_browser.raiseAvailabilityRefresh();
+}
+
+QCoro::Task<void> WorkspaceAssetCard::loadThumbnailImage(QString path, CancelToken run)
+{
+    // Decoding hundreds of thumbnails would hold the GUI thread for seconds.
+    QFuture<QImage> work = QtConcurrent::run([path] { return QImage(path); });
+    QImage image = co_await m_scope(work);
+    if (isCancelled(run))
+        co_return;
+    m_thumbnailImage = std::move(image);
+    m_thumbnailLoaded = true;
+    m_main->update();
 }
 
 QString WorkspaceAssetCard::previewSymbol() const
@@ -391,11 +437,6 @@ QString WorkspaceAssetCard::previewLabel() const
         return tr("Missing");
     }
     return {};
-}
-
-bool WorkspaceAssetCard::showsThumbnailImage() const
-{
-    return m_availability == WorkspaceAssetAvailability::available && m_browser.assetStore().thumbnailURL(m_asset);
 }
 
 QStringList WorkspaceAssetCard::badgeTexts() const

@@ -12,6 +12,7 @@
 #include "platform/TaskScope.h"
 #include "services/assets/WorkspaceAssetStore.h"
 
+#include <QImage>
 #include <QSet>
 #include <QWidget>
 
@@ -202,7 +203,10 @@ public:
     // What the preview shows when no thumbnail image is drawn: symbol and label.
     QString previewSymbol() const;
     QString previewLabel() const;
-    bool showsThumbnailImage() const;
+    bool showsThumbnailImage() const { return m_thumbnailPath.has_value(); }
+    // The decoded thumbnail once it was read off the GUI thread; null until then or when unreadable.
+    const QImage& thumbnailImage() const { return m_thumbnailImage; }
+    bool thumbnailImageLoaded() const { return m_thumbnailLoaded; }
     // Badge texts left to right.
     QStringList badgeTexts() const;
     QString accessibilityLabel() const;
@@ -218,6 +222,7 @@ protected:
 
 private:
     QCoro::Task<void> runThumbnailTask();
+    QCoro::Task<void> loadThumbnailImage(QString path, CancelToken run);
 
     WorkspaceAsset& m_asset;
     WorkspaceAssetBrowserView& m_browser;
@@ -228,6 +233,10 @@ private:
     QAbstractButton* m_more = nullptr;
     QString m_thumbnailKey;
     CancelToken m_thumbnailRun;
+    std::optional<QString> m_thumbnailPath;
+    QImage m_thumbnailImage;
+    bool m_thumbnailLoaded = false;
+    CancelToken m_imageRun;
     TaskScope m_scope;
 };
 
