@@ -204,6 +204,8 @@ int main(int argc, char** argv)
     evidence.messages = {{MessageRole::system, QStringLiteral("Answer.")}, {MessageRole::user, questions[3]}};
     if (quoted) {
         for (const auto& passage : *quoted) {
+            if (evidence.citations.size() == 24)
+                break; // neighbours of the best passages come with them; the lookup gets 24
             SeriesPassageCitation citation;
             citation.id = qint64(evidence.citations.size()) + 1;
             citation.title = passage.title;
