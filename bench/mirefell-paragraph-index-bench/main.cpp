@@ -8,9 +8,13 @@
 //   search-p99            s   200 searches for common, rare and absent words
 //   ranked-p99            s   rankedPassages with limit 24, 50 questions
 //   gui-max-stall         s   longest GUI-thread gap during the cold index (a 5 ms timer)
+//   quote-local           s   SeriesQuoteLookup::select on 24 passages, a model in process answering at once
 #include "models/writing/DocumentCodec.h"
 #include "platform/Settings.h"
+#include "platform/ondevice/GenerationSchema.h"
+#include "platform/ondevice/OnDeviceModel.h"
 #include "services/ai/SeriesPassageQuery.h"
+#include "services/ai/SeriesQuoteLookup.h"
 #include "services/editor/SqliteParagraphIndex.h"
 #include "services/library/DocumentManager.h"
 #include "support/BenchFigures.h"
@@ -40,6 +44,42 @@ T wait(QCoro::Task<T>&& task)
 }
 
 double seconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
+
+// A model that answers every request at once: a match for plain questions, and for a declared
+// structure a value of each property's kind, so every passage goes through every check.
+class ImmediateModel final : public OnDeviceModel {
+public:
+    ImmediateModel() { setAvailability(OnDeviceAvailability::available); }
+    QCoro::Task<OnDeviceAvailability> probeAvailability() override { co_return OnDeviceAvailability::available; }
+    QString choiceKey() const override { return QStringLiteral("immediate"); }
+    QCoro::Task<QString> respond(QString, QString, OnDeviceGenerationOptions, CancelToken) override
+    {
+        co_return QStringLiteral("MATCH");
+    }
+    QCoro::Task<json::Json> respond(QString, QString prompt, GenerationSchema schema, OnDeviceGenerationOptions,
+                                    CancelToken) override
+    {
+        json::Json value = json::Json::object();
+        for (const auto& property : schema.properties()) {
+            const std::string name = property.name.toStdString();
+            switch (property.type->kind()) {
+            case GenerationSchema::Kind::boolean:
+                value[name] = true;
+                break;
+            case GenerationSchema::Kind::array:
+                value[name] = json::Json::array({1});
+                break;
+            case GenerationSchema::Kind::integer:
+            case GenerationSchema::Kind::number:
+                value[name] = 1;
+                break;
+            default:
+                value[name] = prompt.right(12).toStdString();
+            }
+        }
+        co_return value;
+    }
+};
 
 } // namespace
 
@@ -158,6 +198,29 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "ranking failed\n");
     }
     bench::print("ranked-p99", bench::percentile(ranked, 0.99));
+
+    auto quoted = wait(index.rankedPassages(SeriesPassageQuery(questions[3]), sources, 24));
+    SeriesChatEvidence::Prompt evidence;
+    evidence.messages = {{MessageRole::system, QStringLiteral("Answer.")}, {MessageRole::user, questions[3]}};
+    if (quoted) {
+        for (const auto& passage : *quoted) {
+            if (evidence.citations.size() == 24)
+                break; // neighbours of the best passages come with them; the lookup gets 24
+            SeriesPassageCitation citation;
+            citation.id = qint64(evidence.citations.size()) + 1;
+            citation.title = passage.title;
+            citation.chapter = passage.chapter;
+            evidence.excerpts[citation.id] = passage.paragraph.text;
+            evidence.citations.push_back(std::move(citation));
+        }
+    }
+    if (evidence.citations.size() != 24)
+        std::fprintf(stderr, "quote lookup has %zu passages\n", evidence.citations.size());
+    OnDeviceModel::setShared(std::make_shared<ImmediateModel>());
+    timer.restart();
+    wait(SeriesQuoteLookup::select(evidence, QStringLiteral("What did Mara do during the storm?"), std::nullopt));
+    bench::print("quote-local", seconds(timer));
+    OnDeviceModel::setShared(nullptr);
     bench::print("gui-max-stall", double(longestGap) / 1e9);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/ondevice/OnDeviceModel.h"
 #include "services/ai/LibraryActionService.h"
 #include "services/ai/LibraryChatRouting.h"
+#include "services/ai/SeriesChatEvidence.h"
 
 #include <algorithm>
 #include <limits>
@@ -47,6 +48,23 @@ GenerationSchema openingIntentSchema()
          GenerationSchema::property(QStringLiteral("bookReference"),
                                     QStringLiteral("Exact book reference copied from the latest question, or empty if unspecified"),
                                     GenerationSchema::string())});
+}
+
+GenerationSchema generatedSeriesAnswerSchema()
+{
+    const GenerationSchema claim = GenerationSchema::object(
+        {GenerationSchema::property(QStringLiteral("kind"), QStringLiteral("The kind of claim."),
+                                    GenerationSchema::string({GenerationGuide::anyOf(
+                                        {QStringLiteral("supported"), QStringLiteral("inference"), QStringLiteral("conflict"),
+                                         QStringLiteral("gap")})})),
+         GenerationSchema::property(QStringLiteral("text"), QStringLiteral("One concise statement without citation markers."),
+                                    GenerationSchema::string()),
+         GenerationSchema::property(QStringLiteral("sources"),
+                                    QStringLiteral("The numeric IDs of exact passages supporting this claim."),
+                                    GenerationSchema::array(GenerationSchema::integer(), {GenerationGuide::maximumCount(8)}))});
+    return GenerationSchema::object({GenerationSchema::property(
+        QStringLiteral("claims"), QStringLiteral("Claims that answer the series question, including conflicts or gaps."),
+        GenerationSchema::array(claim, {GenerationGuide::maximumCount(8)}))});
 }
 
 OnDeviceGenerationOptions optionsOf(std::optional<double> temperature, qint64 maximumTokens)
@@ -185,6 +203,37 @@ QCoro::Task<ai::SeriesOpeningIntent> interpretOpening(QString question, QStringL
     co_return ai::SeriesOpeningIntent::unclear();
 }
 
+QCoro::Task<AIChatResponse> answer(AIChatRequest request)
+{
+    if (!isAvailable() || request.messages.empty())
+        throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
+    OnDeviceModel& model = OnDeviceModel::shared();
+    const QString instructions = request.messages.front().content;
+    const QString prompt = request.messages.back().content;
+    const GenerationSchema schema = generatedSeriesAnswerSchema();
+    co_await preflight(model, instructions, prompt, instructions + u'\n' + prompt, request.maxTokens, schema);
+    json::Json generated;
+    try {
+        generated = co_await model.respond(instructions, prompt, schema, optionsOf(request.temperature, request.maxTokens));
+    } catch (const OnDeviceModelError& error) {
+        if (error.kind() == OnDeviceModelError::Kind::contextLimit)
+            throw OnDeviceChatError(OnDeviceChatError::Kind::overflow);
+        throw;
+    }
+    // Written out as the answer a provider would give, so both pass the same validation.
+    SeriesChatEvidence::Answer answer;
+    for (const json::Json& claim : generated.at("claims")) {
+        const auto kind = SeriesChatEvidence::Answer::kindOf(QString::fromStdString(claim.at("kind").get<std::string>()));
+        if (!kind)
+            throw ai::AIServiceError(ai::AIServiceError::Kind::invalidResponse);
+        SeriesChatEvidence::Answer::Claim parsed{*kind, QString::fromStdString(claim.at("text").get<std::string>()), {}};
+        for (const json::Json& source : claim.at("sources"))
+            parsed.sources.push_back(source.get<qint64>());
+        answer.claims.push_back(std::move(parsed));
+    }
+    co_return onDeviceReply(QString::fromUtf8(answer.toJsonText()), request);
+}
+
 QCoro::Task<AIChatResponse> route(AIChatRequest request, bool groundedAnswer)
 {
     if (!request.messages.empty()) {
@@ -198,9 +247,7 @@ QCoro::Task<AIChatResponse> route(AIChatRequest request, bool groundedAnswer)
             throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
     }
     if (groundedAnswer)
-        // The grounded series answer (claims citing numbered passages) is not answered on the
-        // device yet: refusing keeps an ungrounded reply from passing for one.
-        throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
+        co_return co_await answer(std::move(request));
     co_return co_await converse(std::move(request));
 }
 

@@ -49,6 +49,10 @@ QCoro::Task<ai::SeriesOpeningIntent> interpretOpening(QString question, QStringL
 // The titles as a compact JSON array, "/" written as "\/".
 QString titlesJson(const QStringList& titles);
 
+// A grounded series answer: claims generated into a declared structure and written out as the
+// answer JSON a provider is asked for.
+QCoro::Task<ai::AIChatResponse> answer(ai::AIChatRequest request);
+
 // The client's routing: the library routing question, the library conversation, else the
 // grounded answer or the conversation as `groundedAnswer` asks.
 QCoro::Task<ai::AIChatResponse> route(ai::AIChatRequest request, bool groundedAnswer);

@@ -135,12 +135,12 @@ TEST_F(SeriesOnDeviceChatTest, TheClientRoutesEachRequestToItsTask)
         const json::Json limit = kind == Server::ollama ? body["options"]["num_predict"] : body["max_tokens"];
         EXPECT_EQ(limit.get<int>(), 300);
 
-        // The library conversation and the grounded answer are not answered on the device.
+        // The library conversation is not answered on the device.
         const int sent = server.requestCount(chatPath(kind));
         auto library = run(client.respond(
             request({{MessageRole::system, LibraryActionService::instructions() + "\nLibrary: none"}, {MessageRole::user, "Hi"}}), false));
         EXPECT_EQ(chatError(library.failure), OnDeviceChatError::Kind::unavailable);
-        auto grounded = run(client.respond(request({{MessageRole::system, "Answer."}, {MessageRole::user, "Who?"}}), true));
+        auto grounded = run(client.respond(request({}), true));
         EXPECT_EQ(chatError(grounded.failure), OnDeviceChatError::Kind::unavailable);
         auto empty = run(client.respond(request({}), false));
         EXPECT_EQ(chatError(empty.failure), OnDeviceChatError::Kind::unavailable);
@@ -211,6 +211,47 @@ TEST_F(SeriesOnDeviceChatTest, OpeningQuestionsAreInterpretedFromADeclaredReply)
     // A kind outside the four is refused by the structure check itself.
     server.route("/v1/chat/completions", ScriptedResponse::json(reply(Server::openAICompatibleLocal, R"({"kind":"Opening","bookReference":""})")));
     EXPECT_TRUE(run(SeriesOnDeviceChat::interpretOpening(QStringLiteral("Q"), {})).failure);
+}
+
+TEST_F(SeriesOnDeviceChatTest, TheGroundedAnswerIsWrittenAsAnswerJson)
+{
+    for (const Server kind : {Server::ollama, Server::openAICompatibleLocal}) {
+        SCOPED_TRACE(kind == Server::ollama ? "ollama" : "openai");
+        server.clear();
+        useServer(kind);
+        const OnDeviceChatClient client = OnDeviceChatClient::system();
+        // Repeats and numbers never offered pass through: the caller's validation judges them.
+        server.route(chatPath(kind),
+                     std::vector<ScriptedResponse>{
+                         ScriptedResponse::json(reply(
+                             kind, R"({"claims":[{"kind":"supported","text":" Lee / left ","sources":[2,2]},{"kind":"gap","text":"Why?","sources":[]}]})")),
+                         ScriptedResponse::json(reply(kind, R"({"claims":[]})")),
+                         ScriptedResponse::json(reply(kind, R"({"claims":[{"kind":"Supported","text":"x","sources":[1]}]})"))});
+        const auto grounded = request({{MessageRole::system, "Answer from evidence."}, {MessageRole::assistant, "ignored"},
+                                       {MessageRole::user, "Question:\nWho left?"}},
+                                      0.3, 500);
+        auto answered = run(client.respond(grounded, true));
+        ASSERT_TRUE(answered.value) << answered.description().toStdString();
+        EXPECT_EQ(answered.value->content,
+                  QStringLiteral(R"({"claims":[{"kind":"supported","text":" Lee / left ","sources":[2,2]},{"kind":"gap","text":"Why?","sources":[]}]})"));
+        EXPECT_EQ(answered.value->usage.totalTokens, 0);
+        EXPECT_EQ(answered.value->model, QStringLiteral("On-Device Model"));
+        const json::Json body = lastBody(kind);
+        EXPECT_EQ(QString::fromStdString(body["messages"][0]["content"].get<std::string>()).left(21), QStringLiteral("Answer from evidence."));
+        EXPECT_EQ(QString::fromStdString(body["messages"][1]["content"].get<std::string>()), QStringLiteral("Question:\nWho left?"));
+        EXPECT_DOUBLE_EQ((kind == Server::ollama ? body["options"]["temperature"] : body["temperature"]).get<double>(), 0.3);
+        EXPECT_EQ((kind == Server::ollama ? body["options"]["num_predict"] : body["max_tokens"]).get<int>(), 500);
+        const std::string sent = body.dump();
+        for (const char* piece : {"\"maxItems\":8", "\"enum\":[\"supported\",\"inference\",\"conflict\",\"gap\"]",
+                                  "One concise statement without citation markers."})
+            EXPECT_NE(sent.find(piece), std::string::npos) << piece;
+
+        auto none = run(client.respond(grounded, true));
+        ASSERT_TRUE(none.value) << none.description().toStdString();
+        EXPECT_EQ(none.value->content, QStringLiteral(R"({"claims":[]})"));
+        // A kind in another letter case breaks the declared structure: no answer comes back.
+        EXPECT_FALSE(run(client.respond(grounded, true)).value);
+    }
 }
 
 } // namespace
