@@ -8,6 +8,8 @@
 #include "app/MainWindow.h"
 #include "app/ToolWindowHost.h"
 #include "models/worldbuilding/Culture.h"
+#include "models/worldbuilding/Language.h"
+#include "models/worldbuilding/Species.h"
 #include "models/worldbuilding/Religion.h"
 #include "models/worldbuilding/WorldSetting.h"
 #include "views/components/CapsuleLabel.h"
@@ -49,6 +51,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QTimer>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -211,6 +214,29 @@ protected:
         }
         ADD_FAILURE() << "no row " << rowName.toStdString();
     }
+    // Clicks a pull-down button and picks an entry of its menu with the keyboard once it is up.
+    static void pickFromMenuButton(QToolButton* button, const QString& entry)
+    {
+        auto* poll = new QTimer(button);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, entry] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            for (QAction* action : menu->actions())
+                if (action->text() == entry) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            menu->close();
+        });
+        poll->start();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
     WorldbuildingDashboard* openWorldbuilding()
     {
         QAction* open = menuAction("windowMenu", QStringLiteral("Open Worldbuilding Window"));
@@ -273,11 +299,13 @@ TEST_F(WorldbuildingWindowTest, EveryEntryOpensTheWindowForItsScopeAndTheOvervie
     QApplication::processEvents();
     EXPECT_EQ(ToolWindowHost::shared().openWindows().size(), 1u);
 
-    // The sidebar lists the overview and the eight kinds; the overview a card for each kind.
-    EXPECT_EQ(dashboard->sidebar()->count(), 9);
+    // The sidebar lists the overview and the ten kinds; the overview a card for each kind.
+    EXPECT_EQ(dashboard->sidebar()->count(), 11);
     for (Category category : WorldbuildingCategories::listed())
         EXPECT_TRUE(dashboard->overview()->categoryCard(category)) << toRaw(category).toStdString();
-    EXPECT_FALSE(dashboard->overview()->categoryCard(Category::species));
+    EXPECT_TRUE(dashboard->overview()->categoryCard(Category::species));
+    EXPECT_TRUE(dashboard->overview()->categoryCard(Category::languages));
+    EXPECT_FALSE(dashboard->overview()->categoryCard(Category::connections));
     // A card opens its category and lights its row.
     QTest::mouseClick(dashboard->overview()->categoryCard(Category::lore), Qt::LeftButton);
     EXPECT_EQ(dashboard->state().selectedCategory(), Category::lore);
@@ -403,7 +431,22 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         ScopedRecordListView* list = dashboard->currentList();
         ASSERT_TRUE(list) << kind;
         EXPECT_TRUE(list->showsEmptyState()) << kind;
-        EXPECT_EQ(list->scopeChips().size(), 3u) << kind;
+        // Species choose their scope in a "Show" pop-up, the others with chips.
+        const auto scopeCount = [list] {
+            return list->scopePicker() ? std::size_t(list->scopePicker()->count()) : list->scopeChips().size();
+        };
+        const auto chooseScope = [list](int index) {
+            if (!list->scopePicker()) {
+                QTest::mouseClick(list->scopeChips()[index], Qt::LeftButton);
+                return;
+            }
+            list->scopePicker()->setFocus();
+            QTest::keyClick(list->scopePicker(), Qt::Key_Home);
+            for (int i = 0; i < index; ++i)
+                QTest::keyClick(list->scopePicker(), Qt::Key_Down);
+        };
+        EXPECT_EQ(scopeCount(), 3u) << kind;
+        EXPECT_EQ(list->scopeChips().empty(), category == Category::species) << kind;
 
         // One to the book with the keyboard, one to the bible with the mouse.
         QTest::mouseClick(list->addButton(), Qt::LeftButton);
@@ -453,11 +496,11 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         }
 
         // The chips narrow the list; an empty scope keeps the chips.
-        QTest::mouseClick(list->scopeChips()[0], Qt::LeftButton);
+        chooseScope(0);
         EXPECT_EQ(rows(list->list()), QStringList{"Bible Thing"}) << kind;
-        QTest::mouseClick(list->scopeChips()[1], Qt::LeftButton);
+        chooseScope(1);
         EXPECT_EQ(rows(list->list()), QStringList{"Renamed Thing"}) << kind;
-        QTest::mouseClick(list->scopeChips()[2], Qt::LeftButton);
+        chooseScope(2);
         EXPECT_EQ(rows(list->list()).size(), 2) << kind;
 
         // Delete with the keyboard.
@@ -470,14 +513,149 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
                   QStringLiteral("This will permanently delete \"Bible Thing\" and all associated data."));
         QTest::mouseClick(button(confirm, QStringLiteral("Delete Bible Thing")), Qt::LeftButton);
         ASSERT_TRUE(pumpUntil([&] { return rows(list->list()) == QStringList{"Renamed Thing"}; })) << kind;
-        QTest::mouseClick(list->scopeChips()[0], Qt::LeftButton);
+        chooseScope(0);
         EXPECT_TRUE(list->showsEmptyState()) << kind;
-        EXPECT_TRUE(list->scopeChips()[0]->isVisible()) << kind;
+        EXPECT_TRUE(list->scopePicker() ? list->scopePicker()->isVisible() : list->scopeChips()[0]->isVisible())
+            << kind;
     }
     // The overview counts one record of each kind.
     chooseCategory(dashboard, Category::overview);
     for (Category category : WorldbuildingCategories::listed())
         EXPECT_EQ(dashboard->overview()->categoryCard(category)->countText(), QStringLiteral("1"));
+}
+
+TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheirMenus)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    const auto species = [&](const QString& name, SpeciesType type, SpeciesRarity rarity, const char* formal) {
+        auto* s = context().create<Species>(name);
+        s->documentId = book->documentId();
+        s->type = type;
+        s->rarity = rarity;
+        if (*formal)
+            s->formalName = std::optional<QString>(QString::fromUtf8(formal));
+    };
+    species(QStringLiteral("elf"), SpeciesType::humanoid, SpeciesRarity::rare, "");
+    species(QStringLiteral("Drake"), SpeciesType::reptilian, SpeciesRarity::common, "Draco magnus");
+    species(QStringLiteral("Zephyr"), SpeciesType::spirit, SpeciesRarity::rare, "");
+    const auto language = [&](const QString& name, LanguageFamily family, LanguageStatus status, const char* native) {
+        auto* l = context().create<Language>(name);
+        l->documentId = book->documentId();
+        l->family = family;
+        l->status = status;
+        if (*native)
+            l->nativeName = std::optional<QString>(QString::fromUtf8(native));
+    };
+    language(QStringLiteral("alpha"), LanguageFamily::constructed, LanguageStatus::common, "");
+    language(QStringLiteral("Beta"), LanguageFamily::trade, LanguageStatus::dead, "Old Cant");
+    language(QStringLiteral("Zulu"), LanguageFamily::trade, LanguageStatus::common, "");
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    chooseCategory(dashboard, Category::overview);
+    EXPECT_EQ(dashboard->overview()->categoryCard(Category::species)->countText(), QStringLiteral("3"));
+    EXPECT_EQ(dashboard->overview()->categoryCard(Category::languages)->countText(), QStringLiteral("3"));
+
+    // Species: names in code-point order, a "Show" pop-up, search by formal name, type and rarity.
+    chooseCategory(dashboard, Category::species);
+    ScopedRecordListView* list = dashboard->currentList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(rows(list->list()), (QStringList{"Drake", "Zephyr", "elf"}));
+    ASSERT_TRUE(list->scopePicker());
+    EXPECT_EQ(list->scopePicker()->currentText(), QStringLiteral("All Referenced"));
+    EXPECT_FALSE(list->scopeContext());
+    ASSERT_TRUE(list->searchField());
+    EXPECT_EQ(list->searchField()->placeholderText(), QStringLiteral("Search species..."));
+    QTest::keyClicks(list->searchField(), QStringLiteral("MAGNUS"));
+    EXPECT_EQ(rows(list->list()), QStringList{"Drake"});
+    list->searchField()->selectAll();
+    QTest::keyClick(list->searchField(), Qt::Key_Backspace);
+    ASSERT_EQ(list->filterMenus().size(), 2u);
+    EXPECT_EQ(list->filterMenus()[0]->text(), QStringLiteral("Type"));
+    EXPECT_EQ(list->filterMenus()[1]->text(), QStringLiteral("Rarity"));
+    pickFromMenuButton(list->filterMenus()[1], QStringLiteral("Rare"));
+    EXPECT_EQ(list->filterMenus()[1]->text(), QStringLiteral("Rare"));
+    EXPECT_EQ(rows(list->list()), (QStringList{"Zephyr", "elf"}));
+    pickFromMenuButton(list->filterMenus()[0], QStringLiteral("Spirit"));
+    EXPECT_EQ(rows(list->list()), QStringList{"Zephyr"});
+    // Nothing matches: the list is empty, not the empty state.
+    QTest::keyClicks(list->searchField(), QStringLiteral("qq"));
+    EXPECT_TRUE(rows(list->list()).isEmpty());
+    EXPECT_FALSE(list->showsEmptyState());
+    pickFromMenuButton(list->filterMenus()[0], QStringLiteral("All Types"));
+    EXPECT_EQ(list->filterMenus()[0]->text(), QStringLiteral("Type"));
+
+    // The add sheet: its fields and defaults, and a playable species filed in the book.
+    list->searchField()->clear();
+    pickFromMenuButton(list->filterMenus()[1], QStringLiteral("All Rarities"));
+    QTest::mouseClick(list->addButton(), Qt::LeftButton);
+    auto* form = waitForModal<RecordFormDialog>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("New Species"));
+    EXPECT_EQ(form->sectionTitles(),
+              (std::vector<QString>{"Basic Information", "Classification", "Description", "Save To"}));
+    EXPECT_EQ(form->value(QStringLiteral("playableField")).toBool(), true);
+    QTest::keyClicks(form->control(QStringLiteral("nameField")), QStringLiteral("Gnome"));
+    QTest::keyClicks(form->control(QStringLiteral("formalNameField")), QStringLiteral("Gnomus"));
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).contains(QStringLiteral("Gnome")); }));
+    Species* gnome = nullptr;
+    for (Species* s : test::fetchAll<Species>(context()))
+        if (s->name() == QStringLiteral("Gnome"))
+            gnome = s;
+    ASSERT_TRUE(gnome);
+    EXPECT_EQ(gnome->formalName(), QStringLiteral("Gnomus"));
+    EXPECT_TRUE(gnome->isPlayable());
+    EXPECT_EQ(gnome->type(), SpeciesType::humanoid);
+    EXPECT_EQ(gnome->origin(), SpeciesOrigin::natural);
+    EXPECT_EQ(gnome->intelligence(), IntelligenceLevel::sapient);
+    EXPECT_EQ(gnome->rarity(), SpeciesRarity::common);
+    EXPECT_EQ(gnome->documentId(), book->documentId());
+
+    // Languages: chips with the line that explains them, "Zulu" before "alpha", native names.
+    chooseCategory(dashboard, Category::languages);
+    list = dashboard->currentList();
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->scopePicker());
+    ASSERT_EQ(list->scopeChips().size(), 3u);
+    EXPECT_EQ(rows(list->list()), (QStringList{"Beta", "Zulu", "alpha"}));
+    ASSERT_TRUE(list->scopeContext());
+    EXPECT_EQ(list->scopeContext()->text(), QStringLiteral("Showing both series bible languages and this book's "
+                                                           "local languages. Each row is labeled with its scope."));
+    QTest::mouseClick(list->scopeChips()[0], Qt::LeftButton);
+    EXPECT_EQ(list->scopeContext()->text(), QStringLiteral("Showing series bible languages only. Changes here "
+                                                           "affect every book in the series."));
+    EXPECT_TRUE(list->showsEmptyState());
+    QTest::mouseClick(list->scopeChips()[2], Qt::LeftButton);
+    QTest::keyClicks(list->searchField(), QStringLiteral("cant"));
+    EXPECT_EQ(rows(list->list()), QStringList{"Beta"});
+    list->searchField()->clear();
+    pickFromMenuButton(list->filterMenus()[0], QStringLiteral("Trade Language"));
+    pickFromMenuButton(list->filterMenus()[1], QStringLiteral("Common"));
+    EXPECT_EQ(rows(list->list()), QStringList{"Zulu"});
+    EXPECT_EQ(list->filterMenus()[0]->text(), QStringLiteral("Trade Language"));
+
+    // The add sheet keeps no blank inspiration.
+    QTest::mouseClick(list->addButton(), Qt::LeftButton);
+    form = waitForModal<RecordFormDialog>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("New Language"));
+    QTest::keyClicks(form->control(QStringLiteral("nameField")), QStringLiteral("Elvish"));
+    QTest::keyClicks(form->control(QStringLiteral("inspirationsField")), QStringLiteral("Welsh, ,Finnish,"));
+    QTest::mouseClick(form->scopeSegment(story::SeriesCreationScope::sharedSeries), Qt::LeftButton);
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+    Language* elvish = nullptr;
+    for (Language* l : test::fetchAll<Language>(context()))
+        if (l->name() == QStringLiteral("Elvish"))
+            elvish = l;
+    ASSERT_TRUE(elvish);
+    EXPECT_EQ(elvish->inspirations(), (QStringList{"Welsh", "Finnish"}));
+    EXPECT_EQ(elvish->series(), saga);
+    EXPECT_EQ(elvish->family(), LanguageFamily::constructed);
+    EXPECT_EQ(elvish->writingSystem(), WritingSystemType::alphabetic);
+    EXPECT_EQ(elvish->status(), LanguageStatus::common);
 }
 
 TEST_F(WorldbuildingWindowTest, AnAuthorMovesAndCopiesOneCultureAndABatchOfThreeWithConflicts)

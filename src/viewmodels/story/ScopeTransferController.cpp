@@ -13,7 +13,9 @@
 #include "models/worldbuilding/GeographicRegion.h"
 #include "models/worldbuilding/HistoricalEra.h"
 #include "models/worldbuilding/MagicSystem.h"
+#include "models/worldbuilding/Language.h"
 #include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/Species.h"
 #include "models/worldbuilding/Technology.h"
 #include "models/worldbuilding/WorldLore.h"
 #include "models/worldbuilding/WorldSetting.h"
@@ -551,6 +553,8 @@ template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuil
 template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<HistoricalEra>(store::ModelContext&);
 template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<Technology>(store::ModelContext&);
 template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<WorldLore>(store::ModelContext&);
+template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<Species>(store::ModelContext&);
+template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<Language>(store::ModelContext&);
 
 ScopeTransferController::RecordAdapter StoryTransferAdapters::timelineEvents(store::ModelContext& context)
 {

@@ -18,7 +18,8 @@ ScopedRecordListState::ScopedRecordListState(store::ModelContext& context, const
                                              QObject* parent)
     : StoryListState(context, std::move(documentId), std::move(seriesId), kind.adapter(context), kind.transferTexts,
                      parent),
-      m_kind(kind)
+      m_kind(kind),
+      m_menuValues(kind.menus.size())
 {
     // Only saves that touch this kind, the books or the series change what the list shows.
     connect(&m_context, &store::ModelContext::didSave, this, &ScopedRecordListState::storeSaved);
@@ -48,6 +49,8 @@ void ScopedRecordListState::reload()
             row.rank = m_kind.rank(*record);
         if (m_kind.subtype)
             row.subtype = m_kind.subtype(*record);
+        for (const WorldbuildingFilterMenu& menu : m_kind.menus)
+            row.menuValues.push_back(menu.value(*record));
         m_rows.push_back(std::move(row));
     }
     if (m_kind.order == WorldbuildingKind::Order::name) {
@@ -64,6 +67,19 @@ void ScopedRecordListState::reload()
         std::vector<int> order(m_rows.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+        for (int position = 0; position < int(order.size()); ++position)
+            m_rows[order[position]].nameOrder = position;
+    } else if (m_kind.order == WorldbuildingKind::Order::scalar) {
+        // Composed first, then by code point, case counting: "Zulu" before "alpha".
+        std::vector<QList<uint>> keys;
+        keys.reserve(m_rows.size());
+        for (const Row& row : m_rows)
+            keys.push_back(m_kind.name(*row.record).normalized(QString::NormalizationForm_C).toUcs4());
+        std::vector<int> order(m_rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+            return std::lexicographical_compare(keys[a].begin(), keys[a].end(), keys[b].begin(), keys[b].end());
+        });
         for (int position = 0; position < int(order.size()); ++position)
             m_rows[order[position]].nameOrder = position;
     }
@@ -86,9 +102,21 @@ void ScopedRecordListState::refilter()
         m_subtype.reset();
     if (m_subtype)
         std::erase_if(kept, [this](const Row* r) { return r->subtype != *m_subtype; });
+    // The search is not trimmed: a lone space looks for a space.
+    if (!m_kind.searchPlaceholder.isEmpty() && !m_search.isEmpty())
+        std::erase_if(kept, [this](const Row* r) {
+            if (m_kind.name(*r->record).contains(m_search, Qt::CaseInsensitive))
+                return false;
+            const auto second = m_kind.secondName ? m_kind.secondName(*r->record) : std::nullopt;
+            return !(second && second->contains(m_search, Qt::CaseInsensitive));
+        });
+    for (std::size_t menu = 0; menu < m_menuValues.size(); ++menu)
+        if (const auto value = m_menuValues[menu])
+            std::erase_if(kept, [menu, value](const Row* r) { return r->menuValues[menu] != *value; });
     switch (m_kind.order) {
     case WorldbuildingKind::Order::store: break;
     case WorldbuildingKind::Order::name:
+    case WorldbuildingKind::Order::scalar:
         std::sort(kept.begin(), kept.end(), [](const Row* a, const Row* b) { return a->nameOrder < b->nameOrder; });
         break;
     case WorldbuildingKind::Order::rank:
@@ -129,6 +157,19 @@ std::vector<WorldbuildingSubtype> ScopedRecordListState::presentSubtypes() const
         if (type.value < int(seen.size()) && seen[type.value])
             present.push_back(type);
     return present;
+}
+
+std::optional<int> ScopedRecordListState::menuValue(std::size_t menu) const
+{
+    return menu < m_menuValues.size() ? m_menuValues[menu] : std::nullopt;
+}
+
+void ScopedRecordListState::setMenuValue(std::size_t menu, std::optional<int> value)
+{
+    if (menu >= m_menuValues.size())
+        return;
+    m_menuValues[menu] = value;
+    refilter();
 }
 
 store::Record* ScopedRecordListState::record(const QString& id) const

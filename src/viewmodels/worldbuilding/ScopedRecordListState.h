@@ -48,6 +48,10 @@ public:
     // The types with at least one entry in scope, in declaration order.
     std::vector<WorldbuildingSubtype> presentSubtypes() const;
 
+    // The choice of the kind's filter menu `menu` (its entry's value); none is "All".
+    std::optional<int> menuValue(std::size_t menu) const;
+    void setMenuValue(std::size_t menu, std::optional<int> value);
+
     // "Series Bible" for any record of a series bible (that of the series in force, or any series
     // while none is); a book's title in a series window; "This Book" or "This Document" otherwise.
     QString scopeLabel(const store::Record& record) const;
@@ -71,7 +75,8 @@ private:
         std::optional<QString> seriesId;
         qint64 rank = 0;
         int subtype = 0;
-        int nameOrder = 0; // position by collated name
+        int nameOrder = 0; // position by collated or scalar name
+        std::vector<int> menuValues;
     };
     void refilter() override;
     void storeSaved(const store::SavedChanges& changes);
@@ -81,6 +86,7 @@ private:
     std::vector<store::Record*> m_scoped;
     std::vector<store::Record*> m_displayed;
     std::optional<int> m_subtype;
+    std::vector<std::optional<int>> m_menuValues;
 };
 
 } // namespace mirefell

@@ -29,6 +29,7 @@ QString WorldbuildingCategories::description(WorldbuildingCategory category)
 const std::vector<WorldbuildingCategory>& WorldbuildingCategories::listed()
 {
     static const std::vector<WorldbuildingCategory> categories{
+        WorldbuildingCategory::species,   WorldbuildingCategory::languages,
         WorldbuildingCategory::magic,     WorldbuildingCategory::cultures,  WorldbuildingCategory::religions,
         WorldbuildingCategory::factions,  WorldbuildingCategory::geography, WorldbuildingCategory::history,
         WorldbuildingCategory::technology, WorldbuildingCategory::lore};

@@ -48,10 +48,10 @@ namespace WorldbuildingCategories {
 // The card's description ("Power systems, abilities, and supernatural forces"); empty for the
 // overview.
 QString description(WorldbuildingCategory category);
-// The categories this window offers, in sidebar order: species, languages and connections wait
-// for their own screens and are left out (no row, count or card).
+// The categories this window offers, in sidebar order: connections wait for their own screen and
+// are left out (no row, count or card).
 const std::vector<WorldbuildingCategory>& offered();
-// The eight categories with a record list.
+// The ten categories with a record list.
 const std::vector<WorldbuildingCategory>& listed();
 bool isListed(WorldbuildingCategory category);
 } // namespace WorldbuildingCategories

@@ -4,8 +4,10 @@
 #include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/GeographicRegion.h"
 #include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/Language.h"
 #include "models/worldbuilding/MagicSystem.h"
 #include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/Species.h"
 #include "models/worldbuilding/Technology.h"
 #include "models/worldbuilding/WorldLore.h"
 #include "models/writing/WritingSeries.h"
@@ -116,6 +118,22 @@ WorldbuildingRowContent typedRow(E type, const QString& tint, QStringList subtit
     return row;
 }
 
+// A filter menu over the cases of E, in declaration order.
+template <class E>
+WorldbuildingFilterMenu menuOf(const char* objectName, const char* title, const char* allTitle, const char* icon,
+                               bool entryIcons, std::function<E(const store::Record&)> read)
+{
+    WorldbuildingFilterMenu menu;
+    menu.objectName = QString::fromLatin1(objectName);
+    menu.title = wbk(title);
+    menu.allTitle = wbk(allTitle);
+    menu.icon = QString::fromLatin1(icon);
+    menu.value = [read](const store::Record& r) { return int(read(r)); };
+    for (E value : allCases<E>())
+        menu.entries.push_back({int(value), displayName(value), QString(), entryIcons ? symbolName(value) : QString()});
+    return menu;
+}
+
 std::map<WorldbuildingCategory, WorldbuildingKind> buildKinds()
 {
     std::map<WorldbuildingCategory, WorldbuildingKind> kinds;
@@ -123,6 +141,82 @@ std::map<WorldbuildingCategory, WorldbuildingKind> buildKinds()
                   red = QStringLiteral("red"), green = QStringLiteral("green"), gray = QStringLiteral("gray"),
                   teal = QStringLiteral("teal");
 
+    {
+        auto k = kindOf<Species>(WorldbuildingCategory::species, WorldbuildingKind::Order::scalar);
+        setEmpty(k, "Species & Races", "pawprint.fill", "No Species Yet",
+                 "Create unique species with biology, society, and abilities for your world.", "Add Species",
+                 "Delete Species?");
+        k.emptyAction = wbk("Create First Species");
+        k.transferTexts = textsOf({"Choose which book should receive this species entry.",
+                                   "Choose which book should receive the selected species entries.",
+                                   "Transfer Selected Species", "Transfer Selected Species",
+                                   "Choose where the selected species entries should be copied or moved.",
+                                   "Select only species entries that share the same source scope so they can move together.",
+                                   "Need to move several species at once? Select multiple rows and transfer them together.",
+                                   "Select species entries to batch transfer",
+                                   "Open a book in the series to send species into a specific manuscript.",
+                                   "Select at least one species entry to transfer.",
+                                   "A species named \"%1\" already exists in %2. You can keep the existing entry or continue with a duplicate.",
+                                   ". You can keep the existing species entries for those conflicts or continue with duplicates."});
+        const QString brown = QStringLiteral("brown");
+        k.row = [brown](const store::Record& r) {
+            const auto& sp = static_cast<const Species&>(r);
+            QStringList subtitle{displayName(sp.type()), displayName(sp.rarity())};
+            if (sp.isPlayable())
+                subtitle << wbk("Playable");
+            auto row = typedRow(sp.type(), brown, subtitle, brown);
+            row.subtitleTint = brown;
+            return row;
+        };
+        k.searchPlaceholder = wbk("Search species...");
+        k.secondName = [](const store::Record& r) { return static_cast<const Species&>(r).formalName(); };
+        k.menus.push_back(menuOf<SpeciesType>("typeFilter", "Type", "All Types", "square.grid.2x2", true,
+                                              [](const store::Record& r) { return static_cast<const Species&>(r).type(); }));
+        k.menus.push_back(menuOf<SpeciesRarity>("rarityFilter", "Rarity", "All Rarities", "star", false,
+                                                [](const store::Record& r) { return static_cast<const Species&>(r).rarity(); }));
+        k.scopePopup = true;
+        kinds.emplace(k.category, std::move(k));
+    }
+    {
+        auto k = kindOf<Language>(WorldbuildingCategory::languages, WorldbuildingKind::Order::scalar);
+        setEmpty(k, "Languages", "textformat", "No Languages Yet",
+                 "Create languages with naming conventions, common phrases, and grammar rules for your world.",
+                 "Add Language", "Delete Language?");
+        k.emptyAction = wbk("Create First Language");
+        k.transferTexts = textsOf({"Choose which book should receive this language entry.",
+                                   "Choose which book should receive the selected language entries.",
+                                   "Transfer Selected Language", "Transfer Selected Languages",
+                                   "Choose where the selected language entries should be copied or moved.",
+                                   "Select only language entries that share the same source scope so they can move together.",
+                                   "Need to move several languages at once? Select multiple rows and transfer them together.",
+                                   "Select languages to batch transfer",
+                                   "Open a book in the series to send languages into a specific manuscript.",
+                                   "Select at least one language entry to transfer.",
+                                   "A language named \"%1\" already exists in %2. You can keep the existing entry or continue with a duplicate.",
+                                   ". You can keep the existing language entries for those conflicts or continue with duplicates."});
+        const QString cyan = QStringLiteral("cyan");
+        k.row = [cyan](const store::Record& r) {
+            const auto& l = static_cast<const Language&>(r);
+            return typedRow(l.family(), cyan, {displayName(l.family()), displayName(l.status())}, cyan);
+        };
+        k.searchPlaceholder = wbk("Search languages...");
+        k.secondName = [](const store::Record& r) { return static_cast<const Language&>(r).nativeName(); };
+        k.menus.push_back(menuOf<LanguageFamily>("familyFilter", "Family", "All Families", "folder", true,
+                                                 [](const store::Record& r) { return static_cast<const Language&>(r).family(); }));
+        k.menus.push_back(menuOf<LanguageStatus>("statusFilter", "Status", "All Statuses", "circle.fill", false,
+                                                 [](const store::Record& r) { return static_cast<const Language&>(r).status(); }));
+        k.scopeContext = [](story::SeriesContentFilter filter) {
+            switch (filter) {
+            case story::SeriesContentFilter::shared:
+                return wbk("Showing series bible languages only. Changes here affect every book in the series.");
+            case story::SeriesContentFilter::thisBook:
+                return wbk("Showing languages saved only to this book. These entries do not update the series bible.");
+            case story::SeriesContentFilter::combined: break;
+            }
+            return wbk("Showing both series bible languages and this book's local languages. Each row is labeled with its scope.");
+        };
+        kinds.emplace(k.category, std::move(k));
+    }
     {
         auto k = kindOf<MagicSystem>(WorldbuildingCategory::magic, WorldbuildingKind::Order::store);
         setEmpty(k, "Magic Systems", "wand.and.stars", "No Magic Systems",

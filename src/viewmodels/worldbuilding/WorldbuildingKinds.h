@@ -1,7 +1,9 @@
 #pragma once
-// The table that configures the one worldbuilding list screen for each of its eight kinds
-// (magic systems, cultures, religions, factions, regions, eras, technologies, lore): the record
-// type and how to read it, its order, its row, its texts and its transfer adapter. Nothing here
+// The table that configures the one worldbuilding list screen for each of its ten kinds
+// (species, languages, magic systems, cultures, religions, factions, regions, eras, technologies,
+// lore): the record
+// type and how to read it, its order, its search and filter menus, its row, its texts and its
+// transfer adapter. Nothing here
 // knows a widget; the views read colours by name.
 
 #include "viewmodels/story/ScopeTransferController.h"
@@ -36,10 +38,23 @@ struct WorldbuildingSubtype {
     int value = 0;
     QString title;
     QString color; // colour name
+    QString icon;  // symbol of a menu entry, if any
+};
+
+// A pull-down filter of the list (species: type and rarity; languages: family and status): its
+// face reads `title` until an entry is chosen, then that entry's title.
+struct WorldbuildingFilterMenu {
+    QString objectName;
+    QString title;
+    QString allTitle;
+    QString icon;
+    std::function<int(const store::Record&)> value;
+    std::vector<WorldbuildingSubtype> entries;
 };
 
 struct WorldbuildingKind {
-    enum class Order { store, name, rank };
+    // name: collated, case ignored; scalar: NFC, then Unicode scalar values, case counts.
+    enum class Order { store, name, rank, scalar };
 
     WorldbuildingCategory category = WorldbuildingCategory::magic;
     QString typeName; // the stored type, as a save reports it
@@ -50,6 +65,7 @@ struct WorldbuildingKind {
     QString emptyTitle;
     QString emptyMessage;
     QString emptyButton;
+    QString emptyAction; // the empty state's button when it differs from the add button
     QString deleteTitle;
     ScopeTransferController::Texts transferTexts;
 
@@ -65,6 +81,16 @@ struct WorldbuildingKind {
     // Lore only: the type a record counts under, and every type in declaration order.
     std::function<int(const store::Record&)> subtype;
     std::vector<WorldbuildingSubtype> subtypes;
+
+    // A search field when the placeholder is set: it keeps the records whose name, or else whose
+    // second name (formal or native), contains the text, case ignored.
+    QString searchPlaceholder;
+    std::function<std::optional<QString>(const store::Record&)> secondName;
+    std::vector<WorldbuildingFilterMenu> menus;
+    // The scope as a "Show" pop-up instead of chips.
+    bool scopePopup = false;
+    // The line under the chips that says what the chosen scope shows; none when empty.
+    std::function<QString(story::SeriesContentFilter)> scopeContext;
 };
 
 namespace WorldbuildingKinds {

@@ -14,7 +14,10 @@
 #include "views/worldbuilding/WorldbuildingForms.h"
 #include "views/worldbuilding/WorldbuildingSmallViews.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -23,6 +26,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace mirefell {
 
@@ -212,10 +217,18 @@ ScopedRecordListView::ScopedRecordListView(store::ModelContext& context, Worldbu
     m_scopeLayout->setContentsMargins(12, 8, 12, 0);
     m_scopeLayout->setSpacing(8);
     column->addWidget(m_scopeRow);
+    if (kind.scopeContext) {
+        m_scopeContext = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::bodySmall(), this);
+        m_scopeContext->setObjectName(QStringLiteral("scopeContext"));
+        m_scopeContext->setWordWrap(true);
+        m_scopeContext->setContentsMargins(12, 6, 12, 0);
+        column->addWidget(m_scopeContext);
+    }
 
     m_batchBar = m_dialogs->makeBatchBar(this);
     m_batchBar->layout()->setContentsMargins(12, 8, 12, 0);
     column->addWidget(m_batchBar);
+    buildSearchRow(column);
 
     auto* typeScroll = new QScrollArea(this);
     typeScroll->setObjectName(QStringLiteral("typeChips"));
@@ -247,7 +260,8 @@ ScopedRecordListView::ScopedRecordListView(store::ModelContext& context, Worldbu
     m_list->setAccessibleName(kind.title);
     m_stack->addWidget(m_list);
     m_empty = new WorldbuildingEmptyStateView(m_stack);
-    m_empty->show(kind.emptyIcon, kind.emptyTitle, kind.emptyMessage, kind.emptyButton);
+    m_empty->show(kind.emptyIcon, kind.emptyTitle, kind.emptyMessage,
+                  kind.emptyAction.isEmpty() ? kind.emptyButton : kind.emptyAction);
     m_stack->addWidget(m_empty);
     column->addWidget(m_stack, 1);
 
@@ -276,8 +290,103 @@ bool ScopedRecordListView::showsEmptyState() const
     return m_stack->currentWidget() == m_empty;
 }
 
+void ScopedRecordListView::buildSearchRow(QLayout* column)
+{
+    const WorldbuildingKind& kind = m_state->kind();
+    if (kind.searchPlaceholder.isEmpty() && kind.menus.empty())
+        return;
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("searchRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(12);
+    if (!kind.searchPlaceholder.isEmpty()) {
+        m_search = new QLineEdit(row);
+        m_search->setObjectName(QStringLiteral("searchField"));
+        m_search->setPlaceholderText(kind.searchPlaceholder);
+        m_search->setClearButtonEnabled(true);
+        m_search->addAction(SymbolIcon::icon(u"magnifyingglass", AppTheme::Colors::textSecondary),
+                            QLineEdit::LeadingPosition);
+        connect(m_search, &QLineEdit::textChanged, m_state, &StoryListState::setSearchText);
+        layout->addWidget(m_search, 1);
+    }
+    const ThemeColor accent = ThemeColor::named(colorName(kind.category));
+    for (std::size_t i = 0; i < kind.menus.size(); ++i) {
+        const WorldbuildingFilterMenu& spec = kind.menus[i];
+        auto* button = new QToolButton(row);
+        button->setObjectName(spec.objectName);
+        button->setIcon(SymbolIcon::icon(spec.icon, AppTheme::Colors::textPrimary));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setFocusPolicy(Qt::StrongFocus);
+        auto* menu = new QMenu(button);
+        menu->setObjectName(spec.objectName + QStringLiteral("Menu"));
+        menu->addAction(spec.allTitle, this, [this, i] { m_state->setMenuValue(i, std::nullopt); });
+        menu->addSeparator();
+        for (const WorldbuildingSubtype& entry : spec.entries) {
+            const int value = entry.value;
+            QAction* action = menu->addAction(entry.title, this, [this, i, value] { m_state->setMenuValue(i, value); });
+            if (!entry.icon.isEmpty())
+                action->setIcon(SymbolIcon::icon(entry.icon, accent));
+        }
+        button->setMenu(menu);
+        layout->addWidget(button);
+        m_menus.push_back(button);
+    }
+    column->addWidget(row);
+    refreshMenuFaces();
+}
+
+void ScopedRecordListView::refreshMenuFaces()
+{
+    const WorldbuildingKind& kind = m_state->kind();
+    for (std::size_t i = 0; i < m_menus.size(); ++i) {
+        const WorldbuildingFilterMenu& spec = kind.menus[i];
+        QString face = spec.title;
+        const auto chosen = m_state->menuValue(i);
+        if (chosen)
+            for (const WorldbuildingSubtype& entry : spec.entries)
+                if (entry.value == *chosen)
+                    face = entry.title;
+        m_menus[i]->setText(face);
+        m_menus[i]->setAccessibleName(face);
+        // The face is tinted with the kind's colour while a choice is in force.
+        QColor tint = ThemeColor::named(colorName(kind.category)).resolve(palette());
+        tint.setAlphaF(0.2);
+        m_menus[i]->setStyleSheet(chosen ? QStringLiteral("QToolButton { background: %1; border-radius: 8px; padding: 4px 12px; }")
+                                               .arg(tint.name(QColor::HexArgb))
+                                         : QStringLiteral("QToolButton { padding: 4px 12px; }"));
+    }
+}
+
 void ScopedRecordListView::rebuildScopeChips()
 {
+    if (m_state->kind().scopePopup) {
+        const auto filters = m_state->scope().availableFilters();
+        if (!m_scopePicker) {
+            auto* label = new ThemeLabel(tr("Show"), AppTheme::Colors::textPrimary, AppTheme::Typography::body(), m_scopeRow);
+            m_scopeLayout->addWidget(label);
+            m_scopePicker = new QComboBox(m_scopeRow);
+            m_scopePicker->setObjectName(QStringLiteral("scopePicker"));
+            m_scopePicker->setAccessibleName(tr("Show"));
+            m_scopeLayout->addWidget(m_scopePicker, 1);
+            connect(m_scopePicker, &QComboBox::activated, this, [this](int index) {
+                if (index >= 0 && index < int(m_chipFilters.size()))
+                    m_state->setSelectedScope(m_chipFilters[index]);
+            });
+        }
+        if (filters != m_chipFilters) {
+            m_chipFilters = filters;
+            const QSignalBlocker blocker(m_scopePicker);
+            m_scopePicker->clear();
+            for (auto filter : filters)
+                m_scopePicker->addItem(m_state->scope().filterLabel(filter));
+        }
+        const auto at = std::find(m_chipFilters.begin(), m_chipFilters.end(), m_state->selectedScope());
+        const QSignalBlocker blocker(m_scopePicker);
+        m_scopePicker->setCurrentIndex(at == m_chipFilters.end() ? -1 : int(at - m_chipFilters.begin()));
+        return;
+    }
     // The chips stay while the scope offers the same filters; only their selection follows.
     const auto filters = m_state->scope().availableFilters();
     if (filters == m_chipFilters) {
@@ -349,6 +458,11 @@ void ScopedRecordListView::refresh()
     const bool empty = m_state->scopedRecords().empty();
     // The chips stay while the scope shows nothing, so the author can choose another scope.
     m_scopeRow->setVisible(m_state->showsScopeChips());
+    if (m_scopeContext) {
+        m_scopeContext->setText(m_state->kind().scopeContext(m_state->selectedScope()));
+        m_scopeContext->setVisible(m_state->showsScopeChips());
+    }
+    refreshMenuFaces();
     m_batchBar->setVisible(m_state->showsBatchBar());
     if (m_state->kind().subtype) {
         rebuildTypeChips();

@@ -1,7 +1,8 @@
 #pragma once
 // The one list screen of the eight worldbuilding kinds, configured by the kind's table entry:
-// the title and "+", the scope chips (with a series in force), the batch bar, the lore type
-// chips, and the rows; an empty scope shows the kind's empty state in the list's place, under
+// the title and "+", the scope chips or "Show" pop-up (with a series in force) and the line that
+// explains the scope, the batch bar, the search field and filter menus, the lore type chips, and
+// the rows; an empty scope shows the kind's empty state in the list's place, under
 // the chips, so the scope can be changed back. A click or Enter opens a record (its detail sheet
 // when one is plugged in, else its edit form); the context menu offers "View / Edit", "Edit
 // Details…", the moves and copies and "Delete"; Delete or Backspace asks to delete.
@@ -15,7 +16,10 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
 class QHBoxLayout;
+class QLabel;
+class QLineEdit;
 class QListView;
 class QStackedWidget;
 class QToolButton;
@@ -74,6 +78,12 @@ public:
     bool showsEmptyState() const;
     std::vector<FilterChip*> scopeChips() const { return m_scopeChips; }
     std::vector<WorldbuildingFilterChip*> typeChips() const { return m_typeChips; }
+    // The search field and filter menus of the kinds that have them (null or empty otherwise).
+    QLineEdit* searchField() const { return m_search; }
+    std::vector<QToolButton*> filterMenus() const { return m_menus; }
+    // The "Show" pop-up of the kinds that choose their scope there instead of with chips.
+    QComboBox* scopePicker() const { return m_scopePicker; }
+    QLabel* scopeContext() const { return m_scopeContext; }
 
     void showContextMenu(store::Record& record, const QPoint& globalPosition);
     void showAddForm();
@@ -89,6 +99,8 @@ private:
     void refresh();
     void rebuildScopeChips();
     void rebuildTypeChips();
+    void buildSearchRow(QLayout* column);
+    void refreshMenuFaces();
 
     store::ModelContext& m_context;
     ScopedRecordListState* m_state;
@@ -107,6 +119,10 @@ private:
     std::vector<WorldbuildingFilterChip*> m_typeChips;
     std::vector<story::SeriesContentFilter> m_chipFilters;
     std::vector<int> m_chipTypes;
+    QLineEdit* m_search = nullptr;
+    std::vector<QToolButton*> m_menus;
+    QComboBox* m_scopePicker = nullptr;
+    QLabel* m_scopeContext = nullptr;
 };
 
 } // namespace mirefell

@@ -5,8 +5,10 @@
 #include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/GeographicRegion.h"
 #include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/Language.h"
 #include "models/worldbuilding/MagicSystem.h"
 #include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/Species.h"
 #include "models/worldbuilding/Technology.h"
 #include "models/worldbuilding/WorldLore.h"
 #include "models/worldbuilding/WorldSetting.h"
@@ -172,6 +174,58 @@ FormField hardness(bool add)
         f.storeOnlyWhenChanged = true;
     }
     return f;
+}
+
+RecordFormSpec speciesSpec(bool add)
+{
+    auto spec = specFor<Species>(add ? "addSpeciesSheet" : "editSpeciesSheet", add ? "New Species" : "Edit Species");
+    auto descriptionField = optionalText<Species>(Type::multiLine, "Description", "Description", "descriptionField",
+                                                  &Species::speciesDescription);
+    spec.fields = {requiredText<Species>("Species Name", &Species::name),
+                   optionalText<Species>(Type::line, "Basic Information", "Scientific/Formal Name (optional)",
+                                         "formalNameField", &Species::formalName),
+                   toggle<Species>("Basic Information", "Playable Species", "playableField", &Species::isPlayable, true),
+                   picker<Species>("Classification", "Type", "speciesTypeField", &Species::type, true),
+                   picker<Species>("Classification", "Origin", "originField", &Species::origin, true),
+                   picker<Species>("Classification", "Intelligence", "intelligenceField", &Species::intelligence, false),
+                   picker<Species>("Classification", "Rarity", "rarityField", &Species::rarity, false),
+                   descriptionField};
+    if (!add)
+        spec.fields.push_back(notes<Species>(&Species::notes));
+    spec.minimumSize = QSize(500, 550);
+    return spec;
+}
+
+RecordFormSpec languageSpec(bool add)
+{
+    auto spec =
+        specFor<Language>(add ? "addLanguageSheet" : "editLanguageSheet", add ? "New Language" : "Edit Language");
+    FormField inspirations;
+    inspirations.type = Type::commaList;
+    inspirations.section = tf("Inspirations");
+    inspirations.label = tf("Real-world language inspirations (comma-separated)");
+    inspirations.objectName = QStringLiteral("inspirationsField");
+    inspirations.load = [](const store::Record& r) {
+        return QVariant(static_cast<const Language&>(r).inspirations().join(QStringLiteral(", ")));
+    };
+    // The one comma parser: blank pieces are dropped, not kept as empty names.
+    inspirations.store = [](store::Record& r, const QVariant& v) {
+        static_cast<Language&>(r).inspirations = worldbuilding::commaListItems(v.toString());
+    };
+    spec.fields = {requiredText<Language>("Language Name", &Language::name),
+                   optionalText<Language>(Type::line, "Basic Information", "Native Name (optional)", "nativeNameField",
+                                          &Language::nativeName),
+                   picker<Language>("Basic Information", "Language Family", "familyField", &Language::family, true),
+                   picker<Language>("Basic Information", "Writing System", "writingSystemField",
+                                    &Language::writingSystem, false),
+                   picker<Language>("Basic Information", "Status", "statusField", &Language::status, false),
+                   optionalText<Language>(Type::multiLine, "Description", "Description", "descriptionField",
+                                          &Language::languageDescription),
+                   inspirations};
+    if (!add)
+        spec.fields.push_back(notes<Language>(&Language::notes));
+    spec.minimumSize = QSize(500, 500);
+    return spec;
 }
 
 RecordFormSpec magicSpec(bool add)
@@ -381,6 +435,8 @@ FormField rulesList(const char* label, const char* objectName, const char* place
 RecordFormSpec WorldbuildingForms::addSpec(WorldbuildingCategory category)
 {
     switch (category) {
+    case WorldbuildingCategory::species: return speciesSpec(true);
+    case WorldbuildingCategory::languages: return languageSpec(true);
     case WorldbuildingCategory::magic: return magicSpec(true);
     case WorldbuildingCategory::cultures: return cultureSpec(true);
     case WorldbuildingCategory::religions: return religionSpec(true);
@@ -396,6 +452,8 @@ RecordFormSpec WorldbuildingForms::addSpec(WorldbuildingCategory category)
 RecordFormSpec WorldbuildingForms::editSpec(WorldbuildingCategory category)
 {
     switch (category) {
+    case WorldbuildingCategory::species: return speciesSpec(false);
+    case WorldbuildingCategory::languages: return languageSpec(false);
     case WorldbuildingCategory::magic: return magicSpec(false);
     case WorldbuildingCategory::cultures: return cultureSpec(false);
     case WorldbuildingCategory::religions: return religionSpec(false);

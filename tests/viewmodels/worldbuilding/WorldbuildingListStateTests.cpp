@@ -8,8 +8,10 @@
 #include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/GeographicRegion.h"
 #include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/Language.h"
 #include "models/worldbuilding/MagicSystem.h"
 #include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/Species.h"
 #include "models/worldbuilding/Technology.h"
 #include "models/worldbuilding/WorldLore.h"
 #include "models/worldbuilding/WorldSetting.h"
@@ -48,6 +50,8 @@ store::Record* createRecord(store::ModelContext& context, Category category, con
                             std::optional<QString> documentId, WritingSeries* series = nullptr)
 {
     switch (category) {
+    case Category::species: return createIn<Species>(context, name, documentId, series);
+    case Category::languages: return createIn<Language>(context, name, documentId, series);
     case Category::magic: return createIn<MagicSystem>(context, name, documentId, series);
     case Category::cultures: return createIn<Culture>(context, name, documentId, series);
     case Category::religions: return createIn<Religion>(context, name, documentId, series);
@@ -158,6 +162,9 @@ TEST_F(WorldbuildingLists, EveryKindAdmitsTheRecordsOfItsScopeAndLabelsThem)
             if (WorldbuildingKinds::of(category).order == WorldbuildingKind::Order::name)
                 std::stable_sort(expected.begin(), expected.end(),
                                  [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+            if (WorldbuildingKinds::of(category).order == WorldbuildingKind::Order::scalar)
+                std::stable_sort(expected.begin(), expected.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
             QStringList expectedNames, expectedLabels;
             for (const auto& [name, label] : expected) {
                 expectedNames << name;
@@ -193,6 +200,15 @@ TEST_F(WorldbuildingLists, EachKindKeepsItsOwnOrder)
               (QStringList{"", "Alpha", "alpha", "beta", "Clan 12", "Clan 3"}));
     EXPECT_EQ(order(Category::factions, {{"the watch", 0}, {"The Watch", 0}, {"Assassins", 0}}),
               (QStringList{"Assassins", "the watch", "The Watch"}));
+    // Species and languages: composed, then by code point, so case counts ("Zulu" before "alpha"),
+    // a decomposed "é" sorts with a composed one and anything past the basic plane comes last.
+    for (Category category : {Category::species, Category::languages})
+        EXPECT_EQ(order(category, {{"alpha", 0}, {"Zulu", 0}, {QStringLiteral("\U0001F409 Wyrm"), 0}, {"Beta", 0},
+                                   {QStringLiteral("\u00C9lan"), 0}, {QStringLiteral("E\u0301clat"), 0},
+                                   {QStringLiteral("\uFF21 wide"), 0}}),
+                  (QStringList{"Beta", "Zulu", "alpha", QStringLiteral("E\u0301clat"), QStringLiteral("\u00C9lan"),
+                               QStringLiteral("\uFF21 wide"), QStringLiteral("\U0001F409 Wyrm")}))
+            << toRaw(category).toStdString();
     // Store order: never re-sorted by name.
     for (Category category : {Category::magic, Category::religions, Category::technology, Category::lore})
         EXPECT_EQ(order(category, {{"Way of Ash", 0}, {"Ancient Path", 0}}), (QStringList{"Way of Ash", "Ancient Path"}));
@@ -202,6 +218,62 @@ TEST_F(WorldbuildingLists, EachKindKeepsItsOwnOrder)
     // Eras by timeline order, negatives first, equal orders in store order.
     EXPECT_EQ(order(Category::history, {{"Third", 3}, {"First", 1}, {"New A", 0}, {"Before", -1}, {"New B", 0}}),
               (QStringList{"Before", "New A", "New B", "First", "Third"}));
+}
+
+TEST_F(WorldbuildingLists, SpeciesAndLanguagesAreSearchedAndFilteredByTheirTwoMenus)
+{
+    // Species: name or formal name, case ignored, untrimmed; type and rarity (unknown stored
+    // values count as humanoid and common).
+    auto* elf = static_cast<Species*>(createRecord(context(), Category::species, QStringLiteral("elf"), QStringLiteral("DOC-1")));
+    elf->rarity = SpeciesRarity::rare;
+    auto* drake = static_cast<Species*>(createRecord(context(), Category::species, QStringLiteral("Drake"), QStringLiteral("DOC-1")));
+    drake->formalName = std::optional<QString>(QStringLiteral("Draco magnus"));
+    drake->type = SpeciesType::reptilian;
+    auto* odd = static_cast<Species*>(createRecord(context(), Category::species, QStringLiteral("Odd"), QStringLiteral("DOC-1")));
+    odd->typeRaw = QStringLiteral("nonsense");
+    odd->rarityRaw = QStringLiteral("nonsense");
+    // Languages: name or native name; family and status (unknown: constructed, common).
+    auto* high = static_cast<Language*>(createRecord(context(), Category::languages, QStringLiteral("High Speech"), QStringLiteral("DOC-1")));
+    high->status = LanguageStatus::sacred;
+    auto* trade = static_cast<Language*>(createRecord(context(), Category::languages, QStringLiteral("Cant"), QStringLiteral("DOC-1")));
+    trade->nativeName = std::optional<QString>(QStringLiteral("Thieves' Tongue"));
+    trade->family = LanguageFamily::trade;
+    auto* strange = static_cast<Language*>(createRecord(context(), Category::languages, QStringLiteral("Strange"), QStringLiteral("DOC-1")));
+    strange->familyRaw = QStringLiteral("nonsense");
+    strange->statusRaw = QStringLiteral("nonsense");
+    ASSERT_TRUE(context().save());
+
+    const struct {
+        Category category;
+        QString search;
+        std::optional<int> first;
+        std::optional<int> second;
+        QStringList names;
+    } cases[] = {
+        {Category::species, "", {}, {}, {"Drake", "Odd", "elf"}},
+        {Category::species, "MAGNUS", {}, {}, {"Drake"}},
+        {Category::species, "EL", {}, {}, {"elf"}},
+        {Category::species, " ", {}, {}, {"Drake"}},
+        {Category::species, "", int(SpeciesType::humanoid), {}, {"Odd", "elf"}},
+        {Category::species, "", {}, int(SpeciesRarity::common), {"Drake", "Odd"}},
+        {Category::species, "", int(SpeciesType::humanoid), int(SpeciesRarity::rare), {"elf"}},
+        {Category::species, "zzz", {}, {}, {}},
+        {Category::languages, "tongue", {}, {}, {"Cant"}},
+        {Category::languages, "speech", {}, {}, {"High Speech"}},
+        {Category::languages, "", int(LanguageFamily::constructed), {}, {"High Speech", "Strange"}},
+        {Category::languages, "", {}, int(LanguageStatus::common), {"Cant", "Strange"}},
+        {Category::languages, "", int(LanguageFamily::trade), int(LanguageStatus::sacred), {}},
+    };
+    for (const auto& c : cases) {
+        ScopedRecordListState state(context(), WorldbuildingKinds::of(c.category), QStringLiteral("DOC-1"), std::nullopt);
+        ASSERT_EQ(state.kind().menus.size(), 2u);
+        state.setSearchText(c.search);
+        state.setMenuValue(0, c.first);
+        state.setMenuValue(1, c.second);
+        EXPECT_EQ(names(state), c.names) << toRaw(c.category).toStdString() << " '" << c.search.toStdString() << "'";
+        // A search or filter that hides everything keeps the scope's records: no empty state.
+        EXPECT_EQ(state.scopedRecords().size(), 3u);
+    }
 }
 
 TEST_F(WorldbuildingLists, TheLoreTypeFilterOffersPresentTypesAndFallsBackToAll)
@@ -277,6 +349,10 @@ TEST_F(WorldbuildingLists, EachKindHasItsTexts)
         const char* batchMany;
         const char* conflictStart;
     } cases[] = {
+        {Category::species, "Species & Races", "No Species Yet", "Delete Species?", "Transfer Selected Species",
+         "Transfer Selected Species", "A species named \""},
+        {Category::languages, "Languages", "No Languages Yet", "Delete Language?", "Transfer Selected Language",
+         "Transfer Selected Languages", "A language named \""},
         {Category::magic, "Magic Systems", "No Magic Systems", "Delete Magic System?", "Transfer Selected Magic System",
          "Transfer Selected Magic Systems", "A magic system named \""},
         {Category::cultures, "Cultures", "No Cultures", "Delete Culture?", "Transfer Selected Culture",
@@ -296,6 +372,7 @@ TEST_F(WorldbuildingLists, EachKindHasItsTexts)
     };
     for (const auto& c : cases) {
         const WorldbuildingKind& kind = WorldbuildingKinds::of(c.category);
+        SCOPED_TRACE(c.title);
         EXPECT_EQ(kind.title, QString::fromUtf8(c.title));
         EXPECT_EQ(kind.emptyTitle, QString::fromUtf8(c.emptyTitle));
         EXPECT_EQ(kind.emptyIcon, symbolName(c.category)); // the category's own symbol
