@@ -483,7 +483,8 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
         ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).contains(QStringLiteral("Renamed Thing")); })) << kind;
         clickRow(list->list(), QStringLiteral("Renamed Thing"));
-        if (category == Category::magic || category == Category::cultures || category == Category::religions) {
+        if (category == Category::magic || category == Category::cultures || category == Category::religions
+            || category == Category::factions) {
             auto* sheet = waitForModal<detailsheet::DetailSheet>();
             ASSERT_TRUE(sheet) << kind;
             EXPECT_TRUE(sheet->findChild<QLabel*>() != nullptr) << kind;

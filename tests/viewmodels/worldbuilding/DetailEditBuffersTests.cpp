@@ -2,6 +2,7 @@
 // the comma and role rules, and that a commit writes only what the author changed, so stored
 // values the sheet could not read (or cannot show) survive a save.
 #include "models/worldbuilding/Culture.h"
+#include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/MagicSystem.h"
 #include "models/worldbuilding/Religion.h"
 #include "viewmodels/worldbuilding/detail/DetailKindBindings.h"
@@ -272,6 +273,7 @@ TEST(DetailEditBuffers, EachBufferOfEachKindWritesItsOwnField)
         {"magic system", [] { return std::make_unique<MagicSystem>(QStringLiteral("Weave")); }, worldbuilding::magicSystemBindings()},
         {"culture", [] { return std::make_unique<Culture>(QStringLiteral("Vell")); }, worldbuilding::cultureBindings()},
         {"religion", [] { return std::make_unique<Religion>(QStringLiteral("Sun Path")); }, worldbuilding::religionBindings()},
+        {"faction", [] { return std::make_unique<Faction>(QStringLiteral("Ash Court")); }, worldbuilding::factionBindings()},
     };
     using worldbuilding::BufferKind;
     for (const Kind& kind : kinds) {
@@ -295,4 +297,59 @@ TEST(DetailEditBuffers, EachBufferOfEachKindWritesItsOwnField)
             }
         }
     }
+}
+
+// A faction's table: what each buffer stores when typed into, read back through the record.
+// Free texts are kept as typed, record lists are stored even when empty, section lists go
+// absent when nothing is left, and a relation without a faction name is dropped.
+TEST(DetailEditBuffers, FactionBuffersStoreWhatWasTyped)
+{
+    Faction faction(QStringLiteral("Ash Court"), FactionType::military);
+    faction.symbolsList = QStringList{"ash"};
+    FactionGoals goals;
+    goals.methods = QStringList{"fear"};
+    faction.goals = goals;
+    EditBufferSet buffers(worldbuilding::factionBindings());
+    buffers.load(faction);
+    EXPECT_EQ(buffers.text(key("factionType")), QStringLiteral("military"));
+    EXPECT_EQ(buffers.text(key("editSymbols")), QStringLiteral("ash"));
+    EXPECT_EQ(buffers.text(key("editMethods")), QStringLiteral("fear"));
+    EXPECT_EQ(buffers.text(key("editPrimaryGoal")), QString());
+
+    struct Case {
+        const char* key;
+        QString typed;
+        std::function<bool(const Faction&)> stored;
+    };
+    const Case cases[] = {
+        {"editMemberCount", QStringLiteral(" about 200 "), [](const Faction& f) { return f.memberCount() == std::optional<QString>(QStringLiteral(" about 200 ")); }},
+        {"editHeadquarters", QString(), [](const Faction& f) { return !f.headquarters().has_value(); }},
+        {"editSymbols", QString(), [](const Faction& f) { return f.symbols().has_value() && f.symbolsList().isEmpty(); }},
+        {"editColors", QStringLiteral("red, ,gold"), [](const Faction& f) { return f.colorsList() == QStringList{"red", "gold"}; }},
+        {"editMethods", QStringLiteral(" , "), [](const Faction& f) { return f.goals() && !f.goals()->methods; }},
+        {"editWealth", QStringLiteral("vast"), [](const Faction& f) { return f.resources() && f.resources()->wealth == std::optional<QString>(QStringLiteral("vast")); }},
+        {"editRanks", QStringLiteral("Blade, Shield"), [](const Faction& f) { return f.structure() && f.structure()->ranks == std::optional<QStringList>(QStringList{"Blade", "Shield"}); }},
+        {"editTimeline", QStringLiteral("a, b"), [](const Faction& f) { return f.goals() && f.goals()->timeline == std::optional<QString>(QStringLiteral("a, b")) && f.goals()->methods == std::optional<QStringList>(QStringList{"fear"}); }},
+    };
+    for (const Case& c : cases) {
+        Faction copy(QStringLiteral("Ash Court"), FactionType::military);
+        copy.symbolsList = QStringList{"ash"};
+        copy.goals = goals;
+        EditBufferSet b(worldbuilding::factionBindings());
+        b.load(copy);
+        b.setText(key(c.key), c.typed);
+        b.commit(copy);
+        EXPECT_TRUE(c.stored(copy)) << c.key;
+    }
+
+    auto relations = buffers.items(key("editRelations"));
+    relations.push_back(worldbuilding::newItem(key("targetFactionName")));
+    relations.back()["relationshipType"] = "rival";
+    relations.push_back(worldbuilding::newItem(key("targetFactionName")));
+    relations.back()["targetFactionName"] = "Tide Guild";
+    buffers.setItems(key("editRelations"), relations);
+    buffers.commit(faction);
+    ASSERT_EQ(faction.relations().size(), 1u);
+    EXPECT_EQ(faction.relations()[0].targetFactionName, QStringLiteral("Tide Guild"));
+    EXPECT_TRUE(faction.relations()[0].targetFactionId.isEmpty());
 }

@@ -301,7 +301,12 @@ BufferBinding items(const QString& key, ItemList<Item> R::*list, const QString& 
             if (it == item.end() || !it->is_string() || it->get<std::string>().empty())
                 continue;
             try {
-                kept.push_back(json::decodeValue<Item>(json::Json::parse(item.dump())));
+                // Fields the cards never set (a relation's target id, say) take the item's
+                // defaults instead of making the whole item undecodable.
+                json::OrderedJson full = json::encodeValue<Item, json::OrderedJson>(Item{});
+                for (auto field = item.begin(); field != item.end(); ++field)
+                    full[field.key()] = field.value();
+                kept.push_back(json::decodeValue<Item>(json::Json::parse(full.dump())));
             } catch (const std::exception&) {
                 // An item the cards cannot produce; nothing of it is stored.
             }

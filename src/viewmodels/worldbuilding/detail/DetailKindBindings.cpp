@@ -174,6 +174,51 @@ std::vector<BufferBinding> regionHeaderBindings()
     };
 }
 
+std::vector<BufferBinding> factionBindings()
+{
+    using F = Faction;
+    using G = FactionGoals;
+    using Rs = FactionResources;
+    using S = FactionStructure;
+    std::vector<BufferBinding> table = factionHeaderBindings();
+    std::vector<BufferBinding> rest{
+        text(K("editDescription"), &F::factionDescription),
+        text(K("editFoundingHistory"), &F::foundingHistory),
+        text(K("editHeadquarters"), &F::headquarters),
+        text(K("editMemberCount"), &F::memberCount),
+        text(K("editAlignment"), &F::alignment),
+        text(K("editNotes"), &F::notes),
+        list(K("editSymbols"), &F::symbolsList),
+        list(K("editColors"), &F::colorsList),
+        list(K("editAlternateNames"), &F::alternateNamesList),
+        list(K("editMembershipRequirements"), &F::membershipRequirementsList),
+        list(K("editMembershipBenefits"), &F::membershipBenefitsList),
+        sectionText(K("editPrimaryGoal"), &F::goals, &G::primaryGoal),
+        sectionList(K("editSecondaryGoals"), &F::goals, &G::secondaryGoals),
+        sectionList(K("editMethods"), &F::goals, &G::methods),
+        sectionList(K("editObstacles"), &F::goals, &G::obstacles),
+        sectionList(K("editRedLines"), &F::goals, &G::redLines),
+        sectionText(K("editTimeline"), &F::goals, &G::timeline),
+        sectionText(K("editWealth"), &F::resources, &Rs::wealth),
+        sectionText(K("editMilitaryStrength"), &F::resources, &Rs::militaryStrength),
+        sectionText(K("editPoliticalInfluence"), &F::resources, &Rs::politicalInfluence),
+        sectionList(K("editTerritory"), &F::resources, &Rs::territory),
+        sectionList(K("editKeyAssets"), &F::resources, &Rs::keyAssets),
+        sectionList(K("editUniqueResources"), &F::resources, &Rs::uniqueResources),
+        sectionList(K("editWeaknesses"), &F::resources, &Rs::weaknesses),
+        sectionList(K("editHierarchy"), &F::structure, &S::hierarchy),
+        sectionList(K("editRanks"), &F::structure, &S::ranks),
+        sectionList(K("editDivisions"), &F::structure, &S::divisions),
+        sectionText(K("editDecisionMaking"), &F::structure, &S::decisionMaking),
+        sectionText(K("editRecruitment"), &F::structure, &S::recruitment),
+        sectionText(K("editInitiation"), &F::structure, &S::initiation),
+        sectionText(K("editExpulsion"), &F::structure, &S::expulsion),
+        items(K("editRelations"), &F::relations, K("targetFactionName")),
+    };
+    table.insert(table.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+    return table;
+}
+
 #undef K
 
 } // namespace mirefell::worldbuilding

@@ -13,5 +13,6 @@ std::vector<BufferBinding> religionBindings();
 // The header values of the faction and region sheets (their tabs' tables come with their tabs).
 std::vector<BufferBinding> factionHeaderBindings();
 std::vector<BufferBinding> regionHeaderBindings();
+std::vector<BufferBinding> factionBindings();
 
 } // namespace mirefell::worldbuilding

@@ -469,6 +469,8 @@ bool DetailSheet::readRowShows(const ReadRow& row) const
     switch (row.kind) {
     case ReadRow::Kind::text:
     case ReadRow::Kind::row:
+        if (row.value)
+            return filled(row.value(m_record));
         return binding && binding->storedText && filled(binding->storedText(m_record));
     case ReadRow::Kind::tags:
     case ReadRow::Kind::captionTags:
@@ -514,7 +516,7 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
         rows->addWidget(detailText(*binding->storedText(m_record), parent));
         break;
     case ReadRow::Kind::row:
-        rows->addWidget(detailRow(row.title, *binding->storedText(m_record), parent));
+        rows->addWidget(detailRow(row.title, row.value ? *row.value(m_record) : *binding->storedText(m_record), parent));
         break;
     case ReadRow::Kind::tags: {
         auto* tags = new TagsFlow(*binding->storedList(m_record), row.color, parent);

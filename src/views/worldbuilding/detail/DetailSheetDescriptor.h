@@ -36,6 +36,7 @@ struct CardReadPart {
         joined,      // the list joined with ", " in the caption font and `color`, when filled
         tags,        // the list as tags in `color`, when filled
         captionTags, // `label` as a caption, then the list as tags, when filled
+        subtitle,    // the item's text under the title in the caption font, shown even when empty
     };
     Kind kind;
     QString key;
@@ -94,6 +95,9 @@ struct ReadRow {
     // Sections and stacks: when to show; by default when any child shows something.
     std::function<bool(const store::Record&)> shownWhen;
     const CardSpec* card = nullptr;
+    // Rows only: a value worked out from the record instead of a buffer's stored text (shown
+    // whenever it gives a filled text).
+    std::function<std::optional<QString>(const store::Record&)> value;
 };
 
 struct EditRow {

@@ -95,6 +95,13 @@ QWidget* readCard(const CardSpec& spec, const json::OrderedJson& item, QWidget* 
             if (const QString text = itemText(item, part.key); !text.isEmpty())
                 column->addWidget(detailRow(part.label, text, card));
             break;
+        case CardReadPart::Kind::subtitle: {
+            auto* subtitle = new ThemeLabel(itemText(item, part.key), C::textSecondary, T::caption(), card);
+            subtitle->setObjectName(QStringLiteral("cardSubtitle"));
+            subtitle->setTextFormat(Qt::PlainText);
+            column->addWidget(subtitle);
+            break;
+        }
         case CardReadPart::Kind::joined:
             if (const auto list = itemList(item, part.key); list && !list->isEmpty()) {
                 auto* joined = new ThemeLabel(list->join(QStringLiteral(", ")), ThemeColor::named(part.color), T::caption(), card);

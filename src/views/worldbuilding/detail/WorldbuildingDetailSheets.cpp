@@ -7,6 +7,7 @@
 #include "models/worldbuilding/Religion.h"
 #include "views/worldbuilding/detail/CultureDetailSheet.h"
 #include "views/worldbuilding/detail/DetailRows.h"
+#include "views/worldbuilding/detail/FactionDetailSheet.h"
 #include "views/worldbuilding/detail/MagicSystemDetailSheet.h"
 #include "views/worldbuilding/detail/ReligionDetailSheet.h"
 
@@ -88,6 +89,8 @@ bool presentWorldbuildingDetailSheet(QWidget* parent, store::ModelContext& conte
         sheet = new CultureDetailSheet(context, *culture, parent);
     else if (auto* religion = dynamic_cast<Religion*>(&record))
         sheet = new ReligionDetailSheet(context, *religion, parent);
+    else if (auto* faction = dynamic_cast<Faction*>(&record))
+        sheet = new FactionDetailSheet(context, *faction, parent);
     if (!sheet)
         return false;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
