@@ -339,6 +339,39 @@ const QHash<QString, Entry>& table()
             {"graduationcap.fill", "mirefell-graduation"},
             {"briefcase.fill", "mirefell-briefcase"},
             {"bag.fill", "mirefell-bag"},
+            // story-bible rows: copy and move between a book and the series bible
+            {"arrow.up.doc", "document-export"},
+            {"arrow.down.doc", "document-import"},
+            {"arrow.up.right.square", "go-up"},
+            {"arrow.down.left.square", "go-down"},
+            // read aloud, the continuity checker and the AI button and menu
+            {"play.fill", "media-playback-start"},
+            {"pause.fill", "media-playback-pause"},
+            {"exclamationmark.octagon.fill", "mirefell-warning"},
+            {"person.3", "mirefell-person-3"},
+            {"sparkle.magnifyingglass", "edit-find+mirefell-sparkles"},
+            {"sparkles.rectangle.stack.fill", "mirefell-layers+mirefell-sparkles"},
+            // AI chat turns that could not finish
+            {"doc.slash", "mirefell-doc+mirefell-circle-slash"},
+            {"arrow.triangle.2.circlepath.circle", "view-refresh"},
+            {"arrow.clockwise.circle", "view-refresh"},
+            {"exclamationmark.arrow.trianglehead.2.clockwise.rotate.90", "view-refresh+mirefell-warning"},
+            // the formatting bar, manuscript formatting steps and export formats
+            {"textformat.size.larger", "format-font-size-more"},
+            {"quote.opening", "format-text-blockquote"},
+            {"text.quote", "mirefell-quote-bubble"},
+            {"text.aligncenter", "format-justify-center"},
+            {"text.alignright", "format-justify-right"},
+            {"text.justify", "format-justify-fill"},
+            {"text.justify.left", "format-justify-left"},
+            {"list.number", "format-list-ordered"},
+            {"increase.indent", "format-indent-more"},
+            {"decrease.indent", "format-indent-less"},
+            {"doc.plaintext", "mirefell-doc-text"},
+            // story-structure templates
+            {"3.circle.fill", "mirefell-three-panels"},
+            {"rectangle.on.rectangle.angled", "mirefell-two-rects"},
+            {"tent.fill", "mirefell-lodge"},
         };
         QHash<QString, Entry> map;
         for (const auto& [symbol, value] : list) {

@@ -32,6 +32,7 @@
 #include "models/writing/ManuscriptScene.h"
 #include "models/writing/PageConfiguration.h"
 #include "models/writing/SearchableItem.h"
+#include "viewmodels/story/ScopeTransferController.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -120,6 +121,22 @@ QList<Use> symbolsInUse()
                                "line.3.horizontal.decrease.circle", "speaker.wave.2", "stop.circle",
                                "heart.text.square.fill", "square.and.pencil", "xmark"})
         uses.push_back({QString::fromLatin1(symbol), QStringLiteral("insights and settings")});
+    // The story-bible rows' copy and move entries.
+    using Transfer = ScopeTransferController;
+    for (auto mode : {Transfer::Mode::copy, Transfer::Mode::move})
+        for (auto kind : {Transfer::DestinationKind::seriesBible, Transfer::DestinationKind::currentBook,
+                          Transfer::DestinationKind::bookPicker})
+            uses.push_back({Transfer::actionIcon({mode, kind}), QStringLiteral("story-bible row menus")});
+    // Symbols chosen in code paths the literal scan below cannot follow (a choice of two, a menu
+    // table, a status, a template).
+    for (const char* symbol : {"play.fill", "pause.fill", "exclamationmark.octagon.fill", "person.3",
+                               "sparkle.magnifyingglass", "sparkles.rectangle.stack.fill", "doc.slash",
+                               "arrow.triangle.2.circlepath.circle", "arrow.clockwise.circle",
+                               "exclamationmark.arrow.trianglehead.2.clockwise.rotate.90", "textformat.size.larger",
+                               "quote.opening", "text.quote", "text.aligncenter", "text.alignright", "text.justify",
+                               "text.justify.left", "list.number", "increase.indent", "decrease.indent",
+                               "doc.plaintext", "3.circle.fill", "rectangle.on.rectangle.angled", "tent.fill"})
+        uses.push_back({QString::fromLatin1(symbol), QStringLiteral("screens")});
     return uses;
 }
 

@@ -355,6 +355,16 @@ bool ModelContext::hasChanges() const
         || pending(m_pendingDeletes, Record::PendingDelete);
 }
 
+void ModelContext::forgetUpdate(Record* record)
+{
+    if (!record || record->m_context != this || !(record->m_flags & Record::PendingUpdate)
+        || (record->m_flags & (Record::PendingInsert | Record::PendingDelete)))
+        return;
+    record->m_flags &= std::uint8_t(~Record::PendingUpdate);
+    m_pendingUpdates.erase(std::remove(m_pendingUpdates.begin(), m_pendingUpdates.end(), record),
+                           m_pendingUpdates.end());
+}
+
 void ModelContext::setAutosaveInterval(int milliseconds)
 {
     m_autosaveInterval = milliseconds;

@@ -174,6 +174,9 @@ public:
     }
 
     bool hasChanges() const;
+    // The record's values and links are back to what was last saved (a change taken back before
+    // it was written): it no longer counts as updated. A pending insert or delete stays.
+    void forgetUpdate(Record* record);
     // Writes every pending change in one transaction. On failure nothing is written, the error
     // is returned and the changes stay pending.
     Expected<void, StoreError> save();

@@ -13,11 +13,12 @@ void StoreRollback::keep(store::Record* record)
 {
     if (!record || !m_keptSet.insert(record).second)
         return;
-    Kept kept{record, record->copy(), {}};
+    Kept kept{record, record->copy(), {}, {}, record->hasChanges()};
     for (store::FieldBase* field : record->fields())
         if (field->kind() == store::FieldKind::ToOne) {
             auto* link = static_cast<store::ToOneBase*>(field);
             kept.links.emplace_back(link, link->record());
+            kept.linkKeys.push_back(link->storedKey());
         }
     m_kept.push_back(std::move(kept));
 }
@@ -48,9 +49,16 @@ void StoreRollback::rollback()
         if (it->record->isDeleted())
             continue;
         it->record->copyValues(*it->values);
-        for (const auto& [link, target] : it->links)
+        bool restored = true;
+        for (std::size_t i = 0; i < it->links.size(); ++i) {
+            const auto& [link, target] = it->links[i];
             if (link->record() != target)
                 link->setRecord(target);
+            // A link whose stored key named a row that is gone cannot be put back as it was.
+            restored = restored && link->storedKey() == it->linkKeys[i];
+        }
+        if (restored && !it->hadChanges)
+            m_context.forgetUpdate(it->record);
     }
     commit();
 }

@@ -49,8 +49,9 @@ public:
 
     // Saves the context; when the save fails, rolls back and passes the error on.
     Expected<void, store::StoreError> save();
-    // Puts every remembered record back and removes the inserted ones. Afterwards nothing is
-    // remembered.
+    // Puts every remembered record back and removes the inserted ones. A record that had no
+    // unsaved changes when it was remembered is back to its saved state and no longer counts as
+    // changed, so the next autosave does not write it again. Afterwards nothing is remembered.
     void rollback();
     // Forgets everything remembered (after a successful save).
     void commit();
@@ -60,6 +61,8 @@ private:
         store::Record* record;
         std::unique_ptr<store::Record> values;
         std::vector<std::pair<store::ToOneBase*, store::Record*>> links;
+        std::vector<qint64> linkKeys; // each link's stored key, to tell a link put back exactly
+        bool hadChanges = false;      // unsaved changes from before the operation
     };
     void noteInserted(store::Record* record);
 

@@ -242,11 +242,13 @@ TEST_F(ScopeTransfer, ABatchIsWrittenWholeOrNotAtAll)
         EXPECT_EQ(p->series(), nullptr);
     }
     EXPECT_TRUE(saga->sharedProfiles().empty());
+    EXPECT_FALSE(context().hasChanges()); // nothing left for the autosave to fail on again
     // A copy batch that fails leaves no copy behind either.
     ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER refuseNew BEFORE INSERT ON EntityProfile "
                                                    "WHEN NEW.name = 'Cy' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     ASSERT_FALSE(service.transferAll(batch, Mode::copy, bible(), Resolution::createDuplicate));
     EXPECT_EQ(test::fetchAll<EntityProfile>(context()).size(), 3u);
+    EXPECT_FALSE(context().hasChanges());
 
     // Once the store takes writes again, a batch goes through.
     ASSERT_TRUE(test::execOnStoreFile(storePath(), "DROP TRIGGER refuse; DROP TRIGGER refuseNew"));
