@@ -358,8 +358,8 @@ const QHash<QString, Entry>& table()
             {"exclamationmark.arrow.trianglehead.2.clockwise.rotate.90", "view-refresh+mirefell-warning"},
             // the formatting bar, manuscript formatting steps and export formats
             {"textformat.size.larger", "format-font-size-more"},
-            {"quote.opening", "format-text-blockquote"},
-            {"text.quote", "mirefell-quote-bubble"},
+            {"quote.opening", "mirefell-quote-bubble"},
+            {"text.quote", "draw-text"},
             {"text.aligncenter", "format-justify-center"},
             {"text.alignright", "format-justify-right"},
             {"text.justify", "format-justify-fill"},
