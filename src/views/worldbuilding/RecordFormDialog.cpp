@@ -43,11 +43,11 @@ void setLineRange(QPlainTextEdit* edit, int fromLines, int toLines)
 
 } // namespace
 
-RecordFormDialog* RecordFormDialog::add(store::ModelContext& context, RecordFormSpec spec,
+RecordFormDialog* RecordFormDialog::add(store::ModelContext& context, RecordFormSpec blueprint,
                                         std::optional<QString> documentId, std::optional<QString> seriesId,
                                         SeriesCreationScope defaultScope, QWidget* parent)
 {
-    auto* dialog = new RecordFormDialog(context, std::move(spec), nullptr, parent);
+    auto* dialog = new RecordFormDialog(context, std::move(blueprint), nullptr, parent);
     dialog->m_documentId = std::move(documentId);
     if (seriesId)
         if (auto all = context.fetch<WritingSeries>())
@@ -67,10 +67,10 @@ RecordFormDialog* RecordFormDialog::add(store::ModelContext& context, RecordForm
     return dialog;
 }
 
-RecordFormDialog* RecordFormDialog::edit(store::ModelContext& context, RecordFormSpec spec, store::Record& record,
+RecordFormDialog* RecordFormDialog::edit(store::ModelContext& context, RecordFormSpec blueprint, store::Record& record,
                                          QWidget* parent)
 {
-    auto* dialog = new RecordFormDialog(context, std::move(spec), &record, parent);
+    auto* dialog = new RecordFormDialog(context, std::move(blueprint), &record, parent);
     dialog->build();
     for (std::size_t i = 0; i < dialog->m_spec.fields.size(); ++i) {
         const FormField& field = dialog->m_spec.fields[i];
@@ -82,9 +82,9 @@ RecordFormDialog* RecordFormDialog::edit(store::ModelContext& context, RecordFor
     return dialog;
 }
 
-RecordFormDialog::RecordFormDialog(store::ModelContext& context, RecordFormSpec spec, store::Record* record,
+RecordFormDialog::RecordFormDialog(store::ModelContext& context, RecordFormSpec blueprint, store::Record* record,
                                    QWidget* parent)
-    : QDialog(parent), m_context(context), m_spec(std::move(spec)), m_record(record)
+    : QDialog(parent), m_context(context), m_spec(std::move(blueprint)), m_record(record)
 {
     setObjectName(m_spec.objectName);
     setWindowTitle(m_spec.title);

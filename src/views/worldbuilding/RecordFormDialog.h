@@ -78,10 +78,10 @@ class RecordFormDialog : public QDialog {
 public:
     // An add form. The series is the one of `seriesId` among the stored series (none when no
     // series has that id).
-    static RecordFormDialog* add(store::ModelContext& context, RecordFormSpec spec,
+    static RecordFormDialog* add(store::ModelContext& context, RecordFormSpec blueprint,
                                  std::optional<QString> documentId, std::optional<QString> seriesId,
                                  story::SeriesCreationScope defaultScope, QWidget* parent);
-    static RecordFormDialog* edit(store::ModelContext& context, RecordFormSpec spec, store::Record& record,
+    static RecordFormDialog* edit(store::ModelContext& context, RecordFormSpec blueprint, store::Record& record,
                                   QWidget* parent);
 
     bool isAddForm() const { return m_record == nullptr; }
@@ -102,7 +102,7 @@ signals:
     void saved(store::Record* record);
 
 private:
-    RecordFormDialog(store::ModelContext& context, RecordFormSpec spec, store::Record* record, QWidget* parent);
+    RecordFormDialog(store::ModelContext& context, RecordFormSpec blueprint, store::Record* record, QWidget* parent);
     void build();
     QWidget* makeControl(FormField& field, QWidget* parent);
     QVariant valueOf(const FormField& field, QWidget* control) const;

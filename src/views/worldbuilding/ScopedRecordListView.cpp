@@ -312,18 +312,18 @@ void ScopedRecordListView::buildSearchRow(QLayout* column)
     }
     const ThemeColor accent = ThemeColor::named(colorName(kind.category));
     for (std::size_t i = 0; i < kind.menus.size(); ++i) {
-        const WorldbuildingFilterMenu& spec = kind.menus[i];
+        const WorldbuildingFilterMenu& blueprint = kind.menus[i];
         auto* button = new QToolButton(row);
-        button->setObjectName(spec.objectName);
-        button->setIcon(SymbolIcon::icon(spec.icon, AppTheme::Colors::textPrimary));
+        button->setObjectName(blueprint.objectName);
+        button->setIcon(SymbolIcon::icon(blueprint.icon, AppTheme::Colors::textPrimary));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setPopupMode(QToolButton::InstantPopup);
         button->setFocusPolicy(Qt::StrongFocus);
         auto* menu = new QMenu(button);
-        menu->setObjectName(spec.objectName + QStringLiteral("Menu"));
-        menu->addAction(spec.allTitle, this, [this, i] { m_state->setMenuValue(i, std::nullopt); });
+        menu->setObjectName(blueprint.objectName + QStringLiteral("Menu"));
+        menu->addAction(blueprint.allTitle, this, [this, i] { m_state->setMenuValue(i, std::nullopt); });
         menu->addSeparator();
-        for (const WorldbuildingSubtype& entry : spec.entries) {
+        for (const WorldbuildingSubtype& entry : blueprint.entries) {
             const int value = entry.value;
             QAction* action = menu->addAction(entry.title, this, [this, i, value] { m_state->setMenuValue(i, value); });
             if (!entry.icon.isEmpty())
@@ -341,11 +341,11 @@ void ScopedRecordListView::refreshMenuFaces()
 {
     const WorldbuildingKind& kind = m_state->kind();
     for (std::size_t i = 0; i < m_menus.size(); ++i) {
-        const WorldbuildingFilterMenu& spec = kind.menus[i];
-        QString face = spec.title;
+        const WorldbuildingFilterMenu& blueprint = kind.menus[i];
+        QString face = blueprint.title;
         const auto chosen = m_state->menuValue(i);
         if (chosen)
-            for (const WorldbuildingSubtype& entry : spec.entries)
+            for (const WorldbuildingSubtype& entry : blueprint.entries)
                 if (entry.value == *chosen)
                     face = entry.title;
         m_menus[i]->setText(face);

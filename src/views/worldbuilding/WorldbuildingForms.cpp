@@ -138,11 +138,11 @@ FormField toggle(const char* section, const char* label, const char* objectName,
 template <class R>
 RecordFormSpec specFor(const char* objectName, const char* title)
 {
-    RecordFormSpec spec;
-    spec.objectName = QString::fromLatin1(objectName);
-    spec.title = tf(title);
-    spec.make = [] { return std::make_unique<R>(); };
-    spec.place = [](store::Record& r, const std::optional<QString>& documentId, WritingSeries* series) {
+    RecordFormSpec blueprint;
+    blueprint.objectName = QString::fromLatin1(objectName);
+    blueprint.title = tf(title);
+    blueprint.make = [] { return std::make_unique<R>(); };
+    blueprint.place = [](store::Record& r, const std::optional<QString>& documentId, WritingSeries* series) {
         auto& record = static_cast<R&>(r);
         if (series) {
             record.series = series;
@@ -151,8 +151,8 @@ RecordFormSpec specFor(const char* objectName, const char* title)
             record.documentId = documentId;
         }
     };
-    spec.stamp = [](store::Record& r) { static_cast<R&>(r).updatedAt = QDateTime::currentDateTimeUtc(); };
-    return spec;
+    blueprint.stamp = [](store::Record& r) { static_cast<R&>(r).updatedAt = QDateTime::currentDateTimeUtc(); };
+    return blueprint;
 }
 
 FormField hardness(bool add)
@@ -178,10 +178,10 @@ FormField hardness(bool add)
 
 RecordFormSpec speciesSpec(bool add)
 {
-    auto spec = specFor<Species>(add ? "addSpeciesSheet" : "editSpeciesSheet", add ? "New Species" : "Edit Species");
+    auto blueprint = specFor<Species>(add ? "addSpeciesSheet" : "editSpeciesSheet", add ? "New Species" : "Edit Species");
     auto descriptionField = optionalText<Species>(Type::multiLine, "Description", "Description", "descriptionField",
                                                   &Species::speciesDescription);
-    spec.fields = {requiredText<Species>("Species Name", &Species::name),
+    blueprint.fields = {requiredText<Species>("Species Name", &Species::name),
                    optionalText<Species>(Type::line, "Basic Information", "Scientific/Formal Name (optional)",
                                          "formalNameField", &Species::formalName),
                    toggle<Species>("Basic Information", "Playable Species", "playableField", &Species::isPlayable, true),
@@ -191,14 +191,14 @@ RecordFormSpec speciesSpec(bool add)
                    picker<Species>("Classification", "Rarity", "rarityField", &Species::rarity, false),
                    descriptionField};
     if (!add)
-        spec.fields.push_back(notes<Species>(&Species::notes));
-    spec.minimumSize = QSize(500, 550);
-    return spec;
+        blueprint.fields.push_back(notes<Species>(&Species::notes));
+    blueprint.minimumSize = QSize(500, 550);
+    return blueprint;
 }
 
 RecordFormSpec languageSpec(bool add)
 {
-    auto spec =
+    auto blueprint =
         specFor<Language>(add ? "addLanguageSheet" : "editLanguageSheet", add ? "New Language" : "Edit Language");
     FormField inspirations;
     inspirations.type = Type::commaList;
@@ -212,7 +212,7 @@ RecordFormSpec languageSpec(bool add)
     inspirations.store = [](store::Record& r, const QVariant& v) {
         static_cast<Language&>(r).inspirations = worldbuilding::commaListItems(v.toString());
     };
-    spec.fields = {requiredText<Language>("Language Name", &Language::name),
+    blueprint.fields = {requiredText<Language>("Language Name", &Language::name),
                    optionalText<Language>(Type::line, "Basic Information", "Native Name (optional)", "nativeNameField",
                                           &Language::nativeName),
                    picker<Language>("Basic Information", "Language Family", "familyField", &Language::family, true),
@@ -223,107 +223,107 @@ RecordFormSpec languageSpec(bool add)
                                           &Language::languageDescription),
                    inspirations};
     if (!add)
-        spec.fields.push_back(notes<Language>(&Language::notes));
-    spec.minimumSize = QSize(500, 500);
-    return spec;
+        blueprint.fields.push_back(notes<Language>(&Language::notes));
+    blueprint.minimumSize = QSize(500, 500);
+    return blueprint;
 }
 
 RecordFormSpec magicSpec(bool add)
 {
-    auto spec = specFor<MagicSystem>(add ? "addMagicSystemSheet" : "editMagicSystemSheet",
+    auto blueprint = specFor<MagicSystem>(add ? "addMagicSystemSheet" : "editMagicSystemSheet",
                                      add ? "New Magic System" : "Edit Magic System");
-    spec.fields = {requiredText<MagicSystem>("System Name", &MagicSystem::name),
+    blueprint.fields = {requiredText<MagicSystem>("System Name", &MagicSystem::name),
                    description<MagicSystem>(&MagicSystem::systemDescription),
                    picker<MagicSystem>("Classification", "Source", "sourceTypeField", &MagicSystem::sourceType, true),
                    picker<MagicSystem>("Classification", "Rarity", "rarityField", &MagicSystem::rarity, false),
                    hardness(add)};
     if (!add)
-        spec.fields.push_back(notes<MagicSystem>(&MagicSystem::notes));
-    return spec;
+        blueprint.fields.push_back(notes<MagicSystem>(&MagicSystem::notes));
+    return blueprint;
 }
 
 RecordFormSpec cultureSpec(bool add)
 {
-    auto spec = specFor<Culture>(add ? "addCultureSheet" : "editCultureSheet", add ? "New Culture" : "Edit Culture");
-    spec.fields = {requiredText<Culture>("Culture Name", &Culture::name),
+    auto blueprint = specFor<Culture>(add ? "addCultureSheet" : "editCultureSheet", add ? "New Culture" : "Edit Culture");
+    blueprint.fields = {requiredText<Culture>("Culture Name", &Culture::name),
                    description<Culture>(&Culture::cultureDescription),
                    picker<Culture>("Government", "Government Type", "governmentTypeField", &Culture::governmentType, true)};
     if (!add) {
-        spec.fields.push_back(optionalText<Culture>(Type::line, "Demographics", "Population", "populationField",
+        blueprint.fields.push_back(optionalText<Culture>(Type::line, "Demographics", "Population", "populationField",
                                                     &Culture::population));
-        spec.fields.push_back(optionalText<Culture>(Type::line, "Demographics", "Primary Language",
+        blueprint.fields.push_back(optionalText<Culture>(Type::line, "Demographics", "Primary Language",
                                                     "primaryLanguageField", &Culture::primaryLanguage));
-        spec.fields.push_back(notes<Culture>(&Culture::notes));
+        blueprint.fields.push_back(notes<Culture>(&Culture::notes));
     }
-    return spec;
+    return blueprint;
 }
 
 RecordFormSpec religionSpec(bool add)
 {
-    auto spec =
+    auto blueprint =
         specFor<Religion>(add ? "addReligionSheet" : "editReligionSheet", add ? "New Religion" : "Edit Religion");
-    spec.fields = {requiredText<Religion>("Religion Name", &Religion::name),
+    blueprint.fields = {requiredText<Religion>("Religion Name", &Religion::name),
                    description<Religion>(&Religion::religionDescription),
                    picker<Religion>("Classification", "Type", "religionTypeField", &Religion::religionType, true)};
     if (!add) {
-        spec.fields.push_back(
+        blueprint.fields.push_back(
             toggle<Religion>("Classification", "Organized Religion", "organizedField", &Religion::isOrganized, true));
-        spec.fields.push_back(
+        blueprint.fields.push_back(
             toggle<Religion>("Classification", "Dominant Religion", "dominantField", &Religion::isDominant, false));
-        spec.fields.push_back(optionalText<Religion>(Type::line, "Details", "Follower Count", "followerCountField",
+        blueprint.fields.push_back(optionalText<Religion>(Type::line, "Details", "Follower Count", "followerCountField",
                                                      &Religion::followerCount));
-        spec.fields.push_back(optionalText<Religion>(Type::multiLine, "Details", "Core Beliefs", "coreBeliefsField",
+        blueprint.fields.push_back(optionalText<Religion>(Type::multiLine, "Details", "Core Beliefs", "coreBeliefsField",
                                                      &Religion::coreBeliefs));
-        spec.fields.push_back(notes<Religion>(&Religion::notes));
+        blueprint.fields.push_back(notes<Religion>(&Religion::notes));
     }
-    return spec;
+    return blueprint;
 }
 
 RecordFormSpec factionSpec(bool add)
 {
-    auto spec = specFor<Faction>(add ? "addFactionSheet" : "editFactionSheet", add ? "New Faction" : "Edit Faction");
-    spec.fields = {requiredText<Faction>("Faction Name", &Faction::name),
+    auto blueprint = specFor<Faction>(add ? "addFactionSheet" : "editFactionSheet", add ? "New Faction" : "Edit Faction");
+    blueprint.fields = {requiredText<Faction>("Faction Name", &Faction::name),
                    description<Faction>(&Faction::factionDescription)};
     if (!add)
-        spec.fields.push_back(
+        blueprint.fields.push_back(
             optionalText<Faction>(Type::line, "Basic Information", "Motto", "mottoField", &Faction::motto));
-    spec.fields.push_back(picker<Faction>("Classification", "Type", "factionTypeField", &Faction::factionType, true));
-    spec.fields.push_back(picker<Faction>("Classification", "Status", "statusField", &Faction::status, false));
+    blueprint.fields.push_back(picker<Faction>("Classification", "Type", "factionTypeField", &Faction::factionType, true));
+    blueprint.fields.push_back(picker<Faction>("Classification", "Status", "statusField", &Faction::status, false));
     if (!add) {
-        spec.fields.push_back(optionalText<Faction>(Type::line, "Details", "Headquarters", "headquartersField",
+        blueprint.fields.push_back(optionalText<Faction>(Type::line, "Details", "Headquarters", "headquartersField",
                                                     &Faction::headquarters));
-        spec.fields.push_back(
+        blueprint.fields.push_back(
             optionalText<Faction>(Type::line, "Details", "Alignment", "alignmentField", &Faction::alignment));
-        spec.fields.push_back(notes<Faction>(&Faction::notes));
+        blueprint.fields.push_back(notes<Faction>(&Faction::notes));
     }
-    return spec;
+    return blueprint;
 }
 
 RecordFormSpec regionSpec(bool add)
 {
-    auto spec = specFor<GeographicRegion>(add ? "addGeographySheet" : "editGeographySheet",
+    auto blueprint = specFor<GeographicRegion>(add ? "addGeographySheet" : "editGeographySheet",
                                           add ? "New Region" : "Edit Region");
-    spec.fields = {requiredText<GeographicRegion>("Region Name", &GeographicRegion::name),
+    blueprint.fields = {requiredText<GeographicRegion>("Region Name", &GeographicRegion::name),
                    description<GeographicRegion>(&GeographicRegion::regionDescription),
                    picker<GeographicRegion>("Classification", "Region Type", "regionTypeField",
                                             &GeographicRegion::regionType, true),
                    picker<GeographicRegion>("Classification", "Climate", "climateField", &GeographicRegion::climateType,
                                             false)};
     if (!add) {
-        spec.fields.push_back(
+        blueprint.fields.push_back(
             optionalText<GeographicRegion>(Type::line, "Details", "Size", "sizeField", &GeographicRegion::size));
-        spec.fields.push_back(optionalText<GeographicRegion>(Type::line, "Details", "Current Ruler", "currentRulerField",
+        blueprint.fields.push_back(optionalText<GeographicRegion>(Type::line, "Details", "Current Ruler", "currentRulerField",
                                                              &GeographicRegion::currentRuler));
-        spec.fields.push_back(notes<GeographicRegion>(&GeographicRegion::notes));
+        blueprint.fields.push_back(notes<GeographicRegion>(&GeographicRegion::notes));
     }
-    return spec;
+    return blueprint;
 }
 
 RecordFormSpec eraSpec(bool add)
 {
-    auto spec = specFor<HistoricalEra>(add ? "addHistoricalEraSheet" : "editHistoricalEraSheet",
+    auto blueprint = specFor<HistoricalEra>(add ? "addHistoricalEraSheet" : "editHistoricalEraSheet",
                                        add ? "New Era" : "Edit Era");
-    spec.fields = {requiredText<HistoricalEra>("Era Name", &HistoricalEra::name),
+    blueprint.fields = {requiredText<HistoricalEra>("Era Name", &HistoricalEra::name),
                    description<HistoricalEra>(&HistoricalEra::eraDescription),
                    optionalText<HistoricalEra>(Type::line, "Timeline", "Start Date (in-world)", "startDateField",
                                                &HistoricalEra::startDate),
@@ -332,50 +332,50 @@ RecordFormSpec eraSpec(bool add)
                    toggle<HistoricalEra>("Timeline", "Current Era", "currentEraField", &HistoricalEra::isCurrentEra, false),
                    picker<HistoricalEra>("Classification", "Era Type", "eraTypeField", &HistoricalEra::eraType, true)};
     if (!add)
-        spec.fields.push_back(notes<HistoricalEra>(&HistoricalEra::notes));
-    return spec;
+        blueprint.fields.push_back(notes<HistoricalEra>(&HistoricalEra::notes));
+    return blueprint;
 }
 
 RecordFormSpec technologySpec(bool add)
 {
-    auto spec = specFor<Technology>(add ? "addTechnologySheet" : "editTechnologySheet",
+    auto blueprint = specFor<Technology>(add ? "addTechnologySheet" : "editTechnologySheet",
                                     add ? "New Technology" : "Edit Technology");
-    spec.fields = {requiredText<Technology>("Technology Name", &Technology::name),
+    blueprint.fields = {requiredText<Technology>("Technology Name", &Technology::name),
                    description<Technology>(&Technology::technologyDescription),
                    picker<Technology>("Classification", "Level", "levelField", &Technology::level, true),
                    picker<Technology>("Classification", "Category", "categoryField", &Technology::category, true)};
     if (!add) {
-        spec.fields.push_back(optionalText<Technology>(Type::line, "Details", "Availability", "availabilityField",
+        blueprint.fields.push_back(optionalText<Technology>(Type::line, "Details", "Availability", "availabilityField",
                                                        &Technology::availability));
-        spec.fields.push_back(notes<Technology>(&Technology::notes));
+        blueprint.fields.push_back(notes<Technology>(&Technology::notes));
     }
-    return spec;
+    return blueprint;
 }
 
 RecordFormSpec loreSpec(bool add)
 {
-    auto spec = specFor<WorldLore>(add ? "addLoreSheet" : "editLoreSheet", add ? "New Lore" : "Edit Lore");
-    spec.fields = {requiredText<WorldLore>("Title", &WorldLore::title),
+    auto blueprint = specFor<WorldLore>(add ? "addLoreSheet" : "editLoreSheet", add ? "New Lore" : "Edit Lore");
+    blueprint.fields = {requiredText<WorldLore>("Title", &WorldLore::title),
                    description<WorldLore>(&WorldLore::summary, "Summary")};
     if (!add)
-        spec.fields.push_back(
+        blueprint.fields.push_back(
             optionalText<WorldLore>(Type::editor, "Full Content", "", "fullContentField", &WorldLore::fullContent));
-    spec.fields.push_back(picker<WorldLore>("Classification", "Type", "loreTypeField", &WorldLore::loreType, true));
-    spec.fields.push_back(picker<WorldLore>("Classification", "Veracity", "veracityField", &WorldLore::veracity, false));
+    blueprint.fields.push_back(picker<WorldLore>("Classification", "Type", "loreTypeField", &WorldLore::loreType, true));
+    blueprint.fields.push_back(picker<WorldLore>("Classification", "Veracity", "veracityField", &WorldLore::veracity, false));
     if (add) {
-        spec.fields.push_back(
+        blueprint.fields.push_back(
             toggle<WorldLore>("Story Relevance", "Plot Relevant", "plotRelevantField", &WorldLore::isPlotRelevant, false));
     } else {
-        spec.fields.push_back(
+        blueprint.fields.push_back(
             toggle<WorldLore>("Relevance", "Plot Relevant", "plotRelevantField", &WorldLore::isPlotRelevant, false));
-        spec.fields.push_back(toggle<WorldLore>("Relevance", "Common Knowledge", "commonKnowledgeField",
+        blueprint.fields.push_back(toggle<WorldLore>("Relevance", "Common Knowledge", "commonKnowledgeField",
                                                 &WorldLore::isCommonKnowledge, true));
-        spec.fields.push_back(notes<WorldLore>(&WorldLore::notes));
+        blueprint.fields.push_back(notes<WorldLore>(&WorldLore::notes));
     }
-    for (FormField& field : spec.fields)
+    for (FormField& field : blueprint.fields)
         if (field.type == Type::editor)
             field.minHeight = 100;
-    return spec;
+    return blueprint;
 }
 
 // A field of the world's overview or rules: the nested record always exists after a save.
@@ -468,26 +468,26 @@ RecordFormSpec WorldbuildingForms::editSpec(WorldbuildingCategory category)
 
 RecordFormSpec WorldbuildingForms::addWorldSettingSpec()
 {
-    auto spec = specFor<WorldSetting>("addWorldSettingSheet", "New World");
+    auto blueprint = specFor<WorldSetting>("addWorldSettingSheet", "New World");
     // Unlike the other forms, a name of blanks alone cannot create a world.
-    spec.nameTrimmed = true;
+    blueprint.nameTrimmed = true;
     auto tagline = optionalText<WorldSetting>(Type::line, "Basic Information", "Tagline", "taglineField",
                                               &WorldSetting::tagline, "Optional");
     auto summary = optionalText<WorldSetting>(Type::editor, "Description", "", "descriptionField",
                                               &WorldSetting::worldDescription);
     summary.minHeight = 160;
     summary.accessibleName = tf("World description");
-    spec.fields = {requiredText<WorldSetting>("World Name", &WorldSetting::name), tagline, summary,
+    blueprint.fields = {requiredText<WorldSetting>("World Name", &WorldSetting::name), tagline, summary,
                    picker<WorldSetting>("Classification", "Genre", "genreField", &WorldSetting::genre, true),
                    picker<WorldSetting>("Classification", "Scale", "scaleField", &WorldSetting::scale, false)};
-    spec.minimumSize = QSize(560, 540);
-    spec.idealSize = QSize(600, 620);
-    return spec;
+    blueprint.minimumSize = QSize(560, 540);
+    blueprint.idealSize = QSize(600, 620);
+    return blueprint;
 }
 
 RecordFormSpec WorldbuildingForms::editWorldSettingSpec()
 {
-    auto spec = specFor<WorldSetting>("editWorldSettingSheet", "Edit World");
+    auto blueprint = specFor<WorldSetting>("editWorldSettingSheet", "Edit World");
     auto summary = optionalText<WorldSetting>(Type::editor, "Description", "", "descriptionField",
                                               &WorldSetting::worldDescription);
     summary.minHeight = 100;
@@ -525,7 +525,7 @@ RecordFormSpec WorldbuildingForms::editWorldSettingSpec()
     auto worldNotes = optionalText<WorldSetting>(Type::editor, "Notes", "", "notesField", &WorldSetting::notes);
     worldNotes.minHeight = 80;
 
-    spec.fields = {
+    blueprint.fields = {
         requiredText<WorldSetting>("World Name", &WorldSetting::name),
         optionalText<WorldSetting>(Type::line, "Basic Information", "Tagline (optional)", "taglineField",
                                    &WorldSetting::tagline),
@@ -552,7 +552,7 @@ RecordFormSpec WorldbuildingForms::editWorldSettingSpec()
                   &WorldRules::uniqueMechanics),
         worldNotes,
     };
-    return spec;
+    return blueprint;
 }
 
 namespace {

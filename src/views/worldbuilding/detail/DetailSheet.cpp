@@ -271,15 +271,15 @@ void DetailSheet::rebuildHeader()
         }
         delete item;
     }
-    const HeaderSpec& spec = m_descriptor.header;
+    const HeaderSpec& blueprint = m_descriptor.header;
     m_emblem = new DetailEmblem(m_header);
     m_emblem->setObjectName(QStringLiteral("emblem"));
     auto paintEmblem = [this] {
-        const HeaderSpec& spec = m_descriptor.header;
+        const HeaderSpec& blueprint = m_descriptor.header;
         const HeaderValues values = headerValues();
-        const auto colours = spec.gradient ? spec.gradient(values) : std::pair<QString, QString>();
-        m_emblem->set(spec.icon ? spec.icon(values) : QString(), colours.first, colours.second,
-                      spec.iconColor ? spec.iconColor(values) : colours.first);
+        const auto colours = blueprint.gradient ? blueprint.gradient(values) : std::pair<QString, QString>();
+        m_emblem->set(blueprint.icon ? blueprint.icon(values) : QString(), colours.first, colours.second,
+                      blueprint.iconColor ? blueprint.iconColor(values) : colours.first);
     };
     paintEmblem();
     row->addWidget(m_emblem, 0, Qt::AlignVCenter);
@@ -290,18 +290,18 @@ void DetailSheet::rebuildHeader()
     const HeaderValues values = headerValues();
 
     if (m_editing) {
-        auto* name = new QLineEdit(m_buffers.text(spec.nameKey), infoBox);
+        auto* name = new QLineEdit(m_buffers.text(blueprint.nameKey), infoBox);
         name->setObjectName(QStringLiteral("nameField"));
-        name->setPlaceholderText(spec.namePlaceholder);
-        name->setAccessibleName(spec.namePlaceholder);
+        name->setPlaceholderText(blueprint.namePlaceholder);
+        name->setAccessibleName(blueprint.namePlaceholder);
         name->setFont(T::displaySmall());
-        connect(name, &QLineEdit::textChanged, this, [this, key = spec.nameKey](const QString& text) {
+        connect(name, &QLineEdit::textChanged, this, [this, key = blueprint.nameKey](const QString& text) {
             m_buffers.setText(key, text);
             refreshToolbar();
         });
         info->addWidget(name);
         std::map<int, QHBoxLayout*> rows;
-        for (const HeaderControl& control : spec.controls) {
+        for (const HeaderControl& control : blueprint.controls) {
             QHBoxLayout*& line = rows[control.row];
             if (!line) {
                 line = new QHBoxLayout;
@@ -369,7 +369,7 @@ void DetailSheet::rebuildHeader()
     } else {
         auto* badges = new QHBoxLayout;
         badges->setSpacing(12);
-        for (const HeaderBadge& badge : spec.badges) {
+        for (const HeaderBadge& badge : blueprint.badges) {
             const auto text = badge.text(values);
             if (!text)
                 continue;
@@ -379,7 +379,7 @@ void DetailSheet::rebuildHeader()
         }
         badges->addStretch(1);
         info->addLayout(badges);
-        for (const HeaderLine& line : spec.lines) {
+        for (const HeaderLine& line : blueprint.lines) {
             switch (line.kind) {
             case HeaderLine::Kind::row: {
                 const QString text = values.text(line.key);

@@ -27,11 +27,11 @@ struct SectionTab {
     std::vector<std::tuple<QString, QString, QString>> rows; // read label, edit label, key
     std::vector<std::tuple<QString, QString, QString>> lists; // heading, key, colour
 };
-void fillSectionTab(TabSpec& tab, const SectionTab& spec, bool stacked)
+void fillSectionTab(TabSpec& tab, const SectionTab& blueprint, bool stacked)
 {
     std::vector<ReadRow> readRows;
     std::vector<std::pair<QString, QString>> gridFields;
-    for (const auto& [readLabel, editLabel, key] : spec.rows) {
+    for (const auto& [readLabel, editLabel, key] : blueprint.rows) {
         readRows.push_back(row(readLabel, key));
         gridFields.emplace_back(editLabel, key);
     }
@@ -40,7 +40,7 @@ void fillSectionTab(TabSpec& tab, const SectionTab& spec, bool stacked)
     else
         tab.read.insert(tab.read.end(), readRows.begin(), readRows.end());
     tab.edit.push_back(grid(gridFields));
-    for (const auto& [title, key, colour] : spec.lists) {
+    for (const auto& [title, key, colour] : blueprint.lists) {
         tab.read.push_back(tagSection(title, key, colour));
         tab.edit.push_back(heading(title));
         tab.edit.push_back(comma(FactionDetailSheet::tr("%1 (comma-separated)").arg(title), key, colour));

@@ -62,7 +62,7 @@ std::optional<QStringList> itemList(const json::OrderedJson& item, const QString
     return list;
 }
 
-QWidget* readCard(const CardSpec& spec, const json::OrderedJson& item, QWidget* parent)
+QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWidget* parent)
 {
     auto* card = new CardSurface(parent);
     card->setObjectName(QStringLiteral("readCard"));
@@ -70,13 +70,13 @@ QWidget* readCard(const CardSpec& spec, const json::OrderedJson& item, QWidget* 
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
     auto* titleRow = new QHBoxLayout;
-    auto* title = new ThemeLabel(itemText(item, spec.titleKey), C::textPrimary, T::headlineSemibold(), card);
+    auto* title = new ThemeLabel(itemText(item, blueprint.titleKey), C::textPrimary, T::headlineSemibold(), card);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setTextFormat(Qt::PlainText);
     titleRow->addWidget(title);
     titleRow->addStretch(1);
-    if (!spec.trailingCaptionKey.isEmpty()) {
-        const QString caption = itemText(item, spec.trailingCaptionKey);
+    if (!blueprint.trailingCaptionKey.isEmpty()) {
+        const QString caption = itemText(item, blueprint.trailingCaptionKey);
         if (!caption.isEmpty()) {
             auto* trailing = new ThemeLabel(caption, C::textTertiary, T::caption(), card);
             trailing->setObjectName(QStringLiteral("cardCaption"));
@@ -85,7 +85,7 @@ QWidget* readCard(const CardSpec& spec, const json::OrderedJson& item, QWidget* 
         }
     }
     column->addLayout(titleRow);
-    for (const CardReadPart& part : spec.readParts) {
+    for (const CardReadPart& part : blueprint.readParts) {
         switch (part.kind) {
         case CardReadPart::Kind::text:
             if (const QString text = itemText(item, part.key); !text.isEmpty())
@@ -125,9 +125,9 @@ QWidget* readCard(const CardSpec& spec, const json::OrderedJson& item, QWidget* 
     return card;
 }
 
-NestedItemCardEditor::NestedItemCardEditor(const CardSpec& spec, worldbuilding::EditBufferSet& buffers,
+NestedItemCardEditor::NestedItemCardEditor(const CardSpec& blueprint, worldbuilding::EditBufferSet& buffers,
                                            const QString& key, QWidget* parent)
-    : QWidget(parent), m_spec(spec), m_buffers(buffers), m_key(key)
+    : QWidget(parent), m_spec(blueprint), m_buffers(buffers), m_key(key)
 {
     setObjectName(QStringLiteral("nestedItems"));
     auto* column = new QVBoxLayout(this);
@@ -138,7 +138,7 @@ NestedItemCardEditor::NestedItemCardEditor(const CardSpec& spec, worldbuilding::
     column->addLayout(m_cards);
     for (const json::OrderedJson& item : m_buffers.items(m_key))
         m_cards->addWidget(buildCard(item));
-    m_add = new SymbolTextButton(QStringLiteral("plus.circle.fill"), spec.addTitle, spec.addColor, this);
+    m_add = new SymbolTextButton(QStringLiteral("plus.circle.fill"), blueprint.addTitle, blueprint.addColor, this);
     m_add->setObjectName(QStringLiteral("addItemButton"));
     connect(m_add, &QAbstractButton::clicked, this, [this] { addItem(); });
     column->addWidget(m_add, 0, Qt::AlignLeft);

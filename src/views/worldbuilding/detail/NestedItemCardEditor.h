@@ -16,12 +16,12 @@ class QVBoxLayout;
 namespace mirefell::detailsheet {
 
 // The reading card of one item.
-QWidget* readCard(const CardSpec& spec, const json::OrderedJson& item, QWidget* parent = nullptr);
+QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWidget* parent = nullptr);
 
 class NestedItemCardEditor : public QWidget {
     Q_OBJECT
 public:
-    NestedItemCardEditor(const CardSpec& spec, worldbuilding::EditBufferSet& buffers, const QString& key,
+    NestedItemCardEditor(const CardSpec& blueprint, worldbuilding::EditBufferSet& buffers, const QString& key,
                          QWidget* parent = nullptr);
 
     QAbstractButton* addButton() const { return m_add; }
