@@ -131,8 +131,7 @@ TEST(SeriesQuoteLookupText, ProposedFactsAndInstructionTexts)
 
 TEST(SeriesQuoteLookupText, NormalisedWordsAndTimingOrders)
 {
-    if (!LexicalTagger::isAvailable())
-        GTEST_SKIP() << "WordNet is not installed";
+    ASSERT_TRUE(LexicalTagger::isAvailable()) << "WordNet tables missing (package wordnet-base)";
     // Lower-cased lemmas of the shared tagger, articles dropped.
     EXPECT_EQ(Q::normalizedWords(QStringLiteral("The Bridges were LIFTED")).section(u' ', -1), QStringLiteral("lift"));
     EXPECT_FALSE(Q::normalizedWords(QStringLiteral("The Bridges were LIFTED")).contains(QStringLiteral("the")));
@@ -225,8 +224,7 @@ TEST_F(SeriesQuoteLookupTest, SelectionsWithoutCitationsOrWithoutTheUserMessage)
 
 TEST_F(SeriesQuoteLookupTest, ExplicitTimingEvidence)
 {
-    if (!LexicalTagger::isAvailable())
-        GTEST_SKIP() << "WordNet is not installed";
+    ASSERT_TRUE(LexicalTagger::isAvailable()) << "WordNet tables missing (package wordnet-base)";
     const QString question = QStringLiteral("Did Lee lift the bridge after the whistle?");
     const QByteArray proposition = R"({"action":"Lee lift the bridge","marker":"the whistle"})";
     const std::map<qint64, QString> excerpts{
@@ -266,8 +264,7 @@ TEST_F(SeriesQuoteLookupTest, ExplicitTimingEvidence)
 
 TEST_F(SeriesQuoteLookupTest, TimingQuestionsItCannotSettle)
 {
-    if (!LexicalTagger::isAvailable())
-        GTEST_SKIP() << "WordNet is not installed";
+    ASSERT_TRUE(LexicalTagger::isAvailable()) << "WordNet tables missing (package wordnet-base)";
     const std::map<qint64, QString> excerpts{{1, QStringLiteral("After the whistle, Lee lifted the bridge.")}};
     const QByteArray proposition = R"({"action":"Lee lift the bridge","marker":"the whistle"})";
     struct Case {
@@ -350,8 +347,7 @@ TEST(SeriesQuoteLookupText, NamedOccasionsAndExactEvidence)
 
 TEST(SeriesQuoteLookupText, OccasionsNamedInWholeWords)
 {
-    if (!LexicalTagger::isAvailable())
-        GTEST_SKIP() << "WordNet is not installed";
+    ASSERT_TRUE(LexicalTagger::isAvailable()) << "WordNet tables missing (package wordnet-base)";
     EXPECT_TRUE(Q::occasionIsNamed(QStringLiteral("roll call"), QStringLiteral("They gathered for the roll call at dawn.")));
     EXPECT_FALSE(Q::occasionIsNamed(QStringLiteral("call"), QStringLiteral("a recall notice")));
     EXPECT_FALSE(Q::occasionIsNamed(QString(), QStringLiteral("a recall notice")));
@@ -468,8 +464,7 @@ TEST_F(SeriesQuoteLookupTest, ARefusedPassageIsUncheckedAndOtherFailuresEndTheLo
 
 TEST_F(SeriesQuoteLookupTest, AnOccasionTheQuestionNamesIsMatchedBeforeTheAnswer)
 {
-    if (!LexicalTagger::isAvailable())
-        GTEST_SKIP() << "WordNet is not installed";
+    ASSERT_TRUE(LexicalTagger::isAvailable()) << "WordNet tables missing (package wordnet-base)";
     const Server kind = Server::ollama;
     useServer(kind);
     const std::map<qint64, QString> excerpts{{1, QStringLiteral("At the roll call Lee moved the bench.")},
