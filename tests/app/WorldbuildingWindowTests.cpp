@@ -484,11 +484,35 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).contains(QStringLiteral("Renamed Thing")); })) << kind;
         clickRow(list->list(), QStringLiteral("Renamed Thing"));
         if (category == Category::magic || category == Category::cultures || category == Category::religions
-            || category == Category::factions) {
+            || category == Category::factions || category == Category::geography || category == Category::history
+            || category == Category::technology || category == Category::lore) {
             auto* sheet = waitForModal<detailsheet::DetailSheet>();
             ASSERT_TRUE(sheet) << kind;
-            EXPECT_TRUE(sheet->findChild<QLabel*>() != nullptr) << kind;
+            EXPECT_EQ(sheet->navigationTitle(), QStringLiteral("Renamed Thing")) << kind;
+            // Every tab reads, and editing then saving a name through the sheet reaches the list.
+            for (int tab = 0; sheet->tabButton(tab); ++tab)
+                QTest::mouseClick(sheet->tabButton(tab), Qt::LeftButton);
+            QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
+            auto* sheetName = sheet->headerWidget()->findChild<QLineEdit*>(QStringLiteral("nameField"));
+            ASSERT_TRUE(sheetName) << kind;
+            sheetName->setFocus();
+            QTest::keyClick(sheetName, Qt::Key_End);
+            QTest::keyClicks(sheetName, QStringLiteral("!"));
+            QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
+            EXPECT_FALSE(sheet->isEditing()) << kind;
+            ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).contains(QStringLiteral("Renamed Thing!")); })) << kind;
+            sheetName = nullptr;
             sheet->reject();
+            ASSERT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; })) << kind;
+            ASSERT_TRUE(pickFromRowMenu(list->list(), QStringLiteral("Renamed Thing!"), QStringLiteral("Edit Details…")))
+                << kind;
+            form = waitForModal<RecordFormDialog>();
+            ASSERT_TRUE(form) << kind;
+            name = qobject_cast<QLineEdit*>(form->control(QStringLiteral("nameField")));
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("Renamed Thing"));
+            QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+            ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).contains(QStringLiteral("Renamed Thing")); })) << kind;
             ASSERT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; })) << kind;
         } else {
             form = waitForModal<RecordFormDialog>();

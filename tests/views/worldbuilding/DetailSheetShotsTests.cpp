@@ -3,12 +3,20 @@
 // to keep them in for looking at; without it they are still taken into a scratch folder.
 #include "models/worldbuilding/Culture.h"
 #include "models/worldbuilding/MagicSystem.h"
+#include "models/worldbuilding/GeographicRegion.h"
+#include "models/worldbuilding/HistoricalEra.h"
 #include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/Technology.h"
+#include "models/worldbuilding/WorldLore.h"
 #include "support/AppearanceShots.h"
 #include "support/StoreFile.h"
 #include "views/worldbuilding/detail/CultureDetailSheet.h"
 #include "views/worldbuilding/detail/MagicSystemDetailSheet.h"
+#include "views/worldbuilding/detail/GeographyDetailSheet.h"
+#include "views/worldbuilding/detail/HistoricalEraDetailSheet.h"
+#include "views/worldbuilding/detail/LoreDetailSheet.h"
 #include "views/worldbuilding/detail/ReligionDetailSheet.h"
+#include "views/worldbuilding/detail/TechnologyDetailSheet.h"
 
 #include <QTemporaryDir>
 
@@ -128,6 +136,99 @@ void fill(Religion& r)
     r.afterlife = afterlife;
 }
 
+void fill(GeographicRegion& g)
+{
+    g.regionDescription = std::optional<QString>(QStringLiteral("Salt flats and reed marshes between two seas."));
+    g.size = std::optional<QString>(QStringLiteral("About 300 leagues"));
+    g.currentRuler = std::optional<QString>(QStringLiteral("Mara, Queen of Ash"));
+    g.borders = std::optional<QString>(QStringLiteral("The Grey Sea to the north"));
+    g.alternateNamesList = words("The Marches,Saltland");
+    g.knownForList = words("Salt,Glass");
+    g.dangersList = words("Bog wolves");
+    GeographyDetails geo;
+    geo.terrain = words("Flats,Marsh");
+    geo.bodies_of_water = words("Grey Sea");
+    geo.seasons = words("Wet,Dry");
+    g.geography = geo;
+    RegionDemographics people;
+    people.population = QStringLiteral("40,000");
+    people.populationDensity = QStringLiteral("Sparse");
+    people.languages = words("Old Vell,Trade");
+    g.demographics = people;
+    PointOfInterest gate;
+    gate.name = QStringLiteral("Salt Gate");
+    gate.type = QStringLiteral("Fortress");
+    gate.description = QStringLiteral("The only road across the flats.");
+    gate.significance = QStringLiteral("Toll of the crown");
+    g.pointsOfInterest = {gate};
+}
+
+void fill(HistoricalEra& e)
+{
+    e.eraType = EraType::wartime;
+    e.isCurrentEra = true;
+    e.startDate = std::optional<QString>(QStringLiteral("Year 1"));
+    e.endDate = std::optional<QString>(QStringLiteral("Year 90"));
+    e.duration = std::optional<QString>(QStringLiteral("Ninety years"));
+    e.eraDescription = std::optional<QString>(QStringLiteral("The long war of the two crowns."));
+    e.timelineOrder = 3;
+    e.beginningEvent = std::optional<QString>(QStringLiteral("The Burning of Vell"));
+    EraCharacteristics traits;
+    traits.technologyLevel = QStringLiteral("Iron");
+    traits.dominantPolitics = QStringLiteral("Feudal");
+    traits.culturalTrends = words("Ballads,Austerity");
+    e.characteristics = traits;
+    MajorEraEvent burning;
+    burning.name = QStringLiteral("The Burning");
+    burning.date = QStringLiteral("Year 1");
+    burning.participants = words("Ana,Boris");
+    e.majorEvents = {burning};
+    EraConflict siege;
+    siege.name = QStringLiteral("Siege of Ash");
+    siege.type = QStringLiteral("Siege");
+    siege.outcome = QStringLiteral("The city held");
+    siege.belligerents = words("Ash Court,Tide Guild");
+    e.conflicts = {siege};
+    e.legacyDescription = std::optional<QString>(QStringLiteral("Ruins and songs."));
+    e.keyFiguresList = words("Mara,Orin");
+}
+
+void fill(Technology& t)
+{
+    t.technologyDescription = std::optional<QString>(QStringLiteral("Presses driven by steam from salt-fired boilers."));
+    t.mechanics = std::optional<QString>(QStringLiteral("Boiling brine turns a wheel."));
+    t.availability = std::optional<QString>(QStringLiteral("Rare"));
+    t.controlledBy = std::optional<QString>(QStringLiteral("The Guild of Smiths"));
+    t.requiredResourcesList = words("Coal,Iron");
+    t.dangersList = words("Explosions");
+    t.accessibleToList = words("Guild members");
+    Invention press;
+    press.name = QStringLiteral("The Great Press");
+    press.inventor = QStringLiteral("Orin");
+    press.dateInvented = QStringLiteral("Year 40");
+    press.materials = words("Steel,Oak");
+    t.inventions = {press};
+}
+
+void fill(WorldLore& l)
+{
+    l.loreType = LoreType::myth;
+    l.veracity = LoreVeracity::embellished;
+    l.isPlotRelevant = true;
+    l.isCommonKnowledge = false;
+    l.summary = std::optional<QString>(QStringLiteral("A king drowned to save his city, and sleeps under the sea."));
+    l.timePeriod = std::optional<QString>(QStringLiteral("Before the war"));
+    l.themesList = words("Sacrifice,Return");
+    l.fullContent = std::optional<QString>(QStringLiteral("When the waters rose, the king walked into them."));
+    l.moral = std::optional<QString>(QStringLiteral("A crown is a debt."));
+    LoreVariant vell;
+    vell.sourceCulture = QStringLiteral("Vell");
+    vell.differences = QStringLiteral("The king is a queen.");
+    l.variants = {vell};
+    l.storyRelevance = std::optional<QString>(QStringLiteral("Mara believes she is the heir."));
+    l.foreshadowingList = words("The bell under the waves");
+}
+
 } // namespace
 
 TEST(DetailSheetShots, EveryTabReadingAndEditingInBothAppearances)
@@ -145,6 +246,14 @@ TEST(DetailSheetShots, EveryTabReadingAndEditingInBothAppearances)
     fill(*culture);
     auto* religion = context.create<Religion>(QStringLiteral("Sun Path"));
     fill(*religion);
+    auto* region = context.create<GeographicRegion>(QStringLiteral("Vell Marches"));
+    fill(*region);
+    auto* era = context.create<HistoricalEra>(QStringLiteral("Age of Ash"));
+    fill(*era);
+    auto* technology = context.create<Technology>(QStringLiteral("Steam Press"));
+    fill(*technology);
+    auto* lore = context.create<WorldLore>(QStringLiteral("The Drowned King"));
+    fill(*lore);
     ASSERT_TRUE(context.save());
 
     struct Kind {
@@ -155,6 +264,10 @@ TEST(DetailSheetShots, EveryTabReadingAndEditingInBothAppearances)
         {QStringLiteral("magic"), [&] { return new MagicSystemDetailSheet(context, *magic); }},
         {QStringLiteral("culture"), [&] { return new CultureDetailSheet(context, *culture); }},
         {QStringLiteral("religion"), [&] { return new ReligionDetailSheet(context, *religion); }},
+        {QStringLiteral("region"), [&] { return new GeographyDetailSheet(context, *region); }},
+        {QStringLiteral("era"), [&] { return new HistoricalEraDetailSheet(context, *era); }},
+        {QStringLiteral("technology"), [&] { return new TechnologyDetailSheet(context, *technology); }},
+        {QStringLiteral("lore"), [&] { return new LoreDetailSheet(context, *lore); }},
     };
     for (const Kind& kind : kinds) {
         std::unique_ptr<detailsheet::DetailSheet> probe(kind.build());

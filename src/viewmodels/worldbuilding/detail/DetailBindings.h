@@ -149,6 +149,33 @@ BufferBinding number(const QString& key, store::Field<qint64> R::*field)
     return b;
 }
 
+// A whole number edited as text ("+12", "-3"): 0 shows as the empty text and the empty text
+// stores 0. Any other text must be a base-10 whole number with an optional sign and nothing
+// around it, within 64 bits; anything else is invalid and never written.
+std::optional<qint64> wholeNumberFromText(const QString& text);
+
+template <class R>
+BufferBinding wholeNumber(const QString& key, store::Field<qint64> R::*field)
+{
+    BufferBinding b;
+    b.key = key;
+    b.kind = BufferKind::numberText;
+    b.load = [field](const store::Record& r) {
+        const qint64 n = (as<R>(r).*field)();
+        return textValue(n == 0 ? QString() : QString::number(n));
+    };
+    b.write = [field](store::Record& r, const BufferValue& v) {
+        if (const auto n = wholeNumberFromText(v.text))
+            (as<R>(r).*field) = *n;
+    };
+    b.valid = [](const BufferValue& v) { return wholeNumberFromText(v.text).has_value(); };
+    b.storedText = [field](const store::Record& r) -> std::optional<QString> {
+        const qint64 n = (as<R>(r).*field)();
+        return n == 0 ? std::nullopt : std::optional<QString>(QString::number(n));
+    };
+    return b;
+}
+
 // A list of texts stored even when empty.
 template <class R>
 BufferBinding list(const QString& key, TextList R::*view)

@@ -4,7 +4,10 @@
 #include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/GeographicRegion.h"
 #include "models/worldbuilding/MagicSystem.h"
+#include "models/worldbuilding/HistoricalEra.h"
 #include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/Technology.h"
+#include "models/worldbuilding/WorldLore.h"
 #include "viewmodels/worldbuilding/detail/DetailBindings.h"
 
 namespace mirefell::worldbuilding {
@@ -217,6 +220,133 @@ std::vector<BufferBinding> factionBindings()
     };
     table.insert(table.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
     return table;
+}
+
+std::vector<BufferBinding> regionBindings()
+{
+    using G = GeographicRegion;
+    using Geo = GeographyDetails;
+    using D = RegionDemographics;
+    std::vector<BufferBinding> table = regionHeaderBindings();
+    std::vector<BufferBinding> rest{
+        text(K("editDescription"), &G::regionDescription),
+        text(K("editHistory"), &G::history),
+        text(K("editGovDescription"), &G::governmentDescription),
+        text(K("editCurrentRuler"), &G::currentRuler),
+        text(K("editBorders"), &G::borders),
+        text(K("editCurrentStatus"), &G::currentStatus),
+        text(K("editNotes"), &G::notes),
+        list(K("editKnownFor"), &G::knownForList),
+        list(K("editDangers"), &G::dangersList),
+        list(K("editAlternateNames"), &G::alternateNamesList),
+        sectionList(K("editTerrain"), &G::geography, &Geo::terrain),
+        sectionList(K("editLandforms"), &G::geography, &Geo::landforms),
+        sectionList(K("editBodiesOfWater"), &G::geography, &Geo::bodies_of_water),
+        sectionList(K("editVegetation"), &G::geography, &Geo::vegetation),
+        sectionList(K("editWildlife"), &G::geography, &Geo::wildlife),
+        sectionList(K("editNaturalResources"), &G::geography, &Geo::naturalResources),
+        sectionList(K("editNaturalHazards"), &G::geography, &Geo::naturalHazards),
+        sectionList(K("editSeasons"), &G::geography, &Geo::seasons),
+        sectionText(K("editPopulation"), &G::demographics, &D::population),
+        sectionText(K("editPopulationDensity"), &G::demographics, &D::populationDensity),
+        sectionText(K("editLifeExpectancy"), &G::demographics, &D::lifeExpectancy),
+        sectionList(K("editDominantRaces"), &G::demographics, &D::dominantRaces),
+        sectionList(K("editMinorities"), &G::demographics, &D::minorities),
+        sectionList(K("editLanguages"), &G::demographics, &D::languages),
+        items(K("editPOIs"), &G::pointsOfInterest, K("name")),
+    };
+    table.insert(table.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+    return table;
+}
+
+std::vector<BufferBinding> eraBindings()
+{
+    using E = HistoricalEra;
+    using Ch = EraCharacteristics;
+    return {
+        name(K("name"), &E::name),
+        raw(K("eraType"), &E::eraTypeRaw),
+        flag(K("isCurrentEra"), &E::isCurrentEra),
+        text(K("editDescription"), &E::eraDescription),
+        text(K("editDetailedHistory"), &E::detailedHistory),
+        text(K("editStartDate"), &E::startDate),
+        text(K("editEndDate"), &E::endDate),
+        text(K("editDuration"), &E::duration),
+        text(K("editBeginningEvent"), &E::beginningEvent),
+        text(K("editEndingEvent"), &E::endingEvent),
+        text(K("editLegacy"), &E::legacyDescription),
+        text(K("editNotes"), &E::notes),
+        list(K("editAlternateNames"), &E::alternateNamesList),
+        wholeNumber(K("editTimelineOrder"), &E::timelineOrder),
+        list(K("editKeyFigures"), &E::keyFiguresList),
+        list(K("editLastingImpacts"), &E::lastingImpactsList),
+        list(K("editArtifacts"), &E::artifactsList),
+        sectionText(K("editTechLevel"), &E::characteristics, &Ch::technologyLevel),
+        sectionText(K("editPolitics"), &E::characteristics, &Ch::dominantPolitics),
+        sectionText(K("editSocialStructure"), &E::characteristics, &Ch::socialStructure),
+        sectionText(K("editEconomicSystem"), &E::characteristics, &Ch::economicSystem),
+        sectionList(K("editCulturalTrends"), &E::characteristics, &Ch::culturalTrends),
+        sectionText(K("editReligiousClimate"), &E::characteristics, &Ch::religiousClimate),
+        sectionText(K("editMilitaryState"), &E::characteristics, &Ch::militaryState),
+        sectionText(K("editPopulationTrends"), &E::characteristics, &Ch::populationTrends),
+        items(K("editMajorEvents"), &E::majorEvents, K("name")),
+        items(K("editConflicts"), &E::conflicts, K("name")),
+    };
+}
+
+std::vector<BufferBinding> technologyBindings()
+{
+    using T = Technology;
+    return {
+        name(K("name"), &T::name),
+        raw(K("level"), &T::levelRaw),
+        raw(K("category"), &T::categoryRaw),
+        text(K("editDescription"), &T::technologyDescription),
+        text(K("editMechanics"), &T::mechanics),
+        text(K("editDevelopmentHistory"), &T::developmentHistory),
+        text(K("editAvailability"), &T::availability),
+        text(K("editControlledBy"), &T::controlledBy),
+        text(K("editNotes"), &T::notes),
+        text(K("editSocialImpact"), &T::socialImpact),
+        text(K("editEconomicImpact"), &T::economicImpact),
+        list(K("editRequiredResources"), &T::requiredResourcesList),
+        list(K("editRequiredSkills"), &T::requiredSkillsList),
+        list(K("editLimitations"), &T::limitationsList),
+        list(K("editDangers"), &T::dangersList),
+        list(K("editVulnerabilities"), &T::vulnerabilitiesList),
+        list(K("editMilitaryApps"), &T::militaryApplicationsList),
+        list(K("editCivilianApps"), &T::civilianApplicationsList),
+        list(K("editAccessibleTo"), &T::accessibleToList),
+        list(K("editUsedInRegions"), &T::usedInRegionsList),
+        items(K("editInventions"), &T::inventions, K("name")),
+    };
+}
+
+std::vector<BufferBinding> loreBindings()
+{
+    using L = WorldLore;
+    return {
+        name(K("title"), &L::title),
+        raw(K("loreType"), &L::loreTypeRaw),
+        raw(K("veracity"), &L::veracityRaw),
+        flag(K("isCommonKnowledge"), &L::isCommonKnowledge),
+        flag(K("isPlotRelevant"), &L::isPlotRelevant),
+        text(K("editSummary"), &L::summary),
+        text(K("editFullContent"), &L::fullContent),
+        text(K("editTimePeriod"), &L::timePeriod),
+        text(K("editPlaceOfOrigin"), &L::placeOfOrigin),
+        text(K("editSource"), &L::source),
+        text(K("editMoral"), &L::moral),
+        text(K("editStoryRelevance"), &L::storyRelevance),
+        text(K("editNotes"), &L::notes),
+        list(K("editThemes"), &L::themesList),
+        list(K("editSymbols"), &L::symbolsList),
+        list(K("editKnownBy"), &L::knownByList),
+        list(K("editTags"), &L::tagsList),
+        list(K("editForeshadowing"), &L::foreshadowingList),
+        list(K("editAlternateTitles"), &L::alternateTitlesList),
+        items(K("editVariants"), &L::variants, K("sourceCulture")),
+    };
 }
 
 #undef K

@@ -14,5 +14,9 @@ std::vector<BufferBinding> religionBindings();
 std::vector<BufferBinding> factionHeaderBindings();
 std::vector<BufferBinding> regionHeaderBindings();
 std::vector<BufferBinding> factionBindings();
+std::vector<BufferBinding> regionBindings();
+std::vector<BufferBinding> eraBindings();
+std::vector<BufferBinding> technologyBindings();
+std::vector<BufferBinding> loreBindings();
 
 } // namespace mirefell::worldbuilding

@@ -1,6 +1,7 @@
 #include "viewmodels/worldbuilding/detail/EditBufferSet.h"
 
 #include "platform/Uuid.h"
+#include "viewmodels/worldbuilding/detail/DetailBindings.h"
 
 #include <QSet>
 
@@ -102,6 +103,24 @@ void EditBufferSet::setItems(const QString& key, std::vector<json::OrderedJson> 
     slot(key).current.items = std::move(items);
 }
 
+bool EditBufferSet::isValid(const QString& key) const
+{
+    const auto it = m_index.constFind(key);
+    if (it == m_index.constEnd())
+        return true;
+    const BufferBinding& binding = m_bindings[std::size_t(*it)];
+    return !binding.valid || binding.valid(m_slots[std::size_t(*it)].current);
+}
+
+QStringList EditBufferSet::invalidKeys() const
+{
+    QStringList keys;
+    for (std::size_t i = 0; i < m_bindings.size(); ++i)
+        if (m_bindings[i].valid && !m_bindings[i].valid(m_slots[i].current))
+            keys << m_bindings[i].key;
+    return keys;
+}
+
 bool EditBufferSet::changed(const QString& key) const
 {
     const Slot& s = slot(key);
@@ -133,7 +152,8 @@ bool EditBufferSet::unreadable(const QString& key) const
 void EditBufferSet::commit(store::Record& record) const
 {
     for (std::size_t i = 0; i < m_bindings.size(); ++i)
-        if (!(m_slots[i].current == m_slots[i].loaded))
+        if (!(m_slots[i].current == m_slots[i].loaded)
+            && (!m_bindings[i].valid || m_bindings[i].valid(m_slots[i].current)))
             m_bindings[i].write(record, m_slots[i].current);
 }
 
@@ -176,3 +196,23 @@ json::OrderedJson newItem(const QString& keepKey)
 }
 
 } // namespace mirefell::worldbuilding
+
+namespace mirefell::worldbuilding::bind {
+
+std::optional<qint64> wholeNumberFromText(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    int start = (text.front() == u'+' || text.front() == u'-') ? 1 : 0;
+    if (start == text.size())
+        return std::nullopt;
+    for (int i = start; i < text.size(); ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+    bool ok = false;
+    // toLongLong takes the sign itself but would also take spaces, which the check above refuses.
+    const qint64 n = text.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+} // namespace mirefell::worldbuilding::bind

@@ -40,6 +40,7 @@ enum class BufferKind {
     raw,         // a stored kind's raw text (the header's pickers)
     flag,        // a stored flag (the header's switches)
     number,      // a stored whole number (the header's sliders)
+    numberText,  // a stored whole number typed as text: empty is 0, anything else must read as one
 };
 
 // What a buffer holds; which member counts depends on the kind.
@@ -79,6 +80,9 @@ struct BufferBinding {
 
     // Nested items: the key of the text that must not be empty for an item to be kept.
     QString keepKey;
+    // Whether the buffer can be written as it stands (null: always). An invalid buffer holds the
+    // sheet in editing; the stored value stays until the author mends it.
+    std::function<bool(const BufferValue&)> valid;
 };
 
 class EditBufferSet {
@@ -110,6 +114,9 @@ public:
     bool changed(const QString& key) const;
     bool anyChanged() const;
     QStringList changedKeys() const;
+    // Whether the buffer can be written as it stands, and the buffers that cannot.
+    bool isValid(const QString& key) const;
+    QStringList invalidKeys() const;
     // Whether the stored value behind the buffer did not decode when the buffers were loaded.
     bool unreadable(const QString& key) const;
 

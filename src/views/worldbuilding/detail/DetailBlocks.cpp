@@ -311,7 +311,7 @@ void SymbolTextButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor color = ThemeColor::named(m_colorName).resolve(this);
+    QColor color = m_colorName.isEmpty() ? C::textSecondary.resolve(this) : ThemeColor::named(m_colorName).resolve(this);
     if (isDown())
         color.setAlphaF(0.6);
     const QFontMetrics metrics(font());
@@ -328,6 +328,23 @@ void SymbolTextButton::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
     }
+}
+
+void SymbolTextButton::setColorName(const QString& colorName)
+{
+    m_colorName = colorName;
+    update();
+}
+
+SymbolTextButton* symbolLabel(const QString& symbol, const QString& text, const QString& colorName, QWidget* parent)
+{
+    auto* label = new SymbolTextButton(symbol, text, colorName, parent);
+    label->setObjectName(QStringLiteral("symbolLabel"));
+    label->setFont(T::caption());
+    label->setFocusPolicy(Qt::NoFocus);
+    label->setCursor(Qt::ArrowCursor);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
 }
 
 ScaleBar::ScaleBar(int value, const QString& colorName, QWidget* parent)

@@ -106,6 +106,9 @@ class SymbolTextButton : public QAbstractButton {
 public:
     SymbolTextButton(const QString& symbol, const QString& text, const QString& colorName, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    QString colorName() const { return m_colorName; }
+    QString symbol() const { return m_symbol; }
+    void setColorName(const QString& colorName);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -114,6 +117,11 @@ private:
     QString m_symbol;
     QString m_colorName;
 };
+
+// A symbol and a text in the caption font and a named colour (empty: the theme's secondary
+// text) that is not a control: "Plot Relevant" with its star, "Secret Knowledge".
+SymbolTextButton* symbolLabel(const QString& symbol, const QString& text, const QString& colorName,
+                              QWidget* parent = nullptr);
 
 // A thin bar filled to `value` out of 100 in a named colour (the magic system's hardness).
 class ScaleBar : public QWidget {

@@ -52,6 +52,12 @@ inline ReadRow links(const QString& title, const QString& key, const QString& co
     return {ReadRow::Kind::links, key, title, color, {}, {}, nullptr};
 }
 
+// An empty-state text shown beside the rows while `when` holds.
+inline ReadRow note(const QString& text, std::function<bool(const store::Record&)> when)
+{
+    return {ReadRow::Kind::note, {}, text, {}, {}, std::move(when), nullptr};
+}
+
 // ---- editing ----
 inline EditRow heading(const QString& text)
 {
@@ -158,6 +164,20 @@ inline HeaderLine rowLine(const QString& label, const QString& key)
     l.kind = HeaderLine::Kind::row;
     l.label = label;
     l.key = key;
+    return l;
+}
+inline HeaderLine rowPairLine(const QString& label, const QString& key, const QString& pairedLabel, const QString& pairedKey)
+{
+    HeaderLine l = rowLine(label, key);
+    l.pairedLabel = pairedLabel;
+    l.pairedKey = pairedKey;
+    return l;
+}
+inline HeaderLine symbolLine(std::function<std::tuple<QString, QString, QString>(const HeaderValues&)> label)
+{
+    HeaderLine l;
+    l.kind = HeaderLine::Kind::symbol;
+    l.symbolLabel = std::move(label);
     return l;
 }
 inline HeaderLine quoteLine(const QString& key)

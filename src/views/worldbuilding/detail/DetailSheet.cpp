@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -217,6 +218,7 @@ void DetailSheet::showTab()
 
 void DetailSheet::dropPages()
 {
+    m_fields.clear();
     for (QWidget* page : std::as_const(m_pages)) {
         m_tabColumn->removeWidget(page);
         page->hide();
@@ -257,6 +259,73 @@ void DetailSheet::refreshToolbar()
     m_title->setText(title);
     setWindowTitle(title);
     m_primary->setText(m_editing ? tr("Save") : tr("Edit"));
+    m_primary->setEnabled(!m_editing || m_buffers.invalidKeys().isEmpty());
+}
+
+void DetailSheet::bindField(QWidget* field, const QString& key)
+{
+    m_fields.insert(key, field);
+    auto changed = [this, field, key](const QString& text) {
+        m_buffers.setText(key, text);
+        // One buffer may be shown by fields on more than one tab; they all show what was typed.
+        for (const QPointer<QWidget>& other : m_fields.values(key)) {
+            if (!other || other == field)
+                continue;
+            const QSignalBlocker block(other);
+            if (auto* line = qobject_cast<QLineEdit*>(other); line && line->text() != text)
+                line->setText(text);
+            else if (auto* box = qobject_cast<QPlainTextEdit*>(other); box && box->toPlainText() != text)
+                box->setPlainText(text);
+        }
+        refreshValidity();
+    };
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        connect(line, &QLineEdit::textChanged, this, changed);
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(field))
+        connect(box, &QPlainTextEdit::textChanged, this, [box, changed] { changed(box->toPlainText()); });
+    markValidity(field, m_buffers.isValid(key));
+}
+
+void DetailSheet::markValidity(QWidget* field, bool valid)
+{
+    if (field->property("invalidInput").toBool() == !valid)
+        return;
+    field->setProperty("invalidInput", !valid);
+    if (valid) {
+        field->setStyleSheet(QString());
+        field->setToolTip(QString());
+    } else {
+        field->setStyleSheet(QStringLiteral("border: 2px solid %1; border-radius: 4px;")
+                                 .arg(ThemeColor::named(u"red").resolve(field).name()));
+        field->setToolTip(tr("Enter a whole number, such as 12 or -3. \"Save\" waits until it is one."));
+    }
+}
+
+void DetailSheet::refreshValidity()
+{
+    for (auto it = m_fields.begin(); it != m_fields.end();) {
+        if (!it.value()) {
+            it = m_fields.erase(it);
+            continue;
+        }
+        markValidity(it.value(), m_buffers.isValid(it.key()));
+        ++it;
+    }
+    m_primary->setEnabled(!m_editing || m_buffers.invalidKeys().isEmpty());
+}
+
+void DetailSheet::refreshKindColouredPages()
+{
+    // Only cards take a colour from the header's kind; rebuilding from the buffers loses nothing.
+    bool coloured = false;
+    for (const TabSpec& tab : m_descriptor.tabs)
+        for (const EditRow& row : tab.edit)
+            coloured = coloured || (row.card && row.card->addColorOf);
+    if (!coloured)
+        return;
+    m_fields.clear();
+    dropPages();
+    showTab();
 }
 
 void DetailSheet::rebuildHeader()
@@ -322,6 +391,7 @@ void DetailSheet::rebuildHeader()
                 connect(picker, &QComboBox::activated, this, [this, picker, key = control.key, paintEmblem](int) {
                     m_buffers.setText(key, picker->currentData().toString());
                     paintEmblem();
+                    refreshKindColouredPages();
                 });
                 line->addWidget(picker);
                 break;
@@ -373,6 +443,10 @@ void DetailSheet::rebuildHeader()
             const auto text = badge.text(values);
             if (!text)
                 continue;
+            if (!badge.symbol.isEmpty()) {
+                badges->addWidget(symbolLabel(badge.symbol, *text, badge.fill ? badge.fill(values) : QString(), infoBox));
+                continue;
+            }
             auto* pill = new PillBadge(*text, badge.fill ? badge.fill(values) : QString(), badge.whiteText, infoBox);
             pill->setObjectName(QStringLiteral("headerBadge"));
             badges->addWidget(pill);
@@ -382,14 +456,40 @@ void DetailSheet::rebuildHeader()
         for (const HeaderLine& line : blueprint.lines) {
             switch (line.kind) {
             case HeaderLine::Kind::row: {
-                const QString text = values.text(line.key);
-                const BufferBinding* binding = m_buffers.binding(line.key);
-                const auto stored = binding && binding->storedText ? binding->storedText(m_record) : std::optional<QString>(text);
+                auto storedOf = [&](const QString& key) {
+                    const BufferBinding* binding = m_buffers.binding(key);
+                    return binding && binding->storedText ? binding->storedText(m_record) : std::optional<QString>(values.text(key));
+                };
+                auto* pair = new QHBoxLayout;
+                pair->setSpacing(12);
+                const auto stored = storedOf(line.key);
                 if (filled(stored)) {
                     QWidget* r = detailRow(line.label, *stored, infoBox);
                     r->setObjectName(QStringLiteral("headerRow"));
-                    info->addWidget(r);
+                    pair->addWidget(r);
                 }
+                if (!line.pairedKey.isEmpty()) {
+                    if (const auto second = storedOf(line.pairedKey); filled(second)) {
+                        QWidget* r = detailRow(line.pairedLabel, *second, infoBox);
+                        r->setObjectName(QStringLiteral("headerRow"));
+                        pair->addWidget(r);
+                    }
+                }
+                if (pair->count() == 0) {
+                    delete pair;
+                    break;
+                }
+                pair->addStretch(1);
+                info->addLayout(pair);
+                break;
+            }
+            case HeaderLine::Kind::symbol: {
+                const auto [symbol, text, colour] = line.symbolLabel(values);
+                auto* label = symbolLabel(symbol, text, colour, infoBox);
+                auto* wrap = new QHBoxLayout;
+                wrap->addWidget(label);
+                wrap->addStretch(1);
+                info->addLayout(wrap);
                 break;
             }
             case HeaderLine::Kind::quote: {
@@ -484,6 +584,8 @@ bool DetailSheet::readRowShows(const ReadRow& row) const
     }
     case ReadRow::Kind::cards:
         return binding && binding->storedItems && !binding->storedItems(m_record).empty();
+    case ReadRow::Kind::note:
+        return row.shownWhen && row.shownWhen(m_record);
     case ReadRow::Kind::section:
     case ReadRow::Kind::stack:
         if (row.shownWhen)
@@ -552,6 +654,9 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
         for (const json::OrderedJson& item : binding->storedItems(m_record))
             rows->addWidget(readCard(*row.card, item, parent));
         break;
+    case ReadRow::Kind::note:
+        rows->addWidget(emptyStateText(row.title, parent));
+        break;
     case ReadRow::Kind::section:
     case ReadRow::Kind::stack: {
         QVBoxLayout* inner = nullptr;
@@ -580,7 +685,7 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         QLineEdit* edit = nullptr;
         rows->addWidget(labelledField(row.text, m_buffers.text(row.key), &edit, parent));
         edit->setObjectName(row.key);
-        connect(edit, &QLineEdit::textChanged, this, [this, key = row.key](const QString& text) { m_buffers.setText(key, text); });
+        bindField(edit, row.key);
         break;
     }
     case EditRow::Kind::grid: {
@@ -596,7 +701,7 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
             QLineEdit* edit = nullptr;
             grid->addWidget(labelledField(label, m_buffers.text(key), &edit, box), cell / 2, cell % 2);
             edit->setObjectName(key);
-            connect(edit, &QLineEdit::textChanged, this, [this, key = key](const QString& text) { m_buffers.setText(key, text); });
+            bindField(edit, key);
             ++cell;
         }
         rows->addWidget(box);
@@ -626,13 +731,17 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         edit->setPlaceholderText(row.text);
         edit->setAccessibleName(row.text);
         edit->setPlainText(m_buffers.text(row.key));
-        connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, key = row.key] { m_buffers.setText(key, edit->toPlainText()); });
+        bindField(edit, row.key);
         rows->addWidget(edit);
         break;
     }
-    case EditRow::Kind::cards:
-        rows->addWidget(new NestedItemCardEditor(*row.card, m_buffers, row.key, parent));
+    case EditRow::Kind::cards: {
+        std::vector<std::pair<QString, QString>> choices;
+        if (row.card->choices)
+            choices = row.card->choices(m_context, m_record);
+        rows->addWidget(new NestedItemCardEditor(*row.card, m_buffers, row.key, parent, std::move(choices)));
         break;
+    }
     case EditRow::Kind::links:
         rows->addWidget(linksEditor(row, parent));
         break;
@@ -676,6 +785,10 @@ void DetailSheet::toggleEdit()
         m_buffers.load(m_record);
         m_editing = true;
     } else {
+        if (!m_buffers.invalidKeys().isEmpty()) {
+            refreshValidity();
+            return;
+        }
         if (m_buffers.anyChanged()) {
             const auto error = StoryBibleSaves::change(m_context, m_record, [this] {
                 m_buffers.commit(m_record);

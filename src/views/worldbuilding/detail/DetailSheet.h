@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <QMap>
+#include <QMultiHash>
 #include <QPointer>
 
 #include <optional>
@@ -78,6 +79,12 @@ private:
     QWidget* linksEditor(const EditRow& row, QWidget* parent);
     QStringList linkedNames(const QStringList& ids) const;
     HeaderValues headerValues() const;
+    // Ties a field to its text buffer: typing fills the buffer, every other field of that buffer
+    // follows, and a buffer that cannot be written marks its fields and holds "Save".
+    void bindField(QWidget* field, const QString& key);
+    void markValidity(QWidget* field, bool valid);
+    void refreshValidity();
+    void refreshKindColouredPages();
     bool tabHasUnreadable(const TabSpec& tab) const;
 
     DetailSheetDescriptor m_descriptor;
@@ -101,6 +108,7 @@ private:
     QVBoxLayout* m_tabColumn;
     QMap<int, QWidget*> m_pages; // built pages of the current mode, by tab
     QPointer<QMessageBox> m_confirmation;
+    QMultiHash<QString, QPointer<QWidget>> m_fields; // the shown fields of each text buffer
 };
 
 } // namespace mirefell::detailsheet

@@ -15,6 +15,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,7 @@ struct CardReadPart {
         tags,        // the list as tags in `color`, when filled
         captionTags, // `label` as a caption, then the list as tags, when filled
         subtitle,    // the item's text under the title in the caption font, shown even when empty
+        rowAlways,   // a label and value row, shown even when the value is empty
     };
     Kind kind;
     QString key;
@@ -51,6 +54,8 @@ struct CardField {
         optionalText, // empty stores absent
         multiLine,    // an optional text in a growing field
         commaList,    // split by the comma rule on every change; an empty field stores absent
+        recordChoice, // the name of another record, chosen from the card's choices (which also
+                      // stores its id under `idKey`) or typed (which clears the id)
     };
     Kind kind = Kind::plain;
     QString key;
@@ -60,9 +65,23 @@ struct CardField {
     bool inGrid = false;  // short fields sit two to a row
     int minLines = 2;
     int maxLines = 4;
+    QString idKey; // record choices: where the chosen record's id goes
 };
 
+// Records a card may name: id and name, in the order offered.
+using CardChoices = std::function<std::vector<std::pair<QString, QString>>(store::ModelContext&, const store::Record&)>;
+
 struct CardSpec {
+    CardSpec() = default;
+    CardSpec(QString titleKey, QString fallbackTitle, QString trailingCaptionKey, std::vector<CardReadPart> readParts,
+             std::vector<CardField> fields, QString addTitle, QString addColor, QString emptyText,
+             std::function<QString(const worldbuilding::EditBufferSet&)> addColorOf = {}, CardChoices choices = {})
+        : titleKey(std::move(titleKey)), fallbackTitle(std::move(fallbackTitle)),
+          trailingCaptionKey(std::move(trailingCaptionKey)), readParts(std::move(readParts)), fields(std::move(fields)),
+          addTitle(std::move(addTitle)), addColor(std::move(addColor)), emptyText(std::move(emptyText)),
+          addColorOf(std::move(addColorOf)), choices(std::move(choices))
+    {
+    }
     QString titleKey = QStringLiteral("name");
     QString fallbackTitle;       // the editing card's title while the name is empty
     QString trailingCaptionKey;  // shown at the end of the reading card's title row
@@ -71,6 +90,10 @@ struct CardSpec {
     QString addTitle;
     QString addColor;
     QString emptyText;
+    // The add button's colour worked out from the sheet's buffers (the kind picked in the header);
+    // null: `addColor`.
+    std::function<QString(const worldbuilding::EditBufferSet&)> addColorOf;
+    CardChoices choices; // for record-choice fields
 };
 
 // ---- tab rows -------------------------------------------------------------------------------
@@ -86,6 +109,7 @@ struct ReadRow {
         stack,       // an untitled group of `children`, 8 points apart
         cards,       // the nested items' reading cards
         links,       // ids of other records as tags of their names; unknown ids stay, marked
+        note,        // `title` as an empty-state text, when `shownWhen` says so
     };
     Kind kind;
     QString key;
@@ -142,19 +166,31 @@ struct HeaderValues {
 };
 
 struct HeaderBadge {
+    HeaderBadge(std::function<std::optional<QString>(const HeaderValues&)> text, std::function<QString(const HeaderValues&)> fill,
+                bool whiteText = true, QString symbol = {})
+        : text(std::move(text)), fill(std::move(fill)), whiteText(whiteText), symbol(std::move(symbol))
+    {
+    }
     std::function<std::optional<QString>(const HeaderValues&)> text; // none: not shown
     std::function<QString(const HeaderValues&)> fill;                // colour name; empty: theme tertiary
     bool whiteText = true;                                           // else the theme's secondary text
+    // Not a capsule but a symbol and the text, both in the `fill` colour (a star beside the badges).
+    QString symbol;
 };
 
 struct HeaderLine {
-    enum class Kind { row, quote, scale };
+    enum class Kind { row, quote, scale, symbol };
     Kind kind = Kind::row;
     QString label;      // row label; scale: the left end ("Soft")
     QString trailingLabel; // scale: the right end ("Hard")
     QString key;        // the buffer shown
     QString accessibleName;
     QString color;
+    QString pairedLabel; // rows: a second row beside the first ("Start" and "End")
+    QString pairedKey;
+    // Symbol lines: symbol, text and colour name (empty: the theme's secondary text) from the
+    // header values.
+    std::function<std::tuple<QString, QString, QString>(const HeaderValues&)> symbolLabel;
 };
 
 struct HeaderControl {

@@ -5,11 +5,13 @@
 #include "theme/SymbolIcon.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace mirefell::detailsheet {
@@ -95,6 +97,9 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
             if (const QString text = itemText(item, part.key); !text.isEmpty())
                 column->addWidget(detailRow(part.label, text, card));
             break;
+        case CardReadPart::Kind::rowAlways:
+            column->addWidget(detailRow(part.label, itemText(item, part.key), card));
+            break;
         case CardReadPart::Kind::subtitle: {
             auto* subtitle = new ThemeLabel(itemText(item, part.key), C::textSecondary, T::caption(), card);
             subtitle->setObjectName(QStringLiteral("cardSubtitle"));
@@ -126,8 +131,9 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
 }
 
 NestedItemCardEditor::NestedItemCardEditor(const CardSpec& blueprint, worldbuilding::EditBufferSet& buffers,
-                                           const QString& key, QWidget* parent)
-    : QWidget(parent), m_spec(blueprint), m_buffers(buffers), m_key(key)
+                                           const QString& key, QWidget* parent,
+                                           std::vector<std::pair<QString, QString>> choices)
+    : QWidget(parent), m_spec(blueprint), m_buffers(buffers), m_key(key), m_choices(std::move(choices))
 {
     setObjectName(QStringLiteral("nestedItems"));
     auto* column = new QVBoxLayout(this);
@@ -138,7 +144,8 @@ NestedItemCardEditor::NestedItemCardEditor(const CardSpec& blueprint, worldbuild
     column->addLayout(m_cards);
     for (const json::OrderedJson& item : m_buffers.items(m_key))
         m_cards->addWidget(buildCard(item));
-    m_add = new SymbolTextButton(QStringLiteral("plus.circle.fill"), blueprint.addTitle, blueprint.addColor, this);
+    m_add = new SymbolTextButton(QStringLiteral("plus.circle.fill"), blueprint.addTitle,
+                                 blueprint.addColorOf ? blueprint.addColorOf(m_buffers) : blueprint.addColor, this);
     m_add->setObjectName(QStringLiteral("addItemButton"));
     connect(m_add, &QAbstractButton::clicked, this, [this] { addItem(); });
     column->addWidget(m_add, 0, Qt::AlignLeft);
@@ -196,6 +203,20 @@ void NestedItemCardEditor::setField(const QString& id, const CardField& field, c
             else
                 item[key] = text.toStdString();
             break;
+        case CardField::Kind::recordChoice:
+            // Typed: a name with no record behind it, unless exactly one offered record has it.
+            item[key] = text.toStdString();
+            if (!field.idKey.isEmpty()) {
+                QString match;
+                int matches = 0;
+                for (const auto& [recordId, name] : m_choices)
+                    if (name == text) {
+                        match = recordId;
+                        ++matches;
+                    }
+                item[stdKey(field.idKey)] = (matches == 1 ? match : QString()).toStdString();
+            }
+            break;
         case CardField::Kind::commaList:
             if (text.isEmpty()) {
                 item.erase(key);
@@ -210,6 +231,64 @@ void NestedItemCardEditor::setField(const QString& id, const CardField& field, c
         break;
     }
     emit itemsChanged();
+}
+
+void NestedItemCardEditor::setChoice(const QString& id, const CardField& field, const QString& name,
+                                     const QString& recordId)
+{
+    for (json::OrderedJson& item : m_buffers.itemsForEdit(m_key)) {
+        if (itemText(item, QStringLiteral("id")) != id)
+            continue;
+        item[stdKey(field.key)] = name.toStdString();
+        if (!field.idKey.isEmpty())
+            item[stdKey(field.idKey)] = recordId.toStdString();
+        break;
+    }
+    emit itemsChanged();
+}
+
+QWidget* NestedItemCardEditor::choiceField(const QString& id, const CardField& field, const json::OrderedJson& item,
+                                           QWidget* card, QLabel* title)
+{
+    auto* box = new QWidget(card);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* caption = new ThemeLabel(field.label, C::textTertiary, T::captionSemibold(), box);
+    caption->setTextFormat(Qt::PlainText);
+    column->addWidget(caption);
+    auto* combo = new QComboBox(box);
+    combo->setObjectName(field.key + QStringLiteral("Picker"));
+    combo->setEditable(true);
+    combo->lineEdit()->setObjectName(field.key);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setAccessibleName(field.label);
+    combo->lineEdit()->setPlaceholderText(field.placeholder);
+    for (const auto& [recordId, name] : m_choices)
+        combo->addItem(name, recordId);
+    // Shows the linked record when the id names one, else the stored name as typed.
+    const QString storedId = itemText(item, field.idKey);
+    const int linked = storedId.isEmpty() ? -1 : combo->findData(storedId);
+    {
+        const QSignalBlocker quiet(combo->lineEdit());
+        combo->setCurrentIndex(linked);
+        combo->setEditText(linked >= 0 ? combo->itemText(linked) : itemText(item, field.key));
+    }
+    if (linked >= 0 && combo->itemText(linked) != itemText(item, field.key))
+        setChoice(id, field, combo->itemText(linked), storedId); // the record was renamed since
+    auto retitle = [this, title](const QString& text) { title->setText(text.isEmpty() ? m_spec.fallbackTitle : text); };
+    connect(combo, &QComboBox::activated, this, [this, id, field, combo, retitle](int index) {
+        setChoice(id, field, combo->itemText(index), combo->itemData(index).toString());
+        retitle(combo->itemText(index));
+    });
+    // Every change of the text counts, completions included; a pick then sets the id it names
+    // (the text alone cannot tell two factions of one name apart).
+    connect(combo->lineEdit(), &QLineEdit::textChanged, this, [this, id, field, retitle](const QString& text) {
+        setField(id, field, text);
+        retitle(text);
+    });
+    column->addWidget(combo);
+    return box;
 }
 
 QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
@@ -248,6 +327,24 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
         else
             shown = itemText(item, field.key);
 
+        if (field.kind == CardField::Kind::recordChoice) {
+            QWidget* box = choiceField(id, field, item, card, title);
+            if (field.inGrid) {
+                if (!grid) {
+                    grid = new QGridLayout;
+                    grid->setHorizontalSpacing(8);
+                    grid->setVerticalSpacing(8);
+                    grid->setColumnStretch(0, 1);
+                    grid->setColumnStretch(1, 1);
+                    column->addLayout(grid);
+                }
+                grid->addWidget(box, gridCell / 2, gridCell % 2);
+                ++gridCell;
+            } else {
+                column->addWidget(box);
+            }
+            continue;
+        }
         if (field.inGrid) {
             if (!grid) {
                 grid = new QGridLayout;

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QLabel;
 class QVBoxLayout;
 
 namespace mirefell::detailsheet {
@@ -21,8 +22,9 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
 class NestedItemCardEditor : public QWidget {
     Q_OBJECT
 public:
+    // `choices`: the records a record-choice field offers (id, name).
     NestedItemCardEditor(const CardSpec& blueprint, worldbuilding::EditBufferSet& buffers, const QString& key,
-                         QWidget* parent = nullptr);
+                         QWidget* parent = nullptr, std::vector<std::pair<QString, QString>> choices = {});
 
     QAbstractButton* addButton() const { return m_add; }
     int cardCount() const;
@@ -38,12 +40,16 @@ signals:
 private:
     QWidget* buildCard(const json::OrderedJson& item);
     void setField(const QString& id, const CardField& field, const QString& text);
+    void setChoice(const QString& id, const CardField& field, const QString& name, const QString& recordId);
+    QWidget* choiceField(const QString& id, const CardField& field, const json::OrderedJson& item, QWidget* card,
+                         QLabel* title);
 
     const CardSpec& m_spec;
     worldbuilding::EditBufferSet& m_buffers;
     QString m_key;
     QVBoxLayout* m_cards;
     QAbstractButton* m_add;
+    std::vector<std::pair<QString, QString>> m_choices;
 };
 
 // Helpers over a JSON item.

@@ -3,11 +3,18 @@
 #include "models/worldbuilding/Culture.h"
 #include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/GeographicRegion.h"
+#include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/Technology.h"
+#include "models/worldbuilding/WorldLore.h"
 #include "models/worldbuilding/MagicSystem.h"
 #include "models/worldbuilding/Religion.h"
 #include "views/worldbuilding/detail/CultureDetailSheet.h"
 #include "views/worldbuilding/detail/DetailRows.h"
 #include "views/worldbuilding/detail/FactionDetailSheet.h"
+#include "views/worldbuilding/detail/GeographyDetailSheet.h"
+#include "views/worldbuilding/detail/HistoricalEraDetailSheet.h"
+#include "views/worldbuilding/detail/LoreDetailSheet.h"
+#include "views/worldbuilding/detail/TechnologyDetailSheet.h"
 #include "views/worldbuilding/detail/MagicSystemDetailSheet.h"
 #include "views/worldbuilding/detail/ReligionDetailSheet.h"
 
@@ -91,6 +98,14 @@ bool presentWorldbuildingDetailSheet(QWidget* parent, store::ModelContext& conte
         sheet = new ReligionDetailSheet(context, *religion, parent);
     else if (auto* faction = dynamic_cast<Faction*>(&record))
         sheet = new FactionDetailSheet(context, *faction, parent);
+    else if (auto* region = dynamic_cast<GeographicRegion*>(&record))
+        sheet = new GeographyDetailSheet(context, *region, parent);
+    else if (auto* era = dynamic_cast<HistoricalEra*>(&record))
+        sheet = new HistoricalEraDetailSheet(context, *era, parent);
+    else if (auto* technology = dynamic_cast<Technology*>(&record))
+        sheet = new TechnologyDetailSheet(context, *technology, parent);
+    else if (auto* lore = dynamic_cast<WorldLore*>(&record))
+        sheet = new LoreDetailSheet(context, *lore, parent);
     if (!sheet)
         return false;
     sheet->setAttribute(Qt::WA_DeleteOnClose);

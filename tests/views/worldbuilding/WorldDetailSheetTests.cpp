@@ -1,0 +1,443 @@
+// The region, era, technology and lore sheets and the faction's relation picker as the lists open
+// them, over a real store file, driven with key and mouse events: every tab's empty text, the
+// header's menus, switches and rows, one buffer shown in two fields, the era's timeline order,
+// nested item cards added, edited and removed, saved and read back by a fresh reader.
+#include "models/worldbuilding/Faction.h"
+#include "models/worldbuilding/GeographicRegion.h"
+#include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/Technology.h"
+#include "models/worldbuilding/WorldLore.h"
+#include "support/StoreFile.h"
+#include "theme/ThemeLabel.h"
+#include "views/worldbuilding/detail/DetailBlocks.h"
+#include "views/worldbuilding/detail/DetailSheet.h"
+#include "views/worldbuilding/detail/NestedItemCardEditor.h"
+#include "views/worldbuilding/detail/WorldbuildingDetailSheets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using detailsheet::DetailSheet;
+using detailsheet::NestedItemCardEditor;
+using detailsheet::TagsFlow;
+
+class WorldDetailSheets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        container = test::openModelStore(storePath());
+        ASSERT_TRUE(container);
+        host.show();
+    }
+    store::ModelContext& context() { return container->mainContext(); }
+    QString storePath() const { return root.filePath(QStringLiteral("store.sqlite")); }
+
+    template <class T>
+    T* stored(T* record)
+    {
+        EXPECT_TRUE(context().save());
+        return record;
+    }
+    DetailSheet* open(store::Record& record)
+    {
+        EXPECT_TRUE(presentWorldbuildingDetailSheet(&host, context(), record));
+        auto sheets = host.findChildren<DetailSheet*>();
+        DetailSheet* sheet = sheets.isEmpty() ? nullptr : sheets.last();
+        if (sheet)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        return sheet;
+    }
+    template <class T>
+    T* reread(std::unique_ptr<store::ModelContainer>& reader)
+    {
+        reader = test::openModelStore(storePath());
+        const auto found = test::fetchAll<T>(reader->mainContext());
+        EXPECT_EQ(found.size(), 1u);
+        return found.empty() ? nullptr : found[0];
+    }
+    static void click(QAbstractButton* button)
+    {
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    template <class W>
+    static W* child(QWidget* parent, const QString& name)
+    {
+        auto* w = parent->findChild<W*>(name);
+        EXPECT_TRUE(w) << name.toStdString();
+        return w;
+    }
+    static void type(QWidget* field, const QString& text)
+    {
+        ASSERT_TRUE(field);
+        field->setFocus();
+        QTest::keyClicks(field, text);
+    }
+    static QStringList emptyTexts(QWidget* page)
+    {
+        QStringList texts;
+        for (auto* label : page->findChildren<ThemeLabel*>(QStringLiteral("emptyStateText")))
+            texts << label->text();
+        return texts;
+    }
+    static QStringList rowTexts(QWidget* parent)
+    {
+        QStringList texts;
+        for (auto* row : parent->findChildren<QWidget*>()) {
+            if (row->objectName() != QStringLiteral("detailRow") && row->objectName() != QStringLiteral("headerRow"))
+                continue;
+            texts << row->accessibleName() + QLatin1Char('=')
+                         + row->findChild<ThemeLabel*>(QStringLiteral("detailRowValue"))->text();
+        }
+        return texts;
+    }
+    static QStringList badges(DetailSheet* sheet)
+    {
+        QStringList texts;
+        for (auto* pill : sheet->headerWidget()->findChildren<detailsheet::PillBadge*>(QStringLiteral("headerBadge")))
+            texts << pill->text();
+        for (auto* label : sheet->headerWidget()->findChildren<detailsheet::SymbolTextButton*>(QStringLiteral("symbolLabel")))
+            texts << label->symbol() + QLatin1Char(':') + label->text();
+        return texts;
+    }
+    static NestedItemCardEditor* cardsOf(DetailSheet* sheet)
+    {
+        return child<NestedItemCardEditor>(sheet->currentPage(), QStringLiteral("nestedItems"));
+    }
+    static QStringList itemIds(DetailSheet* sheet, const QString& key)
+    {
+        QStringList ids;
+        for (const auto& item : sheet->buffers().items(key))
+            ids << detailsheet::itemText(item, QStringLiteral("id"));
+        return ids;
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<store::ModelContainer> container;
+    QWidget host;
+};
+
+// Each kind opens on its first tab with its tab labels; every tab of a bare record shows its own
+// empty text, and the toolbar offers "Delete" with the kind's own question.
+TEST_F(WorldDetailSheets, EveryTabOfABareRecordShowsItsEmptyText)
+{
+    struct Case {
+        store::Record* record;
+        QString deleteTitle;
+        QStringList labels;
+        std::vector<QStringList> emptyTexts;
+    };
+    const Case cases[] = {
+        {stored(context().create<GeographicRegion>(QStringLiteral("Vell Marches"))),
+         "Delete Region?",
+         {"Overview", "Geography", "Demographics", "Places"},
+         {{}, {"No geography details defined yet."}, {"No demographics defined yet."}, {"No points of interest defined yet."}}},
+        {stored(context().create<HistoricalEra>(QStringLiteral("Age of Ash"))),
+         "Delete Era?",
+         {"Overview", "Traits", "Events", "Conflicts", "Legacy"},
+         {{}, {"No characteristics defined yet."}, {"No major events defined yet."}, {"No conflicts defined yet."},
+          {"No legacy details defined yet."}}},
+        {stored(context().create<Technology>(QStringLiteral("Steam Press"))),
+         "Delete Technology?",
+         {"Overview", "Inventions", "Impact", "Distribution"},
+         {{"No overview details defined yet."}, {"No inventions defined yet."}, {"No impact details defined yet."},
+          {"No distribution details defined yet."}}},
+        {stored(context().create<WorldLore>(QStringLiteral("The Drowned King"))),
+         "Delete Lore?",
+         {"Overview", "Content", "Variants", "Significance"},
+         {{"No overview details defined yet."}, {"No content defined yet."}, {"No cultural variants defined yet."},
+          {"No significance details defined yet."}}},
+    };
+    for (const Case& c : cases) {
+        DetailSheet* sheet = open(*c.record);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->selectedTab(), 0);
+        EXPECT_EQ(sheet->deleteButton()->toolTip(), c.deleteTitle);
+        for (int tab = 0; tab < c.labels.size(); ++tab) {
+            EXPECT_EQ(sheet->tabButton(tab)->text(), c.labels[tab]);
+            click(sheet->tabButton(tab));
+            EXPECT_EQ(emptyTexts(sheet->currentPage()), c.emptyTexts[std::size_t(tab)])
+                << sheet->navigationTitle().toStdString() << " tab " << tab;
+        }
+        click(sheet->doneButton());
+    }
+}
+
+TEST_F(WorldDetailSheets, RegionTabsAndPlacesAreEditedSavedAndRead)
+{
+    auto* region = context().create<GeographicRegion>(QStringLiteral("Vell Marches"));
+    // Two stored places that share one id: removing one card must keep the other.
+    PointOfInterest well;
+    well.id = QStringLiteral("11111111-1111-1111-1111-111111111111");
+    well.name = QStringLiteral("Well");
+    PointOfInterest tower = well;
+    tower.name = QStringLiteral("Tower");
+    tower.type = QStringLiteral("ruin");
+    region->pointsOfInterest = {well, tower};
+    stored(region);
+    DetailSheet* sheet = open(*region);
+    ASSERT_TRUE(sheet);
+
+    click(sheet->primaryButton());
+    type(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editSize")), QStringLiteral("vast"));
+    type(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editCurrentRuler")), QStringLiteral("Mara, Queen of Ash"));
+    type(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editDangers")), QStringLiteral("wolves, ,bogs"));
+    EXPECT_EQ(child<TagsFlow>(sheet->currentPage(), QStringLiteral("editDangersPreview"))->items(), (QStringList{"wolves", "bogs"}));
+    click(sheet->tabButton(1));
+    type(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editSeasons")), QStringLiteral("wet, dry"));
+    click(sheet->tabButton(2));
+    type(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editPopulationDensity")), QStringLiteral("sparse"));
+
+    click(sheet->tabButton(3));
+    NestedItemCardEditor* cards = cardsOf(sheet);
+    ASSERT_EQ(cards->cardCount(), 2);
+    const QStringList loaded = itemIds(sheet, QStringLiteral("editPOIs"));
+    ASSERT_EQ(loaded.size(), 2);
+    EXPECT_NE(loaded[0], loaded[1]) << "a shared id is split when the buffers load";
+    click(cards->card(loaded[0])->findChild<QPushButton*>(QStringLiteral("removeItemButton")));
+    EXPECT_EQ(cards->cardCount(), 1);
+    click(cards->addButton());
+    click(cards->addButton());
+    const QStringList ids = itemIds(sheet, QStringLiteral("editPOIs"));
+    ASSERT_EQ(ids.size(), 3);
+    QWidget* named = cards->card(ids[1]);
+    EXPECT_EQ(named->findChild<ThemeLabel*>(QStringLiteral("cardTitle"))->text(), QStringLiteral("New Place"));
+    type(named->findChild<QLineEdit*>(QStringLiteral("name")), QStringLiteral("Salt Gate"));
+    EXPECT_EQ(named->findChild<ThemeLabel*>(QStringLiteral("cardTitle"))->text(), QStringLiteral("Salt Gate"));
+    type(named->findChild<QPlainTextEdit*>(QStringLiteral("significance")), QStringLiteral("toll"));
+    click(sheet->primaryButton());
+    ASSERT_FALSE(sheet->isEditing());
+    EXPECT_FALSE(sheet->lastError());
+
+    std::unique_ptr<store::ModelContainer> reader;
+    GeographicRegion* saved = reread<GeographicRegion>(reader);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), std::optional<QString>(QStringLiteral("vast")));
+    EXPECT_EQ(saved->currentRuler(), std::optional<QString>(QStringLiteral("Mara, Queen of Ash")));
+    EXPECT_EQ(saved->dangersList(), (QStringList{"wolves", "bogs"}));
+    ASSERT_TRUE(saved->geography());
+    EXPECT_EQ(saved->geography()->seasons, std::optional<QStringList>(QStringList{"wet", "dry"}));
+    ASSERT_TRUE(saved->demographics());
+    EXPECT_EQ(saved->demographics()->populationDensity, std::optional<QString>(QStringLiteral("sparse")));
+    const auto places = saved->pointsOfInterest();
+    ASSERT_EQ(places.size(), 2u) << "the unnamed new place is dropped";
+    EXPECT_EQ(places[0].name, QStringLiteral("Tower"));
+    EXPECT_EQ(places[1].name, QStringLiteral("Salt Gate"));
+    EXPECT_EQ(places[1].significance, std::optional<QString>(QStringLiteral("toll")));
+    EXPECT_FALSE(places[1].description.has_value());
+
+    // Reading: the size in the header, the ruler whole, the places as cards.
+    EXPECT_EQ(rowTexts(sheet->headerWidget()), (QStringList{"Size=vast"}));
+    QStringList titles;
+    for (auto* card : sheet->currentPage()->findChildren<QWidget*>(QStringLiteral("readCard")))
+        titles << card->findChild<ThemeLabel*>(QStringLiteral("cardTitle"))->text();
+    EXPECT_EQ(titles, (QStringList{"Tower", "Salt Gate"}));
+    click(sheet->tabButton(0));
+    EXPECT_EQ(rowTexts(sheet->currentPage()), (QStringList{"Ruler=Mara, Queen of Ash"}));
+    click(sheet->tabButton(2));
+    EXPECT_EQ(rowTexts(sheet->currentPage()), (QStringList{"Density=sparse"}));
+}
+
+// A timeline order that is not a whole number marks its field and holds "Save" until mended;
+// the stored order is never lost. The header's switch and menu, the events and conflicts.
+TEST_F(WorldDetailSheets, EraTimelineOrderEventsAndHeaderAreEditedAndSaved)
+{
+    auto* era = context().create<HistoricalEra>(QStringLiteral("Age of Ash"), EraType::medieval);
+    era->timelineOrder = 4;
+    era->startDate = std::optional<QString>(QStringLiteral("Year 1"));
+    era->endDate = std::optional<QString>(QStringLiteral("Year 90"));
+    stored(era);
+    DetailSheet* sheet = open(*era);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(badges(sheet), (QStringList{"Medieval"}));
+    EXPECT_EQ(rowTexts(sheet->headerWidget()), (QStringList{"Start=Year 1", "End=Year 90"}));
+    EXPECT_EQ(rowTexts(sheet->currentPage()), (QStringList{"Timeline Order=4"}));
+
+    click(sheet->primaryButton());
+    auto* order = child<QLineEdit>(sheet->currentPage(), QStringLiteral("editTimelineOrder"));
+    EXPECT_EQ(order->text(), QStringLiteral("4"));
+    type(order, QStringLiteral(".5"));
+    EXPECT_FALSE(sheet->primaryButton()->isEnabled());
+    EXPECT_TRUE(order->property("invalidInput").toBool());
+    sheet->toggleEdit();
+    EXPECT_TRUE(sheet->isEditing()) << "an order that is not a whole number is not saved";
+    QTest::keyClick(order, Qt::Key_Backspace);
+    QTest::keyClick(order, Qt::Key_Backspace);
+    order->selectAll();
+    QTest::keyClicks(order, QStringLiteral("-3"));
+    EXPECT_TRUE(sheet->primaryButton()->isEnabled());
+    EXPECT_FALSE(order->property("invalidInput").toBool());
+
+    click(child<QCheckBox>(sheet->headerWidget(), QStringLiteral("isCurrentEra")));
+    auto* kind = child<QComboBox>(sheet->headerWidget(), QStringLiteral("eraType"));
+    kind->setFocus();
+    QTest::keyClick(kind, Qt::Key_Up); // medieval -> classical
+    click(sheet->tabButton(2));
+    NestedItemCardEditor* events = cardsOf(sheet);
+    EXPECT_EQ(static_cast<detailsheet::SymbolTextButton*>(events->addButton())->colorName(), QStringLiteral("orange"))
+        << "Add Event takes the colour of the kind picked";
+    click(events->addButton());
+    const QString id = itemIds(sheet, QStringLiteral("editMajorEvents")).value(0);
+    QWidget* card = events->card(id);
+    type(card->findChild<QLineEdit*>(QStringLiteral("name")), QStringLiteral("The Burning"));
+    type(card->findChild<QLineEdit*>(QStringLiteral("participants")), QStringLiteral("Ana,  Boris ,,Cyril"));
+    EXPECT_EQ(card->findChild<TagsFlow*>(QStringLiteral("participantsPreview"))->items(), (QStringList{"Ana", "Boris", "Cyril"}));
+    click(sheet->tabButton(3));
+    NestedItemCardEditor* conflicts = cardsOf(sheet);
+    click(conflicts->addButton());
+    click(sheet->primaryButton());
+    ASSERT_FALSE(sheet->isEditing());
+
+    std::unique_ptr<store::ModelContainer> reader;
+    HistoricalEra* saved = reread<HistoricalEra>(reader);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->timelineOrder(), -3);
+    EXPECT_TRUE(saved->isCurrentEra());
+    EXPECT_EQ(saved->eraType(), EraType::classical);
+    ASSERT_EQ(saved->majorEvents().size(), 1u);
+    EXPECT_EQ(saved->majorEvents()[0].participants, std::optional<QStringList>(QStringList{"Ana", "Boris", "Cyril"}));
+    EXPECT_TRUE(saved->conflicts().empty()) << "the unnamed conflict is dropped";
+    EXPECT_FALSE(saved->characteristics().has_value()) << "the traits were never touched";
+    EXPECT_EQ(badges(sheet), (QStringList{"Classical", "Current Era"}));
+}
+
+TEST_F(WorldDetailSheets, TechnologyControlledByIsOneBufferInTwoFieldsAndInventionsSave)
+{
+    auto* technology = context().create<Technology>(QStringLiteral("Steam Press"));
+    technology->availability = std::optional<QString>(QStringLiteral("rare"));
+    stored(technology);
+    DetailSheet* sheet = open(*technology);
+    ASSERT_TRUE(sheet);
+    // The availability shows in the header and on the tab, beside the tab's empty text.
+    EXPECT_EQ(rowTexts(sheet->headerWidget()), (QStringList{"Availability=rare"}));
+    EXPECT_EQ(rowTexts(sheet->currentPage()), (QStringList{"Availability=rare"}));
+    EXPECT_EQ(emptyTexts(sheet->currentPage()), (QStringList{"No overview details defined yet."}));
+
+    click(sheet->primaryButton());
+    auto* overviewField = child<QLineEdit>(sheet->currentPage(), QStringLiteral("editControlledBy"));
+    click(sheet->tabButton(3));
+    auto* distributionField = child<QPlainTextEdit>(sheet->currentPage(), QStringLiteral("editControlledBy"));
+    type(distributionField, QStringLiteral("the Guild"));
+    EXPECT_EQ(overviewField->text(), QStringLiteral("the Guild"));
+    type(overviewField, QStringLiteral(" of Smiths"));
+    EXPECT_EQ(distributionField->toPlainText(), QStringLiteral("the Guild of Smiths"));
+
+    click(sheet->tabButton(1));
+    NestedItemCardEditor* cards = cardsOf(sheet);
+    click(cards->addButton());
+    QWidget* card = cards->card(itemIds(sheet, QStringLiteral("editInventions")).value(0));
+    type(card->findChild<QLineEdit*>(QStringLiteral("name")), QStringLiteral(" "));
+    type(card->findChild<QLineEdit*>(QStringLiteral("materials")), QStringLiteral("steel,  oak ,,iron"));
+    click(sheet->primaryButton());
+    ASSERT_FALSE(sheet->isEditing());
+
+    std::unique_ptr<store::ModelContainer> reader;
+    Technology* saved = reread<Technology>(reader);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->controlledBy(), std::optional<QString>(QStringLiteral("the Guild of Smiths")));
+    ASSERT_EQ(saved->inventions().size(), 1u) << "a name of one space is kept";
+    EXPECT_EQ(saved->inventions()[0].materials, std::optional<QStringList>(QStringList{"steel", "oak", "iron"}));
+    auto* readCard = sheet->currentPage()->findChild<QWidget*>(QStringLiteral("readCard"));
+    ASSERT_TRUE(readCard);
+    EXPECT_EQ(readCard->findChild<TagsFlow*>()->items(), (QStringList{"steel", "oak", "iron"}));
+}
+
+TEST_F(WorldDetailSheets, LoreHeaderSwitchesMenusAndVariantsAreEditedAndSaved)
+{
+    auto* lore = stored(context().create<WorldLore>(QStringLiteral("The Drowned King"), LoreType::legend));
+    DetailSheet* sheet = open(*lore);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(badges(sheet), (QStringList{"Legend", "Uncertain", "eye.fill:Common Knowledge"}));
+
+    click(sheet->primaryButton());
+    auto* kind = child<QComboBox>(sheet->headerWidget(), QStringLiteral("loreType"));
+    kind->setFocus();
+    QTest::keyClick(kind, Qt::Key_Up); // legend -> myth
+    click(child<QCheckBox>(sheet->headerWidget(), QStringLiteral("isCommonKnowledge")));
+    click(child<QCheckBox>(sheet->headerWidget(), QStringLiteral("isPlotRelevant")));
+    type(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editThemes")), QStringLiteral("fate,  hubris ,,"));
+
+    click(sheet->tabButton(2));
+    NestedItemCardEditor* cards = cardsOf(sheet);
+    EXPECT_EQ(static_cast<detailsheet::SymbolTextButton*>(cards->addButton())->colorName(), QStringLiteral("purple"));
+    click(cards->addButton());
+    click(cards->addButton());
+    click(cards->addButton());
+    const QStringList ids = itemIds(sheet, QStringLiteral("editVariants"));
+    ASSERT_EQ(ids.size(), 3);
+    for (int i = 0; i < 2; ++i)
+        type(cards->card(ids[i])->findChild<QLineEdit*>(QStringLiteral("sourceCulture")), QStringLiteral("Vell"));
+    type(cards->card(ids[1])->findChild<QPlainTextEdit*>(QStringLiteral("emphasis")), QStringLiteral("the crown"));
+    type(cards->card(ids[2])->findChild<QPlainTextEdit*>(QStringLiteral("differences")), QStringLiteral("no source"));
+    click(cards->card(ids[0])->findChild<QPushButton*>(QStringLiteral("removeItemButton")));
+    click(sheet->primaryButton());
+    ASSERT_FALSE(sheet->isEditing());
+
+    std::unique_ptr<store::ModelContainer> reader;
+    WorldLore* saved = reread<WorldLore>(reader);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->loreType(), LoreType::myth);
+    EXPECT_FALSE(saved->isCommonKnowledge());
+    EXPECT_TRUE(saved->isPlotRelevant());
+    EXPECT_EQ(saved->themesList(), (QStringList{"fate", "hubris"}));
+    ASSERT_EQ(saved->variants().size(), 1u) << "only the other Vell variant stays; the one without a source goes";
+    EXPECT_EQ(saved->variants()[0].emphasis, std::optional<QString>(QStringLiteral("the crown")));
+    EXPECT_EQ(saved->variants()[0].differences, QString());
+
+    EXPECT_EQ(badges(sheet), (QStringList{"Myth", "Uncertain", "star.fill:Plot Relevant", "eye.slash.fill:Secret Knowledge"}));
+    EXPECT_EQ(rowTexts(sheet->currentPage()), (QStringList{"Differences=", "Emphasis=the crown"}));
+}
+
+// A relation names a faction in scope by picking it (id and name) or names one that has no record
+// by typing (no id). A renamed target shows its current name when the relation is edited.
+TEST_F(WorldDetailSheets, FactionRelationsPickTheirTargetFromTheFactionsInScope)
+{
+    const QString book = QStringLiteral("BOOK-1");
+    auto* ash = context().create<Faction>(QStringLiteral("Ash Court"), FactionType::military, book);
+    auto* tide = context().create<Faction>(QStringLiteral("Tide Guild"), FactionType::merchant, book);
+    context().create<Faction>(QStringLiteral("Other Book Order"), FactionType::religious, QStringLiteral("BOOK-2"));
+    stored(ash);
+    DetailSheet* sheet = open(*ash);
+    ASSERT_TRUE(sheet);
+    click(sheet->primaryButton());
+    click(sheet->tabButton(4));
+    NestedItemCardEditor* cards = cardsOf(sheet);
+    click(cards->addButton());
+    click(cards->addButton());
+    const QStringList ids = itemIds(sheet, QStringLiteral("editRelations"));
+    auto* picker = cards->card(ids[0])->findChild<QComboBox*>(QStringLiteral("targetFactionNamePicker"));
+    ASSERT_TRUE(picker);
+    QStringList offered;
+    for (int i = 0; i < picker->count(); ++i)
+        offered << picker->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"Tide Guild"})) << "only the other factions of the same book";
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Down);
+    EXPECT_EQ(cards->card(ids[0])->findChild<ThemeLabel*>(QStringLiteral("cardTitle"))->text(), QStringLiteral("Tide Guild"));
+    type(cards->card(ids[1])->findChild<QLineEdit*>(QStringLiteral("targetFactionName")), QStringLiteral("Lost Legion"));
+    click(sheet->primaryButton());
+    ASSERT_FALSE(sheet->isEditing());
+    ASSERT_EQ(ash->relations().size(), 2u);
+    EXPECT_EQ(ash->relations()[0].targetFactionId, tide->id());
+    EXPECT_EQ(ash->relations()[0].targetFactionName, QStringLiteral("Tide Guild"));
+    EXPECT_EQ(ash->relations()[1].targetFactionId, QString());
+    EXPECT_EQ(ash->relations()[1].targetFactionName, QStringLiteral("Lost Legion"));
+
+    tide->name = QStringLiteral("Tide Compact");
+    ASSERT_TRUE(context().save());
+    click(sheet->primaryButton());
+    cards = cardsOf(sheet);
+    const QString first = itemIds(sheet, QStringLiteral("editRelations")).value(0);
+    EXPECT_EQ(cards->card(first)->findChild<QLineEdit*>(QStringLiteral("targetFactionName"))->text(), QStringLiteral("Tide Compact"));
+    click(sheet->primaryButton());
+    EXPECT_EQ(ash->relations()[0].targetFactionName, QStringLiteral("Tide Compact"));
+}
