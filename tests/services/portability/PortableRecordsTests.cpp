@@ -1,0 +1,186 @@
+// The portable records: what the JSON writer puts in the file and what the strict decoder
+// accepts; the item mapping of worldbuilding records; the file names of an export run.
+
+#include "services/portability/BackupNames.h"
+#include "services/portability/PortableMapping.h"
+#include "services/portability/PortableRecords.h"
+
+#include "PortabilityFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using namespace mirefell::portable;
+
+namespace {
+
+ExportableProject sampleProject()
+{
+    ExportableProject project;
+    project.exportDate = QDateTime(QDate(2024, 5, 1), QTime(10, 15, 0), QTimeZone::utc());
+    project.appVersion = QStringLiteral("1.0");
+    ExportableProfile profile;
+    profile.id = QStringLiteral("P1");
+    profile.name = QStringLiteral("Ann");
+    profile.type = QStringLiteral("character");
+    profile.status = QStringLiteral("active");
+    profile.notes = QString(); // present though empty
+    profile.physical = ExportablePhysical{};
+    profile.createdAt = project.exportDate;
+    project.profiles.push_back(profile);
+    ExportableAsset asset;
+    asset.id = QStringLiteral("A1");
+    asset.scope = QStringLiteral("manuscript");
+    asset.kind = QStringLiteral("map");
+    asset.storageRelativePath = QStringLiteral("Files/ab.png");
+    asset.createdAt = asset.updatedAt = project.exportDate;
+    project.assets.push_back(asset);
+    return project;
+}
+
+} // namespace
+
+TEST(PortableRecords, WriterSortsKeysEscapesSlashesAndLeavesAbsentOptionalsOut)
+{
+    const QString text = QString::fromUtf8(writeJson(toJson(sampleProject())));
+    const QStringList rootKeys{QStringLiteral("\"appVersion\""), QStringLiteral("\"assets\""), QStringLiteral("\"documents\""),
+                               QStringLiteral("\"exportDate\""), QStringLiteral("\"profiles\""),
+                               QStringLiteral("\"timelineEvents\"")};
+    qsizetype last = -1;
+    for (const QString& key : rootKeys) {
+        const qsizetype at = text.indexOf(QStringLiteral("\n  ") + key);
+        ASSERT_GT(at, last) << key.toStdString();
+        last = at;
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("\"worldbuilding\"")));
+    EXPECT_FALSE(text.contains(QStringLiteral("null")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Files\\/ab.png\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"exportDate\" : \"2024-05-01T10:15:00Z\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"physical\" : {}")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"notes\" : \"\"")));
+    EXPECT_FALSE(text.contains(QStringLiteral("\"role\"")));
+
+    // What we write reads back as the same values.
+    const auto decoded = decodeProject(text.toUtf8());
+    ASSERT_TRUE(decoded) << decoded.error().description().toStdString();
+    EXPECT_EQ(*decoded, sampleProject());
+}
+
+TEST(PortableRecords, DecoderIsStrictAboutRequiredKeysAndLenientAboutOptionalOnes)
+{
+    const QByteArray base = writeJson(toJson(sampleProject().assets.front()));
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> change;
+        std::optional<DecodingError::Kind> error;
+        QString path;
+    };
+    const std::vector<Case> cases = {
+        {"missing id", [](Json& j) { j.erase("id"); }, DecodingError::Kind::keyNotFound, QStringLiteral("id")},
+        {"null id", [](Json& j) { j["id"] = nullptr; }, DecodingError::Kind::valueNotFound, QStringLiteral("id")},
+        {"number id", [](Json& j) { j["id"] = 5; }, DecodingError::Kind::typeMismatch, QStringLiteral("id")},
+        {"string byteCount", [](Json& j) { j["byteCount"] = "4"; }, DecodingError::Kind::typeMismatch, QStringLiteral("byteCount")},
+        {"float byteCount", [](Json& j) { j["byteCount"] = 4.5; }, DecodingError::Kind::typeMismatch, QStringLiteral("byteCount")},
+        {"bad date", [](Json& j) { j["createdAt"] = "2024-05-01"; }, DecodingError::Kind::dataCorrupted, QStringLiteral("createdAt")},
+        {"null optional", [](Json& j) { j["documentId"] = nullptr; }, std::nullopt, {}},
+        {"unknown key", [](Json& j) { j["extra"] = 1; }, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        Json json = Json::parse(base.toStdString());
+        c.change(json);
+        const auto decoded = decodeAsset(QByteArray::fromStdString(json.dump()));
+        if (!c.error) {
+            ASSERT_TRUE(decoded) << c.name;
+            EXPECT_FALSE(decoded->documentId.has_value()) << c.name;
+            continue;
+        }
+        ASSERT_FALSE(decoded) << c.name;
+        EXPECT_EQ(decoded.error().kind, *c.error) << c.name;
+        EXPECT_EQ(decoded.error().path, c.path) << c.name;
+        EXPECT_TRUE(decoded.error().description().contains(c.path)) << c.name;
+    }
+    // A nested key names its whole path; oversized and non-JSON input is refused up front.
+    Json project = toJson(sampleProject());
+    project["profiles"][0].erase("name");
+    const auto nested = decodeProject(QByteArray::fromStdString(project.dump()));
+    ASSERT_FALSE(nested);
+    EXPECT_EQ(nested.error().path, QStringLiteral("profiles[0].name"));
+    EXPECT_EQ(decodeProject(writeJson(toJson(sampleProject())), 10).error().kind, DecodingError::Kind::tooLarge);
+    EXPECT_EQ(decodeProject("{").error().kind, DecodingError::Kind::notJson);
+}
+
+TEST(PortableRecords, WorldbuildingItemsTakeTheirCategoryDescriptionAndCompactedMetadata)
+{
+    test::PortabilityLibrary library;
+    const auto& wb = library.worldbuilding;
+    const auto world = portability::exportableItem(*wb.worldSettings[0]);
+    EXPECT_EQ(world.category, QStringLiteral("world_setting"));
+    EXPECT_EQ(world.description, QStringLiteral("A short phrase"));
+    const auto magic = portability::exportableItem(*wb.magicSystems[0]);
+    EXPECT_EQ(magic.metadata.at(QStringLiteral("hardnessScale")), QStringLiteral("0"));
+    const auto culture = portability::exportableItem(*wb.cultures[0]);
+    EXPECT_FALSE(culture.metadata.contains(QStringLiteral("population")));
+    EXPECT_EQ(culture.metadata.at(QStringLiteral("primaryLanguage")), QStringLiteral("Old Vael"));
+    EXPECT_FALSE(culture.description.has_value());
+    const auto religion = portability::exportableItem(*wb.religions[0]);
+    EXPECT_EQ(religion.metadata.at(QStringLiteral("organized")), QStringLiteral("true"));
+    EXPECT_EQ(religion.metadata.at(QStringLiteral("dominant")), QStringLiteral("false"));
+    EXPECT_EQ(portability::exportableItem(*wb.factions[0]).metadata.at(QStringLiteral("status")), QStringLiteral("Stable"));
+    EXPECT_EQ(portability::exportableItem(*wb.technologies[0]).description, QStringLiteral("   "));
+    const auto lore = portability::exportableItem(*wb.loreEntries[0]);
+    EXPECT_EQ(lore.name, QStringLiteral("The Fall"));
+    EXPECT_EQ(lore.category, QStringLiteral("lore"));
+    EXPECT_EQ(lore.metadata.at(QStringLiteral("plotRelevant")), QStringLiteral("false"));
+    EXPECT_FALSE(lore.seriesId.has_value());
+    EXPECT_FALSE(lore.documentId.has_value());
+}
+
+TEST(BackupNames, AllocatorGivesSafeUniqueStableNames)
+{
+    struct Case {
+        QString folder, base, extension, source, expected;
+    };
+    const QString h2 = BackupFilenameAllocator::stableSourceSuffix(QStringLiteral("id-2"));
+    const QString h3 = BackupFilenameAllocator::stableSourceSuffix(QStringLiteral("id-3"));
+    const std::vector<Case> cases = {
+        {QStringLiteral("Documents"), QStringLiteral("  ../Plan: A?  "), QStringLiteral("md"), QStringLiteral("x"), QStringLiteral("_Plan_ A_.md")},
+        {QStringLiteral("Documents"), QStringLiteral("a//b"), QStringLiteral("md"), QStringLiteral("x"), QStringLiteral("a__b.md")},
+        {QStringLiteral("Documents"), QStringLiteral("..."), QStringLiteral(""), QStringLiteral("x"), QStringLiteral("Untitled")},
+        {QStringLiteral("Documents"), QStringLiteral("tab\there\u200b"), QStringLiteral("md"), QStringLiteral("x"), QStringLiteral("tab_here_.md")},
+        {QStringLiteral("Notes"), QStringLiteral("Notes"), QStringLiteral("md"), QStringLiteral("n1"), QStringLiteral("Notes.md")},
+        {QStringLiteral("notes"), QStringLiteral("NOTES"), QStringLiteral("md"), QStringLiteral("n2"),
+         QStringLiteral("NOTES--") + BackupFilenameAllocator::stableSourceSuffix(QStringLiteral("n2")) + QStringLiteral(".md")},
+        {QStringLiteral("Notes"), QStringLiteral("Notés"), QStringLiteral("md"), QStringLiteral("n3"), QStringLiteral("Notés.md")},
+        {QStringLiteral("RTF_Documents"), QStringLiteral("Outline--") + h3, QStringLiteral("rtf"), QStringLiteral("id-0"),
+         QStringLiteral("Outline--") + h3 + QStringLiteral(".rtf")},
+        {QStringLiteral("RTF_Documents"), QStringLiteral("Outline"), QStringLiteral("rtf"), QStringLiteral("id-1"), QStringLiteral("Outline.rtf")},
+        {QStringLiteral("RTF_Documents"), QStringLiteral("Outline"), QStringLiteral("rtf"), QStringLiteral("id-2"),
+         QStringLiteral("Outline--") + h2 + QStringLiteral(".rtf")},
+        {QStringLiteral("RTF_Documents"), QStringLiteral("Outline"), QStringLiteral("rtf"), QStringLiteral("id-3"),
+         QStringLiteral("Outline--") + h3 + QStringLiteral("-2.rtf")},
+    };
+    BackupFilenameAllocator allocator;
+    for (const Case& c : cases)
+        EXPECT_EQ(allocator.allocate(c.folder, c.base, c.extension, c.source), c.expected) << c.base.toStdString();
+    EXPECT_EQ(h2.size(), 8);
+    EXPECT_EQ(h2, BackupFilenameAllocator::stableSourceSuffix(QStringLiteral("id-2")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}$")).match(h2).hasMatch());
+}
+
+TEST(BackupNames, ContextRefusesAnObjectTwiceAndPathsStayUnderTheirRoot)
+{
+    BackupBuildContext context;
+    EXPECT_TRUE(context.registerEntry(QStringLiteral("D1"), QStringLiteral("document-markdown"), QStringLiteral("a.md")));
+    EXPECT_TRUE(context.registerEntry(QStringLiteral("D1"), QStringLiteral("document-rtf"), QStringLiteral("a.rtf")));
+    const auto twice = context.registerEntry(QStringLiteral("D1"), QStringLiteral("document-rtf"), QStringLiteral("b.rtf"));
+    ASSERT_FALSE(twice);
+    EXPECT_EQ(twice.error().description(), QStringLiteral("The backup contains duplicate document-rtf data for source D1."));
+    EXPECT_EQ(context.entries().size(), 2u);
+
+    QTemporaryDir root;
+    EXPECT_EQ(*fileURL(QStringLiteral("/Profiles//Characters/Ann.md/"), root.path()),
+              *fileURL(QStringLiteral("Profiles/Characters/Ann.md"), root.path()));
+    EXPECT_EQ(*fileURL(QString(), root.path()), QDir::cleanPath(root.path()));
+    EXPECT_FALSE(fileURL(QStringLiteral("Profiles/../../x"), root.path()));
+    EXPECT_FALSE(fileURL(QStringLiteral(".."), root.path()));
+}
