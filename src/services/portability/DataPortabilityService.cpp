@@ -238,6 +238,7 @@ private:
         if (m_hooks.failureInjector)
             if (const auto message = m_hooks.failureInjector(operation))
                 raise(ExportError::hook(*message));
+        checkCancel();
     }
     void report(double value) const { m_control.report(value); }
     void ensureDirectory(const QString& path) const
