@@ -8,6 +8,7 @@
 #include "platform/text/RtfWriter.h"
 #include "services/assets/WorkspaceAssetStore.h"
 #include "services/export/DocumentExportService.h"
+#include "services/library/LibraryDocumentContent.h"
 #include "services/portability/BackupManifest.h"
 #include "services/portability/BackupNames.h"
 
@@ -65,8 +66,11 @@ PortableSnapshotBuilder::PortableSnapshotBuilder(PortabilityInputs inputs, const
     s.appVersion = applicationVersion();
     s.project.exportDate = s.now;
     s.project.appVersion = s.appVersion;
-    if (options.includeDocuments)
+    if (options.includeDocuments) {
         s.documents = m_inputs.documents;
+        s.savedFiles = m_inputs.savedFiles;
+        s.savedFiles.resize(s.documents.size());
+    }
 
     // Names of every profile handed over, for the participants of events.
     auto names = std::make_shared<QHash<QString, QString>>();
@@ -627,6 +631,27 @@ QString ExportRun::backup()
 
 } // namespace
 
+Expected<void, ExportError> loadSavedDocuments(PortableSnapshot& snapshot, const ExportControl& control)
+{
+    for (std::size_t i = 0; i < snapshot.savedFiles.size() && i < snapshot.documents.size(); ++i) {
+        if (control.isCancelled())
+            return Unexpected(ExportError::cancelled());
+        auto& saved = snapshot.savedFiles[i];
+        if (!saved)
+            continue;
+        WritingDocument& document = snapshot.documents[i];
+        auto content = decodeDocumentBytes(document.title, saved->bytes, saved->format);
+        if (!content)
+            return Unexpected(ExportError::fileSystem(
+                QCoreApplication::translate("DataPortability", "The document \"%1\" could not be read: %2")
+                    .arg(document.title, content.error().description())));
+        document.content = std::move(*content);
+        document.pendingContentPreview.reset();
+        saved.reset();
+    }
+    return {};
+}
+
 Expected<QByteArray, ExportError> exportToJSON(const PortableSnapshot& snapshot, const ExportControl& control)
 {
     const PortabilityHooks hooks;
@@ -736,7 +761,11 @@ void DataPortabilityService::startWorker()
     const QString directory = m_exportDirectory;
     const PortabilityHooks hooks = m_hooks;
     QThreadPool::globalInstance()->start([snapshot, format, directory, hooks, control, self, generation] {
-        auto result = portability::runExport(*snapshot, format, directory, hooks, control);
+        Expected<QString, ExportError> result = QString();
+        if (const auto loaded = portability::loadSavedDocuments(*snapshot, control); !loaded)
+            result = Unexpected(loaded.error());
+        else
+            result = portability::runExport(*snapshot, format, directory, hooks, control);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, result = std::move(result)] {
             if (!self || self->m_generation != generation)
                 return;

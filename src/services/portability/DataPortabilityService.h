@@ -49,10 +49,18 @@ struct PortabilityHooks {
     QDateTime currentTime() const { return now ? now() : QDateTime::currentDateTimeUtc(); }
 };
 
-// What the export screen hands over: documents as plain values with their text loaded, the
-// records of the store, and the options.
+// A document's saved file, read off the GUI thread and decoded by the export's worker.
+struct SavedDocumentFile {
+    QByteArray bytes;
+    DocumentFormat format = DocumentFormat::rtf;
+};
+
+// What the export screen hands over: documents as plain values (with their text, or with the
+// bytes of their saved file in `savedFiles` at the same position), the records of the store,
+// and the options.
 struct PortabilityInputs {
     std::vector<WritingDocument> documents;
+    std::vector<std::optional<SavedDocumentFile>> savedFiles;
     std::vector<EntityProfile*> profiles;
     std::vector<TimelineEvent*> events;
     std::vector<WorkspaceAsset*> assets;
@@ -67,6 +75,7 @@ struct PortableSnapshot {
     QString exportedAtText;   // the localized date of the index, world bible and README
     QString appVersion;
     std::vector<WritingDocument> documents;   // the section's documents (empty when switched off)
+    std::vector<std::optional<SavedDocumentFile>> savedFiles; // decoded into `documents` by the worker
     portable::ExportableProject project;      // documents are added on the worker
     struct ProfilePage {
         QString id;
@@ -119,6 +128,10 @@ PortableSnapshot takeSnapshot(PortabilityInputs inputs, const PortabilityHooks& 
 
 // The document's Markdown page: the same writer as the single-document Markdown export.
 QString documentToMarkdown(const WritingDocument& document, const DataExportOptions& options);
+
+// Decodes the saved files of the snapshot's documents into their text (worker). A file that
+// cannot be read fails the export, naming the document.
+Expected<void, ExportError> loadSavedDocuments(PortableSnapshot& snapshot, const ExportControl& control = {});
 
 // The portable JSON bytes of the snapshot (worker).
 Expected<QByteArray, ExportError> exportToJSON(const PortableSnapshot& snapshot, const ExportControl& control = {});
