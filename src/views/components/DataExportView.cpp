@@ -283,7 +283,8 @@ void DataExportView::build()
     // Summary.
     auto* summary = new QGroupBox(tr("Export Summary"), content);
     auto* summaryRow = new QHBoxLayout(summary);
-    const QStringList labels{tr("📄 Documents"), tr("👤 Profiles"), tr("📅 Events"), tr("🌐 World"), tr("🖼 Assets")};
+    // Plain words: the desktop has no colour emoji font to draw pictographs with.
+    const QStringList labels{tr("Documents"), tr("Profiles"), tr("Events"), tr("World"), tr("Assets")};
     for (int i = 0; i < 5; ++i) {
         if (i > 0) {
             auto* line = new QFrame(summary);
