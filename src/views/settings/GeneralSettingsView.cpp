@@ -302,7 +302,11 @@ void GeneralSettingsView::build()
 
     auto portability = addSection(page, tr("Data Portability"), content);
     auto* exportData = new QPushButton(SymbolIcon::icon(u"square.and.arrow.up"), tr("Export Data…"), content);
-    connect(exportData, &QPushButton::clicked, this, [this] { (new DataExportView(this))->open(); });
+    connect(exportData, &QPushButton::clicked, this, [this] {
+        auto* sheet = new DataExportView(this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
     portability.rows->addWidget(exportData, 0, Qt::AlignLeft);
     page->addStretch(1);
 }

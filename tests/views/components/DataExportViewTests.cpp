@@ -15,6 +15,8 @@
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
 #include "views/components/SelectableCardButton.h"
+#include "views/settings/GeneralSettingsView.h"
+#include "platform/Settings.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -191,6 +193,33 @@ TEST_F(DataExportViewTest, CancelStopsTheExportAndLeavesNothing)
     EXPECT_FALSE(view.errorAlert());
     EXPECT_TRUE(view.exportButton()->isVisible());
     EXPECT_EQ(QDir(exports).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(DataExportViewTest, GeneralSettingsOpensAFreshScreenEachTime)
+{
+    DataExportView::setDefaultEnvironment(environment());
+    auto settingsStore = Settings::inMemory();
+    GeneralSettingsView page(*settingsStore);
+    page.show();
+    QPushButton* button = nullptr;
+    for (QPushButton* candidate : page.findChildren<QPushButton*>())
+        if (candidate->text() == QStringLiteral("Export Data…"))
+            button = candidate;
+    ASSERT_TRUE(button);
+    click(button);
+    auto* first = page.findChild<DataExportView*>();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowModality(), Qt::WindowModal);
+    click(first->formatCard(PortableExportFormat::json));
+    click(first->doneButton());
+    EXPECT_FALSE(first->isVisible());
+    delete first;
+    click(button);
+    auto* second = page.findChild<DataExportView*>();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->selectedFormat(), PortableExportFormat::fullBackup); // options start afresh
+    DataExportView::setDefaultEnvironment({});
 }
 
 TEST(DataExportShareSheet, EveryButtonClosesTheSheet)
