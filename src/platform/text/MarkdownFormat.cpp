@@ -4,6 +4,7 @@
 
 #include "platform/text/MarkdownReader.h"
 #include "platform/text/PlainTextFormat.h"
+#include "platform/text/TextAttributeKeys.h"
 
 namespace mirefell {
 
@@ -383,13 +384,34 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
     const int length = text.length();
     int start = 0;
     bool firstParagraph = true;
+    bool previousPoetry = false;
     while (start <= length) {
         int end = start;
         while (end < length && !isParagraphEnd(s[end]))
             ++end;
+        // The writer's paragraph markers: a front or back matter heading, a block quote, a
+        // poem's line, and a scene break ("***" once blanks are taken away).
+        bool matterHeading = false, quote = false, poetry = false;
+        if (end > start) {
+            text.enumerateRuns({start, end - start}, [&](const TextAttributes& a, TextRange) {
+                matterHeading = matterHeading || a.has(attributeKeys::frontBackMatterHeading);
+                quote = quote || a.has(attributeKeys::blockQuoteParagraph);
+                poetry = poetry || a.has(attributeKeys::poetryParagraph);
+            });
+        }
+        bool sceneBreak = false;
+        if (end - start <= 64) {
+            QString compact;
+            for (QChar c : QStringView(s).mid(start, end - start))
+                if (!c.isSpace())
+                    compact += c;
+            sceneBreak = compact == QStringLiteral("***");
+        }
         if (!firstParagraph)
-            out += QStringLiteral("\n\n");
+            // The lines of a poem stay one block, each ended by a hard line break.
+            out += (poetry && previousPoetry) ? QStringLiteral("  \n") : QStringLiteral("\n\n");
         firstParagraph = false;
+        previousPoetry = poetry && !sceneBreak && !matterHeading;
         atLineStart = true;
         previousTouches = false;
         if (end == start && length > 0)
@@ -397,8 +419,14 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
         headingMarker.clear();
         if (const auto level = paragraphstructure::headingLevel(text, {start, end - start}))
             headingMarker = QString(*level, u'#') + u' ';
+        else if (matterHeading)
+            headingMarker = QStringLiteral("## ");
         headingMarkerPending = !headingMarker.isEmpty();
-        if (end > start) {
+        if (sceneBreak) {
+            out += QStringLiteral("***");
+        } else if (end > start) {
+            if (quote && headingMarker.isEmpty())
+                out += QStringLiteral("> ");
             text.enumerateRuns({start, end - start}, [&](const TextAttributes& a, TextRange r) {
                 const QStringView run = QStringView(s).mid(r.location, r.length);
                 qsizetype from = 0;

@@ -164,7 +164,7 @@ struct PortabilityLibrary {
 
     PortabilityInputs inputs(DataExportOptions options = {})
     {
-        return {documents, profiles, events, assets, worldbuilding, options};
+        return {documents, {}, profiles, events, assets, worldbuilding, options};
     }
 };
 

@@ -1,11 +1,16 @@
 // The portable records: what the JSON writer puts in the file and what the strict decoder
 // accepts; the item mapping of worldbuilding records; the file names of an export run.
 
+#include "platform/text/TextAttributeKeys.h"
 #include "services/portability/BackupNames.h"
+#include "services/portability/DataPortabilityService.h"
 #include "services/portability/PortableMapping.h"
 #include "services/portability/PortableRecords.h"
 
 #include "PortabilityFixture.h"
+
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -183,4 +188,51 @@ TEST(BackupNames, ContextRefusesAnObjectTwiceAndPathsStayUnderTheirRoot)
     EXPECT_EQ(*fileURL(QString(), root.path()), QDir::cleanPath(root.path()));
     EXPECT_FALSE(fileURL(QStringLiteral("Profiles/../../x"), root.path()));
     EXPECT_FALSE(fileURL(QStringLiteral(".."), root.path()));
+}
+
+TEST(DocumentPages, ParagraphMarkersBecomeHeadingsQuotesPoemLinesAndSceneBreaks)
+{
+    const auto marked = [](const QString& text, const QString& key) {
+        TextAttributes attributes;
+        if (!key.isEmpty())
+            attributes.custom.insert(key, true);
+        return AttributedString(text, attributes);
+    };
+    AttributedString content;
+    content.append(marked(QStringLiteral("Acknowledgments\n"), attributeKeys::frontBackMatterHeading));
+    content.append(marked(QStringLiteral("Said the *raven*\n"), attributeKeys::blockQuoteParagraph));
+    content.append(marked(QStringLiteral("Roses are red\n"), attributeKeys::poetryParagraph));
+    content.append(marked(QStringLiteral("violets blue\n"), attributeKeys::poetryParagraph));
+    content.append(marked(QStringLiteral(" * * * \n"), QString()));
+    content.append(marked(QStringLiteral("1. Not a list"), QString()));
+    WritingDocument document(content, QStringLiteral("Title \"Q\" #1"));
+    document.lastModified = QDateTime(QDate(2024, 5, 1), QTime(10, 15, 0), QTimeZone::utc());
+
+    DataExportOptions options;
+    const QString md = portability::documentToMarkdown(document, options);
+    EXPECT_TRUE(md.startsWith(QStringLiteral("---\ntitle: \"Title \\\"Q\\\" #1\"\ncreated: 2024-05-01T10:15:00Z\nid: ")
+                              + Uuid::canonical(document.id) + QStringLiteral("\ntype: document\n---\n\n# Title \"Q\" \\#1\n\n")))
+        << md.toStdString();
+    EXPECT_TRUE(md.contains(QStringLiteral("## Acknowledgments\n\n> Said the \\*raven\\*\n\nRoses are red  \nviolets blue\n\n***\n\n")))
+        << md.toStdString();
+    options.includeFrontmatter = options.includeDocumentTitle = false;
+    EXPECT_TRUE(portability::documentToMarkdown(document, options).startsWith(QStringLiteral("## Acknowledgments")));
+    EXPECT_EQ(portability::documentToMarkdown(WritingDocument(AttributedString(), QStringLiteral("x")), options), QString());
+
+    // What a CommonMark reader makes of it.
+    if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty())
+        GTEST_SKIP() << "pandoc is not installed";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("page.md"));
+    test::writeFile(file, portability::documentToMarkdown(document, options).toUtf8());
+    QProcess pandoc;
+    pandoc.start(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("commonmark"), QStringLiteral("-t"),
+                                            QStringLiteral("html"), file});
+    ASSERT_TRUE(pandoc.waitForFinished(30000));
+    const QString html = QString::fromUtf8(pandoc.readAllStandardOutput());
+    EXPECT_TRUE(html.contains(QStringLiteral("<h2>Acknowledgments</h2>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<blockquote>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Roses are red<br />"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<hr />"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("<ol"))) << html.toStdString();
 }
