@@ -391,16 +391,19 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
             ++end;
         // The writer's paragraph markers: a front or back matter heading, a block quote, a
         // poem's line, and a scene break ("***" once blanks are taken away).
-        bool matterHeading = false, quote = false, poetry = false;
+        bool matterHeading = false, quote = false, poetry = false, sceneMarked = false;
         if (end > start) {
             text.enumerateRuns({start, end - start}, [&](const TextAttributes& a, TextRange) {
                 matterHeading = matterHeading || a.has(attributeKeys::frontBackMatterHeading);
                 quote = quote || a.has(attributeKeys::blockQuoteParagraph);
                 poetry = poetry || a.has(attributeKeys::poetryParagraph);
+                sceneMarked = sceneMarked || a.has(attributeKeys::sceneBreak);
             });
         }
+        // Only a scene break the editor made becomes a rule: asterisks the author typed stay
+        // text, so a saved file reads back with them.
         bool sceneBreak = false;
-        if (end - start <= 64) {
+        if (sceneMarked && end - start <= 64) {
             QString compact;
             for (QChar c : QStringView(s).mid(start, end - start))
                 if (!c.isSpace())

@@ -203,7 +203,8 @@ TEST(DocumentPages, ParagraphMarkersBecomeHeadingsQuotesPoemLinesAndSceneBreaks)
     content.append(marked(QStringLiteral("Said the *raven*\n"), attributeKeys::blockQuoteParagraph));
     content.append(marked(QStringLiteral("Roses are red\n"), attributeKeys::poetryParagraph));
     content.append(marked(QStringLiteral("violets blue\n"), attributeKeys::poetryParagraph));
-    content.append(marked(QStringLiteral(" * * * \n"), QString()));
+    content.append(marked(QStringLiteral(" * * * \n"), attributeKeys::sceneBreak));
+    content.append(marked(QStringLiteral("***\n"), QString())); // typed, not a break
     content.append(marked(QStringLiteral("1. Not a list"), QString()));
     WritingDocument document(content, QStringLiteral("Title \"Q\" #1"));
     document.lastModified = QDateTime(QDate(2024, 5, 1), QTime(10, 15, 0), QTimeZone::utc());
@@ -213,7 +214,7 @@ TEST(DocumentPages, ParagraphMarkersBecomeHeadingsQuotesPoemLinesAndSceneBreaks)
     EXPECT_TRUE(md.startsWith(QStringLiteral("---\ntitle: \"Title \\\"Q\\\" #1\"\ncreated: 2024-05-01T10:15:00Z\nid: ")
                               + Uuid::canonical(document.id) + QStringLiteral("\ntype: document\n---\n\n# Title \"Q\" \\#1\n\n")))
         << md.toStdString();
-    EXPECT_TRUE(md.contains(QStringLiteral("## Acknowledgments\n\n> Said the \\*raven\\*\n\nRoses are red  \nviolets blue\n\n***\n\n")))
+    EXPECT_TRUE(md.contains(QStringLiteral("## Acknowledgments\n\n> Said the \\*raven\\*\n\nRoses are red  \nviolets blue\n\n***\n\n\\*\\*\\*\n\n")))
         << md.toStdString();
     options.includeFrontmatter = options.includeDocumentTitle = false;
     EXPECT_TRUE(portability::documentToMarkdown(document, options).startsWith(QStringLiteral("## Acknowledgments")));
