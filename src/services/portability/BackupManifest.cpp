@@ -100,7 +100,8 @@ Expected<FileMetadata, ExportError> fileMetadata(const QString& path)
 }
 
 Expected<BackupManifest, ExportError> makeBackupManifest(const std::vector<PendingBackupEntry>& pending,
-                                                         const QString& rootPath, const QDateTime& createdAt)
+                                                         const QString& rootPath, const QDateTime& createdAt,
+                                                         const std::function<bool()>& cancelled)
 {
     std::vector<PendingBackupEntry> sorted = pending;
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
@@ -110,6 +111,8 @@ Expected<BackupManifest, ExportError> makeBackupManifest(const std::vector<Pendi
     manifest.createdAt = createdAt;
     QSet<QString> seen;
     for (const PendingBackupEntry& entry : sorted) {
+        if (cancelled && cancelled())
+            return Unexpected(ExportError::cancelled());
         const QString key = backupnames::fold(entry.relativePath);
         if (seen.contains(key))
             return Unexpected(verificationFailed(QStringLiteral("duplicate path ") + entry.relativePath));

@@ -48,7 +48,8 @@ Expected<FileMetadata, ExportError> fileMetadata(const QString& path);
 
 // Sorted by path (NFC scalar order, stable); paths that fold to the same name are refused.
 Expected<BackupManifest, ExportError> makeBackupManifest(const std::vector<PendingBackupEntry>& pending,
-                                                         const QString& rootPath, const QDateTime& createdAt);
+                                                         const QString& rootPath, const QDateTime& createdAt,
+                                                         const std::function<bool()>& cancelled = {});
 
 // Reads the archive back: exactly the manifest's files and the manifest, no folders or links
 // among them, no path twice, the archived manifest equal to `expected`, and every file of its

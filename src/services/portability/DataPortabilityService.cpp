@@ -211,6 +211,19 @@ void moveWithoutReplacing(const QString& from, const QString& to)
     raise(ExportError::fileSystem(fileError(QStringLiteral("Moving"), to, QString::fromLocal8Bit(std::strerror(error)))));
 }
 
+// The verified archive reaches the disk before it takes its final name.
+void syncToDisk(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        raise(ExportError::fileSystem(fileError(QStringLiteral("Opening"), path, QString::fromLocal8Bit(std::strerror(errno)))));
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!synced)
+        raise(ExportError::fileSystem(fileError(QStringLiteral("Saving"), path, QString::fromLocal8Bit(std::strerror(error)))));
+}
+
 class ExportRun {
 public:
     ExportRun(const PortableSnapshot& snapshot, const QString& exportDirectory, const PortabilityHooks& hooks,
@@ -257,6 +270,15 @@ private:
             raise(ExportError::fileSystem(path.error().description()));
         return *path;
     }
+    // A file of a staging folder: the folder is new and is removed whole if the run fails, so a
+    // plain write (no rename, no flush to disk per file) is enough; thousands of per-file
+    // flushes would make up most of an export's time.
+    void writeNew(const QString& path, const QByteArray& bytes) const
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
+            raise(ExportError::fileSystem(fileError(QStringLiteral("Writing"), path, file.errorString())));
+    }
     void writeAtomically(const QString& path, const QByteArray& bytes) const
     {
         QSaveFile file(path);
@@ -270,7 +292,7 @@ private:
         consult(BackupOperation::writeFile(relative));
         const QString path = pathUnder(stage.root, relative);
         ensureDirectory(QFileInfo(path).absolutePath());
-        writeAtomically(path, bytes);
+        writeNew(path, bytes);
         if (const auto registered = stage.context.registerEntry(sourceID, objectType, relative); !registered)
             raise(registered.error());
     }
@@ -281,7 +303,18 @@ private:
                           const QHash<QString, QString>& eventPaths, bool assetsExported) const;
     QString readme(bool worldBible, bool assetsExported) const;
 
+    // Each document's RTF, made once for the JSON and the backup's copy.
+    const QByteArray& rtfOf(std::size_t index)
+    {
+        if (m_rtf.size() != s.documents.size())
+            m_rtf.resize(s.documents.size());
+        if (!m_rtf[index])
+            m_rtf[index] = RtfWriter::write(s.documents[index].content);
+        return *m_rtf[index];
+    }
+
     const PortableSnapshot& s;
+    std::vector<std::optional<QByteArray>> m_rtf;
     QString m_directory;
     const PortabilityHooks& m_hooks;
     const ExportControl& m_control;
@@ -300,7 +333,7 @@ QByteArray ExportRun::jsonBytes(double from, double to)
         d.title = document.title;
         d.lastModified = document.lastModified;
         d.contentPlainText = document.content.string();
-        const QByteArray rtf = RtfWriter::write(document.content);
+        const QByteArray& rtf = rtfOf(i);
         if (!rtf.isEmpty())
             d.contentRTF = QString::fromLatin1(rtf.toBase64());
         project.documents.push_back(std::move(d));
@@ -551,9 +584,11 @@ QString ExportRun::backup()
                     QStringLiteral("project-json"));
         if (s.options.includeDocuments) {
             ensureDirectory(QDir(stage.root).filePath(QStringLiteral("RTF_Documents")));
-            for (const WritingDocument& document : s.documents) {
+            for (std::size_t i = 0; i < s.documents.size(); ++i) {
+                const WritingDocument& document = s.documents[i];
                 const QString id = Uuid::canonical(document.id);
-                const QByteArray rtf = RtfWriter::write(document.content);
+                const QByteArray rtf = rtfOf(i);
+                m_rtf[i] = QByteArray(); // written once; no need to hold it longer
                 const QString fileName = stage.context.allocator.allocate(QStringLiteral("RTF_Documents"), document.title,
                                                                           QStringLiteral("rtf"), id);
                 writeStaged(stage, QStringLiteral("RTF_Documents/") + fileName, rtf, id, QStringLiteral("document-rtf"));
@@ -563,11 +598,12 @@ QString ExportRun::backup()
                     QStringLiteral("backup:readme"), QStringLiteral("readme"));
         report(0.5);
 
-        const auto manifest = makeBackupManifest(stage.context.entries(), stage.root, s.now);
+        const auto manifest = makeBackupManifest(stage.context.entries(), stage.root, s.now,
+                                                 [&] { return m_control.isCancelled(); });
         if (!manifest)
             raise(manifest.error());
         consult(BackupOperation::writeFile(BackupManifest::fileName));
-        writeAtomically(QDir(stage.root).filePath(BackupManifest::fileName), manifest->encoded());
+        writeNew(QDir(stage.root).filePath(BackupManifest::fileName), manifest->encoded());
         if (m_hooks.sourceMutator)
             if (const auto message = m_hooks.sourceMutator(stage.root))
                 raise(ExportError::hook(*message));
@@ -616,6 +652,7 @@ QString ExportRun::backup()
         if (!verified)
             raise(verified.error());
         consult(BackupOperation::moveArchive());
+        syncToDisk(partial);
         moveWithoutReplacing(partial, destination);
         partialIsOurs = false;
     } catch (const ExportFailure&) {
