@@ -237,3 +237,62 @@ TEST(DocumentPages, ParagraphMarkersBecomeHeadingsQuotesPoemLinesAndSceneBreaks)
     EXPECT_TRUE(html.contains(QStringLiteral("<hr />"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("<ol"))) << html.toStdString();
 }
+
+TEST(ProfileAndEventPages, FollowTheKindOfRecordAndTheOptions)
+{
+    test::PortabilityLibrary library;
+    auto& ctx = library.context();
+    DataExportOptions plain;
+    plain.includeFrontmatter = false;
+    plain.useObsidianLinks = false;
+
+    // A location with a stored role and physical data: the role in front matter only, no body
+    // role and no physical section.
+    auto* harbour = ctx.create<EntityProfile>(EntityType::location, QStringLiteral("Harbour"));
+    harbour->setRole(CharacterRole::minor);
+    CharacterPhysical physical;
+    physical.age = QStringLiteral("old");
+    harbour->setPhysical(physical);
+    const QString location = portability::profileToMarkdown(*harbour, {});
+    EXPECT_TRUE(location.contains(QStringLiteral("\nrole: minor\n")));
+    EXPECT_FALSE(location.contains(QStringLiteral("**Role:**")));
+    EXPECT_FALSE(location.contains(QStringLiteral("## Physical Appearance")));
+
+    // An item with personality gets the section like a character; an unknown role writes none.
+    auto* sword = ctx.create<EntityProfile>(EntityType::item, QStringLiteral("Sword"));
+    sword->roleRaw = QStringLiteral("Hero");
+    CharacterPersonality personality;
+    personality.traits = QStringList{QStringLiteral("sharp"), QStringLiteral("old")};
+    sword->setPersonality(personality);
+    const QString item = portability::profileToMarkdown(*sword, plain);
+    EXPECT_TRUE(item.startsWith(QStringLiteral("# cube.fill Sword\n\n> **Status:** Active\n\n")));
+    EXPECT_TRUE(item.contains(QStringLiteral("## Personality\n\n**Traits:** sharp, old\n\n")));
+    EXPECT_FALSE(item.contains(QStringLiteral("role")));
+
+    // An empty features list still writes its line; a relationship whose other end is gone
+    // names "Unknown".
+    auto* ghost = ctx.create<EntityProfile>(EntityType::character, QStringLiteral("Ghost"));
+    CharacterPhysical none;
+    none.distinguishingFeatures = QStringList{};
+    ghost->setPhysical(none);
+    ctx.create<EntityRelationship>(ghost, nullptr, RelationshipType::knows);
+    const QString character = portability::profileToMarkdown(*ghost, {});
+    EXPECT_TRUE(character.contains(QStringLiteral("- **Distinguishing Features:** \n")));
+    EXPECT_TRUE(character.contains(QStringLiteral(":** [[Unknown]]\n")));
+    const auto exported = portability::exportableProfile(*ghost);
+    ASSERT_EQ(exported.relationships.size(), 1u);
+    EXPECT_EQ(exported.relationships[0].targetId, QStringLiteral("Unknown"));
+    EXPECT_FALSE(exported.relationships[0].targetName.has_value());
+
+    // A flashback: its mark in the heading, the header and the front matter; an empty story
+    // date is still written; causes stay plain ids.
+    TimelineEvent* memory = library.events[1];
+    memory->storyDate = QString();
+    memory->setCauses({QStringLiteral("E-1")});
+    const QString page = portability::timelineEventToMarkdown(*memory, {});
+    EXPECT_TRUE(page.startsWith(QStringLiteral("---\ntitle: \"Memory\"\ntype: timeline-event\nevent_type: other\n"
+                                               "story_date: \"\"\nflashback: true\n---\n\n# ⏪ Memory\n\n"
+                                               "> **When:** \n> **Type:** Other\n> 📍 *Flashback*\n\n")))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("## Causes\n\n- E-1\n\n")));
+}
