@@ -36,7 +36,7 @@ namespace mirefell {
 
 namespace {
 
-QString profileFolder(EntityType type)
+QString portableProfileFolder(EntityType type)
 {
     switch (type) {
     case EntityType::character: return QStringLiteral("Profiles/Characters");
@@ -47,7 +47,7 @@ QString profileFolder(EntityType type)
     }
 }
 
-QString applicationVersion()
+QString portableAppVersion()
 {
     const QString version = QCoreApplication::applicationVersion();
     return version.isEmpty() ? QStringLiteral("1.0") : version;
@@ -63,7 +63,7 @@ PortableSnapshotBuilder::PortableSnapshotBuilder(PortabilityInputs inputs, const
     s.options = options;
     s.now = hooks.currentTime();
     s.exportedAtText = portability::localizedExportDate(s.now);
-    s.appVersion = applicationVersion();
+    s.appVersion = portableAppVersion();
     s.project.exportDate = s.now;
     s.project.appVersion = s.appVersion;
     if (options.includeDocuments) {
@@ -84,7 +84,7 @@ PortableSnapshotBuilder::PortableSnapshotBuilder(PortabilityInputs inputs, const
                 PortableSnapshot& s = m_snapshot;
                 s.project.profiles.push_back(portability::exportableProfile(*profile));
                 const EntityType type = profile->type();
-                s.profilePages.push_back({profile->id(), profile->name(), profileFolder(type),
+                s.profilePages.push_back({profile->id(), profile->name(), portableProfileFolder(type),
                                           type == EntityType::character, type == EntityType::location,
                                           portability::profileToMarkdown(*profile, m_inputs.options)});
             });
@@ -183,7 +183,7 @@ namespace {
     throw ExportFailure{std::move(error)};
 }
 
-QString fileError(const QString& what, const QString& path, const QString& reason)
+QString portableFileError(const QString& what, const QString& path, const QString& reason)
 {
     return QCoreApplication::translate("DataPortability", "%1 %2 failed: %3").arg(what, path, reason);
 }
@@ -208,7 +208,7 @@ void moveWithoutReplacing(const QString& from, const QString& to)
         if (error == EEXIST)
             raise(ExportError::destinationAlreadyExists(QFileInfo(to).fileName()));
     }
-    raise(ExportError::fileSystem(fileError(QStringLiteral("Moving"), to, QString::fromLocal8Bit(std::strerror(error)))));
+    raise(ExportError::fileSystem(portableFileError(QStringLiteral("Moving"), to, QString::fromLocal8Bit(std::strerror(error)))));
 }
 
 // The verified archive reaches the disk before it takes its final name.
@@ -216,12 +216,12 @@ void syncToDisk(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        raise(ExportError::fileSystem(fileError(QStringLiteral("Opening"), path, QString::fromLocal8Bit(std::strerror(errno)))));
+        raise(ExportError::fileSystem(portableFileError(QStringLiteral("Opening"), path, QString::fromLocal8Bit(std::strerror(errno)))));
     const bool synced = ::fsync(fd) == 0;
     const int error = errno;
     ::close(fd);
     if (!synced)
-        raise(ExportError::fileSystem(fileError(QStringLiteral("Saving"), path, QString::fromLocal8Bit(std::strerror(error)))));
+        raise(ExportError::fileSystem(portableFileError(QStringLiteral("Saving"), path, QString::fromLocal8Bit(std::strerror(error)))));
 }
 
 class ExportRun {
@@ -261,7 +261,7 @@ private:
     void ensureDirectory(const QString& path) const
     {
         if (!QDir().mkpath(path))
-            raise(ExportError::fileSystem(fileError(QStringLiteral("Creating the folder"), path, QStringLiteral("mkdir"))));
+            raise(ExportError::fileSystem(portableFileError(QStringLiteral("Creating the folder"), path, QStringLiteral("mkdir"))));
     }
     QString pathUnder(const QString& root, const QString& relative) const
     {
@@ -277,13 +277,13 @@ private:
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
-            raise(ExportError::fileSystem(fileError(QStringLiteral("Writing"), path, file.errorString())));
+            raise(ExportError::fileSystem(portableFileError(QStringLiteral("Writing"), path, file.errorString())));
     }
     void writeAtomically(const QString& path, const QByteArray& bytes) const
     {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            raise(ExportError::fileSystem(fileError(QStringLiteral("Writing"), path, file.errorString())));
+            raise(ExportError::fileSystem(portableFileError(QStringLiteral("Writing"), path, file.errorString())));
     }
     // Hook, path, folder, atomic write, registration: the steps of every staged file.
     void writeStaged(Stage& stage, const QString& relative, const QByteArray& bytes, const QString& sourceID,
@@ -443,7 +443,7 @@ void ExportRun::exportAssets(Stage& stage)
         const QString destination = pathUnder(stage.root, relative);
         QFile source(asset.sourcePath);
         if (!source.copy(destination))
-            raise(ExportError::fileSystem(fileError(QStringLiteral("Copying"), asset.sourcePath, source.errorString())));
+            raise(ExportError::fileSystem(portableFileError(QStringLiteral("Copying"), asset.sourcePath, source.errorString())));
         if (const auto registered = stage.context.registerEntry(asset.id, QStringLiteral("workspace-asset"), relative);
             !registered)
             raise(registered.error());

@@ -47,7 +47,7 @@ DataExportView::Environment& sharedEnvironment()
 }
 
 template <class T>
-std::vector<T*> fetchAll(store::ModelContext* context, std::vector<store::SortDescriptor<T>> sort = {})
+std::vector<T*> fetchForExport(store::ModelContext* context, std::vector<store::SortDescriptor<T>> sort = {})
 {
     if (!context)
         return {};
@@ -56,32 +56,32 @@ std::vector<T*> fetchAll(store::ModelContext* context, std::vector<store::SortDe
 }
 
 template <class T>
-std::vector<T*> byName(store::ModelContext* context)
+std::vector<T*> fetchByNameForExport(store::ModelContext* context)
 {
-    return fetchAll<T>(context, {store::sortBy(&T::name)});
+    return fetchForExport<T>(context, {store::sortBy(&T::name)});
 }
 
-WorldbuildingPortabilityData worldbuildingOf(store::ModelContext* context)
+WorldbuildingPortabilityData worldbuildingForExport(store::ModelContext* context)
 {
     using store::SortOrder;
     WorldbuildingPortabilityData data;
-    data.worldSettings = byName<WorldSetting>(context);
-    data.magicSystems = byName<MagicSystem>(context);
-    data.cultures = byName<Culture>(context);
-    data.religions = byName<Religion>(context);
-    data.factions = byName<Faction>(context);
-    data.regions = byName<GeographicRegion>(context);
-    data.eras = fetchAll<HistoricalEra>(context, {store::sortBy(&HistoricalEra::timelineOrder)});
-    data.technologies = byName<Technology>(context);
-    data.loreEntries = fetchAll<WorldLore>(context, {store::sortBy(&WorldLore::title)});
-    data.languages = byName<Language>(context);
-    data.species = byName<Species>(context);
-    data.connections = fetchAll<WorldbuildingConnection>(
+    data.worldSettings = fetchByNameForExport<WorldSetting>(context);
+    data.magicSystems = fetchByNameForExport<MagicSystem>(context);
+    data.cultures = fetchByNameForExport<Culture>(context);
+    data.religions = fetchByNameForExport<Religion>(context);
+    data.factions = fetchByNameForExport<Faction>(context);
+    data.regions = fetchByNameForExport<GeographicRegion>(context);
+    data.eras = fetchForExport<HistoricalEra>(context, {store::sortBy(&HistoricalEra::timelineOrder)});
+    data.technologies = fetchByNameForExport<Technology>(context);
+    data.loreEntries = fetchForExport<WorldLore>(context, {store::sortBy(&WorldLore::title)});
+    data.languages = fetchByNameForExport<Language>(context);
+    data.species = fetchByNameForExport<Species>(context);
+    data.connections = fetchForExport<WorldbuildingConnection>(
         context, {store::sortBy(&WorldbuildingConnection::updatedAt, SortOrder::Reverse)});
     return data;
 }
 
-QString footerText(PortableExportFormat format)
+QString exportFormatFooter(PortableExportFormat format)
 {
     switch (format) {
     case PortableExportFormat::markdown:
@@ -97,7 +97,7 @@ QString footerText(PortableExportFormat format)
     return {};
 }
 
-QString formatName(PortableExportFormat format)
+QString exportFormatName(PortableExportFormat format)
 {
     switch (format) {
     case PortableExportFormat::markdown: return DataExportView::tr("Markdown");
@@ -107,7 +107,7 @@ QString formatName(PortableExportFormat format)
     return {};
 }
 
-QLabel* captionLabel(const QString& text, QWidget* parent)
+QLabel* exportCaption(const QString& text, QWidget* parent)
 {
     auto* label = new ThemeLabel(text, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), parent);
     label->setWordWrap(true);
@@ -210,7 +210,7 @@ void DataExportView::build()
     for (PortableExportFormat format : portableexportformat::allCases()) {
         auto* card = new SelectableCardButton(false, formats);
         card->setFocusPolicy(Qt::StrongFocus);
-        card->setAccessibleName(formatName(format));
+        card->setAccessibleName(exportFormatName(format));
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(6, 6, 6, 6);
         auto* icon = new QLabel(card);
@@ -219,10 +219,10 @@ void DataExportView::build()
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = new QLabel(formatName(format), card);
+        auto* name = new QLabel(exportFormatName(format), card);
         name->setFont(AppTheme::Typography::headline());
         texts->addWidget(name);
-        texts->addWidget(captionLabel(portableexportformat::description(format), card));
+        texts->addWidget(exportCaption(portableexportformat::description(format), card));
         row->addLayout(texts, 1);
         auto* check = new QLabel(card);
         check->setPixmap(SymbolIcon::icon(u"checkmark.circle.fill", AppTheme::Colors::accent).pixmap(20, 20));
@@ -233,7 +233,7 @@ void DataExportView::build()
         m_cardIcons[format] = icon;
         m_cardChecks[format] = check;
     }
-    m_formatFooter = captionLabel(QString(), content);
+    m_formatFooter = exportCaption(QString(), content);
     page->addWidget(formats);
     page->addWidget(m_formatFooter);
 
@@ -250,7 +250,7 @@ void DataExportView::build()
         auto* box = new QCheckBox(titleText, include);
         box->setChecked(true);
         texts->addWidget(box);
-        m_countLines[index] = captionLabel(QString(), include);
+        m_countLines[index] = exportCaption(QString(), include);
         texts->addWidget(m_countLines[index]);
         row->addLayout(texts, 1);
         includeRows->addLayout(row);
@@ -262,7 +262,7 @@ void DataExportView::build()
     m_worldbuilding = toggle(tr("Worldbuilding"), "globe", 3);
     m_assets = toggle(tr("Workspace Assets"), "photo.on.rectangle.angled", 4);
     page->addWidget(include);
-    page->addWidget(captionLabel(tr("Workspace asset files are copied from this computer; files still arriving from "
+    page->addWidget(exportCaption(tr("Workspace asset files are copied from this computer; files still arriving from "
                                     "your cloud folder are waited for before Markdown and Full Backup exports copy them."),
                                  content));
 
@@ -273,7 +273,7 @@ void DataExportView::build()
         auto* box = new QCheckBox(titleText, m_markdownOptions);
         box->setChecked(true);
         markdownRows->addWidget(box);
-        markdownRows->addWidget(captionLabel(explanation, m_markdownOptions));
+        markdownRows->addWidget(exportCaption(explanation, m_markdownOptions));
         return box;
     };
     m_obsidian = option(tr("Obsidian-Style Links"), tr("Use [[wikilinks]] instead of [markdown](links)"));
@@ -345,7 +345,7 @@ void DataExportView::build()
     auto* aboutTitle = new QLabel(tr("Your Data, Your Control"), about);
     aboutTitle->setFont(AppTheme::Typography::headline());
     aboutTexts->addWidget(aboutTitle);
-    aboutTexts->addWidget(captionLabel(tr("All your work is stored locally on your device. These export options ensure "
+    aboutTexts->addWidget(exportCaption(tr("All your work is stored locally on your device. These export options ensure "
                                           "you always have access to your creations in standard, portable formats."),
                                        about));
     aboutHead->addLayout(aboutTexts, 1);
@@ -361,7 +361,7 @@ void DataExportView::build()
         auto* mark = new QLabel(about);
         mark->setPixmap(SymbolIcon::icon(u"checkmark.circle.fill", AppTheme::Colors::textSecondary).pixmap(14, 14));
         row->addWidget(mark);
-        row->addWidget(captionLabel(text, about), 1);
+        row->addWidget(exportCaption(text, about), 1);
         aboutRows->addLayout(row);
     }
     page->addWidget(about);
@@ -390,7 +390,7 @@ void DataExportView::selectFormat(PortableExportFormat format)
         m_cardIcons[each]->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 8px;").arg(background.name()));
         m_cardIcons[each]->setPixmap(SymbolIcon::icon(portableexportformat::icon(each), foreground).pixmap(24, 24));
     }
-    m_formatFooter->setText(footerText(format));
+    m_formatFooter->setText(exportFormatFooter(format));
     m_markdownOptions->setVisible(format != PortableExportFormat::json);
     refreshExporting();
 }
@@ -399,9 +399,9 @@ std::array<qint64, 5> DataExportView::counts() const
 {
     // Every document of the library's catalog is exported, so every one is counted.
     const qint64 documents = m_env.library ? qint64(m_env.library->documentCatalog().size()) : 0;
-    return {documents, qint64(fetchAll<EntityProfile>(m_env.context).size()),
-            qint64(fetchAll<TimelineEvent>(m_env.context).size()), worldbuildingOf(m_env.context).totalCount(),
-            qint64(fetchAll<WorkspaceAsset>(m_env.context).size())};
+    return {documents, qint64(fetchForExport<EntityProfile>(m_env.context).size()),
+            qint64(fetchForExport<TimelineEvent>(m_env.context).size()), worldbuildingForExport(m_env.context).totalCount(),
+            qint64(fetchForExport<WorkspaceAsset>(m_env.context).size())};
 }
 
 void DataExportView::refreshCounts()
@@ -428,7 +428,7 @@ void DataExportView::refreshExporting()
     m_exportButton->setVisible(!m_exporting);
     m_exportButton->setEnabled(!m_exporting);
     m_exportButton->setIcon(SymbolIcon::icon(u"square.and.arrow.up"));
-    m_exportButton->setText(tr("Export ") + formatName(m_format));
+    m_exportButton->setText(tr("Export ") + exportFormatName(m_format));
     m_progress->setVisible(m_exporting);
     m_cancel->setVisible(m_exporting);
 }
@@ -478,14 +478,14 @@ PortabilityInputs DataExportView::gather(const DataExportOptions& options) const
     PortabilityInputs inputs;
     inputs.options = options;
     if (options.includeProfiles)
-        inputs.profiles = byName<EntityProfile>(m_env.context);
+        inputs.profiles = fetchByNameForExport<EntityProfile>(m_env.context);
     if (options.includeTimeline)
-        inputs.events = fetchAll<TimelineEvent>(m_env.context, {store::sortBy(&TimelineEvent::timelinePosition)});
+        inputs.events = fetchForExport<TimelineEvent>(m_env.context, {store::sortBy(&TimelineEvent::timelinePosition)});
     if (options.includeAssets)
-        inputs.assets = fetchAll<WorkspaceAsset>(m_env.context,
+        inputs.assets = fetchForExport<WorkspaceAsset>(m_env.context,
                                                  {store::sortBy(&WorkspaceAsset::updatedAt, store::SortOrder::Reverse)});
     if (options.includeWorldbuilding)
-        inputs.worldbuilding = worldbuildingOf(m_env.context);
+        inputs.worldbuilding = worldbuildingForExport(m_env.context);
     return inputs;
 }
 
