@@ -349,7 +349,10 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
         }
         const bool bold = a.font && a.font->bold && !inHeading;
         const bool italic = a.font && a.font->italic;
-        const bool wrapped = bold || italic || a.underlineStyle || a.strikethroughStyle || a.link;
+        // A style of 0 is "none": such a run is neither underlined nor struck through.
+        const bool underlined = a.underlineStyle && *a.underlineStyle != 0;
+        const bool struck = a.strikethroughStyle && *a.strikethroughStyle != 0;
+        const bool wrapped = bold || italic || underlined || struck || a.link;
         if (!atLineStart && lead.isEmpty() && previousTouches && (wrapped || previousWrapped))
             out += QStringLiteral("<!-- -->");
         previousWrapped = wrapped;
@@ -370,9 +373,9 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
             body = QStringLiteral("**") + body + QStringLiteral("**");
         else if (italic)
             body = QStringLiteral("*") + body + QStringLiteral("*");
-        if (a.underlineStyle)
+        if (underlined)
             body = QStringLiteral("<u>") + body + QStringLiteral("</u>");
-        if (a.strikethroughStyle)
+        if (struck)
             body = QStringLiteral("~~") + body + QStringLiteral("~~");
         if (a.link)
             body = u'[' + body + QStringLiteral("](") + linkTarget(*a.link) + u')';

@@ -205,7 +205,15 @@ TEST(DocumentPages, ParagraphMarkersBecomeHeadingsQuotesPoemLinesAndSceneBreaks)
     content.append(marked(QStringLiteral("violets blue\n"), attributeKeys::poetryParagraph));
     content.append(marked(QStringLiteral(" * * * \n"), attributeKeys::sceneBreak));
     content.append(marked(QStringLiteral("***\n"), QString())); // typed, not a break
-    content.append(marked(QStringLiteral("1. Not a list"), QString()));
+    content.append(marked(QStringLiteral("1. Not a list\n"), QString()));
+    TextAttributes none;
+    none.underlineStyle = 0;
+    none.strikethroughStyle = 0;
+    content.append(AttributedString(QStringLiteral("plain"), none));
+    TextAttributes styled;
+    styled.underlineStyle = 1;
+    styled.strikethroughStyle = 1;
+    content.append(AttributedString(QStringLiteral(" marked"), styled));
     WritingDocument document(content, QStringLiteral("Title \"Q\" #1"));
     document.lastModified = QDateTime(QDate(2024, 5, 1), QTime(10, 15, 0), QTimeZone::utc());
 
@@ -216,6 +224,7 @@ TEST(DocumentPages, ParagraphMarkersBecomeHeadingsQuotesPoemLinesAndSceneBreaks)
         << md.toStdString();
     EXPECT_TRUE(md.contains(QStringLiteral("## Acknowledgments\n\n> Said the \\*raven\\*\n\nRoses are red  \nviolets blue\n\n***\n\n\\*\\*\\*\n\n")))
         << md.toStdString();
+    EXPECT_TRUE(md.endsWith(QStringLiteral("plain ~~<u>marked</u>~~"))) << md.toStdString();
     options.includeFrontmatter = options.includeDocumentTitle = false;
     EXPECT_TRUE(portability::documentToMarkdown(document, options).startsWith(QStringLiteral("## Acknowledgments")));
     EXPECT_EQ(portability::documentToMarkdown(WritingDocument(AttributedString(), QStringLiteral("x")), options), QString());
