@@ -13,6 +13,7 @@
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
 #include "platform/store/ModelContext.h"
+#include "views/components/DataExportView.h"
 #include "views/editor/EditorPanelView.h"
 #include "platform/Settings.h"
 #include "platform/ondevice/OnDeviceModel.h"
@@ -95,6 +96,7 @@ int main(int argc, char* argv[])
     // The document library opens its catalog and recent documents now.
     auto& library = mirefell::DocumentManager::shared();
     library.configure(&context);
+    mirefell::DataExportView::setDefaultEnvironment({&context, &library, {}, {}, nullptr});
     // Writing history: the library's totals now, then one entry for every document written.
     auto& writingHistory = mirefell::WritingHistoryTrackingService::shared();
     writingHistory.configure(&context);

@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <QFile>
+
 #include <sys/stat.h>
 
 #include <limits>
@@ -54,6 +56,24 @@ std::optional<ZipReader> ZipReader::open(const QByteArray& bytes, QString* error
         return std::nullopt;
     }
     zip_error_fini(&zerror);
+    ZipReader reader;
+    reader.m_archive = std::move(archive);
+    return reader;
+}
+
+std::optional<ZipReader> ZipReader::openFile(const QString& path, QString* error)
+{
+    auto archive = std::make_unique<Archive>();
+    int code = 0;
+    archive->handle = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive->handle) {
+        zip_error_t zerror;
+        zip_error_init_with_code(&zerror, code);
+        if (error)
+            *error = errorText(&zerror);
+        zip_error_fini(&zerror);
+        return std::nullopt;
+    }
     ZipReader reader;
     reader.m_archive = std::move(archive);
     return reader;
@@ -204,6 +224,75 @@ std::optional<QByteArray> ZipWriter::write(const std::vector<FileEntry>& entries
     zip_source_free(target);
     zip_error_fini(&zerror);
     return result;
+}
+
+namespace {
+
+struct FileWriteState {
+    const std::function<void(double)>* progress;
+    const std::function<bool()>* cancelled;
+};
+
+void zipFileProgress(zip_t*, double fraction, void* state)
+{
+    const auto* s = static_cast<FileWriteState*>(state);
+    if (*s->progress)
+        (*s->progress)(fraction);
+}
+
+int zipFileCancel(zip_t*, void* state)
+{
+    const auto* s = static_cast<FileWriteState*>(state);
+    return (*s->cancelled && (*s->cancelled)()) ? 1 : 0;
+}
+
+} // namespace
+
+bool ZipWriter::writeFiles(const QString& archivePath, const std::vector<FileSource>& entries,
+                           const std::function<void(double)>& progress, const std::function<bool()>& cancelled,
+                           QString* error)
+{
+    int code = 0;
+    const QByteArray nativePath = QFile::encodeName(archivePath);
+    zip_t* archive = zip_open(nativePath.constData(), ZIP_CREATE | ZIP_EXCL, &code);
+    if (!archive) {
+        zip_error_t zerror;
+        zip_error_init_with_code(&zerror, code);
+        if (error)
+            *error = errorText(&zerror);
+        zip_error_fini(&zerror);
+        return false;
+    }
+    const auto failWith = [&](const QString& message) {
+        if (error)
+            *error = message;
+        zip_discard(archive);
+        return false;
+    };
+    for (const FileSource& entry : entries) {
+        zip_source_t* source = zip_source_file(archive, QFile::encodeName(entry.filePath).constData(), 0, -1);
+        if (!source)
+            return failWith(QString::fromUtf8(zip_strerror(archive)) + QStringLiteral(": ") + entry.entryPath);
+        const QByteArray name = entry.entryPath.toUtf8();
+        const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            return failWith(QString::fromUtf8(zip_strerror(archive)) + QStringLiteral(": ") + entry.entryPath);
+        }
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+    }
+    FileWriteState state{&progress, &cancelled};
+    zip_register_progress_callback_with_state(archive, 0.01, zipFileProgress, nullptr, &state);
+    zip_register_cancel_callback_with_state(archive, zipFileCancel, nullptr, &state);
+    if (zip_close(archive) != 0) {
+        const QString message = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        QFile::remove(archivePath); // ZIP_EXCL: whatever is here now is ours
+        if (error)
+            *error = message;
+        return false;
+    }
+    return true;
 }
 
 } // namespace mirefell

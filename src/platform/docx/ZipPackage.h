@@ -40,6 +40,9 @@ public:
     // Opens the archive in `bytes` (kept alive by the reader). Fails with libzip's message when
     // the bytes are not a readable ZIP archive.
     static std::optional<ZipReader> open(const QByteArray& bytes, QString* error = nullptr);
+    // The same for an archive file, read from disk as entries are extracted (never held whole);
+    // the archive's structure is checked for consistency on opening.
+    static std::optional<ZipReader> openFile(const QString& path, QString* error = nullptr);
 
     ZipReader(ZipReader&&) noexcept;
     ZipReader& operator=(ZipReader&&) noexcept;
@@ -74,6 +77,18 @@ public:
     static std::optional<QByteArray> write(const std::vector<FileEntry>& entries,
                                            const QDateTime& modified = QDateTime::currentDateTime(),
                                            QString* error = nullptr);
+
+    // A new archive file at `archivePath` (an existing file is never replaced) holding each
+    // (entry path, file path) pair in the order given, deflated and streamed from the files as
+    // the archive is written. `progress` gets 0 to 1; `cancelled` returning true stops the
+    // writing. On failure no archive is left at `archivePath`.
+    struct FileSource {
+        QString entryPath;
+        QString filePath;
+    };
+    static bool writeFiles(const QString& archivePath, const std::vector<FileSource>& entries,
+                           const std::function<void(double)>& progress = {},
+                           const std::function<bool()>& cancelled = {}, QString* error = nullptr);
 };
 
 } // namespace mirefell

@@ -4,6 +4,7 @@
 
 #include "platform/text/MarkdownReader.h"
 #include "platform/text/PlainTextFormat.h"
+#include "platform/text/TextAttributeKeys.h"
 
 namespace mirefell {
 
@@ -348,7 +349,10 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
         }
         const bool bold = a.font && a.font->bold && !inHeading;
         const bool italic = a.font && a.font->italic;
-        const bool wrapped = bold || italic || a.underlineStyle || a.strikethroughStyle || a.link;
+        // A style of 0 is "none": such a run is neither underlined nor struck through.
+        const bool underlined = a.underlineStyle && *a.underlineStyle != 0;
+        const bool struck = a.strikethroughStyle && *a.strikethroughStyle != 0;
+        const bool wrapped = bold || italic || underlined || struck || a.link;
         if (!atLineStart && lead.isEmpty() && previousTouches && (wrapped || previousWrapped))
             out += QStringLiteral("<!-- -->");
         previousWrapped = wrapped;
@@ -369,9 +373,9 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
             body = QStringLiteral("**") + body + QStringLiteral("**");
         else if (italic)
             body = QStringLiteral("*") + body + QStringLiteral("*");
-        if (a.underlineStyle)
+        if (underlined)
             body = QStringLiteral("<u>") + body + QStringLiteral("</u>");
-        if (a.strikethroughStyle)
+        if (struck)
             body = QStringLiteral("~~") + body + QStringLiteral("~~");
         if (a.link)
             body = u'[' + body + QStringLiteral("](") + linkTarget(*a.link) + u')';
@@ -383,13 +387,37 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
     const int length = text.length();
     int start = 0;
     bool firstParagraph = true;
+    bool previousPoetry = false;
     while (start <= length) {
         int end = start;
         while (end < length && !isParagraphEnd(s[end]))
             ++end;
+        // The writer's paragraph markers: a front or back matter heading, a block quote, a
+        // poem's line, and a scene break ("***" once blanks are taken away).
+        bool matterHeading = false, quote = false, poetry = false, sceneMarked = false;
+        if (end > start) {
+            text.enumerateRuns({start, end - start}, [&](const TextAttributes& a, TextRange) {
+                matterHeading = matterHeading || a.has(attributeKeys::frontBackMatterHeading);
+                quote = quote || a.has(attributeKeys::blockQuoteParagraph);
+                poetry = poetry || a.has(attributeKeys::poetryParagraph);
+                sceneMarked = sceneMarked || a.has(attributeKeys::sceneBreak);
+            });
+        }
+        // Only a scene break the editor made becomes a rule: asterisks the author typed stay
+        // text, so a saved file reads back with them.
+        bool sceneBreak = false;
+        if (sceneMarked && end - start <= 64) {
+            QString compact;
+            for (QChar c : QStringView(s).mid(start, end - start))
+                if (!c.isSpace())
+                    compact += c;
+            sceneBreak = compact == QStringLiteral("***");
+        }
         if (!firstParagraph)
-            out += QStringLiteral("\n\n");
+            // The lines of a poem stay one block, each ended by a hard line break.
+            out += (poetry && previousPoetry) ? QStringLiteral("  \n") : QStringLiteral("\n\n");
         firstParagraph = false;
+        previousPoetry = poetry && !sceneBreak && !matterHeading;
         atLineStart = true;
         previousTouches = false;
         if (end == start && length > 0)
@@ -397,8 +425,14 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
         headingMarker.clear();
         if (const auto level = paragraphstructure::headingLevel(text, {start, end - start}))
             headingMarker = QString(*level, u'#') + u' ';
+        else if (matterHeading)
+            headingMarker = QStringLiteral("## ");
         headingMarkerPending = !headingMarker.isEmpty();
-        if (end > start) {
+        if (sceneBreak) {
+            out += QStringLiteral("***");
+        } else if (end > start) {
+            if (quote && headingMarker.isEmpty())
+                out += QStringLiteral("> ");
             text.enumerateRuns({start, end - start}, [&](const TextAttributes& a, TextRange r) {
                 const QStringView run = QStringView(s).mid(r.location, r.length);
                 qsizetype from = 0;

@@ -171,16 +171,19 @@ AttributedString DocumentExportService::exportSnapshot(const AttributedString& c
     return snapshot;
 }
 
-QString DocumentExportService::markdownText(const WritingDocument& document)
+QString DocumentExportService::markdownText(const WritingDocument& document, bool includeFrontMatter, bool includeTitle)
 {
     QString out;
-    out += QStringLiteral("---\n");
-    out += QStringLiteral("title: ") + yamlQuoted(document.title) + u'\n';
-    out += QStringLiteral("created: ") + document.lastModified.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")) + u'\n';
-    out += QStringLiteral("id: ") + Uuid::canonical(document.id) + u'\n';
-    out += QStringLiteral("type: document\n");
-    out += QStringLiteral("---\n\n");
-    out += QStringLiteral("# ") + headingEscaped(document.title) + QStringLiteral("\n\n");
+    if (includeFrontMatter) {
+        out += QStringLiteral("---\n");
+        out += QStringLiteral("title: ") + yamlQuoted(document.title) + u'\n';
+        out += QStringLiteral("created: ") + document.lastModified.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")) + u'\n';
+        out += QStringLiteral("id: ") + Uuid::canonical(document.id) + u'\n';
+        out += QStringLiteral("type: document\n");
+        out += QStringLiteral("---\n\n");
+    }
+    if (includeTitle)
+        out += QStringLiteral("# ") + headingEscaped(document.title) + QStringLiteral("\n\n");
     if (!document.content.isEmpty())
         out += MarkdownFormat::toMarkdownFile(markdownSafeLinks(document.content));
     return out;

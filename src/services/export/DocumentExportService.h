@@ -64,7 +64,10 @@ public:
                                                            const std::optional<EPUBMetadata>& metadata = std::nullopt,
                                                            const ExportControl& control = {},
                                                            const std::optional<PageConfiguration>& page = std::nullopt);
-    static QString markdownText(const WritingDocument& document);
+    // The one Markdown writer of a document, also used by the whole-library Markdown export:
+    // quoted front matter and the title heading when asked, then the text.
+    static QString markdownText(const WritingDocument& document, bool includeFrontMatter = true,
+                                bool includeTitle = true);
     // The content as exported: colours that only follow the window's appearance are dropped,
     // so a dark theme never gives white text in a file.
     static AttributedString exportSnapshot(const AttributedString& content);

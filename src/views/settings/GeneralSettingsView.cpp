@@ -1,5 +1,7 @@
 #include "views/settings/GeneralSettingsView.h"
 
+#include "views/components/DataExportView.h"
+
 #include "models/editor/EditorMode.h"
 #include "models/writing/SubmissionPreferences.h"
 #include "platform/Settings.h"
@@ -297,6 +299,15 @@ void GeneralSettingsView::build()
     });
     aboutRow->addWidget(acknowledgments);
     about.rows->addLayout(aboutRow);
+
+    auto portability = addSection(page, tr("Data Portability"), content);
+    auto* exportData = new QPushButton(SymbolIcon::icon(u"square.and.arrow.up"), tr("Export Data…"), content);
+    connect(exportData, &QPushButton::clicked, this, [this] {
+        auto* sheet = new DataExportView(this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
+    portability.rows->addWidget(exportData, 0, Qt::AlignLeft);
     page->addStretch(1);
 }
 

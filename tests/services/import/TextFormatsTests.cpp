@@ -89,13 +89,13 @@ TEST(MarkdownFormat, WritesRunsAndPageBreakLines)
     });
     s.modifyAttributes({4, 5}, [](TextAttributes& a) { a.font = TextFont{"Serif", 12, true, true}; });
     s.modifyAttributes({20, 1}, [](TextAttributes& a) {
-        a.underlineStyle = 0;   // a present "none" is still written
+        a.underlineStyle = 0;   // a present "none" is no underline
         a.strikethroughStyle = 1;
     });
     const auto bytes = DocumentImportService::serializeMarkdown(s);
     ASSERT_TRUE(bytes.hasValue());
     EXPECT_EQ(QString::fromUtf8(*bytes).toStdString(),
-              "[<u>**a\\*b**</u>](T) ***plain*** \\#tag\\! -+> ~~<u>x</u>~~\n<!-- mirefell: page-break -->\ny"s);
+              "[<u>**a\\*b**</u>](T) ***plain*** \\#tag\\! -+> ~~x~~\n<!-- mirefell: page-break -->\ny"s);
 
     const auto plain = DocumentImportService::serializePlainText(AttributedString("a\fb\f"));
     ASSERT_TRUE(plain.hasValue());

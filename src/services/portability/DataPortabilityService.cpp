@@ -1,0 +1,823 @@
+#include "services/portability/DataPortabilityService.h"
+
+#include "models/story/EntityProfile.h"
+#include "models/story/TimelineEvent.h"
+#include "models/workspace/WorkspaceAsset.h"
+#include "platform/Uuid.h"
+#include "platform/docx/ZipPackage.h"
+#include "platform/text/RtfWriter.h"
+#include "services/assets/WorkspaceAssetStore.h"
+#include "services/export/DocumentExportService.h"
+#include "services/library/LibraryDocumentContent.h"
+#include "services/portability/BackupManifest.h"
+#include "services/portability/BackupNames.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mirefell {
+
+// ---------------------------------------------------------------- snapshot (GUI thread)
+
+namespace {
+
+QString portableProfileFolder(EntityType type)
+{
+    switch (type) {
+    case EntityType::character: return QStringLiteral("Profiles/Characters");
+    case EntityType::location: return QStringLiteral("Profiles/Locations");
+    case EntityType::item: return QStringLiteral("Profiles/Items");
+    case EntityType::organization: return QStringLiteral("Profiles/Organizations");
+    default: return QStringLiteral("Profiles");
+    }
+}
+
+QString portableAppVersion()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("1.0") : version;
+}
+
+} // namespace
+
+PortableSnapshotBuilder::PortableSnapshotBuilder(PortabilityInputs inputs, const PortabilityHooks& hooks)
+    : m_inputs(std::move(inputs))
+{
+    PortableSnapshot& s = m_snapshot;
+    const DataExportOptions& options = m_inputs.options;
+    s.options = options;
+    s.now = hooks.currentTime();
+    s.exportedAtText = portability::localizedExportDate(s.now);
+    s.appVersion = portableAppVersion();
+    s.project.exportDate = s.now;
+    s.project.appVersion = s.appVersion;
+    if (options.includeDocuments) {
+        s.documents = m_inputs.documents;
+        s.savedFiles = m_inputs.savedFiles;
+        s.savedFiles.resize(s.documents.size());
+    }
+
+    // Names of every profile handed over, for the participants of events.
+    auto names = std::make_shared<QHash<QString, QString>>();
+    for (const EntityProfile* profile : m_inputs.profiles)
+        if (!names->contains(profile->id()))
+            names->insert(profile->id(), profile->name());
+
+    if (options.includeProfiles) {
+        for (EntityProfile* profile : m_inputs.profiles) {
+            m_tasks.push_back([this, profile] {
+                PortableSnapshot& s = m_snapshot;
+                s.project.profiles.push_back(portability::exportableProfile(*profile));
+                const EntityType type = profile->type();
+                s.profilePages.push_back({profile->id(), profile->name(), portableProfileFolder(type),
+                                          type == EntityType::character, type == EntityType::location,
+                                          portability::profileToMarkdown(*profile, m_inputs.options)});
+            });
+        }
+    }
+    if (options.includeTimeline) {
+        for (TimelineEvent* event : m_inputs.events) {
+            m_tasks.push_back([this, event, names] {
+                PortableSnapshot& s = m_snapshot;
+                s.project.timelineEvents.push_back(portability::exportableEvent(*event));
+                const auto nameOf = [&](const QString& id) -> std::optional<QString> {
+                    const auto it = names->constFind(id);
+                    return it == names->constEnd() ? std::nullopt : std::optional<QString>(*it);
+                };
+                s.eventPages.push_back({event->id(), event->title(),
+                                        portability::timelineEventPage(*event, m_inputs.options, nameOf)});
+            });
+        }
+    }
+    if (options.includeAssets) {
+        for (WorkspaceAsset* asset : m_inputs.assets) {
+            m_tasks.push_back([this, asset, assetPath = hooks.assetPath] {
+                PortableSnapshot& s = m_snapshot;
+                s.project.assets.push_back(portability::exportableAsset(*asset));
+                QString scopeFolder;
+                if (const auto series = asset->seriesId())
+                    scopeFolder = QStringLiteral("Series_") + *series;
+                else if (const auto document = asset->documentId())
+                    scopeFolder = QStringLiteral("Manuscript_") + *document;
+                else
+                    scopeFolder = QStringLiteral("Unscoped");
+                s.assets.push_back({asset->id(), asset->title(), asset->originalFilename(),
+                                    BackupFilenameAllocator::sanitizedBaseName(scopeFolder), displayName(asset->kind()),
+                                    asset->scope() == WorkspaceAssetScope::series ? QStringLiteral("Series")
+                                                                                  : QStringLiteral("Manuscript"),
+                                    assetPath ? assetPath(*asset) : WorkspaceAssetStore::shared().fileURL(*asset)});
+            });
+        }
+    }
+    if (options.includeWorldbuilding && m_inputs.worldbuilding.totalCount() > 0) {
+        m_tasks.push_back([this] {
+            m_snapshot.project.worldbuilding = portability::exportableWorldbuilding(m_inputs.worldbuilding);
+        });
+        m_tasks.push_back([this] {
+            m_snapshot.worldBible = portability::worldbuildingToMarkdown(m_inputs.worldbuilding, m_snapshot.exportedAtText);
+        });
+    }
+    m_taskCount = m_tasks.size();
+}
+
+bool PortableSnapshotBuilder::step(std::chrono::milliseconds budget)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_tasks.empty()) {
+        m_tasks.front()();
+        m_tasks.pop_front();
+        if (timer.elapsed() >= budget.count())
+            break;
+    }
+    return m_tasks.empty();
+}
+
+double PortableSnapshotBuilder::progress() const
+{
+    return m_taskCount == 0 ? 1.0 : double(m_taskCount - m_tasks.size()) / double(m_taskCount);
+}
+
+namespace portability {
+
+PortableSnapshot takeSnapshot(PortabilityInputs inputs, const PortabilityHooks& hooks)
+{
+    PortableSnapshotBuilder builder(std::move(inputs), hooks);
+    while (!builder.step(std::chrono::milliseconds(1000)))
+        ;
+    return builder.take();
+}
+
+QString documentToMarkdown(const WritingDocument& document, const DataExportOptions& options)
+{
+    return DocumentExportService::markdownText(document, options.includeFrontmatter, options.includeDocumentTitle);
+}
+
+QString defaultExportDirectory()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("Mirefell Exports"));
+}
+
+// ---------------------------------------------------------------- the run (worker)
+
+namespace {
+
+[[noreturn]] void raise(ExportError error)
+{
+    throw ExportFailure{std::move(error)};
+}
+
+QString portableFileError(const QString& what, const QString& path, const QString& reason)
+{
+    return QCoreApplication::translate("DataPortability", "%1 %2 failed: %3").arg(what, path, reason);
+}
+
+// Moves `from` to `to` unless something is already at `to`; never replaces a file.
+void moveWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    int error = errno;
+    if (error == EEXIST)
+        raise(ExportError::destinationAlreadyExists(QFileInfo(to).fileName()));
+    if (error == EINVAL || error == ENOSYS) {
+        // A file system without the flag: a hard link refuses an existing name the same way.
+        if (::link(source.constData(), target.constData()) == 0) {
+            ::unlink(source.constData());
+            return;
+        }
+        error = errno;
+        if (error == EEXIST)
+            raise(ExportError::destinationAlreadyExists(QFileInfo(to).fileName()));
+    }
+    raise(ExportError::fileSystem(portableFileError(QStringLiteral("Moving"), to, QString::fromLocal8Bit(std::strerror(error)))));
+}
+
+// The verified archive reaches the disk before it takes its final name.
+void syncToDisk(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        raise(ExportError::fileSystem(portableFileError(QStringLiteral("Opening"), path, QString::fromLocal8Bit(std::strerror(errno)))));
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!synced)
+        raise(ExportError::fileSystem(portableFileError(QStringLiteral("Saving"), path, QString::fromLocal8Bit(std::strerror(error)))));
+}
+
+class ExportRun {
+public:
+    ExportRun(const PortableSnapshot& snapshot, const QString& exportDirectory, const PortabilityHooks& hooks,
+              const ExportControl& control)
+        : s(snapshot), m_directory(exportDirectory), m_hooks(hooks), m_control(control)
+    {
+    }
+
+    QString json();
+    QString markdown();
+    QString backup();
+
+    QByteArray jsonBytes(double from, double to);
+
+private:
+    struct Stage {
+        QString root;
+        BackupBuildContext context;
+    };
+
+    void checkCancel() const
+    {
+        if (m_control.isCancelled())
+            raise(ExportError::cancelled());
+    }
+    void consult(const BackupOperation& operation) const
+    {
+        checkCancel();
+        if (m_hooks.failureInjector)
+            if (const auto message = m_hooks.failureInjector(operation))
+                raise(ExportError::hook(*message));
+        checkCancel();
+    }
+    void report(double value) const { m_control.report(value); }
+    void ensureDirectory(const QString& path) const
+    {
+        if (!QDir().mkpath(path))
+            raise(ExportError::fileSystem(portableFileError(QStringLiteral("Creating the folder"), path, QStringLiteral("mkdir"))));
+    }
+    QString pathUnder(const QString& root, const QString& relative) const
+    {
+        const auto path = fileURL(relative, root);
+        if (!path)
+            raise(ExportError::fileSystem(path.error().description()));
+        return *path;
+    }
+    // A file of a staging folder: the folder is new and is removed whole if the run fails, so a
+    // plain write (no rename, no flush to disk per file) is enough; thousands of per-file
+    // flushes would make up most of an export's time.
+    void writeNew(const QString& path, const QByteArray& bytes) const
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
+            raise(ExportError::fileSystem(portableFileError(QStringLiteral("Writing"), path, file.errorString())));
+    }
+    void writeAtomically(const QString& path, const QByteArray& bytes) const
+    {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            raise(ExportError::fileSystem(portableFileError(QStringLiteral("Writing"), path, file.errorString())));
+    }
+    // Hook, path, folder, atomic write, registration: the steps of every staged file.
+    void writeStaged(Stage& stage, const QString& relative, const QByteArray& bytes, const QString& sourceID,
+                     const QString& objectType) const
+    {
+        consult(BackupOperation::writeFile(relative));
+        const QString path = pathUnder(stage.root, relative);
+        ensureDirectory(QFileInfo(path).absolutePath());
+        writeNew(path, bytes);
+        if (const auto registered = stage.context.registerEntry(sourceID, objectType, relative); !registered)
+            raise(registered.error());
+    }
+
+    void makeMarkdown(Stage& stage, double from, double to);
+    void exportAssets(Stage& stage);
+    QString indexMarkdown(const QHash<QString, QString>& documentPaths, const QHash<QString, QString>& profilePaths,
+                          const QHash<QString, QString>& eventPaths, bool assetsExported) const;
+    QString readme(bool worldBible, bool assetsExported) const;
+
+    // Each document's RTF, made once for the JSON and the backup's copy.
+    const QByteArray& rtfOf(std::size_t index)
+    {
+        if (m_rtf.size() != s.documents.size())
+            m_rtf.resize(s.documents.size());
+        if (!m_rtf[index])
+            m_rtf[index] = RtfWriter::write(s.documents[index].content);
+        return *m_rtf[index];
+    }
+
+    const PortableSnapshot& s;
+    std::vector<std::optional<QByteArray>> m_rtf;
+    QString m_directory;
+    const PortabilityHooks& m_hooks;
+    const ExportControl& m_control;
+    bool m_assetsExported = false;
+};
+
+QByteArray ExportRun::jsonBytes(double from, double to)
+{
+    portable::ExportableProject project = s.project;
+    const std::size_t count = s.documents.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        checkCancel();
+        const WritingDocument& document = s.documents[i];
+        portable::ExportableDocument d;
+        d.id = Uuid::canonical(document.id);
+        d.title = document.title;
+        d.lastModified = document.lastModified;
+        d.contentPlainText = document.content.string();
+        const QByteArray& rtf = rtfOf(i);
+        if (!rtf.isEmpty())
+            d.contentRTF = QString::fromLatin1(rtf.toBase64());
+        project.documents.push_back(std::move(d));
+        report(from + (to - from) * double(i + 1) / double(count));
+    }
+    checkCancel();
+    return portable::writeJson(portable::toJson(project));
+}
+
+QString ExportRun::json()
+{
+    const QByteArray bytes = jsonBytes(0.0, 0.9);
+    ensureDirectory(m_directory);
+    const QString folder = QDir(m_directory).filePath(QStringLiteral("Mirefell_JSONExport_") + Uuid::make());
+    const QString file = QDir(folder).filePath(QStringLiteral("Mirefell_Export.json"));
+    try {
+        ensureDirectory(folder);
+        consult(BackupOperation::writeFile(QStringLiteral("Mirefell_Export.json")));
+        writeAtomically(file, bytes);
+    } catch (const ExportFailure&) {
+        QDir(folder).removeRecursively();
+        throw;
+    }
+    report(1.0);
+    return file;
+}
+
+void ExportRun::makeMarkdown(Stage& stage, double from, double to)
+{
+    const double total = double(s.documents.size() + s.profilePages.size() + s.eventPages.size() + s.assets.size() + 2);
+    double done = 0;
+    const auto advance = [&] {
+        done += 1;
+        report(from + (to - from) * done / total);
+    };
+    for (const QString folder : {QStringLiteral("Documents"), QStringLiteral("Profiles/Characters"),
+                                 QStringLiteral("Profiles/Locations"), QStringLiteral("Profiles/Items"),
+                                 QStringLiteral("Profiles/Organizations"), QStringLiteral("Timeline")})
+        ensureDirectory(QDir(stage.root).filePath(folder));
+
+    QHash<QString, QString> documentPaths, profilePaths, eventPaths;
+    for (const WritingDocument& document : s.documents) {
+        const QString id = Uuid::canonical(document.id);
+        const QString name = stage.context.allocator.allocate(QStringLiteral("Documents"), document.title,
+                                                              QStringLiteral("md"), id);
+        const QString relative = QStringLiteral("Documents/") + name;
+        writeStaged(stage, relative, documentToMarkdown(document, s.options).toUtf8(), id,
+                    QStringLiteral("document-markdown"));
+        documentPaths.insert(id, relative);
+        advance();
+    }
+    for (const auto& page : s.profilePages) {
+        const QString name = stage.context.allocator.allocate(page.folder, page.name, QStringLiteral("md"), page.id);
+        const QString relative = page.folder + u'/' + name;
+        writeStaged(stage, relative, page.text.toUtf8(), page.id, QStringLiteral("profile"));
+        if (!profilePaths.contains(page.id))
+            profilePaths.insert(page.id, relative);
+        advance();
+    }
+    for (const auto& event : s.eventPages) {
+        const QString name = stage.context.allocator.allocate(QStringLiteral("Timeline"), event.title,
+                                                              QStringLiteral("md"), event.id);
+        const QString relative = QStringLiteral("Timeline/") + name;
+        const QString text = event.page.render([&](const QString& id) -> std::optional<QString> {
+            const auto it = profilePaths.constFind(id);
+            return it == profilePaths.constEnd() ? std::nullopt : std::optional<QString>(*it);
+        });
+        writeStaged(stage, relative, text.toUtf8(), event.id, QStringLiteral("timeline-event"));
+        eventPaths.insert(event.id, relative);
+        advance();
+    }
+    if (s.worldBible)
+        writeStaged(stage, QStringLiteral("World_Bible.md"), s.worldBible->toUtf8(), QStringLiteral("worldbuilding:all"),
+                    QStringLiteral("worldbuilding"));
+    advance();
+    if (s.options.includeAssets && !s.assets.empty()) {
+        exportAssets(stage);
+        m_assetsExported = true;
+    }
+    writeStaged(stage, QStringLiteral("Index.md"),
+                indexMarkdown(documentPaths, profilePaths, eventPaths, m_assetsExported).toUtf8(),
+                QStringLiteral("backup:index"), QStringLiteral("index"));
+    advance();
+}
+
+void ExportRun::exportAssets(Stage& stage)
+{
+    ensureDirectory(QDir(stage.root).filePath(QStringLiteral("Workspace_Assets")));
+    QString index = QStringLiteral("# Workspace Assets\n\n"
+                                   "These workspace asset files are included in this export so you can move or "
+                                   "restore them manually.\n\n");
+    for (const auto& asset : s.assets) {
+        checkCancel();
+        if (!QFileInfo(asset.sourcePath).isFile())
+            raise(ExportError::missingAsset(asset.title));
+        const QString folder = QStringLiteral("Workspace_Assets/") + asset.scopeFolder;
+        ensureDirectory(QDir(stage.root).filePath(folder));
+        const QFileInfo original(asset.originalFilename);
+        const QString extension = original.suffix();
+        QString wanted = asset.title;
+        if (wanted.isEmpty())
+            wanted = extension.isEmpty() ? asset.originalFilename
+                                         : asset.originalFilename.left(asset.originalFilename.size() - extension.size() - 1);
+        const QString name = stage.context.allocator.allocate(folder, wanted, extension, asset.id);
+        const QString relative = folder + u'/' + name;
+        consult(BackupOperation::copyAsset(asset.id));
+        const QString destination = pathUnder(stage.root, relative);
+        QFile source(asset.sourcePath);
+        if (!source.copy(destination))
+            raise(ExportError::fileSystem(portableFileError(QStringLiteral("Copying"), asset.sourcePath, source.errorString())));
+        if (const auto registered = stage.context.registerEntry(asset.id, QStringLiteral("workspace-asset"), relative);
+            !registered)
+            raise(registered.error());
+        index += QStringLiteral("- ") + asset.title + QStringLiteral(" (") + asset.kindLabel + QStringLiteral(", ")
+            + asset.scopeLabel + QStringLiteral("): ") + relative + u'\n';
+    }
+    writeStaged(stage, QStringLiteral("Workspace_Assets/Asset_Index.md"), index.toUtf8(),
+                QStringLiteral("backup:asset-index"), QStringLiteral("asset-index"));
+}
+
+QString ExportRun::indexMarkdown(const QHash<QString, QString>& documentPaths, const QHash<QString, QString>& profilePaths,
+                                 const QHash<QString, QString>& eventPaths, bool assetsExported) const
+{
+    const DataExportOptions& o = s.options;
+    const auto link = [&](const QString& text, const QString& path) {
+        if (!o.useObsidianLinks)
+            return QStringLiteral("- [") + text + QStringLiteral("](") + path + QStringLiteral(")\n");
+        QString target = path;
+        if (target.endsWith(QStringLiteral(".md")))
+            target.chop(3);
+        return QStringLiteral("- [[") + target + u'|' + text + QStringLiteral("]]\n");
+    };
+    QString md = QStringLiteral("# Mirefell Export\n\n");
+    md += QStringLiteral("Exported: ") + s.exportedAtText + QStringLiteral("\n\n");
+    md += QStringLiteral("---\n\n");
+    if (o.includeDocuments && !s.documents.empty()) {
+        md += QStringLiteral("## 📄 Documents\n\n");
+        for (const WritingDocument& document : s.documents)
+            if (const auto it = documentPaths.constFind(Uuid::canonical(document.id)); it != documentPaths.constEnd())
+                md += link(document.title, *it);
+        md += u'\n';
+    }
+    const auto profileSection = [&](const QString& heading, bool (*wanted)(const PortableSnapshot::ProfilePage&)) {
+        if (!std::any_of(s.profilePages.begin(), s.profilePages.end(), wanted))
+            return;
+        md += heading + QStringLiteral("\n\n");
+        for (const auto& page : s.profilePages)
+            if (wanted(page))
+                if (const auto it = profilePaths.constFind(page.id); it != profilePaths.constEnd())
+                    md += link(page.name, *it);
+        md += u'\n';
+    };
+    if (o.includeProfiles) {
+        profileSection(QStringLiteral("## 👤 Characters"), [](const PortableSnapshot::ProfilePage& p) { return p.isCharacter; });
+        profileSection(QStringLiteral("## 📍 Locations"), [](const PortableSnapshot::ProfilePage& p) { return p.isLocation; });
+    }
+    if (o.includeTimeline && !s.eventPages.empty()) {
+        md += QStringLiteral("## 📅 Timeline\n\n");
+        for (const auto& event : s.eventPages)
+            if (const auto it = eventPaths.constFind(event.id); it != eventPaths.constEnd())
+                md += link(event.title, *it);
+        md += u'\n';
+    }
+    if (s.worldBible)
+        md += QStringLiteral("## Worldbuilding\n\n- [World Bible](World_Bible.md)\n\n");
+    if (assetsExported)
+        md += QStringLiteral("## Workspace Assets\n\n"
+                             "This export includes copies of the workspace asset files and an asset index.\n\n"
+                             "- [Asset Index](Workspace_Assets/Asset_Index.md)\n\n");
+    return md;
+}
+
+QString ExportRun::readme(bool worldBible, bool assetsExported) const
+{
+    const DataExportOptions& o = s.options;
+    QStringList lines{QStringLiteral("# Mirefell Backup"), QString(),
+                      QStringLiteral("Created: ") + localizedExportDate(QDateTime::currentDateTimeUtc()), QString(),
+                      QStringLiteral("## Contents"), QString()};
+    // Only what this archive holds.
+    if (!s.documents.empty()) {
+        lines << QStringLiteral("- **Documents/**: Your documents in Markdown format (Obsidian-compatible)");
+        lines << QStringLiteral("- **RTF_Documents/**: Original RTF files with full formatting");
+    }
+    if (!s.profilePages.empty())
+        lines << QStringLiteral("- **Profiles/**: Character, location, and item profiles");
+    if (!s.eventPages.empty())
+        lines << QStringLiteral("- **Timeline/**: Story timeline events");
+    if (worldBible)
+        lines << QStringLiteral("- **World_Bible.md**: Worldbuilding references, lore, cultures, species, languages, and connections");
+    if (assetsExported)
+        lines << QStringLiteral("- **Workspace_Assets/**: Copies of the workspace asset files, with an index");
+    lines << QStringLiteral("- **project_data.json**: The project data in JSON format")
+          << QStringLiteral("- **backup-manifest.json**: Verified file inventory with source IDs, sizes, and SHA-256 hashes")
+          << QStringLiteral("- **Index.md**: Quick reference index") << QString()
+          << QStringLiteral("## Using with Obsidian") << QString()
+          << QStringLiteral("1. Copy the entire export folder to your Obsidian vault");
+    int step = 2;
+    if (o.useObsidianLinks)
+        lines << QString::number(step++) + QStringLiteral(". The files use Obsidian-compatible [[wikilinks]]");
+    if (o.includeFrontmatter)
+        lines << QString::number(step++) + QStringLiteral(". YAML frontmatter is included for each file");
+    lines << QString() << QStringLiteral("## Restoring Data") << QString()
+          << QStringLiteral("The `project_data.json` file holds your data in a portable format")
+          << QStringLiteral("that other tools can process.") << QString()
+          << (assetsExported ? QStringLiteral("This backup includes copies of the workspace asset files.")
+                             : QStringLiteral("This backup includes no workspace asset files."))
+          << QString() << QStringLiteral("## File Formats") << QString()
+          << QStringLiteral("- Markdown files (.md) are plain text and can be opened anywhere");
+    if (!s.documents.empty())
+        lines << QStringLiteral("- RTF files preserve your original formatting");
+    lines << QStringLiteral("- JSON provides structured data access");
+    return lines.join(u'\n');
+}
+
+QString ExportRun::markdown()
+{
+    ensureDirectory(m_directory);
+    Stage stage;
+    stage.root = QDir(m_directory).filePath(QStringLiteral("Mirefell_Export_") + Uuid::make());
+    try {
+        ensureDirectory(stage.root);
+        makeMarkdown(stage, 0.0, 1.0);
+    } catch (const ExportFailure&) {
+        QDir(stage.root).removeRecursively();
+        throw;
+    }
+    return stage.root;
+}
+
+QString ExportRun::backup()
+{
+    ensureDirectory(m_directory);
+    const QString name = QStringLiteral("Mirefell_Backup_")
+        + QLocale(QLocale::C).toString(s.now.toLocalTime(), QStringLiteral("yyyy-MM-dd_HHmmss")) + QStringLiteral(".zip");
+    const QString destination = QDir(m_directory).filePath(name);
+    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
+        raise(ExportError::destinationAlreadyExists(name));
+    const QString partial = QDir(m_directory).filePath(QStringLiteral(".Mirefell_Backup_") + Uuid::make()
+                                                       + QStringLiteral(".partial.zip"));
+    Stage stage;
+    stage.root = QDir(m_directory).filePath(QStringLiteral(".Mirefell_Staging_") + Uuid::make());
+    bool partialIsOurs = false;
+    try {
+        ensureDirectory(stage.root);
+        makeMarkdown(stage, 0.0, 0.3);
+        const QByteArray json = jsonBytes(0.3, 0.45);
+        writeStaged(stage, QStringLiteral("project_data.json"), json, QStringLiteral("backup:project-data"),
+                    QStringLiteral("project-json"));
+        if (s.options.includeDocuments) {
+            ensureDirectory(QDir(stage.root).filePath(QStringLiteral("RTF_Documents")));
+            for (std::size_t i = 0; i < s.documents.size(); ++i) {
+                const WritingDocument& document = s.documents[i];
+                const QString id = Uuid::canonical(document.id);
+                const QByteArray rtf = rtfOf(i);
+                m_rtf[i] = QByteArray(); // written once; no need to hold it longer
+                const QString fileName = stage.context.allocator.allocate(QStringLiteral("RTF_Documents"), document.title,
+                                                                          QStringLiteral("rtf"), id);
+                writeStaged(stage, QStringLiteral("RTF_Documents/") + fileName, rtf, id, QStringLiteral("document-rtf"));
+            }
+        }
+        writeStaged(stage, QStringLiteral("README.md"), readme(s.worldBible.has_value(), m_assetsExported).toUtf8(),
+                    QStringLiteral("backup:readme"), QStringLiteral("readme"));
+        report(0.5);
+
+        const auto manifest = makeBackupManifest(stage.context.entries(), stage.root, s.now,
+                                                 [&] { return m_control.isCancelled(); });
+        if (!manifest)
+            raise(manifest.error());
+        consult(BackupOperation::writeFile(BackupManifest::fileName));
+        writeNew(QDir(stage.root).filePath(BackupManifest::fileName), manifest->encoded());
+        if (m_hooks.sourceMutator)
+            if (const auto message = m_hooks.sourceMutator(stage.root))
+                raise(ExportError::hook(*message));
+
+        std::vector<ZipWriter::FileSource> sources;
+        for (const BackupManifestEntry& entry : manifest->entries)
+            sources.push_back({entry.relativePath, pathUnder(stage.root, entry.relativePath)});
+        sources.push_back({BackupManifest::fileName, QDir(stage.root).filePath(BackupManifest::fileName)});
+        std::stable_sort(sources.begin(), sources.end(), [](const auto& a, const auto& b) {
+            return backupnames::scalarLess(a.entryPath, b.entryPath);
+        });
+        if (QFileInfo::exists(partial))
+            raise(ExportError::destinationAlreadyExists(QFileInfo(partial).fileName()));
+        checkCancel();
+        partialIsOurs = true;
+        QString zipError;
+        // The finalize hook runs once every entry is in, as the archive is about to be closed.
+        bool finalizeConsulted = false;
+        std::optional<ExportFailure> finalizeFailure;
+        const bool written = ZipWriter::writeFiles(
+            partial, sources,
+            [&](double fraction) {
+                report(0.5 + 0.3 * fraction);
+                if (!finalizeConsulted && fraction > 0) {
+                    finalizeConsulted = true;
+                    try {
+                        consult(BackupOperation::finalizeArchive());
+                    } catch (const ExportFailure& failure) {
+                        finalizeFailure = failure;
+                    }
+                }
+            },
+            [&] { return m_control.isCancelled() || finalizeFailure.has_value(); }, &zipError);
+        if (finalizeFailure)
+            throw *finalizeFailure;
+        if (!written) {
+            checkCancel();
+            raise(ExportError::fileSystem(zipError));
+        }
+        if (!finalizeConsulted)
+            consult(BackupOperation::finalizeArchive());
+
+        consult(BackupOperation::verifyArchive());
+        const auto verified = verifyArchive(partial, *manifest, [&] { return m_control.isCancelled(); },
+                                            [&](double fraction) { report(0.8 + 0.19 * fraction); });
+        if (!verified)
+            raise(verified.error());
+        consult(BackupOperation::moveArchive());
+        syncToDisk(partial);
+        moveWithoutReplacing(partial, destination);
+        partialIsOurs = false;
+    } catch (const ExportFailure&) {
+        QDir(stage.root).removeRecursively();
+        if (partialIsOurs)
+            QFile::remove(partial);
+        throw;
+    }
+    QDir(stage.root).removeRecursively();
+    report(1.0);
+    return destination;
+}
+
+} // namespace
+
+Expected<void, ExportError> loadSavedDocuments(PortableSnapshot& snapshot, const ExportControl& control)
+{
+    for (std::size_t i = 0; i < snapshot.savedFiles.size() && i < snapshot.documents.size(); ++i) {
+        if (control.isCancelled())
+            return Unexpected(ExportError::cancelled());
+        auto& saved = snapshot.savedFiles[i];
+        if (!saved)
+            continue;
+        WritingDocument& document = snapshot.documents[i];
+        auto content = decodeDocumentBytes(document.title, saved->bytes, saved->format);
+        if (!content)
+            return Unexpected(ExportError::fileSystem(
+                QCoreApplication::translate("DataPortability", "The document \"%1\" could not be read: %2")
+                    .arg(document.title, content.error().description())));
+        document.content = std::move(*content);
+        document.pendingContentPreview.reset();
+        saved.reset();
+    }
+    return {};
+}
+
+Expected<QByteArray, ExportError> exportToJSON(const PortableSnapshot& snapshot, const ExportControl& control)
+{
+    const PortabilityHooks hooks;
+    try {
+        ExportRun run(snapshot, QString(), hooks, control);
+        return run.jsonBytes(0.0, 1.0);
+    } catch (const ExportFailure& failure) {
+        return Unexpected(failure.error);
+    }
+}
+
+Expected<QString, ExportError> runExport(const PortableSnapshot& snapshot, PortableExportFormat format,
+                                         const QString& exportDirectory, const PortabilityHooks& hooks,
+                                         const ExportControl& control)
+{
+    try {
+        ExportRun run(snapshot, exportDirectory, hooks, control);
+        switch (format) {
+        case PortableExportFormat::json: return run.json();
+        case PortableExportFormat::markdown: return run.markdown();
+        case PortableExportFormat::fullBackup: return run.backup();
+        }
+        return Unexpected(ExportError{ExportError::Kind::failedToWriteFile, {}, {}, {}});
+    } catch (const ExportFailure& failure) {
+        return Unexpected(failure.error);
+    }
+}
+
+} // namespace portability
+
+// ---------------------------------------------------------------- the service
+
+DataPortabilityService::DataPortabilityService(QString exportDirectory, PortabilityHooks hooks, QObject* parent)
+    : QObject(parent), m_exportDirectory(std::move(exportDirectory)), m_hooks(std::move(hooks))
+{
+}
+
+DataPortabilityService::~DataPortabilityService()
+{
+    if (m_cancelled)
+        m_cancelled->store(true);
+}
+
+void DataPortabilityService::start(PortableExportFormat format, PortabilityInputs inputs)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_format = format;
+    m_longestSlice = std::chrono::microseconds(0);
+    m_cancelled = std::make_shared<std::atomic_bool>(false);
+    ++m_generation;
+    m_builder = std::make_unique<PortableSnapshotBuilder>(std::move(inputs), m_hooks);
+    emit progressChanged(0.0);
+    QTimer::singleShot(0, this, [this, generation = m_generation] {
+        if (generation == m_generation)
+            runSlice();
+    });
+}
+
+void DataPortabilityService::cancel()
+{
+    if (!m_running)
+        return;
+    m_cancelled->store(true);
+    if (m_builder) {
+        // Still on the GUI thread: nothing is written yet.
+        m_builder.reset();
+        ++m_generation;
+        end();
+        emit failed(ExportError::cancelled());
+    }
+}
+
+void DataPortabilityService::runSlice()
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool done = m_builder->step(std::chrono::milliseconds(8));
+    m_longestSlice = std::max(m_longestSlice, std::chrono::microseconds(timer.nsecsElapsed() / 1000));
+    emit progressChanged(0.1 * m_builder->progress());
+    if (!done) {
+        QTimer::singleShot(0, this, [this, generation = m_generation] {
+            if (generation == m_generation && m_builder)
+                runSlice();
+        });
+        return;
+    }
+    startWorker();
+}
+
+void DataPortabilityService::startWorker()
+{
+    auto snapshot = std::make_shared<PortableSnapshot>(m_builder->take());
+    m_builder.reset();
+    QPointer<DataPortabilityService> self(this);
+    const quint64 generation = m_generation;
+    ExportControl control;
+    control.cancelled = m_cancelled;
+    control.progress = [self, generation](double fraction) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, fraction] {
+            if (self && self->m_generation == generation && self->m_running)
+                emit self->progressChanged(0.1 + 0.9 * fraction);
+        }, Qt::QueuedConnection);
+    };
+    const PortableExportFormat format = m_format;
+    const QString directory = m_exportDirectory;
+    const PortabilityHooks hooks = m_hooks;
+    QThreadPool::globalInstance()->start([snapshot, format, directory, hooks, control, self, generation] {
+        Expected<QString, ExportError> result = QString();
+        if (const auto loaded = portability::loadSavedDocuments(*snapshot, control); !loaded)
+            result = Unexpected(loaded.error());
+        else
+            result = portability::runExport(*snapshot, format, directory, hooks, control);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, result = std::move(result)] {
+            if (!self || self->m_generation != generation)
+                return;
+            self->end();
+            if (result)
+                emit self->finished(*result);
+            else
+                emit self->failed(result.error());
+        }, Qt::QueuedConnection);
+    });
+}
+
+void DataPortabilityService::end()
+{
+    m_running = false;
+}
+
+} // namespace mirefell

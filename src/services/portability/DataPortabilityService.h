@@ -1,0 +1,189 @@
+#pragma once
+// The exporter of the author's whole library: one portable JSON file, a folder of Markdown pages,
+// or a verified backup archive, all written under <Documents>/Mirefell Exports/.
+//
+// An export runs in two stages. The records are GUI-thread objects, so their values (portable
+// records, page texts, asset file paths) are taken on the GUI thread in short slices
+// (PortableSnapshotBuilder). Everything after that (document pages and RTF copies, JSON, the
+// archive, its manifest and its verification) runs on a worker over those plain values
+// (portability::runExport), reporting progress and stopping on Cancel. A run that fails or is
+// cancelled leaves no staging folder, partial archive or half-written export behind.
+
+#include "models/writing/WritingDocument.h"
+#include "platform/Expected.h"
+#include "services/export/ExportControl.h"
+#include "services/portability/DataPortabilityTypes.h"
+#include "services/portability/PortableMapping.h"
+#include "services/portability/PortableRecords.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mirefell {
+
+class EntityProfile;
+class TimelineEvent;
+class WorkspaceAsset;
+
+// The injectable parts of the exporter. Defaults: the current time, hooks that let every step
+// pass, and the workspace asset store's managed file of each asset.
+struct PortabilityHooks {
+    std::function<QDateTime()> now;
+    // Asked before each named step (on the worker); an error text stops the run there.
+    std::function<std::optional<QString>(const BackupOperation&)> failureInjector;
+    // Called once per backup with the staging folder, after its manifest is written.
+    std::function<std::optional<QString>(const QString& stagingFolder)> sourceMutator;
+    // The stored file of an asset (GUI thread).
+    std::function<QString(const WorkspaceAsset&)> assetPath;
+
+    QDateTime currentTime() const { return now ? now() : QDateTime::currentDateTimeUtc(); }
+};
+
+// A document's saved file, read off the GUI thread and decoded by the export's worker.
+struct SavedDocumentFile {
+    QByteArray bytes;
+    DocumentFormat format = DocumentFormat::rtf;
+};
+
+// What the export screen hands over: documents as plain values (with their text, or with the
+// bytes of their saved file in `savedFiles` at the same position), the records of the store,
+// and the options.
+struct PortabilityInputs {
+    std::vector<WritingDocument> documents;
+    std::vector<std::optional<SavedDocumentFile>> savedFiles;
+    std::vector<EntityProfile*> profiles;
+    std::vector<TimelineEvent*> events;
+    std::vector<WorkspaceAsset*> assets;
+    WorldbuildingPortabilityData worldbuilding;
+    DataExportOptions options;
+};
+
+// Everything an export needs, as plain values a worker may read.
+struct PortableSnapshot {
+    DataExportOptions options;
+    QDateTime now;            // stamps the backup's name and manifest, and the export date
+    QString exportedAtText;   // the localized date of the index, world bible and README
+    QString appVersion;
+    std::vector<WritingDocument> documents;   // the section's documents (empty when switched off)
+    std::vector<std::optional<SavedDocumentFile>> savedFiles; // decoded into `documents` by the worker
+    portable::ExportableProject project;      // documents are added on the worker
+    struct ProfilePage {
+        QString id;
+        QString name;
+        QString folder;   // "Profiles/Characters", ..., or "Profiles"
+        bool isCharacter = false;
+        bool isLocation = false;
+        QString text;
+    };
+    std::vector<ProfilePage> profilePages;
+    struct EventPage {
+        QString id;
+        QString title;
+        portability::EventPageText page;
+    };
+    std::vector<EventPage> eventPages;
+    std::optional<QString> worldBible;   // present when worldbuilding is exported
+    struct AssetFile {
+        QString id;
+        QString title;
+        QString originalFilename;
+        QString scopeFolder; // "Series_<id>", "Manuscript_<id>" or "Unscoped", sanitized
+        QString kindLabel;
+        QString scopeLabel;
+        QString sourcePath;
+    };
+    std::vector<AssetFile> assets;
+};
+
+// Takes the snapshot from the records, a few at a time, so the GUI thread never stalls.
+class PortableSnapshotBuilder {
+public:
+    PortableSnapshotBuilder(PortabilityInputs inputs, const PortabilityHooks& hooks);
+    // Works until the budget is spent or everything is taken; true when done.
+    bool step(std::chrono::milliseconds budget);
+    double progress() const;
+    PortableSnapshot take() { return std::move(m_snapshot); }
+
+private:
+    PortabilityInputs m_inputs;
+    PortableSnapshot m_snapshot;
+    std::deque<std::function<void()>> m_tasks;
+    std::size_t m_taskCount = 0;
+};
+
+namespace portability {
+
+// The snapshot in one go (tests and small libraries).
+PortableSnapshot takeSnapshot(PortabilityInputs inputs, const PortabilityHooks& hooks = {});
+
+// The document's Markdown page: the same writer as the single-document Markdown export.
+QString documentToMarkdown(const WritingDocument& document, const DataExportOptions& options);
+
+// Decodes the saved files of the snapshot's documents into their text (worker). A file that
+// cannot be read fails the export, naming the document.
+Expected<void, ExportError> loadSavedDocuments(PortableSnapshot& snapshot, const ExportControl& control = {});
+
+// The portable JSON bytes of the snapshot (worker).
+Expected<QByteArray, ExportError> exportToJSON(const PortableSnapshot& snapshot, const ExportControl& control = {});
+
+// Runs the chosen export to its end on the calling thread and returns the written file or
+// folder. Nothing is left behind on failure or Cancel.
+Expected<QString, ExportError> runExport(const PortableSnapshot& snapshot, PortableExportFormat format,
+                                         const QString& exportDirectory, const PortabilityHooks& hooks = {},
+                                         const ExportControl& control = {});
+
+// "<Documents>/Mirefell Exports".
+QString defaultExportDirectory();
+
+} // namespace portability
+
+// The exporter the export screen drives: takes the snapshot in slices on the GUI thread, then
+// runs the export on a worker. One export at a time.
+class DataPortabilityService : public QObject {
+    Q_OBJECT
+public:
+    explicit DataPortabilityService(QString exportDirectory = portability::defaultExportDirectory(),
+                                    PortabilityHooks hooks = {}, QObject* parent = nullptr);
+    ~DataPortabilityService() override;
+
+    const QString& exportDirectory() const { return m_exportDirectory; }
+    bool isRunning() const { return m_running; }
+
+    void start(PortableExportFormat format, PortabilityInputs inputs);
+    // Stops the running export; it then ends with `failed` carrying the cancelled error.
+    void cancel();
+
+    // The longest slice of GUI-thread work of the last export, for the benchmark.
+    std::chrono::microseconds longestSlice() const { return m_longestSlice; }
+
+signals:
+    void progressChanged(double fraction);
+    void finished(const QString& path);
+    void failed(const mirefell::ExportError& error);
+
+private:
+    void runSlice();
+    void startWorker();
+    void end();
+
+    QString m_exportDirectory;
+    PortabilityHooks m_hooks;
+    bool m_running = false;
+    PortableExportFormat m_format = PortableExportFormat::fullBackup;
+    std::unique_ptr<PortableSnapshotBuilder> m_builder;
+    std::shared_ptr<std::atomic_bool> m_cancelled;
+    quint64 m_generation = 0;
+    std::chrono::microseconds m_longestSlice{0};
+};
+
+} // namespace mirefell

@@ -1,0 +1,524 @@
+// The three whole-library exports over a real store file: what each writes, read back with our
+// own readers (strict decoder, archive reader, manifest check, RtfReader) and outside ones; the
+// pages of profiles and events; hostile archives; and runs that fail or are cancelled at each
+// step leaving nothing behind.
+
+#include "platform/docx/ZipPackage.h"
+#include "platform/text/RtfReader.h"
+#include "services/portability/BackupManifest.h"
+
+#include "PortabilityFixture.h"
+#include "support/OutsideReaders.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+using namespace mirefell;
+
+namespace {
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QByteArray readEntry(const ZipReader& reader, const QString& path)
+{
+    QByteArray bytes;
+    const auto entry = reader.entry(path);
+    if (entry)
+        reader.extract(*entry, 16384, [&](const char* data, qint64 n) { bytes.append(data, n); return true; });
+    return bytes;
+}
+
+// The exported dates are whole seconds.
+QDateTime wholeSeconds(QDateTime date)
+{
+    return date.addMSecs(-date.time().msec());
+}
+
+portable::ExportableProfile storedProfile(const EntityProfile& profile)
+{
+    auto value = portability::exportableProfile(profile);
+    value.createdAt = wholeSeconds(value.createdAt);
+    return value;
+}
+
+portable::ExportableWorldbuildingItem storedItem(portable::ExportableWorldbuildingItem item)
+{
+    item.createdAt = wholeSeconds(item.createdAt);
+    item.updatedAt = wholeSeconds(item.updatedAt);
+    return item;
+}
+
+class DataPortabilityExport : public ::testing::Test {
+protected:
+    test::PortabilityLibrary library;
+
+    Expected<QString, ExportError> run(PortableExportFormat format, DataExportOptions options = {},
+                                       PortabilityHooks hooks = {}, ExportControl control = {})
+    {
+        if (!hooks.now)
+            hooks.now = library.hooks().now;
+        if (!hooks.assetPath)
+            hooks.assetPath = library.hooks().assetPath;
+        const PortableSnapshot snapshot = portability::takeSnapshot(library.inputs(options), hooks);
+        return portability::runExport(snapshot, format, library.exportDirectory(), hooks, control);
+    }
+
+    // Every stored field of every record against what the JSON carries.
+    void expectProjectMatchesStore(const portable::ExportableProject& project)
+    {
+        ASSERT_EQ(project.documents.size(), library.documents.size());
+        for (std::size_t i = 0; i < project.documents.size(); ++i) {
+            const auto& exported = project.documents[i];
+            const WritingDocument& stored = library.documents[i];
+            EXPECT_EQ(exported.id, Uuid::canonical(stored.id));
+            EXPECT_EQ(exported.title, stored.title);
+            EXPECT_EQ(exported.lastModified, stored.lastModified);
+            EXPECT_EQ(exported.contentPlainText, stored.content.string());
+            ASSERT_TRUE(exported.contentRTF);
+            const auto rtf = RtfReader::read(QByteArray::fromBase64(exported.contentRTF->toLatin1()));
+            ASSERT_TRUE(rtf);
+            EXPECT_EQ(rtf->string(), stored.content.string());
+        }
+        ASSERT_EQ(project.profiles.size(), library.profiles.size());
+        for (std::size_t i = 0; i < project.profiles.size(); ++i)
+            EXPECT_EQ(project.profiles[i], storedProfile(*library.profiles[i]));
+        const auto& ann = project.profiles[0];
+        EXPECT_EQ(ann.role, QStringLiteral("protagonist"));
+        EXPECT_EQ(ann.aliases, library.profiles[0]->aliases());
+        EXPECT_EQ(ann.physical->distinguishingFeatures, QStringLiteral("scar, limp"));
+        EXPECT_EQ(ann.personality->goals, QStringList{QStringLiteral("revenge")});
+        ASSERT_EQ(ann.relationships.size(), 1u);
+        EXPECT_EQ(ann.relationships[0].targetId, library.profiles[1]->id());
+        EXPECT_EQ(ann.relationships[0].targetName, QStringLiteral("Bo"));
+        EXPECT_EQ(project.profiles[1].relationships[0].targetId, library.profiles[0]->id());
+        EXPECT_FALSE(project.profiles[2].role.has_value());
+        ASSERT_EQ(project.timelineEvents.size(), 2u);
+        EXPECT_EQ(project.timelineEvents[0].chapterNumber, 4);
+        EXPECT_EQ(project.timelineEvents[0].storyDate, QString());
+        EXPECT_EQ(project.timelineEvents[1].type, QStringLiteral("other"));
+        ASSERT_TRUE(project.worldbuilding);
+        EXPECT_EQ(project.worldbuilding->totalCount, 12);
+        const auto& wb = library.worldbuilding;
+        const auto& exported = *project.worldbuilding;
+        EXPECT_EQ(exported.worldSettings, std::vector{storedItem(portability::exportableItem(*wb.worldSettings[0]))});
+        EXPECT_EQ(exported.magicSystems, std::vector{storedItem(portability::exportableItem(*wb.magicSystems[0]))});
+        EXPECT_EQ(exported.cultures, std::vector{storedItem(portability::exportableItem(*wb.cultures[0]))});
+        EXPECT_EQ(exported.religions, std::vector{storedItem(portability::exportableItem(*wb.religions[0]))});
+        EXPECT_EQ(exported.factions, std::vector{storedItem(portability::exportableItem(*wb.factions[0]))});
+        EXPECT_EQ(exported.regions, std::vector{storedItem(portability::exportableItem(*wb.regions[0]))});
+        EXPECT_EQ(exported.eras, std::vector{storedItem(portability::exportableItem(*wb.eras[0]))});
+        EXPECT_EQ(exported.technologies, std::vector{storedItem(portability::exportableItem(*wb.technologies[0]))});
+        EXPECT_EQ(exported.loreEntries, std::vector{storedItem(portability::exportableItem(*wb.loreEntries[0]))});
+        EXPECT_EQ(exported.languages, std::vector{storedItem(portability::exportableItem(*wb.languages[0]))});
+        EXPECT_EQ(exported.species, std::vector{storedItem(portability::exportableItem(*wb.species[0]))});
+        auto connection = portability::exportableConnection(*wb.connections[0]);
+        connection.createdAt = wholeSeconds(connection.createdAt);
+        connection.updatedAt = wholeSeconds(connection.updatedAt);
+        EXPECT_EQ(exported.connections, std::vector{connection});
+        EXPECT_EQ(project.worldbuilding->connections[0].connectionType, QStringLiteral("allies"));
+        ASSERT_EQ(project.assets.size(), 2u);
+        EXPECT_EQ(project.assets[1].scope, QStringLiteral("series"));
+        EXPECT_EQ(project.assets[0].storageRelativePath, QStringLiteral("Files/ab0.png"));
+        EXPECT_TRUE(project.assets[1].isLocalOnly);
+        for (std::size_t i = 0; i < project.assets.size(); ++i) {
+            auto stored = portability::exportableAsset(*library.assets[i]);
+            stored.createdAt = wholeSeconds(stored.createdAt);
+            stored.updatedAt = wholeSeconds(stored.updatedAt);
+            EXPECT_EQ(project.assets[i], stored);
+        }
+    }
+};
+
+TEST_F(DataPortabilityExport, JsonExportReadsBackAsTheStoredRecords)
+{
+    const auto path = run(PortableExportFormat::json);
+    ASSERT_TRUE(path) << path.error().description().toStdString();
+    EXPECT_TRUE(path->startsWith(library.exportDirectory() + QStringLiteral("/Mirefell_JSONExport_")));
+    EXPECT_TRUE(path->endsWith(QStringLiteral("/Mirefell_Export.json")));
+    QFile file(*path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("\"exportDate\" : \"2024-05-01T10:15:00Z\""));
+    EXPECT_TRUE(bytes.contains("Files\\/ab0.png"));
+    const auto project = portable::decodeProject(bytes);
+    ASSERT_TRUE(project) << project.error().description().toStdString();
+    expectProjectMatchesStore(*project);
+
+    // Sections switched off are empty lists; worldbuilding then has no key at all.
+    DataExportOptions none;
+    none.includeDocuments = none.includeProfiles = none.includeTimeline = none.includeWorldbuilding = none.includeAssets = false;
+    const auto empty = run(PortableExportFormat::json, none);
+    ASSERT_TRUE(empty);
+    EXPECT_NE(*empty, *path);
+    QFile second(*empty);
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    const auto emptyProject = portable::decodeProject(second.readAll());
+    ASSERT_TRUE(emptyProject);
+    EXPECT_TRUE(emptyProject->documents.empty() && emptyProject->profiles.empty() && emptyProject->assets.empty());
+    EXPECT_FALSE(emptyProject->worldbuilding.has_value());
+}
+
+TEST_F(DataPortabilityExport, MarkdownFolderHoldsOnePagePerRecordWithWorkingLinks)
+{
+    const auto root = run(PortableExportFormat::markdown);
+    ASSERT_TRUE(root) << root.error().description().toStdString();
+    const QStringList files = test::filesUnder(*root);
+    for (const QString& folder : {QStringLiteral("Documents"), QStringLiteral("Profiles/Characters"),
+                                  QStringLiteral("Profiles/Locations"), QStringLiteral("Profiles/Items"),
+                                  QStringLiteral("Profiles/Organizations"), QStringLiteral("Timeline")})
+        EXPECT_TRUE(QFileInfo(QDir(*root).filePath(folder)).isDir()) << folder.toStdString();
+    EXPECT_EQ(files.filter(QRegularExpression(QStringLiteral("^Documents/"))).size(), 15);
+    EXPECT_TRUE(files.contains(QStringLiteral("Documents/Outline.md")));
+    EXPECT_TRUE(files.contains(QStringLiteral("Profiles/Characters/Ann _the Bold_.md")));
+    EXPECT_TRUE(files.contains(QStringLiteral("Profiles/Ann _the Bold_.md"))); // the creature, another folder
+    EXPECT_TRUE(files.contains(QStringLiteral("Timeline/Battle _ Siege.md")));
+    EXPECT_TRUE(files.contains(QStringLiteral("World_Bible.md")));
+    EXPECT_TRUE(files.contains(QStringLiteral("Workspace_Assets/Asset_Index.md")));
+    EXPECT_TRUE(files.contains(QStringLiteral("Workspace_Assets/Manuscript_DOC-1/Map of Eld.png")));
+    EXPECT_TRUE(files.contains(QStringLiteral("Workspace_Assets/Series_SER-1/eld map.png")));
+
+    // Every wiki link of the index and the event pages names a page that exists, with its text.
+    const QString index = readText(QDir(*root).filePath(QStringLiteral("Index.md")));
+    EXPECT_TRUE(index.contains(QStringLiteral("- [[Documents/Outline|Outline]]\n")));
+    const QString battle = readText(QDir(*root).filePath(QStringLiteral("Timeline/Battle _ Siege.md")));
+    EXPECT_TRUE(battle.contains(QStringLiteral("- [[Profiles/Characters/Ann _the Bold_|Ann \"the Bold\"]]\n")));
+    EXPECT_TRUE(battle.contains(QStringLiteral("- GONE-ID\n")));
+    for (const QString& page : {index, battle}) {
+        const QRegularExpression link(QStringLiteral("\\[\\[([^|\\]]+)\\|"));
+        for (auto it = link.globalMatch(page); it.hasNext();) {
+            const QString target = it.next().captured(1) + QStringLiteral(".md");
+            EXPECT_TRUE(files.contains(target)) << target.toStdString();
+        }
+    }
+
+    // The profile page: escaped front matter, joined features, a personality heading over
+    // strengths alone.
+    const QString ann = readText(QDir(*root).filePath(QStringLiteral("Profiles/Characters/Ann _the Bold_.md")));
+    EXPECT_TRUE(ann.startsWith(QStringLiteral("---\ntitle: \"Ann \\\"the Bold\\\"\"\ntype: character\nstatus: active\n"
+                                              "aliases:\n  - \"Annie\"\n  - \"A: \\\"x\\\"\"\ntags:\n  - \"hero\"\n"
+                                              "  - \"#tag: value\"\nrole: protagonist\nsex_gender: \"female\"\n"
+                                              "created: 2023-01-02T03:04:05Z\n---\n\n# person.fill Ann \"the Bold\"\n\n")));
+    EXPECT_TRUE(ann.contains(QStringLiteral("- **Distinguishing Features:** scar, limp\n")));
+    EXPECT_TRUE(ann.contains(QStringLiteral("## Personality\n\n**Strengths:** wit\n\n")));
+    EXPECT_TRUE(ann.contains(QStringLiteral("- **Knows:** [[Bo]]\n  - old friends\n")) ) << ann.toStdString();
+
+    // The world bible: fixed section order, connection heading in lower case.
+    const QString bible = readText(QDir(*root).filePath(QStringLiteral("World_Bible.md")));
+    EXPECT_TRUE(bible.contains(QStringLiteral("Total worldbuilding records: 12\n")));
+    EXPECT_LT(bible.indexOf(QStringLiteral("## World Settings")), bible.indexOf(QStringLiteral("## Species & Races")));
+    EXPECT_TRUE(bible.contains(QStringLiteral("### Vael allied with The Light\n")));
+    EXPECT_TRUE(bible.contains(QStringLiteral("### The Fall\n\n# not a heading\n\n")));
+}
+
+TEST_F(DataPortabilityExport, OutsideReadersReadTheMarkdownPages)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty())
+        GTEST_SKIP() << "pandoc is not installed";
+    const auto root = run(PortableExportFormat::markdown);
+    ASSERT_TRUE(root);
+    const auto text = test::pandocPlainText(QDir(*root).filePath(QStringLiteral("Profiles/Characters/Ann _the Bold_.md")),
+                                            QStringLiteral("markdown+yaml_metadata_block"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->contains(QStringLiteral("Brave"))) << text->toStdString();
+    EXPECT_TRUE(text->contains(QStringLiteral("scar, limp")));
+}
+
+TEST_F(DataPortabilityExport, FullBackupIsVerifiedAndReadsBackWithEveryRecord)
+{
+    const auto path = run(PortableExportFormat::fullBackup);
+    ASSERT_TRUE(path) << path.error().description().toStdString();
+    EXPECT_EQ(QFileInfo(*path).dir().absolutePath(), QDir(library.exportDirectory()).absolutePath());
+    EXPECT_TRUE(QFileInfo(*path).fileName().startsWith(QStringLiteral("Mirefell_Backup_2024-05-01_")));
+    // Only the finished backup stays: no staging folder, no partial archive.
+    EXPECT_EQ(QDir(library.exportDirectory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(*path).fileName()});
+
+    const auto reader = ZipReader::openFile(*path);
+    ASSERT_TRUE(reader);
+    const auto manifest = BackupManifest::decode(readEntry(*reader, BackupManifest::fileName));
+    ASSERT_TRUE(manifest) << manifest.error().toStdString();
+    EXPECT_EQ(manifest->formatVersion, 1);
+    EXPECT_TRUE(verifyArchive(*path, *manifest));
+    QStringList order;
+    for (qint64 i = 0; i < reader->entryCount(); ++i)
+        order << reader->entryAt(i)->path;
+    QStringList sorted = order;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    EXPECT_EQ(order, sorted);
+    EXPECT_EQ(order.filter(QRegularExpression(QStringLiteral("^RTF_Documents/"))).size(), 15);
+    for (const auto& entry : manifest->entries)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(entry.sha256).hasMatch());
+
+    const auto project = portable::decodeProject(readEntry(*reader, QStringLiteral("project_data.json")));
+    ASSERT_TRUE(project);
+    expectProjectMatchesStore(*project);
+    // Every RTF copy reads back as its document's text.
+    for (const auto& entry : manifest->entries) {
+        if (entry.objectType != QStringLiteral("document-rtf"))
+            continue;
+        const auto rtf = RtfReader::read(readEntry(*reader, entry.relativePath));
+        ASSERT_TRUE(rtf) << entry.relativePath.toStdString();
+        const auto document = std::find_if(library.documents.begin(), library.documents.end(),
+                                           [&](const WritingDocument& d) { return Uuid::canonical(d.id) == entry.sourceID; });
+        ASSERT_NE(document, library.documents.end());
+        EXPECT_EQ(rtf->string(), document->content.string());
+    }
+    const QString readme = QString::fromUtf8(readEntry(*reader, QStringLiteral("README.md")));
+    EXPECT_FALSE(readme.contains(QStringLiteral("imported into")));
+    EXPECT_TRUE(readme.contains(QStringLiteral("[[wikilinks]]")));
+
+    // The same second again: refused, the first backup untouched, nothing else left.
+    const auto again = run(PortableExportFormat::fullBackup);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().kind, ExportError::Kind::destinationAlreadyExists);
+    EXPECT_EQ(QDir(library.exportDirectory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST_F(DataPortabilityExport, LibreOfficeReadsAnRtfCopy)
+{
+    DataExportOptions options;
+    options.includeAssets = false;
+    const auto path = run(PortableExportFormat::fullBackup, options);
+    ASSERT_TRUE(path);
+    const auto reader = ZipReader::openFile(*path);
+    QTemporaryDir out;
+    const QString rtf = out.filePath(QStringLiteral("copy.rtf"));
+    test::writeFile(rtf, readEntry(*reader, QStringLiteral("RTF_Documents/Outline.rtf")));
+    const auto text = test::libreOfficeText(rtf);
+    if (!text)
+        GTEST_SKIP() << "LibreOffice is not available";
+    EXPECT_TRUE(text->contains(QStringLiteral("ünïcødé"))) << text->toStdString();
+    // Without worldbuilding wikilinks or front matter the README does not claim them.
+    DataExportOptions plain;
+    plain.useObsidianLinks = plain.includeFrontmatter = false;
+    plain.includeAssets = false;
+    const auto second = run(PortableExportFormat::fullBackup, plain,
+                            [] { PortabilityHooks h; h.now = [] { return QDateTime(QDate(2024, 6, 1), QTime(9, 0), QTimeZone::utc()); }; return h; }());
+    ASSERT_TRUE(second);
+    const QString readme = QString::fromUtf8(readEntry(*ZipReader::openFile(*second), QStringLiteral("README.md")));
+    EXPECT_FALSE(readme.contains(QStringLiteral("wikilinks")));
+    EXPECT_FALSE(readme.contains(QStringLiteral("frontmatter")));
+    EXPECT_FALSE(readme.contains(QStringLiteral("Workspace_Assets/")));
+}
+
+TEST_F(DataPortabilityExport, AFailureOrCancelAtAnyStepLeavesNothingBehind)
+{
+    // Every step the run names, in each format.
+    std::vector<BackupOperation> seen;
+    PortabilityHooks recorder;
+    recorder.failureInjector = [&](const BackupOperation& operation) -> std::optional<QString> {
+        seen.push_back(operation);
+        return std::nullopt;
+    };
+    ASSERT_TRUE(run(PortableExportFormat::fullBackup, {}, recorder));
+    QDir(library.exportDirectory()).removeRecursively();
+    ASSERT_GT(seen.size(), 30u);
+    const auto steps = seen;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        PortabilityHooks failing;
+        failing.failureInjector = [&, target = steps[i]](const BackupOperation& operation) -> std::optional<QString> {
+            if (operation == target)
+                return QStringLiteral("refused");
+            return std::nullopt;
+        };
+        const auto result = run(PortableExportFormat::fullBackup, {}, failing);
+        ASSERT_FALSE(result) << i;
+        EXPECT_EQ(result.error().description(), QStringLiteral("refused"));
+        EXPECT_TRUE(test::filesUnder(library.exportDirectory()).isEmpty()) << i;
+        EXPECT_EQ(QDir(library.exportDirectory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList()) << i;
+    }
+
+    // Tampering: a staged file or the manifest changed after the manifest was written.
+    struct Tamper {
+        const char* name;
+        QString file;
+        QByteArray append;
+        QString reason;
+    };
+    const std::vector<Tamper> tampers = {
+        {"page", QStringLiteral("Index.md"), "x", QStringLiteral("Index.md failed size or SHA-256 validation")},
+        {"manifest", BackupManifest::fileName, " ", QStringLiteral("the archived manifest changed during creation")},
+    };
+    for (const Tamper& tamper : tampers) {
+        PortabilityHooks mutating;
+        mutating.sourceMutator = [&](const QString& root) -> std::optional<QString> {
+            const QString path = QDir(root).filePath(tamper.file);
+            QFile file(path);
+            file.open(QIODevice::ReadWrite);
+            QByteArray bytes = file.readAll();
+            if (tamper.file == BackupManifest::fileName)
+                bytes.replace("\"sha256\" : \"", "\"sha256\" : \"0");
+            else
+                bytes += tamper.append;
+            file.resize(0);
+            file.write(bytes);
+            return std::nullopt;
+        };
+        const auto result = run(PortableExportFormat::fullBackup, {}, mutating);
+        ASSERT_FALSE(result) << tamper.name;
+        EXPECT_EQ(result.error().description(), QStringLiteral("The backup archive could not be verified: ") + tamper.reason)
+            << tamper.name;
+        EXPECT_TRUE(test::filesUnder(library.exportDirectory()).isEmpty()) << tamper.name;
+    }
+
+    // Cancel in each format, at the first file and at the archive's verification.
+    for (PortableExportFormat format : portableexportformat::allCases()) {
+        for (const BackupOperation& at : {BackupOperation::writeFile(QStringLiteral("Index.md")), BackupOperation::verifyArchive()}) {
+            if (format != PortableExportFormat::fullBackup && at.kind == BackupOperation::Kind::verifyArchive)
+                continue;
+            ExportControl control;
+            control.cancelled = std::make_shared<std::atomic_bool>(false);
+            PortabilityHooks cancelling;
+            cancelling.failureInjector = [&, at](const BackupOperation& operation) -> std::optional<QString> {
+                if (operation == at || format == PortableExportFormat::json)
+                    control.cancelled->store(true);
+                return std::nullopt;
+            };
+            const auto result = run(format, {}, cancelling, control);
+            ASSERT_FALSE(result) << portableexportformat::rawValue(format).toStdString();
+            EXPECT_EQ(result.error().kind, ExportError::Kind::cancelled);
+            EXPECT_EQ(QDir(library.exportDirectory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList());
+        }
+    }
+}
+
+TEST_F(DataPortabilityExport, AMissingAssetFileStopsTheExportAndNamesTheAsset)
+{
+    QFile::remove(library.assetFiles.value(library.assets[0]->id()));
+    const auto result = run(PortableExportFormat::markdown);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().description(), QStringLiteral("The backup could not find the local asset \"Map of Eld\"."));
+    EXPECT_EQ(QDir(library.exportDirectory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// ---- hostile archives handed to the verifier
+
+struct HostileArchive {
+    const char* name;
+    std::function<void(zip_t*, BackupManifest&)> build;
+    QString reason; // the start of the reason
+    QByteArray renameFrom = {}; // patched in the written bytes, to make names libzip refuses
+};
+
+TEST(BackupVerification, HostileArchivesFailWithTheirReason)
+{
+    const QByteArray good = "hello";
+    const QString goodSha = QString::fromLatin1(QCryptographicHash::hash(good, QCryptographicHash::Sha256).toHex());
+    const auto add = [](zip_t* z, const char* name, const QByteArray& bytes) {
+        auto* copy = static_cast<char*>(malloc(std::max<qsizetype>(bytes.size(), 1)));
+        memcpy(copy, bytes.constData(), bytes.size());
+        zip_source_t* source = zip_source_buffer(z, copy, bytes.size(), 1);
+        return zip_file_add(z, name, source, ZIP_FL_ENC_UTF_8);
+    };
+    const auto withManifest = [&](zip_t* z, const BackupManifest& m) { add(z, "backup-manifest.json", m.encoded()); };
+    const auto standard = [&](BackupManifest& m) {
+        m.entries = {{QStringLiteral("s"), QStringLiteral("readme"), QStringLiteral("a.md"), good.size(), goodSha}};
+    };
+    const std::vector<HostileArchive> cases = {
+        {"parent path", [&](zip_t* z, BackupManifest& m) {
+             m.entries = {{QStringLiteral("s"), QStringLiteral("readme"), QStringLiteral("../x"), good.size(), goodSha}};
+             add(z, "../x", good); withManifest(z, m); }, QStringLiteral("unsafe entry path ../x")},
+        {"absolute path", [&](zip_t* z, BackupManifest& m) {
+             m.entries = {{QStringLiteral("s"), QStringLiteral("readme"), QStringLiteral("/x"), good.size(), goodSha}};
+             add(z, "/x", good); withManifest(z, m); }, QStringLiteral("unsafe entry path /x")},
+        {"backslash path", [&](zip_t* z, BackupManifest& m) {
+             m.entries = {{QStringLiteral("s"), QStringLiteral("readme"), QStringLiteral("a\\x"), good.size(), goodSha}};
+             add(z, "a\\x", good); withManifest(z, m); }, QStringLiteral("unsafe entry path a\\x")},
+        {"link entry", [&](zip_t* z, BackupManifest& m) {
+             standard(m);
+             const auto index = add(z, "a.md", good);
+             zip_file_set_external_attributes(z, index, 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
+             withManifest(z, m); }, QStringLiteral("the archived file inventory does not match the manifest")},
+        {"extra entry", [&](zip_t* z, BackupManifest& m) {
+             standard(m); add(z, "a.md", good); add(z, "b.md", good); withManifest(z, m); },
+         QStringLiteral("the archived file inventory does not match the manifest")},
+        {"duplicate entry", [&](zip_t* z, BackupManifest& m) {
+             standard(m); add(z, "a.md", good); add(z, "b.md", good); withManifest(z, m); },
+         QString(), "b.md"},
+        {"inflates past its size", [&](zip_t* z, BackupManifest& m) {
+             standard(m); add(z, "a.md", QByteArray(10 * 1024 * 1024, 'a')); withManifest(z, m); },
+         QStringLiteral("a.md failed size or SHA-256 validation")},
+        {"format version 2", [&](zip_t* z, BackupManifest& m) {
+             standard(m); add(z, "a.md", good); BackupManifest other = m; other.formatVersion = 2; withManifest(z, other); },
+         QStringLiteral("the archived manifest changed during creation")},
+        {"manifest over the limit", [&](zip_t* z, BackupManifest& m) {
+             standard(m); add(z, "a.md", good); add(z, "backup-manifest.json", QByteArray(BackupManifest::maxBytes + 1, ' ')); },
+         QStringLiteral("backup-manifest.json is larger than a manifest may be")},
+        {"manifest missing", [&](zip_t* z, BackupManifest& m) { standard(m); add(z, "a.md", good); },
+         QStringLiteral("the archived file inventory does not match the manifest")},
+    };
+    for (const HostileArchive& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("hostile.zip"));
+        int error = 0;
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &error);
+        ASSERT_TRUE(z);
+        BackupManifest manifest;
+        manifest.createdAt = QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc());
+        c.build(z, manifest);
+        ASSERT_EQ(zip_close(z), 0) << c.name;
+        if (!c.renameFrom.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            bytes.replace(c.renameFrom, "a.md");
+            file.seek(0);
+            file.write(bytes);
+        }
+        const auto before = test::filesUnder(dir.path());
+        const auto result = verifyArchive(path, manifest);
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.error().kind, ExportError::Kind::archiveVerificationFailed) << c.name;
+        EXPECT_TRUE(result.error().text.startsWith(c.reason)) << c.name << ": " << result.error().text.toStdString();
+        EXPECT_EQ(test::filesUnder(dir.path()), before) << c.name; // the verifier writes nothing
+    }
+}
+
+TEST(BackupVerification, TruncatedArchivesAndCrcMismatchesFail)
+{
+    QTemporaryDir dir;
+    const QByteArray content(4096, 'q');
+    const QString staged = dir.filePath(QStringLiteral("a.md"));
+    test::writeFile(staged, content);
+    BackupManifest manifest;
+    manifest.createdAt = QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc());
+    manifest.entries = {{QStringLiteral("s"), QStringLiteral("readme"), QStringLiteral("a.md"), content.size(),
+                         QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())}};
+    test::writeFile(dir.filePath(BackupManifest::fileName), manifest.encoded());
+    const QString path = dir.filePath(QStringLiteral("good.zip"));
+    ASSERT_TRUE(ZipWriter::writeFiles(path, {{QStringLiteral("a.md"), staged},
+                                             {BackupManifest::fileName, dir.filePath(BackupManifest::fileName)}}));
+    ASSERT_TRUE(verifyArchive(path, manifest));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    const QString truncated = dir.filePath(QStringLiteral("truncated.zip"));
+    test::writeFile(truncated, bytes.left(bytes.size() / 2));
+    EXPECT_FALSE(verifyArchive(truncated, manifest));
+
+    // A byte of a's stored data flipped: the reader's CRC check refuses it.
+    QByteArray flipped = bytes;
+    const qsizetype dataStart = 30 + 4; // local header of "a.md"
+    flipped[dataStart + 2] = char(flipped[dataStart + 2] ^ 0x01);
+    const QString crc = dir.filePath(QStringLiteral("crc.zip"));
+    test::writeFile(crc, flipped);
+    const auto result = verifyArchive(crc, manifest);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, ExportError::Kind::archiveVerificationFailed);
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+// The export screen driven with the mouse and keyboard over a real store file and a real
+// library folder: the options, the no-data alert, a whole export with its progress and the share
+// sheet, Cancel, and the share sheet's buttons. Screenshots are written when
+// MIREFELL_SHOTS_DIR is set.
+
+#include "views/components/DataExportShareSheet.h"
+#include "views/components/DataExportView.h"
+
+#include "models/ModelSchema.h"
+#include "models/story/EntityProfile.h"
+#include "models/worldbuilding/WorldLore.h"
+#include "platform/docx/ZipPackage.h"
+#include "services/portability/BackupManifest.h"
+#include "support/AppearanceShots.h"
+#include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+#include "views/components/SelectableCardButton.h"
+#include "views/settings/GeneralSettingsView.h"
+#include "platform/Settings.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+class DataExportViewTest : public test::LibraryTest {
+protected:
+    std::unique_ptr<store::ModelContainer> container;
+    QString exports;
+
+    void SetUp() override
+    {
+        test::useStandardLook();
+        container = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
+        exports = root.filePath(QStringLiteral("Mirefell Exports"));
+        auto& context = container->mainContext();
+        auto* ann = context.create<EntityProfile>(EntityType::character, QStringLiteral("Ann"));
+        ann->manualDescription = QStringLiteral("A sailor");
+        context.create<WorldLore>(QStringLiteral("The Fall"));
+        ASSERT_TRUE(context.save());
+    }
+
+    DataExportView::Environment environment(DocumentManager* library = nullptr)
+    {
+        DataExportView::Environment env;
+        env.context = &container->mainContext();
+        env.library = library;
+        env.exportDirectory = exports;
+        return env;
+    }
+
+    static void click(QAbstractButton* button)
+    {
+        ASSERT_TRUE(button->isVisible());
+        // A check box takes the click on its box, at the leading edge.
+        const QPoint at = qobject_cast<QCheckBox*>(button) ? QPoint(8, button->height() / 2) : button->rect().center();
+        QTest::mouseClick(button, Qt::LeftButton, {}, at);
+    }
+};
+
+TEST_F(DataExportViewTest, OpensWithFullBackupAndEveryOptionOnAndFollowsTheChosenFormat)
+{
+    DataExportView view(environment());
+    view.show();
+    EXPECT_EQ(view.selectedFormat(), PortableExportFormat::fullBackup);
+    EXPECT_EQ(view.exportButton()->text(), QStringLiteral("Export Full Backup"));
+    for (QCheckBox* box : {view.documentsToggle(), view.profilesToggle(), view.timelineToggle(), view.worldbuildingToggle(),
+                           view.assetsToggle(), view.obsidianLinksToggle(), view.frontmatterToggle()})
+        EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(view.markdownOptionsSection()->isVisible());
+    EXPECT_EQ(view.summaryCount(1)->text(), QStringLiteral("1"));
+    EXPECT_EQ(view.summaryCount(3)->text(), QStringLiteral("1"));
+
+    click(view.formatCard(PortableExportFormat::json));
+    EXPECT_EQ(view.selectedFormat(), PortableExportFormat::json);
+    EXPECT_FALSE(view.markdownOptionsSection()->isVisible());
+    EXPECT_EQ(view.exportButton()->text(), QStringLiteral("Export JSON"));
+    EXPECT_TRUE(view.formatFooter()->text().startsWith(QStringLiteral("Exports all data as a single structured JSON file")));
+
+    // The keyboard reaches a card and picks it with the space bar.
+    view.formatCard(PortableExportFormat::markdown)->setFocus();
+    QTest::keyClick(view.formatCard(PortableExportFormat::markdown), Qt::Key_Space);
+    EXPECT_EQ(view.selectedFormat(), PortableExportFormat::markdown);
+    EXPECT_TRUE(view.markdownOptionsSection()->isVisible());
+
+    // A record saved while the screen is open shows in the counts.
+    container->mainContext().create<EntityProfile>(EntityType::location, QStringLiteral("Port"));
+    ASSERT_TRUE(container->mainContext().save());
+    EXPECT_EQ(view.summaryCount(1)->text(), QStringLiteral("2"));
+}
+
+TEST_F(DataExportViewTest, NothingToExportShowsTheAlertAndStartsNothing)
+{
+    DataExportView view(environment());
+    view.show();
+    click(view.profilesToggle());
+    ASSERT_FALSE(view.profilesToggle()->isChecked());
+    click(view.exportButton());
+    EXPECT_TRUE(view.isExporting()); // one lore entry is enough
+    ASSERT_TRUE(test::pumpUntil([&] { return !view.isExporting(); }, 20000));
+    ASSERT_TRUE(view.shareSheet());
+    view.shareSheet()->reject();
+
+    click(view.worldbuildingToggle());
+    click(view.exportButton());
+    EXPECT_FALSE(view.isExporting());
+    ASSERT_TRUE(view.errorAlert());
+    EXPECT_EQ(view.errorAlert()->windowTitle(), QStringLiteral("Export Error"));
+    EXPECT_EQ(view.errorMessage(), QStringLiteral("No exportable data was found for the selected sections. Make sure at "
+                                                  "least one section with data is enabled, then try again."));
+}
+
+TEST_F(DataExportViewTest, ExportsEveryCatalogDocumentFromItsSavedFileWithProgress)
+{
+    // Fifteen saved documents: more than the recent list holds.
+    {
+        auto library = make();
+        for (int i = 0; i < 15; ++i)
+            savedDocument(*library, QStringLiteral("Saved text %1").arg(i));
+        QCoro::waitFor(library->saveBeforeQuitting());
+    }
+    auto library = make();
+    library->ensureCatalogLoaded();
+    ASSERT_EQ(library->documentCatalog().size(), 15u);
+    ASSERT_LE(library->recentDocuments().size(), 10u);
+
+    DataExportView view(environment(library.get()));
+    view.show();
+    EXPECT_EQ(view.summaryCount(0)->text(), QStringLiteral("15"));
+    QSignalSpy finished(&view, &DataExportView::exportFinished);
+    std::vector<int> progress;
+    QObject::connect(view.progressBar(), &QProgressBar::valueChanged, [&](int value) { progress.push_back(value); });
+    click(view.exportButton());
+    EXPECT_TRUE(view.progressBar()->isVisible());
+    EXPECT_TRUE(view.cancelButton()->isVisible());
+    EXPECT_FALSE(view.exportButton()->isVisible());
+    ASSERT_TRUE(test::pumpUntil([&] { return !finished.isEmpty(); }, 60000));
+    EXPECT_GT(progress.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    const QString path = finished.first().first().toString();
+    EXPECT_TRUE(path.startsWith(exports + QStringLiteral("/Mirefell_Backup_")));
+
+    // Every document's saved text is in the archive: one Markdown page and one RTF copy each.
+    const auto reader = ZipReader::openFile(path);
+    ASSERT_TRUE(reader);
+    int markdown = 0, rtf = 0;
+    for (qint64 i = 0; i < reader->entryCount(); ++i) {
+        const QString entry = reader->entryAt(i)->path;
+        markdown += entry.startsWith(QStringLiteral("Documents/"));
+        rtf += entry.startsWith(QStringLiteral("RTF_Documents/"));
+    }
+    EXPECT_EQ(markdown, 15);
+    EXPECT_EQ(rtf, 15);
+    QByteArray project;
+    reader->extract(*reader->entry(QStringLiteral("project_data.json")), 16384,
+                    [&](const char* data, qint64 n) { project.append(data, n); return true; });
+    for (int i = 0; i < 15; ++i)
+        EXPECT_TRUE(project.contains(QStringLiteral("\"contentPlainText\" : \"Saved text %1").arg(i).toUtf8())) << i;
+
+    // The share sheet names the file; Copy Path leaves the plain path and closes the sheet.
+    DataExportShareSheet* sheet = view.shareSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("exportName"))->text(), QFileInfo(path).fileName());
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("exportLocation"))->text(), path);
+    QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+    click(sheet->copyPathButton());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), path);
+    EXPECT_TRUE(test::pumpUntil([&] { return view.shareSheet() == nullptr; }));
+}
+
+TEST_F(DataExportViewTest, CancelStopsTheExportAndLeavesNothing)
+{
+    DataExportView view(environment());
+    view.show();
+    click(view.formatCard(PortableExportFormat::markdown));
+    click(view.exportButton());
+    click(view.cancelButton());
+    ASSERT_TRUE(test::pumpUntil([&] { return !view.isExporting(); }));
+    test::pumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(view.shareSheet());
+    EXPECT_FALSE(view.errorAlert());
+    EXPECT_TRUE(view.exportButton()->isVisible());
+    EXPECT_EQ(QDir(exports).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(DataExportViewTest, GeneralSettingsOpensAFreshScreenEachTime)
+{
+    DataExportView::setDefaultEnvironment(environment());
+    auto settingsStore = Settings::inMemory();
+    GeneralSettingsView page(*settingsStore);
+    page.show();
+    QPushButton* button = nullptr;
+    for (QPushButton* candidate : page.findChildren<QPushButton*>())
+        if (candidate->text() == QStringLiteral("Export Data…"))
+            button = candidate;
+    ASSERT_TRUE(button);
+    click(button);
+    auto* first = page.findChild<DataExportView*>();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowModality(), Qt::WindowModal);
+    click(first->formatCard(PortableExportFormat::json));
+    click(first->doneButton());
+    EXPECT_FALSE(first->isVisible());
+    delete first;
+    click(button);
+    auto* second = page.findChild<DataExportView*>();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->selectedFormat(), PortableExportFormat::fullBackup); // options start afresh
+    DataExportView::setDefaultEnvironment({});
+}
+
+TEST(DataExportShareSheet, EveryButtonClosesTheSheet)
+{
+    QString revealed;
+    DataExportShareSheet::setRevealerForTesting([&](const QString& path) { revealed = path; });
+    DataExportShareSheet sheet({QStringLiteral("/tmp/Mirefell_Export_X")});
+    sheet.show();
+    QTest::mouseClick(sheet.revealButton(), Qt::LeftButton);
+    EXPECT_EQ(revealed, QStringLiteral("/tmp/Mirefell_Export_X"));
+    EXPECT_FALSE(sheet.isVisible());
+    DataExportShareSheet::setRevealerForTesting({});
+
+    DataExportShareSheet empty({});
+    empty.show();
+    EXPECT_FALSE(empty.revealButton());
+    EXPECT_FALSE(empty.copyPathButton());
+    QTest::mouseClick(empty.doneButton(), Qt::LeftButton);
+    EXPECT_FALSE(empty.isVisible());
+}
+
+TEST_F(DataExportViewTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "MIREFELL_SHOTS_DIR is not set";
+    for (PortableExportFormat format : portableexportformat::allCases()) {
+        const auto shots = test::shootInAppearances([&] {
+            auto* view = new DataExportView(environment());
+            view->formatCard(format)->click();
+            return view;
+        }, QSize(560, 1180));
+        test::saveShots(shots, folder, QStringLiteral("export-") + portableexportformat::fileExtension(format));
+    }
+    test::saveShots(test::shootInAppearances([&] {
+        auto* view = new DataExportView(environment());
+        view->exportButton()->click();
+        return view;
+    }, QSize(560, 1180)), folder, QStringLiteral("export-running"));
+    test::saveShots(test::shootInAppearances([] {
+        return new DataExportShareSheet({QStringLiteral("/home/author/Documents/Mirefell Exports/Mirefell_Backup_2026-12-18_110000.zip")});
+    }), folder, QStringLiteral("share-sheet"));
+    test::saveShots(test::shootInAppearances([] {
+        return new QMessageBox(QMessageBox::Warning, DataExportView::tr("Export Error"),
+                               DataExportView::tr("No exportable data was found for the selected sections. Make sure at "
+                                                  "least one section with data is enabled, then try again."),
+                               QMessageBox::Ok);
+    }), folder, QStringLiteral("export-error"));
+}
+
+} // namespace
