@@ -484,7 +484,7 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).contains(QStringLiteral("Renamed Thing")); })) << kind;
         clickRow(list->list(), QStringLiteral("Renamed Thing"));
         if (category == Category::magic || category == Category::cultures || category == Category::religions
-            || category == Category::factions) {
+            || category == Category::factions || category == Category::species || category == Category::languages) {
             auto* sheet = waitForModal<detailsheet::DetailSheet>();
             ASSERT_TRUE(sheet) << kind;
             EXPECT_TRUE(sheet->findChild<QLabel*>() != nullptr) << kind;

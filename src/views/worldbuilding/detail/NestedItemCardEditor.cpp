@@ -5,6 +5,7 @@
 #include "theme/SymbolIcon.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -161,6 +162,8 @@ QString NestedItemCardEditor::addItem()
 {
     auto& items = m_buffers.itemsForEdit(m_key);
     items.push_back(worldbuilding::newItem(m_spec.titleKey));
+    if (!m_spec.newTitle.isEmpty())
+        items.back()[stdKey(m_spec.titleKey)] = m_spec.newTitle.toStdString();
     const QString id = itemText(items.back(), QStringLiteral("id"));
     m_cards->addWidget(buildCard(items.back()));
     emit itemsChanged();
@@ -195,6 +198,9 @@ void NestedItemCardEditor::setField(const QString& id, const CardField& field, c
                 item.erase(key);
             else
                 item[key] = text.toStdString();
+            break;
+        case CardField::Kind::toggle:
+            item[key] = !text.isEmpty();
             break;
         case CardField::Kind::commaList:
             if (text.isEmpty()) {
@@ -267,6 +273,16 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
                 if (field.key == m_spec.titleKey)
                     title->setText(text.isEmpty() ? m_spec.fallbackTitle : text);
             });
+            continue;
+        }
+        if (field.kind == CardField::Kind::toggle) {
+            const auto it = item.find(stdKey(field.key));
+            auto* toggle = new QCheckBox(field.label, card);
+            toggle->setObjectName(field.key);
+            toggle->setChecked(it != item.end() && it->is_boolean() && it->get<bool>());
+            connect(toggle, &QCheckBox::toggled, this,
+                    [this, id, field](bool on) { setField(id, field, on ? QStringLiteral("1") : QString()); });
+            column->addWidget(toggle);
             continue;
         }
         auto* box = new QVBoxLayout;

@@ -3,11 +3,15 @@
 #include "models/worldbuilding/Culture.h"
 #include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/GeographicRegion.h"
+#include "models/worldbuilding/Language.h"
+#include "models/worldbuilding/Species.h"
 #include "models/worldbuilding/MagicSystem.h"
 #include "models/worldbuilding/Religion.h"
 #include "views/worldbuilding/detail/CultureDetailSheet.h"
 #include "views/worldbuilding/detail/DetailRows.h"
 #include "views/worldbuilding/detail/FactionDetailSheet.h"
+#include "views/worldbuilding/detail/LanguageDetailSheet.h"
+#include "views/worldbuilding/detail/SpeciesDetailSheet.h"
 #include "views/worldbuilding/detail/MagicSystemDetailSheet.h"
 #include "views/worldbuilding/detail/ReligionDetailSheet.h"
 
@@ -91,6 +95,10 @@ bool presentWorldbuildingDetailSheet(QWidget* parent, store::ModelContext& conte
         sheet = new ReligionDetailSheet(context, *religion, parent);
     else if (auto* faction = dynamic_cast<Faction*>(&record))
         sheet = new FactionDetailSheet(context, *faction, parent);
+    else if (auto* species = dynamic_cast<Species*>(&record))
+        sheet = new SpeciesDetailSheet(context, *species, parent);
+    else if (auto* language = dynamic_cast<Language*>(&record))
+        sheet = new LanguageDetailSheet(context, *language, parent);
     if (!sheet)
         return false;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
