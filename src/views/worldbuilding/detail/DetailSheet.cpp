@@ -175,8 +175,12 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setAccessibleDescription(tr("Tab"));
-        if (!m_descriptor.tabs[i].icon.isEmpty())
+        if (!m_descriptor.tabs[i].icon.isEmpty()) {
+            // Icons widen the buttons: the row shares the width out instead of overflowing it.
             button->setIcon(SymbolIcon::icon(m_descriptor.tabs[i].icon));
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            button->setToolTip(m_descriptor.tabs[i].label);
+        }
         m_tabs->addButton(button, i);
         tabRow->addWidget(button, segmented ? 0 : 1);
     }
