@@ -6,7 +6,9 @@
 //   language-filter-p99     a change of the language family filter (filter, sort, redraw), p99
 //   reference-picker-p99    a keystroke in the ancestor picker's search over 2,000 species, p99
 //   language-sheet-open     the language sheet of the large language built and shown
-//   vocabulary-edit         "Edit", then the vocabulary tab with its 500 domains shown
+//   vocabulary-edit         "Edit", then the vocabulary tab shown (its first cards; the rest
+//                           are built in later turns of the event loop)
+//   vocabulary-edit-all-cards  the same until all 500 domain cards are built
 //   species-batch-transfer  200 species moved into the series bible in one batch
 // Never run by CTest. With --shots DIR it instead writes light and dark pictures of both lists
 // and of every tab of both sheets, reading and editing, on a small world, into DIR.
@@ -27,6 +29,7 @@
 #include "views/components/MirefellReferencePicker.h"
 #include "views/worldbuilding/ScopedRecordListView.h"
 #include "views/worldbuilding/detail/LanguageDetailSheet.h"
+#include "views/worldbuilding/detail/NestedItemCardEditor.h"
 #include "views/worldbuilding/detail/SpeciesDetailSheet.h"
 
 #include <QApplication>
@@ -369,6 +372,11 @@ int main(int argc, char** argv)
     sheet->selectTab(5);
     QApplication::processEvents();
     print("vocabulary-edit", seconds(timer));
+    // The cards past the first screen are built in later turns; this is the whole list.
+    if (auto* cards = sheet->currentPage()->findChild<detailsheet::NestedItemCardEditor*>())
+        cards->finishCards();
+    QApplication::processEvents();
+    print("vocabulary-edit-all-cards", seconds(timer));
     delete sheet;
 
     ScopedRecordListState& state = species.state();

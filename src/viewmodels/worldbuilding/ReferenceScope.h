@@ -42,6 +42,7 @@ std::vector<std::pair<QString, QString>> referenceOptions(store::ModelContext& c
         !documentId && seriesId ? story::SeriesScopeSupport::seriesDocumentIDs(seriesId, manuscripts) : QSet<QString>{};
     std::vector<C*> records = context.fetch<C>().valueOr(std::vector<C*>{});
     std::vector<std::pair<QString, QString>> options;
+    std::vector<std::pair<QString, std::size_t>> keys; // composed name, position in `options`
     for (const C* record : records) {
         if (record->id() == from.id())
             continue;
@@ -49,12 +50,15 @@ std::vector<std::pair<QString, QString>> referenceOptions(store::ModelContext& c
         if (!referenceIsInScope(documentId, seriesId, record->documentId(),
                                 series ? std::optional<QString>(series->id()) : std::nullopt, seriesBooks))
             continue;
+        keys.emplace_back(record->name().normalized(QString::NormalizationForm_C), options.size());
         options.emplace_back(record->id(), record->name());
     }
-    std::stable_sort(options.begin(), options.end(), [](const auto& a, const auto& b) {
-        return scalarLess(a.second.normalized(QString::NormalizationForm_C), b.second.normalized(QString::NormalizationForm_C));
-    });
-    return options;
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return scalarLess(a.first, b.first); });
+    std::vector<std::pair<QString, QString>> sorted;
+    sorted.reserve(options.size());
+    for (const auto& key : keys)
+        sorted.push_back(std::move(options[key.second]));
+    return sorted;
 }
 
 } // namespace mirefell::worldbuilding
