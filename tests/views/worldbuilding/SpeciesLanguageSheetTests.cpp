@@ -11,7 +11,9 @@
 #include "viewmodels/worldbuilding/ReferenceScope.h"
 #include "viewmodels/worldbuilding/WorldbuildingKinds.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
+#include "views/components/CapsuleLabel.h"
 #include "views/components/MirefellReferencePicker.h"
+#include "views/worldbuilding/SpeciesCard.h"
 #include "views/worldbuilding/detail/DetailSheet.h"
 #include "views/worldbuilding/detail/NestedItemCardEditor.h"
 #include "views/worldbuilding/detail/WorldbuildingDetailSheets.h"
@@ -580,4 +582,37 @@ TEST_F(SpeciesLanguageSheets, LanguageRelativesArePickedAndARefusedSaveIsShown)
     EXPECT_EQ(stored->family(), LanguageFamily::other);
     EXPECT_EQ(stored->inspirations(), (QStringList{"Finnish", "Welsh"}));
     click(sheet->doneButton());
+}
+
+// The species card: names, the rarity capsule in its colour, the defaults of unknown kinds, the
+// playable mark and the variants count, "1 variant" for one.
+TEST_F(SpeciesLanguageSheets, SpeciesCardCountsVariantsAndMarksPlayableSpecies)
+{
+    EXPECT_EQ(SpeciesCard::variantsText(0), QString());
+    EXPECT_EQ(SpeciesCard::variantsText(1), QStringLiteral("1 variant"));
+    EXPECT_EQ(SpeciesCard::variantsText(3), QStringLiteral("3 variants"));
+
+    auto* odd = context().create<Species>(QStringLiteral("Oddling"));
+    odd->typeRaw = QStringLiteral("nonsense");
+    odd->rarityRaw = QStringLiteral("nonsense");
+    odd->formalName = QString();
+    odd->subspeciesList = std::vector<Subspecies>(1);
+    SpeciesCard card(*odd);
+    const auto texts = [&card] {
+        QStringList out;
+        for (auto* label : card.findChildren<ThemeLabel*>(QStringLiteral("factText")))
+            out << label->text();
+        return out;
+    };
+    EXPECT_EQ(texts(), (QStringList{"Humanoid", "Natural Evolution", "Sapient", "Playable", "1 variant"}));
+    EXPECT_FALSE(card.findChild<QWidget*>(QStringLiteral("formalNameText")));
+    auto* rarity = card.findChild<CapsuleLabel*>(QStringLiteral("rarityBadge"));
+    ASSERT_TRUE(rarity);
+    EXPECT_EQ(rarity->text(), QStringLiteral("Common"));
+
+    auto* beast = context().create<Species>(QStringLiteral("Warg"), SpeciesType::beast);
+    beast->isPlayable = false;
+    SpeciesCard plain(*beast);
+    EXPECT_FALSE(plain.findChild<QWidget*>(QStringLiteral("playableMark")));
+    EXPECT_FALSE(plain.findChild<QWidget*>(QStringLiteral("variantsCount")));
 }
