@@ -7,6 +7,8 @@
 // writes gallery-{light,dark,switched}.png and symbols-{light,dark,switched}.png (default
 // folder: ./gallery).
 
+#include "models/worldbuilding/Species.h"
+#include "views/worldbuilding/SpeciesCard.h"
 #include "support/AppearanceShots.h"
 
 #include "theme/AppStyles.h"
@@ -222,6 +224,27 @@ QWidget* indicators()
                    {row({ring1, ring2, ring3, new PulsingDot(), new TypingIndicator(), fab}), loading, placeholders});
 }
 
+// The species card, which no screen places: a playable species with one variant, and a rare
+// beast with a long description and none.
+QWidget* speciesCards()
+{
+    static auto elf = std::make_unique<Species>(QStringLiteral("Reed Elf"));
+    elf->formalName = QStringLiteral("Homo palustris");
+    elf->speciesDescription = QStringLiteral("Tall, pale folk of the reed-cities who walk the causeways at night.");
+    elf->origin = SpeciesOrigin::magical;
+    elf->rarity = SpeciesRarity::uncommon;
+    elf->subspeciesList = std::vector<Subspecies>(1);
+    static auto troll = std::make_unique<Species>(QStringLiteral("Bog Troll"), SpeciesType::beast);
+    troll->isPlayable = false;
+    troll->rarity = SpeciesRarity::veryRare;
+    troll->speciesDescription = longText;
+    auto* first = new SpeciesCard(*elf);
+    auto* second = new SpeciesCard(*troll);
+    first->setFixedWidth(360);
+    second->setFixedWidth(360);
+    return section(QStringLiteral("Species cards"), {first, second});
+}
+
 QWidget* storyCards()
 {
     ProfileCardContent elena{QStringLiteral("Elena Marsh"), {QStringLiteral("character"), QStringLiteral("Character"),
@@ -298,7 +321,7 @@ QWidget* gallery()
         return box;
     };
     grid->addWidget(column({buttons(), texts(), badges()}), 0, 0);
-    grid->addWidget(column({surfaces(), indicators()}), 0, 1);
+    grid->addWidget(column({surfaces(), indicators(), speciesCards()}), 0, 1);
     auto* cards = storyCards();
     grid->addWidget(cards, 0, 2, Qt::AlignTop);
     auto* empty = new EmptyStateView(QStringLiteral("person.2.fill"), QStringLiteral("No Characters Yet"),

@@ -176,6 +176,7 @@ const QHash<QString, Entry>& table()
             {"xmark.circle.fill", "mirefell-xmark-circle"},
             // home and library: cards, tips and the document menu
             {"pencil.line", "document-edit"},
+            {"pencil.and.outline", "document-edit"},
             {"doc.on.doc", "edit-copy"},
             {"doc.on.doc.fill", "edit-copy"},
             {"keyboard", "input-keyboard"},
@@ -269,6 +270,7 @@ const QHash<QString, Entry>& table()
             {"book.fill", "mirefell-book-fill"},
             {"book.closed", "mirefell-book-closed"},
             {"text.book.closed.fill", "mirefell-book-closed-text"},
+            {"text.book.closed", "mirefell-book-closed-text"},
             {"doc.fill", "mirefell-doc"},
             {"doc.text", "mirefell-doc-text"},
             {"doc.text.fill", "mirefell-doc-text-fill"},

@@ -485,7 +485,8 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         clickRow(list->list(), QStringLiteral("Renamed Thing"));
         if (category == Category::magic || category == Category::cultures || category == Category::religions
             || category == Category::factions || category == Category::geography || category == Category::history
-            || category == Category::technology || category == Category::lore) {
+            || category == Category::technology || category == Category::lore || category == Category::species
+            || category == Category::languages) {
             auto* sheet = waitForModal<detailsheet::DetailSheet>();
             ASSERT_TRUE(sheet) << kind;
             EXPECT_EQ(sheet->navigationTitle(), QStringLiteral("Renamed Thing")) << kind;
@@ -799,4 +800,85 @@ TEST_F(WorldbuildingWindowTest, SavesThatFailAreShownAndLoseNothing)
     }));
     EXPECT_FALSE(kept->isDeleted());
     EXPECT_EQ(rows(list->list()), QStringList{"Old Faith"});
+}
+
+// Species and languages move and copy like the other kinds, with their own nouns: one record
+// at a time (a name conflict asks first) and a batch of three with one conflict.
+TEST_F(WorldbuildingWindowTest, AnAuthorMovesAndCopiesSpeciesAndLanguagesAloneAndInABatch)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    const auto make = [&](Category category, const QString& name, bool inBible) {
+        store::Record* record = nullptr;
+        if (category == Category::species) {
+            auto* s = context().create<Species>(name);
+            inBible ? void(s->series = saga) : void(s->documentId = book->documentId());
+            record = s;
+        } else {
+            auto* l = context().create<Language>(name);
+            inBible ? void(l->series = saga) : void(l->documentId = book->documentId());
+            record = l;
+        }
+        return record;
+    };
+    for (Category category : {Category::species, Category::languages}) {
+        make(category, QStringLiteral("Ash"), true);
+        for (const char* name : {"ash", "Birch", "Cedar", "Dune", "Elm"})
+            make(category, QString::fromLatin1(name), false);
+    }
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    for (Category category : {Category::species, Category::languages}) {
+        const std::string kind = toRaw(category).toStdString();
+        chooseCategory(dashboard, category);
+        ScopedRecordListView* list = dashboard->currentList();
+        ASSERT_TRUE(list) << kind;
+        QListView* rowsView = list->list();
+        const auto bibleNames = [&] {
+            QStringList names;
+            for (store::Record* r : list->state().kind().fetchAll(context()))
+                if (list->state().kind().seriesId(*r) == std::optional<QString>(saga->id()))
+                    names << list->state().kind().name(*r);
+            names.sort();
+            return names;
+        };
+        const auto dialog = [&] {
+            QMessageBox* box = nullptr;
+            pumpUntil([&] { return (box = list->transferDialogs().currentDialog()) != nullptr && box->isVisible(); });
+            return box;
+        };
+        ASSERT_TRUE(pickFromRowMenu(rowsView, QStringLiteral("Birch"), QStringLiteral("Copy to Series Bible"))) << kind;
+        ASSERT_TRUE(pumpUntil([&] { return bibleNames() == QStringList{"Ash", "Birch"}; })) << kind;
+        ASSERT_TRUE(pickFromRowMenu(rowsView, QStringLiteral("ash"), QStringLiteral("Move to Series Bible"))) << kind;
+        QMessageBox* box = dialog();
+        ASSERT_TRUE(box) << kind;
+        EXPECT_EQ(box->text(), QStringLiteral("Ash Already Exists"));
+        EXPECT_TRUE(box->informativeText().startsWith(category == Category::species ? QStringLiteral("A species named")
+                                                                                     : QStringLiteral("A language named")))
+            << box->informativeText().toStdString();
+        QTest::mouseClick(button(box, QStringLiteral("Move Anyway")), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return bibleNames() == QStringList{"Ash", "Birch", "ash"}; })) << kind;
+
+        QTest::mouseClick(list->batchBar()->findChild<QAbstractButton*>(QStringLiteral("selectMultipleButton")),
+                          Qt::LeftButton);
+        list->state().setSelectedScope(story::SeriesContentFilter::thisBook);
+        for (const char* name : {"Birch", "Cedar", "Dune"})
+            clickRow(rowsView, QString::fromLatin1(name));
+        QTest::mouseClick(list->batchBar()->findChild<QAbstractButton*>(QStringLiteral("transferSelectedButton")),
+                          Qt::LeftButton);
+        box = dialog();
+        ASSERT_TRUE(box) << kind;
+        EXPECT_EQ(box->text(), category == Category::species ? QStringLiteral("Transfer Selected Species")
+                                                             : QStringLiteral("Transfer Selected Languages"));
+        QTest::mouseClick(button(box, QStringLiteral("Move Selected to Series Bible")), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] {
+            QMessageBox* b = list->transferDialogs().currentDialog();
+            return b && b->text() == QStringLiteral("1 Conflict Detected");
+        })) << kind;
+        QTest::mouseClick(button(list->transferDialogs().currentDialog(), QStringLiteral("Keep Existing")), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return bibleNames() == QStringList{"Ash", "Birch", "Cedar", "Dune", "ash"}; })) << kind;
+        EXPECT_FALSE(list->state().transfers().isBatchSelecting());
+        EXPECT_EQ(rows(rowsView), (QStringList{"Birch", "Elm"})) << kind;
+    }
 }

@@ -161,11 +161,14 @@ std::map<WorldbuildingCategory, WorldbuildingKind> buildKinds()
         const QString brown = QStringLiteral("brown");
         k.row = [brown](const store::Record& r) {
             const auto& sp = static_cast<const Species&>(r);
-            QStringList subtitle{displayName(sp.type()), displayName(sp.rarity())};
-            if (sp.isPlayable())
-                subtitle << wbk("Playable");
-            auto row = typedRow(sp.type(), brown, subtitle, brown);
+            auto row = typedRow(sp.type(), brown, {displayName(sp.type()), displayName(sp.rarity())}, brown);
             row.subtitleTint = brown;
+            if (sp.isPlayable()) {
+                row.mark = wbk("Playable");
+                row.markIcon = QStringLiteral("checkmark.circle.fill");
+                row.markColor = QStringLiteral("green");
+            }
+            row.scopeBadge = true;
             return row;
         };
         k.searchPlaceholder = wbk("Search species...");

@@ -31,6 +31,10 @@ struct WorldbuildingRowContent {
     QString scopeColor;    // colour name of the scope label when the record has a series
     QString badge;         // "Current" for the era in force, else empty
     bool star = false;     // lore that matters to the plot
+    QString mark;          // a label after the subtitle ("Playable"), drawn with `markIcon` in `markColor`
+    QString markIcon;
+    QString markColor;
+    bool scopeBadge = false; // the scope label as a tinted badge instead of a line of text
 };
 
 // One choice of the lore type filter.

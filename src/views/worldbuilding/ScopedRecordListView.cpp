@@ -123,7 +123,8 @@ void WorldbuildingRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         textRight -= 22;
     }
 
-    const bool showsLabel = m_state.showsScopeLabel(*record);
+    // A badged scope (species) shows wherever a series is in force, "This Book" included.
+    const bool showsLabel = content.scopeBadge ? m_state.showsScopeChips() : m_state.showsScopeLabel(*record);
     const QFont nameFont = AppTheme::Typography::headlineSemibold();
     const QFont captionFont = AppTheme::Typography::caption();
     const QFontMetricsF nameMetrics(nameFont), captionMetrics(captionFont);
@@ -164,12 +165,46 @@ void WorldbuildingRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     }
     painter->setPen(secondary);
     const QString subtitle = rest.join(QStringLiteral("  •  "));
+    const QString shownSubtitle = captionMetrics.elidedText(subtitle, Qt::ElideRight, std::max(0.0, textRight - subtitleX));
     painter->drawText(QRectF(subtitleX, y, textRight - subtitleX, captionMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      captionMetrics.elidedText(subtitle, Qt::ElideRight, std::max(0.0, textRight - subtitleX)));
+                      Qt::AlignLeft | Qt::AlignVCenter, shownSubtitle);
+    if (!content.mark.isEmpty()) {
+        // After another bullet: the mark's symbol and label in its colour.
+        double markX = subtitleX + captionMetrics.horizontalAdvance(shownSubtitle);
+        const QString bullet = QStringLiteral("  •  ");
+        painter->setPen(tertiary);
+        painter->drawText(QRectF(markX, y, textRight - markX, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, bullet);
+        markX += captionMetrics.horizontalAdvance(bullet);
+        const QColor markColor = ThemeColor::named(content.markColor).resolve(palette);
+        const QFont markFont = AppTheme::Typography::captionSmall();
+        const QFontMetricsF markMetrics(markFont);
+        if (!content.markIcon.isEmpty()) {
+            const double side = markMetrics.height() - 2;
+            SymbolIcon::paint(*painter, QRectF(markX, y + (captionMetrics.height() - side) / 2, side, side), content.markIcon, markColor);
+            markX += side + 3;
+        }
+        painter->setFont(markFont);
+        painter->setPen(markColor);
+        painter->drawText(QRectF(markX, y, std::max(0.0, textRight - markX), captionMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, content.mark);
+        painter->setFont(captionFont);
+    }
     y += captionMetrics.height() + 4;
 
-    if (showsLabel) {
+    if (showsLabel && content.scopeBadge) {
+        // A badge tinted by where the record lives: the kind's colour in the bible, else secondary.
+        const bool hasSeries = m_state.kind().seriesId(*record).has_value();
+        const QColor badgeColor = hasSeries ? ThemeColor::named(content.scopeColor).resolve(palette) : secondary;
+        const QString label = captionMetrics.elidedText(m_state.scopeLabel(*record), Qt::ElideRight, textRight - x - 16);
+        const QRectF badge(x, y - 2, captionMetrics.horizontalAdvance(label) + 16, captionMetrics.height() + 4);
+        QPainterPath badgePath;
+        badgePath.addRoundedRect(badge, 8, 8);
+        QColor fill = badgeColor;
+        fill.setAlphaF(0.12);
+        painter->fillPath(badgePath, fill);
+        painter->setPen(badgeColor);
+        painter->drawText(badge, Qt::AlignCenter, label);
+    } else if (showsLabel) {
         const bool hasSeries = m_state.kind().seriesId(*record).has_value();
         painter->setPen(hasSeries ? ThemeColor::named(content.scopeColor).resolve(palette) : secondary);
         painter->drawText(QRectF(x, y, textRight - x, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -19,6 +19,8 @@
 #include "models/worldbuilding/WorldbuildingRecord.h"
 #include "viewmodels/worldbuilding/detail/EditBufferSet.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <type_traits>
 
@@ -298,8 +300,53 @@ BufferBinding mapKeys(const QString& key, Section<S> R::*section, std::optional<
     return b;
 }
 
+// The decimal whole number a count buffer holds: an optional sign and digits only, no blanks,
+// within 64 bits; anything else is no number.
+inline std::optional<qint64> wholeNumber(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!shape.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// An optional whole number inside a section value, edited as its decimal text. It is stored
+// when the text reads as a whole number of at least `minimum` (when given), else absent.
+template <class R, class S>
+BufferBinding sectionCount(const QString& key, Section<S> R::*section, std::optional<qint64> S::*member,
+                           std::optional<qint64> minimum = std::nullopt)
+{
+    BufferBinding b;
+    b.key = key;
+    b.kind = BufferKind::sectionText;
+    b.load = [section, member](const store::Record& r) {
+        const auto reading = cachedRead(as<R>(r).*section);
+        const auto& value = reading->value;
+        return textValue(value && (*value).*member ? QString::number(*((*value).*member)) : QString());
+    };
+    b.write = [section, member, minimum](store::Record& r, const BufferValue& v) {
+        detail::changeSection(r, section, [&](S& s) {
+            std::optional<qint64> number = wholeNumber(v.text);
+            if (number && minimum && *number < *minimum)
+                number.reset();
+            s.*member = number;
+        });
+    };
+    b.storedText = [section, member](const store::Record& r) -> std::optional<QString> {
+        const auto reading = cachedRead(as<R>(r).*section);
+        const auto& value = reading->value;
+        if (!value || !((*value).*member))
+            return std::nullopt;
+        return QString::number(*((*value).*member));
+    };
+    detail::sectionReading(b, section);
+    return b;
+}
+
 // Nested items, held as JSON objects while editing; an item whose `keepKey` text is empty is
-// left out when written. The stored order is kept.
+// left out when written (with no keep key every item is kept). The stored order is kept.
 template <class R, class Item>
 BufferBinding items(const QString& key, ItemList<Item> R::*list, const QString& keepKey)
 {
@@ -324,9 +371,11 @@ BufferBinding items(const QString& key, ItemList<Item> R::*list, const QString& 
         const std::string keep = keepKey.toStdString();
         std::vector<Item> kept;
         for (const json::OrderedJson& item : v.items) {
-            const auto it = item.find(keep);
-            if (it == item.end() || !it->is_string() || it->get<std::string>().empty())
-                continue;
+            if (!keep.empty()) {
+                const auto it = item.find(keep);
+                if (it == item.end() || !it->is_string() || it->get<std::string>().empty())
+                    continue;
+            }
             try {
                 // Fields the cards never set (a relation's target id, say) take the item's
                 // defaults instead of making the whole item undecodable.

@@ -47,6 +47,14 @@ inline ReadRow cards(const QString& key, const CardSpec* card)
 {
     return {ReadRow::Kind::cards, key, {}, {}, {}, {}, card};
 }
+inline ReadRow placeholder(const QString& symbol, const QString& title, const QString& detail,
+                          std::function<bool(const store::Record&)> shownWhen)
+{
+    ReadRow r{ReadRow::Kind::placeholder, {}, title, {}, {}, std::move(shownWhen), nullptr};
+    r.symbol = symbol;
+    r.detail = detail;
+    return r;
+}
 inline ReadRow links(const QString& title, const QString& key, const QString& color)
 {
     return {ReadRow::Kind::links, key, title, color, {}, {}, nullptr};
@@ -83,6 +91,24 @@ inline EditRow editCards(const QString& key, const CardSpec* card)
 {
     return {EditRow::Kind::cards, key, {}, {}, {}, card};
 }
+inline EditRow reference(const QString& title, const QString& key,
+                         std::function<std::vector<std::pair<QString, QString>>(store::ModelContext&, const store::Record&)> candidates)
+{
+    EditRow r{EditRow::Kind::reference, key, title, {}, {}, nullptr};
+    r.candidates = std::move(candidates);
+    return r;
+}
+inline EditRow editPicker(const QString& label, const QString& key, std::vector<std::pair<QString, QString>> options,
+                          const QString& defaultRaw)
+{
+    EditRow r{EditRow::Kind::picker, key, label, {}, std::move(options), nullptr};
+    r.defaultRaw = defaultRaw;
+    return r;
+}
+inline EditRow editToggle(const QString& label, const QString& key)
+{
+    return {EditRow::Kind::toggle, key, label, {}, {}, nullptr};
+}
 inline EditRow editLinks(const QString& key, const QString& emptyText)
 {
     return {EditRow::Kind::links, key, emptyText, {}, {}, nullptr};
@@ -110,6 +136,10 @@ inline CardField multiLineField(const QString& key, const QString& label, int mi
     f.minLines = minLines;
     f.maxLines = maxLines;
     return f;
+}
+inline CardField toggleField(const QString& key, const QString& label)
+{
+    return cardField(CardField::Kind::toggle, key, label);
 }
 inline CardField commaField(const QString& key, const QString& label, const QString& placeholder,
                             const QString& previewColor = QString())

@@ -4,6 +4,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/story/StoryBibleSaves.h"
+#include "views/components/MirefellReferencePicker.h"
 #include "views/story/StorySheetSupport.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 #include "views/worldbuilding/detail/NestedItemCardEditor.h"
@@ -55,6 +56,34 @@ QStringList editKeys(const std::vector<EditRow>& rows)
     return keys;
 }
 
+// A tab's (or a section's) empty state: its symbol, a title and a line telling what to add.
+QWidget* placeholderPanel(const QString& symbol, const QString& title, const QString& detail, QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("placeholder"));
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(0, 24, 0, 24);
+    v->setSpacing(8);
+    if (!symbol.isEmpty()) {
+        auto* icon = new QLabel(panel);
+        SymbolIcon::showOnLabel(icon, symbol, 36, C::textTertiary);
+        icon->setAlignment(Qt::AlignCenter);
+        v->addWidget(icon);
+    }
+    auto* heading = new ThemeLabel(title, C::textSecondary, T::headlineSemibold(), panel);
+    heading->setObjectName(QStringLiteral("emptyStateText"));
+    heading->setAlignment(Qt::AlignCenter);
+    v->addWidget(heading);
+    if (!detail.isEmpty()) {
+        auto* line = new ThemeLabel(detail, C::textTertiary, T::body(), panel);
+        line->setObjectName(QStringLiteral("emptyStateDetail"));
+        line->setAlignment(Qt::AlignCenter);
+        line->setWordWrap(true);
+        v->addWidget(line);
+    }
+    return panel;
+}
+
 QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layout)
 {
     auto* box = new QWidget(parent);
@@ -77,7 +106,12 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
 {
     setObjectName(QStringLiteral("worldbuildingDetailSheet"));
     setWindowModality(Qt::WindowModal);
-    setFixedSize(700, 600);
+    if (m_descriptor.minimumSize == m_descriptor.size) {
+        setFixedSize(m_descriptor.size);
+    } else {
+        setMinimumSize(m_descriptor.minimumSize);
+        resize(m_descriptor.size);
+    }
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -99,6 +133,7 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
     m_delete->setAutoDefault(false);
     m_delete->setToolTip(m_descriptor.deleteTitle);
     connect(m_delete, &QPushButton::clicked, this, &DetailSheet::confirmDelete);
+    m_delete->setVisible(m_descriptor.offersDelete);
     m_primary = new QPushButton(this);
     m_primary->setObjectName(QStringLiteral("primaryButton"));
     m_primary->setAutoDefault(false);
@@ -132,15 +167,26 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
     tabRow->setSpacing(0);
     m_tabs = new QButtonGroup(this);
     m_tabs->setExclusive(true);
+    const bool segmented = m_descriptor.presentation == DetailSheetDescriptor::Presentation::segmented;
+    if (segmented)
+        tabRow->addStretch(1);
     for (int i = 0; i < int(m_descriptor.tabs.size()); ++i) {
         auto* button = new QPushButton(m_descriptor.tabs[i].label, content);
         button->setObjectName(QStringLiteral("tab_%1").arg(i));
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setAccessibleDescription(tr("Tab"));
+        if (!m_descriptor.tabs[i].icon.isEmpty()) {
+            // Icons widen the buttons: the row shares the width out instead of overflowing it.
+            button->setIcon(SymbolIcon::icon(m_descriptor.tabs[i].icon));
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            button->setToolTip(m_descriptor.tabs[i].label);
+        }
         m_tabs->addButton(button, i);
-        tabRow->addWidget(button, 1);
+        tabRow->addWidget(button, segmented ? 0 : 1);
     }
+    if (segmented)
+        tabRow->addStretch(1);
     connect(m_tabs, &QButtonGroup::idClicked, this, &DetailSheet::selectTab);
     main->addLayout(tabRow);
 
@@ -207,6 +253,8 @@ void DetailSheet::showTab()
     for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
         if (it.key() != m_selectedTab)
             it.value()->hide();
+    if (m_descriptor.headerOnFirstTabOnly)
+        m_header->setVisible(m_selectedTab == 0);
     QWidget* page = m_pages.value(m_selectedTab);
     if (!page) {
         page = buildPage(m_selectedTab);
@@ -585,6 +633,7 @@ bool DetailSheet::readRowShows(const ReadRow& row) const
     case ReadRow::Kind::cards:
         return binding && binding->storedItems && !binding->storedItems(m_record).empty();
     case ReadRow::Kind::note:
+    case ReadRow::Kind::placeholder:
         return row.shownWhen && row.shownWhen(m_record);
     case ReadRow::Kind::section:
     case ReadRow::Kind::stack:
@@ -656,6 +705,9 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
         break;
     case ReadRow::Kind::note:
         rows->addWidget(emptyStateText(row.title, parent));
+        break;
+    case ReadRow::Kind::placeholder:
+        rows->addWidget(placeholderPanel(row.symbol, row.title, row.detail, parent));
         break;
     case ReadRow::Kind::section:
     case ReadRow::Kind::stack: {
@@ -745,6 +797,51 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
     case EditRow::Kind::links:
         rows->addWidget(linksEditor(row, parent));
         break;
+    case EditRow::Kind::reference: {
+        QList<MirefellReferenceOption> options;
+        const auto candidates = row.candidates ? row.candidates(m_context, m_record)
+                                               : (m_descriptor.linkCandidates ? m_descriptor.linkCandidates(m_context, m_record)
+                                                                              : std::vector<std::pair<QString, QString>>{});
+        for (const auto& [id, name] : candidates)
+            options.push_back({id, name});
+        // A stored id that names nothing offered stays chosen ("Unavailable reference") until changed.
+        auto* picker = new MirefellReferencePicker(row.text, m_buffers.text(row.key), options, parent);
+        picker->setObjectName(row.key);
+        connect(picker, &MirefellReferencePicker::selectionChanged, this,
+                [this, key = row.key](const QString& id) { m_buffers.setText(key, id); });
+        rows->addWidget(picker);
+        break;
+    }
+    case EditRow::Kind::picker: {
+        auto* box = new QWidget(parent);
+        auto* line = new QVBoxLayout(box);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(4);
+        line->addWidget(detailCaption(row.text, box));
+        auto* picker = new QComboBox(box);
+        picker->setObjectName(row.key);
+        picker->setAccessibleName(row.text);
+        for (const auto& option : row.fields)
+            picker->addItem(option.second, option.first);
+        int index = picker->findData(m_buffers.text(row.key));
+        if (index < 0)
+            index = picker->findData(row.defaultRaw);
+        picker->setCurrentIndex(index);
+        connect(picker, &QComboBox::activated, this, [this, picker, key = row.key](int) {
+            m_buffers.setText(key, picker->currentData().toString());
+        });
+        line->addWidget(picker, 0, Qt::AlignLeft);
+        rows->addWidget(box);
+        break;
+    }
+    case EditRow::Kind::toggle: {
+        auto* toggle = new QCheckBox(row.text, parent);
+        toggle->setObjectName(row.key);
+        toggle->setChecked(m_buffers.flag(row.key));
+        connect(toggle, &QCheckBox::toggled, this, [this, key = row.key](bool on) { m_buffers.setFlag(key, on); });
+        rows->addWidget(toggle);
+        break;
+    }
     }
 }
 

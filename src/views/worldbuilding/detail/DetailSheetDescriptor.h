@@ -11,6 +11,7 @@
 #include "platform/RawEnum.h"
 #include "viewmodels/worldbuilding/detail/EditBufferSet.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,7 @@ struct CardField {
         commaList,    // split by the comma rule on every change; an empty field stores absent
         recordChoice, // the name of another record, chosen from the card's choices (which also
                       // stores its id under `idKey`) or typed (which clears the id)
+        toggle,       // an optional flag: shown off while absent, stored true or false once used
     };
     Kind kind = Kind::plain;
     QString key;
@@ -94,6 +96,7 @@ struct CardSpec {
     // null: `addColor`.
     std::function<QString(const worldbuilding::EditBufferSet&)> addColorOf;
     CardChoices choices; // for record-choice fields
+    QString newTitle; // the title text a new item starts with (empty by default)
 };
 
 // ---- tab rows -------------------------------------------------------------------------------
@@ -110,6 +113,7 @@ struct ReadRow {
         cards,       // the nested items' reading cards
         links,       // ids of other records as tags of their names; unknown ids stay, marked
         note,        // `title` as an empty-state text, when `shownWhen` says so
+        placeholder, // an empty-state panel (`title`, `detail`, `symbol`) when `shownWhen` holds
     };
     Kind kind;
     QString key;
@@ -122,6 +126,8 @@ struct ReadRow {
     // Rows only: a value worked out from the record instead of a buffer's stored text (shown
     // whenever it gives a filled text).
     std::function<std::optional<QString>(const store::Record&)> value;
+    QString symbol; // placeholders
+    QString detail; // placeholders: the line under the title
 };
 
 struct EditRow {
@@ -133,6 +139,9 @@ struct EditRow {
         longText, // a growing multi-line field
         cards,    // the nested items' editing cards and the add button
         links,    // tick the records of `linkKind` in scope; the buffer keeps their ids
+        reference, // one record id chosen with the reference picker among `candidates`
+        picker,   // a stored kind's raw text chosen among `fields` (raw value, label)
+        toggle,   // a flag buffer
     };
     Kind kind;
     QString key;
@@ -142,6 +151,9 @@ struct EditRow {
     const CardSpec* card = nullptr;
     int minLines = 3;
     int maxLines = 6;
+    // References: the records offered; empty: the descriptor's link candidates.
+    std::function<std::vector<std::pair<QString, QString>>(store::ModelContext&, const store::Record&)> candidates;
+    QString defaultRaw; // pickers: the case a stored text naming no case reads as
 };
 
 // Records another record may link to: id and name, in the order offered.
@@ -149,6 +161,7 @@ using LinkCandidates = std::function<std::vector<std::pair<QString, QString>>(st
 
 struct TabSpec {
     QString label;
+    QString icon; // a symbol shown with the label, when given
     std::vector<ReadRow> read;
     std::vector<EditRow> edit;
     // Reading: the text shown instead of the rows when `isEmpty` says so.
@@ -221,6 +234,14 @@ struct HeaderSpec {
 };
 
 struct DetailSheetDescriptor {
+    // How the tabs are offered: a row of equal buttons over one scrolling column (the header
+    // scrolls with the tab), or the same row as a compact segmented control.
+    enum class Presentation { buttons, segmented };
+    Presentation presentation = Presentation::buttons;
+    QSize minimumSize{700, 600}; // equal to `size`: a fixed frame
+    QSize size{700, 600};
+    bool offersDelete = true;      // false: the sheet has no "Delete" (the list deletes)
+    bool headerOnFirstTabOnly = false; // the header belongs to the first tab's page
     QString deleteTitle; // the delete confirmation's title ("Delete Religion?")
     HeaderSpec header;
     std::vector<TabSpec> tabs;

@@ -6,13 +6,18 @@
 #include "views/worldbuilding/detail/DetailBlocks.h"
 
 #include <QComboBox>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
 
 namespace mirefell::detailsheet {
 
@@ -142,8 +147,17 @@ NestedItemCardEditor::NestedItemCardEditor(const CardSpec& blueprint, worldbuild
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(20);
     column->addLayout(m_cards);
-    for (const json::OrderedJson& item : m_buffers.items(m_key))
-        m_cards->addWidget(buildCard(item));
+    // A long list shows its first cards at once and builds the rest in later turns of the event
+    // loop, so the sheet answers while hundreds of cards are made.
+    const auto& items = m_buffers.items(m_key);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i < kCardsPerTurn)
+            m_cards->addWidget(buildCard(items[i]));
+        else
+            m_pending.push_back(itemText(items[i], QStringLiteral("id")));
+    }
+    if (!m_pending.empty())
+        QTimer::singleShot(0, this, [this] { buildPending(kCardsPerTurn); });
     m_add = new SymbolTextButton(QStringLiteral("plus.circle.fill"), blueprint.addTitle,
                                  blueprint.addColorOf ? blueprint.addColorOf(m_buffers) : blueprint.addColor, this);
     m_add->setObjectName(QStringLiteral("addItemButton"));
@@ -151,13 +165,38 @@ NestedItemCardEditor::NestedItemCardEditor(const CardSpec& blueprint, worldbuild
     column->addWidget(m_add, 0, Qt::AlignLeft);
 }
 
+void NestedItemCardEditor::buildPending(std::size_t count)
+{
+    std::size_t built = 0;
+    while (!m_pending.empty() && built < count) {
+        const QString id = m_pending.front();
+        m_pending.pop_front();
+        const auto& items = m_buffers.items(m_key);
+        const auto it = std::find_if(items.begin(), items.end(),
+                                     [&](const json::OrderedJson& item) { return itemText(item, QStringLiteral("id")) == id; });
+        if (it == items.end())
+            continue; // removed before its card was made
+        m_cards->addWidget(buildCard(*it));
+        ++built;
+    }
+    if (!m_pending.empty())
+        QTimer::singleShot(0, this, [this] { buildPending(kCardsPerTurn); });
+}
+
+void NestedItemCardEditor::finishCards()
+{
+    buildPending(std::numeric_limits<std::size_t>::max());
+}
+
 int NestedItemCardEditor::cardCount() const
 {
+    const_cast<NestedItemCardEditor*>(this)->finishCards();
     return m_cards->count();
 }
 
 QWidget* NestedItemCardEditor::card(const QString& id) const
 {
+    const_cast<NestedItemCardEditor*>(this)->finishCards();
     for (int i = 0; i < m_cards->count(); ++i)
         if (QWidget* w = m_cards->itemAt(i)->widget(); w && w->property("itemId").toString() == id)
             return w;
@@ -166,8 +205,11 @@ QWidget* NestedItemCardEditor::card(const QString& id) const
 
 QString NestedItemCardEditor::addItem()
 {
+    finishCards(); // the new card goes after every earlier one
     auto& items = m_buffers.itemsForEdit(m_key);
     items.push_back(worldbuilding::newItem(m_spec.titleKey));
+    if (!m_spec.newTitle.isEmpty())
+        items.back()[stdKey(m_spec.titleKey)] = m_spec.newTitle.toStdString();
     const QString id = itemText(items.back(), QStringLiteral("id"));
     m_cards->addWidget(buildCard(items.back()));
     emit itemsChanged();
@@ -216,6 +258,9 @@ void NestedItemCardEditor::setField(const QString& id, const CardField& field, c
                     }
                 item[stdKey(field.idKey)] = (matches == 1 ? match : QString()).toStdString();
             }
+            break;
+        case CardField::Kind::toggle:
+            item[key] = !text.isEmpty();
             break;
         case CardField::Kind::commaList:
             if (text.isEmpty()) {
@@ -364,6 +409,16 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
                 if (field.key == m_spec.titleKey)
                     title->setText(text.isEmpty() ? m_spec.fallbackTitle : text);
             });
+            continue;
+        }
+        if (field.kind == CardField::Kind::toggle) {
+            const auto it = item.find(stdKey(field.key));
+            auto* toggle = new QCheckBox(field.label, card);
+            toggle->setObjectName(field.key);
+            toggle->setChecked(it != item.end() && it->is_boolean() && it->get<bool>());
+            connect(toggle, &QCheckBox::toggled, this,
+                    [this, id, field](bool on) { setField(id, field, on ? QStringLiteral("1") : QString()); });
+            column->addWidget(toggle);
             continue;
         }
         auto* box = new QVBoxLayout;

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <deque>
+
 class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
@@ -27,6 +29,7 @@ public:
                          QWidget* parent = nullptr, std::vector<std::pair<QString, QString>> choices = {});
 
     QAbstractButton* addButton() const { return m_add; }
+    // Asking for the cards (count, one by id) first makes the ones not built yet.
     int cardCount() const;
     // The editing card of the item with this id (null when none).
     QWidget* card(const QString& id) const;
@@ -34,11 +37,16 @@ public:
     QString addItem();
     void removeItem(const QString& id);
 
+    // Makes the cards still waiting to be built (a long list builds in turns).
+    void finishCards();
+    static constexpr std::size_t kCardsPerTurn = 24;
+
 signals:
     void itemsChanged();
 
 private:
     QWidget* buildCard(const json::OrderedJson& item);
+    void buildPending(std::size_t count);
     void setField(const QString& id, const CardField& field, const QString& text);
     void setChoice(const QString& id, const CardField& field, const QString& name, const QString& recordId);
     QWidget* choiceField(const QString& id, const CardField& field, const json::OrderedJson& item, QWidget* card,
@@ -50,6 +58,7 @@ private:
     QVBoxLayout* m_cards;
     QAbstractButton* m_add;
     std::vector<std::pair<QString, QString>> m_choices;
+    std::deque<QString> m_pending; // ids of the items whose cards are still to be built
 };
 
 // Helpers over a JSON item.

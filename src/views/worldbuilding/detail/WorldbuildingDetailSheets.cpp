@@ -6,6 +6,8 @@
 #include "models/worldbuilding/HistoricalEra.h"
 #include "models/worldbuilding/Technology.h"
 #include "models/worldbuilding/WorldLore.h"
+#include "models/worldbuilding/Language.h"
+#include "models/worldbuilding/Species.h"
 #include "models/worldbuilding/MagicSystem.h"
 #include "models/worldbuilding/Religion.h"
 #include "views/worldbuilding/detail/CultureDetailSheet.h"
@@ -15,6 +17,8 @@
 #include "views/worldbuilding/detail/HistoricalEraDetailSheet.h"
 #include "views/worldbuilding/detail/LoreDetailSheet.h"
 #include "views/worldbuilding/detail/TechnologyDetailSheet.h"
+#include "views/worldbuilding/detail/LanguageDetailSheet.h"
+#include "views/worldbuilding/detail/SpeciesDetailSheet.h"
 #include "views/worldbuilding/detail/MagicSystemDetailSheet.h"
 #include "views/worldbuilding/detail/ReligionDetailSheet.h"
 
@@ -106,6 +110,10 @@ bool presentWorldbuildingDetailSheet(QWidget* parent, store::ModelContext& conte
         sheet = new TechnologyDetailSheet(context, *technology, parent);
     else if (auto* lore = dynamic_cast<WorldLore*>(&record))
         sheet = new LoreDetailSheet(context, *lore, parent);
+    else if (auto* species = dynamic_cast<Species*>(&record))
+        sheet = new SpeciesDetailSheet(context, *species, parent);
+    else if (auto* language = dynamic_cast<Language*>(&record))
+        sheet = new LanguageDetailSheet(context, *language, parent);
     if (!sheet)
         return false;
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,0 +1,321 @@
+#include "views/worldbuilding/detail/LanguageDetailSheet.h"
+
+#include "models/worldbuilding/Language.h"
+#include "viewmodels/worldbuilding/ReferenceScope.h"
+#include "viewmodels/worldbuilding/detail/SpeciesLanguageBindings.h"
+#include "views/worldbuilding/detail/DetailRows.h"
+
+namespace mirefell {
+
+using namespace detailsheet;
+using namespace detailsheet::rows;
+
+LanguageDetailSheet::LanguageDetailSheet(store::ModelContext& context, Language& language, QWidget* parent)
+    : DetailSheet(descriptor(), context, language, parent)
+{
+    setObjectName(QStringLiteral("languageDetailSheet"));
+}
+
+namespace {
+
+const Language& languageOf(const store::Record& r)
+{
+    return static_cast<const Language&>(r);
+}
+
+std::vector<std::pair<QString, QString>> languagesInScopeOf(store::ModelContext& context, const store::Record& r)
+{
+    return worldbuilding::referenceOptions<Language>(context, languageOf(r));
+}
+
+void languageTagField(std::vector<EditRow>& rows, const QString& label, const QString& key)
+{
+    rows.push_back(heading(label));
+    rows.push_back(comma(LanguageDetailSheet::tr("%1 (comma separated)").arg(label), key, QStringLiteral("cyan")));
+}
+
+} // namespace
+
+DetailSheetDescriptor LanguageDetailSheet::descriptor()
+{
+#define K QStringLiteral
+    const auto cyan = K("cyan");
+    DetailSheetDescriptor d;
+    d.offersDelete = false;
+    d.headerOnFirstTabOnly = true;
+    d.deleteTitle = tr("Delete Language?");
+    d.bindings = worldbuilding::languageBindings;
+    d.stampUpdated = [](store::Record& r) { static_cast<Language&>(r).updatedAt = QDateTime::currentDateTimeUtc(); };
+    d.linkCandidates = languagesInScopeOf;
+    d.linkKindName = K("language");
+
+    HeaderSpec& h = d.header;
+    h.namePlaceholder = tr("Language Name");
+    h.icon = [](const HeaderValues& v) { return icon(rawOr(v.text(K("family")), LanguageFamily::constructed)); };
+    h.gradient = [cyan](const HeaderValues&) { return std::pair(cyan, cyan); };
+    h.iconColor = [cyan](const HeaderValues&) { return cyan; };
+    h.badges = {
+        {[](const HeaderValues& v) { return std::optional(displayName(rawOr(v.text(K("family")), LanguageFamily::constructed))); },
+         [cyan](const HeaderValues&) { return cyan; }, true},
+        {[](const HeaderValues& v) { return std::optional(displayName(rawOr(v.text(K("status")), LanguageStatus::common))); },
+         {}, false},
+        {[](const HeaderValues& v) {
+             return std::optional(displayName(rawOr(v.text(K("writingSystem")), WritingSystemType::alphabetic)));
+         },
+         {}, false},
+    };
+    h.lines = {rowLine(tr("Native Name"), K("editNativeName"))};
+    h.controls = {
+        picker(K("status"), tr("Status"), kindOptions<LanguageStatus>(), toRaw(LanguageStatus::common), 0),
+        picker(K("family"), tr("Family"), kindOptions<LanguageFamily>(), toRaw(LanguageFamily::constructed), 1),
+        picker(K("writingSystem"), tr("Writing"), kindOptions<WritingSystemType>(), toRaw(WritingSystemType::alphabetic), 1),
+    };
+
+    // Overview
+    TabSpec overview;
+    overview.label = tr("Overview");
+    overview.icon = K("info.circle");
+    overview.read = {
+        row(tr("Native Name"), K("editNativeName")),
+        text(K("editDescription")),
+        tagSection(tr("Inspired By"), K("editInspirations"), cyan),
+        textSection(tr("History"), K("editHistory")),
+        row(tr("Speaker Count"), K("editSpeakerCount")),
+        textSection(tr("Notes"), K("editNotes")),
+    };
+    overview.edit = {
+        heading(tr("Identification")),
+        grid({{tr("Native Name"), K("editNativeName")}, {tr("Speaker Count"), K("editSpeakerCount")}}),
+        heading(tr("Description")),
+        longText(tr("Language description..."), K("editDescription")),
+        longText(tr("History..."), K("editHistory")),
+    };
+    languageTagField(overview.edit, tr("Inspirations"), K("editInspirations"));
+    overview.edit.push_back(heading(tr("Speaker Information")));
+    languageTagField(overview.edit, tr("Speaker Groups"), K("editSpeakerGroups"));
+    languageTagField(overview.edit, tr("Regions"), K("editRegions"));
+    overview.edit.push_back(heading(tr("Language Relationships")));
+    overview.edit.push_back(reference(tr("Parent language"), K("editParentLanguageId"), languagesInScopeOf));
+    overview.edit.push_back(heading(tr("Related Languages")));
+    overview.edit.push_back(editLinks(K("editRelatedLanguageIds"), tr("No other languages to relate yet.")));
+    overview.edit.push_back(heading(tr("Notes")));
+    overview.edit.push_back(longText(tr("Additional notes..."), K("editNotes")));
+
+    // Naming
+    static const CardSpec conventionCard = [cyan] {
+        CardSpec c{
+            K("category"),
+            tr("Convention"),
+            {},
+            {
+                {CardReadPart::Kind::subtitle, K("pattern"), {}, {}},
+                {CardReadPart::Kind::captionTags, K("prefixes"), tr("Prefixes"), cyan},
+                {CardReadPart::Kind::captionTags, K("suffixes"), tr("Suffixes"), cyan},
+                {CardReadPart::Kind::captionTags, K("examples"), tr("Examples"), cyan},
+            },
+            {
+                gridField(CardField::Kind::plain, K("category"), tr("Category")),
+                gridField(CardField::Kind::optionalText, K("pattern"), tr("Pattern")),
+                gridField(CardField::Kind::optionalText, K("genderRules"), tr("Gender Rules")),
+                gridField(CardField::Kind::optionalText, K("honorificRules"), tr("Honorific Rules")),
+                commaField(K("prefixes"), tr("Prefixes"), tr("Prefixes (comma separated)"), cyan),
+                commaField(K("suffixes"), tr("Suffixes"), tr("Suffixes (comma separated)"), cyan),
+                commaField(K("roots"), tr("Roots"), tr("Roots (comma separated)"), cyan),
+                commaField(K("examples"), tr("Examples"), tr("Examples (comma separated)"), cyan),
+                commaField(K("taboos"), tr("Taboos"), tr("Taboos (comma separated)"), cyan),
+            },
+            tr("Add Convention"),
+            cyan,
+            tr("No naming conventions yet. Tap Add Convention to create one."),
+        };
+        c.fields[2].placeholder = tr("Gender rules");
+        c.fields[3].placeholder = tr("e.g. titles before the given name");
+        c.newTitle = K("New Category"); // stored data, not a label
+        return c;
+    }();
+    TabSpec naming;
+    naming.label = tr("Naming");
+    naming.icon = K("textformat.abc");
+    naming.read = {
+        placeholder(K("textformat.abc"), tr("No Naming Conventions"), tr("Tap Edit to add naming patterns for characters, places, and more."),
+                    [](const store::Record& r) { return languageOf(r).namingConventions().empty(); }),
+        cards(K("editNamingConventions"), &conventionCard),
+    };
+    naming.edit = {heading(tr("Naming Conventions")), editCards(K("editNamingConventions"), &conventionCard)};
+
+    // Phrases
+    static const CardSpec phraseCard = [cyan] {
+        CardSpec c{
+            K("phrase"),
+            tr("Phrase"),
+            K("category"),
+            {
+                {CardReadPart::Kind::row, K("pronunciation"), tr("Pronunciation"), {}},
+                {CardReadPart::Kind::subtitle, K("actualMeaning"), {}, {}},
+                {CardReadPart::Kind::row, K("literalMeaning"), tr("Literally"), {}},
+                {CardReadPart::Kind::row, K("formality"), tr("Formality"), {}},
+            },
+            {
+                gridField(CardField::Kind::plain, K("phrase"), tr("Phrase")),
+                gridField(CardField::Kind::plain, K("actualMeaning"), tr("Meaning")),
+                gridField(CardField::Kind::optionalText, K("pronunciation"), tr("Pronunciation")),
+                gridField(CardField::Kind::optionalText, K("literalMeaning"), tr("Literal Meaning")),
+                gridField(CardField::Kind::optionalText, K("category"), tr("Category")),
+                gridField(CardField::Kind::optionalText, K("formality"), tr("Formality")),
+                multiLineField(K("usage"), tr("Usage")),
+            },
+            tr("Add Phrase"),
+            cyan,
+            tr("No phrases yet. Tap Add Phrase to create one."),
+        };
+        c.fields[3].placeholder = tr("Word-for-word meaning");
+        c.fields[4].placeholder = tr("e.g. Greeting, Farewell");
+        c.fields[5].placeholder = tr("e.g. Formal, Informal");
+        c.fields[6].placeholder = tr("When/how it's used...");
+        return c;
+    }();
+    TabSpec phrases;
+    phrases.label = tr("Phrases");
+    phrases.icon = K("text.bubble");
+    phrases.read = {
+        placeholder(K("text.bubble"), tr("No Common Phrases"), tr("Tap Edit to add greetings, farewells, and common expressions."),
+                    [](const store::Record& r) { return languageOf(r).commonPhrases().empty(); }),
+        cards(K("editCommonPhrases"), &phraseCard),
+    };
+    phrases.edit = {heading(tr("Common Phrases")), editCards(K("editCommonPhrases"), &phraseCard)};
+
+    // Grammar
+    TabSpec grammar;
+    grammar.label = tr("Grammar");
+    grammar.icon = K("text.alignleft");
+    grammar.read = {
+        placeholder(K("text.alignleft"), tr("No Grammar Details"), tr("Tap Edit to add word order, cases, tenses, and other grammar rules."),
+                    [](const store::Record& r) { return !languageOf(r).grammar().has_value(); }),
+        section(tr("Grammar Structure"),
+                {row(tr("Word Order"), K("editWordOrder")), row(tr("Pluralization"), K("editPluralization")),
+                 row(tr("Articles"), K("editArticles")), captionTags(tr("Cases"), K("editCases"), cyan),
+                 captionTags(tr("Grammatical Genders"), K("editGenders"), K("purple")),
+                 captionTags(tr("Tenses"), K("editTenses"), K("blue")),
+                 captionTags(tr("Honorifics"), K("editHonorifics"), K("orange")),
+                 captionTags(tr("Unique Features"), K("editUniqueFeatures"), K("green"))},
+                [](const store::Record& r) { return languageOf(r).grammar().has_value(); }),
+        section(tr("Phonology"),
+                {row(tr("Stress Pattern"), K("editStress")), row(tr("Rhythm"), K("editRhythm")),
+                 captionTags(tr("Consonants"), K("editConsonants"), K("teal")),
+                 captionTags(tr("Vowels"), K("editVowels"), K("indigo"))},
+                [](const store::Record& r) { return languageOf(r).phonology().has_value(); }),
+    };
+    grammar.edit = {
+        heading(tr("Grammar Structure")),
+        grid({{tr("Word Order"), K("editWordOrder")}, {tr("Pluralization"), K("editPluralization")},
+              {tr("Articles"), K("editArticles")}, {tr("Cases Count"), K("editCasesCount")}}),
+    };
+    languageTagField(grammar.edit, tr("Cases"), K("editCases"));
+    languageTagField(grammar.edit, tr("Grammatical Genders"), K("editGenders"));
+    languageTagField(grammar.edit, tr("Tenses"), K("editTenses"));
+    languageTagField(grammar.edit, tr("Aspects"), K("editAspects"));
+    languageTagField(grammar.edit, tr("Moods"), K("editMoods"));
+    languageTagField(grammar.edit, tr("Honorifics"), K("editHonorifics"));
+    languageTagField(grammar.edit, tr("Unique Features"), K("editUniqueFeatures"));
+    grammar.edit.push_back(heading(tr("Phonology")));
+    grammar.edit.push_back(grid({{tr("Stress Pattern"), K("editStress")}, {tr("Rhythm"), K("editRhythm")}}));
+    languageTagField(grammar.edit, tr("Consonants"), K("editConsonants"));
+    languageTagField(grammar.edit, tr("Vowels"), K("editVowels"));
+    languageTagField(grammar.edit, tr("Common Clusters"), K("editCommonClusters"));
+    languageTagField(grammar.edit, tr("Forbidden Combinations"), K("editForbiddenCombinations"));
+    languageTagField(grammar.edit, tr("Tones"), K("editTones"));
+    languageTagField(grammar.edit, tr("Sound Changes"), K("editSoundChanges"));
+
+    // Writing
+    TabSpec writing;
+    writing.label = tr("Writing");
+    writing.icon = K("pencil.and.outline");
+    writing.read = {
+        placeholder(K("pencil.and.outline"), tr("No Writing System Details"), tr("Tap Edit to add writing system details."),
+                    [](const store::Record& r) { return !languageOf(r).writingDetails().has_value(); }),
+        section(tr("Writing System Details"),
+                {row(tr("System Name"), K("editWritingName")), row(tr("Direction"), K("editWritingDirection")),
+                 row(tr("Symbol Count"), K("editSymbolCount")), row(tr("Numerals"), K("editNumerals")),
+                 captionTags(tr("Materials"), K("editWritingMaterials"), cyan),
+                 captionTags(tr("Tools"), K("editWritingTools"), cyan)},
+                [](const store::Record& r) { return languageOf(r).writingDetails().has_value(); }),
+        textSection(tr("Writing System History"), K("editWritingHistory")),
+    };
+    writing.edit = {
+        heading(tr("Writing System Details")),
+        grid({{tr("System Name"), K("editWritingName")}, {tr("Direction"), K("editWritingDirection")},
+              {tr("Symbol Count"), K("editSymbolCount")}, {tr("Numerals"), K("editNumerals")}}),
+    };
+    languageTagField(writing.edit, tr("Materials"), K("editWritingMaterials"));
+    languageTagField(writing.edit, tr("Tools"), K("editWritingTools"));
+    languageTagField(writing.edit, tr("Calligraphy Styles"), K("editCalligraphyStyles"));
+    languageTagField(writing.edit, tr("Punctuation"), K("editPunctuation"));
+    writing.edit.push_back(heading(tr("Writing System History")));
+    writing.edit.push_back(longText(tr("History of this writing system..."), K("editWritingHistory")));
+
+    // Vocabulary
+    static const CardSpec domainCard{
+        K("domain"),
+        tr("Domain"),
+        {},
+        {
+            {CardReadPart::Kind::text, K("notes"), {}, {}},
+            {CardReadPart::Kind::tags, K("loanwords"), {}, cyan},
+        },
+        {
+            cardField(CardField::Kind::plain, K("domain"), tr("Domain")),
+            multiLineField(K("notes"), tr("Notes")),
+            commaField(K("loanwords"), tr("Loanwords"), tr("Loanwords (comma separated)"), cyan),
+        },
+        tr("Add Domain"),
+        cyan,
+        tr("No vocabulary domains defined. Tap + to add one."),
+    };
+    TabSpec vocabulary;
+    vocabulary.label = tr("Vocabulary");
+    vocabulary.icon = K("text.book.closed");
+    vocabulary.read = {
+        placeholder(K("text.book.closed"), tr("No Vocabulary Domains"), tr("Tap Edit to add vocabulary domains."),
+                    [](const store::Record& r) { return languageOf(r).vocabularyDomains().empty(); }),
+        cards(K("editVocabularyDomains"), &domainCard),
+    };
+    vocabulary.edit = {heading(tr("Vocabulary Domains")), editCards(K("editVocabularyDomains"), &domainCard)};
+
+    // Dialects
+    static const CardSpec dialectCard{
+        K("name"),
+        tr("Dialect"),
+        K("region"),
+        {
+            {CardReadPart::Kind::row, K("speakers"), tr("Speakers"), {}},
+            {CardReadPart::Kind::row, K("socialStatus"), tr("Social Status"), {}},
+            {CardReadPart::Kind::tags, K("differences"), {}, K("orange")},
+        },
+        {
+            gridField(CardField::Kind::plain, K("name"), tr("Name")),
+            gridField(CardField::Kind::optionalText, K("region"), tr("Region")),
+            gridField(CardField::Kind::optionalText, K("speakers"), tr("Speakers")),
+            gridField(CardField::Kind::optionalText, K("socialStatus"), tr("Social Status")),
+            commaField(K("differences"), tr("Key Differences"), tr("Key Differences (comma separated)"), K("orange")),
+            commaField(K("examples"), tr("Examples"), tr("Examples (comma separated)"), cyan),
+        },
+        tr("Add Dialect"),
+        cyan,
+        tr("No dialects defined. Tap + to add one."),
+    };
+    TabSpec dialects;
+    dialects.label = tr("Dialects");
+    dialects.icon = K("bubble.left.and.bubble.right");
+    dialects.read = {
+        placeholder(K("bubble.left.and.bubble.right"), tr("No Dialects"), tr("Tap Edit to add dialects."),
+                    [](const store::Record& r) { return languageOf(r).dialects().empty(); }),
+        cards(K("editDialects"), &dialectCard),
+    };
+    dialects.edit = {heading(tr("Dialects")), editCards(K("editDialects"), &dialectCard)};
+
+    d.tabs = {overview, naming, phrases, grammar, writing, vocabulary, dialects};
+    return d;
+#undef K
+}
+
+} // namespace mirefell

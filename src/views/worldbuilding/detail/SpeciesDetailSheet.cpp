@@ -1,0 +1,276 @@
+#include "views/worldbuilding/detail/SpeciesDetailSheet.h"
+
+#include "models/worldbuilding/Language.h"
+#include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/Species.h"
+#include "viewmodels/worldbuilding/ReferenceScope.h"
+#include "viewmodels/worldbuilding/detail/SpeciesLanguageBindings.h"
+#include "views/worldbuilding/detail/DetailRows.h"
+
+namespace mirefell {
+
+using namespace detailsheet;
+using namespace detailsheet::rows;
+
+SpeciesDetailSheet::SpeciesDetailSheet(store::ModelContext& context, Species& species, QWidget* parent)
+    : DetailSheet(descriptor(), context, species, parent)
+{
+    setObjectName(QStringLiteral("speciesDetailSheet"));
+}
+
+namespace {
+
+const Species& speciesOf(const store::Record& r)
+{
+    return static_cast<const Species&>(r);
+}
+
+template <class C>
+std::vector<std::pair<QString, QString>> speciesReferences(store::ModelContext& context, const store::Record& r)
+{
+    return worldbuilding::referenceOptions<C>(context, speciesOf(r));
+}
+
+// A list edited as one comma-separated text: its caption, then the field with the items as tags.
+void speciesTagField(std::vector<EditRow>& rows, const QString& label, const QString& key, const QString& color)
+{
+    rows.push_back(heading(label));
+    rows.push_back(comma(SpeciesDetailSheet::tr("%1 (comma separated)").arg(label), key, color));
+}
+
+} // namespace
+
+DetailSheetDescriptor SpeciesDetailSheet::descriptor()
+{
+#define K QStringLiteral
+    const auto brown = K("brown");
+    DetailSheetDescriptor d;
+    d.presentation = DetailSheetDescriptor::Presentation::segmented;
+    d.minimumSize = QSize(750, 650);
+    d.size = QSize(820, 700);
+    d.offersDelete = false;
+    d.headerOnFirstTabOnly = true;
+    d.deleteTitle = tr("Delete Species?");
+    d.bindings = worldbuilding::speciesBindings;
+    d.stampUpdated = [](store::Record& r) { static_cast<Species&>(r).updatedAt = QDateTime::currentDateTimeUtc(); };
+
+    HeaderSpec& h = d.header;
+    h.namePlaceholder = tr("Species Name");
+    h.icon = [](const HeaderValues& v) { return icon(rawOr(v.text(K("type")), SpeciesType::humanoid)); };
+    h.gradient = [brown](const HeaderValues&) { return std::pair(brown, brown); };
+    h.iconColor = [brown](const HeaderValues&) { return brown; };
+    h.badges = {
+        {[](const HeaderValues& v) { return std::optional(displayName(rawOr(v.text(K("type")), SpeciesType::humanoid))); },
+         [brown](const HeaderValues&) { return brown; }, true},
+        {[](const HeaderValues& v) { return std::optional(displayName(rawOr(v.text(K("rarity")), SpeciesRarity::common))); },
+         {}, false},
+        {[](const HeaderValues& v) { return std::optional(displayName(rawOr(v.text(K("origin")), SpeciesOrigin::natural))); },
+         [brown](const HeaderValues&) { return brown; }, true},
+        {[](const HeaderValues& v) { return v.flag(K("isPlayable")) ? std::optional(tr("Playable")) : std::nullopt; },
+         [](const HeaderValues&) { return K("green"); }, true},
+    };
+    h.controls = {
+        picker(K("rarity"), tr("Rarity"), kindOptions<SpeciesRarity>(), toRaw(SpeciesRarity::common), 0),
+        picker(K("type"), tr("Type"), kindOptions<SpeciesType>(), toRaw(SpeciesType::humanoid), 1),
+        picker(K("origin"), tr("Origin"), kindOptions<SpeciesOrigin>(), toRaw(SpeciesOrigin::natural), 1),
+    };
+
+    // Overview
+    TabSpec overview;
+    overview.label = tr("Overview");
+    overview.read = {
+        row(tr("Formal Name"), K("editFormalName")),
+        text(K("editDescription")),
+        textSection(tr("Origin"), K("editOriginStory")),
+        textSection(tr("History"), K("editHistory")),
+        textSection(tr("Homeland"), K("editHomeland")),
+        textSection(tr("Notes"), K("editNotes")),
+    };
+    overview.edit = {
+        heading(tr("Identification")),
+        grid({{tr("Formal Name"), K("editFormalName")}, {tr("Self Name"), K("editSelfName")}, {tr("Homeland"), K("editHomeland")}}),
+        reference(tr("Ancestor species"), K("editAncestorSpeciesId"), speciesReferences<Species>),
+        heading(tr("Linked References")),
+        reference(tr("Primary language"), K("editPrimaryLanguageId"), speciesReferences<Language>),
+        reference(tr("Primary religion"), K("editPrimaryReligionId"), speciesReferences<Religion>),
+    };
+    speciesTagField(overview.edit, tr("Environments"), K("editPreferredEnvironments"), brown);
+    overview.edit.push_back(heading(tr("Description")));
+    overview.edit.push_back(longText(tr("Species description..."), K("editDescription")));
+    overview.edit.push_back(longText(tr("Origin story..."), K("editOriginStory")));
+    overview.edit.push_back(longText(tr("History..."), K("editHistory")));
+    overview.edit.push_back(heading(tr("Classification")));
+    overview.edit.push_back(editPicker(tr("Intelligence"), K("intelligence"), kindOptions<IntelligenceLevel>(),
+                                       toRaw(IntelligenceLevel::sapient)));
+    overview.edit.push_back(editToggle(tr("Playable Species"), K("isPlayable")));
+    overview.edit.push_back(heading(tr("Notes")));
+    overview.edit.push_back(longText(tr("Additional notes..."), K("editNotes")));
+
+    // Physical
+    TabSpec physical;
+    physical.label = tr("Physical");
+    physical.read = {
+        placeholder(K("figure.stand"), tr("No Physical Details"), tr("Tap Edit to add height, weight, and physical characteristics."),
+                    [](const store::Record& r) { return !speciesOf(r).physical().has_value(); }),
+        section(tr("Physical Characteristics"),
+                {row(tr("Average Height"), K("editAvgHeight")), row(tr("Average Weight"), K("editAvgWeight")),
+                 row(tr("Body Type"), K("editBodyType")), row(tr("Limbs"), K("editLimbs")),
+                 row(tr("Dimorphism"), K("editDimorphism")),
+                 captionTags(tr("Distinguishing Features"), K("editDistinguishingFeatures"), brown),
+                 captionTags(tr("Senses"), K("editSenses"), K("blue"))},
+                [](const store::Record& r) { return speciesOf(r).physical().has_value(); }),
+        section(tr("Lifecycle"),
+                {row(tr("Average Lifespan"), K("editAvgLifespan")), row(tr("Max Lifespan"), K("editMaxLifespan")),
+                 row(tr("Maturity Age"), K("editMaturityAge")), row(tr("Elder Age"), K("editElderAge")),
+                 row(tr("Aging Rate"), K("editAgingRate")), captionTags(tr("Life Stages"), K("editLifeStages"), K("green"))},
+                [](const store::Record& r) { return speciesOf(r).lifecycle().has_value(); }),
+    };
+    physical.edit = {
+        heading(tr("Physical Characteristics")),
+        grid({{tr("Average Height"), K("editAvgHeight")}, {tr("Average Weight"), K("editAvgWeight")},
+              {tr("Body Type"), K("editBodyType")}, {tr("Limbs"), K("editLimbs")}, {tr("Dimorphism"), K("editDimorphism")}}),
+    };
+    speciesTagField(physical.edit, tr("Distinguishing Features"), K("editDistinguishingFeatures"), brown);
+    speciesTagField(physical.edit, tr("Skin Types"), K("editSkinTypes"), brown);
+    speciesTagField(physical.edit, tr("Colorations"), K("editColorations"), brown);
+    speciesTagField(physical.edit, tr("Senses"), K("editSenses"), brown);
+    speciesTagField(physical.edit, tr("Special Organs"), K("editSpecialOrgans"), brown);
+    speciesTagField(physical.edit, tr("Variations"), K("editVariations"), brown);
+    physical.edit.push_back(heading(tr("Lifecycle")));
+    physical.edit.push_back(grid({{tr("Average Lifespan"), K("editAvgLifespan")}, {tr("Max Lifespan"), K("editMaxLifespan")},
+                                  {tr("Maturity Age"), K("editMaturityAge")}, {tr("Elder Age"), K("editElderAge")},
+                                  {tr("Aging Rate"), K("editAgingRate")}, {tr("Reproduction"), K("editReproduction")},
+                                  {tr("Birth Rate"), K("editBirthRate")}}));
+    speciesTagField(physical.edit, tr("Life Stages"), K("editLifeStages"), brown);
+    speciesTagField(physical.edit, tr("Mortality Causes"), K("editMortality"), brown);
+
+    // Abilities
+    TabSpec abilities;
+    abilities.label = tr("Abilities");
+    abilities.read = {
+        placeholder(K("bolt.fill"), tr("No Abilities Defined"), tr("Tap Edit to add natural abilities, strengths, and weaknesses."),
+                    [](const store::Record& r) { return !speciesOf(r).abilities().has_value(); }),
+        tagSection(tr("Natural Abilities"), K("editNaturalAbilities"), K("green")),
+        tagSection(tr("Strengths"), K("editPhysicalStrengths"), K("blue")),
+        tagSection(tr("Weaknesses"), K("editPhysicalWeaknesses"), K("red")),
+        tagSection(tr("Immunities"), K("editImmunities"), K("purple")),
+        tagSection(tr("Vulnerabilities"), K("editVulnerabilities"), K("orange")),
+        tagSection(tr("Dietary Needs"), K("editDietaryNeeds"), brown),
+        tagSection(tr("Environmental Needs"), K("editEnvironmentalNeeds"), K("teal")),
+        row(tr("Magical Affinity"), K("editMagicalAffinity")),
+    };
+    abilities.edit = {heading(tr("Abilities & Powers"))};
+    speciesTagField(abilities.edit, tr("Natural Abilities"), K("editNaturalAbilities"), brown);
+    abilities.edit.push_back(field(tr("Magical Affinity"), K("editMagicalAffinity")));
+    abilities.edit.push_back(heading(tr("Strengths & Weaknesses")));
+    speciesTagField(abilities.edit, tr("Physical Strengths"), K("editPhysicalStrengths"), brown);
+    speciesTagField(abilities.edit, tr("Physical Weaknesses"), K("editPhysicalWeaknesses"), brown);
+    speciesTagField(abilities.edit, tr("Immunities"), K("editImmunities"), brown);
+    speciesTagField(abilities.edit, tr("Vulnerabilities"), K("editVulnerabilities"), brown);
+    abilities.edit.push_back(heading(tr("Needs")));
+    speciesTagField(abilities.edit, tr("Dietary Needs"), K("editDietaryNeeds"), brown);
+    speciesTagField(abilities.edit, tr("Environmental Needs"), K("editEnvironmentalNeeds"), brown);
+
+    // Society (its reading also lists the relations, compactly)
+    static const CardSpec relationLine{
+        K("speciesName"), {}, K("relationship"), {}, {}, {}, {}, {}, {},
+    };
+    TabSpec society;
+    society.label = tr("Society");
+    society.read = {
+        placeholder(K("person.3.fill"), tr("No Society Details"), tr("Tap Edit to add social structure, values, and cultural details."),
+                    [](const store::Record& r) { return !speciesOf(r).society().has_value(); }),
+        section(tr("Social Structure"),
+                {row(tr("Social Structure"), K("editSocialStructure")), row(tr("Family Unit"), K("editFamilyUnit")),
+                 row(tr("Leadership"), K("editLeadership")), row(tr("Gender Roles"), K("editGenderRoles")),
+                 row(tr("Technology"), K("editTechnology")), row(tr("Warfare"), K("editWarfare")),
+                 captionTags(tr("Core Values"), K("editValues"), K("blue")), captionTags(tr("Taboos"), K("editTaboos"), K("red")),
+                 captionTags(tr("Traditions"), K("editTraditions"), K("purple")), captionTags(tr("Arts"), K("editArts"), K("orange"))},
+                [](const store::Record& r) { return speciesOf(r).society().has_value(); }),
+        section(tr("Relations with Other Species"), {cards(K("editInterspeciesRelations"), &relationLine)}),
+    };
+    society.edit = {
+        heading(tr("Social Structure")),
+        grid({{tr("Social Structure"), K("editSocialStructure")}, {tr("Family Unit"), K("editFamilyUnit")},
+              {tr("Gender Roles"), K("editGenderRoles")}, {tr("Leadership"), K("editLeadership")},
+              {tr("Technology"), K("editTechnology")}, {tr("Warfare"), K("editWarfare")}}),
+        heading(tr("Culture")),
+    };
+    speciesTagField(society.edit, tr("Core Values"), K("editValues"), brown);
+    speciesTagField(society.edit, tr("Taboos"), K("editTaboos"), brown);
+    speciesTagField(society.edit, tr("Traditions"), K("editTraditions"), brown);
+    speciesTagField(society.edit, tr("Arts"), K("editArts"), brown);
+
+    // Relations
+    static const CardSpec relationCard{
+        K("speciesName"),
+        tr("Relation"),
+        K("relationship"),
+        {
+            {CardReadPart::Kind::row, K("currentStatus"), tr("Status"), {}},
+            {CardReadPart::Kind::text, K("history"), {}, {}},
+            {CardReadPart::Kind::tags, K("commonInteractions"), {}, K("blue")},
+        },
+        {
+            gridField(CardField::Kind::plain, K("speciesName"), tr("Species Name")),
+            gridField(CardField::Kind::plain, K("relationship"), tr("Relationship")),
+            gridField(CardField::Kind::optionalText, K("currentStatus"), tr("Current Status")),
+            multiLineField(K("history"), tr("History")),
+            commaField(K("commonInteractions"), tr("Common Interactions"), tr("Common Interactions (comma separated)"), K("blue")),
+            commaField(K("prejudices"), tr("Prejudices"), tr("Prejudices (comma separated)"), brown),
+            toggleField(K("canInterbreed"), tr("Can Interbreed")),
+        },
+        tr("Add Relation"),
+        brown,
+        tr("No interspecies relations defined. Tap + to add one."),
+    };
+    TabSpec relations;
+    relations.label = tr("Relations");
+    relations.read = {section(tr("Interspecies Relations"), {cards(K("editInterspeciesRelations"), &relationCard)})};
+    relations.emptyText = tr("No interspecies relations defined yet.");
+    relations.isEmpty = [](const store::Record& r) { return speciesOf(r).interspeciesRelations().empty(); };
+    relations.edit = {heading(tr("Interspecies Relations")), editCards(K("editInterspeciesRelations"), &relationCard)};
+
+    // Variants
+    static const CardSpec variantCard = [brown] {
+        CardSpec c{
+            K("name"),
+            tr("Variant"),
+            K("status"),
+            {
+                {CardReadPart::Kind::row, K("region"), tr("Region"), {}},
+                {CardReadPart::Kind::captionTags, K("distinctiveTraits"), tr("Distinctive Traits"), brown},
+                {CardReadPart::Kind::row, K("population"), tr("Population"), {}},
+            },
+            {
+                gridField(CardField::Kind::plain, K("name"), tr("Name")),
+                gridField(CardField::Kind::optionalText, K("region"), tr("Region")),
+                gridField(CardField::Kind::optionalText, K("population"), tr("Population")),
+                gridField(CardField::Kind::optionalText, K("status"), tr("Status")),
+                commaField(K("distinctiveTraits"), tr("Distinctive Traits"), tr("Distinctive traits (comma separated)"), brown),
+                commaField(K("culturalDifferences"), tr("Cultural Differences"), tr("Cultural differences (comma separated)"),
+                           K("purple")),
+            },
+            tr("Add Variant"),
+            brown,
+            tr("No variants yet. Tap Add Variant to create one."),
+        };
+        c.fields[0].placeholder = tr("Variant name");
+        c.newTitle = K("New Variant"); // stored data, not a label
+        return c;
+    }();
+    TabSpec variants;
+    variants.label = tr("Variants");
+    variants.read = {
+        placeholder(K("arrow.triangle.branch"), tr("No Variants"), tr("Tap Edit to add subspecies or regional variants."),
+                    [](const store::Record& r) { return speciesOf(r).subspeciesList().empty(); }),
+        cards(K("editSubspeciesList"), &variantCard),
+    };
+    variants.edit = {heading(tr("Variants / Subspecies")), editCards(K("editSubspeciesList"), &variantCard)};
+
+    d.tabs = {overview, physical, abilities, society, relations, variants};
+    return d;
+#undef K
+}
+
+} // namespace mirefell

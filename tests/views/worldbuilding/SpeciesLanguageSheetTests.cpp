@@ -1,0 +1,618 @@
+// The species and language detail sheets as the lists open them, over a real store file, driven
+// with key and mouse events: the tabs, buffered header and tab edits, the nested items keyed by
+// id, the whole-number cells, the reference pickers and their scope, and a refused save.
+#include "models/worldbuilding/Language.h"
+#include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/Species.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "support/StoreFile.h"
+#include "theme/ThemeLabel.h"
+#include "viewmodels/worldbuilding/ReferenceScope.h"
+#include "viewmodels/worldbuilding/WorldbuildingKinds.h"
+#include "views/worldbuilding/detail/DetailBlocks.h"
+#include "views/components/CapsuleLabel.h"
+#include "views/components/MirefellReferencePicker.h"
+#include "views/worldbuilding/SpeciesCard.h"
+#include "views/worldbuilding/detail/DetailSheet.h"
+#include "views/worldbuilding/detail/NestedItemCardEditor.h"
+#include "views/worldbuilding/detail/WorldbuildingDetailSheets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using detailsheet::DetailSheet;
+using detailsheet::NestedItemCardEditor;
+
+namespace {
+
+class SpeciesLanguageSheets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        container = test::openModelStore(storePath());
+        ASSERT_TRUE(container);
+        host.show();
+    }
+    store::ModelContext& context() { return container->mainContext(); }
+    QString storePath() const { return root.filePath(QStringLiteral("store.sqlite")); }
+
+    DetailSheet* open(store::Record& record)
+    {
+        EXPECT_TRUE(context().save());
+        EXPECT_TRUE(presentWorldbuildingDetailSheet(&host, context(), record));
+        auto sheets = host.findChildren<DetailSheet*>();
+        DetailSheet* sheet = sheets.isEmpty() ? nullptr : sheets.last();
+        if (sheet) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        }
+        return sheet;
+    }
+    template <class T>
+    std::unique_ptr<store::ModelContainer> reopened(std::vector<T*>& out)
+    {
+        auto other = test::openModelStore(storePath());
+        out = test::fetchAll<T>(other->mainContext());
+        return other;
+    }
+    // Scrolls the sheet to the widget, as an author would before clicking or typing there.
+    static void reveal(QWidget* widget)
+    {
+        for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+                scroll->ensureWidgetVisible(widget);
+                QCoreApplication::processEvents();
+                break;
+            }
+    }
+    // Ticks a box with the keyboard (a click in the middle of a wide box misses its label).
+    static void tick(QCheckBox* box)
+    {
+        ASSERT_TRUE(box);
+        reveal(box);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+    }
+    static void click(QAbstractButton* button)
+    {
+        ASSERT_TRUE(button);
+        reveal(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    template <class W>
+    static W* child(QWidget* parent, const QString& name)
+    {
+        auto* w = parent ? parent->findChild<W*>(name) : nullptr;
+        EXPECT_TRUE(w) << name.toStdString();
+        return w;
+    }
+    static void type(QWidget* field, const QString& text)
+    {
+        ASSERT_TRUE(field);
+        reveal(field);
+        field->setFocus();
+        QTest::keyClicks(field, text);
+    }
+    static void retype(QLineEdit* field, const QString& text)
+    {
+        ASSERT_TRUE(field);
+        reveal(field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    static QStringList placeholders(QWidget* page)
+    {
+        QStringList texts;
+        for (auto* label : page->findChildren<ThemeLabel*>(QStringLiteral("emptyStateText")))
+            texts << label->text();
+        return texts;
+    }
+    // Chooses `name` in the reference picker: its button, then the row of the sheet.
+    static void choose(MirefellReferencePicker* picker, const QString& name)
+    {
+        ASSERT_TRUE(picker);
+        click(picker->button());
+        ReferencePickerSheet* sheet = picker->sheet();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        const auto items = sheet->list()->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        QListWidget* list = sheet->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<store::ModelContainer> container;
+    QWidget host;
+};
+
+} // namespace
+
+// The species sheet: a segmented picker of six tabs, at least 750 by 650, no "Delete"; a bare
+// species shows the header on the overview only and each section's empty panel.
+TEST_F(SpeciesLanguageSheets, SpeciesSheetOffersSixTabsWithTheirEmptyPanels)
+{
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    DetailSheet* sheet = open(*species);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->objectName(), QStringLiteral("speciesDetailSheet"));
+    EXPECT_GE(sheet->width(), 750);
+    EXPECT_GE(sheet->height(), 650);
+    EXPECT_EQ(sheet->minimumSize(), QSize(750, 650));
+    EXPECT_FALSE(sheet->deleteButton()->isVisible());
+    EXPECT_EQ(sheet->navigationTitle(), QStringLiteral("Elf"));
+    const QStringList labels{"Overview", "Physical", "Abilities", "Society", "Relations", "Variants"};
+    const QStringList panels{"", "No Physical Details", "No Abilities Defined", "No Society Details", "", "No Variants"};
+    for (int i = 0; i < labels.size(); ++i) {
+        ASSERT_TRUE(sheet->tabButton(i)) << i;
+        EXPECT_EQ(sheet->tabButton(i)->text(), labels[i]);
+        click(sheet->tabButton(i));
+        EXPECT_EQ(sheet->selectedTab(), i);
+        EXPECT_EQ(sheet->headerWidget()->isVisible(), i == 0) << i;
+        const QStringList shown = placeholders(sheet->currentPage());
+        if (!panels[i].isEmpty())
+            EXPECT_EQ(shown, QStringList{panels[i]}) << i;
+    }
+    EXPECT_EQ(placeholders(sheet->currentPage()), QStringList{"No Variants"});
+    click(sheet->tabButton(4));
+    EXPECT_EQ(placeholders(sheet->currentPage()), QStringList{"No interspecies relations defined yet."});
+    // Type, rarity, origin, and "Playable" in green while the species is playable.
+    click(sheet->tabButton(0));
+    QStringList badges;
+    for (auto* pill : sheet->headerWidget()->findChildren<detailsheet::PillBadge*>(QStringLiteral("headerBadge")))
+        badges << pill->text() + QLatin1Char(':') + pill->fillName();
+    EXPECT_EQ(badges, (QStringList{"Humanoid:brown", "Common:", "Natural Evolution:brown", "Playable:green"}));
+    click(sheet->doneButton());
+}
+
+// The species row: type and rarity, then a green "Playable" mark for a playable species only,
+// and the scope as a badge.
+TEST_F(SpeciesLanguageSheets, SpeciesRowMarksPlayableSpecies)
+{
+    auto* playable = context().create<Species>(QStringLiteral("Elf"));
+    auto* beast = context().create<Species>(QStringLiteral("Warg"), SpeciesType::beast);
+    beast->isPlayable = false;
+    beast->rarityRaw = QStringLiteral("no-such-rarity");
+    const WorldbuildingKind& kind = WorldbuildingKinds::of(WorldbuildingCategory::species);
+    const WorldbuildingRowContent first = kind.row(*playable);
+    EXPECT_EQ(first.subtitle, (QStringList{"Humanoid", "Common"}));
+    EXPECT_EQ(first.mark, QStringLiteral("Playable"));
+    EXPECT_EQ(first.markColor, QStringLiteral("green"));
+    EXPECT_EQ(first.markIcon, QStringLiteral("checkmark.circle.fill"));
+    EXPECT_TRUE(first.scopeBadge);
+    const WorldbuildingRowContent second = kind.row(*beast);
+    EXPECT_EQ(second.subtitle, (QStringList{"Beast", "Common"}));
+    EXPECT_TRUE(second.mark.isEmpty());
+}
+
+// Header and tabs are buffered: "Done" keeps nothing, not even the name or the rarity, and
+// stores nothing. "Save" writes the edits, stamps the update time and keeps the sections
+// the author did not touch.
+TEST_F(SpeciesLanguageSheets, SpeciesEditsAreBufferedUntilSaveAndDoneDropsThem)
+{
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    species->society = std::optional(SpeciesSociety{.socialStructure = QStringLiteral("Clans")});
+    DetailSheet* sheet = open(*species);
+    ASSERT_TRUE(sheet);
+    const QDateTime before = species->updatedAt();
+
+    click(sheet->primaryButton());
+    retype(child<QLineEdit>(sheet->headerWidget(), QStringLiteral("nameField")), QStringLiteral("High Elf"));
+    EXPECT_EQ(sheet->navigationTitle(), QStringLiteral("High Elf"));
+    auto* rarity = child<QComboBox>(sheet->headerWidget(), QStringLiteral("rarity"));
+    rarity->setFocus();
+    QTest::keyClick(rarity, Qt::Key_End);
+    type(child<QPlainTextEdit>(sheet->currentPage(), QStringLiteral("editDescription")), QStringLiteral("Tall"));
+    click(sheet->doneButton());
+    EXPECT_EQ(species->name(), QStringLiteral("Elf"));
+    EXPECT_EQ(species->rarity(), SpeciesRarity::common);
+    EXPECT_FALSE(species->speciesDescription().has_value());
+    EXPECT_FALSE(context().hasChanges());
+
+    sheet = open(*species);
+    click(sheet->primaryButton());
+    retype(child<QLineEdit>(sheet->headerWidget(), QStringLiteral("nameField")), QStringLiteral("High Elf"));
+    rarity = child<QComboBox>(sheet->headerWidget(), QStringLiteral("rarity"));
+    rarity->setFocus();
+    QTest::keyClick(rarity, Qt::Key_End);
+    type(child<QPlainTextEdit>(sheet->currentPage(), QStringLiteral("editDescription")), QStringLiteral(" "));
+    type(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editPreferredEnvironments")), QStringLiteral(" forest , ,  hills,"));
+    tick(child<QCheckBox>(sheet->currentPage(), QStringLiteral("isPlayable")));
+    click(sheet->tabButton(1));
+    type(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editAvgHeight")), QStringLiteral("2 m"));
+    type(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editSenses")), QStringLiteral("sight,,smell"));
+    click(sheet->primaryButton());
+    EXPECT_FALSE(sheet->isEditing());
+    EXPECT_GT(species->updatedAt(), before);
+
+    std::vector<Species*> found;
+    auto reader = reopened(found);
+    ASSERT_EQ(found.size(), 1u);
+    Species* stored = found[0];
+    EXPECT_EQ(stored->name(), QStringLiteral("High Elf"));
+    EXPECT_EQ(stored->rarity(), SpeciesRarity::unique);
+    EXPECT_FALSE(stored->isPlayable());
+    EXPECT_EQ(stored->speciesDescription(), std::optional<QString>(QStringLiteral(" ")));
+    EXPECT_EQ(stored->environments(), (QStringList{"forest", "hills"}));
+    ASSERT_TRUE(stored->physical().has_value());
+    EXPECT_EQ(stored->physical()->averageHeight, std::optional<QString>(QStringLiteral("2 m")));
+    EXPECT_EQ(stored->physical()->senses, std::optional<QStringList>(QStringList{"sight", "smell"}));
+    EXPECT_FALSE(stored->lifecycle().has_value()) << "an untouched section is not written";
+    ASSERT_TRUE(stored->society().has_value());
+    EXPECT_EQ(stored->society()->socialStructure, std::optional<QString>(QStringLiteral("Clans")));
+    // Reading shows the playable flag gone and the physical section's cells.
+    click(sheet->tabButton(1));
+    EXPECT_TRUE(placeholders(sheet->currentPage()).isEmpty());
+    click(sheet->doneButton());
+}
+
+// Relations and variants are cards keyed by id: removing one never moves another's fields, a
+// field of a removed card that still has focus writes nothing, a relation without a species
+// name is dropped on save, a new variant starts as "New Variant".
+TEST_F(SpeciesLanguageSheets, RelationsAndVariantsAreCardsKeyedById)
+{
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    std::vector<InterspeciesRelation> stored(3);
+    stored[0].speciesName = QStringLiteral("Dwarf");
+    stored[1].speciesName = QStringLiteral("Orc");
+    stored[2].speciesName = QStringLiteral("Troll");
+    species->interspeciesRelations = stored;
+    DetailSheet* sheet = open(*species);
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(3));
+    EXPECT_EQ(sheet->currentPage()->findChildren<QWidget*>(QStringLiteral("readCard")).size(), 3)
+        << "the society tab lists the relations";
+    click(sheet->tabButton(4));
+    click(sheet->primaryButton());
+    auto* editor = sheet->currentPage()->findChild<NestedItemCardEditor*>();
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->cardCount(), 3);
+    QWidget* third = editor->card(stored[2].id);
+    auto* thirdName = child<QLineEdit>(third, QStringLiteral("relationship"));
+    click(child<QPushButton>(editor->card(stored[1].id), QStringLiteral("removeItemButton")));
+    type(thirdName, QStringLiteral("Wary"));
+    tick(child<QCheckBox>(third, QStringLiteral("canInterbreed")));
+    // The last card removed while its field has focus.
+    thirdName->setFocus();
+    click(child<QPushButton>(third, QStringLiteral("removeItemButton")));
+    QCoreApplication::processEvents();
+    click(editor->addButton());
+    ASSERT_EQ(editor->cardCount(), 2);
+
+    click(sheet->tabButton(5));
+    auto* variants = sheet->currentPage()->findChild<NestedItemCardEditor*>();
+    ASSERT_TRUE(variants);
+    const QString variant = variants->addItem();
+    EXPECT_EQ(child<QLineEdit>(variants->card(variant), QStringLiteral("name"))->text(), QStringLiteral("New Variant"));
+    type(child<QLineEdit>(variants->card(variant), QStringLiteral("distinctiveTraits")), QStringLiteral("pale, ,tall"));
+    click(sheet->primaryButton());
+    ASSERT_FALSE(sheet->isEditing());
+
+    std::vector<Species*> found;
+    auto reader = reopened(found);
+    ASSERT_EQ(found.size(), 1u);
+    const auto relations = found[0]->interspeciesRelations();
+    ASSERT_EQ(relations.size(), 1u) << "the unnamed new relation is dropped";
+    EXPECT_EQ(relations[0].id, stored[0].id);
+    EXPECT_EQ(relations[0].speciesName, QStringLiteral("Dwarf"));
+    const auto subspecies = found[0]->subspeciesList();
+    ASSERT_EQ(subspecies.size(), 1u);
+    EXPECT_EQ(subspecies[0].name, QStringLiteral("New Variant"));
+    EXPECT_EQ(subspecies[0].distinctiveTraits, std::optional<QStringList>(QStringList{"pale", "tall"}));
+    click(sheet->doneButton());
+}
+
+// The reference rule, as a table: book (B), series in force (S), candidate's book (D) and own
+// series (C).
+TEST(ReferenceScope, CandidatesInScopeFollowTheBookAndSeriesTable)
+{
+    using O = std::optional<QString>;
+    const O none;
+    const O b1 = QStringLiteral("B1"), b2 = QStringLiteral("B2"), s1 = QStringLiteral("S1"), s2 = QStringLiteral("S2");
+    const QSet<QString> books{"B1", "B2"};
+    struct Case {
+        O book, series, candidateBook, candidateSeries;
+        bool inScope;
+    };
+    const Case cases[] = {
+        {b1, s1, b1, none, true},   {b1, s1, none, s1, true},  {b1, s1, b2, none, false}, {b1, s1, none, s2, false},
+        {b1, none, b1, none, true}, {b1, none, none, s1, false}, {none, s1, none, s1, true}, {none, s1, b2, none, true},
+        {none, s1, QStringLiteral("B9"), none, false}, {none, s1, none, none, false}, {none, none, b2, s2, true},
+        {none, none, none, none, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(worldbuilding::referenceIsInScope(c.book, c.series, c.candidateBook, c.candidateSeries,
+                                                    c.series && !c.book ? books : QSet<QString>{}),
+                  c.inScope)
+            << c.book.value_or("-").toStdString() << " " << c.series.value_or("-").toStdString() << " "
+            << c.candidateBook.value_or("-").toStdString() << " " << c.candidateSeries.value_or("-").toStdString();
+}
+
+// The ancestor picker of a book's species offers its book's and its bible's species, never
+// itself nor a sibling book's; a stored id that names nothing shows "Unavailable reference" and
+// stays until changed; a choice is saved.
+TEST_F(SpeciesLanguageSheets, SpeciesReferencesAreChosenAmongTheRecordsInScope)
+{
+    auto* saga = context().create<WritingSeries>(QStringLiteral("Saga"));
+    for (const char* id : {"BOOK-1", "BOOK-2"}) {
+        auto* m = context().create<Manuscript>(QString::fromLatin1(id));
+        m->documentId = QString::fromLatin1(id);
+        m->seriesId = saga->id();
+        m->series = saga;
+    }
+    auto* elf = context().create<Species>(QStringLiteral("Elf"), SpeciesType::humanoid, QStringLiteral("BOOK-1"));
+    elf->primaryReligionId = QStringLiteral("GONE");
+    context().create<Species>(QStringLiteral("Sprite"), SpeciesType::spirit, QStringLiteral("BOOK-1"));
+    context().create<Species>(QStringLiteral("Giant"), SpeciesType::humanoid, QStringLiteral("BOOK-2"));
+    auto* bible = context().create<Species>(QStringLiteral("Ancient"));
+    bible->series = saga;
+    auto* tongue = context().create<Language>(QStringLiteral("Quenya"), LanguageFamily::constructed, QStringLiteral("BOOK-1"));
+
+    DetailSheet* sheet = open(*elf);
+    ASSERT_TRUE(sheet);
+    click(sheet->primaryButton());
+    auto* ancestor = child<MirefellReferencePicker>(sheet->currentPage(), QStringLiteral("editAncestorSpeciesId"));
+    ASSERT_TRUE(ancestor);
+    QStringList offered;
+    for (const auto& option : ancestor->options())
+        offered << option.name;
+    EXPECT_EQ(offered, (QStringList{"Ancient", "Sprite"}));
+    auto* religion = child<MirefellReferencePicker>(sheet->currentPage(), QStringLiteral("editPrimaryReligionId"));
+    EXPECT_EQ(religion->button()->text(), QStringLiteral("Unavailable reference"));
+    choose(ancestor, QStringLiteral("Ancient"));
+    choose(child<MirefellReferencePicker>(sheet->currentPage(), QStringLiteral("editPrimaryLanguageId")), QStringLiteral("Quenya"));
+    click(sheet->primaryButton());
+    ASSERT_FALSE(sheet->isEditing());
+    EXPECT_EQ(elf->ancestorSpeciesId(), std::optional<QString>(bible->id()));
+    EXPECT_EQ(elf->primaryLanguageId(), std::optional<QString>(tongue->id()));
+    EXPECT_EQ(elf->primaryReligionId(), std::optional<QString>(QStringLiteral("GONE"))) << "kept until changed";
+
+    // The bible's species sees every book of the series, but not itself.
+    click(sheet->doneButton());
+    sheet = open(*bible);
+    click(sheet->primaryButton());
+    offered.clear();
+    for (const auto& option : child<MirefellReferencePicker>(sheet->currentPage(), QStringLiteral("editAncestorSpeciesId"))->options())
+        offered << option.name;
+    EXPECT_EQ(offered, (QStringList{"Elf", "Giant", "Sprite"}));
+    click(sheet->doneButton());
+}
+
+// The language sheet: seven tabs with icons in a fixed 700 by 600 frame, no "Delete", each
+// section's empty panel.
+TEST_F(SpeciesLanguageSheets, LanguageSheetOffersSevenTabsWithIconsAndEmptyPanels)
+{
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    DetailSheet* sheet = open(*language);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->objectName(), QStringLiteral("languageDetailSheet"));
+    EXPECT_EQ(sheet->size(), QSize(700, 600));
+    EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize());
+    EXPECT_FALSE(sheet->deleteButton()->isVisible());
+    const QStringList labels{"Overview", "Naming", "Phrases", "Grammar", "Writing", "Vocabulary", "Dialects"};
+    const QStringList panels{"",
+                             "No Naming Conventions",
+                             "No Common Phrases",
+                             "No Grammar Details",
+                             "No Writing System Details",
+                             "No Vocabulary Domains",
+                             "No Dialects"};
+    for (int i = 0; i < labels.size(); ++i) {
+        ASSERT_TRUE(sheet->tabButton(i)) << i;
+        EXPECT_EQ(sheet->tabButton(i)->text(), labels[i]);
+        EXPECT_FALSE(sheet->tabButton(i)->icon().isNull()) << i;
+        click(sheet->tabButton(i));
+        if (!panels[i].isEmpty())
+            EXPECT_EQ(placeholders(sheet->currentPage()), QStringList{panels[i]}) << i;
+    }
+    click(sheet->doneButton());
+}
+
+// The whole-number cells: a cases count is kept from 1 up, a symbol count whatever its sign;
+// anything but an optional sign and digits stores no count. Edits on the grammar tab and the
+// writing tab are saved together.
+TEST_F(SpeciesLanguageSheets, CountCellsKeepOnlyWholeNumbersWithinTheirRule)
+{
+    struct Case {
+        const char* typed;
+        std::optional<qint64> cases;
+        std::optional<qint64> symbols;
+    };
+    const Case cases[] = {
+        {"12", 12, 12}, {"+3", 3, 3},   {"0", std::nullopt, 0}, {"-5", std::nullopt, -5},
+        {" 3", std::nullopt, std::nullopt}, {"3 ", std::nullopt, std::nullopt}, {"3.0", std::nullopt, std::nullopt},
+        {"ten", std::nullopt, std::nullopt}, {"99999999999999999999", std::nullopt, std::nullopt},
+    };
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    for (const Case& c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        DetailSheet* sheet = open(*language);
+        ASSERT_TRUE(sheet);
+        click(sheet->tabButton(3));
+        click(sheet->primaryButton());
+        retype(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editCasesCount")), typed);
+        click(sheet->tabButton(4));
+        retype(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editSymbolCount")), typed);
+        click(sheet->primaryButton());
+        ASSERT_FALSE(sheet->isEditing()) << c.typed;
+        std::vector<Language*> found;
+        auto reader = reopened(found);
+        ASSERT_EQ(found.size(), 1u);
+        ASSERT_TRUE(found[0]->grammar().has_value()) << c.typed;
+        EXPECT_EQ(found[0]->grammar()->casesCount, c.cases) << c.typed;
+        ASSERT_TRUE(found[0]->writingDetails().has_value()) << c.typed;
+        EXPECT_EQ(found[0]->writingDetails()->symbolCount, c.symbols) << c.typed;
+        click(sheet->doneButton());
+    }
+    // A stored symbol count of 0 reads as a cell.
+    DetailSheet* sheet = open(*language);
+    click(sheet->tabButton(4));
+    EXPECT_TRUE(placeholders(sheet->currentPage()).isEmpty());
+    click(sheet->doneButton());
+}
+
+// Vocabulary domains and dialects are keyed by id: a domain's words survive an edit, removing the
+// last dialect while its name has focus leaves the others, and phrases and conventions start as
+// the tabs say.
+TEST_F(SpeciesLanguageSheets, LanguageItemsAreKeyedByIdAndKeepWhatTheCardsDoNotShow)
+{
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    VocabularyDomain nature;
+    nature.domain = QStringLiteral("Nature");
+    nature.words = std::map<QString, QString>{{"alda", "tree"}};
+    language->vocabularyDomains = std::vector<VocabularyDomain>{nature};
+    Dialect north, south;
+    north.name = QStringLiteral("Northern");
+    south.name = QStringLiteral("Southern");
+    language->dialects = std::vector<Dialect>{north, south};
+    DetailSheet* sheet = open(*language);
+    ASSERT_TRUE(sheet);
+    click(sheet->primaryButton());
+
+    click(sheet->tabButton(5));
+    auto* domains = sheet->currentPage()->findChild<NestedItemCardEditor*>();
+    ASSERT_TRUE(domains);
+    retype(child<QLineEdit>(domains->card(nature.id), QStringLiteral("domain")), QStringLiteral("Forest"));
+    type(child<QLineEdit>(domains->card(nature.id), QStringLiteral("loanwords")), QStringLiteral("oak, , elm"));
+
+    click(sheet->tabButton(6));
+    auto* dialects = sheet->currentPage()->findChild<NestedItemCardEditor*>();
+    ASSERT_TRUE(dialects);
+    auto* southName = child<QLineEdit>(dialects->card(south.id), QStringLiteral("name"));
+    southName->setFocus();
+    click(child<QPushButton>(dialects->card(south.id), QStringLiteral("removeItemButton")));
+    QCoreApplication::processEvents();
+    type(child<QLineEdit>(dialects->card(north.id), QStringLiteral("region")), QStringLiteral("Hills"));
+
+    click(sheet->tabButton(1));
+    auto* conventions = sheet->currentPage()->findChild<NestedItemCardEditor*>();
+    ASSERT_TRUE(conventions);
+    const QString convention = conventions->addItem();
+    EXPECT_EQ(child<QLineEdit>(conventions->card(convention), QStringLiteral("category"))->text(), QStringLiteral("New Category"));
+    click(sheet->tabButton(2));
+    auto* phrases = sheet->currentPage()->findChild<NestedItemCardEditor*>();
+    ASSERT_TRUE(phrases);
+    phrases->addItem();
+    click(sheet->primaryButton());
+    ASSERT_FALSE(sheet->isEditing());
+
+    std::vector<Language*> found;
+    auto reader = reopened(found);
+    ASSERT_EQ(found.size(), 1u);
+    const auto storedDomains = found[0]->vocabularyDomains();
+    ASSERT_EQ(storedDomains.size(), 1u);
+    EXPECT_EQ(storedDomains[0].domain, QStringLiteral("Forest"));
+    EXPECT_EQ(storedDomains[0].words, nature.words);
+    EXPECT_EQ(storedDomains[0].loanwords, std::optional<QStringList>(QStringList{"oak", "elm"}));
+    const auto storedDialects = found[0]->dialects();
+    ASSERT_EQ(storedDialects.size(), 1u);
+    EXPECT_EQ(storedDialects[0].name, QStringLiteral("Northern"));
+    EXPECT_EQ(storedDialects[0].region, std::optional<QString>(QStringLiteral("Hills")));
+    ASSERT_EQ(found[0]->namingConventions().size(), 1u);
+    EXPECT_EQ(found[0]->namingConventions()[0].category, QStringLiteral("New Category"));
+    ASSERT_EQ(found[0]->commonPhrases().size(), 1u) << "a phrase is kept with an empty text";
+    click(sheet->doneButton());
+}
+
+// The parent language is picked and the related ones ticked among the languages in scope; the
+// header's family is buffered; a refused save is shown and keeps the sheet editing.
+TEST_F(SpeciesLanguageSheets, LanguageRelativesArePickedAndARefusedSaveIsShown)
+{
+    auto* language = context().create<Language>(QStringLiteral("Quenya"), LanguageFamily::constructed, QStringLiteral("BOOK"));
+    auto* parent = context().create<Language>(QStringLiteral("Eldarin"), LanguageFamily::ancient, QStringLiteral("BOOK"));
+    auto* other = context().create<Language>(QStringLiteral("Sindarin"), LanguageFamily::constructed, QStringLiteral("BOOK"));
+    context().create<Language>(QStringLiteral("Elsewhere"), LanguageFamily::constructed, QStringLiteral("OTHER"));
+    language->inspirationsData = QByteArray(R"(["Finnish"])");
+    DetailSheet* sheet = open(*language);
+    ASSERT_TRUE(sheet);
+    click(sheet->primaryButton());
+    auto* picker = child<MirefellReferencePicker>(sheet->currentPage(), QStringLiteral("editParentLanguageId"));
+    QStringList offered;
+    for (const auto& option : picker->options())
+        offered << option.name;
+    EXPECT_EQ(offered, (QStringList{"Eldarin", "Sindarin"}));
+    choose(picker, QStringLiteral("Eldarin"));
+    tick(child<QCheckBox>(sheet->currentPage(), QStringLiteral("link:") + other->id()));
+    auto* family = child<QComboBox>(sheet->headerWidget(), QStringLiteral("family"));
+    family->setFocus();
+    QTest::keyClick(family, Qt::Key_End);
+    auto* inspirations = child<QLineEdit>(sheet->currentPage(), QStringLiteral("editInspirations"));
+    EXPECT_EQ(inspirations->text(), QStringLiteral("Finnish"));
+    type(inspirations, QStringLiteral(", , Welsh"));
+
+    ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER refuse BEFORE UPDATE ON Language "
+                                                   "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    QTimer::singleShot(0, [] {});
+    click(sheet->primaryButton());
+    EXPECT_TRUE(sheet->isEditing());
+    ASSERT_TRUE(sheet->lastError());
+    auto* alert = sheet->findChild<QMessageBox*>(QStringLiteral("storySaveErrorAlert"));
+    ASSERT_TRUE(alert);
+    alert->close();
+    EXPECT_EQ(language->family(), LanguageFamily::constructed) << "the refused change is out of the record";
+    EXPECT_FALSE(language->parentLanguageId().has_value());
+
+    ASSERT_TRUE(test::execOnStoreFile(storePath(), "DROP TRIGGER refuse"));
+    click(sheet->primaryButton());
+    ASSERT_FALSE(sheet->isEditing());
+    std::vector<Language*> found;
+    auto reader = reopened(found);
+    Language* stored = nullptr;
+    for (Language* l : found)
+        if (l->id() == language->id())
+            stored = l;
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->parentLanguageId(), std::optional<QString>(parent->id()));
+    EXPECT_EQ(stored->relatedLanguageIdsList(), QStringList{other->id()});
+    EXPECT_EQ(stored->family(), LanguageFamily::other);
+    EXPECT_EQ(stored->inspirations(), (QStringList{"Finnish", "Welsh"}));
+    click(sheet->doneButton());
+}
+
+// The species card: names, the rarity capsule in its colour, the defaults of unknown kinds, the
+// playable mark and the variants count, "1 variant" for one.
+TEST_F(SpeciesLanguageSheets, SpeciesCardCountsVariantsAndMarksPlayableSpecies)
+{
+    EXPECT_EQ(SpeciesCard::variantsText(0), QString());
+    EXPECT_EQ(SpeciesCard::variantsText(1), QStringLiteral("1 variant"));
+    EXPECT_EQ(SpeciesCard::variantsText(3), QStringLiteral("3 variants"));
+
+    auto* odd = context().create<Species>(QStringLiteral("Oddling"));
+    odd->typeRaw = QStringLiteral("nonsense");
+    odd->rarityRaw = QStringLiteral("nonsense");
+    odd->formalName = QString();
+    odd->subspeciesList = std::vector<Subspecies>(1);
+    SpeciesCard card(*odd);
+    const auto texts = [&card] {
+        QStringList out;
+        for (auto* label : card.findChildren<ThemeLabel*>(QStringLiteral("factText")))
+            out << label->text();
+        return out;
+    };
+    EXPECT_EQ(texts(), (QStringList{"Humanoid", "Natural Evolution", "Sapient", "Playable", "1 variant"}));
+    EXPECT_FALSE(card.findChild<QWidget*>(QStringLiteral("formalNameText")));
+    auto* rarity = card.findChild<CapsuleLabel*>(QStringLiteral("rarityBadge"));
+    ASSERT_TRUE(rarity);
+    EXPECT_EQ(rarity->text(), QStringLiteral("Common"));
+
+    auto* beast = context().create<Species>(QStringLiteral("Warg"), SpeciesType::beast);
+    beast->isPlayable = false;
+    SpeciesCard plain(*beast);
+    EXPECT_FALSE(plain.findChild<QWidget*>(QStringLiteral("playableMark")));
+    EXPECT_FALSE(plain.findChild<QWidget*>(QStringLiteral("variantsCount")));
+}
