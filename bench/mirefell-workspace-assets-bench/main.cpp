@@ -1,6 +1,9 @@
 // Times the workspace assets offscreen over a store file and temporary asset folders. Prints
 // "name seconds" lines (medians):
-//   notes-assets-tab  a book's asset browser built and painted with 500 cards, thumbnails present
+//   notes-assets-tab  a book's asset browser built and painted with 500 cards, thumbnails present,
+//                     in a scrolling page as the Notes & Assets tab shows it
+//   assets-scroll-max the longest single step while that page is scrolled from top to bottom a
+//                     screen at a time and painted after each step (the GUI thread's longest block)
 //   import-100mb      a 100 MB file imported: copied, verified by SHA-256 and given its (absent)
 //                     thumbnail, as the browser waits for it
 //   thumbnail         the thumbnail of a 24-megapixel JPEG rendered
@@ -18,6 +21,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
@@ -25,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace mirefell;
@@ -97,18 +103,37 @@ int main(int argc, char** argv)
     if (!context.save())
         return 1;
 
-    const double tab = median(5, [&] {
-        return seconds([&] {
-            WorkspaceAssetBrowserView view(context, QStringLiteral("Assets"), QStringLiteral("Files of this book."),
-                                           WorkspaceAssetScope::manuscript, documentId, std::nullopt, std::nullopt,
-                                           &assetStore);
-            view.resize(1100, 900);
-            view.show();
-            settle();
-            view.grab();
-        });
-    });
+    // The tab's page: the browser in a vertically scrolling area of a window 1100 by 900.
+    const auto openPage = [&] {
+        auto page = std::make_unique<QScrollArea>();
+        page->setWidgetResizable(true);
+        page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        page->setWidget(new WorkspaceAssetBrowserView(context, QStringLiteral("Assets"), QStringLiteral("Files of this book."),
+                                                      WorkspaceAssetScope::manuscript, documentId, std::nullopt,
+                                                      std::nullopt, &assetStore));
+        page->resize(1100, 900);
+        page->show();
+        settle();
+        page->grab();
+        return page;
+    };
+    const double tab = median(5, [&] { return seconds([&] { openPage(); }); });
     print("notes-assets-tab", tab);
+
+    const double scrollStep = median(3, [&] {
+        auto page = openPage();
+        QScrollBar* bar = page->verticalScrollBar();
+        double longest = 0;
+        for (int value = 0; value <= bar->maximum(); value += page->viewport()->height()) {
+            longest = std::max(longest, seconds([&] {
+                bar->setValue(value);
+                settle();
+                page->grab();
+            }));
+        }
+        return longest;
+    });
+    print("assets-scroll-max", scrollStep);
 
     // A 100 MB file of random bytes.
     const QString big = temporary.filePath(QStringLiteral("big.bin"));

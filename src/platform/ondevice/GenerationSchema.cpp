@@ -59,6 +59,27 @@ GenerationSchema::Property GenerationSchema::property(QString name, QString desc
     return Property{std::move(name), std::move(description), std::make_shared<const GenerationSchema>(type)};
 }
 
+GenerationSchema::Property GenerationSchema::optionalProperty(QString name, QString description, const GenerationSchema& type)
+{
+    Property declared = property(std::move(name), std::move(description), type);
+    declared.isOptional = true;
+    return declared;
+}
+
+namespace {
+
+// The type schema widened to allow null as well.
+json::OrderedJson nullable(json::OrderedJson schema)
+{
+    if (const auto type = schema.find("type"); type != schema.end() && type->is_string())
+        *type = json::OrderedJson::array({*type, "null"});
+    if (const auto values = schema.find("enum"); values != schema.end() && values->is_array())
+        values->push_back(nullptr);
+    return schema;
+}
+
+} // namespace
+
 json::OrderedJson GenerationSchema::jsonSchema() const
 {
     json::OrderedJson out = json::OrderedJson::object();
@@ -95,7 +116,8 @@ json::OrderedJson GenerationSchema::jsonSchema() const
             json::OrderedJson described = json::OrderedJson::object();
             if (!property.description.isEmpty())
                 described["description"] = json::toStd(property.description);
-            const json::OrderedJson typeSchema = property.type->jsonSchema();
+            const json::OrderedJson typeSchema =
+                property.isOptional ? nullable(property.type->jsonSchema()) : property.type->jsonSchema();
             for (auto it = typeSchema.begin(); it != typeSchema.end(); ++it)
                 described[it.key()] = it.value();
             properties[json::toStd(property.name)] = std::move(described);
@@ -163,6 +185,8 @@ std::optional<QString> GenerationSchema::violationAt(const json::Json& value, co
             const std::string key = json::toStd(property.name);
             declared.insert(key);
             const auto found = value.find(key);
+            if (property.isOptional && (found == value.end() || found->is_null()))
+                continue;
             if (found == value.end())
                 return path + QStringLiteral(" lacks \"%1\"").arg(property.name);
             if (auto breach = property.type->violationAt(*found, path + QLatin1Char('.') + property.name))

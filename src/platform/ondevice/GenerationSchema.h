@@ -35,6 +35,8 @@ public:
         QString name;
         QString description;
         std::shared_ptr<const GenerationSchema> type;
+        // A property the model may leave empty: its value may be null or the key absent.
+        bool isOptional = false;
     };
 
     static GenerationSchema string(std::vector<GenerationGuide> guides = {});
@@ -45,6 +47,8 @@ public:
     // An object without a description of its own; its properties in the order given.
     static GenerationSchema object(std::vector<Property> properties);
     static Property property(QString name, QString description, const GenerationSchema& type);
+    // A property whose value may be null (or left out); its type's guides hold when it is given.
+    static Property optionalProperty(QString name, QString description, const GenerationSchema& type);
 
     Kind kind() const { return m_kind; }
     const std::vector<Property>& properties() const { return m_properties; }
@@ -53,7 +57,9 @@ public:
     const std::optional<int>& maximumCount() const { return m_maximumCount; }
 
     // The structure as JSON Schema: properties in declaration order, every property required,
-    // no other keys allowed; anyOf becomes "enum", maximumCount "maxItems".
+    // no other keys allowed; anyOf becomes "enum", maximumCount "maxItems". An optional
+    // property stays required but also allows null (["string","null"]), the form that strict
+    // structured output accepts.
     json::OrderedJson jsonSchema() const;
     // The same, written compactly.
     QByteArray jsonSchemaText() const;

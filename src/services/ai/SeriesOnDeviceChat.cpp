@@ -4,6 +4,7 @@
 #include "platform/ondevice/OnDeviceModel.h"
 #include "services/ai/LibraryActionService.h"
 #include "services/ai/LibraryChatRouting.h"
+#include "models/ai/LibraryAction.h"
 #include "services/ai/SeriesChatEvidence.h"
 
 #include <algorithm>
@@ -65,6 +66,52 @@ GenerationSchema generatedSeriesAnswerSchema()
     return GenerationSchema::object({GenerationSchema::property(
         QStringLiteral("claims"), QStringLiteral("Claims that answer the series question, including conflicts or gaps."),
         GenerationSchema::array(claim, {GenerationGuide::maximumCount(8)}))});
+}
+
+GenerationSchema libraryReplySchema()
+{
+    using S = GenerationSchema;
+    QStringList kinds;
+    for (const auto& entry : EnumTable<LibraryAction::Kind>::cases)
+        kinds << QString::fromLatin1(entry.raw);
+    const S action = S::object({
+        S::property(QStringLiteral("kind"), QStringLiteral("The requested library operation"),
+                    S::string({GenerationGuide::anyOf(kinds)})),
+        S::optionalProperty(QStringLiteral("targetID"),
+                            QStringLiteral("Existing target UUID copied exactly from library metadata; nil for creation"),
+                            S::string()),
+        S::optionalProperty(QStringLiteral("targetTitle"), QStringLiteral("Existing target title if no unique ID is available"),
+                            S::string()),
+        S::optionalProperty(QStringLiteral("seriesID"),
+                            QStringLiteral("Destination series UUID, only for creating or moving a document into a series"),
+                            S::string()),
+        S::optionalProperty(QStringLiteral("seriesTitle"),
+                            QStringLiteral("Destination series title if it is new or has no available ID; nil for standalone"),
+                            S::string()),
+        S::optionalProperty(QStringLiteral("title"), QStringLiteral("New document or series name, only for create or rename"),
+                            S::string()),
+        S::optionalProperty(QStringLiteral("content"),
+                            QStringLiteral("Requested initial document text, only for createDocument; nil for a blank document"),
+                            S::string()),
+        S::optionalProperty(QStringLiteral("position"), QStringLiteral("One-based final reading position, only for reorderDocument"),
+                            S::integer()),
+    });
+    return S::object({
+        S::property(QStringLiteral("actions"),
+                    QStringLiteral("Requested operations in dependency order. Empty only for questions, unsupported tasks, or "
+                                   "ambiguity."),
+                    S::array(action, {GenerationGuide::maximumCount(20)})),
+        S::property(QStringLiteral("answer"),
+                    QStringLiteral("A brief reply. Changes await review; never claim an operation already succeeded."),
+                    S::string()),
+    });
+}
+
+// A compact JSON text as the platform's serializer writes it: non-ASCII as itself, "/" escaped.
+// A solidus only ever stands inside a string, so escaping it in the written text is exact.
+QString compactJsonText(const json::OrderedJson& value)
+{
+    return QString::fromStdString(value.dump()).replace(u'/', QStringLiteral("\\/"));
 }
 
 OnDeviceGenerationOptions optionsOf(std::optional<double> temperature, qint64 maximumTokens)
@@ -171,15 +218,10 @@ QCoro::Task<AIChatResponse> converse(AIChatRequest request)
 
 QString titlesJson(const QStringList& titles)
 {
-    // A compact array as the platform's encoder writes it: non-ASCII as itself, "/" escaped.
-    QString text = QStringLiteral("[");
-    for (qsizetype i = 0; i < titles.size(); ++i) {
-        if (i > 0)
-            text += u',';
-        const std::string quoted = json::Json(titles[i].toStdString()).dump();
-        text += QString::fromStdString(quoted).replace(u'/', QStringLiteral("\\/"));
-    }
-    return text + u']';
+    json::OrderedJson array = json::OrderedJson::array();
+    for (const QString& title : titles)
+        array.push_back(title.toStdString());
+    return compactJsonText(array);
 }
 
 QCoro::Task<ai::SeriesOpeningIntent> interpretOpening(QString question, QStringList titles)
@@ -234,6 +276,59 @@ QCoro::Task<AIChatResponse> answer(AIChatRequest request)
     co_return onDeviceReply(QString::fromUtf8(answer.toJsonText()), request);
 }
 
+const QString& libraryInstructionAddition()
+{
+    static const QString text = QStringLiteral(
+        "\nReturn the structured response. Use actions for explicit task requests, including opening a named series "
+        "workspace. Only ask a question when the target or required information is actually ambiguous. Do not put action "
+        "JSON in the answer field.");
+    return text;
+}
+
+QString libraryActionsJson(const json::Json& actions)
+{
+    json::OrderedJson written = json::OrderedJson::array();
+    for (const json::Json& action : actions) {
+        json::OrderedJson object = json::OrderedJson::object();
+        object["kind"] = action.at("kind");
+        for (const char* key : {"targetID", "targetTitle", "seriesID", "seriesTitle", "title", "content"}) {
+            const auto found = action.find(key);
+            if (found != action.end() && found->is_string() && !found->get_ref<const std::string&>().empty())
+                object[key] = *found;
+        }
+        if (const auto position = action.find("position"); position != action.end() && position->is_number_integer())
+            object["position"] = *position;
+        written.push_back(std::move(object));
+    }
+    return compactJsonText(written);
+}
+
+QCoro::Task<AIChatResponse> converseLibrary(AIChatRequest request)
+{
+    if (!isAvailable() || request.messages.empty())
+        throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
+    OnDeviceModel& model = OnDeviceModel::shared();
+    const QString instructions = request.messages.front().content + libraryInstructionAddition();
+    const QString prompt = transcript(request.messages);
+    const GenerationSchema schema = libraryReplySchema();
+    co_await preflight(model, instructions, prompt, instructions + prompt, request.maxTokens, schema);
+    json::Json generated;
+    try {
+        generated = co_await model.respond(instructions, prompt, schema, optionsOf(0.0, request.maxTokens));
+    } catch (const OnDeviceModelError& error) {
+        if (error.kind() == OnDeviceModelError::Kind::contextLimit)
+            throw OnDeviceChatError(OnDeviceChatError::Kind::overflow);
+        throw;
+    }
+    // The answer goes out as written; the actions are checked when the author reviews them.
+    QString text = QString::fromStdString(generated.at("answer").get<std::string>());
+    const json::Json& actions = generated.at("actions");
+    if (!actions.empty())
+        text += u'\n' + LibraryAction::startMarker.toString() + libraryActionsJson(actions)
+            + LibraryAction::endMarker.toString();
+    co_return onDeviceReply(std::move(text), request, QStringLiteral("stop"));
+}
+
 QCoro::Task<AIChatResponse> route(AIChatRequest request, bool groundedAnswer)
 {
     if (!request.messages.empty()) {
@@ -241,10 +336,7 @@ QCoro::Task<AIChatResponse> route(AIChatRequest request, bool groundedAnswer)
         if (first == ai::LibraryChatRouting::instructions())
             co_return co_await classifyChatTask(std::move(request));
         if (first.startsWith(ai::LibraryActionService::instructions()))
-            // The library conversation asks for a declared list of actions that the model layer
-            // cannot yet express (optional properties); until it can, the library assistant
-            // answers through a provider.
-            throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
+            co_return co_await converseLibrary(std::move(request));
     }
     if (groundedAnswer)
         co_return co_await answer(std::move(request));

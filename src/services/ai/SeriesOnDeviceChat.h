@@ -53,6 +53,16 @@ QString titlesJson(const QStringList& titles);
 // answer JSON a provider is asked for.
 QCoro::Task<ai::AIChatResponse> answer(ai::AIChatRequest request);
 
+// A turn of the library assistant: a short answer and the requested actions generated into a
+// declared structure, written out as the answer followed by the "<library_actions>" block that
+// the library chat reads from any provider's reply.
+QCoro::Task<ai::AIChatResponse> converseLibrary(ai::AIChatRequest request);
+// Appended to the library instructions for the declared reply.
+const QString& libraryInstructionAddition();
+// The block's JSON array for the generated actions: "kind" always, the texts only when given
+// and not empty, "position" whenever given; compact, "/" written as "\/".
+QString libraryActionsJson(const json::Json& actions);
+
 // The client's routing: the library routing question, the library conversation, else the
 // grounded answer or the conversation as `groundedAnswer` asks.
 QCoro::Task<ai::AIChatResponse> route(ai::AIChatRequest request, bool groundedAnswer);

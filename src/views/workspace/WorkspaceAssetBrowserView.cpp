@@ -14,12 +14,16 @@
 #include "views/workspace/WorkspaceAssetEditorSheet.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QPointer>
 #include <QCollator>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QCache>
+#include <QFileInfo>
 #include <QFontMetricsF>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QMenu>
@@ -40,6 +44,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <set>
 
 namespace mirefell {
 
@@ -69,6 +75,13 @@ double drawWrapped(QPainter* painter, const QString& text, const QFont& font, co
                    int lines, const QColor& color)
 {
     const QFontMetricsF metrics(font);
+    // Measuring only: a single line, or text that fits on one, takes one line height (text
+    // layout is dear, and hundreds of cards are measured).
+    if (!painter) {
+        const bool breaks = text.contains(u'\n') || text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator);
+        if (lines <= 1 || (!breaks && metrics.horizontalAdvance(text) <= width))
+            return metrics.height();
+    }
     QTextLayout layout(text, font);
     layout.beginLayout();
     QStringList shown;
@@ -145,6 +158,60 @@ private:
     QString m_symbol;
 };
 
+std::vector<DocumentLibraryBadge> assetBadges(const WorkspaceAsset& asset, WorkspaceAssetAvailability availability)
+{
+    std::vector<DocumentLibraryBadge> list;
+    list.push_back({displayName(asset.kind()), C::accent, std::nullopt});
+    list.push_back({WorkspaceAssetStore::formattedFileSize(asset.byteCount()), C::textTertiary, std::nullopt});
+    switch (availability) {
+    case WorkspaceAssetAvailability::available:
+        break;
+    case WorkspaceAssetAvailability::downloading:
+        list.push_back({QObject::tr("Downloading"), C::textTertiary, std::nullopt});
+        break;
+    case WorkspaceAssetAvailability::unavailable:
+        list.push_back({QObject::tr("Waiting for Cloud Folder"), C::textTertiary, std::nullopt});
+        break;
+    case WorkspaceAssetAvailability::missing:
+        list.push_back({QObject::tr("Missing"), C::warning, std::nullopt});
+        break;
+    }
+    return list;
+}
+
+// Lays out the preview, title, file name and badges of a card at `width`; draws them when given
+// a painter (`widget` gives the colours); returns the height. Cards measure themselves and the
+// browser measures cards that do not exist with this one function, so both agree.
+double layoutAssetPreview(QPainter* p, const WorkspaceAsset& asset, WorkspaceAssetAvailability availability, double width,
+                          const QWidget* widget, const std::function<void(QPainter&, const QRectF&)>& paintPreview)
+{
+    const double previewHeight = width / 1.6;
+    if (p)
+        paintPreview(*p, QRectF(0, 0, width, previewHeight));
+    double y = previewHeight + 8;
+    y += drawWrapped(p, asset.title(), withWeight(T::bodySmall(), QFont::DemiBold), QPointF(0, y), width, 2,
+                     p ? C::textPrimary.resolve(widget) : QColor());
+    y += 4;
+    y += drawWrapped(p, asset.originalFilename(), T::captionSmall(), QPointF(0, y), width, 1,
+                     p ? C::textTertiary.resolve(widget) : QColor());
+    y += 8;
+    double x = 0;
+    double rowHeight = 0;
+    for (const DocumentLibraryBadge& badge : assetBadges(asset, availability)) {
+        const QSizeF size = DocumentLibraryBadgeView::size(badge);
+        if (x > 0 && x + size.width() > width) {
+            x = 0;
+            y += rowHeight + 4;
+            rowHeight = 0;
+        }
+        if (p)
+            DocumentLibraryBadgeView::paint(*p, QPointF(x, y), badge, widget->palette());
+        x += size.width() + 6;
+        rowHeight = std::max(rowHeight, size.height());
+    }
+    return y + rowHeight;
+}
+
 // The card's main button: preview, title, file name and badges, drawn in one piece.
 class AssetPreviewButton : public QAbstractButton {
 public:
@@ -159,9 +226,8 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        // The grid asks for every card's height many times per pass; text layout is dear.
         if (width != m_measuredWidth) {
-            m_measuredHeight = int(std::ceil(layoutHeight(nullptr, width)));
+            m_measuredHeight = WorkspaceAssetCard::previewHeight(m_card.asset(), m_card.availability(), width);
             m_measuredWidth = width;
         }
         return m_measuredHeight;
@@ -177,7 +243,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        layoutHeight(&p, width());
+        layoutAssetPreview(&p, m_card.asset(), m_card.availability(), width(), this,
+                           [this](QPainter& painter, const QRectF& area) { paintPreview(painter, area); });
         if (hasFocus()) {
             p.setPen(QPen(C::accent.resolve(this), 2));
             p.setBrush(Qt::NoBrush);
@@ -186,37 +253,6 @@ protected:
     }
 
 private:
-    // Draws (when given a painter) and measures the content at `width`.
-    double layoutHeight(QPainter* p, double width) const
-    {
-        const WorkspaceAsset& asset = m_card.asset();
-        const double previewHeight = width / 1.6;
-        if (p)
-            paintPreview(*p, QRectF(0, 0, width, previewHeight));
-        double y = previewHeight + 8;
-        y += drawWrapped(p, asset.title(), withWeight(T::bodySmall(), QFont::DemiBold), QPointF(0, y), width, 2,
-                         C::textPrimary.resolve(this));
-        y += 4;
-        y += drawWrapped(p, asset.originalFilename(), T::captionSmall(), QPointF(0, y), width, 1,
-                         C::textTertiary.resolve(this));
-        y += 8;
-        double x = 0;
-        double rowHeight = 0;
-        for (const DocumentLibraryBadge& badge : badges()) {
-            const QSizeF size = DocumentLibraryBadgeView::size(badge);
-            if (x > 0 && x + size.width() > width) {
-                x = 0;
-                y += rowHeight + 4;
-                rowHeight = 0;
-            }
-            if (p)
-                DocumentLibraryBadgeView::paint(*p, QPointF(x, y), badge, palette());
-            x += size.width() + 6;
-            rowHeight = std::max(rowHeight, size.height());
-        }
-        return y + rowHeight;
-    }
-
     void paintPreview(QPainter& p, const QRectF& area) const
     {
         QPainterPath clip;
@@ -258,28 +294,6 @@ private:
         p.restore();
     }
 
-    std::vector<DocumentLibraryBadge> badges() const
-    {
-        const WorkspaceAsset& asset = m_card.asset();
-        std::vector<DocumentLibraryBadge> list;
-        list.push_back({displayName(asset.kind()), C::accent, std::nullopt});
-        list.push_back({WorkspaceAssetStore::formattedFileSize(asset.byteCount()), C::textTertiary, std::nullopt});
-        switch (m_card.availability()) {
-        case WorkspaceAssetAvailability::available:
-            break;
-        case WorkspaceAssetAvailability::downloading:
-            list.push_back({QObject::tr("Downloading"), C::textTertiary, std::nullopt});
-            break;
-        case WorkspaceAssetAvailability::unavailable:
-            list.push_back({QObject::tr("Waiting for Cloud Folder"), C::textTertiary, std::nullopt});
-            break;
-        case WorkspaceAssetAvailability::missing:
-            list.push_back({QObject::tr("Missing"), C::warning, std::nullopt});
-            break;
-        }
-        return list;
-    }
-
     friend class mirefell::WorkspaceAssetCard;
     WorkspaceAssetCard& m_card;
     mutable int m_measuredWidth = -1;
@@ -290,43 +304,64 @@ private:
 
 // ---- the card --------------------------------------------------------------------------------
 
-WorkspaceAssetCard::WorkspaceAssetCard(WorkspaceAsset& asset, WorkspaceAssetBrowserView& browser, QWidget* parent)
-    : QWidget(parent), m_asset(asset), m_browser(browser)
+QAbstractButton* WorkspaceAssetCard::makeEditButton(QWidget* parent)
 {
-    setObjectName(QStringLiteral("assetCard:") + asset.id());
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
-    auto* main = new AssetPreviewButton(*this);
-    main->setObjectName(QStringLiteral("assetOpen"));
-    connect(main, &QAbstractButton::clicked, this, [this] { m_browser.open(&m_asset); });
-    m_main = main;
-    column->addWidget(main);
-    m_notes = new ThemeLabel(QString(), C::textSecondary, T::caption(), this);
-    m_notes->setObjectName(QStringLiteral("assetNotes"));
-    m_notes->setWordWrap(true);
-    m_notes->setMaximumLines(2);
-    column->addWidget(m_notes);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    auto* edit = new QToolButton(this);
+    auto* edit = new QToolButton(parent);
     edit->setObjectName(QStringLiteral("assetEdit"));
     edit->setText(tr("Edit"));
     edit->setIcon(SymbolIcon::icon(QStringLiteral("pencil"), C::accent));
     edit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     edit->setAutoRaise(true);
-    connect(edit, &QToolButton::clicked, this, [this] { m_browser.edit(&m_asset); });
-    m_edit = edit;
-    auto* more = new QToolButton(this);
+    return edit;
+}
+
+QAbstractButton* WorkspaceAssetCard::makeMoreButton(QWidget* parent)
+{
+    auto* more = new QToolButton(parent);
     more->setObjectName(QStringLiteral("assetMoreActions"));
     more->setIcon(SymbolIcon::icon(QStringLiteral("ellipsis.circle"), C::textTertiary));
     more->setIconSize(QSize(16, 16));
     more->setAutoRaise(true);
-    connect(more, &QToolButton::clicked, this,
-            [this, more] { popUpActions(more->mapToGlobal(QPoint(0, more->height()))); });
-    m_more = more;
-    row->addWidget(edit);
-    row->addWidget(more);
+    return more;
+}
+
+ThemeLabel* WorkspaceAssetCard::makeNotesLabel(QWidget* parent)
+{
+    auto* notes = new ThemeLabel(QString(), C::textSecondary, T::caption(), parent);
+    notes->setObjectName(QStringLiteral("assetNotes"));
+    notes->setWordWrap(true);
+    notes->setMaximumLines(2);
+    return notes;
+}
+
+int WorkspaceAssetCard::previewHeight(const WorkspaceAsset& asset, WorkspaceAssetAvailability availability, int width)
+{
+    return int(std::ceil(layoutAssetPreview(nullptr, asset, availability, width, nullptr, {})));
+}
+
+WorkspaceAssetCard::WorkspaceAssetCard(WorkspaceAsset& asset, WorkspaceAssetBrowserView& browser, QWidget* parent)
+    : QWidget(parent), m_asset(asset), m_browser(browser)
+{
+    setObjectName(QStringLiteral("assetCard:") + asset.id());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    auto* main = new AssetPreviewButton(*this);
+    main->setObjectName(QStringLiteral("assetOpen"));
+    connect(main, &QAbstractButton::clicked, this, [this] { m_browser.open(&m_asset); });
+    m_main = main;
+    column->addWidget(main);
+    m_notes = makeNotesLabel(this);
+    column->addWidget(m_notes);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    m_edit = makeEditButton(this);
+    connect(m_edit, &QAbstractButton::clicked, this, [this] { m_browser.edit(&m_asset); });
+    m_more = makeMoreButton(this);
+    connect(m_more, &QAbstractButton::clicked, this,
+            [this] { popUpActions(m_more->mapToGlobal(QPoint(0, m_more->height()))); });
+    row->addWidget(m_edit);
+    row->addWidget(m_more);
     row->addStretch(1);
     column->addLayout(row);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
@@ -397,11 +432,42 @@ QCoro::Task<void> WorkspaceAssetCard::runThumbnailTask()
         m_browser.raiseAvailabilityRefresh();
 }
 
+namespace {
+
+// Thumbnails already decoded, by path, modification time and size: a card made again as its
+// row scrolls back into view shows its image at once, and a rewritten thumbnail is read anew.
+// Costs are in KiB; a few hundred thumbnails of 360 pixels fit.
+QCache<QString, QImage>& decodedThumbnails()
+{
+    static QCache<QString, QImage> cache(96 * 1024);
+    return cache;
+}
+
+QString decodedThumbnailKey(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return path + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|')
+        + QString::number(info.size());
+}
+
+} // namespace
+
 QCoro::Task<void> WorkspaceAssetCard::loadThumbnailImage(QString path, CancelToken run)
 {
+    const QString key = decodedThumbnailKey(path);
+    if (const QImage* known = key.isEmpty() ? nullptr : decodedThumbnails().object(key)) {
+        m_thumbnailImage = *known;
+        m_thumbnailLoaded = true;
+        m_main->update();
+        co_return;
+    }
     // Decoding hundreds of thumbnails would hold the GUI thread for seconds.
     QFuture<QImage> work = QtConcurrent::run([path] { return QImage(path); });
     QImage image = co_await m_scope(work);
+    if (!key.isEmpty() && !image.isNull())
+        decodedThumbnails().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     if (isCancelled(run))
         co_return;
     m_thumbnailImage = std::move(image);
@@ -442,7 +508,7 @@ QString WorkspaceAssetCard::previewLabel() const
 QStringList WorkspaceAssetCard::badgeTexts() const
 {
     QStringList texts;
-    for (const auto& badge : static_cast<AssetPreviewButton*>(m_main)->badges())
+    for (const auto& badge : assetBadges(m_asset, m_availability))
         texts << badge.text;
     return texts;
 }
@@ -509,6 +575,89 @@ void WorkspaceAssetCard::paintEvent(QPaintEvent*)
     p.drawPath(path);
 }
 
+// ---- the grid of cards ------------------------------------------------------------------------
+
+// Holds the cards: as tall as every row, but with widgets only for the rows in view. It follows
+// every enclosing widget's moves and resizes (a scrolling page moves its content), so cards are
+// made as soon as their row comes into view.
+class WorkspaceAssetBrowserView::CardGrid : public QWidget {
+public:
+    CardGrid(WorkspaceAssetBrowserView& browser, QWidget* parent) : QWidget(parent), m_browser(browser)
+    {
+        setObjectName(QStringLiteral("assetCards"));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return m_browser.gridLayout(width).height; }
+    QSize sizeHint() const override { return QSize(minimumCardWidth, heightForWidth(width() > 0 ? width() : minimumCardWidth)); }
+    // Its height follows its width alone (heightForWidth); a minimum taken from the width it had
+    // before its first layout would hold the page at the height of a single column.
+    QSize minimumSizeHint() const override { return QSize(minimumCardWidth, 0); }
+
+    // Watches the enclosing widgets again (after a change of parent).
+    void watchAncestors()
+    {
+        for (const QPointer<QWidget>& watched : m_watched)
+            if (watched)
+                watched->removeEventFilter(this);
+        m_watched.clear();
+        for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+            ancestor->installEventFilter(this);
+            m_watched.push_back(ancestor);
+            if (ancestor->isWindow())
+                break;
+        }
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ParentChange)
+            watchAncestors();
+        return QWidget::event(event);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+            m_browser.placeCards();
+            break;
+        case QEvent::ParentChange:
+            watchAncestors();
+            m_browser.placeCards();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (event->oldSize().width() != event->size().width())
+            updateGeometry();
+        m_browser.placeCards();
+    }
+    void moveEvent(QMoveEvent* event) override
+    {
+        QWidget::moveEvent(event);
+        m_browser.placeCards();
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        m_browser.placeCards();
+    }
+
+private:
+    WorkspaceAssetBrowserView& m_browser;
+    std::vector<QPointer<QWidget>> m_watched;
+};
+
 // ---- the browser ------------------------------------------------------------------------------
 
 WorkspaceAssetBrowserView::WorkspaceAssetBrowserView(store::ModelContext& context, const QString& title,
@@ -549,12 +698,12 @@ WorkspaceAssetBrowserView::WorkspaceAssetBrowserView(store::ModelContext& contex
     auto* gridColumn = new QVBoxLayout(m_gridHolder);
     gridColumn->setContentsMargins(0, 0, 0, 0);
     gridColumn->setSpacing(8);
-    m_grid = new QGridLayout;
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setHorizontalSpacing(gridSpacing);
-    m_grid->setVerticalSpacing(gridSpacing);
-    m_grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    gridColumn->addLayout(m_grid);
+    auto* cards = new CardGrid(*this, m_gridHolder);
+    m_cardGrid = cards;
+    gridColumn->addWidget(cards);
+    // Hidden copies of a card's parts, to measure the cards that are not made.
+    m_measureNotes = WorkspaceAssetCard::makeNotesLabel(cards);
+    m_measureNotes->hide();
     m_moreAssets = new ThemeLabel(QString(), C::textTertiary, T::captionSmall(), m_gridHolder);
     m_moreAssets->setObjectName(QStringLiteral("moreAssets"));
     m_moreAssets->hide();
@@ -564,6 +713,7 @@ WorkspaceAssetBrowserView::WorkspaceAssetBrowserView(store::ModelContext& contex
     buildEmptyState();
     column->addWidget(m_empty);
     column->addStretch(1);
+    cards->watchAncestors();
 
     // The records show as they are saved here, in another window or by a synced store.
     connect(&m_context, &store::ModelContext::didSave, this, [this] { refresh(); });
@@ -684,6 +834,7 @@ void WorkspaceAssetBrowserView::buildChips(QVBoxLayout* column)
     addChip(tr("All"), QStringLiteral("tray.full"), std::nullopt);
     for (const WorkspaceAssetKind kind : allCases<WorkspaceAssetKind>())
         addChip(displayName(kind), symbolName(kind), kind);
+    m_lastChip = m_chips[int(allCases<WorkspaceAssetKind>().back())];
     row->addStretch(1);
     scroll->setWidget(strip);
     scroll->setFixedHeight(strip->sizeHint().height());
@@ -871,30 +1022,35 @@ void WorkspaceAssetBrowserView::refresh()
     if (m_itemLimit && displayed.size() > std::size_t(*m_itemLimit))
         displayed.resize(std::size_t(*m_itemLimit));
 
-    // Cards are kept by asset id, so a redraw keeps each card's thumbnail task.
-    std::map<QString, WorkspaceAssetCard*> kept;
-    m_shown.clear();
+    // The list and each asset's availability are read now; cards are made for the rows in view
+    // only. Cards that exist are kept by asset id, so a redraw keeps each card's thumbnail task.
+    m_slots.clear();
+    m_slots.reserve(displayed.size());
+    std::set<QString> displayedIDs;
     for (WorkspaceAsset* asset : displayed) {
-        WorkspaceAssetCard* shown = nullptr;
-        if (auto found = m_cards.find(asset->id()); found != m_cards.end() && &found->second->asset() == asset) {
-            shown = found->second;
-            m_cards.erase(found);
-            shown->refresh();
+        m_slots.push_back(Slot{asset, cardAvailability(*asset)});
+        displayedIDs.insert(asset->id());
+    }
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        WorkspaceAssetCard* existing = it->second;
+        const bool stays = displayedIDs.count(it->first)
+            && std::any_of(displayed.begin(), displayed.end(), [&](WorkspaceAsset* a) { return a == &existing->asset(); });
+        if (stays) {
+            existing->refresh();
+            ++it;
         } else {
-            shown = new WorkspaceAssetCard(*asset, *this, m_gridHolder);
+            existing->hide();
+            existing->deleteLater();
+            it = m_cards.erase(it);
         }
-        kept[asset->id()] = shown;
-        m_shown.push_back(shown);
     }
-    for (auto& [id, gone] : m_cards) {
-        m_grid->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_cards = std::move(kept);
-    m_columns = 0; // lay the grid out again
-    layoutGrid();
-    fitCardHeights();
+    m_shown.clear();
+    for (WorkspaceAsset* asset : displayed)
+        if (auto found = m_cards.find(asset->id()); found != m_cards.end())
+            m_shown.push_back(found->second);
+    m_layoutStale = true;
+    m_cardGrid->updateGeometry();
+    placeCards();
 
     const bool hasAssets = !scoped.empty();
     m_gridHolder->setVisible(hasAssets);
@@ -920,46 +1076,186 @@ void WorkspaceAssetBrowserView::refresh()
     emit refreshed();
 }
 
-void WorkspaceAssetBrowserView::layoutGrid()
+int WorkspaceAssetBrowserView::cardHeight(const WorkspaceAsset& asset, WorkspaceAssetAvailability availability,
+                                          int width) const
 {
-    const int available = std::max(minimumCardWidth, m_gridHolder->width() > 0 ? m_gridHolder->width() : width() - 40);
-    const int columns = std::max(1, (available + gridSpacing) / (minimumCardWidth + gridSpacing));
-    if (columns == m_columns)
-        return;
-    m_columns = columns;
-    while (m_grid->count() > 0)
-        delete m_grid->takeAt(0);
-    for (int c = 0; c < m_grid->columnCount(); ++c)
-        m_grid->setColumnStretch(c, 0);
-    for (std::size_t i = 0; i < m_shown.size(); ++i) {
-        m_grid->addWidget(m_shown[i], int(i) / columns, int(i) % columns, Qt::AlignTop);
-        m_shown[i]->show();
+    const int inner = std::max(1, width - 2 * WorkspaceAssetCard::margin);
+    if (m_buttonRowHeight < 0) {
+        // The buttons' height is the same on every card.
+        QAbstractButton* edit = WorkspaceAssetCard::makeEditButton(m_cardGrid);
+        QAbstractButton* more = WorkspaceAssetCard::makeMoreButton(m_cardGrid);
+        const_cast<WorkspaceAssetBrowserView*>(this)->m_buttonRowHeight =
+            std::max(edit->sizeHint().height(), more->sizeHint().height());
+        delete edit;
+        delete more;
     }
-    for (int c = 0; c < columns; ++c)
-        m_grid->setColumnStretch(c, 1);
+    int height = WorkspaceAssetCard::margin + WorkspaceAssetCard::previewHeight(asset, availability, inner);
+    if (const QString notes = asset.notes(); !notes.isEmpty()) {
+        m_measureNotes->setText(notes);
+        height += WorkspaceAssetCard::spacing + m_measureNotes->heightForWidth(inner);
+    }
+    return height + WorkspaceAssetCard::spacing + m_buttonRowHeight + WorkspaceAssetCard::margin;
 }
 
-void WorkspaceAssetBrowserView::fitCardHeights()
+const WorkspaceAssetBrowserView::GridLayout& WorkspaceAssetBrowserView::gridLayout(int width) const
 {
-    // The preview keeps its aspect ratio, so a card's height follows the column's width; set once
-    // per width for all cards rather than by each card as it is resized, which would lay the grid
-    // out again for every card.
-    if (m_columns <= 0)
+    if (!m_layoutStale && width == m_layout.width)
+        return m_layout;
+    GridLayout layout;
+    layout.width = width;
+    const int available = std::max(minimumCardWidth, width);
+    layout.columns = std::max(1, (available + gridSpacing) / (minimumCardWidth + gridSpacing));
+    layout.columnWidth = (available - (layout.columns - 1) * gridSpacing) / layout.columns;
+    layout.cardHeights.reserve(m_slots.size());
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        const Slot& slot = m_slots[i];
+        const WorkspaceAsset& asset = *slot.asset;
+        // Measured again only when something a card shows changed.
+        const QString key = asset.title() + QChar(0x1F) + asset.originalFilename() + QChar(0x1F) + asset.notes() + QChar(0x1F)
+            + asset.kindRaw() + QChar(0x1F) + QString::number(asset.byteCount()) + QChar(0x1F) + QString::number(int(slot.availability));
+        MeasuredHeight& measured = m_heights[asset.id()];
+        if (measured.key != key) {
+            measured = MeasuredHeight{key, {}};
+        }
+        // Layouts may ask at two widths in turn (the page's and the grid's); both are kept.
+        auto known = std::find_if(measured.atWidths.begin(), measured.atWidths.end(),
+                                  [&](const std::pair<int, int>& entry) { return entry.first == layout.columnWidth; });
+        if (known == measured.atWidths.end()) {
+            if (measured.atWidths.size() >= 2)
+                measured.atWidths.erase(measured.atWidths.begin());
+            measured.atWidths.emplace_back(layout.columnWidth, cardHeight(asset, slot.availability, layout.columnWidth));
+            known = measured.atWidths.end() - 1;
+        }
+        const int height = known->second;
+        layout.cardHeights.push_back(height);
+        const std::size_t row = i / std::size_t(layout.columns);
+        if (row == layout.rowHeights.size()) {
+            layout.rowTops.push_back(layout.height + (row > 0 ? gridSpacing : 0));
+            layout.rowHeights.push_back(0);
+            layout.height = layout.rowTops.back();
+        }
+        if (height > layout.rowHeights[row]) {
+            layout.height += height - layout.rowHeights[row];
+            layout.rowHeights[row] = height;
+        }
+    }
+    m_layout = std::move(layout);
+    m_layoutStale = false;
+    return m_layout;
+}
+
+QRect WorkspaceAssetBrowserView::visibleGridRect() const
+{
+    // Everything above or below the grid's own rectangle counts too, since the grid may not have
+    // grown to its new height yet.
+    QRect visible(0, -(1 << 24), m_cardGrid->width(), 1 << 25);
+    for (QWidget* ancestor = m_cardGrid->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        visible &= QRect(m_cardGrid->mapFrom(ancestor, QPoint(0, 0)), ancestor->size());
+        if (ancestor->isWindow())
+            break;
+    }
+    return visible;
+}
+
+QRect WorkspaceAssetBrowserView::cardRect(const QString& assetID) const
+{
+    const GridLayout& layout = gridLayout(m_cardGrid->width());
+    for (std::size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].asset->id() == assetID) {
+            const int row = int(i) / layout.columns;
+            const int column = int(i) % layout.columns;
+            return QRect(column * (layout.columnWidth + gridSpacing), layout.rowTops[std::size_t(row)], layout.columnWidth,
+                         layout.cardHeights[i]);
+        }
+    return {};
+}
+
+void WorkspaceAssetBrowserView::placeCards()
+{
+    // Nothing is made before the grid is shown: its width is not known until then.
+    if (m_placing || !m_cardGrid || !m_cardGrid->isVisible())
         return;
-    const int available = std::max(minimumCardWidth, m_gridHolder->width() > 0 ? m_gridHolder->width() : width() - 40);
-    const int cardWidth = (available - (m_columns - 1) * gridSpacing) / m_columns - 24;
+    m_placing = true;
+    // A copy: making a card may lead a layout to ask the grid's height at another width.
+    const GridLayout layout = gridLayout(m_cardGrid->width());
+    // The rows in view and one more on either side, so the keyboard can move on to the next card
+    // and a short scroll finds its cards ready.
+    std::size_t firstRow = 1;
+    std::size_t lastRow = 0;
+    if (const QRect visible = visibleGridRect(); !visible.isEmpty() && m_cardGrid->width() > 0) {
+        const auto rows = layout.rowTops.size();
+        std::size_t row = 0;
+        while (row < rows && layout.rowTops[row] + layout.rowHeights[row] < visible.top())
+            ++row;
+        if (row < rows && layout.rowTops[row] <= visible.bottom()) {
+            firstRow = row;
+            lastRow = row;
+            while (lastRow + 1 < rows && layout.rowTops[lastRow + 1] <= visible.bottom())
+                ++lastRow;
+            firstRow = firstRow > 0 ? firstRow - 1 : 0;
+            lastRow = std::min(rows - 1, lastRow + 1);
+        }
+    }
+    const std::size_t columns = std::size_t(layout.columns);
+    std::map<QString, WorkspaceAssetCard*> kept;
+    std::vector<WorkspaceAssetCard*> shown;
+    bool made = false;
+    QWidget* focused = QApplication::focusWidget();
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        const std::size_t row = i / columns;
+        WorkspaceAsset* asset = m_slots[i].asset;
+        auto found = m_cards.find(asset->id());
+        WorkspaceAssetCard* existing = found != m_cards.end() ? found->second : nullptr;
+        // The card with the keyboard focus stays while it is out of view.
+        const bool inView = firstRow <= lastRow && row >= firstRow && row <= lastRow;
+        if (!inView && !(existing && focused && existing->isAncestorOf(focused)))
+            continue;
+        if (!existing) {
+            existing = new WorkspaceAssetCard(*asset, *this, m_cardGrid);
+            made = true;
+        } else {
+            m_cards.erase(found);
+        }
+        const QRect place(int(i % columns) * (layout.columnWidth + gridSpacing), layout.rowTops[row], layout.columnWidth,
+                          layout.cardHeights[i]);
+        if (existing->geometry() != place)
+            existing->setGeometry(place);
+        if (!existing->isVisibleTo(m_cardGrid))
+            existing->show();
+        kept[asset->id()] = existing;
+        shown.push_back(existing);
+    }
+    const bool dropped = !m_cards.empty();
+    for (auto& [id, gone] : m_cards) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_cards = std::move(kept);
+    m_shown = std::move(shown);
+    if (made || dropped)
+        chainTabOrder();
+    m_placing = false;
+}
+
+void WorkspaceAssetBrowserView::chainTabOrder()
+{
+    // Cards are made in any order as rows scroll into view; Tab still goes through them in the
+    // order they are shown, after the kind filters.
+    QWidget* previous = m_lastChip;
     for (WorkspaceAssetCard* shown : m_shown) {
-        QAbstractButton* main = shown->mainButton();
-        if (const int needed = main->heightForWidth(cardWidth); main->minimumHeight() != needed)
-            main->setMinimumHeight(needed);
+        for (QWidget* part : {static_cast<QWidget*>(shown->mainButton()), static_cast<QWidget*>(shown->editButton()),
+                              static_cast<QWidget*>(shown->actionsButton())}) {
+            if (previous)
+                QWidget::setTabOrder(previous, part);
+            previous = part;
+        }
     }
 }
 
 void WorkspaceAssetBrowserView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    layoutGrid();
-    fitCardHeights();
+    placeCards();
 }
 
 void WorkspaceAssetBrowserView::paintEvent(QPaintEvent*)

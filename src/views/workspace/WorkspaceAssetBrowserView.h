@@ -3,7 +3,9 @@
 // the files are kept, kind filters, a progress row while files are imported, and a grid of
 // asset cards or an empty state. The browser owns every piece of state of the asset screen (the
 // filter, its alerts, the asset awaiting deletion, the open editor sheet, the downloads under
-// way) and reports every failure in its one "Asset Import Failed" alert. Files are copied,
+// way) and reports every failure in its one "Asset Import Failed" alert. The grid is as tall as
+// all its cards, but only the cards of the rows in view (and one row either side) exist as
+// widgets: they are made as rows scroll into view and dropped as they leave. Files are copied,
 // replaced and removed only through the asset store; records are inserted, changed and deleted
 // here, on the GUI thread, through the given model context.
 
@@ -18,11 +20,11 @@
 
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QAbstractButton;
 class QFileDialog;
-class QGridLayout;
 class QMenu;
 class QMessageBox;
 class QStackedWidget;
@@ -94,8 +96,17 @@ public:
     QString storageNoticeSymbol() const;
     // The "N more assets in this workspace" line, empty when hidden.
     QString moreAssetsText() const;
+    // The cards that exist now (those of the rows in view), in display order.
     std::vector<WorkspaceAssetCard*> cards() const;
+    // The card of an asset while its row is in view; null otherwise.
     WorkspaceAssetCard* card(const QString& assetID) const;
+    // The widget that holds the cards; as tall as every row of cards.
+    QWidget* cardGrid() const { return m_cardGrid; }
+    // Where an asset's card sits in the grid (also while its card does not exist), or an empty
+    // rectangle for an asset not shown.
+    QRect cardRect(const QString& assetID) const;
+    // The height a card needs at `width` for `asset` shown with `availability`.
+    int cardHeight(const WorkspaceAsset& asset, WorkspaceAssetAvailability availability, int width) const;
     QFileDialog* assetImporter() const { return m_importer; }
     QFileDialog* replacementImporter() const { return m_replacementPanel; }
     QMessageBox* deletionConfirmation() const { return m_deletionDialog; }
@@ -120,13 +131,41 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    class CardGrid;
+    friend class CardGrid;
+    // One displayed asset: its availability when the list was last read, and the card height
+    // measured for it at the grid's column width.
+    struct Slot {
+        WorkspaceAsset* asset = nullptr;
+        WorkspaceAssetAvailability availability = WorkspaceAssetAvailability::missing;
+    };
+    struct MeasuredHeight {
+        QString key;
+        std::vector<std::pair<int, int>> atWidths; // (column width, card height)
+    };
+    struct GridLayout {
+        int width = -1;
+        int columns = 1;
+        int columnWidth = 0;
+        std::vector<int> rowTops;
+        std::vector<int> rowHeights;
+        std::vector<int> cardHeights;
+        int height = 0;
+    };
+
     void buildHeader(QVBoxLayout* column);
     void buildNotice(QVBoxLayout* column);
     void buildChips(QVBoxLayout* column);
     void buildEmptyState();
     void refresh();
-    void layoutGrid();
-    void fitCardHeights();
+    // Rows and card heights for a grid of `width`; worked out again only when the width or the
+    // list changed.
+    const GridLayout& gridLayout(int width) const;
+    // Makes the cards of the rows in view, places them, and drops the others.
+    void placeCards();
+    // The part of the grid inside every enclosing widget, in the grid's coordinates.
+    QRect visibleGridRect() const;
+    void chainTabOrder();
     void setImporting(bool importing);
     void setImportError(const QString& message);
     void setMissingFile(const QString& message);
@@ -163,14 +202,22 @@ private:
     ThemeLabel* m_noticeText = nullptr;
     QWidget* m_progress = nullptr;
     QWidget* m_gridHolder = nullptr;
-    QGridLayout* m_grid = nullptr;
+    QWidget* m_cardGrid = nullptr;
+    QWidget* m_lastChip = nullptr;
+    // Hidden copies of a card's notes and buttons, for measuring cards that do not exist.
+    ThemeLabel* m_measureNotes = nullptr;
+    int m_buttonRowHeight = -1;
     ThemeLabel* m_moreAssets = nullptr;
     QWidget* m_empty = nullptr;
     SymbolView* m_emptySymbol = nullptr;
     ThemeLabel* m_emptyTitle = nullptr;
+    std::vector<Slot> m_slots;
     std::map<QString, WorkspaceAssetCard*> m_cards;
     std::vector<WorkspaceAssetCard*> m_shown;
-    int m_columns = 0;
+    mutable std::unordered_map<QString, MeasuredHeight> m_heights;
+    mutable GridLayout m_layout;
+    mutable bool m_layoutStale = true;
+    bool m_placing = false;
 
     QFileDialog* m_importer = nullptr;
     QFileDialog* m_replacementPanel = nullptr;
@@ -190,6 +237,18 @@ public:
     WorkspaceAssetCard(WorkspaceAsset& asset, WorkspaceAssetBrowserView& browser, QWidget* parent = nullptr);
     ~WorkspaceAssetCard() override;
 
+    // The card's inner margins and the gaps between its parts, shared with the measurement of
+    // cards that do not exist.
+    static constexpr int margin = 12;
+    static constexpr int spacing = 8;
+    // The "Edit" and "More actions" buttons, as every card has them.
+    static QAbstractButton* makeEditButton(QWidget* parent);
+    static QAbstractButton* makeMoreButton(QWidget* parent);
+    // The notes label, as every card has it.
+    static ThemeLabel* makeNotesLabel(QWidget* parent);
+    // Height of the preview, title, file name and badges at `width`.
+    static int previewHeight(const WorkspaceAsset& asset, WorkspaceAssetAvailability availability, int width);
+
     WorkspaceAsset& asset() const { return m_asset; }
     WorkspaceAssetAvailability availability() const { return m_availability; }
     WorkspaceAssetStore& browserStore() const;
@@ -204,7 +263,8 @@ public:
     QString previewSymbol() const;
     QString previewLabel() const;
     bool showsThumbnailImage() const { return m_thumbnailPath.has_value(); }
-    // The decoded thumbnail once it was read off the GUI thread; null until then or when unreadable.
+    // The decoded thumbnail once it was read off the GUI thread (or found among those already
+    // read, by path and modification time); null until then or when unreadable.
     const QImage& thumbnailImage() const { return m_thumbnailImage; }
     bool thumbnailImageLoaded() const { return m_thumbnailLoaded; }
     // Badge texts left to right.

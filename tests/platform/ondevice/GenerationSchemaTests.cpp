@@ -49,6 +49,37 @@ TEST(GenerationSchema, ChecksKindsKeysAllowedValuesAndBounds)
         EXPECT_EQ(!review().violation(json::Json::parse(c.value)).has_value(), c.fits) << c.value;
 }
 
+TEST(GenerationSchema, OptionalPropertiesAllowNullOrAbsence)
+{
+    using S = GenerationSchema;
+    const S action = S::object({
+        S::property("kind", "The kind.", S::string({GenerationGuide::anyOf({"open", "create"})})),
+        S::optionalProperty("title", "The name.", S::string()),
+        S::optionalProperty("mode", "The mode.", S::string({GenerationGuide::anyOf({"a", "b"})})),
+        S::optionalProperty("position", "The place.", S::integer()),
+    });
+    // Still listed as required, so strict structured output accepts it, but nullable.
+    EXPECT_EQ(action.jsonSchemaText(),
+              R"({"type":"object","properties":{"kind":{"description":"The kind.","type":"string","enum":["open","create"]},"title":{"description":"The name.","type":["string","null"]},"mode":{"description":"The mode.","type":["string","null"],"enum":["a","b",null]},"position":{"description":"The place.","type":["integer","null"]}},"required":["kind","title","mode","position"],"additionalProperties":false})");
+    struct Case {
+        const char* value;
+        bool fits;
+    };
+    const Case cases[] = {
+        {R"({"kind":"open","title":"T","mode":"a","position":2})", true},
+        {R"({"kind":"open","title":null,"mode":null,"position":null})", true},
+        {R"({"kind":"open"})", true},
+        {R"({"kind":null,"title":"T"})", false},
+        {R"({"title":"T"})", false},
+        {R"({"kind":"open","title":3})", false},
+        {R"({"kind":"open","mode":"c"})", false},
+        {R"({"kind":"open","position":1.5})", false},
+        {R"({"kind":"open","other":null})", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!action.violation(json::Json::parse(c.value)).has_value(), c.fits) << c.value;
+}
+
 TEST(OnDeviceModel, TheSharedModelIsNeverAvailableUntilOneIsSet)
 {
     EXPECT_FALSE(OnDeviceModel::shared().isAvailable());

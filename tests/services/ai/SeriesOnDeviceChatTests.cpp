@@ -2,6 +2,7 @@
 // Ollama and the OpenAI-compatible formats.
 #include "AITestSupport.h"
 
+#include "models/ai/LibraryAction.h"
 #include "platform/JsonCoding.h"
 #include "services/ai/LibraryActionService.h"
 #include "services/ai/LibraryChatRouting.h"
@@ -135,11 +136,15 @@ TEST_F(SeriesOnDeviceChatTest, TheClientRoutesEachRequestToItsTask)
         const json::Json limit = kind == Server::ollama ? body["options"]["num_predict"] : body["max_tokens"];
         EXPECT_EQ(limit.get<int>(), 300);
 
-        // The library conversation is not answered on the device.
+        // The library instructions only after other text: an ordinary conversation.
+        auto notLibrary = run(client.respond(
+            request({{MessageRole::system, "Note.\n" + LibraryActionService::instructions()}, {MessageRole::user, "Hi"}}), false));
+        ASSERT_TRUE(notLibrary.value) << notLibrary.description().toStdString();
+        EXPECT_EQ(notLibrary.value->content, QStringLiteral("Gladly."));
+        EXPECT_EQ(lastBody(kind).dump().find("library operation"), std::string::npos);
+
+        // Without messages the flag chooses the task, which then finds nothing to answer.
         const int sent = server.requestCount(chatPath(kind));
-        auto library = run(client.respond(
-            request({{MessageRole::system, LibraryActionService::instructions() + "\nLibrary: none"}, {MessageRole::user, "Hi"}}), false));
-        EXPECT_EQ(chatError(library.failure), OnDeviceChatError::Kind::unavailable);
         auto grounded = run(client.respond(request({}), true));
         EXPECT_EQ(chatError(grounded.failure), OnDeviceChatError::Kind::unavailable);
         auto empty = run(client.respond(request({}), false));
@@ -252,6 +257,117 @@ TEST_F(SeriesOnDeviceChatTest, TheGroundedAnswerIsWrittenAsAnswerJson)
         // A kind in another letter case breaks the declared structure: no answer comes back.
         EXPECT_FALSE(run(client.respond(grounded, true)).value);
     }
+}
+
+TEST_F(SeriesOnDeviceChatTest, TheLibraryConversationWritesItsActionsAsTheBlockTheLibraryChatReads)
+{
+    const QString library = LibraryActionService::instructions() + QStringLiteral("\nLibrary metadata: Tide (D1)");
+    for (const Server kind : {Server::ollama, Server::openAICompatibleLocal}) {
+        SCOPED_TRACE(kind == Server::ollama ? "ollama" : "openai");
+        server.clear();
+        useServer(kind);
+        const OnDeviceChatClient client = OnDeviceChatClient::system();
+        server.route(
+            chatPath(kind),
+            std::vector<ScriptedResponse>{
+                // A series, then a book that names it by title; empty and null texts are left out,
+                // a position of 0 is kept, a solidus is escaped.
+                ScriptedResponse::json(reply(kind, R"({"actions":[
+                    {"kind":"createSeries","targetID":null,"targetTitle":"","seriesID":null,"seriesTitle":null,"title":"Ebb/Flow","content":null,"position":null},
+                    {"kind":"createDocument","seriesTitle":"Ebb/Flow","title":"Été","content":"","position":0}],
+                    "answer":"Both await your review."})")),
+                ScriptedResponse::json(reply(kind, R"({"actions":[],"answer":"Which Tide do you mean?"})")),
+                ScriptedResponse::json(reply(kind, R"({"actions":[{"kind":"openSeries","targetID":"S"}],"answer":""})")),
+                ScriptedResponse::json(reply(kind, R"({"actions":[{"kind":"deleteDocument"}],"answer":"x"})"))});
+        const auto turn = request({{MessageRole::system, library},
+                                   {MessageRole::user, "Make a series Ebb/Flow with a book"},
+                                   {MessageRole::assistant, "Sure."},
+                                   {MessageRole::user, "Go"}},
+                                  0.7, 800);
+        auto planned = run(client.respond(turn, true));
+        ASSERT_TRUE(planned.value) << planned.description().toStdString();
+        EXPECT_EQ(planned.value->content,
+                  QStringLiteral("Both await your review.\n<library_actions>[{\"kind\":\"createSeries\",\"title\":\"Ebb\\/Flow\"},"
+                                 "{\"kind\":\"createDocument\",\"seriesTitle\":\"Ebb\\/Flow\",\"title\":\"Été\",\"position\":0}]"
+                                 "</library_actions>"));
+        EXPECT_EQ(planned.value->finishReason, std::optional<QString>(QStringLiteral("stop")));
+        EXPECT_EQ(planned.value->model, QStringLiteral("On-Device Model"));
+        EXPECT_EQ(planned.value->usage.totalTokens, 0);
+        // The library chat reads it as it reads a provider's reply.
+        const auto parsed = LibraryAction::parse(planned.value->content, true);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->visibleText, QStringLiteral("Both await your review."));
+        ASSERT_EQ(parsed->actions.size(), 2u);
+        EXPECT_EQ(parsed->actions[0].kind, LibraryAction::Kind::createSeries);
+        EXPECT_EQ(parsed->actions[0].title, std::optional<QString>(QStringLiteral("Ebb/Flow")));
+        EXPECT_EQ(parsed->actions[1].kind, LibraryAction::Kind::createDocument);
+        EXPECT_EQ(parsed->actions[1].seriesTitle, std::optional<QString>(QStringLiteral("Ebb/Flow")));
+        EXPECT_EQ(parsed->actions[1].position, std::optional<std::int64_t>(0));
+
+        // What was asked: the extended instructions, the transcript, temperature 0 whatever the
+        // request says, the request's token limit, and the declared reply with its optional texts.
+        json::Json body = lastBody(kind);
+        const QString system = QString::fromStdString(body["messages"][0]["content"].get<std::string>());
+        EXPECT_TRUE(system.startsWith(library + SeriesOnDeviceChat::libraryInstructionAddition())) << system.left(80).toStdString();
+        EXPECT_TRUE(SeriesOnDeviceChat::libraryInstructionAddition().startsWith(QStringLiteral("\nReturn the structured response.")));
+        EXPECT_EQ(QString::fromStdString(body["messages"][1]["content"].get<std::string>()),
+                  QStringLiteral("User: Make a series Ebb/Flow with a book\n\nAssistant: Sure.\n\nUser: Go"));
+        EXPECT_EQ((kind == Server::ollama ? body["options"]["temperature"] : body["temperature"]).get<double>(), 0.0);
+        EXPECT_EQ((kind == Server::ollama ? body["options"]["num_predict"] : body["max_tokens"]).get<int>(), 800);
+        const std::string sent = body.dump();
+        for (const char* piece : {"\"maxItems\":20", "\"targetID\":{\"description\":\"Existing target UUID copied exactly from library metadata; nil for creation\",\"type\":[\"string\",\"null\"]}",
+                                  "\"position\":{\"description\":\"One-based final reading position, only for reorderDocument\",\"type\":[\"integer\",\"null\"]}",
+                                  "\"enum\":[\"openDocument\",\"openSeries\",\"createDocument\",\"createSeries\",\"renameDocument\",\"renameSeries\",\"moveDocument\",\"reorderDocument\"]",
+                                  "never claim an operation already succeeded."})
+            EXPECT_NE(sent.find(piece), std::string::npos) << piece;
+
+        // A question back carries no block at all, and still finishes with "stop".
+        auto question = run(client.respond(turn, false));
+        ASSERT_TRUE(question.value) << question.description().toStdString();
+        EXPECT_EQ(question.value->content, QStringLiteral("Which Tide do you mean?"));
+        EXPECT_EQ(question.value->finishReason, std::optional<QString>(QStringLiteral("stop")));
+
+        // An empty answer leaves the block after its line feed; an action keeps only what it names.
+        auto opened = run(client.respond(turn, false));
+        ASSERT_TRUE(opened.value) << opened.description().toStdString();
+        EXPECT_EQ(opened.value->content, QStringLiteral("\n<library_actions>[{\"kind\":\"openSeries\",\"targetID\":\"S\"}]</library_actions>"));
+
+        // A kind the library does not know breaks the declared reply: no reply, no block.
+        EXPECT_FALSE(run(client.respond(turn, false)).value);
+    }
+}
+
+TEST_F(SeriesOnDeviceChatTest, TheLibraryConversationWithoutATurnAndItsLimits)
+{
+    useServer(Server::ollama);
+    // Only the instructions: an empty transcript under the extended instructions.
+    server.route("/api/chat", ScriptedResponse::json(reply(Server::ollama, R"({"actions":[],"answer":"Hello."})")));
+    auto alone = run(SeriesOnDeviceChat::converseLibrary(request({{MessageRole::system, LibraryActionService::instructions()}})));
+    ASSERT_TRUE(alone.value) << alone.description().toStdString();
+    EXPECT_EQ(alone.value->content, QStringLiteral("Hello."));
+    EXPECT_EQ(lastBody(Server::ollama)["messages"][1]["content"].get<std::string>(), "");
+
+    EXPECT_EQ(chatError(run(SeriesOnDeviceChat::converseLibrary(request({}))).failure), OnDeviceChatError::Kind::unavailable);
+    // Too large before generating: nothing is sent.
+    const int sent = server.requestCount("/api/chat");
+    auto tooLarge = run(SeriesOnDeviceChat::converseLibrary(
+        request({{MessageRole::system, LibraryActionService::instructions() + QString(6000, u'x')}, {MessageRole::user, "Go"}})));
+    EXPECT_EQ(chatError(tooLarge.failure), OnDeviceChatError::Kind::overflow);
+    EXPECT_EQ(server.requestCount("/api/chat"), sent);
+    // The server's context overflow during generation is the same failure.
+    server.route("/api/chat", ScriptedResponse::json(R"({"error":"the input length exceeds the context length"})", 400));
+    auto overflowed = run(SeriesOnDeviceChat::converseLibrary(
+        request({{MessageRole::system, LibraryActionService::instructions()}, {MessageRole::user, "Go"}})));
+    EXPECT_EQ(chatError(overflowed.failure), OnDeviceChatError::Kind::overflow) << overflowed.description().toStdString();
+    // More than twenty actions break the declared reply.
+    QByteArray many = R"({"answer":"x","actions":[)";
+    for (int i = 0; i < 21; ++i)
+        many += QByteArray(i ? "," : "") + R"({"kind":"openDocument","targetID":"D"})";
+    server.route("/api/chat", ScriptedResponse::json(reply(Server::ollama, many + "]}")));
+    auto tooMany = run(SeriesOnDeviceChat::converseLibrary(
+        request({{MessageRole::system, LibraryActionService::instructions()}, {MessageRole::user, "Go"}})));
+    EXPECT_TRUE(tooMany.failure);
+    EXPECT_FALSE(chatError(tooMany.failure));
 }
 
 } // namespace

@@ -29,6 +29,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -557,6 +559,121 @@ TEST_F(AssetBrowserTest, TheSeriesWorkspaceShowsTheSeriesAssets)
     EXPECT_TRUE(QFile::exists(documents + QStringLiteral("/LorvaneAssets/") + added.storageRelativePath()));
     click(page.tabButton(int(SeriesWorkspaceTab::books)));
     EXPECT_FALSE(assets->isVisible());
+}
+
+TEST_F(AssetBrowserTest, ManyAssetsMakeCardsOnlyForTheRowsInViewAndTheKeyboardScrollsThroughThem)
+{
+    // Sixty assets: notes on some, a title that wraps, one with its file and thumbnail present,
+    // the rest missing (so their cards carry the "Missing" badge).
+    put(local() + QStringLiteral("/Files/first.png"), pngBytes(400, 250));
+    put(local() + QStringLiteral("/Thumbnails/first.png"), pngBytes(360, 225, QColor(70, 110, 160)));
+    for (int i = 0; i < 60; ++i) {
+        WorkspaceAsset* a = asset(i == 5 ? QStringLiteral("A very long title for a map of the northern coast and its harbours")
+                                         : QStringLiteral("Asset %1").arg(i, 2, 10, QLatin1Char('0')),
+                                  i, i == 0 ? QStringLiteral("Files/first.png") : QStringLiteral("Files/none.png"));
+        if (i % 3 == 0)
+            a->notes = i % 2 ? QStringLiteral("Short note.")
+                             : QStringLiteral("A longer note that goes on for more than one line of the card, and on again.");
+        if (i == 0)
+            a->thumbnailRelativePath = std::optional<QString>(QStringLiteral("Thumbnails/first.png"));
+    }
+    ASSERT_TRUE(context().save());
+
+    // As the Notes & Assets tab shows it: the browser in a scrolling page.
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* view = new WorkspaceAssetBrowserView(context(), QStringLiteral("Assets"), QStringLiteral("Files."),
+                                               WorkspaceAssetScope::manuscript, QStringLiteral("DOC"), std::nullopt,
+                                               std::nullopt, &store);
+    page.setWidget(view);
+    page.resize(900, 700);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    settle();
+    const std::vector<WorkspaceAsset*> order = view->displayedAssets();
+    ASSERT_EQ(order.size(), 60u);
+    const auto idAt = [&](std::size_t i) { return order[i]->id(); };
+
+    // Only the rows in view (and one beyond) exist; the page is as tall as all of them.
+    EXPECT_TRUE(view->card(idAt(0)));
+    EXPECT_FALSE(view->card(idAt(59)));
+    EXPECT_LT(view->cards().size(), 30u);
+    EXPECT_GE(view->cardGrid()->height(), view->cardRect(idAt(59)).bottom());
+    QScrollBar* bar = page.verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 2000);
+    // Each card made sits where the grid measured it, at the height its own layout asks for
+    // (notes, a wrapped title and the badges included).
+    const auto checkPlaces = [&] {
+        for (WorkspaceAssetCard* card : view->cards()) {
+            EXPECT_EQ(card->geometry(), view->cardRect(card->asset().id())) << card->asset().title().toStdString();
+            EXPECT_EQ(card->height(), card->layout()->totalHeightForWidth(card->width())) << card->asset().title().toStdString();
+        }
+    };
+    checkPlaces();
+    ASSERT_TRUE(test::pumpUntil([&] { return view->card(idAt(0))->thumbnailImageLoaded(); }));
+
+    // Scrolled to the end: the last cards are made, the first ones are gone.
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(view->card(idAt(59)));
+    EXPECT_FALSE(view->card(idAt(0)));
+    EXPECT_LT(view->cards().size(), 30u);
+    settle();
+    checkPlaces();
+    // A card made again shows its thumbnail at once: it was decoded before.
+    bar->setValue(0);
+    ASSERT_TRUE(view->card(idAt(0)));
+    EXPECT_TRUE(view->card(idAt(0))->thumbnailImageLoaded());
+    EXPECT_FALSE(view->card(idAt(0))->thumbnailImage().isNull());
+    settle();
+
+    // Tab goes through every card's three buttons in display order, well past the first screen;
+    // the page follows the focus, so the focused button is always in view.
+    view->card(idAt(0))->mainButton()->setFocus(Qt::TabFocusReason);
+    for (int press = 1; press <= 90; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const std::size_t index = std::size_t(press / 3);
+        WorkspaceAssetCard* card = view->card(idAt(index));
+        ASSERT_TRUE(card) << press;
+        QWidget* expected = press % 3 == 0 ? static_cast<QWidget*>(card->mainButton())
+            : press % 3 == 1               ? static_cast<QWidget*>(card->editButton())
+                                           : static_cast<QWidget*>(card->actionsButton());
+        ASSERT_EQ(QApplication::focusWidget(), expected) << press;
+        const QPoint centre = expected->mapTo(page.viewport(), expected->rect().center());
+        EXPECT_TRUE(page.viewport()->rect().contains(centre)) << press;
+    }
+    EXPECT_GT(bar->value(), 1000);
+    EXPECT_FALSE(view->card(idAt(0)));
+
+    if (const QString folder = qEnvironmentVariable("MIREFELL_SHOTS"); !folder.isEmpty()) {
+        // The page part-way down, in both appearances.
+        const QPalette previous = QApplication::palette();
+        QDir().mkpath(folder);
+        for (const auto& [scheme, name] : {std::pair{ColorScheme::light, "light"}, std::pair{ColorScheme::dark, "dark"}}) {
+            QApplication::setPalette(Appearance::palette(scheme));
+            settle();
+            EXPECT_TRUE(page.grab().save(QDir(folder).filePath(QStringLiteral("asset-browser-many-%1.png").arg(name))));
+        }
+        QApplication::setPalette(previous);
+        settle();
+    }
+
+    // The focused card's menu works as on any card; the kind filter still narrows the grid.
+    WorkspaceAssetCard* focused = view->card(idAt(30));
+    QMenu* menu = openContextMenu(focused);
+    ASSERT_TRUE(menu);
+    choose(menu, QStringLiteral("Edit"));
+    ASSERT_TRUE(view->editorSheet());
+    EXPECT_EQ(view->editorSheet()->titleField()->text(), order[30]->title());
+    view->editorSheet()->reject();
+    settle();
+    order[7]->kindRaw = QStringLiteral("map");
+    ASSERT_TRUE(context().save());
+    click(view->kindChip(WorkspaceAssetKind::map));
+    ASSERT_EQ(view->cards().size(), 1u);
+    EXPECT_EQ(view->cards()[0]->asset().id(), idAt(7));
+    checkPlaces();
 }
 
 TEST_F(AssetBrowserTest, ShotsOfTheCardsTheBrowserAndTheEditor)
