@@ -16,19 +16,19 @@ using namespace mirefell;
 
 namespace {
 
-StoryStructureTemplate builtIn(const char* id)
+StoryStructureTemplate worksheetTemplate(const char* id)
 {
     return *StoryStructureTemplateCatalog::templateWithId(QString::fromLatin1(id));
 }
 
-QStringList worksheetFolders()
+QStringList leftoverWorksheetFolders()
 {
     return QDir(QDir::tempPath()).entryList({QStringLiteral("Mirefell_StoryStructureWorksheet_*")}, QDir::Dirs);
 }
 
 TEST(StoryStructureWorksheet, TextListsSectionsFieldsOrCardsAndTheLink)
 {
-    StoryStructureTemplate fields = builtIn("three-act-v1");
+    StoryStructureTemplate fields = worksheetTemplate("three-act-v1");
     const QString text = StoryStructureWorksheetPDFExporter::worksheetContent(fields).string();
     EXPECT_TRUE(text.startsWith(fields.name + QStringLiteral(" Worksheet\n") + fields.summary + QStringLiteral("\n\n")));
     const auto& first = fields.sections.front();
@@ -36,7 +36,7 @@ TEST(StoryStructureWorksheet, TextListsSectionsFieldsOrCardsAndTheLink)
                               + first.fields.front().placeholder + QStringLiteral("\n\n\n\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("Learn more: ") + fields.resourceLabel + u'\n' + fields.resourceURL + u'\n'));
 
-    StoryStructureTemplate cards = builtIn("index-cards-v1");
+    StoryStructureTemplate cards = worksheetTemplate("index-cards-v1");
     cards.sections.resize(1);
     cards.sections.push_back(cards.sections.front());
     cards.sections.push_back(cards.sections.front());
@@ -57,7 +57,7 @@ TEST(StoryStructureWorksheet, TextListsSectionsFieldsOrCardsAndTheLink)
 
 TEST(StoryStructureWorksheet, FileNamesReplaceTheTenCharacters)
 {
-    StoryStructureTemplate t = builtIn("three-act-v1");
+    StoryStructureTemplate t = worksheetTemplate("three-act-v1");
     EXPECT_EQ(StoryStructureWorksheetPDFExporter::proposedFileName(t), QStringLiteral("Three Act-worksheet.pdf"));
     t.name = QStringLiteral("Act 1/2: Rise?");
     EXPECT_EQ(StoryStructureWorksheetPDFExporter::proposedFileName(t), QStringLiteral("Act 1_2_ Rise_-worksheet.pdf"));
@@ -77,13 +77,13 @@ TEST(StoryStructureWorksheet, SavedWorksheetReadsBackWithSectionsAndPageNumbersA
 {
     QTemporaryDir target;
     ASSERT_TRUE(target.isValid());
-    const QStringList before = worksheetFolders();
-    const StoryStructureTemplate t = builtIn("three-act-v1");
+    const QStringList before = leftoverWorksheetFolders();
+    const StoryStructureTemplate t = worksheetTemplate("three-act-v1");
     const QString destination = target.filePath(QStringLiteral("Three Act-worksheet.pdf"));
     ASSERT_TRUE(QFile(destination).open(QIODevice::WriteOnly)); // an older file there is replaced
     const auto saved = StoryStructureWorksheetPDFExporter::exportTo(t, destination);
     ASSERT_TRUE(saved) << saved.error().toStdString();
-    EXPECT_EQ(worksheetFolders(), before);
+    EXPECT_EQ(leftoverWorksheetFolders(), before);
 
     const auto first = test::pdfPageText(destination, 1);
     ASSERT_TRUE(first);
@@ -111,7 +111,7 @@ TEST(StoryStructureWorksheet, SavedWorksheetReadsBackWithSectionsAndPageNumbersA
     const auto refused = StoryStructureWorksheetPDFExporter::exportTo(t, target.path());
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), QStringLiteral("The selected export destination is a folder."));
-    EXPECT_EQ(worksheetFolders(), before);
+    EXPECT_EQ(leftoverWorksheetFolders(), before);
 }
 
 } // namespace

@@ -14,7 +14,7 @@ using namespace mirefell;
 
 namespace {
 
-QStringList ids(const std::vector<WorldbuildingTemplate>& templates)
+QStringList templateIds(const std::vector<WorldbuildingTemplate>& templates)
 {
     QStringList out;
     for (const auto& t : templates)
@@ -22,7 +22,7 @@ QStringList ids(const std::vector<WorldbuildingTemplate>& templates)
     return out;
 }
 
-QByteArray document(const QString& id, const QString& extra = QString(), const QString& category = QStringLiteral("lore"))
+QByteArray templateDocument(const QString& id, const QString& extra = QString(), const QString& category = QStringLiteral("lore"))
 {
     return QStringLiteral(R"({"id":"%1","version":"1.0.0","name":"%1 name","description":"About %1","category":"%3",
         "sections":[],"prompts":[],"tags":["t"],"createdAt":"2024-01-01","updatedAt":"2024-01-01"%2})")
@@ -30,7 +30,7 @@ QByteArray document(const QString& id, const QString& extra = QString(), const Q
         .toUtf8();
 }
 
-void put(const QDir& dir, const QString& name, const QByteArray& bytes)
+void putTemplateFile(const QDir& dir, const QString& name, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(dir.filePath(name)).absolutePath());
     QFile file(dir.filePath(name));
@@ -47,18 +47,18 @@ TEST(WorldbuildingTemplateFormat, ReadsStrictly)
     };
     const QByteArray field = R"(,"sections":[{"id":"s","title":"S","fields":[{"id":"f","label":"F","fieldType":"%1","isRequired":true%2}],"isOptional":false,"order":0}])";
     const auto withField = [&](const char* type, const char* more = "") {
-        QByteArray doc = document(QStringLiteral("x"));
+        QByteArray doc = templateDocument(QStringLiteral("x"));
         doc.replace(R"("sections":[],)", "");
         doc.chop(1);
         return doc + QString::fromUtf8(field).arg(QString::fromLatin1(type), QString::fromLatin1(more)).toUtf8() + "}";
     };
     const Case cases[] = {
-        {"plain", document(QStringLiteral("x")), true},
-        {"extra keys", document(QStringLiteral("x"), QStringLiteral(R"(,"colour":"red")")), true},
-        {"examples null", document(QStringLiteral("x"), QStringLiteral(R"(,"examples":null)")), true},
-        {"category in capitals", document(QStringLiteral("x"), {}, QStringLiteral("LORE")), false},
-        {"unknown category", document(QStringLiteral("x"), {}, QStringLiteral("weather")), false},
-        {"sections missing", document(QStringLiteral("x")).replace(R"("sections":[],)", ""), false},
+        {"plain", templateDocument(QStringLiteral("x")), true},
+        {"extra keys", templateDocument(QStringLiteral("x"), QStringLiteral(R"(,"colour":"red")")), true},
+        {"examples null", templateDocument(QStringLiteral("x"), QStringLiteral(R"(,"examples":null)")), true},
+        {"category in capitals", templateDocument(QStringLiteral("x"), {}, QStringLiteral("LORE")), false},
+        {"unknown category", templateDocument(QStringLiteral("x"), {}, QStringLiteral("weather")), false},
+        {"sections missing", templateDocument(QStringLiteral("x")).replace(R"("sections":[],)", ""), false},
         {"multi_select", withField("multi_select"), true},
         {"case name multiSelect", withField("multiSelect"), false},
         {"empty validation", withField("text", R"(,"validation":{})"), true},
@@ -68,7 +68,7 @@ TEST(WorldbuildingTemplateFormat, ReadsStrictly)
         const auto decoded = json::decode<WorldbuildingTemplate>(c.json);
         EXPECT_EQ(bool(decoded), c.reads) << c.what;
     }
-    const auto none = json::decode<WorldbuildingTemplate>(document(QStringLiteral("x")));
+    const auto none = json::decode<WorldbuildingTemplate>(templateDocument(QStringLiteral("x")));
     EXPECT_EQ(none->examples, std::nullopt);
     const auto empty = json::decode<WorldbuildingTemplate>(withField("text", R"(,"validation":{})"));
     ASSERT_TRUE(empty->sections[0].fields[0].validation);
@@ -89,45 +89,45 @@ TEST(WorldbuildingTemplateLoader, ManifestScanAndBuiltInPaths)
 
     // No folder: the built-in set, which then answers lookups from the cache.
     TemplateLoader missing(root.filePath(QStringLiteral("nowhere")));
-    EXPECT_EQ(ids(missing.loadAllTemplates()),
+    EXPECT_EQ(templateIds(missing.loadAllTemplates()),
               (QStringList{"char-archetypes-v1", "magic-system-v1", "culture-worksheet-v1", "emotion-wheel-v1"}));
     EXPECT_EQ(missing.cachedTemplateCount(), 4u);
     EXPECT_EQ(missing.templateWithId(QStringLiteral("culture-worksheet-v1"))->name, QStringLiteral("Culture Development Worksheet"));
     EXPECT_FALSE(missing.templateWithId(QStringLiteral("no-such-id")));
 
-    // A manifest naming one present and one missing document: just the present one.
+    // A manifest naming one present and one missing templateDocument: just the present one.
     const QDir listed(root.filePath(QStringLiteral("listed")));
-    put(listed, QStringLiteral("manifest.json"),
+    putTemplateFile(listed, QStringLiteral("manifest.json"),
         R"({"version":"1","lastUpdated":"d","templates":[{"id":"a","filename":"a.json","category":"lore","version":"1"},
             {"id":"b","filename":"b.json","category":"lore","version":"1"},
             {"id":"c","filename":"../outside.json","category":"lore","version":"1"}]})");
-    put(listed, QStringLiteral("a.json"), document(QStringLiteral("a")));
-    put(root.path(), QStringLiteral("outside.json"), document(QStringLiteral("outside")));
-    EXPECT_EQ(ids(TemplateLoader(listed.path()).loadAllTemplates()), QStringList{"a"});
+    putTemplateFile(listed, QStringLiteral("a.json"), templateDocument(QStringLiteral("a")));
+    putTemplateFile(root.path(), QStringLiteral("outside.json"), templateDocument(QStringLiteral("outside")));
+    EXPECT_EQ(templateIds(TemplateLoader(listed.path()).loadAllTemplates()), QStringList{"a"});
 
     // A manifest whose documents all fail: the built-in set, never a folder scan.
     const QDir broken(root.filePath(QStringLiteral("broken")));
-    put(broken, QStringLiteral("manifest.json"),
+    putTemplateFile(broken, QStringLiteral("manifest.json"),
         R"({"version":"1","lastUpdated":"d","templates":[{"id":"z","filename":"z.json","category":"lore","version":"1"}]})");
-    put(broken, QStringLiteral("z.json"), "{ not json");
-    put(broken, QStringLiteral("other.json"), document(QStringLiteral("other")));
+    putTemplateFile(broken, QStringLiteral("z.json"), "{ not json");
+    putTemplateFile(broken, QStringLiteral("other.json"), templateDocument(QStringLiteral("other")));
     EXPECT_EQ(TemplateLoader(broken.path()).loadAllTemplates().size(), 4u);
 
     // A malformed manifest: the folder is scanned, subfolders included; the manifest itself and
-    // a document with its extension in capitals are not read.
+    // a templateDocument with its extension in capitals are not read.
     const QDir scanned(root.filePath(QStringLiteral("scanned")));
-    put(scanned, QStringLiteral("manifest.json"), R"({"version":"1"})");
-    put(scanned, QStringLiteral("b.json"), document(QStringLiteral("b")));
-    put(scanned, QStringLiteral("nested/c.json"), document(QStringLiteral("c")));
-    put(scanned, QStringLiteral("D.JSON"), document(QStringLiteral("d")));
+    putTemplateFile(scanned, QStringLiteral("manifest.json"), R"({"version":"1"})");
+    putTemplateFile(scanned, QStringLiteral("b.json"), templateDocument(QStringLiteral("b")));
+    putTemplateFile(scanned, QStringLiteral("nested/c.json"), templateDocument(QStringLiteral("c")));
+    putTemplateFile(scanned, QStringLiteral("D.JSON"), templateDocument(QStringLiteral("d")));
     TemplateLoader scan(scanned.path());
-    EXPECT_EQ(ids(scan.loadAllTemplates()), (QStringList{"b", "c"}));
+    EXPECT_EQ(templateIds(scan.loadAllTemplates()), (QStringList{"b", "c"}));
     EXPECT_FALSE(scan.manifest());
 
     // Two documents with one id: both listed; the cache keeps the one read last.
     const QDir twins(root.filePath(QStringLiteral("twins")));
-    put(twins, QStringLiteral("1.json"), document(QStringLiteral("same"), QStringLiteral(R"(,"genre":"first")")));
-    put(twins, QStringLiteral("2.json"), document(QStringLiteral("same"), QStringLiteral(R"(,"genre":"second")")));
+    putTemplateFile(twins, QStringLiteral("1.json"), templateDocument(QStringLiteral("same"), QStringLiteral(R"(,"genre":"first")")));
+    putTemplateFile(twins, QStringLiteral("2.json"), templateDocument(QStringLiteral("same"), QStringLiteral(R"(,"genre":"second")")));
     TemplateLoader twin(twins.path());
     EXPECT_EQ(twin.templateWithId(QStringLiteral("same"))->genre, QStringLiteral("first"));
     EXPECT_EQ(twin.templateWithId(QStringLiteral("same"))->genre, QStringLiteral("second"));
@@ -137,11 +137,11 @@ TEST(WorldbuildingTemplateLoader, ManifestScanAndBuiltInPaths)
 TEST(WorldbuildingTemplateLoader, LookupsAndSearchOnTheBuiltInSet)
 {
     TemplateLoader loader(QStringLiteral("/nonexistent-worldbuilding-templates"));
-    EXPECT_EQ(ids(loader.templates(QStringLiteral("fantasy"))), QStringList{"magic-system-v1"});
+    EXPECT_EQ(templateIds(loader.templates(QStringLiteral("fantasy"))), QStringList{"magic-system-v1"});
     EXPECT_TRUE(loader.templates(QStringLiteral("Fantasy")).empty());
-    EXPECT_EQ(ids(loader.templates(TemplateCategory::character)), (QStringList{"char-archetypes-v1", "emotion-wheel-v1"}));
-    EXPECT_EQ(ids(loader.searchTemplates(QStringLiteral("ARCHETYPE"))), QStringList{"char-archetypes-v1"});
-    EXPECT_EQ(ids(loader.searchTemplates(QStringLiteral("character"))), (QStringList{"char-archetypes-v1", "emotion-wheel-v1"}));
+    EXPECT_EQ(templateIds(loader.templates(TemplateCategory::character)), (QStringList{"char-archetypes-v1", "emotion-wheel-v1"}));
+    EXPECT_EQ(templateIds(loader.searchTemplates(QStringLiteral("ARCHETYPE"))), QStringList{"char-archetypes-v1"});
+    EXPECT_EQ(templateIds(loader.searchTemplates(QStringLiteral("character"))), (QStringList{"char-archetypes-v1", "emotion-wheel-v1"}));
     EXPECT_TRUE(loader.searchTemplates(QString()).empty());
 
     // The built-ins' examples are invented: no published work or its characters.

@@ -14,10 +14,10 @@ using namespace mirefell;
 
 namespace {
 
-using Config = StoryMemorySectionState::Configuration;
-using Mode = StoryMemoryEditorState::Mode;
-const QString book = QStringLiteral("DOC-1");
-const QString saga = QStringLiteral("SERIES-1");
+using MemoryConfig = StoryMemorySectionState::Configuration;
+using MemoryMode = StoryMemoryEditorState::Mode;
+const QString memoryBook = QStringLiteral("DOC-1");
+const QString memorySaga = QStringLiteral("SERIES-1");
 
 class StoryMemoryState : public ::testing::Test {
 protected:
@@ -71,22 +71,22 @@ protected:
 
 TEST_F(StoryMemoryState, ScopeTableDecidesWhatEachPanelLists)
 {
-    entry(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Own"));
-    entry(StoryMemoryScope::manuscript, QStringLiteral("DOC-2"), std::nullopt, QStringLiteral("Other book"));
-    entry(StoryMemoryScope::manuscript, std::nullopt, saga, QStringLiteral("No book id"));
-    entry(StoryMemoryScope::series, std::nullopt, saga, QStringLiteral("Saga canon"));
-    entry(StoryMemoryScope::series, std::nullopt, QStringLiteral("SERIES-2"), QStringLiteral("Other saga"));
-    entry(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Archived"))->archive();
+    entry(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Own"));
+    entry(StoryMemoryScope::manuscript, QStringLiteral("DOC-2"), std::nullopt, QStringLiteral("Other memoryBook"));
+    entry(StoryMemoryScope::manuscript, std::nullopt, memorySaga, QStringLiteral("No memoryBook id"));
+    entry(StoryMemoryScope::series, std::nullopt, memorySaga, QStringLiteral("Saga canon"));
+    entry(StoryMemoryScope::series, std::nullopt, QStringLiteral("SERIES-2"), QStringLiteral("Other memorySaga"));
+    entry(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Archived"))->archive();
     ASSERT_TRUE(context().save());
 
     struct Case {
-        Config config;
+        MemoryConfig config;
         QStringList expected;
     };
     const Case cases[] = {
-        {Config::manuscript(book, std::nullopt), {"Own"}},
-        {Config::manuscript(book, saga), {"Own", "Saga canon"}},
-        {Config::series(saga), {"Saga canon"}},
+        {MemoryConfig::manuscript(memoryBook, std::nullopt), {"Own"}},
+        {MemoryConfig::manuscript(memoryBook, memorySaga), {"Own", "Saga canon"}},
+        {MemoryConfig::series(memorySaga), {"Saga canon"}},
     };
     for (const Case& c : cases) {
         StoryMemorySectionState state(context(), c.config);
@@ -94,33 +94,33 @@ TEST_F(StoryMemoryState, ScopeTableDecidesWhatEachPanelLists)
         shown.sort();
         EXPECT_EQ(shown, c.expected) << c.config.subtitle.toStdString();
     }
-    const Config bookInSeries = Config::manuscript(book, saga);
+    const MemoryConfig bookInSeries = MemoryConfig::manuscript(memoryBook, memorySaga);
     EXPECT_TRUE(bookInSeries.allowsSeriesScope);
     EXPECT_EQ(bookInSeries.subtitle, QStringLiteral("Approved manuscript memory plus inherited series memory that AI should respect."));
-    EXPECT_FALSE(Config::manuscript(book, std::nullopt).allowsSeriesScope);
-    EXPECT_EQ(Config::series(saga).defaultScope, StoryMemoryScope::series);
-    EXPECT_FALSE(Config::series(saga).allowsSeriesScope);
+    EXPECT_FALSE(MemoryConfig::manuscript(memoryBook, std::nullopt).allowsSeriesScope);
+    EXPECT_EQ(MemoryConfig::series(memorySaga).defaultScope, StoryMemoryScope::series);
+    EXPECT_FALSE(MemoryConfig::series(memorySaga).allowsSeriesScope);
 }
 
 TEST_F(StoryMemoryState, EntriesAndSuggestionsFollowTheirOrder)
 {
     // Pinned first even when old; then category order; then newest; then title without case.
-    entry(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Fresh canon"), QStringLiteral("canon"), false, 1);
-    entry(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Old pinned"), QStringLiteral("canon"), true, 900);
-    entry(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Bravo"), QStringLiteral("constraint"), false, 5);
-    entry(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("alpha"), QStringLiteral("constraint"), false, 5);
-    entry(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Idea"), QStringLiteral("discardedIdea"), false, 0);
-    entry(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Odd"), QStringLiteral("legend"), false, 30);
-    suggestion(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Zed"), 3);
-    suggestion(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("beta"), 3);
-    suggestion(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Newest"), 0);
-    auto* unknown = suggestion(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Unknown status"), 10);
+    entry(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Fresh canon"), QStringLiteral("canon"), false, 1);
+    entry(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Old pinned"), QStringLiteral("canon"), true, 900);
+    entry(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Bravo"), QStringLiteral("constraint"), false, 5);
+    entry(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("alpha"), QStringLiteral("constraint"), false, 5);
+    entry(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Idea"), QStringLiteral("discardedIdea"), false, 0);
+    entry(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Odd"), QStringLiteral("legend"), false, 30);
+    suggestion(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Zed"), 3);
+    suggestion(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("beta"), 3);
+    suggestion(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Newest"), 0);
+    auto* unknown = suggestion(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Unknown status"), 10);
     unknown->statusRaw = QStringLiteral("snoozed");
-    suggestion(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Done"), 0)->markAccepted();
-    suggestion(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Gone"), 0)->markDismissed();
+    suggestion(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Done"), 0)->markAccepted();
+    suggestion(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Gone"), 0)->markDismissed();
     ASSERT_TRUE(context().save());
 
-    StoryMemorySectionState state(context(), Config::manuscript(book, std::nullopt));
+    StoryMemorySectionState state(context(), MemoryConfig::manuscript(memoryBook, std::nullopt));
     // "legend" names no category: it reads as canon, and its raw text differs from "canon", so
     // against a canon entry neither goes first and the newest-first query order stands.
     EXPECT_EQ(titles(state.entries()),
@@ -140,11 +140,11 @@ TEST_F(StoryMemoryState, EntriesAndSuggestionsFollowTheirOrder)
 
 TEST_F(StoryMemoryState, EditorSaveFilesTheMemoryUnderItsScopeWithTheMissingIdFromThePanel)
 {
-    StoryMemorySectionState state(context(), Config::manuscript(book, saga));
-    // A new memory switched to the series: the series id and no book id; title and body trimmed.
+    StoryMemorySectionState state(context(), MemoryConfig::manuscript(memoryBook, memorySaga));
+    // A new memory switched to the series: the series id and no memoryBook id; title and body trimmed.
     StoryMemoryEditorState fresh = state.newEditorState();
     EXPECT_TRUE(state.offersScopeChoice(fresh));
-    StoryMemoryEditedValues values{Mode::newEntry, nullptr, nullptr, QStringLiteral("  "), QStringLiteral("  Line one\nLine two \n"),
+    StoryMemoryEditedValues values{MemoryMode::newEntry, nullptr, nullptr, QStringLiteral("  "), QStringLiteral("  Line one\nLine two \n"),
                                    StoryMemoryCategory::openQuestion, StoryMemoryScope::series, fresh.documentId,
                                    fresh.seriesId, true};
     ASSERT_TRUE(state.save(values));
@@ -153,48 +153,48 @@ TEST_F(StoryMemoryState, EditorSaveFilesTheMemoryUnderItsScopeWithTheMissingIdFr
     StoryMemoryEntry* saved = entries.front();
     EXPECT_EQ(saved->title(), QStringLiteral("Untitled Memory"));
     EXPECT_EQ(saved->body(), QStringLiteral("Line one\nLine two"));
-    EXPECT_EQ(saved->seriesId(), saga);
+    EXPECT_EQ(saved->seriesId(), memorySaga);
     EXPECT_EQ(saved->documentId(), std::nullopt);
     EXPECT_EQ(saved->source(), StoryMemorySource::manual);
 
-    // Editing it back to "This Manuscript": the record has no book id of its own; the panel's is
+    // Editing it back to "This Manuscript": the record has no memoryBook id of its own; the panel's is
     // used, so the memory stays listed here (and in the assistant's context).
     StoryMemoryEditorState edit = StoryMemoryEditorState::edit(*saved);
     EXPECT_EQ(edit.documentId, std::nullopt);
     EXPECT_TRUE(state.offersScopeChoice(edit));
-    StoryMemoryEditedValues back{Mode::editEntry, saved, nullptr, edit.title, edit.body, edit.category,
+    StoryMemoryEditedValues back{MemoryMode::editEntry, saved, nullptr, edit.title, edit.body, edit.category,
                                  StoryMemoryScope::manuscript, edit.documentId, edit.seriesId, false};
     ASSERT_TRUE(state.save(back));
-    EXPECT_EQ(saved->documentId(), book);
+    EXPECT_EQ(saved->documentId(), memoryBook);
     EXPECT_EQ(saved->seriesId(), std::nullopt);
     EXPECT_EQ(titles(state.entries()), QStringList{"Untitled Memory"});
 
-    // A series panel never offers the choice; a book without a series neither.
-    StoryMemorySectionState seriesPanel(context(), Config::series(saga));
+    // A series panel never offers the choice; a memoryBook without a series neither.
+    StoryMemorySectionState seriesPanel(context(), MemoryConfig::series(memorySaga));
     EXPECT_FALSE(seriesPanel.offersScopeChoice(seriesPanel.newEditorState()));
-    StoryMemorySectionState lonePanel(context(), Config::manuscript(QStringLiteral("DOC-L"), std::nullopt));
+    StoryMemorySectionState lonePanel(context(), MemoryConfig::manuscript(QStringLiteral("DOC-L"), std::nullopt));
     EXPECT_FALSE(lonePanel.offersScopeChoice(lonePanel.newEditorState()));
 }
 
 TEST_F(StoryMemoryState, AcceptingAndReviewingASuggestionMakeOneEntryAndKeepTheSuggestion)
 {
-    auto* seriesIdea = suggestion(StoryMemoryScope::series, book, saga, QStringLiteral("Tides"), 1);
-    auto* review = suggestion(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Ferry"), 2);
+    auto* seriesIdea = suggestion(StoryMemoryScope::series, memoryBook, memorySaga, QStringLiteral("Tides"), 1);
+    auto* review = suggestion(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Ferry"), 2);
     ASSERT_TRUE(context().save());
-    StoryMemorySectionState state(context(), Config::manuscript(book, saga));
+    StoryMemorySectionState state(context(), MemoryConfig::manuscript(memoryBook, memorySaga));
 
     ASSERT_TRUE(state.accept(*seriesIdea));
     auto entries = test::fetchAll<StoryMemoryEntry>(context());
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]->scope(), StoryMemoryScope::series);
-    EXPECT_EQ(entries[0]->seriesId(), saga);
+    EXPECT_EQ(entries[0]->seriesId(), memorySaga);
     EXPECT_EQ(entries[0]->documentId(), std::nullopt);
     EXPECT_EQ(entries[0]->source(), StoryMemorySource::aiSuggested);
     EXPECT_EQ(seriesIdea->status(), StoryMemorySuggestionStatus::accepted);
     EXPECT_TRUE(seriesIdea->resolvedAt());
 
     StoryMemoryEditorState reviewState = StoryMemoryEditorState::editSuggestion(*review);
-    StoryMemoryEditedValues edited{Mode::editSuggestion, nullptr, review, QStringLiteral("Ferry times"),
+    StoryMemoryEditedValues edited{MemoryMode::editSuggestion, nullptr, review, QStringLiteral("Ferry times"),
                                    QStringLiteral("The ferry leaves at dawn."), StoryMemoryCategory::canon,
                                    reviewState.scope, reviewState.documentId, reviewState.seriesId, true};
     ASSERT_TRUE(state.save(edited));
@@ -213,12 +213,12 @@ TEST_F(StoryMemoryState, AcceptingAndReviewingASuggestionMakeOneEntryAndKeepTheS
 // line says something went wrong. The next successful write clears it.
 TEST_F(StoryMemoryState, RefusedSavesAreTakenBackAndReported)
 {
-    auto* kept = entry(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Kept"));
-    auto* pending = suggestion(StoryMemoryScope::manuscript, book, std::nullopt, QStringLiteral("Pending"));
+    auto* kept = entry(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Kept"));
+    auto* pending = suggestion(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Pending"));
     ASSERT_TRUE(context().save());
     const QDateTime keptStamp = kept->updatedAt();
     refuseWrites();
-    StoryMemorySectionState state(context(), Config::manuscript(book, std::nullopt));
+    StoryMemorySectionState state(context(), MemoryConfig::manuscript(memoryBook, std::nullopt));
 
     struct Step {
         std::function<bool()> write;
@@ -233,13 +233,13 @@ TEST_F(StoryMemoryState, RefusedSavesAreTakenBackAndReported)
          },
          QStringLiteral("Couldn't archive this memory.")},
         {[&] {
-             return state.save({Mode::editEntry, kept, nullptr, QStringLiteral("Renamed"), QStringLiteral("New body"),
-                                StoryMemoryCategory::constraint, StoryMemoryScope::manuscript, book, std::nullopt, true});
+             return state.save({MemoryMode::editEntry, kept, nullptr, QStringLiteral("Renamed"), QStringLiteral("New body"),
+                                StoryMemoryCategory::constraint, StoryMemoryScope::manuscript, memoryBook, std::nullopt, true});
          },
          QStringLiteral("Couldn't save Story Memory.")},
         {[&] {
-             return state.save({Mode::newEntry, nullptr, nullptr, QStringLiteral("New"), QStringLiteral("Body"),
-                                StoryMemoryCategory::canon, StoryMemoryScope::manuscript, book, std::nullopt, false});
+             return state.save({MemoryMode::newEntry, nullptr, nullptr, QStringLiteral("New"), QStringLiteral("Body"),
+                                StoryMemoryCategory::canon, StoryMemoryScope::manuscript, memoryBook, std::nullopt, false});
          },
          QStringLiteral("Couldn't save Story Memory.")},
     };

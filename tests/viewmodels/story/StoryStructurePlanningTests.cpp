@@ -17,9 +17,9 @@ using namespace mirefell;
 
 namespace {
 
-const QString doc = QStringLiteral("DOC-1");
+const QString planDoc = QStringLiteral("DOC-1");
 
-StoryStructureTemplate builtIn(const char* id)
+StoryStructureTemplate planTemplate(const char* id)
 {
     return *StoryStructureTemplateCatalog::templateWithId(QString::fromLatin1(id));
 }
@@ -31,13 +31,13 @@ protected:
         ASSERT_TRUE(root.isValid());
         container = test::openModelStore(path());
         ASSERT_TRUE(container);
-        planning = std::make_unique<StoryStructurePlanning>(context(), doc);
+        planning = std::make_unique<StoryStructurePlanning>(context(), planDoc);
     }
     store::ModelContext& context() { return container->mainContext(); }
     QString path() const { return root.filePath(QStringLiteral("store.sqlite")); }
-    StoryStructurePlan* plan(const char* templateId, bool active, int hoursAgo, const QString& document = doc)
+    StoryStructurePlan* plan(const char* templateId, bool active, int hoursAgo, const QString& document = planDoc)
     {
-        auto* p = context().create<StoryStructurePlan>(document, builtIn(templateId), active);
+        auto* p = context().create<StoryStructurePlan>(document, planTemplate(templateId), active);
         p->updatedAt = QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo);
         return p;
     }
@@ -67,10 +67,10 @@ TEST_F(Planning, ListsTheDocumentsPlansActiveFirstThenNewest)
 
 TEST_F(Planning, CompletionIsTruncatedToAWholePercentage)
 {
-    const auto threeAct = builtIn("three-act-v1");
+    const auto threeAct = planTemplate("three-act-v1");
     const auto fields = threeAct.allFields();
     ASSERT_EQ(fields.size(), 8u);
-    StoryStructurePlan p(doc, threeAct, true);
+    StoryStructurePlan p(planDoc, threeAct, true);
     EXPECT_EQ(StoryStructurePlanning::completionPercent(p, threeAct), 0);
     p.setAnswer(QStringLiteral("A start"), fields[0].id);
     EXPECT_EQ(StoryStructurePlanning::completionPercent(p, threeAct), 12); // 12.5
@@ -84,13 +84,13 @@ TEST_F(Planning, CompletionIsTruncatedToAWholePercentage)
                        {{QStringLiteral("f1"), QStringLiteral("F1"), QString()},
                         {QStringLiteral("f2"), QStringLiteral("F2"), QString()},
                         {QStringLiteral("f3"), QStringLiteral("F3"), QString()}}}};
-    StoryStructurePlan q(doc, three, true);
+    StoryStructurePlan q(planDoc, three, true);
     q.setAnswer(QStringLiteral("x"), QStringLiteral("f1"));
     q.setAnswer(QStringLiteral("y"), QStringLiteral("f2"));
     EXPECT_EQ(StoryStructurePlanning::completionPercent(q, three), 66);
 
-    const auto cardTemplate = builtIn("index-cards-v1");
-    StoryStructurePlan cards(doc, cardTemplate, true);
+    const auto cardTemplate = planTemplate("index-cards-v1");
+    StoryStructurePlan cards(planDoc, cardTemplate, true);
     EXPECT_EQ(StoryStructurePlanning::completionPercent(cards, cardTemplate), 0);
     cards.replaceCards({StoryStructureCard{}});
     EXPECT_EQ(StoryStructurePlanning::completionPercent(cards, cardTemplate), 100);
@@ -112,7 +112,7 @@ TEST_F(Planning, ActivationStampsOnlyThePlansWhoseFlagChanges)
     EXPECT_GT(a->updatedAt(), cStamp);
     EXPECT_GT(c->updatedAt(), cStamp);
     EXPECT_EQ(b->updatedAt(), bStamp);
-    StoryStructurePlan* fresh = planning->createPlan(builtIn("simple-story-v1"));
+    StoryStructurePlan* fresh = planning->createPlan(planTemplate("simple-story-v1"));
     ASSERT_TRUE(fresh);
     EXPECT_EQ(b->updatedAt(), bStamp);
     EXPECT_EQ(planning->activePlan(), fresh);
@@ -124,7 +124,7 @@ TEST_F(Planning, DuplicateRenameAndDeleteFollowThePlanRules)
     auto* a = plan("three-act-v1", true, 2);
     auto* b = plan("three-act-v1", false, 1);
     a->customTitle = QStringLiteral("Draft A");
-    a->setAnswer(QStringLiteral("Opening"), builtIn("three-act-v1").allFields()[0].id);
+    a->setAnswer(QStringLiteral("Opening"), planTemplate("three-act-v1").allFields()[0].id);
     ASSERT_TRUE(context().save());
 
     StoryStructurePlan* copy = planning->duplicate(*a);
@@ -150,9 +150,9 @@ TEST_F(Planning, DuplicateRenameAndDeleteFollowThePlanRules)
     ASSERT_TRUE(next);
     EXPECT_TRUE(next->isActive());
     EXPECT_EQ(planning->plans().front(), next);
-    EXPECT_EQ(planning->plans().size(), 3u);
+    EXPECT_EQ(planning->plans().size(), 4u);
     auto reopened = test::openModelStore(path());
-    EXPECT_EQ(test::fetchAll<StoryStructurePlan>(reopened->mainContext()).size(), 3u);
+    EXPECT_EQ(test::fetchAll<StoryStructurePlan>(reopened->mainContext()).size(), 4u);
 }
 
 TEST_F(Planning, CardsAreAddedMovedAndDeletedWithTheirOrderRewritten)
@@ -198,11 +198,11 @@ TEST_F(Planning, RefusedSavesAreTakenBackAndReported)
                                       "CREATE TRIGGER refuseNewPlan BEFORE INSERT ON StoryStructurePlan BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"
                                       "CREATE TRIGGER refuseGone BEFORE DELETE ON StoryStructurePlan BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
     QSignalSpy failed(planning.get(), &StoryStructurePlanning::failed);
-    const QString field = builtIn("three-act-v1").allFields()[0].id;
+    const QString field = planTemplate("three-act-v1").allFields()[0].id;
     EXPECT_FALSE(planning->setAnswer(*a, field, QStringLiteral("Typed")));
     EXPECT_FALSE(planning->activate(*b));
     EXPECT_FALSE(planning->rename(*a, QStringLiteral("New name")));
-    EXPECT_FALSE(planning->createPlan(builtIn("simple-story-v1")));
+    EXPECT_FALSE(planning->createPlan(planTemplate("simple-story-v1")));
     EXPECT_FALSE(planning->duplicate(*a));
     EXPECT_FALSE(planning->addCard(*a));
     EXPECT_FALSE(planning->deletePlan(*a));

@@ -30,9 +30,9 @@ using Screen = StoryStructurePlannerView::Screen;
 
 namespace {
 
-const QString doc = QStringLiteral("DOC-PLAN");
+const QString plannerDoc = QStringLiteral("DOC-PLAN");
 
-void settle()
+void plannerSettle()
 {
     for (int i = 0; i < 3; ++i) {
         QApplication::processEvents();
@@ -40,13 +40,13 @@ void settle()
     }
 }
 
-void click(QWidget* widget)
+void plannerClick(QWidget* widget)
 {
     ASSERT_TRUE(widget);
     ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
     ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
-    settle();
+    plannerSettle();
 }
 
 class PlannerTest : public ::testing::Test {
@@ -63,23 +63,23 @@ protected:
             if (auto* box = qobject_cast<QDialog*>(w); box && box->isVisible())
                 box->reject();
         planner.reset();
-        settle();
+        plannerSettle();
     }
     store::ModelContext& context() { return container->mainContext(); }
     StoryStructurePlan* plan(const char* templateId, bool active, int hoursAgo, const QString& title)
     {
-        auto* p = context().create<StoryStructurePlan>(doc, *StoryStructureTemplateCatalog::templateWithId(QString::fromLatin1(templateId)), active);
+        auto* p = context().create<StoryStructurePlan>(plannerDoc, *StoryStructureTemplateCatalog::templateWithId(QString::fromLatin1(templateId)), active);
         p->updatedAt = QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo);
         p->customTitle = title;
         return p;
     }
     StoryStructurePlannerView& open()
     {
-        planner = std::make_unique<StoryStructurePlannerView>(context(), doc);
+        planner = std::make_unique<StoryStructurePlannerView>(context(), plannerDoc);
         planner->resize(760, 620);
         planner->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(planner.get()));
-        settle();
+        plannerSettle();
         return *planner;
     }
     QStringList plansMenu()
@@ -94,7 +94,7 @@ protected:
         });
         QTest::mouseClick(planner->plansButton(), Qt::LeftButton);
         test::pumpUntil([&] { return !items.isEmpty(); }, 2000);
-        settle();
+        plannerSettle();
         return items;
     }
     void choosePlanMenu(const QString& item)
@@ -111,7 +111,7 @@ protected:
         });
         QTest::mouseClick(planner->plansButton(), Qt::LeftButton);
         test::pumpUntil([&] { return chosen; }, 2000);
-        settle();
+        plannerSettle();
         EXPECT_TRUE(chosen) << item.toStdString();
     }
     QStringList cardTitles()
@@ -134,13 +134,13 @@ TEST_F(PlannerTest, LaunchRequestsAreTakenUpOnceAndAPlanRequestWins)
     plan("three-act-v1", false, 100, QStringLiteral("C"));
     ASSERT_TRUE(context().save());
     auto& coordinator = StoryStructurePlannerLaunchCoordinator::shared();
-    coordinator.requestTemplatePicker(doc);
-    coordinator.requestOpen(b->id(), doc);
+    coordinator.requestTemplatePicker(plannerDoc);
+    coordinator.requestOpen(b->id(), plannerDoc);
     coordinator.requestTemplatePicker(QStringLiteral("OTHER"));
     open();
     EXPECT_EQ(planner->screen(), Screen::planEditor);
     EXPECT_EQ(planner->selectedPlanID(), b->id());
-    EXPECT_FALSE(coordinator.templatePickerDocumentIDs().contains(doc));
+    EXPECT_FALSE(coordinator.templatePickerDocumentIDs().contains(plannerDoc));
     EXPECT_TRUE(coordinator.selectedPlanIDs().empty());
     EXPECT_TRUE(coordinator.consumeTemplatePickerRequest(QStringLiteral("OTHER"))); // left for its own planner
 
@@ -148,12 +148,12 @@ TEST_F(PlannerTest, LaunchRequestsAreTakenUpOnceAndAPlanRequestWins)
     EXPECT_EQ(plansMenu(), (QStringList{"A", "B", "C", "|", "New Plan", "Delete Plan"}));
 
     // A request while open: the picker comes up; a plan id of no plan leaves the active one.
-    coordinator.requestTemplatePicker(doc);
-    settle();
+    coordinator.requestTemplatePicker(plannerDoc);
+    plannerSettle();
     EXPECT_EQ(planner->screen(), Screen::templatePicker);
     EXPECT_EQ(planner->navigationTitle(), QStringLiteral("Choose a Structure"));
-    coordinator.requestOpen(QStringLiteral("no-such-plan"), doc);
-    settle();
+    coordinator.requestOpen(QStringLiteral("no-such-plan"), plannerDoc);
+    plannerSettle();
     EXPECT_EQ(planner->screen(), Screen::planEditor);
     EXPECT_EQ(planner->selectedPlan()->displayTitle(), QStringLiteral("A"));
 }
@@ -165,21 +165,21 @@ TEST_F(PlannerTest, CardsAreAddedMovedEditedAndDeletedWithTheMouse)
     open();
     ASSERT_EQ(planner->screen(), Screen::planEditor);
     EXPECT_EQ(planner->completionLine()->text(), QStringLiteral("0% complete"));
-    click(planner->addCardButton());
+    plannerClick(planner->addCardButton());
     EXPECT_EQ(planner->completionLine()->text(), QStringLiteral("100% complete"));
     QString first = planner->shownCardIds().front();
     EXPECT_FALSE(planner->cardButton(first, QStringLiteral("moveUp"))->isEnabled());
     EXPECT_FALSE(planner->cardButton(first, QStringLiteral("moveDown"))->isEnabled());
-    click(planner->addCardButton());
-    click(planner->addCardButton());
+    plannerClick(planner->addCardButton());
+    plannerClick(planner->addCardButton());
     EXPECT_EQ(cardTitles(), (QStringList{"Card 1@0", "Card 2@1", "Card 3@2"}));
 
     const QString second = planner->shownCardIds()[1];
-    click(planner->cardButton(second, QStringLiteral("moveUp")));
+    plannerClick(planner->cardButton(second, QStringLiteral("moveUp")));
     EXPECT_EQ(cardTitles(), (QStringList{"Card 2@0", "Card 1@1", "Card 3@2"}));
-    click(planner->cardButton(second, QStringLiteral("moveDown")));
-    click(planner->cardButton(planner->shownCardIds()[1], QStringLiteral("delete")));
-    click(planner->addCardButton());
+    plannerClick(planner->cardButton(second, QStringLiteral("moveDown")));
+    plannerClick(planner->cardButton(planner->shownCardIds()[1], QStringLiteral("delete")));
+    plannerClick(planner->addCardButton());
     EXPECT_EQ(cardTitles(), (QStringList{"Card 1@0", "Card 3@1", "Card 3@2"}));
 
     first = planner->shownCardIds().front();
@@ -198,7 +198,7 @@ TEST_F(PlannerTest, CardsAreAddedMovedEditedAndDeletedWithTheMouse)
     ASSERT_GT(planner->sectionList()->count(), 1);
     planner->sectionList()->setFocus();
     QTest::keyClick(planner->sectionList(), Qt::Key_Down);
-    settle();
+    plannerSettle();
     EXPECT_EQ(planner->shownSectionTitle(), planner->sectionList()->item(1)->text());
     EXPECT_EQ(planner->shownCardIds().size(), 3);
 }
@@ -217,13 +217,13 @@ TEST_F(PlannerTest, DeletingDownToNothingShowsThePickerAndAMissingTemplateShowsT
     QMessageBox* confirm = planner->deleteConfirmation();
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->findChild<QPushButton*>(QStringLiteral("deleteButton"))->text(), QStringLiteral("Delete Three Act"));
-    click(confirm->findChild<QPushButton*>(QStringLiteral("deleteButton")));
+    plannerClick(confirm->findChild<QPushButton*>(QStringLiteral("deleteButton")));
     EXPECT_EQ(planner->screen(), Screen::templatePicker);
     EXPECT_FALSE(planner->selectedPlanID());
     EXPECT_FALSE(planner->plansButton()->isVisible());
 
     // A new plan from the picker opens at its first section.
-    click(planner->templateCard(QStringLiteral("simple-story-v1")));
+    plannerClick(planner->templateCard(QStringLiteral("simple-story-v1")));
     ASSERT_EQ(planner->screen(), Screen::planEditor);
     EXPECT_EQ(planner->shownSectionTitle(), planner->selectedPlan()->templateDefinition()->sections.front().title);
     EXPECT_TRUE(planner->learnButton());
@@ -240,7 +240,7 @@ TEST_F(PlannerTest, AFailedWorksheetExportShowsItsReasonAndReenablesTheButton)
     EXPECT_EQ(planner->worksheetButton()->text(), QStringLiteral("Preparing…"));
     EXPECT_FALSE(planner->worksheetButton()->isEnabled());
     ASSERT_TRUE(finished.wait(15000));
-    settle();
+    plannerSettle();
     ASSERT_TRUE(planner->exportAlert());
     EXPECT_EQ(planner->exportAlert()->windowTitle(), QStringLiteral("Worksheet Export"));
     EXPECT_EQ(planner->exportAlert()->text(), QStringLiteral("The selected export destination is a folder."));
