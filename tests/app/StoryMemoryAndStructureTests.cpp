@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -92,8 +93,15 @@ protected:
     {
         const WritingDocument created = library->createDocument(title, true);
         const QString id = Uuid::canonical(created.id);
-        auto* book = context().create<Manuscript>(title);
-        book->documentId = std::optional<QString>(id);
+        // The library may already keep a book record for the new document.
+        Manuscript* book = nullptr;
+        for (Manuscript* m : test::fetchAll<Manuscript>(context()))
+            if (m->documentId() == id)
+                book = m;
+        if (!book) {
+            book = context().create<Manuscript>(title);
+            book->documentId = std::optional<QString>(id);
+        }
         if (inSeries) {
             saga = context().create<WritingSeries>(QStringLiteral("Saga"));
             book->series = saga;
@@ -213,8 +221,9 @@ protected:
         sheet->bodyEditor()->setFocus();
         QTest::keyClick(sheet->bodyEditor(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(sheet->bodyEditor(), body);
+        QPointer<StoryMemoryEditorSheet> open(sheet);
         click(sheet->saveButton());
-        test::pumpUntil([&] { return !sheet->isVisible(); }, 2000);
+        test::pumpUntil([&] { return !open || !open->isVisible(); }, 2000);
     }
 
     std::unique_ptr<DocumentManager> library;
@@ -230,6 +239,7 @@ TEST_F(StoryPlanningTest, MemoriesAreWrittenPinnedEditedAndArchivedInABookOfASer
     clickTab(Tab::storyBible);
     auto* section = onPage<StoryMemorySection>();
     ASSERT_TRUE(section);
+    EXPECT_TRUE(section->state()->configuration().allowsSeriesScope);
     EXPECT_TRUE(section->emptyState() && section->emptyState()->isVisible());
 
     // Keyboard alone: Tab to "New Memory" is the same as a click; Space presses it.
@@ -239,7 +249,9 @@ TEST_F(StoryPlanningTest, MemoriesAreWrittenPinnedEditedAndArchivedInABookOfASer
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("New Memory"));
     EXPECT_FALSE(sheet->saveButton()->isEnabled());
-    QTest::keyClicks(sheet->bodyEditor(), QStringLiteral("  \n "));
+    QTest::keyClicks(sheet->bodyEditor(), QStringLiteral("  "));
+    QTest::keyClick(sheet->bodyEditor(), Qt::Key_Return);
+    QTest::keyClicks(sheet->bodyEditor(), QStringLiteral(" "));
     EXPECT_FALSE(sheet->saveButton()->isEnabled()); // blank details keep Save off
     writeMemory(QStringLiteral("  Lighthouse  "), QStringLiteral("The lamp has been dark for ten years."), true);
     auto entries = storedEntries();
@@ -312,6 +324,9 @@ TEST_F(StoryPlanningTest, SuggestionsAreAcceptedReviewedAndDismissedAndARefusedS
     auto* section = onPage<StoryMemorySection>();
     ASSERT_TRUE(section);
     ASSERT_TRUE(section->suggestionsList());
+    ASSERT_TRUE(section->suggestionRow(plain->id()));
+    ASSERT_TRUE(section->suggestionRow(review->id()));
+    ASSERT_TRUE(section->suggestionRow(noise->id()));
     EXPECT_FALSE(section->emptyState());
     EXPECT_FALSE(section->entriesList());
 

@@ -328,7 +328,7 @@ void StoryMemorySection::showEntryMenu(StoryMemoryEntry& entry, QAbstractButton*
 
 void StoryMemorySection::presentEditor(const StoryMemoryEditorState& editorState)
 {
-    if (m_sheet)
+    if (m_sheet && m_sheet->isVisible())
         return; // one editor at a time
     auto* sheet = new StoryMemoryEditorSheet(editorState, m_state->offersScopeChoice(editorState),
                                              [this](const StoryMemoryEditedValues& values) { m_state->save(values); },
@@ -341,7 +341,7 @@ void StoryMemorySection::presentEditor(const StoryMemoryEditorState& editorState
 void StoryMemorySection::showArchiveConfirmation()
 {
     StoryMemoryEntry* entry = m_state->pendingArchive();
-    if (!entry || m_archiveDialog)
+    if (!entry || (m_archiveDialog && m_archiveDialog->isVisible()))
         return;
     auto* box = new QMessageBox(QMessageBox::Warning, tr("Archive Memory"),
                                 entry->title() + tr(" will be removed from active Story Memory. It will not be sent to AI context."),

@@ -371,7 +371,7 @@ void StoryStructurePlannerView::select(StoryStructurePlan& plan)
 
 void StoryStructurePlannerView::askToDelete(StoryStructurePlan& plan)
 {
-    if (m_deleteDialog)
+    if (m_deleteDialog && m_deleteDialog->isVisible())
         return;
     auto* box = new QMessageBox(QMessageBox::Warning, tr("Delete story structure?"),
                                 tr("This permanently deletes this plan and its answers. Your manuscript and other saved "
@@ -411,7 +411,7 @@ void StoryStructurePlannerView::deletePlan(const QString& planId)
 
 void StoryStructurePlannerView::printWorksheet(const StoryStructureTemplate& storyTemplate)
 {
-    if (m_savePanel || m_isExporting)
+    if ((m_savePanel && m_savePanel->isVisible()) || m_isExporting)
         return;
     auto* panel = new QFileDialog(this, tr("Save Empty Worksheet"));
     panel->setObjectName(QStringLiteral("saveEmptyWorksheetPanel"));
@@ -457,7 +457,7 @@ void StoryStructurePlannerView::exportWorksheet(const StoryStructureTemplate& st
 
 void StoryStructurePlannerView::showExportError()
 {
-    if (!m_exportError || m_exportAlert)
+    if (!m_exportError || (m_exportAlert && m_exportAlert->isVisible()))
         return;
     auto* box = new QMessageBox(QMessageBox::Warning, tr("Worksheet Export"), *m_exportError, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("worksheetExportAlert"));

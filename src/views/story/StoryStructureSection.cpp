@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 namespace mirefell {
 
 namespace {
@@ -318,7 +320,7 @@ void StoryStructureSection::openPlan(StoryStructurePlan& plan)
 
 void StoryStructureSection::startRenaming(StoryStructurePlan& plan)
 {
-    if (m_renameDialog)
+    if (m_renameDialog && m_renameDialog->isVisible())
         return;
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("renameStoryStructurePrompt"));
@@ -364,7 +366,7 @@ void StoryStructureSection::startRenaming(StoryStructurePlan& plan)
 
 void StoryStructureSection::askToDelete(StoryStructurePlan& plan)
 {
-    if (m_deleteDialog)
+    if (m_deleteDialog && m_deleteDialog->isVisible())
         return;
     auto* box = new QMessageBox(QMessageBox::Warning, tr("Delete story structure?"),
                                 tr("This permanently deletes this plan and its answers. Your manuscript and other saved "
