@@ -47,9 +47,9 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
         path.addRoundedRect(r, 12, 12);
-        p.fillPath(path, MC::backgroundPrimary.resolve());
+        p.fillPath(path, MC::backgroundPrimary.resolve(this));
         // A hairline on every row keeps it apart from the card it sits on.
-        QColor line = m_border ? m_border->resolve() : MC::divider.resolve();
+        QColor line = m_border ? m_border->resolve(this) : MC::divider.resolve(this);
         if (m_border)
             line.setAlphaF(line.alphaF() * 0.25);
         p.setPen(QPen(line, 1));
@@ -58,6 +58,25 @@ protected:
 
 private:
     std::optional<ThemeColor> m_border;
+};
+
+// The scope badge: its tertiary background is resolved when drawn, so it follows the appearance.
+class ScopeBadgeLabel : public ThemeLabel {
+public:
+    using ThemeLabel::ThemeLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), 4, 4);
+            p.fillPath(path, MC::backgroundTertiary.resolve(this));
+        }
+        ThemeLabel::paintEvent(event);
+    }
 };
 
 QVBoxLayout* column(QWidget* parent, int spacing, int margin = 0)
@@ -102,6 +121,8 @@ StoryMemorySection::StoryMemorySection(store::ModelContext& context,
     m_error->hide();
     layout->addWidget(m_error);
 
+    // Extra height goes below the content, never between the header's lines.
+    layout->addStretch(1);
     connect(m_state, &StoryMemorySectionState::changed, this, &StoryMemorySection::refresh);
     connect(m_state, &StoryMemorySectionState::pendingArchiveChanged, this, &StoryMemorySection::showArchiveConfirmation);
     refresh();
@@ -148,7 +169,7 @@ void StoryMemorySection::refresh()
     m_empty = m_suggestionsList = m_entriesList = nullptr;
     m_content = new QWidget(this);
     m_contentLayout = column(m_content, 12);
-    contentLayout()->addWidget(m_content);
+    contentLayout()->insertWidget(contentLayout()->count() - 1, m_content);
 
     const auto suggestions = m_state->suggestions();
     const auto groups = m_state->groups();
@@ -279,14 +300,10 @@ QWidget* StoryMemorySection::buildEntryRow(StoryMemoryEntry& entry, QWidget* par
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(6);
     titleLine->addWidget(new ThemeLabel(entry.title(), MC::textPrimary, memorySemibold(MT::bodySmall()), row));
-    auto* badge = new ThemeLabel(entry.scope() == StoryMemoryScope::series ? tr("Series") : tr("Manuscript"),
-                                 MC::textTertiary, MT::captionSmall(), row);
+    auto* badge = new ScopeBadgeLabel(entry.scope() == StoryMemoryScope::series ? tr("Series") : tr("Manuscript"),
+                                      MC::textTertiary, MT::captionSmall(), row);
     badge->setObjectName(QStringLiteral("scopeBadge"));
     badge->setContentsMargins(6, 2, 6, 2);
-    badge->setAutoFillBackground(true);
-    QPalette palette = badge->palette();
-    palette.setColor(QPalette::Window, MC::backgroundTertiary.resolve());
-    badge->setPalette(palette);
     titleLine->addWidget(badge);
     titleLine->addStretch(1);
     texts->addLayout(titleLine);

@@ -57,8 +57,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(path, m_background.resolve());
-        p.setPen(QPen(PC::divider.resolve(), 1));
+        p.fillPath(path, m_background.resolve(this));
+        p.setPen(QPen(PC::divider.resolve(this), 1));
         p.drawPath(path);
     }
 
@@ -87,23 +87,30 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(path, PC::backgroundPrimary.resolve());
-        p.setPen(QPen(hasFocus() ? PC::accent.resolve() : PC::divider.resolve(), hasFocus() ? 2 : 1));
+        p.fillPath(path, PC::backgroundPrimary.resolve(this));
+        p.setPen(QPen(hasFocus() ? PC::accent.resolve(this) : PC::divider.resolve(this), hasFocus() ? 2 : 1));
         p.drawPath(path);
     }
 };
 
 // The look of every answer and card editor: primary background, a thin rounded outline.
+void paintEditor(QPlainTextEdit* editor)
+{
+    const QColor background = PC::backgroundPrimary.resolve(editor);
+    const QColor outline = PC::divider.resolve(editor);
+    editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                              .arg(background.name(QColor::HexArgb), outline.name(QColor::HexArgb)));
+}
+
 void styleEditor(QPlainTextEdit* editor, int minimumHeight)
 {
     editor->setMinimumHeight(minimumHeight);
+    editor->setMaximumHeight(minimumHeight + 60);
     editor->setTabChangesFocus(true);
     editor->setFrameShape(QFrame::NoFrame);
     editor->document()->setDocumentMargin(6);
-    const QColor background = PC::backgroundPrimary.resolve();
-    const QColor outline = PC::divider.resolve();
-    editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                              .arg(background.name(QColor::HexArgb), outline.name(QColor::HexArgb)));
+    editor->setProperty("plannerEditor", true);
+    paintEditor(editor);
 }
 
 void setEditorText(QPlainTextEdit* editor, const QString& text)
@@ -272,6 +279,16 @@ StoryStructurePlannerView::StoryStructurePlannerView(store::ModelContext& contex
 }
 
 StoryStructurePlannerView::~StoryStructurePlannerView() = default;
+
+void StoryStructurePlannerView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The editors' colours are set as values: they are worked out again for the new appearance.
+    if (event->type() == QEvent::PaletteChange)
+        for (QPlainTextEdit* editor : findChildren<QPlainTextEdit*>())
+            if (editor->property("plannerEditor").toBool())
+                paintEditor(editor);
+}
 
 void StoryStructurePlannerView::showEvent(QShowEvent* event)
 {

@@ -49,8 +49,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(path, SC::backgroundPrimary.resolve());
-        p.setPen(QPen(SC::divider.resolve(), 1));
+        p.fillPath(path, SC::backgroundPrimary.resolve(this));
+        p.setPen(QPen(SC::divider.resolve(this), 1));
         p.drawPath(path);
     }
 };
@@ -75,7 +75,7 @@ protected:
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(SC::accent.resolve(), 2));
+        p.setPen(QPen(SC::accent.resolve(this), 2));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
     }
 };
@@ -137,6 +137,8 @@ StoryStructureSection::StoryStructureSection(store::ModelContext& context, const
     m_error->hide();
     contentLayout()->addWidget(m_error);
 
+    // Extra height goes below the rows, never between the header's lines.
+    contentLayout()->addStretch(1);
     connect(m_planning, &StoryStructurePlanning::changed, this, &StoryStructureSection::refresh);
     connect(m_planning, &StoryStructurePlanning::failed, this, [this](const QString& message) {
         m_error->setText(message);
@@ -209,7 +211,7 @@ void StoryStructureSection::refresh()
         rows->addWidget(note);
         m_emptyNote = note;
     }
-    contentLayout()->addWidget(m_rows);
+    contentLayout()->insertWidget(contentLayout()->count() - 1, m_rows);
     emit refreshed();
 }
 

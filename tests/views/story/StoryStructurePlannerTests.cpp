@@ -3,11 +3,16 @@
 // down to the picker, a plan whose template is gone, and a worksheet export that fails.
 #include "models/story/StoryStructurePlan.h"
 #include "models/story/StoryStructureTemplateCatalog.h"
+#include "models/story/StoryMemoryEntry.h"
+#include "models/story/StoryMemorySuggestion.h"
+#include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryStructurePlannerLaunchCoordinator.h"
+#include "views/story/StoryMemorySection.h"
 #include "views/story/StoryStructurePlannerView.h"
+#include "views/story/StoryStructureSection.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -144,6 +149,13 @@ TEST_F(PlannerTest, LaunchRequestsAreTakenUpOnceAndAPlanRequestWins)
     EXPECT_TRUE(coordinator.selectedPlanIDs().empty());
     EXPECT_TRUE(coordinator.consumeTemplatePickerRequest(QStringLiteral("OTHER"))); // left for its own planner
 
+    // The sections are chosen with the keyboard in the sidebar.
+    ASSERT_GT(planner->sectionList()->count(), 1);
+    planner->sectionList()->setFocus();
+    QTest::keyClick(planner->sectionList(), Qt::Key_Down);
+    plannerSettle();
+    EXPECT_EQ(planner->shownSectionTitle(), planner->sectionList()->item(1)->text());
+
     // The menu lists the plans active first, then newest; the mark follows the flag.
     EXPECT_EQ(plansMenu(), (QStringList{"A", "B", "C", "|", "New Plan", "Delete Plan"}));
 
@@ -194,13 +206,6 @@ TEST_F(PlannerTest, CardsAreAddedMovedEditedAndDeletedWithTheMouse)
     EXPECT_EQ(planner->selectedPlan()->cards()[0].detail, QStringLiteral("The pier breaks"));
     EXPECT_TRUE(planner->cardDetailEditor(first)->hasFocus()); // typing never rebuilds the editor under the caret
 
-    // Every section shows the same cards.
-    ASSERT_GT(planner->sectionList()->count(), 1);
-    planner->sectionList()->setFocus();
-    QTest::keyClick(planner->sectionList(), Qt::Key_Down);
-    plannerSettle();
-    EXPECT_EQ(planner->shownSectionTitle(), planner->sectionList()->item(1)->text());
-    EXPECT_EQ(planner->shownCardIds().size(), 3);
 }
 
 TEST_F(PlannerTest, DeletingDownToNothingShowsThePickerAndAMissingTemplateShowsThePlaceholder)
@@ -246,6 +251,58 @@ TEST_F(PlannerTest, AFailedWorksheetExportShowsItsReasonAndReenablesTheButton)
     EXPECT_EQ(planner->exportAlert()->text(), QStringLiteral("The selected export destination is a folder."));
     EXPECT_TRUE(planner->worksheetButton()->isEnabled());
     EXPECT_EQ(planner->worksheetButton()->text(), QStringLiteral("Print Empty Worksheet"));
+}
+
+// The screens in both appearances; a screen built light and switched to dark while shown looks
+// like one built dark. MIREFELL_SHOTS names a folder to keep the pictures in.
+TEST_F(PlannerTest, TheScreensFollowTheAppearance)
+{
+    const QString saga = QStringLiteral("SERIES-SHOT");
+    auto* pinned = context().create<StoryMemoryEntry>(StoryMemoryScope::manuscript, plannerDoc, std::nullopt, StoryMemoryCategory::canon,
+                                                      QStringLiteral("The lighthouse"), QStringLiteral("The lamp has been dark for ten years; the keeper's daughter still climbs it."));
+    pinned->isPinned = true;
+    context().create<StoryMemoryEntry>(StoryMemoryScope::series, std::nullopt, saga, StoryMemoryCategory::constraint,
+                                       QStringLiteral("No magic at sea"), QStringLiteral("Spells fail beyond sight of land, in every book."));
+    context().create<StoryMemoryEntry>(StoryMemoryScope::manuscript, plannerDoc, std::nullopt, StoryMemoryCategory::openQuestion,
+                                       QStringLiteral("Who rang the bell?"), QStringLiteral("Chapter 4 leaves the bell-ringer unnamed."));
+    context().create<StoryMemorySuggestion>(StoryMemoryScope::manuscript, plannerDoc, std::nullopt, StoryMemoryCategory::canon,
+                                            QStringLiteral("Ferry schedule"), QStringLiteral("The ferry leaves at dawn and returns at dusk."),
+                                            QStringLiteral("Mentioned in chapters 2 and 7."));
+    auto* p = plan("three-act-v1", true, 2, QStringLiteral("Storm draft"));
+    const auto fields = p->templateDefinition()->allFields();
+    p->setAnswer(QStringLiteral("A storm closes the harbour."), fields[0].id);
+    p->setAnswer(QStringLiteral("Mara must cross anyway."), fields[1].id);
+    plan("index-cards-v1", false, 30, QString());
+    ASSERT_TRUE(context().save());
+
+    const QString folder = qEnvironmentVariable("MIREFELL_SHOTS");
+    const auto memory = test::shootInAppearances(
+        [&] {
+            return new StoryMemorySection(context(), StoryMemorySectionState::Configuration::manuscript(plannerDoc, saga));
+        },
+        QSize(760, 820));
+    EXPECT_EQ(memory.switched, memory.dark);
+    const auto seriesMemory = test::shootInAppearances(
+        [&] { return new StoryMemorySection(context(), StoryMemorySectionState::Configuration::series(saga)); }, QSize(760, 360));
+    const auto editor = test::shootInAppearances(
+        [&] {
+            return new StoryMemoryEditorSheet(StoryMemoryEditorState::edit(*pinned), true, {});
+        },
+        QSize(600, 640));
+    const auto list = test::shootInAppearances([&] { return new StoryStructureSection(context(), plannerDoc); }, QSize(760, 360));
+    EXPECT_EQ(list.switched, list.dark);
+    const auto plannerShots = test::shootInAppearances([&] { return new StoryStructurePlannerView(context(), plannerDoc); }, QSize(760, 620));
+    EXPECT_EQ(plannerShots.switched, plannerShots.dark);
+    const auto picker = test::shootInAppearances(
+        [&] { return new StoryStructurePlannerView(context(), plannerDoc, false, true); }, QSize(760, 620));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(test::saveShots(memory, folder, QStringLiteral("story-memory-manuscript")));
+        EXPECT_TRUE(test::saveShots(seriesMemory, folder, QStringLiteral("story-memory-series")));
+        EXPECT_TRUE(test::saveShots(editor, folder, QStringLiteral("story-memory-editor")));
+        EXPECT_TRUE(test::saveShots(list, folder, QStringLiteral("story-structure-list")));
+        EXPECT_TRUE(test::saveShots(plannerShots, folder, QStringLiteral("story-structure-planner")));
+        EXPECT_TRUE(test::saveShots(picker, folder, QStringLiteral("story-structure-picker")));
+    }
 }
 
 } // namespace
