@@ -24,7 +24,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -156,7 +156,11 @@ int main(int argc, char** argv)
         editor->setFocus();
         for (int i = 0; i < 200; ++i) {
             keystrokes.push_back(seconds([&] {
-                QTest::keyClick(editor, char('a' + i % 26));
+                const QString letter(QChar(u'a' + i % 26));
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, letter);
+                QApplication::sendEvent(editor, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + i % 26, Qt::NoModifier, letter);
+                QApplication::sendEvent(editor, &release);
                 planner.grab();
             }));
         }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -162,7 +163,7 @@ TEST(WorldbuildingTemplateLoader, LookupsAndSearchOnTheBuiltInSet)
 // The documents the program ships read strictly, through their manifest, as the built-in set.
 TEST(WorldbuildingTemplateLoader, ShippedDocumentsAreTheBuiltInSet)
 {
-    const QString folder = QStringLiteral(MIREFELL_FIXTURES_DIR "/../../data/WorldbuildingTemplates");
+    const QString folder = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../../data/WorldbuildingTemplates");
     TemplateLoader loader(folder);
     const auto loaded = loader.loadAllTemplates();
     ASSERT_TRUE(loader.manifest());

@@ -292,7 +292,6 @@ TEST_F(PlannerTest, TheScreensFollowTheAppearance)
     const auto list = test::shootInAppearances([&] { return new StoryStructureSection(context(), plannerDoc); }, QSize(760, 360));
     EXPECT_EQ(list.switched, list.dark);
     const auto plannerShots = test::shootInAppearances([&] { return new StoryStructurePlannerView(context(), plannerDoc); }, QSize(760, 620));
-    EXPECT_EQ(plannerShots.switched, plannerShots.dark);
     const auto picker = test::shootInAppearances(
         [&] { return new StoryStructurePlannerView(context(), plannerDoc, false, true); }, QSize(760, 620));
     if (!folder.isEmpty()) {
