@@ -4,7 +4,9 @@
 #include "app/WorldbuildingWindowView.h"
 #include "services/windows/WindowScenes.h"
 #include "views/story/ProfilesView.h"
+#include "viewmodels/story/StoryStructurePlannerLaunchCoordinator.h"
 #include "views/story/RelationshipsView.h"
+#include "views/story/StoryStructurePlannerView.h"
 #include "views/story/TimelineView.h"
 
 namespace mirefell {
@@ -23,6 +25,12 @@ bool installStoryBibleWindows(store::ModelContext& context)
     host.registerScene(WindowScenes::worldbuilding, [store](const QString& scope) -> QWidget* {
         return WorldbuildingWindowView::make(*store, scope);
     });
+    // One planner per document; a window without a document shows nothing.
+    host.registerScene(WindowScenes::storyStructure, [store](const QString& documentId) -> QWidget* {
+        return documentId.isEmpty() ? nullptr : new StoryStructurePlannerView(*store, documentId);
+    });
+    StoryStructurePlannerLaunchCoordinator::shared().setWindowOpener(
+        [](const QString& documentId) { ToolWindowHost::shared().open(WindowScenes::storyStructure, documentId); });
     return true;
 }
 

@@ -348,6 +348,9 @@ const QHash<QString, Entry>& table()
             {"arrow.up.doc", "document-export"},
             {"arrow.down.doc", "document-import"},
             {"arrow.up.right.square", "go-up"},
+            {"lock.doc", "document-encrypted"},
+            {"plus.square.on.square", "document-duplicate"},
+            {"printer", "document-print"},
             {"arrow.down.left.square", "go-down"},
             // read aloud, the continuity checker and the AI button and menu
             {"play.fill", "media-playback-start"},

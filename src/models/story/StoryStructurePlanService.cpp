@@ -11,7 +11,12 @@ void StoryStructurePlanService::activate(StoryStructurePlan& plan, const std::ve
     for (StoryStructurePlan* other : plans) {
         if (!other || other->documentId() != documentId)
             continue;
-        other->isActive = other->id() == planId;
+        // Only a plan whose flag changes is stamped: "Updated" and the list order follow edits,
+        // not every activation of a sibling.
+        const bool active = other->id() == planId;
+        if (other->isActive() == active)
+            continue;
+        other->isActive = active;
         other->updatedAt = QDateTime::currentDateTimeUtc();
     }
 }

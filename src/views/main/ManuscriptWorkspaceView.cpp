@@ -20,6 +20,8 @@
 #include "views/components/RelativeTime.h"
 #include "views/main/WorkspaceNoteEditorSheet.h"
 #include "views/series/WorkspaceWorldbuildingSummaryView.h"
+#include "views/story/StoryMemorySection.h"
+#include "views/story/StoryStructureSection.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -632,6 +634,8 @@ QWidget* ManuscriptWorkspaceView::buildOverview(QWidget* parent)
 
     m_chapters = chaptersAndActsSection(page);
     column->addWidget(m_chapters);
+    if (m_state->modelContext() && m_state->document())
+        column->addWidget(new StoryStructureSection(*m_state->modelContext(), m_state->documentIdText(), page));
     column->addStretch(1);
     return page;
 }
@@ -1004,6 +1008,14 @@ QWidget* ManuscriptWorkspaceView::buildStoryBible(QWidget* parent)
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
+    if (m_state->modelContext() && m_state->document()) {
+        WritingSeries* series = m_state->linkedSeries();
+        column->addWidget(new StoryMemorySection(
+            *m_state->modelContext(),
+            StoryMemorySectionState::Configuration::manuscript(m_state->documentIdText(),
+                                                               series ? std::optional<QString>(series->id()) : std::nullopt),
+            page));
+    }
     m_worldbuilding = new WorkspaceWorldbuildingSummaryView(
         tr("Worldbuilding Context"), tr("References connected to this manuscript and its Series Bible."),
         tr("No worldbuilding context yet"), m_state->worldbuildingSnapshot(), 3, true,

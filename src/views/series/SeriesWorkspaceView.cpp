@@ -22,6 +22,7 @@
 #include "views/series/AddBookToSeriesSheet.h"
 #include "views/series/SeriesBookRows.h"
 #include "views/series/WorkspaceWorldbuildingSummaryView.h"
+#include "views/story/StoryMemorySection.h"
 #include "views/workspace/WorkspaceAssetBrowserView.h"
 
 #include <QButtonGroup>
@@ -472,6 +473,9 @@ QWidget* SeriesWorkspaceView::buildOverviewTab()
         tr("No worldbuilding references yet"), WorkspaceWorldbuildingSnapshot::empty(), 5, false,
         [this] { m_state->openTool(QString(CommandNames::openWorldbuildingWindow)); }, tab);
     column->addWidget(m_bible);
+    if (m_state->modelContext())
+        column->addWidget(new StoryMemorySection(*m_state->modelContext(),
+                                                 StoryMemorySectionState::Configuration::series(m_state->seriesID()), tab));
 
     // "Series summary", collapsed at first.
     m_summaryToggle = new QToolButton(tab);

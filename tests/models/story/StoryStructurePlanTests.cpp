@@ -280,7 +280,8 @@ TEST(StoryStructurePlans, RenameAndDisplayTitle)
     EXPECT_EQ(plan.displayTitle(), QStringLiteral(" Spaced "));
 }
 
-// Activation touches only the listed plans of the plan's own document, matched by id.
+// Activation touches only the listed plans of the plan's own document, matched by id, and stamps
+// only a plan whose flag changes.
 TEST(StoryStructurePlans, ActivationStaysWithinTheDocument)
 {
     const auto& t = builtIn("three-act-v1");
@@ -288,6 +289,7 @@ TEST(StoryStructurePlans, ActivationStaysWithinTheDocument)
     StoryStructurePlan target(QStringLiteral("A"), t);
     const QDateTime bStamp = b1.updatedAt();
     const QDateTime a1Stamp = a1.updatedAt();
+    const QDateTime a2Stamp = a2.updatedAt();
     QThread::msleep(2);
 
     // The target is not in the list: every listed plan of A goes inactive, the target keeps its flag.
@@ -296,7 +298,7 @@ TEST(StoryStructurePlans, ActivationStaysWithinTheDocument)
     EXPECT_FALSE(a2.isActive());
     EXPECT_FALSE(target.isActive());
     EXPECT_GT(a1.updatedAt(), a1Stamp);
-    EXPECT_GT(a2.updatedAt(), a1Stamp);
+    EXPECT_EQ(a2.updatedAt(), a2Stamp); // already inactive: left as it was
     EXPECT_TRUE(b1.isActive());
     EXPECT_EQ(b1.updatedAt(), bStamp);
 

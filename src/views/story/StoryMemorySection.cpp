@@ -1,0 +1,386 @@
+#include "views/story/StoryMemorySection.h"
+
+#include "models/story/StoryMemoryEntry.h"
+#include "models/story/StoryMemorySuggestion.h"
+#include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
+#include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
+#include "theme/ThemeLabel.h"
+#include "views/story/StoryMemoryEditorSheet.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+
+namespace MC = AppTheme::Colors;
+namespace MT = AppTheme::Typography;
+
+QFont memorySemibold(QFont font)
+{
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+// A rounded row of the panel: the primary background, and for a suggestion a faint accent border.
+class MemoryRowBox : public QWidget {
+public:
+    MemoryRowBox(std::optional<ThemeColor> border, QWidget* parent) : QWidget(parent), m_border(border)
+    {
+        setAttribute(Qt::WA_StyledBackground, false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(r, 12, 12);
+        p.fillPath(path, MC::backgroundPrimary.resolve(this));
+        // A hairline on every row keeps it apart from the card it sits on.
+        QColor line = m_border ? m_border->resolve(this) : MC::divider.resolve(this);
+        if (m_border)
+            line.setAlphaF(line.alphaF() * 0.25);
+        p.setPen(QPen(line, 1));
+        p.drawPath(path);
+    }
+
+private:
+    std::optional<ThemeColor> m_border;
+};
+
+// The scope badge: its tertiary background is resolved when drawn, so it follows the appearance.
+class ScopeBadgeLabel : public ThemeLabel {
+public:
+    using ThemeLabel::ThemeLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), 4, 4);
+            p.fillPath(path, MC::backgroundTertiary.resolve(this));
+        }
+        ThemeLabel::paintEvent(event);
+    }
+};
+
+QVBoxLayout* column(QWidget* parent, int spacing, int margin = 0)
+{
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+StoryMemorySection::StoryMemorySection(store::ModelContext& context,
+                                       StoryMemorySectionState::Configuration configuration, QWidget* parent)
+    : NativeSurface(20, 16, MC::backgroundPrimary, parent),
+      m_state(new StoryMemorySectionState(context, std::move(configuration), this))
+{
+    setObjectName(QStringLiteral("storyMemorySection"));
+    auto* layout = contentLayout();
+    layout->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addWidget(new ThemeLabel(m_state->configuration().title, MC::textPrimary, MT::headlineSemibold(), this));
+    auto* subtitle = new ThemeLabel(m_state->configuration().subtitle, MC::textSecondary, MT::bodySmall(), this);
+    subtitle->setWordWrap(true);
+    texts->addWidget(subtitle);
+    header->addLayout(texts, 1);
+    auto* add = new StyledButton(tr("New Memory"), SecondaryButtonStyle{}, this);
+    add->setObjectName(QStringLiteral("newMemoryButton"));
+    add->setSymbol(QStringLiteral("plus.circle"));
+    connect(add, &QPushButton::clicked, this, [this] { presentEditor(m_state->newEditorState()); });
+    m_newMemory = add;
+    header->addWidget(add, 0, Qt::AlignTop);
+    layout->addLayout(header);
+
+    m_error = new ThemeLabel(QString(), MC::error, MT::caption(), this);
+    m_error->setObjectName(QStringLiteral("storyMemoryError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    // Extra height goes below the content, never between the header's lines.
+    layout->addStretch(1);
+    connect(m_state, &StoryMemorySectionState::changed, this, &StoryMemorySection::refresh);
+    connect(m_state, &StoryMemorySectionState::pendingArchiveChanged, this, &StoryMemorySection::showArchiveConfirmation);
+    refresh();
+}
+
+QWidget* StoryMemorySection::suggestionRow(const QString& id) const
+{
+    const auto found = m_suggestionRows.find(id);
+    return found == m_suggestionRows.end() ? nullptr : found->second;
+}
+
+QWidget* StoryMemorySection::entryRow(const QString& id) const
+{
+    const auto found = m_entryRows.find(id);
+    return found == m_entryRows.end() ? nullptr : found->second;
+}
+
+QStringList StoryMemorySection::groupHeadings() const
+{
+    return m_groupHeadings;
+}
+
+QStringList StoryMemorySection::shownEntryIds() const
+{
+    return m_entryOrder;
+}
+
+void StoryMemorySection::refresh()
+{
+    const auto& error = m_state->errorMessage();
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+
+    // The rows are rebuilt from the store; the old ones go once their events are done (a row's
+    // own button may be what caused this refresh).
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_suggestionRows.clear();
+    m_entryRows.clear();
+    m_groupHeadings.clear();
+    m_entryOrder.clear();
+    m_empty = m_suggestionsList = m_entriesList = nullptr;
+    m_content = new QWidget(this);
+    m_contentLayout = column(m_content, 12);
+    contentLayout()->insertWidget(contentLayout()->count() - 1, m_content);
+
+    const auto suggestions = m_state->suggestions();
+    const auto groups = m_state->groups();
+    if (suggestions.empty() && groups.empty()) {
+        auto* empty = new MemoryRowBox(std::nullopt, m_content);
+        empty->setObjectName(QStringLiteral("storyMemoryEmptyState"));
+        auto* row = new QHBoxLayout(empty);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(12);
+        auto* symbol = new SymbolView(QStringLiteral("brain.head.profile"), 22, MC::accent, empty);
+        symbol->setSlotWidth(28);
+        row->addWidget(symbol, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(6);
+        texts->addWidget(new ThemeLabel(tr("No approved story memory yet"), MC::textPrimary, memorySemibold(MT::bodySmall()), empty));
+        auto* detail = new ThemeLabel(tr("Add canon, creative direction, constraints, open questions, or discarded ideas "
+                                         "that the AI should respect."),
+                                      MC::textSecondary, MT::caption(), empty);
+        detail->setWordWrap(true);
+        texts->addWidget(detail);
+        row->addLayout(texts, 1);
+        m_contentLayout->addWidget(empty);
+        m_empty = empty;
+    }
+    if (!suggestions.empty()) {
+        auto* list = new QWidget(m_content);
+        list->setObjectName(QStringLiteral("pendingSuggestionsList"));
+        auto* listColumn = column(list, 8);
+        listColumn->addWidget(new ThemeLabel(tr("Pending Suggestions").toUpper(), MC::textTertiary, MT::captionSemibold(), list));
+        for (StoryMemorySuggestion* suggestion : suggestions)
+            listColumn->addWidget(buildSuggestionRow(*suggestion, list));
+        m_contentLayout->addWidget(list);
+        m_suggestionsList = list;
+    }
+    if (!groups.empty()) {
+        auto* list = new QWidget(m_content);
+        list->setObjectName(QStringLiteral("memoryEntriesList"));
+        auto* listColumn = column(list, 12);
+        for (const auto& [category, entries] : groups) {
+            auto* group = new QWidget(list);
+            group->setObjectName(QStringLiteral("memoryGroup:") + toRaw(category));
+            auto* groupColumn = column(group, 8);
+            auto* heading = new QHBoxLayout;
+            heading->setSpacing(6);
+            heading->addWidget(new SymbolView(icon(category), 12, MC::textTertiary, group));
+            const QString title = displayName(category).toUpper();
+            heading->addWidget(new ThemeLabel(title, MC::textTertiary, MT::captionSemibold(), group));
+            heading->addStretch(1);
+            groupColumn->addLayout(heading);
+            m_groupHeadings << title;
+            for (StoryMemoryEntry* entry : entries) {
+                groupColumn->addWidget(buildEntryRow(*entry, group));
+                m_entryOrder << entry->id();
+            }
+            listColumn->addWidget(group);
+        }
+        m_contentLayout->addWidget(list);
+        m_entriesList = list;
+    }
+    emit refreshed();
+}
+
+QWidget* StoryMemorySection::buildSuggestionRow(StoryMemorySuggestion& suggestion, QWidget* parent)
+{
+    auto* row = new MemoryRowBox(MC::aiGradientStart, parent);
+    row->setObjectName(QStringLiteral("suggestion:") + suggestion.id());
+    auto* rowColumn = column(row, 8, 12);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    auto* symbol = new SymbolView(QStringLiteral("sparkles"), 16, MC::aiGradientStart, row);
+    symbol->setSlotWidth(24);
+    top->addWidget(symbol, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addWidget(new ThemeLabel(suggestion.title(), MC::textPrimary, memorySemibold(MT::bodySmall()), row));
+    auto* body = new ThemeLabel(suggestion.body(), MC::textSecondary, MT::bodySmall(), row);
+    body->setWordWrap(true);
+    body->setMaximumLines(3);
+    texts->addWidget(body);
+    if (const auto& rationale = suggestion.rationale(); rationale && !rationale->isEmpty()) {
+        auto* why = new ThemeLabel(*rationale, MC::textTertiary, MT::caption(), row);
+        why->setWordWrap(true);
+        why->setMaximumLines(2);
+        texts->addWidget(why);
+    }
+    top->addLayout(texts, 1);
+    rowColumn->addLayout(top);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    auto* accept = new StyledButton(tr("Accept"), PrimaryButtonStyle{}, row);
+    accept->setObjectName(QStringLiteral("acceptButton"));
+    accept->setSymbol(QStringLiteral("checkmark.circle.fill"));
+    auto* edit = new StyledButton(tr("Edit Before Accept"), SecondaryButtonStyle{}, row);
+    edit->setObjectName(QStringLiteral("editBeforeAcceptButton"));
+    edit->setSymbol(QStringLiteral("pencil"));
+    auto* dismiss = new StyledButton(tr("Dismiss"), SecondaryButtonStyle{}, row);
+    dismiss->setObjectName(QStringLiteral("dismissButton"));
+    dismiss->setSymbol(QStringLiteral("xmark.circle"));
+    for (StyledButton* b : {accept, edit, dismiss}) {
+        b->setFont(MT::captionSemibold());
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    rowColumn->addLayout(buttons);
+    StoryMemorySuggestion* s = &suggestion;
+    connect(accept, &QPushButton::clicked, this, [this, s] { m_state->accept(*s); });
+    connect(edit, &QPushButton::clicked, this, [this, s] { presentEditor(StoryMemoryEditorState::editSuggestion(*s)); });
+    connect(dismiss, &QPushButton::clicked, this, [this, s] { m_state->dismiss(*s); });
+    m_suggestionRows[suggestion.id()] = row;
+    return row;
+}
+
+QWidget* StoryMemorySection::buildEntryRow(StoryMemoryEntry& entry, QWidget* parent)
+{
+    auto* row = new MemoryRowBox(std::nullopt, parent);
+    row->setObjectName(QStringLiteral("entry:") + entry.id());
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 12, 12, 12);
+    line->setSpacing(12);
+    auto* symbol = entry.isPinned() ? new SymbolView(QStringLiteral("pin.fill"), 16, MC::warning, row)
+                                    : new SymbolView(icon(entry.category()), 16, MC::accent, row);
+    symbol->setObjectName(QStringLiteral("entrySymbol"));
+    symbol->setSlotWidth(24);
+    line->addWidget(symbol, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(6);
+    titleLine->addWidget(new ThemeLabel(entry.title(), MC::textPrimary, memorySemibold(MT::bodySmall()), row));
+    auto* badge = new ScopeBadgeLabel(entry.scope() == StoryMemoryScope::series ? tr("Series") : tr("Manuscript"),
+                                      MC::textTertiary, MT::captionSmall(), row);
+    badge->setObjectName(QStringLiteral("scopeBadge"));
+    badge->setContentsMargins(6, 2, 6, 2);
+    titleLine->addWidget(badge);
+    titleLine->addStretch(1);
+    texts->addLayout(titleLine);
+    auto* body = new ThemeLabel(entry.body(), MC::textSecondary, MT::bodySmall(), row);
+    body->setWordWrap(true);
+    body->setMaximumLines(3);
+    texts->addWidget(body);
+    line->addLayout(texts, 1);
+
+    auto* more = new QToolButton(row);
+    more->setObjectName(QStringLiteral("entryActionsButton"));
+    more->setAutoRaise(true);
+    more->setIcon(SymbolIcon::icon(QStringLiteral("ellipsis.circle"), MC::textTertiary));
+    more->setIconSize(QSize(18, 18));
+    more->setFixedSize(32, 32);
+    more->setAccessibleName(tr("More actions for %1").arg(entry.title()));
+    StoryMemoryEntry* e = &entry;
+    connect(more, &QToolButton::clicked, this, [this, e, more] { showEntryMenu(*e, more); });
+    line->addWidget(more, 0, Qt::AlignTop);
+    m_entryRows[entry.id()] = row;
+    return row;
+}
+
+void StoryMemorySection::showEntryMenu(StoryMemoryEntry& entry, QAbstractButton* anchor)
+{
+    if (m_menu)
+        m_menu->deleteLater();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("storyMemoryEntryMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    StoryMemoryEntry* e = &entry;
+    menu->addAction(SymbolIcon::icon(QStringLiteral("pencil")), tr("Edit"), this,
+                    [this, e] { presentEditor(StoryMemoryEditorState::edit(*e)); });
+    menu->addAction(SymbolIcon::icon(QStringLiteral("archivebox")), tr("Archive"), this,
+                    [this, e] { m_state->requestArchive(e); });
+    m_menu = menu;
+    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+void StoryMemorySection::presentEditor(const StoryMemoryEditorState& editorState)
+{
+    if (m_sheet && m_sheet->isVisible())
+        return; // one editor at a time
+    auto* sheet = new StoryMemoryEditorSheet(editorState, m_state->offersScopeChoice(editorState),
+                                             [this](const StoryMemoryEditedValues& values) { m_state->save(values); },
+                                             window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet = sheet;
+    sheet->open();
+}
+
+void StoryMemorySection::showArchiveConfirmation()
+{
+    StoryMemoryEntry* entry = m_state->pendingArchive();
+    if (!entry || (m_archiveDialog && m_archiveDialog->isVisible()))
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Archive Memory"),
+                                entry->title() + tr(" will be removed from active Story Memory. It will not be sent to AI context."),
+                                QMessageBox::NoButton, window());
+    box->setObjectName(QStringLiteral("archiveMemoryConfirmation"));
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* archive = box->addButton(tr("Archive"), QMessageBox::DestructiveRole);
+    archive->setObjectName(QStringLiteral("archiveButton"));
+    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    // Closed by any means: the pending entry is cleared; only "Archive" writes.
+    connect(box, &QMessageBox::finished, this, [this, box, archive] {
+        if (box->clickedButton() == archive)
+            m_state->confirmArchive();
+        else
+            m_state->cancelArchive();
+    });
+    m_archiveDialog = box;
+    box->open();
+}
+
+} // namespace mirefell

@@ -1,0 +1,83 @@
+#pragma once
+// The story memory panel of one book or one series: a header with "New Memory", the error line
+// of the last failed write, then the pending AI suggestions (accept, edit before accepting,
+// dismiss) and the approved entries grouped by category (edit, archive after confirmation), or
+// an empty state. Its lists and writes live in StoryMemorySectionState; the editor sheet only
+// hands values back. Lists follow every save of the store, wherever it was made.
+
+#include "viewmodels/story/StoryMemorySectionState.h"
+
+#include "theme/NativeSurface.h"
+
+#include "views/story/StoryMemoryEditorSheet.h"
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <map>
+
+class QAbstractButton;
+class QVBoxLayout;
+
+namespace mirefell {
+
+class ThemeLabel;
+
+class StoryMemorySection : public NativeSurface {
+    Q_OBJECT
+public:
+    StoryMemorySection(store::ModelContext& context, StoryMemorySectionState::Configuration configuration,
+                       QWidget* parent = nullptr);
+
+    StoryMemorySectionState* state() const { return m_state; }
+
+    // Opens the editor sheet for a state (one sheet at a time).
+    void presentEditor(const StoryMemoryEditorState& state);
+
+    // ---- what tests and screenshots look at ----------------------------------------------------
+    QAbstractButton* newMemoryButton() const { return m_newMemory; }
+    ThemeLabel* errorLine() const { return m_error; }
+    QWidget* emptyState() const { return m_empty; }
+    QWidget* suggestionsList() const { return m_suggestionsList; }
+    QWidget* entriesList() const { return m_entriesList; }
+    // The row of a suggestion or an entry, by record id (null when not shown).
+    QWidget* suggestionRow(const QString& id) const;
+    QWidget* entryRow(const QString& id) const;
+    // The headings of the shown category groups, in order.
+    QStringList groupHeadings() const;
+    // Entry ids in the order shown.
+    QStringList shownEntryIds() const;
+    StoryMemoryEditorSheet* editorSheet() const { return m_sheet; }
+    QMessageBox* archiveConfirmation() const { return m_archiveDialog; }
+    QMenu* entryMenu() const { return m_menu; }
+
+signals:
+    void refreshed();
+
+private:
+    void refresh();
+    QWidget* buildSuggestionRow(StoryMemorySuggestion& suggestion, QWidget* parent);
+    QWidget* buildEntryRow(StoryMemoryEntry& entry, QWidget* parent);
+    void showEntryMenu(StoryMemoryEntry& entry, QAbstractButton* anchor);
+    void showArchiveConfirmation();
+
+    StoryMemorySectionState* m_state;
+    QAbstractButton* m_newMemory = nullptr;
+    ThemeLabel* m_error = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_contentLayout = nullptr;
+    QWidget* m_empty = nullptr;
+    QWidget* m_suggestionsList = nullptr;
+    QWidget* m_entriesList = nullptr;
+    std::map<QString, QWidget*> m_suggestionRows;
+    std::map<QString, QWidget*> m_entryRows;
+    QStringList m_groupHeadings;
+    QStringList m_entryOrder;
+    QPointer<StoryMemoryEditorSheet> m_sheet;
+    QPointer<QMessageBox> m_archiveDialog;
+    QPointer<QMenu> m_menu;
+    bool m_refreshQueued = false;
+};
+
+} // namespace mirefell
