@@ -5,7 +5,9 @@
 #include "models/story/EntityProfile.h"
 #include "models/story/EntityRelationship.h"
 #include "models/worldbuilding/GeographicRegion.h"
+#include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/Language.h"
 #include "models/worldbuilding/Species.h"
 #include "models/worldbuilding/WorldSetting.h"
 #include "services/portability/WorldbuildingExportService.h"
@@ -143,6 +145,54 @@ TEST(WorldBibleExport, OrderingNestingAndPeriods)
     EXPECT_FALSE(md.contains(QStringLiteral("Y0")));
     EXPECT_TRUE(md.contains(QStringLiteral("- [Species & Races](#species-&-races)\n- [Geography](#geography)\n"
                                            "- [Historical Eras](#historical-eras)\n\n---\n\n")));
+}
+
+// Detail blocks of species and languages appear only with details on; the rest of each record
+// stays. Lists are joined with ", ", life stages with arrows, dialect differences with "; ".
+TEST(WorldBibleExport, DetailBlocksFollowTheOption)
+{
+    WorldBibleStore store;
+    auto& ctx = store.ctx();
+    auto* drake = ctx.create<Species>(QStringLiteral("Drake"));
+    drake->speciesDescription = QStringLiteral("Winged.");
+    PhysicalCharacteristics physical;
+    physical.averageHeight = QStringLiteral("3 m");
+    physical.distinguishingFeatures = QStringList{QStringLiteral("horns"), QStringLiteral("scales")};
+    drake->physical = physical;
+    LifecycleInfo lifecycle;
+    lifecycle.lifeStages = QStringList{QStringLiteral("egg"), QStringLiteral("adult")};
+    drake->lifecycle = lifecycle;
+    auto* tongue = ctx.create<Language>(QStringLiteral("Drakish"));
+    tongue->inspirations = QStringList{QStringLiteral("Norse")};
+    Dialect dialect;
+    dialect.name = QStringLiteral("High");
+    dialect.region = QStringLiteral("Peaks");
+    dialect.differences = QStringList{QStringLiteral("tones"), QStringLiteral("vowels")};
+    tongue->dialects = std::vector<Dialect>{dialect};
+    auto* guild = ctx.create<Faction>(QStringLiteral("Guild"));
+    guild->motto = QStringLiteral("Ever on");
+    WorldbuildingExportService::WorldbuildingData data;
+    data.species = {drake};
+    data.languages = {tongue};
+    data.factions = {guild};
+
+    const auto detailed = store.service.exportToMarkdown(data);
+    ASSERT_TRUE(detailed);
+    for (const char* expected :
+         {"✓ *Playable Species*\n\nWinged.\n\n#### Physical Characteristics\n\n- **Height:** 3 m\n"
+          "- **Features:** horns, scales\n\n#### Lifecycle\n\n- **Life Stages:** egg → adult\n\n---\n\n",
+          "**Inspired by:** Norse\n\n#### Dialects\n\n- **High** (Peaks): tones; vowels\n\n---\n\n",
+          "*\"Ever on\"*\n\n---\n\n"})
+        EXPECT_TRUE(detailed->contains(QString::fromUtf8(expected))) << expected << "\n" << qPrintable(*detailed);
+
+    WorldbuildingExportOptions brief;
+    brief.includeDetails = false;
+    const auto plain = store.service.exportToMarkdown(data, brief);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->contains(QStringLiteral("####")));
+    EXPECT_TRUE(plain->contains(QStringLiteral("Winged.\n\n---\n\n")));
+    EXPECT_TRUE(plain->contains(QStringLiteral("**Inspired by:** Norse\n\n---\n\n")));
+    EXPECT_TRUE(plain->contains(QStringLiteral("*\"Ever on\"*")));
 }
 
 // Record texts are escaped before any tag is written; only a whole "---" line is a rule; a
