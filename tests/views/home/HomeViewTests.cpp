@@ -166,8 +166,8 @@ TEST_F(HomeScreenTest, SaysItIsLoadingUntilTheCatalogIsInThenListsTheBooks)
     view = std::make_unique<HomeView>(library.get(), &context(), homeSettings.get(), onboarding.get());
     view->resize(1100, 2400);
     view->show();
-    settle();
-    ASSERT_TRUE(find<QLabel>(QStringLiteral("emptyMessage")));
+    // The page is rebuilt on a coalescing timer, which a busy machine may not have run yet.
+    ASSERT_TRUE(test::pumpUntil([&] { return find<QLabel>(QStringLiteral("emptyMessage")) != nullptr; }));
     EXPECT_EQ(find<QLabel>(QStringLiteral("emptyMessage"))->text(), QStringLiteral("Loading documents…"));
 
     library->startLoadingCatalog();
