@@ -37,6 +37,7 @@ class ChatMessage;
 class ChatSession;
 class DocumentManager;
 class Manuscript;
+class ParagraphIndexDatabase;
 
 namespace store {
 class ModelContext;
@@ -47,6 +48,11 @@ namespace ai {
 class AIServiceManager;
 class AIConnectivityManager;
 class AIStream;
+class SeriesChatTurn;
+
+// A caller's own decision whether a series question needs the books searched (true: search),
+// asked with the routing messages instead of a model.
+using SeriesChatClassifier = std::function<QCoro::Task<bool>(std::vector<ChatMessageData>)>;
 
 class AIChatTurnRunner : public QObject {
     Q_OBJECT
@@ -113,9 +119,18 @@ public:
     std::shared_ptr<AIStream> streamWithStallTimeout(std::shared_ptr<AIStream> source) const;
 
     // ---- turns ----
+    // `seriesIndex` is the paragraph index a turn about the series is searched in; none takes
+    // the shared one.
     QCoro::Task<bool> sendMessage(QString text, std::optional<QString> context = std::nullopt,
                                   bool includeDocumentContext = false, DocumentManager* seriesDocuments = nullptr,
-                                  std::optional<QString> selectedText = std::nullopt);
+                                  std::optional<QString> selectedText = std::nullopt,
+                                  ParagraphIndexDatabase* seriesIndex = nullptr);
+    // One question about a whole series, answered from the library and the books' saved text;
+    // true when a reply was saved in the chat. Never throws.
+    QCoro::Task<bool> sendSeriesMessage(QString question, DocumentManager& documents, QString seriesID,
+                                        bool forceSeriesSearch, ParagraphIndexDatabase& index,
+                                        SeriesChatClassifier classify = {},
+                                        std::optional<QString> selectedText = std::nullopt);
     QCoro::Task<void> sendExtractionMessage(QString displayText, QString fullPrompt);
     QCoro::Task<void> sendQuickAction(WritingTaskPrompt task, QString selectedText, std::optional<QString> context);
     QCoro::Task<std::optional<bool>> inferLibraryTask(QString text);
@@ -216,6 +231,7 @@ signals:
     void repliedWithProposals(const std::vector<AIProposal>& proposals);
 
 private:
+    friend class SeriesChatTurn;
     struct TurnHandle {
         bool cancelled = false;
         bool finished = false;

@@ -164,7 +164,8 @@ QString AIChatTurnRunner::assembleStreamedSystemPrompt(ChatSession& session, con
 
 QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QString> context,
                                                     bool includeDocumentContext, DocumentManager* seriesDocuments,
-                                                    std::optional<QString> selectedText)
+                                                    std::optional<QString> selectedText,
+                                                    ParagraphIndexDatabase* seriesIndex)
 {
     if (m_isDashboardChat && !m_allowsHomeWriting)
         co_return false;
