@@ -138,12 +138,6 @@ public:
     QCoro::Task<bool> sendDashboardMessage(QString text, LibraryActionSnapshot snapshot);
     qint64 extractionOutputLimit(const AISettings& settings) const;
 
-    // Series chat lives elsewhere; when a handler is set, turns about the open book's series go
-    // to it (the text, the library, the series id, the selected text); otherwise they stay in
-    // document chat.
-    using SeriesChatHandler =
-        std::function<QCoro::Task<bool>(QString, DocumentManager*, QString, std::optional<QString>)>;
-    void setSeriesChatHandler(SeriesChatHandler handler) { m_seriesChatHandler = std::move(handler); }
     // Whether a message written in a book's chat asks about its series (the series as such, the
     // other books, a book by number, or one of `otherBookTitles`).
     static bool requestsSeriesFromManuscript(const QString& text, const QStringList& otherBookTitles);
@@ -308,7 +302,8 @@ private:
     static bool isRetryable(const std::exception_ptr& failure);
     static bool isCancellation(const std::exception_ptr& failure);
     QCoro::Task<bool> routeOpenDocumentTurn(QString text, std::optional<QString> source, DocumentManager* seriesDocuments,
-                                            std::optional<QString> selectedText, bool includeDocumentContext);
+                                            std::optional<QString> selectedText, bool includeDocumentContext,
+                                            ParagraphIndexDatabase* seriesIndex);
     QCoro::Task<bool> sendDocumentChat(QString text, std::optional<QString> source, bool inputContainsManuscript,
                                        std::optional<QString> extractionPrompt);
     QCoro::Task<bool> runDocumentChat(std::shared_ptr<DocumentTurn> turn);
@@ -332,7 +327,6 @@ private:
     bool m_checkProvidersOnConfigure = true;
     OnDeviceChatClient m_onDeviceChat;
     AssistantTimings m_timings;
-    SeriesChatHandler m_seriesChatHandler;
     ChatModelChoice m_models;
 
     // observable state
