@@ -439,6 +439,65 @@ TEST_F(SeriesChatTest, TheOnDeviceModelAnswersAndATooLargeRequestHandsOverToTheP
     EXPECT_EQ(lastReply()->content(), QStringLiteral("He waited. [1]"));
 }
 
+TEST_F(SeriesChatTest, ProviderFailuresShowTheirTextAndOfferTheSettingsOnlyForConfiguration)
+{
+    auto& a = seriesAssistant();
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        QString text;
+        bool offersSettings;
+    };
+    const std::vector<Case> cases = {
+        {"rate limited",
+         [&] { server.route(chatPath, ScriptedResponse::json(R"({"error":{"message":"slow down"}})", 429)); },
+         QString(), false},
+        {"unusable endpoint",
+         [&] { aiSettings()->openAICompatibleLocalEndpoint = QStringLiteral("ftp://127.0.0.1"); },
+         QStringLiteral("Invalid URL configuration"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        const auto before = saved().size();
+        EXPECT_FALSE(ask(QStringLiteral("Who is Mara in the series?"), true));
+        EXPECT_FALSE(error().isEmpty());
+        if (!c.text.isEmpty())
+            EXPECT_EQ(error(), c.text);
+        EXPECT_EQ(a.showChatProviderSettings(), c.offersSettings);
+        EXPECT_EQ(saved().size(), before);
+        EXPECT_FALSE(a.isStreaming());
+    }
+}
+
+TEST_F(SeriesChatTest, AnOpeningReadOnTheDeviceIsCheckedAgainstTheReadingOrderBeforeItIsSaved)
+{
+    OnDeviceChatClient client = noOnDeviceModel();
+    client.isAvailable = [] { return true; };
+    bool reorder = false;
+    QStringList titlesSeen;
+    client.interpretOpening = [&](QString, QStringList titles) -> QCoro::Task<SeriesOpeningIntent> {
+        titlesSeen = titles;
+        if (reorder) {
+            const auto manuscripts = context->fetch<Manuscript>();
+            for (Manuscript* m : *manuscripts)
+                if (m->title() == QStringLiteral("Storm Season"))
+                    m->seriesOrder = 0;
+        }
+        co_return SeriesOpeningIntent::opening(QStringLiteral("Sea Glass"), false);
+    };
+    seriesAssistant(client);
+    ASSERT_TRUE(ask(QStringLiteral("How does Sea Glass begin?")));
+    EXPECT_EQ(titlesSeen, (QStringList{QStringLiteral("Harbour Lights"), QStringLiteral("Sea Glass"), QStringLiteral("Storm Season")}));
+    EXPECT_EQ(lastReply()->content(), QStringLiteral("Opening of Sea Glass [1]\n\nMara found the sea glass on the shore at dawn."));
+
+    reorder = true;
+    const auto before = saved().size();
+    EXPECT_FALSE(ask(QStringLiteral("How does Sea Glass begin?")));
+    EXPECT_EQ(error(), QStringLiteral("The series reading order changed. Send again to look up the current opening."));
+    EXPECT_EQ(saved().size(), before);
+}
+
 // ---- superseded turns and failed saves --------------------------------------------------------
 
 TEST_F(SeriesChatTest, ATurnThatLosesTheChatMidwaySavesNothingAndLeavesTheNewerStateAlone)
