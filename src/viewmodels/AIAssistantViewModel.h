@@ -102,10 +102,24 @@ public:
     // ---- the panel's actions: turns ----
     QCoro::Task<bool> sendMessage(QString text, std::optional<QString> context = std::nullopt,
                                   bool includeDocumentContext = false, DocumentManager* seriesDocuments = nullptr,
-                                  std::optional<QString> selectedText = std::nullopt)
+                                  std::optional<QString> selectedText = std::nullopt,
+                                  ParagraphIndexDatabase* seriesIndex = nullptr)
     {
         return m_turns->sendMessage(std::move(text), std::move(context), includeDocumentContext, seriesDocuments,
-                                    std::move(selectedText));
+                                    std::move(selectedText), seriesIndex);
+    }
+    // A question about the whole series `seriesID` (the chat of a series, the assistant sheet,
+    // "Run Again" of a cited reply): answered directly, from a search of the books' indexed
+    // passages with checked citations, or as a general reply; the reply and its sources are
+    // saved in the current chat. Callers pass the library and ParagraphIndexDatabase::shared().
+    // True when a reply was saved.
+    QCoro::Task<bool> sendSeriesMessage(QString question, DocumentManager& documents, QString seriesID,
+                                        bool forceSeriesSearch, ParagraphIndexDatabase& index,
+                                        ai::SeriesChatClassifier classify = {},
+                                        std::optional<QString> selectedText = std::nullopt)
+    {
+        return m_turns->sendSeriesMessage(std::move(question), documents, std::move(seriesID), forceSeriesSearch,
+                                          index, std::move(classify), std::move(selectedText));
     }
     QCoro::Task<void> sendExtractionMessage(QString displayText, QString fullPrompt)
     {

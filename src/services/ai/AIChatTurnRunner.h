@@ -37,6 +37,7 @@ class ChatMessage;
 class ChatSession;
 class DocumentManager;
 class Manuscript;
+class ParagraphIndexDatabase;
 
 namespace store {
 class ModelContext;
@@ -47,6 +48,11 @@ namespace ai {
 class AIServiceManager;
 class AIConnectivityManager;
 class AIStream;
+class SeriesChatTurn;
+
+// A caller's own decision whether a series question needs the books searched (true: search),
+// asked with the routing messages instead of a model.
+using SeriesChatClassifier = std::function<QCoro::Task<bool>(std::vector<ChatMessageData>)>;
 
 class AIChatTurnRunner : public QObject {
     Q_OBJECT
@@ -113,9 +119,18 @@ public:
     std::shared_ptr<AIStream> streamWithStallTimeout(std::shared_ptr<AIStream> source) const;
 
     // ---- turns ----
+    // `seriesIndex` is the paragraph index a turn about the series is searched in; none takes
+    // the shared one.
     QCoro::Task<bool> sendMessage(QString text, std::optional<QString> context = std::nullopt,
                                   bool includeDocumentContext = false, DocumentManager* seriesDocuments = nullptr,
-                                  std::optional<QString> selectedText = std::nullopt);
+                                  std::optional<QString> selectedText = std::nullopt,
+                                  ParagraphIndexDatabase* seriesIndex = nullptr);
+    // One question about a whole series, answered from the library and the books' saved text;
+    // true when a reply was saved in the chat. Never throws.
+    QCoro::Task<bool> sendSeriesMessage(QString question, DocumentManager& documents, QString seriesID,
+                                        bool forceSeriesSearch, ParagraphIndexDatabase& index,
+                                        SeriesChatClassifier classify = {},
+                                        std::optional<QString> selectedText = std::nullopt);
     QCoro::Task<void> sendExtractionMessage(QString displayText, QString fullPrompt);
     QCoro::Task<void> sendQuickAction(WritingTaskPrompt task, QString selectedText, std::optional<QString> context);
     QCoro::Task<std::optional<bool>> inferLibraryTask(QString text);
@@ -123,12 +138,6 @@ public:
     QCoro::Task<bool> sendDashboardMessage(QString text, LibraryActionSnapshot snapshot);
     qint64 extractionOutputLimit(const AISettings& settings) const;
 
-    // Series chat lives elsewhere; when a handler is set, turns about the open book's series go
-    // to it (the text, the library, the series id, the selected text); otherwise they stay in
-    // document chat.
-    using SeriesChatHandler =
-        std::function<QCoro::Task<bool>(QString, DocumentManager*, QString, std::optional<QString>)>;
-    void setSeriesChatHandler(SeriesChatHandler handler) { m_seriesChatHandler = std::move(handler); }
     // Whether a message written in a book's chat asks about its series (the series as such, the
     // other books, a book by number, or one of `otherBookTitles`).
     static bool requestsSeriesFromManuscript(const QString& text, const QStringList& otherBookTitles);
@@ -216,6 +225,7 @@ signals:
     void repliedWithProposals(const std::vector<AIProposal>& proposals);
 
 private:
+    friend class SeriesChatTurn;
     struct TurnHandle {
         bool cancelled = false;
         bool finished = false;
@@ -292,7 +302,8 @@ private:
     static bool isRetryable(const std::exception_ptr& failure);
     static bool isCancellation(const std::exception_ptr& failure);
     QCoro::Task<bool> routeOpenDocumentTurn(QString text, std::optional<QString> source, DocumentManager* seriesDocuments,
-                                            std::optional<QString> selectedText, bool includeDocumentContext);
+                                            std::optional<QString> selectedText, bool includeDocumentContext,
+                                            ParagraphIndexDatabase* seriesIndex);
     QCoro::Task<bool> sendDocumentChat(QString text, std::optional<QString> source, bool inputContainsManuscript,
                                        std::optional<QString> extractionPrompt);
     QCoro::Task<bool> runDocumentChat(std::shared_ptr<DocumentTurn> turn);
@@ -316,7 +327,6 @@ private:
     bool m_checkProvidersOnConfigure = true;
     OnDeviceChatClient m_onDeviceChat;
     AssistantTimings m_timings;
-    SeriesChatHandler m_seriesChatHandler;
     ChatModelChoice m_models;
 
     // observable state

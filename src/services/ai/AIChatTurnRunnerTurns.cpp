@@ -10,10 +10,14 @@
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
 #include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
 #include "platform/Logging.h"
 #include "platform/store/ModelContext.h"
 #include "services/ai/AIServiceManager.h"
 #include "services/ai/AIStream.h"
+#include "services/ai/SeriesOpeningQuestion.h"
+#include "services/ai/SeriesStatisticsQuestion.h"
+#include "services/editor/ParagraphIndexDatabase.h"
 #include "services/story/ChatStoryScope.h"
 
 #include <QElapsedTimer>
@@ -164,7 +168,8 @@ QString AIChatTurnRunner::assembleStreamedSystemPrompt(ChatSession& session, con
 
 QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QString> context,
                                                     bool includeDocumentContext, DocumentManager* seriesDocuments,
-                                                    std::optional<QString> selectedText)
+                                                    std::optional<QString> selectedText,
+                                                    ParagraphIndexDatabase* seriesIndex)
 {
     if (m_isDashboardChat && !m_allowsHomeWriting)
         co_return false;
@@ -187,7 +192,7 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
     try {
         if (m_currentDocumentId)
             co_return co_await m_scope(
-                routeOpenDocumentTurn(text, source, seriesDocuments, selectedText, includeDocumentContext));
+                routeOpenDocumentTurn(text, source, seriesDocuments, selectedText, includeDocumentContext, seriesIndex));
         if (m_isDashboardChat && m_allowsHomeWriting)
             co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt));
 
@@ -549,39 +554,59 @@ bool AIChatTurnRunner::requestsSeriesFromManuscript(const QString& text, const Q
 }
 
 QCoro::Task<bool> AIChatTurnRunner::routeOpenDocumentTurn(QString text, std::optional<QString> source,
-                                                              DocumentManager* seriesDocuments,
-                                                              std::optional<QString> selectedText,
-                                                              bool includeDocumentContext)
+                                                          DocumentManager* seriesDocuments,
+                                                          std::optional<QString> selectedText,
+                                                          bool includeDocumentContext, ParagraphIndexDatabase* seriesIndex)
 {
-    std::optional<QString> seriesId;
-    if (seriesDocuments && m_seriesChatHandler && m_context) {
+    // Series chat takes the turn only when the message concerns the series of the open book;
+    // the tests are deterministic and ask no model.
+    const auto toSeriesChat = [&]() -> std::optional<QString> {
+        ParagraphIndexDatabase* index = seriesIndex ? seriesIndex : ParagraphIndexDatabase::shared();
+        if (!seriesDocuments || !index || !m_context)
+            return std::nullopt;
+        std::optional<QString> seriesId;
+        std::vector<Manuscript*> manuscripts;
         try {
-            const StoryScopeContext scope =
-                story::ChatStoryScope::resolve(*m_context, m_currentDocumentId, m_currentSeriesId);
-            seriesId = scope.seriesId;
+            seriesId = story::ChatStoryScope::resolve(*m_context, m_currentDocumentId, m_currentSeriesId).seriesId;
+            if (!seriesId)
+                return std::nullopt;
+            manuscripts = story::ChatStoryScope::seriesManuscripts(*seriesId, *m_context);
         } catch (...) {
-            seriesId.reset();
+            return std::nullopt;
         }
-    }
-    if (seriesId) {
-        std::vector<Manuscript*> manuscripts = story::ChatStoryScope::seriesManuscripts(*seriesId, *m_context);
         std::stable_sort(manuscripts.begin(), manuscripts.end(), [](const Manuscript* a, const Manuscript* b) {
-            const qint64 oa = a->seriesOrder().value_or(0);
-            const qint64 ob = b->seriesOrder().value_or(0);
-            return oa != ob ? oa < ob : a->id() < b->id();
+            return WritingSeries::precedesInReadingOrder(*a, *b);
         });
         const bool openBookFound = std::any_of(manuscripts.begin(), manuscripts.end(), [&](const Manuscript* m) {
             return m->documentId() && m->documentId() == m_currentDocumentId;
         });
-        if (openBookFound) {
-            QStringList others;
-            for (const Manuscript* m : manuscripts)
-                if (m->documentId() != m_currentDocumentId)
-                    others << m->title();
-            if (requestsSeriesFromManuscript(text, others))
-                co_return co_await m_scope(m_seriesChatHandler(text, seriesDocuments, *seriesId,
-                                                               includeDocumentContext ? selectedText : std::nullopt));
+        if (!openBookFound)
+            return std::nullopt;
+        QStringList titles;
+        QStringList others;
+        for (const Manuscript* m : manuscripts) {
+            titles << m->title();
+            if (m->documentId() != m_currentDocumentId)
+                others << m->title();
         }
+        if (const auto statistics = SeriesStatisticsQuestion::parse(text)) {
+            using Kind = SeriesStatisticsQuestion::Selection::Kind;
+            const auto selection = statistics->select(titles);
+            if (selection.kind == Kind::series || selection.kind == Kind::ambiguous)
+                return seriesId;
+            if (selection.kind == Kind::book && selection.position >= 0 && selection.position < titles.size()
+                && manuscripts[std::size_t(selection.position)]->documentId() != m_currentDocumentId)
+                return seriesId;
+        }
+        if (seriesMembershipQuestion(text) || SeriesOpeningQuestion::parse(text)
+            || SeriesOpeningIntent::isCandidate(text, titles, false) || requestsSeriesFromManuscript(text, others))
+            return seriesId;
+        return std::nullopt;
+    };
+    if (const auto seriesId = toSeriesChat()) {
+        ParagraphIndexDatabase* index = seriesIndex ? seriesIndex : ParagraphIndexDatabase::shared();
+        co_return co_await m_scope(sendSeriesMessage(text, *seriesDocuments, *seriesId, true, *index, {},
+                                                     includeDocumentContext ? selectedText : std::nullopt));
     }
     co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt));
 }

@@ -125,6 +125,9 @@ OnDeviceChatClient OnDeviceChatClient::system()
     client.respond = [](AIChatRequest request, bool groundedAnswer) {
         return SeriesOnDeviceChat::route(std::move(request), groundedAnswer);
     };
+    client.interpretOpening = [](QString question, QStringList titles) {
+        return SeriesOnDeviceChat::interpretOpening(std::move(question), std::move(titles));
+    };
     return client;
 }
 

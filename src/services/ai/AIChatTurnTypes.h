@@ -7,6 +7,7 @@
 
 #include "models/ai/AIProviderType.h"
 #include "services/ai/AIServiceTypes.h"
+#include "services/ai/SeriesOpeningQuestion.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -132,6 +133,9 @@ struct OnDeviceChatClient {
     std::function<bool()> isAvailable;
     // The request and whether a grounded series answer is wanted; may throw.
     std::function<QCoro::Task<ai::AIChatResponse>(ai::AIChatRequest, bool)> respond;
+    // What a free request about a book's opening asks for (the question, the titles in reading
+    // order); absent when the client cannot tell. May throw.
+    std::function<QCoro::Task<ai::SeriesOpeningIntent>(QString, QStringList)> interpretOpening;
 
     static OnDeviceChatClient system();
 };
