@@ -344,14 +344,7 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
         menu->addAction(SymbolIcon::icon(u"trash"), tr("Delete"), this, [this, c] { confirmDelete(c); });
         menu->popup(m_list->viewport()->mapToGlobal(at));
     });
-    auto* deleteKey = new QAction(m_list);
-    deleteKey->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
-    deleteKey->setShortcutContext(Qt::WidgetShortcut);
-    connect(deleteKey, &QAction::triggered, this, [this] {
-        if (QListWidgetItem* item = m_list->currentItem())
-            confirmDelete(connectionWithId(item->data(ConnectionIdRole).toString()));
-    });
-    m_list->addAction(deleteKey);
+    m_list->installEventFilter(this);
     m_stack->addWidget(m_list);
 
     m_graphArea = new QWidget(m_stack);
@@ -404,6 +397,18 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     });
     reloadConnections();
     setMode(Mode::list);
+}
+
+bool WorldbuildingGraphView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && m_list->currentItem()) {
+            confirmDelete(connectionWithId(m_list->currentItem()->data(ConnectionIdRole).toString()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WorldbuildingGraphView::showEvent(QShowEvent* event)
