@@ -399,6 +399,14 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     setMode(Mode::list);
 }
 
+void WorldbuildingGraphView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The legend's dots carry resolved colours: draw them again for the new appearance.
+    if (event->type() == QEvent::PaletteChange)
+        refreshLegend();
+}
+
 bool WorldbuildingGraphView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_list && event->type() == QEvent::KeyPress) {
@@ -603,6 +611,10 @@ void WorldbuildingGraphView::paintGraph(QPainter& painter) const
             painter.scale(1.1, 1.1);
         QColor fill = colour;
         fill.setAlphaF(0.2);
+        // The tint is translucent: an opaque disc underneath keeps the edges from showing through.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::Colors::backgroundPrimary.resolve(pal));
+        painter.drawEllipse(QPointF(0, 0), 25, 25);
         painter.setBrush(fill);
         painter.setPen(QPen(colour, selected ? 3 : 1));
         painter.drawEllipse(QPointF(0, 0), 25, 25);
