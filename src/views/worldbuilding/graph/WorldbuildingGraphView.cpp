@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace mirefell {
 
@@ -581,21 +583,36 @@ void WorldbuildingGraphView::paintGraph(QPainter& painter) const
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
         if ((*it)->position)
             at.insert((*it)->id(), *(*it)->position);
+    // Edges that look alike are drawn in one call: thousands of single lines each cost a round
+    // of the rasterizer's set-up.
+    struct Look {
+        ConnectionType type;
+        ConnectionStrength strength;
+        bool selected;
+        bool operator<(const Look& o) const
+        {
+            return std::tie(type, strength, selected) < std::tie(o.type, o.strength, o.selected);
+        }
+    };
+    std::map<Look, QVector<QLineF>> batches;
     for (const WorldbuildingEdge* edge : visibleEdges()) {
         const auto a = at.constFind(edge->sourceId());
         const auto b = at.constFind(edge->targetId());
         if (a == at.constEnd() || b == at.constEnd() || *a == *b)
             continue;
         const bool selected = m_selectedEdge && *m_selectedEdge == edge->id();
-        QColor colour = namedColour(colorName(edge->connectionType()), pal);
-        colour.setAlphaF(selected ? 1.0 : 0.6);
-        QPen pen(colour, lineWidth(edge->strength()) * (selected ? 1.5 : 1.0), Qt::SolidLine, Qt::FlatCap,
+        batches[{edge->connectionType(), edge->strength(), selected}].append(QLineF(*a, *b));
+    }
+    for (const auto& [look, lines] : batches) {
+        QColor colour = namedColour(colorName(look.type), pal);
+        colour.setAlphaF(look.selected ? 1.0 : 0.6);
+        QPen pen(colour, lineWidth(look.strength) * (look.selected ? 1.5 : 1.0), Qt::SolidLine, Qt::FlatCap,
                  Qt::MiterJoin);
         pen.setMiterLimit(10);
-        if (!isDirectional(edge->connectionType()))
+        if (!isDirectional(look.type))
             pen.setDashPattern({5.0 / pen.widthF(), 5.0 / pen.widthF()});
         painter.setPen(pen);
-        painter.drawLine(*a, *b);
+        painter.drawLines(lines);
     }
     const QColor text = AppTheme::Colors::textPrimary.resolve(pal);
     const QFont nameFont = AppTheme::Typography::captionSmall();
