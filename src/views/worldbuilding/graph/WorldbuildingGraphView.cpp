@@ -46,13 +46,14 @@ QColor namedColour(const QString& name, const QPalette& palette)
     return ThemeColor::named(name).resolve(palette);
 }
 
-QPixmap cachedSymbol(const QString& symbol, double size, const QColor& tint)
+// Symbols at the device's own pixel ratio, so that drawing one needs no scaling.
+QPixmap cachedSymbol(const QString& symbol, double size, const QColor& tint, qreal ratio)
 {
     static QHash<QString, QPixmap> cache;
-    const QString key = symbol + QString::number(size) + tint.name(QColor::HexArgb);
+    const QString key = symbol + QString::number(size) + tint.name(QColor::HexArgb) + QString::number(ratio);
     auto found = cache.find(key);
     if (found == cache.end())
-        found = cache.insert(key, SymbolIcon::pixmap(symbol, size, tint, 2.0));
+        found = cache.insert(key, SymbolIcon::pixmap(symbol, size, tint, ratio));
     return *found;
 }
 
@@ -110,15 +111,16 @@ public:
         painter->setPen(Qt::NoPen);
         painter->setBrush(fill);
         painter->drawEllipse(badge);
-        painter->drawPixmap(QRectF(badge.center() - QPointF(9, 9), QSizeF(18, 18)),
-                            cachedSymbol(symbolName(type), 18, typeColour), QRectF());
+        painter->drawPixmap(badge.center() - QPointF(9, 9),
+                            cachedSymbol(symbolName(type), 18, typeColour, option.widget->devicePixelRatioF()));
 
         double x = badge.right() + 12;
         const double firstBaseline = row.top() + 18;
         const QColor primary = AppTheme::Colors::textPrimary.resolve(pal);
         const QColor tertiary = AppTheme::Colors::textTertiary.resolve(pal);
         const auto drawSymbol = [&](const QString& symbol, const QColor& tint, double size) {
-            painter->drawPixmap(QRectF(x, firstBaseline - size, size, size), cachedSymbol(symbol, size, tint), QRectF());
+            painter->drawPixmap(QPointF(x, firstBaseline - size),
+                                cachedSymbol(symbol, size, tint, option.widget->devicePixelRatioF()));
             x += size + 4;
         };
         const auto drawText = [&](const QString& text, const QFont& font, const QColor& colour, double baseline,
@@ -617,6 +619,7 @@ void WorldbuildingGraphView::paintGraph(QPainter& painter) const
     const QColor text = AppTheme::Colors::textPrimary.resolve(pal);
     const QFont nameFont = AppTheme::Typography::captionSmall();
     const QFontMetrics metrics(nameFont);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     for (const WorldbuildingNode* node : nodes) {
         if (!node->position)
             continue;
@@ -635,7 +638,7 @@ void WorldbuildingGraphView::paintGraph(QPainter& painter) const
         painter.setBrush(fill);
         painter.setPen(QPen(colour, selected ? 3 : 1));
         painter.drawEllipse(QPointF(0, 0), 25, 25);
-        painter.drawPixmap(QRectF(-10, -10, 20, 20), cachedSymbol(symbolName(node->type()), 20, colour), QRectF());
+        painter.drawPixmap(QPointF(-10, -10), cachedSymbol(symbolName(node->type()), 20, colour, ratio));
         painter.setFont(nameFont);
         painter.setPen(text);
         // At most two lines of 80 points, the second cut short with an ellipsis.
