@@ -40,6 +40,14 @@
 #include "views/worldbuilding/WorldOverviewView.h"
 #include "views/worldbuilding/WorldbuildingDashboard.h"
 #include "views/worldbuilding/WorldbuildingSmallViews.h"
+#include "views/worldbuilding/graph/AddConnectionSheet.h"
+#include "views/worldbuilding/graph/ConnectionDetail.h"
+#include "views/worldbuilding/graph/WorldbuildingGraphView.h"
+#include "views/components/ZoomPanCanvas.h"
+#include "models/worldbuilding/Faction.h"
+#include "models/worldbuilding/WorldbuildingConnection.h"
+#include <QPlainTextEdit>
+#include <QToolButton>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -259,6 +267,38 @@ protected:
             QTest::keyClick(sidebar, int(category) > int(dashboard->state().selectedCategory()) ? Qt::Key_Down : Qt::Key_Up);
     }
 
+    // Moves a picker to the entry with the keyboard (the arrow keys step through it).
+    static void pickInCombo(QComboBox* combo, const QString& text)
+    {
+        combo->setFocus();
+        const int wanted = combo->findText(text);
+        ASSERT_GE(wanted, 0) << text.toStdString();
+        while (combo->currentIndex() != wanted)
+            QTest::keyClick(combo, combo->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+    }
+    static QStringList entries(QComboBox* combo)
+    {
+        QStringList out;
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i);
+        return out;
+    }
+    WorldbuildingGraphView* openConnections(WorldbuildingDashboard* dashboard)
+    {
+        chooseCategory(dashboard, Category::connections);
+        QApplication::processEvents();
+        return dashboard->connectionsView();
+    }
+    QMessageBox* waitForSaveError()
+    {
+        QMessageBox* alert = nullptr;
+        pumpUntil([&] {
+            alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return alert && alert->objectName() == QStringLiteral("storySaveErrorAlert");
+        });
+        return alert;
+    }
+
     QString storePath;
     std::unique_ptr<DocumentManager> library;
     std::unique_ptr<store::ModelContainer> container;
@@ -299,13 +339,14 @@ TEST_F(WorldbuildingWindowTest, EveryEntryOpensTheWindowForItsScopeAndTheOvervie
     QApplication::processEvents();
     EXPECT_EQ(ToolWindowHost::shared().openWindows().size(), 1u);
 
-    // The sidebar lists the overview and the ten kinds; the overview a card for each kind.
-    EXPECT_EQ(dashboard->sidebar()->count(), 11);
+    // The sidebar lists the overview, the ten kinds and the connections; the overview a card for
+    // each of them.
+    EXPECT_EQ(dashboard->sidebar()->count(), 12);
     for (Category category : WorldbuildingCategories::listed())
         EXPECT_TRUE(dashboard->overview()->categoryCard(category)) << toRaw(category).toStdString();
     EXPECT_TRUE(dashboard->overview()->categoryCard(Category::species));
     EXPECT_TRUE(dashboard->overview()->categoryCard(Category::languages));
-    EXPECT_FALSE(dashboard->overview()->categoryCard(Category::connections));
+    EXPECT_TRUE(dashboard->overview()->categoryCard(Category::connections));
     // A card opens its category and lights its row.
     QTest::mouseClick(dashboard->overview()->categoryCard(Category::lore), Qt::LeftButton);
     EXPECT_EQ(dashboard->state().selectedCategory(), Category::lore);
@@ -881,4 +922,244 @@ TEST_F(WorldbuildingWindowTest, AnAuthorMovesAndCopiesSpeciesAndLanguagesAloneAn
         EXPECT_FALSE(list->state().transfers().isBatchSelecting());
         EXPECT_EQ(rows(rowsView), (QStringList{"Birch", "Elm"})) << kind;
     }
+// An author links a book's culture to the series bible's religion through the add sheet: each end
+// offers only the records in scope, a kind change clears the end's choice, "Add" waits for two
+// offered records, and "Series Bible" places the connection in the bible. The list and the
+// sidebar count follow; the list's search narrows it.
+TEST_F(WorldbuildingWindowTest, AnAuthorAddsAConnectionUnderTheSheetsRulesAndFindsItInTheList)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* elves = context().create<Culture>(QStringLiteral("Elves"));
+    elves->documentId = book->documentId();
+    auto* stranger = context().create<Culture>(QStringLiteral("Other Book Folk"));
+    stranger->documentId = std::optional<QString>(QStringLiteral("another-book"));
+    auto* guard = context().create<Faction>(QStringLiteral("Guard"));
+    guard->documentId = book->documentId();
+    auto* faith = context().create<Religion>(QStringLiteral("Old Faith"));
+    faith->series = saga;
+    ASSERT_TRUE(context().save());
+
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    WorldbuildingGraphView* screen = openConnections(dashboard);
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->emptyState()->isVisible());
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    auto* sheet = waitForModal<AddConnectionSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    EXPECT_EQ(entries(sheet->elementPicker(true)), (QStringList{"Select element...", "Elves"}));
+    pickInCombo(sheet->elementPicker(true), QStringLiteral("Elves"));
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    pickInCombo(sheet->kindPicker(false), QStringLiteral("Faction"));
+    pickInCombo(sheet->elementPicker(false), QStringLiteral("Guard"));
+    EXPECT_TRUE(sheet->addButton()->isEnabled());
+    // A new kind drops the record chosen for the old one.
+    pickInCombo(sheet->kindPicker(false), QStringLiteral("Religion"));
+    EXPECT_EQ(sheet->elementPicker(false)->currentIndex(), 0);
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    pickInCombo(sheet->elementPicker(false), QStringLiteral("Old Faith"));
+    pickInCombo(sheet->typePicker(), QStringLiteral("Worships"));
+    QTest::keyClicks(sheet->descriptionField(), QStringLiteral("Since the flood"));
+    ASSERT_TRUE(sheet->scopePicker());
+    QPushButton* bible = nullptr;
+    for (auto* b : sheet->scopePicker()->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Series Bible"))
+            bible = b;
+    ASSERT_TRUE(bible);
+    QTest::mouseClick(bible, Qt::LeftButton);
+    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return test::fetchAll<WorldbuildingConnection>(context()).size() == 1; }));
+    WorldbuildingConnection* link = test::fetchAll<WorldbuildingConnection>(context()).front();
+    EXPECT_EQ(link->sourceId(), elves->id());
+    EXPECT_EQ(link->sourceName(), QStringLiteral("Elves"));
+    EXPECT_EQ(link->targetType(), WorldbuildingNodeType::religion);
+    EXPECT_EQ(link->targetId(), faith->id());
+    EXPECT_EQ(link->connectionType(), ConnectionType::worships);
+    EXPECT_EQ(link->connectionDescription(), std::optional<QString>(QStringLiteral("Since the flood")));
+    EXPECT_FALSE(link->documentId());
+    ASSERT_TRUE(link->series());
+    EXPECT_EQ(link->series()->id(), saga->id());
+
+    ASSERT_TRUE(pumpUntil([&] { return screen->list()->count() == 1; }));
+    EXPECT_TRUE(screen->list()->isVisible());
+    EXPECT_EQ(dashboard->state().count(Category::connections), 1);
+    QTest::keyClicks(screen->searchField(), QStringLiteral("zzz"));
+    EXPECT_EQ(screen->list()->count(), 0);
+    screen->searchField()->selectAll();
+    QTest::keyClicks(screen->searchField(), QStringLiteral("faith"));
+    EXPECT_EQ(screen->list()->count(), 1);
+}
+
+// The graph: the filter, the zoom buttons and their truncated label, a pan by drag, and a click
+// on a node (its connections, one opened inside the sheet) and on an edge (its detail sheet).
+TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* elves = context().create<Culture>(QStringLiteral("Elves"));
+    elves->documentId = book->documentId();
+    auto* guard = context().create<Faction>(QStringLiteral("Guard"));
+    guard->documentId = book->documentId();
+    context().create<WorldbuildingConnection>(WorldbuildingNodeType::culture, elves->id(), QStringLiteral("Elves"),
+                                              WorldbuildingNodeType::faction, guard->id(), QStringLiteral("Guard"),
+                                              ConnectionType::allies, ConnectionStrength::strong, book->documentId());
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    WorldbuildingGraphView* screen = openConnections(dashboard);
+    ASSERT_TRUE(screen);
+    QTest::mouseClick(screen->graphButton(), Qt::LeftButton);
+    ZoomPanCanvas* canvas = screen->canvas();
+    ASSERT_TRUE(canvas->isVisible());
+    EXPECT_TRUE(screen->zoomInButton()->isVisible());
+    ASSERT_EQ(screen->visibleNodes().size(), 2u);
+    EXPECT_EQ(screen->visibleEdges().size(), 1u);
+
+    // Zoom: buttons only, 50 % to 200 %.
+    for (int i = 0; i < 7; ++i)
+        QTest::mouseClick(screen->zoomOutButton(), Qt::LeftButton);
+    EXPECT_EQ(screen->zoomLabel()->text(), QStringLiteral("50%"));
+    for (int i = 0; i < 20; ++i)
+        QTest::mouseClick(screen->zoomInButton(), Qt::LeftButton);
+    EXPECT_EQ(screen->zoomLabel()->text(), QStringLiteral("200%"));
+    QWheelEvent wheel(QPointF(50, 50), canvas->mapToGlobal(QPointF(50, 50)), {}, {0, -120}, Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+    EXPECT_DOUBLE_EQ(canvas->scale(), 2.0);
+    // At 200 % a drag of 100 points moves the drawing 50; a drag over a node pans too.
+    const QPoint from = canvas->toWidget(*screen->nodePosition(elves->id())).toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, from + QPoint(50, 0));
+    QTest::mouseMove(canvas, from + QPoint(100, 0));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(100, 0));
+    EXPECT_DOUBLE_EQ(canvas->offset().x(), 50);
+    QTest::mouseClick(screen->resetButton(), Qt::LeftButton);
+    EXPECT_EQ(screen->zoomLabel()->text(), QStringLiteral("100%"));
+    EXPECT_EQ(canvas->offset(), QPointF());
+
+    // A node opens its connections; one of them opens inside the sheet, and Back returns.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(*screen->nodePosition(guard->id())).toPoint());
+    auto* nodeSheet = waitForModal<NodeDetailSheet>();
+    ASSERT_TRUE(nodeSheet);
+    EXPECT_EQ(screen->selectedNodeId(), std::optional<QString>(guard->id()));
+    EXPECT_EQ(nodeSheet->sectionHeading()->text(), QStringLiteral("Connections (1)"));
+    ASSERT_EQ(nodeSheet->list()->count(), 1);
+    EXPECT_TRUE(nodeSheet->list()->item(0)->text().contains(QStringLiteral("Elves")));
+    QTest::mouseClick(nodeSheet->list()->viewport(), Qt::LeftButton, {},
+                      nodeSheet->list()->visualItemRect(nodeSheet->list()->item(0)).center());
+    ASSERT_TRUE(nodeSheet->detail());
+    EXPECT_EQ(nodeSheet->detail()->title(), QStringLiteral("Elves → Guard"));
+    QTest::mouseClick(nodeSheet->backButton(), Qt::LeftButton);
+    EXPECT_FALSE(nodeSheet->detail());
+    QTest::mouseClick(nodeSheet->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !screen->selectedNodeId(); }));
+
+    // An edge, clicked near the middle of its line, opens the connection's detail.
+    const QPointF middle = (*screen->nodePosition(elves->id()) + *screen->nodePosition(guard->id())) / 2;
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(middle + QPointF(0, 6)).toPoint());
+    auto* detail = waitForModal<ConnectionDetailSheet>();
+    ASSERT_TRUE(detail);
+    EXPECT_TRUE(screen->selectedEdgeId());
+    QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
+    QApplication::processEvents();
+
+    // Clearing the type filter hides every node and edge.
+    screen->setAllFilterTypes(false);
+    EXPECT_TRUE(screen->visibleNodes().empty());
+    EXPECT_TRUE(screen->visibleEdges().empty());
+    EXPECT_FALSE(screen->itemAt(middle));
+}
+
+// The detail shows the ends as the linked records now are, read-only; edits are written on
+// "Save"; a save, an add or a delete that fails is reported and nothing is lost.
+TEST_F(WorldbuildingWindowTest, ConnectionEditsAndFailedSavesKeepTheState)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* elves = context().create<Culture>(QStringLiteral("Elves"));
+    elves->documentId = book->documentId();
+    auto* guard = context().create<Faction>(QStringLiteral("Guard"));
+    guard->documentId = book->documentId();
+    auto* link = context().create<WorldbuildingConnection>(
+        WorldbuildingNodeType::culture, elves->id(), QStringLiteral("Elves"), WorldbuildingNodeType::faction,
+        guard->id(), QStringLiteral("Guard"), ConnectionType::allies, ConnectionStrength::weak, book->documentId());
+    ASSERT_TRUE(context().save());
+    elves->name = QStringLiteral("High Elves");
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    WorldbuildingGraphView* screen = openConnections(dashboard);
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->list()->count(), 1);
+
+    QListWidget* list = screen->list();
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    auto* detail = waitForModal<ConnectionDetailSheet>();
+    ASSERT_TRUE(detail);
+    ConnectionDetailContent* content = detail->content();
+    EXPECT_TRUE(content->endpointText(true).startsWith(QStringLiteral("High Elves")));
+    EXPECT_TRUE(content->endpointText(false).contains(QStringLiteral("Faction")));
+    QTest::mouseClick(content->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(content->isEditing());
+    pickInCombo(content->strengthPicker(), QStringLiteral("Critical"));
+    QTest::keyClicks(content->notesField(), QStringLiteral("Uneasy"));
+    // Nothing reaches the record before "Save".
+    EXPECT_EQ(link->strength(), ConnectionStrength::weak);
+
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuseEdit BEFORE UPDATE ON WorldbuildingConnection "
+                                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    QTest::mouseClick(content->editButton(), Qt::LeftButton);
+    QMessageBox* alert = waitForSaveError();
+    ASSERT_TRUE(alert);
+    alert->accept();
+    QApplication::processEvents();
+    EXPECT_TRUE(content->isEditing());
+    EXPECT_EQ(content->notesField()->toPlainText(), QStringLiteral("Uneasy"));
+    EXPECT_EQ(link->strength(), ConnectionStrength::weak);
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuseEdit"));
+    QTest::mouseClick(content->editButton(), Qt::LeftButton);
+    EXPECT_FALSE(content->isEditing());
+    EXPECT_EQ(link->strength(), ConnectionStrength::critical);
+    EXPECT_EQ(link->notes(), std::optional<QString>(QStringLiteral("Uneasy")));
+    EXPECT_EQ(link->sourceName(), QStringLiteral("Elves"));
+    QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
+    QApplication::processEvents();
+
+    // A delete that cannot be saved keeps the row; an add that cannot be saved keeps the sheet.
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuseGone BEFORE DELETE ON WorldbuildingConnection "
+                                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuseNew BEFORE INSERT ON WorldbuildingConnection "
+                                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    auto* confirm = waitForModal<QMessageBox>();
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->informativeText().isEmpty() ? confirm->text() : confirm->informativeText(),
+              QStringLiteral("This will permanently delete the connection between \"Elves\" and \"Guard\"."));
+    QTest::mouseClick(button(confirm, QStringLiteral("Delete Connection")), Qt::LeftButton);
+    alert = waitForSaveError();
+    ASSERT_TRUE(alert);
+    alert->accept();
+    QApplication::processEvents();
+    EXPECT_FALSE(link->isDeleted());
+    EXPECT_EQ(list->count(), 1);
+
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    auto* sheet = waitForModal<AddConnectionSheet>();
+    ASSERT_TRUE(sheet);
+    pickInCombo(sheet->elementPicker(true), QStringLiteral("High Elves"));
+    pickInCombo(sheet->elementPicker(false), QStringLiteral("High Elves"));
+    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+    alert = waitForSaveError();
+    ASSERT_TRUE(alert);
+    alert->accept();
+    QApplication::processEvents();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(test::fetchAll<WorldbuildingConnection>(context()).size(), 1u);
+    sheet->reject();
 }

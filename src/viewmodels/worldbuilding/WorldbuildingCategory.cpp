@@ -42,6 +42,7 @@ const std::vector<WorldbuildingCategory>& WorldbuildingCategories::offered()
         std::vector<WorldbuildingCategory> list{WorldbuildingCategory::overview};
         const auto& kinds = listed();
         list.insert(list.end(), kinds.begin(), kinds.end());
+        list.push_back(WorldbuildingCategory::connections);
         return list;
     }();
     return categories;

@@ -48,8 +48,8 @@ namespace WorldbuildingCategories {
 // The card's description ("Power systems, abilities, and supernatural forces"); empty for the
 // overview.
 QString description(WorldbuildingCategory category);
-// The categories this window offers, in sidebar order: connections wait for their own screen and
-// are left out (no row, count or card).
+// The categories this window offers, in sidebar order: the overview, the listed kinds, then the
+// connections.
 const std::vector<WorldbuildingCategory>& offered();
 // The ten categories with a record list.
 const std::vector<WorldbuildingCategory>& listed();

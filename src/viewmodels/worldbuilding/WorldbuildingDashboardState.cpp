@@ -1,6 +1,7 @@
 #include "viewmodels/worldbuilding/WorldbuildingDashboardState.h"
 
 #include "models/worldbuilding/WorldSetting.h"
+#include "models/worldbuilding/WorldbuildingConnection.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
@@ -65,6 +66,7 @@ void WorldbuildingDashboardState::setWorldScope(Filter filter)
     m_worldScope = filter;
     for (WorldbuildingCategory category : WorldbuildingCategories::listed())
         recount(category);
+    recount(WorldbuildingCategory::connections);
     reloadWorldSettings();
     emit changed();
 }
@@ -83,6 +85,16 @@ bool WorldbuildingDashboardState::visible(const std::optional<QString>& document
 
 void WorldbuildingDashboardState::recount(WorldbuildingCategory category)
 {
+    if (category == WorldbuildingCategory::connections) {
+        int n = 0;
+        if (const auto all = m_context.fetch<WorldbuildingConnection>())
+            for (const WorldbuildingConnection* c : *all) {
+                const WritingSeries* series = c->series();
+                n += visible(c->documentId(), series ? std::optional<QString>(series->id()) : std::nullopt) ? 1 : 0;
+            }
+        m_counts[category] = n;
+        return;
+    }
     const WorldbuildingKind& kind = WorldbuildingKinds::of(category);
     int n = 0;
     for (store::Record* record : kind.fetchAll(m_context))
@@ -131,6 +143,7 @@ void WorldbuildingDashboardState::reload()
     m_transfers->setScope(m_scope);
     for (WorldbuildingCategory category : WorldbuildingCategories::listed())
         recount(category);
+    recount(WorldbuildingCategory::connections);
     reloadWorldSettings();
     emit changed();
 }
@@ -147,6 +160,10 @@ void WorldbuildingDashboardState::storeSaved(const store::SavedChanges& changes)
             recount(category);
             touched = true;
         }
+    if (changes.contains(WorldbuildingConnection::staticType().name())) {
+        recount(WorldbuildingCategory::connections);
+        touched = true;
+    }
     if (changes.contains(WorldSetting::staticType().name())) {
         reloadWorldSettings();
         touched = true;

@@ -152,25 +152,32 @@ std::vector<WorldbuildingConnection*> WorldbuildingGraphModel::connectionsFor(
     return out;
 }
 
-WorldbuildingGraphModel::Graph WorldbuildingGraphModel::buildGraph() const
+std::vector<WorldbuildingNode> WorldbuildingGraphModel::nodesInScope() const
 {
-    Graph graph;
+    std::vector<WorldbuildingNode> nodes;
     auto named = [](const auto& r) { return QString(r.name()); };
     auto titled = [](const auto& r) { return QString(r.title()); };
     using T = WorldbuildingNodeType;
-    appendNodes<MagicSystem>(m_context, *this, T::magicSystem, named, graph.nodes);
-    appendNodes<Culture>(m_context, *this, T::culture, named, graph.nodes);
-    appendNodes<Religion>(m_context, *this, T::religion, named, graph.nodes);
-    appendNodes<Faction>(m_context, *this, T::faction, named, graph.nodes);
-    appendNodes<GeographicRegion>(m_context, *this, T::region, named, graph.nodes);
-    appendNodes<HistoricalEra>(m_context, *this, T::era, named, graph.nodes);
-    appendNodes<Technology>(m_context, *this, T::technology, named, graph.nodes);
-    appendNodes<WorldLore>(m_context, *this, T::lore, titled, graph.nodes);
-    appendNodes<Language>(m_context, *this, T::language, named, graph.nodes);
-    appendNodes<Species>(m_context, *this, T::species, named, graph.nodes);
-    appendNodes<WorldSetting>(m_context, *this, T::worldSetting, named, graph.nodes);
-    appendNodes<EntityProfile>(m_context, *this, T::character, named, graph.nodes);
-    appendNodes<TimelineEvent>(m_context, *this, T::timeline, titled, graph.nodes);
+    appendNodes<MagicSystem>(m_context, *this, T::magicSystem, named, nodes);
+    appendNodes<Culture>(m_context, *this, T::culture, named, nodes);
+    appendNodes<Religion>(m_context, *this, T::religion, named, nodes);
+    appendNodes<Faction>(m_context, *this, T::faction, named, nodes);
+    appendNodes<GeographicRegion>(m_context, *this, T::region, named, nodes);
+    appendNodes<HistoricalEra>(m_context, *this, T::era, named, nodes);
+    appendNodes<Technology>(m_context, *this, T::technology, named, nodes);
+    appendNodes<WorldLore>(m_context, *this, T::lore, titled, nodes);
+    appendNodes<Language>(m_context, *this, T::language, named, nodes);
+    appendNodes<Species>(m_context, *this, T::species, named, nodes);
+    appendNodes<WorldSetting>(m_context, *this, T::worldSetting, named, nodes);
+    appendNodes<EntityProfile>(m_context, *this, T::character, named, nodes);
+    appendNodes<TimelineEvent>(m_context, *this, T::timeline, titled, nodes);
+    return nodes;
+}
+
+WorldbuildingGraphModel::Graph WorldbuildingGraphModel::buildGraph() const
+{
+    Graph graph;
+    graph.nodes = nodesInScope();
     positionNodes(graph.nodes);
 
     QHash<QString, qint64> counts;

@@ -48,6 +48,10 @@ public:
     static int priority(const WorldbuildingConnection& connection, const std::optional<QString>& documentId,
                         const std::optional<QString>& seriesId);
 
+    // The records of every kind in scope as unplaced nodes, kind by kind in declaration order,
+    // each kind in store order; the add-connection sheet offers them as endpoints.
+    std::vector<WorldbuildingNode> nodesInScope() const;
+
     struct Graph {
         std::vector<WorldbuildingNode> nodes;
         std::vector<WorldbuildingEdge> edges;

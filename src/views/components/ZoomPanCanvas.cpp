@@ -120,7 +120,7 @@ void ZoomPanCanvas::mouseMoveEvent(QMouseEvent* event)
     if (!m_dragging && std::hypot(travel.x(), travel.y()) < dragThreshold)
         return;
     m_dragging = true;
-    if (m_pressedItem)
+    if (m_pressedItem && m_limits.dragsItems)
         emit itemDragged(*m_pressedItem, toContent(event->position()));
     else
         setOffset(m_offsetAtPress + travel / m_scale);
@@ -132,7 +132,7 @@ void ZoomPanCanvas::mouseReleaseEvent(QMouseEvent* event)
         return;
     m_pressed = false;
     if (m_dragging) {
-        if (m_pressedItem)
+        if (m_pressedItem && m_limits.dragsItems)
             emit itemDragFinished(*m_pressedItem);
         m_offsetAtPress = m_offset;
     } else if (m_pressedItem) {
@@ -161,6 +161,10 @@ void ZoomPanCanvas::contextMenuEvent(QContextMenuEvent* event)
 void ZoomPanCanvas::wheelEvent(QWheelEvent* event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
+        if (!m_limits.wheelZoom) {
+            event->accept();
+            return;
+        }
         const double notches = event->angleDelta().y() / 120.0;
         setScale(m_scale * std::pow(1.1, notches));
         event->accept();

@@ -31,6 +31,10 @@ public:
         double maximumScale = 4.0;
         double step = 0.25;
         bool pinch = true;
+        // Ctrl + wheel zooms; off, only zoomIn()/zoomOut() change the scale.
+        bool wheelZoom = true;
+        // A drag that starts on an item moves the item; off, it pans like one on the background.
+        bool dragsItems = true;
     };
     using Painter = std::function<void(QPainter& painter, const QSizeF& contentSize)>;
     using HitTest = std::function<std::optional<QString>(const QPointF& contentPoint)>;

@@ -6,6 +6,7 @@
 #include "theme/ThemeLabel.h"
 #include "views/worldbuilding/ScopedRecordListView.h"
 #include "views/worldbuilding/WorldOverviewView.h"
+#include "views/worldbuilding/graph/WorldbuildingGraphView.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -173,6 +174,25 @@ void WorldbuildingDashboard::showCategory()
             m_sidebar->setCurrentItem(item);
             item->setSelected(true);
         }
+    }
+    if (m_connections && category != WorldbuildingCategory::connections) {
+        m_stack->removeWidget(m_connections);
+        m_connections->deleteLater();
+        m_connections = nullptr;
+    }
+    if (category == WorldbuildingCategory::connections) {
+        if (m_list) {
+            m_stack->removeWidget(m_list);
+            m_list->deleteLater();
+            m_list = nullptr;
+        }
+        if (!m_connections) {
+            m_connections = new WorldbuildingGraphView(m_context, m_state->scope().documentId(),
+                                                       m_state->scope().currentSeriesId(), m_stack);
+            m_stack->addWidget(m_connections);
+        }
+        m_stack->setCurrentWidget(m_connections);
+        return;
     }
     if (category == WorldbuildingCategory::overview) {
         if (m_list) {

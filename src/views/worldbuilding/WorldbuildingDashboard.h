@@ -17,6 +17,7 @@ class QStackedWidget;
 namespace mirefell {
 
 class ScopedRecordListView;
+class WorldbuildingGraphView;
 class WorldOverviewView;
 namespace store {
 class ModelContext;
@@ -41,6 +42,8 @@ public:
     WorldOverviewView* overview() const { return m_overview; }
     // The list on screen, null while the overview shows.
     ScopedRecordListView* currentList() const { return m_list; }
+    // The connections screen, null unless its category shows.
+    WorldbuildingGraphView* connectionsView() const { return m_connections; }
     void selectCategory(std::optional<WorldbuildingCategory> category);
 
 private:
@@ -55,6 +58,7 @@ private:
     QStackedWidget* m_stack;
     WorldOverviewView* m_overview;
     ScopedRecordListView* m_list = nullptr;
+    WorldbuildingGraphView* m_connections = nullptr;
 };
 
 } // namespace mirefell

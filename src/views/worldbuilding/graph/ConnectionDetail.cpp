@@ -1,0 +1,289 @@
+#include "views/worldbuilding/graph/ConnectionDetail.h"
+
+#include "models/worldbuilding/WorldbuildingConnection.h"
+#include "platform/store/ModelContext.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "theme/ThemeColor.h"
+#include "theme/ThemeLabel.h"
+#include "viewmodels/story/StoryBibleSaves.h"
+#include "viewmodels/worldbuilding/WorldbuildingGraphModel.h"
+#include "views/story/StoryListScreen.h"
+#include "views/story/StorySheetSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+
+// The linked record's kind and name: the node of that id, whatever the scope; the copies on the
+// connection when the record is gone.
+std::pair<WorldbuildingNodeType, QString> linkedEnd(store::ModelContext& context, const QString& id,
+                                                    WorldbuildingNodeType storedType, const QString& storedName)
+{
+    const WorldbuildingGraphModel everywhere(context, std::nullopt, std::nullopt);
+    for (const WorldbuildingNode& node : everywhere.nodesInScope())
+        if (node.id() == id)
+            return {node.type(), node.name()};
+    return {storedType, storedName};
+}
+
+std::optional<QString> unlessEmpty(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+} // namespace
+
+QString connectionDeleteMessage(const WorldbuildingConnection& connection)
+{
+    return QCoreApplication::translate("mirefell::WorldbuildingGraphView",
+                                       "This will permanently delete the connection between \"%1\" and \"%2\".")
+        .arg(connection.sourceName(), connection.targetName());
+}
+
+ConnectionDetailContent::ConnectionDetailContent(store::ModelContext& context, WorldbuildingConnection& connection,
+                                                 QWidget* parent)
+    : QWidget(parent), m_context(context), m_connection(connection)
+{
+    setObjectName(QStringLiteral("connectionDetailContent"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(20, 8, 20, 0);
+    auto* title = new ThemeLabel(this->title(), AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(),
+                                 this);
+    title->setObjectName(QStringLiteral("connectionTitle"));
+    bar->addWidget(title, 1);
+    m_edit = new QPushButton(tr("Edit"), this);
+    m_edit->setObjectName(QStringLiteral("connectionEditButton"));
+    connect(m_edit, &QPushButton::clicked, this, &ConnectionDetailContent::toggleEdit);
+    bar->addWidget(m_edit);
+    outer->addLayout(bar);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* host = new QWidget(scroll);
+    m_body = new QVBoxLayout(host);
+    m_body->setContentsMargins(20, 20, 20, 20);
+    scroll->setWidget(host);
+    outer->addWidget(scroll, 1);
+    connect(this, &ConnectionDetailContent::saved, title, [this, title] { title->setText(this->title()); });
+    rebuild();
+}
+
+QString ConnectionDetailContent::title() const
+{
+    return m_connection.sourceName() + QStringLiteral(" → ") + m_connection.targetName();
+}
+
+QString ConnectionDetailContent::endpointText(bool source) const
+{
+    return m_endpoints[source ? 0 : 1] ? m_endpoints[source ? 0 : 1]->text() : QString();
+}
+
+void ConnectionDetailContent::rebuild()
+{
+    if (m_page)
+        m_page->deleteLater();
+    m_page = new QWidget(m_body->parentWidget());
+    m_body->addWidget(m_page);
+    auto* column = new QVBoxLayout(m_page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    m_type = nullptr;
+    m_strength = nullptr;
+    m_bidirectional = nullptr;
+    m_description = nullptr;
+    m_notes = nullptr;
+    const ConnectionType type = m_connection.connectionType();
+    const ThemeColor typeColour = ThemeColor::named(colorName(type));
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(16);
+    auto* badge = new QLabel(m_page);
+    badge->setFixedSize(64, 64);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(SymbolIcon::pixmap(symbolName(type), 28, typeColour.resolve(this), devicePixelRatioF()));
+    header->addWidget(badge);
+    auto* facts = new QVBoxLayout;
+    facts->setSpacing(6);
+    if (m_editing) {
+        auto* row = new QHBoxLayout;
+        m_type = new QComboBox(m_page);
+        m_type->setObjectName(QStringLiteral("connectionTypePicker"));
+        m_type->setAccessibleName(tr("Type"));
+        for (ConnectionType t : allCases<ConnectionType>())
+            m_type->addItem(tr(qPrintable(displayName(t))), int(t));
+        m_type->setCurrentIndex(int(type));
+        m_strength = new QComboBox(m_page);
+        m_strength->setObjectName(QStringLiteral("connectionStrengthPicker"));
+        m_strength->setAccessibleName(tr("Strength"));
+        for (ConnectionStrength s : allCases<ConnectionStrength>())
+            m_strength->addItem(tr(qPrintable(displayName(s))), int(s));
+        m_strength->setCurrentIndex(int(m_connection.strength()));
+        row->addWidget(m_type);
+        row->addWidget(m_strength);
+        row->addStretch(1);
+        facts->addLayout(row);
+        m_bidirectional = new QCheckBox(tr("Bidirectional"), m_page);
+        m_bidirectional->setChecked(m_connection.isBidirectional());
+        facts->addWidget(m_bidirectional);
+    } else {
+        QString line = tr(qPrintable(displayName(type))) + QStringLiteral("  ·  ")
+                       + tr(qPrintable(displayName(m_connection.strength())));
+        if (m_connection.isBidirectional())
+            line += QStringLiteral("  ⇄");
+        auto* label = new ThemeLabel(line, typeColour, AppTheme::Typography::caption(), m_page);
+        label->setObjectName(QStringLiteral("connectionFacts"));
+        facts->addWidget(label);
+    }
+    header->addLayout(facts, 1);
+    column->addLayout(header);
+
+    const auto heading = [this](const QString& text) {
+        return new ThemeLabel(text, AppTheme::Colors::textPrimary, AppTheme::Typography::headline(), m_page);
+    };
+    column->addWidget(heading(tr("Endpoints")));
+    auto* ends = new QHBoxLayout;
+    ends->setSpacing(16);
+    for (int i = 0; i < 2; ++i) {
+        const bool source = i == 0;
+        const auto [kind, name] = source ? linkedEnd(m_context, m_connection.sourceId(), m_connection.sourceType(),
+                                                     m_connection.sourceName())
+                                         : linkedEnd(m_context, m_connection.targetId(), m_connection.targetType(),
+                                                     m_connection.targetName());
+        auto* label = new QLabel(name + QStringLiteral("\n") + tr(qPrintable(displayName(kind))), m_page);
+        label->setObjectName(source ? QStringLiteral("sourceEndpoint") : QStringLiteral("targetEndpoint"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setFont(AppTheme::Typography::headlineSemibold());
+        m_endpoints[i] = label;
+        ends->addWidget(label, 1);
+        if (source) {
+            auto* arrow = new QLabel(m_page);
+            arrow->setPixmap(SymbolIcon::pixmap(m_connection.isBidirectional() ? u"arrow.left.arrow.right"
+                                                                                : u"arrow.right",
+                                                22, typeColour.resolve(this), devicePixelRatioF()));
+            ends->addWidget(arrow);
+        }
+    }
+    column->addLayout(ends);
+
+    const auto textBlock = [&](const QString& title, const std::optional<QString>& value, const QString& placeholder,
+                               const QString& empty, const char* objectName) -> QPlainTextEdit* {
+        column->addWidget(heading(title));
+        if (m_editing) {
+            auto* field = new QPlainTextEdit(value.value_or(QString()), m_page);
+            field->setObjectName(QString::fromLatin1(objectName));
+            field->setPlaceholderText(placeholder);
+            field->setTabChangesFocus(true);
+            field->setFixedHeight(QFontMetrics(field->font()).lineSpacing() * 4 + 12);
+            column->addWidget(field);
+            return field;
+        }
+        const bool present = value && !value->isEmpty();
+        auto* label = new ThemeLabel(present ? *value : empty,
+                                     present ? AppTheme::Colors::textPrimary : AppTheme::Colors::textTertiary,
+                                     AppTheme::Typography::body(), m_page);
+        label->setWordWrap(true);
+        column->addWidget(label);
+        return nullptr;
+    };
+    m_description = textBlock(tr("Description"), m_connection.connectionDescription(),
+                              tr("Description of this connection"), tr("No description provided."),
+                              "connectionDescriptionField");
+    m_notes = textBlock(tr("Notes"), m_connection.notes(), tr("Notes"), tr("No notes."), "connectionNotesField");
+    column->addStretch(1);
+    m_edit->setText(m_editing ? tr("Save") : tr("Edit"));
+}
+
+void ConnectionDetailContent::toggleEdit()
+{
+    if (!m_editing) {
+        m_editing = true;
+        rebuild();
+        return;
+    }
+    const auto type = ConnectionType(m_type->currentData().toInt());
+    const auto strength = ConnectionStrength(m_strength->currentData().toInt());
+    const bool both = m_bidirectional->isChecked();
+    const auto description = unlessEmpty(m_description->toPlainText());
+    const auto notes = unlessEmpty(m_notes->toPlainText());
+    WorldbuildingConnection& c = m_connection;
+    const bool changed = type != c.connectionType() || strength != c.strength() || both != c.isBidirectional()
+                         || description != c.connectionDescription() || notes != c.notes();
+    if (changed) {
+        const auto failed = StoryBibleSaves::change(m_context, c, [&] {
+            if (type != c.connectionType())
+                c.connectionType = type;
+            if (strength != c.strength())
+                c.strength = strength;
+            if (both != c.isBidirectional())
+                c.isBidirectional = both;
+            if (description != c.connectionDescription())
+                c.connectionDescription = description;
+            if (notes != c.notes())
+                c.notes = notes;
+            c.updatedAt = QDateTime::currentDateTimeUtc();
+        });
+        if (failed) {
+            StorySheetSupport::showSaveError(this, *failed);
+            return;
+        }
+    }
+    m_editing = false;
+    rebuild();
+    emit saved();
+}
+
+ConnectionDetailSheet::ConnectionDetailSheet(store::ModelContext& context, WorldbuildingConnection& connection,
+                                             QWidget* parent)
+    : QDialog(parent), m_context(context), m_connection(connection)
+{
+    setObjectName(QStringLiteral("connectionDetailSheet"));
+    setWindowModality(Qt::WindowModal);
+    resize(700, 600);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 8);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(20, 0, 20, 0);
+    m_done = new QPushButton(SymbolIcon::icon(u"checkmark"), tr("Done"), this);
+    m_done->setObjectName(QStringLiteral("connectionDoneButton"));
+    m_delete = new QPushButton(SymbolIcon::icon(u"trash", ThemeColor::named(u"red")), QString(), this);
+    m_delete->setObjectName(QStringLiteral("connectionDeleteButton"));
+    m_delete->setAccessibleName(tr("Delete"));
+    m_delete->setToolTip(tr("Delete"));
+    bar->addWidget(m_done);
+    bar->addStretch(1);
+    bar->addWidget(m_delete);
+    column->addLayout(bar);
+    m_content = new ConnectionDetailContent(context, connection, this);
+    column->addWidget(m_content, 1);
+    setWindowTitle(m_content->title());
+    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_delete, &QPushButton::clicked, this, &ConnectionDetailSheet::confirmDelete);
+}
+
+void ConnectionDetailSheet::confirmDelete()
+{
+    StoryListScreen::confirmDelete(this, QStringLiteral("deleteConnectionConfirmation"), tr("Delete Connection?"),
+                                   connectionDeleteMessage(m_connection), tr("Delete Connection"), [this] {
+                                       if (const auto failed = StoryBibleSaves::remove(m_context, m_connection)) {
+                                           StorySheetSupport::showSaveError(this, *failed);
+                                           return;
+                                       }
+                                       accept();
+                                   });
+}
+
+} // namespace mirefell

@@ -1,0 +1,819 @@
+#include "views/worldbuilding/graph/WorldbuildingGraphView.h"
+
+#include "platform/store/ModelContext.h"
+#include "services/story/SeriesScopeSupport.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "theme/ThemeColor.h"
+#include "theme/ThemeLabel.h"
+#include "viewmodels/story/StoryBibleSaves.h"
+#include "views/components/ZoomPanCanvas.h"
+#include "views/story/StoryListScreen.h"
+#include "views/story/StorySheetSupport.h"
+#include "views/worldbuilding/graph/AddConnectionSheet.h"
+#include "views/worldbuilding/graph/ConnectionDetail.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace mirefell {
+
+namespace {
+
+constexpr int ConnectionIdRole = Qt::UserRole + 1;
+const QString nodePrefix = QStringLiteral("node:");
+const QString edgePrefix = QStringLiteral("edge:");
+
+QColor namedColour(const QString& name, const QPalette& palette)
+{
+    return ThemeColor::named(name).resolve(palette);
+}
+
+// Symbols at the device's own pixel ratio, so that drawing one needs no scaling.
+QPixmap cachedSymbol(const QString& symbol, double size, const QColor& tint, qreal ratio)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = symbol + QString::number(size) + tint.name(QColor::HexArgb) + QString::number(ratio);
+    auto found = cache.find(key);
+    if (found == cache.end())
+        found = cache.insert(key, SymbolIcon::pixmap(symbol, size, tint, ratio));
+    return *found;
+}
+
+// Distance from p to the segment a–b, or none when p lies beyond either end (butt caps).
+std::optional<double> distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    const QPointF d = b - a;
+    const double length2 = d.x() * d.x() + d.y() * d.y();
+    if (length2 == 0)
+        return std::nullopt;
+    const double t = ((p.x() - a.x()) * d.x() + (p.y() - a.y()) * d.y()) / length2;
+    if (t < 0 || t > 1)
+        return std::nullopt;
+    const QPointF foot = a + t * d;
+    return std::hypot(p.x() - foot.x(), p.y() - foot.y());
+}
+
+// One connection as a list row: type badge, "source → target" with their kinds, the type, the
+// series-bible mark, the strength and the start of the description, and four strength dots.
+class ConnectionRowDelegate : public QStyledItemDelegate {
+public:
+    ConnectionRowDelegate(const WorldbuildingGraphView& view, QObject* parent)
+        : QStyledItemDelegate(parent), m_view(view)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 40 + 12 + 8);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString id = index.data(ConnectionIdRole).toString();
+        const WorldbuildingConnection* c = nullptr;
+        for (const WorldbuildingConnection* each : m_view.connections())
+            if (each->id() == id)
+                c = each;
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        plain.icon = QIcon();
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
+        if (!c)
+            return;
+        const QPalette& pal = option.palette;
+        const ConnectionType type = c->connectionType();
+        const QColor typeColour = namedColour(colorName(type), pal);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF row = QRectF(option.rect).adjusted(10, 6, -10, -6);
+        const QRectF badge(row.left(), row.center().y() - 20, 40, 40);
+        QColor fill = typeColour;
+        fill.setAlphaF(0.15);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawEllipse(badge);
+        painter->drawPixmap(badge.center() - QPointF(9, 9),
+                            cachedSymbol(symbolName(type), 18, typeColour, option.widget->devicePixelRatioF()));
+
+        double x = badge.right() + 12;
+        const double firstBaseline = row.top() + 18;
+        const QColor primary = AppTheme::Colors::textPrimary.resolve(pal);
+        const QColor tertiary = AppTheme::Colors::textTertiary.resolve(pal);
+        const auto drawSymbol = [&](const QString& symbol, const QColor& tint, double size) {
+            painter->drawPixmap(QPointF(x, firstBaseline - size),
+                                cachedSymbol(symbol, size, tint, option.widget->devicePixelRatioF()));
+            x += size + 4;
+        };
+        const auto drawText = [&](const QString& text, const QFont& font, const QColor& colour, double baseline,
+                                  double maxWidth = 1e9) {
+            painter->setFont(font);
+            painter->setPen(colour);
+            const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, int(std::min(maxWidth, 1e6)));
+            painter->drawText(QPointF(x, baseline), shown);
+            x += QFontMetrics(font).horizontalAdvance(shown);
+        };
+        const QColor sourceColour = namedColour(colorName(c->sourceType()), pal);
+        const QColor targetColour = namedColour(colorName(c->targetType()), pal);
+        drawSymbol(symbolName(c->sourceType()), sourceColour, 12);
+        drawText(c->sourceName(), AppTheme::Typography::headlineSemibold(), primary, firstBaseline, 220);
+        x += 4;
+        drawSymbol(c->isBidirectional() ? QStringLiteral("arrow.left.arrow.right") : QStringLiteral("arrow.right"),
+                   tertiary, 12);
+        drawSymbol(symbolName(c->targetType()), targetColour, 12);
+        drawText(c->targetName(), AppTheme::Typography::headlineSemibold(), primary, firstBaseline, 220);
+
+        x = badge.right() + 12;
+        const double secondBaseline = firstBaseline + 20;
+        const QFont caption = AppTheme::Typography::caption();
+        const QColor secondary = AppTheme::Colors::textSecondary.resolve(pal);
+        const auto gap = [&] { x += 8; };
+        drawText(QCoreApplication::translate("mirefell::WorldbuildingGraphView", qPrintable(displayName(type))), caption,
+                 typeColour, secondBaseline);
+        if (c->series()) {
+            gap();
+            drawText(QCoreApplication::translate("mirefell::WorldbuildingGraphView", "Series Bible"), caption,
+                     namedColour(QStringLiteral("teal"), pal), secondBaseline);
+            gap();
+            drawText(QStringLiteral("•"), caption, tertiary, secondBaseline);
+        }
+        gap();
+        drawText(QStringLiteral("•"), caption, tertiary, secondBaseline);
+        gap();
+        drawText(QCoreApplication::translate("mirefell::WorldbuildingGraphView",
+                                             qPrintable(displayName(c->strength()))),
+                 caption, secondary, secondBaseline);
+        const auto description = c->connectionDescription();
+        const double dotsLeft = row.right() - 4 * 6 - 3 * 2;
+        if (description && !description->isEmpty()) {
+            gap();
+            drawText(QStringLiteral("•"), caption, tertiary, secondBaseline);
+            gap();
+            drawText(description->section(u'\n', 0, 0), caption, tertiary, secondBaseline, dotsLeft - 12 - x);
+        }
+        const int position = int(c->strength());
+        const QColor empty = AppTheme::Colors::backgroundTertiary.resolve(pal);
+        painter->setPen(Qt::NoPen);
+        for (int i = 0; i < 4; ++i) {
+            painter->setBrush(i <= position ? typeColour : empty);
+            painter->drawEllipse(QRectF(dotsLeft + i * 8, row.center().y() - 3, 6, 6));
+        }
+        painter->restore();
+    }
+
+private:
+    const WorldbuildingGraphView& m_view;
+};
+
+QToolButton* iconButton(const QString& symbol, const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(SymbolIcon::icon(symbol));
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+    button->setMinimumSize(28, 28);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std::optional<QString> documentId,
+                                               std::optional<QString> seriesId, QWidget* parent)
+    : QWidget(parent), m_context(context), m_documentId(documentId), m_model(context, documentId, std::move(seriesId))
+{
+    setObjectName(QStringLiteral("worldbuildingGraphView"));
+    for (WorldbuildingNodeType type : allCases<WorldbuildingNodeType>())
+        m_filterTypes.insert(type);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(16, 16, 16, 16);
+    header->setSpacing(12);
+    auto* first = new QHBoxLayout;
+    first->addWidget(new ThemeLabel(tr("Connections"), AppTheme::Colors::textPrimary,
+                                    AppTheme::Typography::displaySmall(), this));
+    first->addStretch(1);
+    auto* modes = new QWidget(this);
+    modes->setAccessibleName(tr("View"));
+    modes->setFixedWidth(160);
+    auto* modeRow = new QHBoxLayout(modes);
+    modeRow->setContentsMargins(0, 0, 0, 0);
+    modeRow->setSpacing(0);
+    m_listButton = new QPushButton(SymbolIcon::icon(u"list.bullet"), tr("List"), modes);
+    m_listButton->setObjectName(QStringLiteral("listModeButton"));
+    m_graphButton = new QPushButton(SymbolIcon::icon(u"point.3.connected.trianglepath.dotted"), tr("Graph"), modes);
+    m_graphButton->setObjectName(QStringLiteral("graphModeButton"));
+    auto* modeGroup = new QButtonGroup(modes);
+    for (QPushButton* b : {m_listButton, m_graphButton}) {
+        b->setCheckable(true);
+        modeGroup->addButton(b);
+        modeRow->addWidget(b);
+    }
+    m_listButton->setChecked(true);
+    connect(m_listButton, &QPushButton::clicked, this, [this] { setMode(Mode::list); });
+    connect(m_graphButton, &QPushButton::clicked, this, [this] { setMode(Mode::graph); });
+    first->addWidget(modes);
+    m_add = new QPushButton(SymbolIcon::icon(u"plus.circle.fill"), tr("Add Connection"), this);
+    m_add->setObjectName(QStringLiteral("addConnectionButton"));
+    connect(m_add, &QPushButton::clicked, this, &WorldbuildingGraphView::openAddSheet);
+    first->addWidget(m_add);
+    header->addLayout(first);
+
+    auto* second = new QHBoxLayout;
+    second->setSpacing(12);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("connectionSearchField"));
+    m_search->setPlaceholderText(tr("Search connections..."));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(SymbolIcon::icon(u"magnifyingglass", AppTheme::Colors::textSecondary),
+                        QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        refreshList();
+        m_canvas->update();
+    });
+    second->addWidget(m_search, 1);
+    m_filter = new QToolButton(this);
+    m_filter->setObjectName(QStringLiteral("graphFilterButton"));
+    m_filter->setText(tr("Filter"));
+    m_filter->setIcon(SymbolIcon::icon(u"line.3.horizontal.decrease.circle"));
+    m_filter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_filter->setPopupMode(QToolButton::InstantPopup);
+    auto* filterMenu = new QMenu(m_filter);
+    filterMenu->setObjectName(QStringLiteral("graphFilterMenu"));
+    connect(filterMenu, &QMenu::aboutToShow, this, [this, filterMenu] {
+        filterMenu->clear();
+        filterMenu->addSection(tr("Filter by Type"));
+        for (WorldbuildingNodeType type : allCases<WorldbuildingNodeType>()) {
+            QAction* action = filterMenu->addAction(SymbolIcon::icon(symbolName(type), ThemeColor::named(colorName(type))),
+                                                    tr(qPrintable(displayName(type))));
+            action->setCheckable(true);
+            action->setChecked(m_filterTypes.contains(type));
+            connect(action, &QAction::triggered, this, [this, type] { toggleFilterType(type); });
+        }
+        filterMenu->addSeparator();
+        connect(filterMenu->addAction(tr("Select All")), &QAction::triggered, this, [this] { setAllFilterTypes(true); });
+        connect(filterMenu->addAction(tr("Clear All")), &QAction::triggered, this, [this] { setAllFilterTypes(false); });
+    });
+    m_filter->setMenu(filterMenu);
+    second->addWidget(m_filter);
+    m_zoomRow = new QWidget(this);
+    auto* zoomRow = new QHBoxLayout(m_zoomRow);
+    zoomRow->setContentsMargins(12, 0, 12, 0);
+    zoomRow->setSpacing(8);
+    m_zoomOut = iconButton(QStringLiteral("minus.magnifyingglass"), tr("Zoom Out"), m_zoomRow);
+    m_zoomLabel = new QLabel(QStringLiteral("100%"), m_zoomRow);
+    m_zoomLabel->setObjectName(QStringLiteral("graphZoomLabel"));
+    m_zoomLabel->setFont(AppTheme::Typography::caption());
+    m_zoomLabel->setFixedWidth(45);
+    m_zoomLabel->setAlignment(Qt::AlignCenter);
+    m_zoomIn = iconButton(QStringLiteral("plus.magnifyingglass"), tr("Zoom In"), m_zoomRow);
+    m_reset = iconButton(QStringLiteral("arrow.counterclockwise"), tr("Reset Graph"), m_zoomRow);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_zoomOut, m_zoomLabel, m_zoomIn, m_reset})
+        zoomRow->addWidget(w);
+    second->addWidget(m_zoomRow);
+    header->addLayout(second);
+    column->addLayout(header);
+
+    m_stack = new QStackedWidget(this);
+    m_empty = new QWidget(m_stack);
+    m_empty->setObjectName(QStringLiteral("connectionsEmptyState"));
+    auto* emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->setSpacing(16);
+    emptyColumn->addStretch(1);
+    auto* emptySymbol = new QLabel(m_empty);
+    emptySymbol->setAlignment(Qt::AlignCenter);
+    emptySymbol->setPixmap(SymbolIcon::pixmap(u"point.3.connected.trianglepath.dotted", 64,
+                                              ThemeColor::named(u"purple").resolve(this), devicePixelRatioF()));
+    emptyColumn->addWidget(emptySymbol);
+    auto* emptyTitle = new ThemeLabel(tr("No Connections Yet"), AppTheme::Colors::textPrimary,
+                                      AppTheme::Typography::displaySmall(), m_empty);
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyTitle);
+    auto* emptyText = new ThemeLabel(
+        tr("Create connections between your worldbuilding elements to visualize relationships."),
+        AppTheme::Colors::textSecondary, AppTheme::Typography::body(), m_empty);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setWordWrap(true);
+    emptyText->setContentsMargins(40, 0, 40, 0);
+    emptyColumn->addWidget(emptyText);
+    auto* emptyAdd = new QPushButton(SymbolIcon::icon(u"plus.circle.fill"), tr("Add Connection"), m_empty);
+    emptyAdd->setObjectName(QStringLiteral("emptyAddConnectionButton"));
+    connect(emptyAdd, &QPushButton::clicked, this, &WorldbuildingGraphView::openAddSheet);
+    emptyColumn->addWidget(emptyAdd, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    m_stack->addWidget(m_empty);
+
+    m_list = new QListWidget(m_stack);
+    m_list->setObjectName(QStringLiteral("connectionList"));
+    m_list->setAccessibleName(tr("Connections"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setItemDelegate(new ConnectionRowDelegate(*this, m_list));
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        openConnection(connectionWithId(item->data(ConnectionIdRole).toString()));
+    });
+    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        openConnection(connectionWithId(item->data(ConnectionIdRole).toString()));
+    });
+    connect(m_list, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QListWidgetItem* item = m_list->itemAt(at);
+        if (!item)
+            return;
+        WorldbuildingConnection* c = connectionWithId(item->data(ConnectionIdRole).toString());
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(SymbolIcon::icon(u"pencil"), tr("View / Edit"), this, [this, c] { openConnection(c); });
+        menu->addSeparator();
+        menu->addAction(SymbolIcon::icon(u"trash"), tr("Delete"), this, [this, c] { confirmDelete(c); });
+        menu->popup(m_list->viewport()->mapToGlobal(at));
+    });
+    m_list->installEventFilter(this);
+    m_stack->addWidget(m_list);
+
+    m_graphArea = new QWidget(m_stack);
+    auto* graphColumn = new QVBoxLayout(m_graphArea);
+    graphColumn->setContentsMargins(0, 0, 0, 0);
+    m_canvas = new ZoomPanCanvas(m_graphArea);
+    m_canvas->setObjectName(QStringLiteral("connectionsCanvas"));
+    ZoomPanCanvas::Limits limits;
+    limits.minimumScale = 0.5;
+    limits.maximumScale = 2.0;
+    limits.step = 0.1;
+    limits.pinch = false;
+    limits.wheelZoom = false;
+    limits.dragsItems = false;
+    m_canvas->setLimits(limits);
+    m_canvas->setPainter([this](QPainter& painter, const QSizeF&) { paintGraph(painter); });
+    m_canvas->setHitTest([this](const QPointF& point) { return itemAt(point); });
+    connect(m_canvas, &ZoomPanCanvas::viewChanged, this, [this] { m_zoomLabel->setText(m_canvas->zoomLabel()); });
+    connect(m_canvas, &ZoomPanCanvas::itemClicked, this, [this](const QString& item) {
+        if (item.startsWith(edgePrefix)) {
+            const QString id = item.mid(edgePrefix.size());
+            m_selectedEdge = id;
+            m_canvas->update();
+            if (WorldbuildingConnection* c = connectionWithId(id))
+                openConnection(c);
+        } else {
+            openNode(item.mid(nodePrefix.size()));
+        }
+    });
+    connect(m_zoomOut, &QToolButton::clicked, m_canvas, &ZoomPanCanvas::zoomOut);
+    connect(m_zoomIn, &QToolButton::clicked, m_canvas, &ZoomPanCanvas::zoomIn);
+    connect(m_reset, &QToolButton::clicked, m_canvas, &ZoomPanCanvas::resetView);
+    graphColumn->addWidget(m_canvas, 1);
+    auto* legendScroll = new QScrollArea(m_graphArea);
+    legendScroll->setObjectName(QStringLiteral("graphLegend"));
+    legendScroll->setFrameShape(QFrame::NoFrame);
+    legendScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    legendScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    legendScroll->setWidgetResizable(true);
+    legendScroll->setFixedHeight(44);
+    m_legend = legendScroll;
+    graphColumn->addWidget(legendScroll);
+    m_stack->addWidget(m_graphArea);
+    column->addWidget(m_stack, 1);
+
+    connect(&m_context, &store::ModelContext::didSave, this, [this](const store::SavedChanges& changes) {
+        if (changes.types.contains(WorldbuildingConnection::staticType().name())
+            || changes.types.contains(QStringLiteral("Manuscript")) || changes.types.contains(QStringLiteral("WritingSeries")))
+            reloadConnections();
+    });
+    reloadConnections();
+    setMode(Mode::list);
+}
+
+void WorldbuildingGraphView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The legend's dots carry resolved colours: draw them again for the new appearance.
+    if (event->type() == QEvent::PaletteChange)
+        refreshLegend();
+}
+
+bool WorldbuildingGraphView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && m_list->currentItem()) {
+            confirmDelete(connectionWithId(m_list->currentItem()->data(ConnectionIdRole).toString()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WorldbuildingGraphView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        buildGraph();
+    }
+}
+
+void WorldbuildingGraphView::setMode(Mode mode)
+{
+    m_mode = mode;
+    m_listButton->setChecked(mode == Mode::list);
+    m_graphButton->setChecked(mode == Mode::graph);
+    m_filter->setVisible(mode == Mode::graph);
+    m_zoomRow->setVisible(mode == Mode::graph);
+    refreshContent();
+}
+
+void WorldbuildingGraphView::refreshContent()
+{
+    if (m_connections.empty())
+        m_stack->setCurrentWidget(m_empty);
+    else
+        m_stack->setCurrentWidget(m_mode == Mode::list ? static_cast<QWidget*>(m_list) : m_graphArea);
+}
+
+void WorldbuildingGraphView::reloadConnections()
+{
+    m_model.refreshScope();
+    const std::size_t before = m_connections.size();
+    const bool first = m_builds == 0 && !m_shown;
+    m_connections = m_model.connections();
+    refreshList();
+    refreshContent();
+    if (!first && m_shown && before != m_connections.size())
+        buildGraph();
+    m_canvas->update();
+}
+
+void WorldbuildingGraphView::refreshList()
+{
+    const QString current = m_list->currentItem() ? m_list->currentItem()->data(ConnectionIdRole).toString() : QString();
+    m_list->clear();
+    for (WorldbuildingConnection* c : WorldbuildingGraphModel::filtered(m_connections, m_search->text())) {
+        auto* item = new QListWidgetItem(c->sourceName() + QStringLiteral(" → ") + c->targetName(), m_list);
+        item->setData(ConnectionIdRole, c->id());
+        item->setData(Qt::AccessibleTextRole, item->text() + QStringLiteral(", ") + displayName(c->connectionType()));
+        if (c->id() == current)
+            m_list->setCurrentItem(item);
+    }
+}
+
+void WorldbuildingGraphView::buildGraph()
+{
+    m_graph = m_model.buildGraph();
+    ++m_builds;
+    refreshLegend();
+    m_canvas->update();
+}
+
+void WorldbuildingGraphView::toggleFilterType(WorldbuildingNodeType type)
+{
+    if (!m_filterTypes.remove(type))
+        m_filterTypes.insert(type);
+    buildGraph();
+}
+
+void WorldbuildingGraphView::setAllFilterTypes(bool all)
+{
+    m_filterTypes.clear();
+    if (all)
+        for (WorldbuildingNodeType type : allCases<WorldbuildingNodeType>())
+            m_filterTypes.insert(type);
+    buildGraph();
+}
+
+void WorldbuildingGraphView::refreshLegend()
+{
+    auto* scroll = static_cast<QScrollArea*>(m_legend);
+    auto* row = new QWidget(scroll);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(16);
+    for (WorldbuildingNodeType type : allCases<WorldbuildingNodeType>()) {
+        if (!m_filterTypes.contains(type))
+            continue;
+        auto* item = new QLabel(row);
+        const QColor colour = ThemeColor::named(colorName(type)).resolve(this);
+        item->setText(QStringLiteral("<span style='color:%1'>●</span>&nbsp;%2")
+                          .arg(colour.name(), tr(qPrintable(displayName(type))).toHtmlEscaped()));
+        item->setFont(AppTheme::Typography::captionSmall());
+        layout->addWidget(item);
+    }
+    layout->addStretch(1);
+    delete scroll->takeWidget();
+    scroll->setWidget(row);
+    m_legend->setVisible(!m_graph.nodes.empty());
+}
+
+std::vector<const WorldbuildingNode*> WorldbuildingGraphView::visibleNodes() const
+{
+    std::vector<const WorldbuildingNode*> out;
+    const QString search = m_search->text();
+    for (const WorldbuildingNode& node : m_graph.nodes)
+        if (m_filterTypes.contains(node.type()) && (search.isEmpty() || node.name().contains(search, Qt::CaseInsensitive)))
+            out.push_back(&node);
+    return out;
+}
+
+std::vector<const WorldbuildingEdge*> WorldbuildingGraphView::visibleEdges() const
+{
+    QSet<QString> ids;
+    for (const WorldbuildingNode* node : visibleNodes())
+        ids.insert(node->id());
+    std::vector<const WorldbuildingEdge*> out;
+    for (const WorldbuildingEdge& edge : m_graph.edges)
+        if (ids.contains(edge.sourceId()) && ids.contains(edge.targetId()))
+            out.push_back(&edge);
+    return out;
+}
+
+std::optional<QPointF> WorldbuildingGraphView::nodePosition(const QString& id) const
+{
+    for (const WorldbuildingNode* node : visibleNodes())
+        if (node->id() == id)
+            return node->position;
+    return std::nullopt;
+}
+
+std::optional<QString> WorldbuildingGraphView::itemAt(const QPointF& p) const
+{
+    const auto nodes = visibleNodes();
+    // The topmost node first: nodes are drawn over edges, later ones over earlier ones.
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        if ((*it)->position && std::hypot(p.x() - (*it)->position->x(), p.y() - (*it)->position->y()) <= 25)
+            return nodePrefix + (*it)->id();
+    QHash<QString, QPointF> at;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        if ((*it)->position)
+            at.insert((*it)->id(), *(*it)->position);
+    const auto edges = visibleEdges();
+    for (auto it = edges.rbegin(); it != edges.rend(); ++it) {
+        const auto a = at.constFind((*it)->sourceId());
+        const auto b = at.constFind((*it)->targetId());
+        if (a == at.constEnd() || b == at.constEnd())
+            continue;
+        if (const auto d = distanceToSegment(p, *a, *b); d && *d <= 10)
+            return edgePrefix + (*it)->id();
+    }
+    return std::nullopt;
+}
+
+void WorldbuildingGraphView::paintGraph(QPainter& painter) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette& pal = palette();
+    const auto nodes = visibleNodes();
+    QHash<QString, QPointF> at;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        if ((*it)->position)
+            at.insert((*it)->id(), *(*it)->position);
+    // Edges that look alike are drawn in one call: thousands of single lines each cost a round
+    // of the rasterizer's set-up.
+    struct Look {
+        ConnectionType type;
+        ConnectionStrength strength;
+        bool selected;
+        bool operator<(const Look& o) const
+        {
+            return std::tie(type, strength, selected) < std::tie(o.type, o.strength, o.selected);
+        }
+    };
+    std::map<Look, QVector<QLineF>> batches;
+    for (const WorldbuildingEdge* edge : visibleEdges()) {
+        const auto a = at.constFind(edge->sourceId());
+        const auto b = at.constFind(edge->targetId());
+        if (a == at.constEnd() || b == at.constEnd() || *a == *b)
+            continue;
+        const bool selected = m_selectedEdge && *m_selectedEdge == edge->id();
+        batches[{edge->connectionType(), edge->strength(), selected}].append(QLineF(*a, *b));
+    }
+    for (const auto& [look, lines] : batches) {
+        QColor colour = namedColour(colorName(look.type), pal);
+        colour.setAlphaF(look.selected ? 1.0 : 0.6);
+        QPen pen(colour, lineWidth(look.strength) * (look.selected ? 1.5 : 1.0), Qt::SolidLine, Qt::FlatCap,
+                 Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        if (!isDirectional(look.type))
+            pen.setDashPattern({5.0 / pen.widthF(), 5.0 / pen.widthF()});
+        painter.setPen(pen);
+        painter.drawLines(lines);
+    }
+    const QColor text = AppTheme::Colors::textPrimary.resolve(pal);
+    const QFont nameFont = AppTheme::Typography::captionSmall();
+    const QFontMetrics metrics(nameFont);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    for (const WorldbuildingNode* node : nodes) {
+        if (!node->position)
+            continue;
+        const bool selected = m_selectedNode && *m_selectedNode == node->id();
+        const QColor colour = namedColour(colorName(node->type()), pal);
+        painter.save();
+        painter.translate(*node->position);
+        if (selected)
+            painter.scale(1.1, 1.1);
+        QColor fill = colour;
+        fill.setAlphaF(0.2);
+        // The tint is translucent: an opaque disc underneath keeps the edges from showing through.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::Colors::backgroundPrimary.resolve(pal));
+        painter.drawEllipse(QPointF(0, 0), 25, 25);
+        painter.setBrush(fill);
+        painter.setPen(QPen(colour, selected ? 3 : 1));
+        painter.drawEllipse(QPointF(0, 0), 25, 25);
+        painter.drawPixmap(QPointF(-10, -10), cachedSymbol(symbolName(node->type()), 20, colour, ratio));
+        painter.setFont(nameFont);
+        painter.setPen(text);
+        // At most two lines of 80 points, the second cut short with an ellipsis.
+        const QString first = metrics.elidedText(node->name(), Qt::ElideNone, 80);
+        QString line1 = node->name();
+        int cut = line1.size();
+        while (cut > 0 && metrics.horizontalAdvance(line1.left(cut)) > 80)
+            --cut;
+        QString line2;
+        if (cut < line1.size()) {
+            const int space = line1.left(cut).lastIndexOf(u' ');
+            if (space > 0)
+                cut = space;
+            line2 = metrics.elidedText(line1.mid(cut).trimmed(), Qt::ElideRight, 80);
+            line1 = line1.left(cut);
+        }
+        Q_UNUSED(first);
+        painter.drawText(QRectF(-40, 29, 80, metrics.height()), Qt::AlignHCenter, line1);
+        if (!line2.isEmpty())
+            painter.drawText(QRectF(-40, 29 + metrics.height(), 80, metrics.height()), Qt::AlignHCenter, line2);
+        painter.restore();
+    }
+}
+
+WorldbuildingConnection* WorldbuildingGraphView::connectionWithId(const QString& id) const
+{
+    for (WorldbuildingConnection* c : m_connections)
+        if (c->id() == id)
+            return c;
+    return nullptr;
+}
+
+void WorldbuildingGraphView::openAddSheet()
+{
+    auto* sheet = new AddConnectionSheet(m_context, m_documentId, m_model.currentSeriesId(), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void WorldbuildingGraphView::openConnection(WorldbuildingConnection* connection)
+{
+    if (!connection)
+        return;
+    auto* sheet = new ConnectionDetailSheet(m_context, *connection, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet->content(), &ConnectionDetailContent::saved, this, [this] { m_list->viewport()->update(); });
+    sheet->open();
+}
+
+void WorldbuildingGraphView::openNode(const QString& nodeId)
+{
+    const WorldbuildingNode* node = nullptr;
+    for (const WorldbuildingNode* each : visibleNodes())
+        if (each->id() == nodeId) {
+            node = each;
+            break;
+        }
+    if (!node)
+        return;
+    m_selectedNode = nodeId;
+    m_canvas->update();
+    auto* sheet = new NodeDetailSheet(m_context, *node, WorldbuildingGraphModel::connectionsFor(m_connections, nodeId),
+                                      this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this] {
+        m_selectedNode.reset();
+        m_canvas->update();
+    });
+    sheet->open();
+}
+
+void WorldbuildingGraphView::confirmDelete(WorldbuildingConnection* connection)
+{
+    if (!connection)
+        return;
+    StoryListScreen::confirmDelete(this, QStringLiteral("deleteConnectionConfirmation"), tr("Delete Connection?"),
+                                   connectionDeleteMessage(*connection), tr("Delete Connection"), [this, connection] {
+                                       if (const auto failed = StoryBibleSaves::remove(m_context, *connection)) {
+                                           StorySheetSupport::showSaveError(this, *failed);
+                                           reloadConnections();
+                                       }
+                                   });
+}
+
+NodeDetailSheet::NodeDetailSheet(store::ModelContext& context, const WorldbuildingNode& node,
+                                 std::vector<WorldbuildingConnection*> connections, QWidget* parent)
+    : QDialog(parent), m_context(context), m_connections(std::move(connections))
+{
+    setObjectName(QStringLiteral("nodeDetailSheet"));
+    setWindowTitle(tr("Element Details"));
+    setWindowModality(Qt::WindowModal);
+    resize(500, 550);
+    auto* column = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    m_back = new QPushButton(SymbolIcon::icon(u"chevron.left"), tr("Back"), this);
+    m_back->setObjectName(QStringLiteral("nodeSheetBackButton"));
+    m_back->hide();
+    bar->addWidget(m_back);
+    bar->addStretch(1);
+    m_done = new QPushButton(tr("Done"), this);
+    m_done->setObjectName(QStringLiteral("nodeSheetDoneButton"));
+    bar->addWidget(m_done);
+    column->addLayout(bar);
+    m_stack = new QStackedWidget(this);
+    auto* root = new QWidget(m_stack);
+    auto* rootColumn = new QVBoxLayout(root);
+    auto* head = new QHBoxLayout;
+    const QColor colour = ThemeColor::named(colorName(node.type())).resolve(this);
+    auto* badge = new QLabel(root);
+    badge->setFixedSize(60, 60);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(SymbolIcon::pixmap(symbolName(node.type()), 28, colour, devicePixelRatioF()));
+    QColor fill = colour;
+    fill.setAlphaF(0.2);
+    badge->setStyleSheet(QStringLiteral("background:%1;border-radius:30px;").arg(fill.name(QColor::HexArgb)));
+    head->addWidget(badge);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(4);
+    names->addWidget(new ThemeLabel(node.name(), AppTheme::Colors::textPrimary,
+                                    AppTheme::Typography::headlineSemibold(), root));
+    names->addWidget(new ThemeLabel(tr(qPrintable(displayName(node.type()))), AppTheme::Colors::textSecondary,
+                                    AppTheme::Typography::caption(), root));
+    head->addLayout(names, 1);
+    rootColumn->addLayout(head);
+    m_heading = new ThemeLabel(tr("Connections (%1)").arg(m_connections.size()), AppTheme::Colors::textSecondary,
+                               AppTheme::Typography::captionSemibold(), root);
+    m_heading->setObjectName(QStringLiteral("nodeConnectionsHeading"));
+    rootColumn->addWidget(m_heading);
+    m_list = new QListWidget(root);
+    m_list->setObjectName(QStringLiteral("nodeConnectionList"));
+    m_list->setIconSize(QSize(18, 18));
+    if (m_connections.empty()) {
+        auto* none = new QListWidgetItem(tr("No connections"), m_list);
+        none->setFlags(Qt::ItemIsEnabled);
+    }
+    for (const WorldbuildingConnection* c : m_connections) {
+        // The far end from the node: the target when the node is the source.
+        const bool nodeIsSource = c->sourceId() == node.id();
+        const WorldbuildingNodeType otherType = nodeIsSource ? c->targetType() : c->sourceType();
+        const QString otherName = nodeIsSource ? c->targetName() : c->sourceName();
+        auto* item = new QListWidgetItem(
+            SymbolIcon::icon(symbolName(c->connectionType()), ThemeColor::named(colorName(c->connectionType()))),
+            tr(qPrintable(displayName(c->connectionType()))) + QStringLiteral(" · ") + otherName + QStringLiteral(" (")
+                + tr(qPrintable(displayName(otherType))) + QStringLiteral(") · ")
+                + tr(qPrintable(displayName(c->strength()))),
+            m_list);
+        item->setData(Qt::UserRole, c->id());
+    }
+    rootColumn->addWidget(m_list, 1);
+    m_stack->addWidget(root);
+    column->addWidget(m_stack, 1);
+
+    const auto push = [this](QListWidgetItem* item) {
+        const QString id = item->data(Qt::UserRole).toString();
+        for (WorldbuildingConnection* c : m_connections)
+            if (c->id() == id) {
+                delete m_detail;
+                m_detail = new ConnectionDetailContent(m_context, *c, m_stack);
+                m_stack->addWidget(m_detail);
+                m_stack->setCurrentWidget(m_detail);
+                m_back->show();
+                return;
+            }
+    };
+    connect(m_list, &QListWidget::itemClicked, this, push);
+    connect(m_list, &QListWidget::itemActivated, this, push);
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        m_stack->setCurrentIndex(0);
+        m_back->hide();
+        if (m_detail) {
+            m_detail->deleteLater();
+            m_detail = nullptr;
+        }
+    });
+    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+} // namespace mirefell
