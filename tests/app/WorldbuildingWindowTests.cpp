@@ -922,6 +922,8 @@ TEST_F(WorldbuildingWindowTest, AnAuthorMovesAndCopiesSpeciesAndLanguagesAloneAn
         EXPECT_FALSE(list->state().transfers().isBatchSelecting());
         EXPECT_EQ(rows(rowsView), (QStringList{"Birch", "Elm"})) << kind;
     }
+}
+
 // An author links a book's culture to the series bible's religion through the add sheet: each end
 // offers only the records in scope, a kind change clears the end's choice, "Add" waits for two
 // offered records, and "Series Bible" places the connection in the bible. The list and the
