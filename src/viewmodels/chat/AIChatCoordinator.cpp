@@ -139,6 +139,7 @@ void AIChatCoordinator::updateContext(const std::optional<QString>& documentID, 
 
 void AIChatCoordinator::cancel()
 {
+    const bool replyStreaming = m_model->isStreaming();
     m_submissionID.reset();
     if (m_submissionTask) {
         m_submissionTask->cancelled = true;
@@ -147,6 +148,8 @@ void AIChatCoordinator::cancel()
     m_model->cancelStreaming();
     if (m_pendingText)
         m_failedText = m_pendingText;
+    else if (replyStreaming && m_lastSubmittedText)
+        m_failedText = m_lastSubmittedText; // the stopped reply's question stays offered for a retry
     m_pendingText.reset();
     m_submitting = false;
     emit changed();
@@ -244,6 +247,7 @@ bool AIChatCoordinator::send(const QString& text, DocumentManager* documents, bo
     submission->includeDocument = includeDocument;
     submission->selectedText = selectedText;
     m_submissionID = submission->id;
+    m_lastSubmittedText.reset();
     m_submitting = true;
     m_failedText.reset();
     m_errorMessage.reset();
@@ -285,6 +289,7 @@ void AIChatCoordinator::closeSubmission(const Submission& submission)
 {
     if (m_submissionID != submission.id)
         return;
+    m_lastSubmittedText = submission.text;
     m_pendingText.reset();
     m_submitting = false;
     m_submissionTask.reset();
@@ -389,11 +394,12 @@ QCoro::Task<void> AIChatCoordinator::openProposedItem(std::shared_ptr<Submission
         reportFailure(*submission, errorDescription(opened.error()));
         co_return;
     }
-    // The reply may have gone while the item opened; find it again by id.
+    // The chat may have moved with the opened item; find the reply again in the store.
     ChatMessage* stored = nullptr;
-    for (ChatMessage* message : m_model->activeMessageWindow().messages)
-        if (message->id() == replyID)
-            stored = message;
+    if (auto found = submission->context->fetch<ChatMessage>(
+            [&replyID](const ChatMessage& message) { return message.id() == replyID; });
+        found && !found->empty())
+        stored = found->front();
     if (stored) {
         std::vector<LibraryAction> current = stored->libraryActions();
         for (LibraryAction& action : current)

@@ -116,6 +116,8 @@ private:
     std::set<QString> m_pendingMessageIDs;
     store::ModelContext* m_context = nullptr;
     std::optional<QString> m_lastHomeSessionID;
+    // The text of the last submission whose reply may still be streaming after it closed.
+    std::optional<QString> m_lastSubmittedText;
     std::shared_ptr<Submission> m_submissionTask;
     std::optional<QUuid> m_submissionID;
     std::function<void(const QString&)> m_announcer;

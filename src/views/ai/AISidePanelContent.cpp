@@ -171,6 +171,8 @@ void AISidePanelContent::connectChat()
     }
     m_connectedChat = &chat;
     connect(&chat, &AIChatCoordinator::changed, this, &AISidePanelContent::scheduleRefresh);
+    // The field and the buttons follow at once: an accepted send empties the field there and then.
+    connect(&chat, &AIChatCoordinator::changed, this, &AISidePanelContent::refreshInputBar);
     connect(&chat, &AIChatCoordinator::focusRequested, this, [this] { m_input->setFocus(Qt::OtherFocusReason); });
     AIAssistantViewModel* model = &chat.model();
     for (auto signal : {&AIAssistantViewModel::currentSessionChanged, &AIAssistantViewModel::activeMessageWindowChanged,

@@ -95,7 +95,7 @@ public:
         , m_fill(fill)
     {
         setFixedWidth(3);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     }
 
 protected:

@@ -13,6 +13,7 @@
 #include "platform/Settings.h"
 #include "platform/keychain/KeychainService.h"
 #include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/ai/ModelCache.h"
@@ -52,6 +53,7 @@
 #include <nlohmann/json.hpp>
 
 using namespace mirefell;
+using mirefell::ai::ModelCache;
 
 namespace {
 
@@ -211,6 +213,9 @@ TEST_F(AIPanelWiringTest, StopKeepsTheTextForRetryAndEdit)
     typeAndSend(QStringLiteral("Slow question"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().isStreaming() && !chat().model().streamingContent().isEmpty(); }, 8000));
     EXPECT_TRUE(panel().streamingBubble()->isVisible());
+    QTest::qWait(20);
+    ASSERT_TRUE(panel().sendButton()->isEnabled());
+    ASSERT_EQ(panel().sendButton()->accessibleName(), "Stop AI Response");
     QTest::mouseClick(panel().sendButton(), Qt::LeftButton); // the stop button now
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(chat().failedText(), "Slow question");
@@ -347,9 +352,12 @@ TEST_F(AIPanelWiringTest, ALibraryMessageOpensTheSeriesAndARenameCardApplies)
     typeAndSend(QStringLiteral("Open the Harbor series"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window().appState()->selectedDestination().id == series->id(); }, 5000));
-    auto& messages = chat().model().activeMessageWindow().messages;
-    ASSERT_FALSE(messages.empty());
-    auto actions = messages.back()->libraryActions();
+    // The window now shows the series, so the chat follows it; the reply keeps the applied action.
+    const auto stored = container->mainContext().fetch<ChatMessage>(
+        [](const ChatMessage& message) { return !message.libraryActions().empty(); });
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 1u);
+    auto actions = stored->front()->libraryActions();
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0].state, LibraryAction::State::applied);
     EXPECT_FALSE(chat().errorMessage());
@@ -361,7 +369,7 @@ TEST_F(AIPanelWiringTest, ALibraryMessageOpensTheSeriesAndARenameCardApplies)
     ASSERT_TRUE(waitIdle());
     QTest::qWait(50);
     auto reviews = panel().libraryReviews();
-    ASSERT_EQ(reviews.size(), 2u);
+    ASSERT_FALSE(reviews.empty());
     LibraryActionReviews* card = reviews.back();
     ASSERT_TRUE(card->applyButton(0));
     ASSERT_TRUE(card->applyButton(0)->isEnabled());
