@@ -86,15 +86,16 @@ int main(int argc, char** argv)
 
     const QString big = sampleMarkdown(100'000);
     {
-        QWidget host;
+        // As in a chat: inside a scroll area, so only what is in view is painted.
+        QScrollArea host;
         host.resize(380, 800);
-        auto* layout = new QVBoxLayout(&host);
+        host.setWidgetResizable(true);
+        host.show();
+        QApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
         auto* view = new MarkdownMessageView(big, false);
-        layout->addWidget(view);
-        host.show();
-        view->adjustSize();
+        host.setWidget(view);
         QApplication::processEvents();
         bench::print("markdown-100kb", seconds(timer));
     }

@@ -104,8 +104,8 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     m_shell = new MainShellView(*m_state, Settings::standard(), CommandCenter::shared(), this);
     setCentralWidget(m_shell);
     // The AI column joins the shell's splitter; one chat coordinator serves the window's life.
+    // It is configured when a chat is first wanted, so a launch asks no AI provider anything.
     auto* aiChat = new MainAIChatState(*m_state, Settings::standard(), CommandCenter::shared(), nullptr, this);
-    aiChat->configure();
     auto* aiColumn = new AIPanelColumn(*aiChat, m_shell->splitter());
     m_shell->splitter()->addWidget(aiColumn);
     m_shell->splitter()->setStretchFactor(2, 0);

@@ -56,6 +56,8 @@ void MainAIChatState::setShowingAIPanel(bool shown)
 {
     if (shown == m_showingAIPanel)
         return;
+    if (shown)
+        configure();
     m_showingAIPanel = shown;
     syncDetachedAIChatContextIfNeeded();
     emit showingAIPanelChanged(shown);
