@@ -106,6 +106,7 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     // The AI column joins the shell's splitter; one chat coordinator serves the window's life.
     // It is configured when a chat is first wanted, so a launch asks no AI provider anything.
     auto* aiChat = new MainAIChatState(*m_state, Settings::standard(), CommandCenter::shared(), nullptr, this);
+    m_shell->content()->setAIChat(aiChat);
     auto* aiColumn = new AIPanelColumn(*aiChat, m_shell->splitter());
     m_shell->splitter()->addWidget(aiColumn);
     m_shell->splitter()->setStretchFactor(2, 0);

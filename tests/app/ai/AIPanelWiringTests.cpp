@@ -2,7 +2,8 @@
 // the streamed chat format: the shortcut opens the column, Return sends and the reply streams
 // into a bubble, Shift-Return breaks the line at the caret, Stop keeps the text for Retry and
 // Edit, a failed turn offers the retry, the history asks before deleting, and AI text goes to
-// the main editor of the chat's document.
+// the main editor of the chat's document. The home screen's assistant card starts and resumes
+// the home chat through the same window.
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
@@ -37,6 +38,9 @@
 #include "views/ai/MessageBubble.h"
 #include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
+#include "theme/StyledButton.h"
+#include "views/home/DashboardAssistantView.h"
+#include "views/home/HomeView.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -419,3 +423,122 @@ TEST_F(AIPanelWiringTest, ProposalsAreAddedOneByOneAndInBulk)
 }
 
 } // namespace
+
+TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
+{
+    auto* home = window().findChild<HomeView*>();
+    ASSERT_TRUE(home);
+    DashboardAssistantView* card = home->assistantCard();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 3000));
+    DashboardAssistantField* field = card->inputField();
+    EXPECT_FALSE(card->isCompactForm());
+    // A fresh installation: nothing to continue, nothing running.
+    EXPECT_FALSE(card->continueChatButton()->isVisible());
+    EXPECT_FALSE(card->busyNote()->isVisible());
+    EXPECT_FALSE(card->suggestionsStacked());
+
+    // Spaces and line breaks alone keep Send disabled and Return sends nothing.
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("   "));
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_FALSE(card->sendButton()->isEnabled());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(chat().starterDraft(), "   \n");
+    EXPECT_FALSE(aiColumn()->isVisible());
+
+    // Shift-Return breaks the line at the caret, replacing a selection, and never sends.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("abcd"));
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(field->toPlainText(), "a\ncd");
+    EXPECT_EQ(chat().starterDraft(), "a\ncd");
+    EXPECT_FALSE(aiColumn()->isVisible());
+
+    // A suggestion replaces the draft and focuses the field without sending.
+    QTest::mouseClick(card->suggestionButtons()[1], Qt::LeftButton);
+    EXPECT_EQ(chat().starterDraft(), "Organize my series");
+    EXPECT_EQ(field->toPlainText(), "Organize my series");
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_TRUE(card->sendButton()->isEnabled());
+    EXPECT_FALSE(aiColumn()->isVisible());
+
+    // Return sends the trimmed draft: the panel opens on a home chat, the card shrinks and the
+    // draft is emptied.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("  Plan the sequel  "));
+    replyDelayMs = 150;
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    EXPECT_TRUE(chat().homePinned());
+    EXPECT_EQ(chat().starterDraft(), "");
+    EXPECT_TRUE(card->isCompactForm());
+    EXPECT_TRUE(card->continueConversationButton()->isVisible());
+    EXPECT_FALSE(field->isVisible());
+
+    // Closing the panel while the reply streams shows the full card with its busy note.
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_FALSE(aiColumn()->isVisible());
+    ASSERT_TRUE(chat().isBusy());
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(card->busyNote()->isVisible());
+    EXPECT_TRUE(card->continueChatButton()->isVisible());
+    QTest::keyClicks(field, QStringLiteral("Another"));
+    EXPECT_FALSE(card->sendButton()->isEnabled());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(chat().starterDraft(), "Another");
+
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    EXPECT_FALSE(card->busyNote()->isVisible());
+    EXPECT_TRUE(card->continueChatButton()->isVisible());
+    EXPECT_TRUE(card->sendButton()->isEnabled());
+    ChatSession* session = chat().model().currentSession();
+    ASSERT_TRUE(session);
+
+    // Continue Chat brings the same home chat back into the panel.
+    QTest::mouseClick(card->continueChatButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    QTest::qWait(30);
+    EXPECT_EQ(chat().model().currentSession(), session);
+    const auto bubbles = panel().messageBubbles();
+    ASSERT_EQ(bubbles.size(), 2u);
+    EXPECT_EQ(bubbles[0]->message()->content(), "Plan the sequel");
+    EXPECT_EQ(bubbles[1]->message()->content(), "The **harbor** is quiet.");
+    // The draft typed while busy survived the compact form.
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(field->toPlainText(), "Another");
+}
+
+TEST_F(AIPanelWiringTest, TheHomeCardShrinksWhileTheChatWindowIsOpen)
+{
+    auto* home = window().findChild<HomeView*>();
+    ASSERT_TRUE(home);
+    DashboardAssistantView* card = home->assistantCard();
+    ASSERT_TRUE(card);
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiChatWindow() && aiChatWindow()->isVisible(); }, 3000));
+    EXPECT_TRUE(card->isCompactForm());
+    EXPECT_TRUE(card->continueConversationButton()->isVisible());
+    aiChatWindow()->close();
+    EXPECT_FALSE(card->isCompactForm());
+    EXPECT_TRUE(card->inputField()->isVisible());
+
+    // Narrow, the suggestions stack; the card never grows past 680.
+    DashboardAssistantView narrow(chat(), false, [](const QString&) { return false; }, [] {});
+    narrow.resize(260, 400);
+    narrow.show();
+    EXPECT_TRUE(narrow.suggestionsStacked());
+    narrow.resize(680, 400);
+    EXPECT_FALSE(narrow.suggestionsStacked());
+    EXPECT_LE(card->width(), 680);
+
+    // A refused start keeps the draft.
+    narrow.inputField()->setFocus();
+    QTest::keyClicks(narrow.inputField(), QStringLiteral("Keep me"));
+    QTest::mouseClick(narrow.sendButton(), Qt::LeftButton);
+    EXPECT_EQ(chat().starterDraft(), "Keep me");
+}
