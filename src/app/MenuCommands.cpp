@@ -332,6 +332,10 @@ void MenuCommands::buildAIAssistant()
 {
     QMenu* assistant = addMenu(tr("&AI Assistant"), QStringLiteral("aiAssistantMenu"));
     // The chat surfaces' items go above the divider.
+    addItem(assistant, tr("Toggle AI Panel"), QStringLiteral("Ctrl+Alt+K"), [] { post(CommandNames::toggleAIPanel); })
+        ->setObjectName(QStringLiteral("toggleAIPanelAction"));
+    addItem(assistant, tr("Open AI Chat in Window"), QStringLiteral("Ctrl+Shift+K"), [] { post(CommandNames::openAIChatWindow); })
+        ->setObjectName(QStringLiteral("openAIChatWindowAction"));
     assistant->addSeparator()->setObjectName(QStringLiteral("aiSettingsDivider"));
     addItem(assistant, tr("AI Settings..."), QStringLiteral("Ctrl+Shift+,"), [] { post(CommandNames::showAISettings); })
         ->setObjectName(QStringLiteral("aiSettingsAction"));

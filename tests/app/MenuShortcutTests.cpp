@@ -148,6 +148,8 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Edit > Find Next", "Ctrl+G", false},
         {"Edit > Find Previous", "Ctrl+Shift+G", false},
         {"Edit > Preferences…", "Ctrl+,", false},
+        {"AI Assistant > Toggle AI Panel", "Ctrl+Alt+K", false},
+        {"AI Assistant > Open AI Chat in Window", "Ctrl+Shift+K", false},
         {"AI Assistant > AI Settings...", "Ctrl+Shift+,", false},
         {"Mirefell > Characters", "", false},
         {"Mirefell > Timeline", "", false},

@@ -23,6 +23,7 @@
 #include "views/components/PlainTextButton.h"
 #include "views/export/DocumentActionsHandler.h"
 #include "views/components/TabOrder.h"
+#include "views/home/DashboardAssistantView.h"
 #include "views/home/HomeComponents.h"
 #include "views/home/HomeSectionViews.h"
 #include "views/home/SeriesSheets.h"
@@ -434,6 +435,16 @@ void HomeView::rebuild()
     column->addWidget(new HomeWelcomeHeaderSection(
         HomeDashboardData::greetingText(QTime::currentTime().hour()),
         empty ? tr("Start a draft or reopen one to get moving.") : tr("Your latest draft is ready below.")));
+    // The card outlives a redraw, so typing and focus in it are kept.
+    QWidget* focusedBefore = QApplication::focusWidget();
+    const bool assistantHadFocus = m_assistant && focusedBefore && m_assistant->isAncestorOf(focusedBefore);
+    if (m_assistant) {
+        auto* centred = new QHBoxLayout;
+        centred->addStretch(1);
+        centred->addWidget(m_assistant, 1000);
+        centred->addStretch(1);
+        column->addLayout(centred);
+    }
     if (const auto recent = m_data.mostRecentDocument())
         column->addWidget(buildFocusCard(*recent));
     column->addWidget(buildRecentDocumentsSection());
@@ -453,12 +464,35 @@ void HomeView::rebuild()
     m_page = page;
     m_scroll->setWidget(page);
     chainTabOrderByLayout(page);
+    if (m_assistant)
+        m_assistant->show();
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    if (assistantHadFocus)
+        focusedBefore->setFocus(Qt::OtherFocusReason);
     // Keep the keyboard where it was when the control is still there.
     if (!focusName.isEmpty()) {
         if (auto* again = page->findChild<QWidget*>(focusName))
             again->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void HomeView::setAssistant(AIChatCoordinator& chat, bool panelPresented, std::function<bool(const QString&)> start,
+                            std::function<void()> resume)
+{
+    delete m_assistant;
+    m_assistant = new DashboardAssistantView(chat, panelPresented, std::move(start), std::move(resume), this);
+    rebuild();
+}
+
+DashboardAssistantView* HomeView::assistantCard() const
+{
+    return m_assistant;
+}
+
+void HomeView::setAIPanelPresented(bool presented)
+{
+    if (m_assistant)
+        m_assistant->setPanelPresented(presented);
 }
 
 QColor HomeView::backgroundColor() const

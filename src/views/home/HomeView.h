@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QScrollArea;
@@ -22,6 +23,8 @@ class QVBoxLayout;
 
 namespace mirefell {
 
+class AIChatCoordinator;
+class DashboardAssistantView;
 class DocumentActionsHandler;
 class DocumentActionsManager;
 class DocumentManager;
@@ -62,6 +65,13 @@ public:
     void refresh();
     // Redraws from the data as it is.
     void rebuild();
+
+    // The assistant card under the greeting: the window's chat coordinator, whether its AI
+    // panel shows, and its operations that start and resume the home conversation.
+    void setAssistant(AIChatCoordinator& chat, bool panelPresented, std::function<bool(const QString&)> start,
+                      std::function<void()> resume);
+    void setAIPanelPresented(bool presented);
+    DashboardAssistantView* assistantCard() const;
 
     // In light surroundings a fixed near-white; in dark ones the theme's secondary background.
     QColor backgroundColor() const;
@@ -119,6 +129,7 @@ private:
     bool m_activityExpanded = false;
     bool m_showingDetailedInsights = false;
     bool m_upToDateForShow = false;
+    QPointer<DashboardAssistantView> m_assistant;
     DeferredCall m_rebuild{this, [this] { rebuild(); }};
     DeferredCall m_refresh{this, [this] { refresh(); }};
 };

@@ -15,6 +15,7 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "services/story/DocumentRecordsDeletion.h"
+#include "viewmodels/chat/MainAIChatState.h"
 #include "views/home/HomeView.h"
 #include "views/insights/InsightsView.h"
 #include "views/library/LibraryView.h"
@@ -125,6 +126,18 @@ QWidget* MainContentView::buildHomeView()
     // Home's destinations go through the window's navigation, so an open draft is left safely.
     connect(home, &HomeView::navigate, state, &MainWindowState::handleNavigation);
     return home;
+}
+
+void MainContentView::setAIChat(MainAIChatState* chat)
+{
+    m_aiChat = chat;
+    auto* home = qobject_cast<HomeView*>(m_home);
+    if (!home || !chat)
+        return;
+    home->setAssistant(
+        chat->aiChat(), chat->showingAIPanel(), [chat](const QString& text) { return chat->startHomeConversation(text); },
+        [chat] { chat->continueHomeConversation(); });
+    connect(chat, &MainAIChatState::showingAIPanelChanged, home, &HomeView::setAIPanelPresented, Qt::UniqueConnection);
 }
 
 QWidget* MainContentView::buildLibraryView()
@@ -247,6 +260,8 @@ void MainContentView::refresh()
         if (!m_home) {
             m_home = m_homeFactory ? m_homeFactory() : buildHomeView();
             addWidget(m_home);
+            if (m_aiChat)
+                setAIChat(m_aiChat);
         }
         setCurrentWidget(m_home);
         return;

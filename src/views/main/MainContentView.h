@@ -13,6 +13,7 @@ class QLabel;
 namespace mirefell {
 
 class LibraryDocumentEditor;
+class MainAIChatState;
 class MainWindowState;
 class ManuscriptWorkspaceView;
 class SeriesWorkspaceView;
@@ -32,6 +33,8 @@ public:
     void setHomeFactory(std::function<QWidget*()> factory) { m_homeFactory = std::move(factory); }
     void setLibraryFactory(std::function<QWidget*()> factory) { m_libraryFactory = std::move(factory); }
     QWidget* homeScreen() const { return m_home; }
+    // The window's chat, whose home conversations the home screen's assistant card starts.
+    void setAIChat(MainAIChatState* chat);
     QWidget* libraryScreen() const { return m_libraryScreen; }
     QWidget* missingDraftPlaceholder() const { return m_missing; }
     QWidget* insightsScreen() const { return m_insights; }
@@ -58,6 +61,7 @@ private:
     QWidget* m_missing;
     SeriesWorkspaceView* m_seriesView = nullptr;
     std::function<QWidget*()> m_homeFactory;
+    MainAIChatState* m_aiChat = nullptr;
     std::function<QWidget*()> m_libraryFactory;
 };
 

@@ -1,0 +1,226 @@
+#include "viewmodels/chat/MainAIChatState.h"
+
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/preferences/AIChatPreferences.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/library/DocumentManager.h"
+#include "viewmodels/AIAssistantViewModel.h"
+#include "viewmodels/chat/AIAssistantWindowContextStore.h"
+#include "viewmodels/chat/AIChatCoordinator.h"
+#include "viewmodels/MainWindowState.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+namespace mirefell {
+
+Q_LOGGING_CATEGORY(lcMainAIChatPerformance, "LargeManuscriptPerformance")
+
+namespace {
+constexpr qsizetype maximumContextUnits = 2'000'000;
+}
+
+MainAIChatState::MainAIChatState(MainWindowState& window, Settings& settings, CommandCenter& commands,
+                                 std::unique_ptr<AIChatCoordinator> coordinator, QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_settings(settings)
+    , m_commands(commands)
+    , m_chat(coordinator ? std::move(coordinator) : std::make_unique<AIChatCoordinator>())
+{
+    m_commands.observe(QString(CommandNames::toggleAIPanel), this, [this](const CommandNotification&) { toggleAIPanel(); });
+    m_commands.observe(QString(CommandNames::openAIChatWindow), this, [this](const CommandNotification&) {
+        if (m_window.presentAISetupIfNeeded())
+            return;
+        configure();
+        AIAssistantWindowContextStore::shared().setCoordinator(m_chat.get());
+        syncDetachedAIChatContext(true);
+        emit aiChatWindowRequested();
+    });
+    connect(&m_window, &MainWindowState::stateChanged, this, &MainAIChatState::syncDetachedAIChatContextIfNeeded);
+}
+
+MainAIChatState::~MainAIChatState()
+{
+    auto& store = AIAssistantWindowContextStore::shared();
+    if (store.coordinator() == m_chat.get())
+        store.setCoordinator(nullptr);
+}
+
+void MainAIChatState::setShowingAIPanel(bool shown)
+{
+    if (shown == m_showingAIPanel)
+        return;
+    if (shown)
+        configure();
+    m_showingAIPanel = shown;
+    syncDetachedAIChatContextIfNeeded();
+    emit showingAIPanelChanged(shown);
+}
+
+double MainAIChatState::aiPanelWidth() const
+{
+    return AIChatPreferences::aiPanelWidth.value(m_settings);
+}
+
+int MainAIChatState::idealAIPanelWidth() const
+{
+    return int(std::min(560.0, std::max(300.0, aiPanelWidth())));
+}
+
+std::optional<QString> MainAIChatState::currentAIChatDocumentContext() const
+{
+    if (!m_window.hasActiveDocumentContext() || !m_window.library().currentDocument())
+        return std::nullopt;
+    const QString& text = m_window.library().currentDocument()->content.string();
+    return text.left(maximumContextUnits);
+}
+
+void MainAIChatState::configure()
+{
+    if (m_configured || !m_window.modelContext())
+        return;
+    m_configured = true;
+    m_chat->configure(m_window.modelContext());
+    auto& store = AIAssistantWindowContextStore::shared();
+    store.setCoordinator(m_chat.get());
+    store.openLibraryItem = [this](LibraryAction::Kind kind, QString id) -> QCoro::Task<bool> {
+        if (kind == LibraryAction::Kind::openSeries) {
+            m_window.handleNavigation(NavigationDestination::series(id));
+            co_return m_window.currentMirefellSeriesId() == std::optional<QString>(id);
+        }
+        m_window.openManuscriptWorkspace(id, std::nullopt);
+        co_return true;
+    };
+}
+
+void MainAIChatState::toggleAIPanel()
+{
+    if (m_showingAIPanel) {
+        setShowingAIPanel(false);
+        return;
+    }
+    if (m_window.presentAISetupIfNeeded())
+        return;
+    setShowingAIPanel(true);
+}
+
+bool MainAIChatState::startHomeConversation(const QString& text)
+{
+    configure();
+    if (m_chat->isBusy())
+        return false;
+    m_chat->updateContext(std::nullopt, std::nullopt, std::nullopt);
+    if (!m_chat->startHomeChat())
+        return false;
+    showSharedConversation();
+    return m_chat->send(text, &m_window.library(), false, std::nullopt);
+}
+
+void MainAIChatState::continueHomeConversation()
+{
+    configure();
+    if (!m_showingAIPanel && !AIAssistantWindowContextStore::shared().isWindowVisible() && !m_chat->isBusy())
+        m_chat->continueHomeChat();
+    showSharedConversation();
+}
+
+void MainAIChatState::showSharedConversation()
+{
+    auto& store = AIAssistantWindowContextStore::shared();
+    store.setCoordinator(m_chat.get());
+    m_chat->requestFocus();
+    if (store.isWindowVisible()) {
+        syncDetachedAIChatContext(true);
+        setShowingAIPanel(false);
+        emit aiChatWindowRequested();
+    } else {
+        setShowingAIPanel(true);
+    }
+}
+
+void MainAIChatState::popOutAIChat()
+{
+    configure();
+    AIAssistantWindowContextStore::shared().setCoordinator(m_chat.get());
+    syncDetachedAIChatContext(true);
+    setShowingAIPanel(false);
+    emit aiChatWindowRequested();
+}
+
+void MainAIChatState::syncDetachedAIChatContextIfNeeded()
+{
+    if (!m_configured)
+        return;
+    const bool windowVisible = AIAssistantWindowContextStore::shared().isWindowVisible();
+    // No document text stays with the coordinator while no chat is on screen.
+    const auto text = (m_showingAIPanel || windowVisible) ? currentAIChatDocumentContext() : std::nullopt;
+    m_chat->updateContext(m_window.currentMirefellDocumentId(), m_window.currentMirefellSeriesId(), text);
+    if (windowVisible)
+        syncDetachedAIChatContext(false);
+}
+
+void MainAIChatState::syncDetachedAIChatContext(bool force)
+{
+    auto& store = AIAssistantWindowContextStore::shared();
+    if (!force && !store.isWindowVisible())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    const auto context = currentAIChatDocumentContext();
+    const auto selected = currentAIChatSelectedText();
+    const double elapsed = timer.nsecsElapsed() / 1e9;
+    const auto documentId = m_window.currentMirefellDocumentId();
+    qCInfo(lcMainAIChatPerformance).noquote()
+        << QStringLiteral("ai-context detached-sync documentId=%1 contextChars=%2 selectedChars=%3 resolveElapsed=%4s")
+               .arg(documentId.value_or(QString()))
+               .arg(context ? context->size() : 0)
+               .arg(selected ? selected->size() : 0)
+               .arg(elapsed, 0, 'f', 3);
+    const auto seriesId = m_window.currentMirefellSeriesId();
+    QSet<QUuid> members;
+    if (seriesId)
+        for (const QUuid& id : m_window.seriesMemberIDs(*seriesId))
+            members.insert(id);
+    store.update(documentId, seriesId, context, selected, &m_window.library(), members,
+                 [this](SeriesPassageCitation citation, QString seriesID) {
+                     return m_window.navigateToSeriesCitation(std::move(citation), std::move(seriesID));
+                 });
+}
+
+std::optional<QString> MainAIChatState::aiTextTargetScope(const AIChatCoordinator& chat)
+{
+    if (const auto& document = chat.model().turns().currentDocumentId())
+        return ActiveDocumentEditorScopeStore::mainEditorScopeID(*document);
+    return ActiveDocumentEditorScopeStore::shared().activeScopeID();
+}
+
+void MainAIChatState::postAIText(const QString& command, const QString& text)
+{
+    const auto scope = aiTextTargetScope();
+    m_commands.post(command, scope ? QVariant(*scope) : QVariant(), QVariantMap{{QStringLiteral("text"), text}});
+}
+
+void MainAIChatState::postInsertAIText(CommandCenter& commands, const AIChatCoordinator& chat, const QString& text)
+{
+    const auto scope = aiTextTargetScope(chat);
+    commands.post(QString(CommandNames::insertAIText), scope ? QVariant(*scope) : QVariant(),
+                  QVariantMap{{QStringLiteral("text"), text}});
+}
+
+void MainAIChatState::insertAIText(const QString& text)
+{
+    postAIText(QString(CommandNames::insertAIText), text);
+}
+
+void MainAIChatState::replaceSelectionWithAIText(const QString& text)
+{
+    postAIText(QString(CommandNames::replaceSelectionWithAIText), text);
+}
+
+} // namespace mirefell

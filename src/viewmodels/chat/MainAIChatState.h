@@ -1,0 +1,82 @@
+#pragma once
+
+// The main window's side of the AI chat: the one chat coordinator it owns for its whole life
+// (published in the window context store), whether the AI panel is wanted, the context the
+// chat may read (the open document's text), the home conversations started from the home
+// card, and AI text sent into the editor. It answers "toggleAIPanel" and "openAIChatWindow".
+//
+// AI text goes to the main editor of the chat's document when the chat has one, never to
+// whichever editor was active last (that may be a pop-out on another document).
+
+#include "viewmodels/chat/AIChatCoordinator.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace mirefell {
+
+class AIChatCoordinator;
+class CommandCenter;
+class MainWindowState;
+class Settings;
+
+class MainAIChatState : public QObject {
+    Q_OBJECT
+public:
+    MainAIChatState(MainWindowState& window, Settings& settings, CommandCenter& commands,
+                    std::unique_ptr<AIChatCoordinator> coordinator = nullptr, QObject* parent = nullptr);
+    ~MainAIChatState() override;
+
+    AIChatCoordinator& aiChat() const { return *m_chat; }
+    MainWindowState& window() const { return m_window; }
+
+    bool showingAIPanel() const { return m_showingAIPanel; }
+    void setShowingAIPanel(bool shown);
+    // The stored preferred width of the AI column (never written by the main window).
+    double aiPanelWidth() const;
+    // The width the regular layout gives the column: the preference clamped to 300...560.
+    int idealAIPanelWidth() const;
+
+    std::optional<QString> currentAIChatDocumentContext() const;
+    std::optional<QString> currentAIChatSelectedText() const { return m_selectedText; }
+    void setSelectedTextForAI(const std::optional<QString>& text) { m_selectedText = text; }
+
+    // Configures and publishes the coordinator (the first time the window's content shows).
+    void configure();
+    void toggleAIPanel();
+    bool startHomeConversation(const QString& text);
+    void continueHomeConversation();
+    void showSharedConversation();
+    void popOutAIChat();
+    void syncDetachedAIChatContextIfNeeded();
+    void syncDetachedAIChatContext(bool force);
+
+    // The editor AI text goes to: the main editor of the chat's document, else the active one.
+    std::optional<QString> aiTextTargetScope() const { return aiTextTargetScope(*m_chat); }
+    static std::optional<QString> aiTextTargetScope(const AIChatCoordinator& chat);
+    // Posts "insertAIText" with `text` to that editor.
+    static void postInsertAIText(CommandCenter& commands, const AIChatCoordinator& chat, const QString& text);
+    void insertAIText(const QString& text);
+    void replaceSelectionWithAIText(const QString& text);
+
+signals:
+    void showingAIPanelChanged(bool shown);
+    // Open (or raise) the AI chat window.
+    void aiChatWindowRequested();
+
+private:
+    void postAIText(const QString& command, const QString& text);
+
+    MainWindowState& m_window;
+    Settings& m_settings;
+    CommandCenter& m_commands;
+    std::unique_ptr<AIChatCoordinator> m_chat;
+    bool m_showingAIPanel = false;
+    bool m_configured = false;
+    std::optional<QString> m_selectedText;
+};
+
+} // namespace mirefell

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "theme/ThemeColor.h"
+
+#include <QWidget>
+
+namespace mirefell {
+
+// A round avatar beside a chat bubble: the assistant's gradient circle with "sparkles", or the
+// author's grey circle with "person.fill".
+class AIChatAvatar : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { assistant, author };
+    AIChatAvatar(Kind kind, int diameter, int symbolSize, QWidget* parent = nullptr);
+    Kind kind() const { return m_kind; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Kind m_kind;
+    int m_symbolSize;
+};
+
+} // namespace mirefell

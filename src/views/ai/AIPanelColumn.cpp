@@ -1,0 +1,101 @@
+#include "views/ai/AIPanelColumn.h"
+
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
+#include "viewmodels/chat/AIChatCoordinator.h"
+#include "viewmodels/chat/MainAIChatState.h"
+#include "viewmodels/MainWindowState.h"
+#include "views/ai/AISidePanelContent.h"
+#include "views/components/DividerLine.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+AIPanelColumn::AIPanelColumn(MainAIChatState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("aiPanelColumn"));
+    setMinimumWidth(300);
+    setMaximumWidth(560);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 8, 8, 8);
+    header->setSpacing(6);
+    header->addWidget(new SymbolView(QStringLiteral("sparkles"), 15, AppTheme::Colors::aiGradientStart));
+    auto* title = new QLabel(tr("AI Assistant"));
+    title->setFont(AppTheme::Typography::headlineSemibold());
+    header->addWidget(title);
+    header->addStretch(1);
+    const auto button = [&](const char* symbol, const QString& name, const QString& tip) {
+        auto* b = new QToolButton;
+        b->setAutoRaise(true);
+        b->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol), AppTheme::Colors::textSecondary));
+        b->setIconSize(QSize(15, 15));
+        b->setMinimumSize(24, 24);
+        b->setAccessibleName(name);
+        b->setToolTip(tip.isEmpty() ? name : tip);
+        header->addWidget(b);
+        return b;
+    };
+    m_popOut = button("macwindow", tr("Pop Out AI Assistant"),
+                      tr("Pop Out to Window — Ctrl+Shift+K"));
+    m_settings = button("gearshape", tr("AI Settings"), QString());
+    m_close = button("xmark", tr("Close AI Assistant"), QString());
+    connect(m_popOut, &QToolButton::clicked, this, [this] { m_state.popOutAIChat(); });
+    connect(m_settings, &QToolButton::clicked, this,
+            [] { CommandCenter::shared().post(QString(CommandNames::showAISettings)); });
+    connect(m_close, &QToolButton::clicked, this, [this] { m_state.setShowingAIPanel(false); });
+    layout->addLayout(header);
+    layout->addWidget(new DividerLine(Qt::Horizontal));
+
+    AISidePanelInputs initial;
+    initial.coordinator = &state.aiChat();
+    m_panel = new AISidePanelContent(std::move(initial), state.window().modelContext(), this);
+    layout->addWidget(m_panel, 1);
+    connect(&state.window(), &MainWindowState::stateChanged, this, &AIPanelColumn::refreshInputs);
+}
+
+void AIPanelColumn::showEvent(QShowEvent* event)
+{
+    refreshInputs();
+    QWidget::showEvent(event);
+}
+
+void AIPanelColumn::refreshInputs()
+{
+    // A hidden column hands on no document text; showing it hands on the current one.
+    if (!isVisible())
+        return;
+    MainWindowState& window = m_state.window();
+    AISidePanelInputs inputs;
+    inputs.coordinator = &m_state.aiChat();
+    inputs.documentId = window.currentMirefellDocumentId();
+    inputs.seriesId = window.currentMirefellSeriesId();
+    inputs.seriesDocuments = &window.library();
+    if (inputs.seriesId)
+        for (const QUuid& id : window.seriesMemberIDs(*inputs.seriesId))
+            inputs.seriesMemberIDs.insert(id);
+    inputs.openSeriesCitation = [&window](SeriesPassageCitation citation, QString seriesID) {
+        return window.navigateToSeriesCitation(std::move(citation), std::move(seriesID));
+    };
+    inputs.documentContext = m_state.currentAIChatDocumentContext();
+    inputs.selectedText = m_state.currentAIChatSelectedText();
+    inputs.onInsertToDocument = [this](const QString& text) { m_state.insertAIText(text); };
+    if (inputs.selectedText)
+        inputs.onReplaceSelection = [this](const QString& text) { m_state.replaceSelectionWithAIText(text); };
+    inputs.onShowSettings = [] { CommandCenter::shared().post(QString(CommandNames::showAISettings)); };
+    m_panel->setInputs(std::move(inputs));
+}
+
+} // namespace mirefell

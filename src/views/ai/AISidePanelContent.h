@@ -1,0 +1,186 @@
+#pragma once
+
+// The assistant's chat surface as a panel: the outcome banner, the chat of the current session
+// (session header, older-messages notice, message bubbles, the pending submission, the reply
+// being streamed) or the empty state, and the input bar (submission error, retry row, message
+// field with send/stop, chat error row), with the chat history overlay over it all. One widget
+// serves every host (the main window's column and sheet, the AI chat window); hosts differ
+// only in the inputs they hand over. All chat state lives in the chat coordinator.
+
+#include "viewmodels/chat/AIAssistantWindowContextStore.h"
+#include "views/ai/AIActionOutcomeBanner.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace mirefell {
+
+class AIChatCoordinator;
+class ChatHistoryOverlay;
+class DocumentManager;
+class AIProposalCardView;
+class LibraryActionReviews;
+struct AIProposal;
+class MessageBubble;
+class StreamingBubble;
+namespace store {
+class ModelContext;
+}
+
+struct AISidePanelInputs {
+    AIChatCoordinator* coordinator = nullptr;
+    std::optional<QString> documentId;
+    std::optional<QString> seriesId;
+    DocumentManager* seriesDocuments = nullptr;
+    QSet<QUuid> seriesMemberIDs;
+    AIAssistantWindowContextStore::CitationOpener openSeriesCitation;
+    std::optional<QString> documentContext;
+    std::optional<QString> selectedText;
+    std::function<void(const QString&)> onInsertToDocument;
+    std::function<void(const QString&)> onReplaceSelection;
+    std::function<void()> onShowSettings;
+};
+
+// The message field: Return sends, Shift-Return puts a line break at the caret (replacing a
+// selection); the editor never inserts a line break on its own.
+class AIChatInputField : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit AIChatInputField(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+signals:
+    void submitRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+class AISidePanelContent : public QWidget {
+    Q_OBJECT
+public:
+    AISidePanelContent(AISidePanelInputs inputs, store::ModelContext* context, QWidget* parent = nullptr);
+    ~AISidePanelContent() override;
+
+    // New inputs from the host: a changed document or series id updates the coordinator's
+    // context (which may cancel a submission); a changed draft alone only refreshes the
+    // document context source.
+    void setInputs(AISidePanelInputs inputs);
+    const AISidePanelInputs& inputs() const { return m_inputs; }
+
+    AIChatCoordinator& activeChat();
+    QString inputPlaceholder() const;
+
+    void sendMessage();
+    void handleInsertToDocument(const QString& text);
+    void handleReplaceSelection(const QString& text);
+    void setActionOutcome(const std::optional<AIActionOutcome>& outcome);
+    const std::optional<AIActionOutcome>& actionOutcome() const { return m_actionOutcome; }
+    void handleCompressChat();
+    // The proposals section: accept one (with the duplicate review), accept the ready ones.
+    void acceptProposal(const AIProposal& proposal);
+    void acceptAllReadyProposals();
+    std::vector<AIProposalCardView*> proposalCards() const;
+    QPushButton* bulkAddButton() const { return m_bulkAdd; }
+    QMessageBox* proposalReviewAlert() const { return m_reviewAlert; }
+    void showSessionList(bool show);
+    bool showingSessionList() const;
+
+    // Parts, for hosts and tests.
+    AIChatInputField* inputField() const { return m_input; }
+    QToolButton* sendButton() const { return m_send; }
+    QLabel* submissionErrorLabel() const { return m_submissionError; }
+    QWidget* retryRow() const { return m_retryRow; }
+    QPushButton* retryButton() const { return m_retry; }
+    QPushButton* editButton() const { return m_edit; }
+    QLabel* chatErrorLabel() const { return m_chatError; }
+    QPushButton* sessionTitleButton() const { return m_sessionTitle; }
+    QWidget* emptyState() const { return m_emptyState; }
+    QWidget* chatView() const { return m_chatView; }
+    StreamingBubble* streamingBubble() const { return m_streaming; }
+    QLabel* pendingRow() const { return m_pendingRow; }
+    QLabel* insertToast() const { return m_insertToast; }
+    ChatHistoryOverlay* historyOverlay() const { return m_history; }
+    std::vector<MessageBubble*> messageBubbles() const;
+    std::vector<LibraryActionReviews*> libraryReviews() const;
+    QScrollArea* messageScroll() const { return m_scroll; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildChatView(QVBoxLayout* layout);
+    void buildEmptyState(QVBoxLayout* layout);
+    void buildInputBar(QVBoxLayout* layout);
+    void connectChat();
+    void scheduleRefresh();
+    void refresh();
+    void refreshMessages();
+    void refreshInputBar();
+    void refreshProposals();
+    void scrollToBottomSoon(int delayMs);
+    void applyTextSize(const QString& raw);
+    void announce(const QString& message);
+
+    AISidePanelInputs m_inputs;
+    store::ModelContext* m_context = nullptr;
+    std::unique_ptr<AIChatCoordinator> m_localChat;
+    QPointer<AIChatCoordinator> m_connectedChat;
+    std::optional<AIActionOutcome> m_actionOutcome;
+    bool m_refreshQueued = false;
+    bool m_wasStreaming = false;
+    bool m_wasStreamingForScroll = false;
+    std::optional<QString> m_lastChatError;
+    std::optional<QString> m_lastMessageID;
+    QUuid m_lastFocusRequest;
+
+    QVBoxLayout* m_bannerSlot = nullptr;
+    QPointer<AIActionOutcomeBanner> m_banner;
+    QWidget* m_chatView = nullptr;
+    QPushButton* m_sessionTitle = nullptr;
+    QToolButton* m_sessionMenu = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_messages = nullptr;
+    QLabel* m_olderNotice = nullptr;
+    std::map<QString, MessageBubble*> m_bubbles;
+    std::map<QString, LibraryActionReviews*> m_reviews;
+    QLabel* m_pendingRow = nullptr;
+    StreamingBubble* m_streaming = nullptr;
+    QWidget* m_emptyState = nullptr;
+    QLabel* m_submissionError = nullptr;
+    QWidget* m_retryRow = nullptr;
+    QPushButton* m_retry = nullptr;
+    QPushButton* m_edit = nullptr;
+    AIChatInputField* m_input = nullptr;
+    QToolButton* m_send = nullptr;
+    QWidget* m_chatErrorRow = nullptr;
+    QLabel* m_chatError = nullptr;
+    QPushButton* m_openSettings = nullptr;
+    QLabel* m_insertToast = nullptr;
+    QWidget* m_proposals = nullptr;
+    QVBoxLayout* m_proposalCards = nullptr;
+    QLabel* m_proposalHeader = nullptr;
+    QPushButton* m_bulkAdd = nullptr;
+    QPushButton* m_dismissAll = nullptr;
+    QStringList m_shownProposalIDs;
+    QMessageBox* m_reviewAlert = nullptr;
+    ChatHistoryOverlay* m_history = nullptr;
+};
+
+} // namespace mirefell

@@ -1,0 +1,218 @@
+#include "views/ai/ChatHistoryOverlay.h"
+
+#include "models/ai/ChatSession.h"
+#include "platform/store/ModelContext.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "viewmodels/AIAssistantViewModel.h"
+#include "viewmodels/chat/AIChatCoordinator.h"
+#include "views/ai/SessionRow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+ChatHistoryOverlay::ChatHistoryOverlay(std::function<AIChatCoordinator&()> chat, QWidget* parent)
+    : QWidget(parent)
+    , m_chat(std::move(chat))
+{
+    setObjectName(QStringLiteral("chatHistoryOverlay"));
+    m_column = new QWidget(this);
+    m_column->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 16, 16, 16);
+    auto* title = new QLabel(tr("Chat History"));
+    title->setFont(AppTheme::Typography::displaySmall());
+    header->addWidget(title);
+    header->addStretch(1);
+    auto* close = new QToolButton;
+    close->setAutoRaise(true);
+    close->setIcon(SymbolIcon::icon(u"xmark.circle.fill", AppTheme::Colors::textTertiary));
+    close->setIconSize(QSize(22, 22));
+    close->setAccessibleName(tr("Close"));
+    connect(close, &QToolButton::clicked, this, &ChatHistoryOverlay::closeRequested);
+    header->addWidget(close);
+    column->addLayout(header);
+
+    auto* picker = new QHBoxLayout;
+    picker->setContentsMargins(16, 0, 16, 8);
+    picker->setSpacing(0);
+    m_workspace = new QPushButton(tr("Workspace"));
+    m_homeButton = new QPushButton(tr("Home"));
+    for (QPushButton* segment : {m_workspace, m_homeButton}) {
+        segment->setCheckable(true);
+        segment->setAutoExclusive(true);
+        picker->addWidget(segment, 1);
+    }
+    m_workspace->setAccessibleDescription(tr("History"));
+    connect(m_workspace, &QPushButton::clicked, this, [this] { setShowingHomeHistory(false); });
+    connect(m_homeButton, &QPushButton::clicked, this, [this] { setShowingHomeHistory(true); });
+    column->addLayout(picker);
+
+    m_failure = new QLabel;
+    m_failure->setWordWrap(true);
+    m_failure->setContentsMargins(16, 0, 16, 8);
+    QPalette failurePalette = m_failure->palette();
+    failurePalette.setColor(QPalette::WindowText, AppTheme::Colors::error.resolve(this));
+    m_failure->setPalette(failurePalette);
+    m_failure->hide();
+    column->addWidget(m_failure);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* listHolder = new QWidget;
+    m_list = new QVBoxLayout(listHolder);
+    m_list->setContentsMargins(8, 8, 8, 8);
+    m_list->setSpacing(2);
+    m_list->addStretch(1);
+    scroll->setWidget(listHolder);
+    m_listScroll = scroll;
+    column->addWidget(scroll, 1);
+
+    m_empty = new QLabel(tr("No chat history"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setFont(AppTheme::Typography::body());
+    column->addWidget(m_empty, 1);
+    m_workspace->setChecked(true);
+}
+
+void ChatHistoryOverlay::setShowingHomeHistory(bool home)
+{
+    m_home = home;
+    (home ? m_homeButton : m_workspace)->setChecked(true);
+    rebuild();
+}
+
+std::vector<ChatSession*> ChatHistoryOverlay::historySessions() const
+{
+    AIChatCoordinator& chat = m_chat();
+    return m_home ? chat.homeSessions() : chat.model().turns().contextualSessions();
+}
+
+std::vector<SessionRow*> ChatHistoryOverlay::rows() const
+{
+    std::vector<SessionRow*> rows;
+    for (int index = 0; index < m_list->count(); ++index)
+        if (auto* row = qobject_cast<SessionRow*>(m_list->itemAt(index)->widget()))
+            rows.push_back(row);
+    return rows;
+}
+
+void ChatHistoryOverlay::rebuild()
+{
+    // Later: the row whose button started this may still be handling its click.
+    for (SessionRow* row : rows()) {
+        m_list->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    AIChatCoordinator& chat = m_chat();
+    const auto sessions = historySessions();
+    const ChatSession* current = chat.model().currentSession();
+    int index = 0;
+    for (ChatSession* session : sessions) {
+        auto* row = new SessionRow(
+            session, current && current->id() == session->id(),
+            [this, session] {
+                m_chat().selectSession(session);
+                emit closeRequested();
+            },
+            [this, session] { askToDelete(session); },
+            [this, session] {
+                AIChatCoordinator& coordinator = m_chat();
+                coordinator.model().togglePin(session);
+                store::ModelContext* context = coordinator.context();
+                // The pin stays unsaved when the store refused it: say so instead of showing
+                // a pin that will not outlive the session.
+                if (context && context->hasChanges()) {
+                    m_failure->setText(tr("The chat could not be saved. Try again."));
+                    m_failure->show();
+                } else {
+                    m_failure->hide();
+                }
+                QMetaObject::invokeMethod(this, &ChatHistoryOverlay::rebuild, Qt::QueuedConnection);
+            });
+        m_list->insertWidget(index++, row);
+    }
+    m_empty->setVisible(sessions.empty());
+    m_listScroll->setVisible(!sessions.empty());
+}
+
+void ChatHistoryOverlay::askToDelete(ChatSession* session)
+{
+    // One click on Delete no longer removes a chat: the author confirms first.
+    delete m_confirm;
+    m_confirm = new QMessageBox(QMessageBox::Warning, tr("Delete Chat?"),
+                                tr("“%1” and its messages will be deleted. This can’t be undone.").arg(session->title()),
+                                QMessageBox::Cancel, this);
+    QPushButton* remove = m_confirm->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    m_confirm->setDefaultButton(QMessageBox::Cancel);
+    m_confirm->setWindowModality(Qt::WindowModal);
+    const QString id = session->id();
+    connect(m_confirm, &QMessageBox::finished, this, [this, remove, id] {
+        QMessageBox* box = m_confirm;
+        m_confirm = nullptr;
+        const bool confirmed = box && box->clickedButton() == remove;
+        if (box)
+            box->deleteLater();
+        if (!confirmed)
+            return;
+        AIChatCoordinator& chat = m_chat();
+        ChatSession* target = nullptr;
+        for (ChatSession* candidate : historySessions())
+            if (candidate->id() == id)
+                target = candidate;
+        if (!target)
+            return;
+        chat.model().deleteSession(target);
+        if (const auto error = chat.model().errorMessage()) {
+            m_failure->setText(*error);
+            m_failure->show();
+        } else {
+            m_failure->hide();
+        }
+        rebuild();
+    });
+    m_confirm->open();
+}
+
+void ChatHistoryOverlay::layoutColumn()
+{
+    const int width = std::min(int(0.85 * this->width()), 280);
+    m_column->setGeometry(0, 0, width, height());
+}
+
+void ChatHistoryOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutColumn();
+}
+
+void ChatHistoryOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, int(0.3 * 255)));
+}
+
+void ChatHistoryOverlay::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_column->geometry().contains(event->position().toPoint()))
+        emit closeRequested();
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace mirefell

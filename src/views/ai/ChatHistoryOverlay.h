@@ -1,0 +1,65 @@
+#pragma once
+
+// The chat history over the AI panel: a dimmed backdrop and a column on the leading edge with
+// "Chat History", a Workspace / Home scope switch and one SessionRow per chat. Selecting a row
+// opens that chat; deleting asks first; a delete or pin that could not be saved is reported.
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QVBoxLayout;
+
+namespace mirefell {
+
+class AIChatCoordinator;
+class ChatSession;
+class SessionRow;
+
+class ChatHistoryOverlay : public QWidget {
+    Q_OBJECT
+public:
+    ChatHistoryOverlay(std::function<AIChatCoordinator&()> chat, QWidget* parent = nullptr);
+
+    bool showingHomeHistory() const { return m_home; }
+    void setShowingHomeHistory(bool home);
+    std::vector<ChatSession*> historySessions() const;
+    void rebuild();
+
+    std::vector<SessionRow*> rows() const;
+    QWidget* column() const { return m_column; }
+    QLabel* emptyLabel() const { return m_empty; }
+    QLabel* failureLabel() const { return m_failure; }
+    QPushButton* workspaceButton() const { return m_workspace; }
+    QPushButton* homeButton() const { return m_homeButton; }
+    QMessageBox* pendingDeletion() const { return m_confirm; }
+
+signals:
+    void closeRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void askToDelete(ChatSession* session);
+    void layoutColumn();
+
+    std::function<AIChatCoordinator&()> m_chat;
+    bool m_home = false;
+    QWidget* m_column = nullptr;
+    QPushButton* m_workspace = nullptr;
+    QPushButton* m_homeButton = nullptr;
+    QVBoxLayout* m_list = nullptr;
+    QWidget* m_listScroll = nullptr;
+    QLabel* m_empty = nullptr;
+    QLabel* m_failure = nullptr;
+    QMessageBox* m_confirm = nullptr;
+};
+
+} // namespace mirefell

@@ -1,0 +1,71 @@
+#pragma once
+
+// One stored chat message: sender, summary badge and time, the text as Markdown in a bubble,
+// and for replies Copy and an Insert menu (insert at the cursor or replace the selection), the
+// early-end notice and a footer with the cancelled marker, tokens, cost and time. Copy, Insert
+// and Replace hand on the plain text of the Markdown, never the raw text.
+
+#include "theme/AIChatTextSize.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace mirefell {
+
+class ChatMessage;
+class MarkdownMessageView;
+
+class MessageBubble : public QWidget {
+    Q_OBJECT
+public:
+    using TextAction = std::function<void(const QString&)>;
+
+    MessageBubble(ChatMessage* message, bool hasSelectedText, TextAction onInsertToDocument,
+                  TextAction onReplaceSelection, QWidget* parent = nullptr);
+
+    ChatMessage* message() const { return m_message; }
+    void setHasSelectedText(bool value) { m_hasSelectedText = value; }
+    // Re-reads the message (its content, usage, cancelled flag or finish reason changed).
+    void refresh();
+
+    // The badge text: "Ready to use" or "Response" for a reply, "Long prompt" for other
+    // messages of more than 120 characters, else none.
+    std::optional<QString> messageSummary() const;
+    bool showingCopiedToast() const { return m_showingCopiedToast; }
+    void copyMessage();
+
+    QPushButton* copyButton() const { return m_copyButton; }
+    QToolButton* insertButton() const { return m_insertButton; }
+    QLabel* footerLabel() const { return m_footer; }
+    QLabel* noticeLabel() const { return m_notice; }
+    MarkdownMessageView* markdownView() const { return m_markdown; }
+
+private:
+    void setShowingCopiedToast(bool value);
+    void populateInsertMenu();
+
+    ChatMessage* m_message = nullptr;
+    bool m_hasSelectedText = false;
+    TextAction m_onInsert;
+    TextAction m_onReplace;
+    bool m_showingCopiedToast = false;
+    AIChatTextSize m_textSize = AIChatTextSize::standard;
+
+    QLabel* m_sender = nullptr;
+    QLabel* m_badge = nullptr;
+    QLabel* m_headerTime = nullptr;
+    MarkdownMessageView* m_markdown = nullptr;
+    QWidget* m_actionRow = nullptr;
+    QPushButton* m_copyButton = nullptr;
+    QToolButton* m_insertButton = nullptr;
+    QLabel* m_notice = nullptr;
+    QLabel* m_footer = nullptr;
+};
+
+} // namespace mirefell

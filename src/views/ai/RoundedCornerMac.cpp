@@ -1,0 +1,76 @@
+#include "views/ai/RoundedCornerMac.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace mirefell {
+
+QPainterPath RoundedCornerMac::path(const QRectF& rect) const
+{
+    const double limit = std::max(0.0, std::min(rect.width(), rect.height()) / 2);
+    const double capped = std::clamp(std::isnan(radius) ? 0.0 : radius, 0.0, limit);
+    const auto r = [&](qint64 corner) { return corners.contains(corner) ? capped : 0.0; };
+    const double tl = r(RectCorner::topLeft);
+    const double tr = r(RectCorner::topRight);
+    const double bl = r(RectCorner::bottomLeft);
+    const double br = r(RectCorner::bottomRight);
+    const double minX = rect.left();
+    const double minY = rect.top();
+    const double maxX = rect.right();
+    const double maxY = rect.bottom();
+
+    // QPainterPath::arcTo takes a bounding box and degrees counter-clockwise on screen; a
+    // negative sweep draws each quarter with increasing angles in y-down coordinates.
+    QPainterPath path;
+    path.moveTo(minX + tl, minY);
+    path.lineTo(maxX - tr, minY);
+    path.arcTo(QRectF(maxX - 2 * tr, minY, 2 * tr, 2 * tr), 90, -90);
+    path.lineTo(maxX, maxY - br);
+    path.arcTo(QRectF(maxX - 2 * br, maxY - 2 * br, 2 * br, 2 * br), 0, -90);
+    path.lineTo(minX + bl, maxY);
+    path.arcTo(QRectF(minX, maxY - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    path.lineTo(minX, minY + tl);
+    path.arcTo(QRectF(minX, minY, 2 * tl, 2 * tl), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+RoundedCornerFrame::RoundedCornerFrame(ThemeColor fill, double radius, RectCorner corners, QWidget* parent)
+    : QWidget(parent)
+    , m_fill(fill)
+    , m_shape{radius, corners}
+{
+}
+
+void RoundedCornerFrame::setFill(ThemeColor fill)
+{
+    m_fill = fill;
+    update();
+}
+
+void RoundedCornerFrame::setGradientEnd(std::optional<ThemeColor> end)
+{
+    m_gradientEnd = end;
+    update();
+}
+
+void RoundedCornerFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    if (m_gradientEnd) {
+        QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
+        gradient.setColorAt(0, m_fill.resolve(this));
+        gradient.setColorAt(1, m_gradientEnd->resolve(this));
+        painter.fillPath(m_shape.path(bounds), gradient);
+    } else {
+        painter.fillPath(m_shape.path(bounds), m_fill.resolve(this));
+    }
+}
+
+} // namespace mirefell

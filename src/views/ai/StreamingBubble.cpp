@@ -1,0 +1,178 @@
+#include "views/ai/StreamingBubble.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolView.h"
+#include "views/ai/AIChatAvatar.h"
+#include "views/ai/MarkdownMessageView.h"
+#include "views/ai/RoundedCornerMac.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+
+// A filled shape whose colour the bubble switches (the cursor bar, the progress dots).
+class StreamingMark : public QWidget {
+public:
+    StreamingMark(QSize size, bool round, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_round(round)
+    {
+        setFixedSize(size);
+    }
+    void setOpacity(double opacity)
+    {
+        if (opacity == m_opacity)
+            return;
+        m_opacity = opacity;
+        update();
+    }
+    double opacity() const { return m_opacity; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_opacity <= 0)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::Colors::accent.withOpacity(m_opacity).resolve(this));
+        if (m_round)
+            painter.drawEllipse(QRectF(rect()));
+        else
+            painter.drawRect(rect());
+    }
+
+private:
+    bool m_round;
+    double m_opacity = 1.0;
+};
+
+} // namespace
+
+StreamingBubble::StreamingBubble(const QString& content, bool isDetectingProposals, QWidget* parent)
+    : QWidget(parent)
+{
+    const AIChatTextSize textSize = aiChatTextSize(parent);
+    const AIChatFonts fonts = AIChatFonts::forSize(textSize);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new AIChatAvatar(AIChatAvatar::Kind::assistant, 36, 16), 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(6);
+    row->addLayout(column, 1);
+
+    auto* bubble = new RoundedCornerFrame(AppTheme::Colors::backgroundSecondary, 16,
+                                          RectCorner(RectCorner::topLeft | RectCorner::topRight | RectCorner::bottomRight));
+    auto* bubbleLayout = new QHBoxLayout(bubble);
+    bubbleLayout->setContentsMargins(12, 12, 12, 12);
+    bubbleLayout->setSpacing(0);
+    m_markdown = new MarkdownMessageView(QStringLiteral(" "), false);
+    m_markdown->setChatTextSize(textSize);
+    m_markdown->setHostStyle(fonts.body, AppTheme::Colors::textPrimary);
+    m_markdown->setTextSelectable(false);
+    m_markdown->setMinimumHeight(QFontMetrics(fonts.body).height());
+    bubbleLayout->addWidget(m_markdown, 1);
+    m_cursor = new StreamingMark(QSize(2, 18), false);
+    bubbleLayout->addWidget(m_cursor, 0, Qt::AlignBottom);
+    column->addWidget(bubble);
+
+    m_pill = new RoundedCornerFrame(AppTheme::Colors::aiGradientStart.withOpacity(0.08), 12, RectCorner::allCorners);
+    auto* pillLayout = new QHBoxLayout(m_pill);
+    pillLayout->setContentsMargins(12, 8, 12, 8);
+    pillLayout->addWidget(new SymbolView(QStringLiteral("sparkle.magnifyingglass"), 13, AppTheme::Colors::aiGradientStart));
+    auto* pillText = new QLabel(tr("Analyzing your story for characters, events & details\u2026"));
+    pillText->setFont(fonts.caption);
+    pillText->setWordWrap(true);
+    pillLayout->addWidget(pillText, 1);
+    column->addWidget(m_pill, 0, Qt::AlignLeft);
+
+    auto* progress = new QHBoxLayout;
+    progress->setSpacing(4);
+    for (QWidget*& dot : m_dots) {
+        dot = new StreamingMark(QSize(6, 6), true);
+        progress->addWidget(dot);
+    }
+    progress->addSpacing(4);
+    auto* generating = new QLabel(tr("Generating..."));
+    generating->setFont(fonts.captionSmall);
+    QPalette palette = generating->palette();
+    palette.setColor(QPalette::WindowText, AppTheme::Colors::textTertiary.resolve(this));
+    generating->setPalette(palette);
+    progress->addWidget(generating);
+    progress->addStretch(1);
+    column->addLayout(progress);
+
+    m_cursorTimer.setInterval(400);
+    connect(&m_cursorTimer, &QTimer::timeout, this, &StreamingBubble::tick);
+    m_renderTimer.setSingleShot(true);
+    connect(&m_renderTimer, &QTimer::timeout, this, &StreamingBubble::render);
+
+    setIsDetectingProposals(isDetectingProposals);
+    m_content = content;
+    render();
+    tick(); // shows the starting state without toggling twice
+    tick();
+}
+
+void StreamingBubble::setContent(const QString& content)
+{
+    if (content == m_content)
+        return;
+    m_content = content;
+    // At most one render per frame: a chunk right after a render waits for the frame's end.
+    if (m_renderTimer.isActive())
+        return;
+    if (!m_sinceRender.isValid() || m_sinceRender.elapsed() >= frameMs)
+        render();
+    else
+        m_renderTimer.start(int(frameMs - m_sinceRender.elapsed()));
+}
+
+void StreamingBubble::render()
+{
+    m_renderedContent = m_content;
+    // An empty reply keeps one line of height.
+    m_markdown->setContent(m_content.isEmpty() ? QStringLiteral(" ") : m_content);
+    m_sinceRender.start();
+}
+
+void StreamingBubble::setIsDetectingProposals(bool value)
+{
+    m_isDetectingProposals = value;
+    m_pill->setVisible(value);
+}
+
+double StreamingBubble::dotOpacity(int index) const
+{
+    return static_cast<StreamingMark*>(m_dots[size_t(index)])->opacity();
+}
+
+void StreamingBubble::tick()
+{
+    m_showCursor = !m_showCursor;
+    static_cast<StreamingMark*>(m_cursor)->setOpacity(m_showCursor ? 1.0 : 0.0);
+    const int lit = m_showCursor ? 0 : 2;
+    for (int index = 0; index < 3; ++index)
+        static_cast<StreamingMark*>(m_dots[size_t(index)])->setOpacity(index == lit ? 1.0 : 0.4);
+}
+
+void StreamingBubble::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_cursorTimer.start();
+}
+
+void StreamingBubble::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_cursorTimer.stop();
+}
+
+} // namespace mirefell

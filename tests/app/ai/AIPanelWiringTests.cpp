@@ -1,0 +1,544 @@
+// The AI panel through the window the application builds, against a local server that speaks
+// the streamed chat format: the shortcut opens the column, Return sends and the reply streams
+// into a bubble, Shift-Return breaks the line at the caret, Stop keeps the text for Retry and
+// Edit, a failed turn offers the retry, the history asks before deleting, and AI text goes to
+// the main editor of the chat's document. The home screen's assistant card starts and resumes
+// the home chat through the same window.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "models/ai/AISettings.h"
+#include "models/ai/ChatMessage.h"
+#include "models/ai/ChatSession.h"
+#include "platform/Settings.h"
+#include "platform/keychain/KeychainService.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/ai/ModelCache.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "support/LibraryTestSupport.h"
+#include "support/LocalHttpServer.h"
+#include "viewmodels/AIAssistantViewModel.h"
+#include "viewmodels/chat/AIChatCoordinator.h"
+#include "viewmodels/chat/MainAIChatState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/ai/AIChatWindowView.h"
+#include "views/ai/AIPanelColumn.h"
+#include "views/ai/AIProposalCardView.h"
+#include "views/ai/AIActionOutcomeBanner.h"
+#include "views/ai/LibraryActionReviews.h"
+#include "models/writing/WritingSeries.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/chat/AIAssistantWindowContextStore.h"
+#include "views/ai/AISidePanelContent.h"
+#include "views/ai/ChatHistoryOverlay.h"
+#include "views/ai/MessageBubble.h"
+#include "views/ai/SessionRow.h"
+#include "views/ai/StreamingBubble.h"
+#include "theme/StyledButton.h"
+#include "views/home/DashboardAssistantView.h"
+#include "views/home/HomeView.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+using namespace mirefell;
+using mirefell::ai::ModelCache;
+
+namespace {
+
+QByteArray chatDelta(const QString& content)
+{
+    const QJsonObject choice{{QStringLiteral("delta"), QJsonObject{{QStringLiteral("content"), content}}}};
+    return "data: " + QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}}}).toJson(QJsonDocument::Compact)
+        + "\n\n";
+}
+
+class AIPanelWiringTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        OnboardingManager::shared().completeOnboarding();
+        OnboardingManager::shared().completeAISetup();
+        defaults = Settings::inMemory();
+        cache = std::make_unique<ModelCache>(*defaults, [] { return QDateTime::currentDateTimeUtc(); });
+        ModelCache::setShared(cache.get());
+        secrets = std::make_shared<InMemorySecretStore>();
+        KeychainService::setSharedStore(secrets);
+        server.route(QStringLiteral("/v1/models"), test::ScriptedResponse::json(R"({"data":[{"id":"local-model"}]})"));
+        server.setFallback([this](const test::RecordedRequest& request) {
+            const auto body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+            const bool stream = body.is_object() && body.value("stream", false);
+            if (!stream) {
+                if (routingStatus)
+                    return test::ScriptedResponse::json("{}", routingStatus);
+                const QJsonObject choice{
+                    {QStringLiteral("message"),
+                     QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), routingReply}}},
+                    {QStringLiteral("finish_reason"), QStringLiteral("stop")}};
+                return test::ScriptedResponse::json(
+                    QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}}}).toJson());
+            }
+            std::vector<QByteArray> events;
+            for (const QString& piece : replyPieces)
+                events.push_back(chatDelta(piece));
+            events.push_back("data: {\"choices\":[],\"usage\":{\"prompt_tokens\":7,\"completion_tokens\":5}}\n\n");
+            events.push_back("data: [DONE]\n\n");
+            return test::ScriptedResponse::events(events, replyDelayMs);
+        });
+
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        auto* ai = container->mainContext().create<AISettings>();
+        ai->setProvider(AIProviderType::openAICompatibleLocal);
+        ai->openAICompatibleLocalEndpoint = server.baseAddress();
+        ai->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
+        ai->autoGenerateTitles = false;
+        ASSERT_TRUE(container->mainContext().save());
+
+        shell = std::make_unique<ApplicationWindow>(*library, *container);
+        shell->window().resize(1400, 900);
+        shell->window().show();
+        QApplication::setActiveWindow(&shell->window());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell->window()));
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ModelCache::setShared(nullptr);
+        KeychainService::setSharedStore(nullptr);
+    }
+
+    MainWindow& window() { return shell->window(); }
+    AIPanelColumn* aiColumn() { return window().findChild<AIPanelColumn*>(); }
+    MainAIChatState* aiState() { return window().findChild<MainAIChatState*>(); }
+    AIChatWindowView* aiChatWindow() { return window().findChild<AIChatWindowView*>(); }
+    AISidePanelContent& panel() { return *aiColumn()->panel(); }
+    AIChatCoordinator& chat() { return aiState()->aiChat(); }
+
+    void openPanelByShortcut()
+    {
+        QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chat().model().isLoadingModels(); }, 5000));
+    }
+
+    void typeAndSend(const QString& text)
+    {
+        panel().inputField()->setFocus();
+        QTest::keyClicks(panel().inputField(), text);
+        QTest::keyClick(panel().inputField(), Qt::Key_Return);
+    }
+
+    bool waitIdle(int ms = 8000)
+    {
+        return QTest::qWaitFor([&] { return !chat().isBusy(); }, ms);
+    }
+
+    test::LocalHttpServer server;
+    std::unique_ptr<Settings> defaults;
+    std::unique_ptr<ModelCache> cache;
+    std::shared_ptr<InMemorySecretStore> secrets;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> shell;
+    QStringList replyPieces{QStringLiteral("The **harbor** "), QStringLiteral("is quiet.")};
+    int replyDelayMs = 5;
+    int routingStatus = 0;
+    QString routingReply = QStringLiteral("writing");
+};
+
+TEST_F(AIPanelWiringTest, ShortcutOpensThePanelAndAReplyStreamsIntoABubble)
+{
+    openPanelByShortcut();
+    EXPECT_TRUE(panel().emptyState()->isVisible());
+    typeAndSend(QStringLiteral("Describe the harbor"));
+    EXPECT_EQ(panel().inputField()->toPlainText(), "");
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    const auto bubbles = panel().messageBubbles();
+    ASSERT_EQ(bubbles.size(), 2u);
+    EXPECT_EQ(bubbles[0]->message()->content(), "Describe the harbor");
+    EXPECT_EQ(bubbles[1]->message()->content(), "The **harbor** is quiet.");
+    EXPECT_EQ(bubbles[1]->messageSummary(), QStringLiteral("Ready to use"));
+    EXPECT_TRUE(panel().chatView()->isVisible());
+
+    // The shortcut closes it again.
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(aiColumn()->isVisible());
+}
+
+TEST_F(AIPanelWiringTest, ShiftReturnBreaksTheLineAtTheCaret)
+{
+    openPanelByShortcut();
+    AIChatInputField* field = panel().inputField();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("abcd"));
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(field->toPlainText(), "ab\ncd");
+    EXPECT_EQ(chat().inputText(), "ab\ncd");
+    // A selection is replaced by the break.
+    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(field->toPlainText(), "ab\ncd");
+    // Spaces alone never send and Return adds nothing.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("   "));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->toPlainText(), "   ");
+    EXPECT_FALSE(chat().submitting());
+    EXPECT_FALSE(panel().sendButton()->isEnabled());
+}
+
+TEST_F(AIPanelWiringTest, StopKeepsTheTextForRetryAndEdit)
+{
+    openPanelByShortcut();
+    replyDelayMs = 300;
+    replyPieces = {QStringLiteral("one "), QStringLiteral("two "), QStringLiteral("three "), QStringLiteral("four")};
+    typeAndSend(QStringLiteral("Slow question"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().isStreaming() && !chat().model().streamingContent().isEmpty(); }, 8000));
+    EXPECT_TRUE(panel().streamingBubble()->isVisible());
+    QTest::qWait(20);
+    ASSERT_TRUE(panel().sendButton()->isEnabled());
+    ASSERT_EQ(panel().sendButton()->accessibleName(), "Stop AI Response");
+    QTest::mouseClick(panel().sendButton(), Qt::LeftButton); // the stop button now
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(chat().failedText(), "Slow question");
+    QTest::qWait(30);
+    ASSERT_TRUE(panel().retryRow()->isVisible());
+
+    QTest::mouseClick(panel().editButton(), Qt::LeftButton);
+    EXPECT_EQ(panel().inputField()->toPlainText(), "Slow question");
+
+    replyDelayMs = 5;
+    replyPieces = {QStringLiteral("Answered.")};
+    QTest::mouseClick(panel().retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(chat().failedText());
+    const auto& messages = chat().model().activeMessageWindow().messages;
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back()->content(), "Answered.");
+}
+
+TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
+{
+    openPanelByShortcut();
+    routingStatus = 500;
+    typeAndSend(QStringLiteral("Lost in transit"));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(30);
+    EXPECT_EQ(chat().failedText(), "Lost in transit");
+    EXPECT_TRUE(panel().retryRow()->isVisible());
+}
+
+TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
+{
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Keep me"));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(30);
+    QTest::mouseClick(panel().sessionTitleButton(), Qt::LeftButton);
+    ASSERT_TRUE(panel().showingSessionList());
+    ChatHistoryOverlay* history = panel().historyOverlay();
+    auto rows = history->rows();
+    ASSERT_EQ(rows.size(), 1u);
+
+    QTest::mouseClick(rows[0]->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(history->pendingDeletion());
+    history->pendingDeletion()->button(QMessageBox::Cancel)->click();
+    QTest::qWait(30);
+    EXPECT_EQ(history->rows().size(), 1u);
+    EXPECT_TRUE(chat().model().currentSession());
+
+    QTest::mouseClick(history->rows()[0]->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(history->pendingDeletion());
+    for (QAbstractButton* button : history->pendingDeletion()->buttons())
+        if (button->text() == QStringLiteral("Delete"))
+            button->click();
+    QTest::qWait(30);
+    EXPECT_TRUE(history->rows().empty());
+    EXPECT_TRUE(history->emptyLabel()->isVisible());
+    EXPECT_FALSE(chat().model().currentSession());
+}
+
+TEST_F(AIPanelWiringTest, AITextGoesToTheMainEditorOfTheChatsDocument)
+{
+    openPanelByShortcut();
+    const QString document = QStringLiteral("6F1C2A34-0000-4000-8000-000000000001");
+    chat().updateContext(document, std::nullopt, QStringLiteral("Draft"));
+    // A pop-out editor of another document was active last.
+    ActiveDocumentEditorScopeStore::shared().activate(QStringLiteral("document-window-editor-OTHER"));
+    std::optional<QVariant> target;
+    QString text;
+    CommandCenter::shared().observe(QString(CommandNames::insertAIText), &window(), [&](const CommandNotification& n) {
+        target = n.object;
+        text = n.value(QStringLiteral("text")).toString();
+    });
+    aiState()->insertAIText(QStringLiteral("Inserted words"));
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->toString(), "main-document-editor-" + document);
+    EXPECT_EQ(text, "Inserted words");
+
+    // Without a document the active editor takes it.
+    chat().updateContext(std::nullopt, std::nullopt, std::nullopt);
+    aiState()->insertAIText(QStringLiteral("Home words"));
+    EXPECT_EQ(target->toString(), "document-window-editor-OTHER");
+    ActiveDocumentEditorScopeStore::shared().clear(QStringLiteral("document-window-editor-OTHER"));
+}
+
+TEST_F(AIPanelWiringTest, PopOutAndBackKeepOneConversation)
+{
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Before the move"));
+    ASSERT_TRUE(waitIdle());
+    ChatSession* session = chat().model().currentSession();
+    ASSERT_TRUE(session);
+
+    QTest::mouseClick(aiColumn()->popOutButton(), Qt::LeftButton);
+    ASSERT_TRUE(aiChatWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(aiChatWindow()));
+    EXPECT_FALSE(aiColumn()->isVisible());
+    EXPECT_TRUE(AIAssistantWindowContextStore::shared().isWindowVisible());
+    AISidePanelContent* detached = aiChatWindow()->panel();
+    EXPECT_EQ(&detached->activeChat(), &chat());
+    QTest::qWait(30);
+    EXPECT_EQ(detached->messageBubbles().size(), 2u);
+
+    // A message sent in the window belongs to the same chat.
+    detached->inputField()->setFocus();
+    QTest::keyClicks(detached->inputField(), QStringLiteral("From the window"));
+    QTest::keyClick(detached->inputField(), Qt::Key_Return);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(chat().model().currentSession(), session);
+
+    // A program resize never counts as the author's width.
+    aiChatWindow()->resize(500, 700);
+    QTest::qWait(400);
+    EXPECT_FALSE(aiChatWindow()->rememberedWidth());
+
+    aiChatWindow()->close();
+    EXPECT_FALSE(AIAssistantWindowContextStore::shared().isWindowVisible());
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    QTest::qWait(30);
+    EXPECT_EQ(chat().model().currentSession(), session);
+    EXPECT_EQ(panel().messageBubbles().size(), 4u);
+}
+
+TEST_F(AIPanelWiringTest, ALibraryMessageOpensTheSeriesAndARenameCardApplies)
+{
+    auto* series = container->mainContext().create<WritingSeries>(QStringLiteral("Harbor"));
+    ASSERT_TRUE(container->mainContext().save());
+    openPanelByShortcut();
+
+    // A library request whose reply proposes opening the series: it opens without a click.
+    routingReply = QStringLiteral("library");
+    replyPieces = {QStringLiteral("<library_actions>[{\"kind\":\"openSeries\",\"targetTitle\":\"Harbor\"}]</library_actions>")};
+    typeAndSend(QStringLiteral("Open the Harbor series"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().appState()->selectedDestination().id == series->id(); }, 5000));
+    // The window now shows the series, so the chat follows it; the reply keeps the applied action.
+    const auto stored = container->mainContext().fetch<ChatMessage>(
+        [](const ChatMessage& message) { return !message.libraryActions().empty(); });
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 1u);
+    auto actions = stored->front()->libraryActions();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].state, LibraryAction::State::applied);
+    EXPECT_FALSE(chat().errorMessage());
+
+    // A rename waits for review; Apply carries it out and keeps the outcome.
+    replyPieces = {QStringLiteral("<library_actions>[{\"kind\":\"renameSeries\",\"targetTitle\":\"Harbor\","
+                                  "\"title\":\"Harbour Lights\"}]</library_actions>")};
+    typeAndSend(QStringLiteral("Rename Harbor to Harbour Lights"));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    auto reviews = panel().libraryReviews();
+    ASSERT_FALSE(reviews.empty());
+    LibraryActionReviews* card = reviews.back();
+    ASSERT_TRUE(card->applyButton(0));
+    ASSERT_TRUE(card->applyButton(0)->isEnabled());
+    QTest::mouseClick(card->applyButton(0), Qt::LeftButton);
+    EXPECT_EQ(series->title(), "Harbour Lights");
+    actions = chat().model().activeMessageWindow().messages.back()->libraryActions();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].state, LibraryAction::State::applied);
+    EXPECT_TRUE(actions[0].outcome);
+    EXPECT_FALSE(card->errorLabel()->isVisible());
+}
+
+TEST_F(AIPanelWiringTest, ProposalsAreAddedOneByOneAndInBulk)
+{
+    openPanelByShortcut();
+    const auto profile = [](const char* name) {
+        return QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":\"%1\"}[[/PROFILE_PROPOSAL]]")
+            .arg(QLatin1String(name));
+    };
+    replyPieces = {QStringLiteral("Two people.\n"), profile("Mara"), profile("Ilse")};
+    typeAndSend(QStringLiteral("Who is in this chapter?"));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    auto cards = panel().proposalCards();
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[0]->editButton(), nullptr); // no edit action on this surface
+    ASSERT_TRUE(panel().bulkAddButton()->isVisible());
+    EXPECT_EQ(panel().bulkAddButton()->text(), "Add All");
+
+    QTest::mouseClick(cards[0]->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(panel().actionOutcome());
+    EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
+    QTest::qWait(50);
+    EXPECT_EQ(panel().proposalCards().size(), 1u);
+    EXPECT_FALSE(panel().bulkAddButton()->isVisible()); // one left: no bulk buttons
+
+    replyPieces = {QStringLiteral("More.\n"), profile("Tomas"), profile("Wren")};
+    typeAndSend(QStringLiteral("And the rest?"));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    ASSERT_GE(panel().proposalCards().size(), 2u);
+    QTest::mouseClick(panel().bulkAddButton(), Qt::LeftButton);
+    ASSERT_TRUE(panel().actionOutcome());
+    EXPECT_TRUE(panel().actionOutcome()->title.endsWith(" suggestions added"));
+    QTest::qWait(50);
+    EXPECT_TRUE(panel().proposalCards().empty());
+}
+
+} // namespace
+
+TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
+{
+    auto* home = window().findChild<HomeView*>();
+    ASSERT_TRUE(home);
+    DashboardAssistantView* card = home->assistantCard();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 3000));
+    DashboardAssistantField* field = card->inputField();
+    EXPECT_FALSE(card->isCompactForm());
+    // A fresh installation: nothing to continue, nothing running.
+    EXPECT_FALSE(card->continueChatButton()->isVisible());
+    EXPECT_FALSE(card->busyNote()->isVisible());
+    EXPECT_FALSE(card->suggestionsStacked());
+
+    // Spaces and line breaks alone keep Send disabled and Return sends nothing.
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("   "));
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_FALSE(card->sendButton()->isEnabled());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(chat().starterDraft(), "   \n");
+    EXPECT_FALSE(aiColumn()->isVisible());
+
+    // Shift-Return breaks the line at the caret, replacing a selection, and never sends.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("abcd"));
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(field->toPlainText(), "a\ncd");
+    EXPECT_EQ(chat().starterDraft(), "a\ncd");
+    EXPECT_FALSE(aiColumn()->isVisible());
+
+    // A suggestion replaces the draft and focuses the field without sending.
+    QTest::mouseClick(card->suggestionButtons()[1], Qt::LeftButton);
+    EXPECT_EQ(chat().starterDraft(), "Organize my series");
+    EXPECT_EQ(field->toPlainText(), "Organize my series");
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_TRUE(card->sendButton()->isEnabled());
+    EXPECT_FALSE(aiColumn()->isVisible());
+
+    // Return sends the trimmed draft: the panel opens on a home chat, the card shrinks and the
+    // draft is emptied.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("  Plan the sequel  "));
+    replyDelayMs = 150;
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    EXPECT_TRUE(chat().homePinned());
+    EXPECT_EQ(chat().starterDraft(), "");
+    EXPECT_TRUE(card->isCompactForm());
+    EXPECT_TRUE(card->continueConversationButton()->isVisible());
+    EXPECT_FALSE(field->isVisible());
+
+    // Closing the panel while the reply streams shows the full card with its busy note.
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_FALSE(aiColumn()->isVisible());
+    ASSERT_TRUE(chat().isBusy());
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(card->busyNote()->isVisible());
+    EXPECT_TRUE(card->continueChatButton()->isVisible());
+    QTest::keyClicks(field, QStringLiteral("Another"));
+    EXPECT_FALSE(card->sendButton()->isEnabled());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(chat().starterDraft(), "Another");
+
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    EXPECT_FALSE(card->busyNote()->isVisible());
+    EXPECT_TRUE(card->continueChatButton()->isVisible());
+    EXPECT_TRUE(card->sendButton()->isEnabled());
+    ChatSession* session = chat().model().currentSession();
+    ASSERT_TRUE(session);
+
+    // Continue Chat brings the same home chat back into the panel.
+    QTest::mouseClick(card->continueChatButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    QTest::qWait(30);
+    EXPECT_EQ(chat().model().currentSession(), session);
+    const auto bubbles = panel().messageBubbles();
+    ASSERT_EQ(bubbles.size(), 2u);
+    EXPECT_EQ(bubbles[0]->message()->content(), "Plan the sequel");
+    EXPECT_EQ(bubbles[1]->message()->content(), "The **harbor** is quiet.");
+    // The draft typed while busy survived the compact form.
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(field->toPlainText(), "Another");
+}
+
+TEST_F(AIPanelWiringTest, TheHomeCardShrinksWhileTheChatWindowIsOpen)
+{
+    auto* home = window().findChild<HomeView*>();
+    ASSERT_TRUE(home);
+    DashboardAssistantView* card = home->assistantCard();
+    ASSERT_TRUE(card);
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiChatWindow() && aiChatWindow()->isVisible(); }, 3000));
+    EXPECT_TRUE(card->isCompactForm());
+    EXPECT_TRUE(card->continueConversationButton()->isVisible());
+    aiChatWindow()->close();
+    EXPECT_FALSE(card->isCompactForm());
+    EXPECT_TRUE(card->inputField()->isVisible());
+
+    // Narrow, the suggestions stack; the card never grows past 680.
+    DashboardAssistantView narrow(chat(), false, [](const QString&) { return false; }, [] {});
+    narrow.resize(260, 400);
+    narrow.show();
+    EXPECT_TRUE(narrow.suggestionsStacked());
+    narrow.resize(680, 400);
+    EXPECT_FALSE(narrow.suggestionsStacked());
+    EXPECT_LE(card->width(), 680);
+
+    // A refused start keeps the draft.
+    narrow.inputField()->setFocus();
+    QTest::keyClicks(narrow.inputField(), QStringLiteral("Keep me"));
+    QTest::mouseClick(narrow.sendButton(), Qt::LeftButton);
+    EXPECT_EQ(chat().starterDraft(), "Keep me");
+}

@@ -1,0 +1,184 @@
+// The chat bubbles and their shared pieces: the cost text, the rounded-corner outline, the
+// message bubble's badge, actions and footer, the streaming bubble's frame-rate rendering and
+// cursor, and the chat list row.
+
+#include "models/ai/ChatMessage.h"
+#include "models/ai/ChatSession.h"
+#include "views/ai/AIChatFormatting.h"
+#include "views/ai/MarkdownMessageView.h"
+#include "views/ai/MessageBubble.h"
+#include "views/ai/RoundedCornerMac.h"
+#include "views/ai/SessionRow.h"
+#include "views/ai/StreamingBubble.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+TEST(ChatCostText, UsesTwoToFourFractionDigits)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const std::vector<std::pair<double, QString>> cases{
+        {0, ""}, {0.0123, "$0.0123"}, {1.5, "$1.50"}, {0.000049, "$0.00"}, {2.34567, "$2.3457"}, {0.1, "$0.10"}};
+    for (const auto& [amount, text] : cases)
+        EXPECT_EQ(formatCurrency(amount), text) << amount;
+}
+
+TEST(RoundedCornerShape, RoundsOnlyTheChosenCornersAndCapsTheRadius)
+{
+    const QRectF rect(0, 0, 100, 40);
+    const QPainterPath topLeft = RoundedCornerMac{4, RectCorner::topLeft}.path(rect);
+    EXPECT_EQ(topLeft.elementAt(0).x, 4);
+    EXPECT_EQ(topLeft.elementAt(0).y, 0);
+    EXPECT_TRUE(topLeft.contains(QPointF(99.5, 0.5)));  // square top-right
+    EXPECT_TRUE(topLeft.contains(QPointF(0.5, 39.5)));  // square bottom-left
+    EXPECT_FALSE(topLeft.contains(QPointF(0.3, 0.3))); // rounded top-left
+
+    const QPainterPath none = RoundedCornerMac{10, RectCorner{}}.path(rect);
+    EXPECT_EQ(none.boundingRect(), rect);
+    EXPECT_TRUE(none.contains(QPointF(0.2, 0.2)));
+
+    // The default unbounded radius draws a capsule inside the rectangle, not a broken outline.
+    const QPainterPath capsule = RoundedCornerMac{}.path(rect);
+    EXPECT_EQ(capsule.boundingRect(), rect);
+    EXPECT_TRUE(capsule.contains(QPointF(50, 20)));
+    EXPECT_FALSE(capsule.contains(QPointF(2, 2)));
+    for (int index = 0; index < capsule.elementCount(); ++index)
+        EXPECT_TRUE(std::isfinite(capsule.elementAt(index).x) && std::isfinite(capsule.elementAt(index).y));
+
+    EXPECT_EQ(RectCorner(RectCorner::topLeft).united(RectCorner::topRight).rawValue, 3);
+    EXPECT_TRUE(RectCorner(12).isDisjoint(3));
+}
+
+class MessageBubbleTest : public testing::Test {
+protected:
+    MessageBubbleTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    std::unique_ptr<ChatMessage> reply = ChatMessage::assistantMessage(QStringLiteral("**Mara** leads the `crew`."));
+    std::vector<QString> inserted;
+    std::vector<QString> replaced;
+};
+
+TEST_F(MessageBubbleTest, ReplyHandsOnPlainTextThroughCopyInsertAndReplace)
+{
+    MessageBubble bubble(
+        reply.get(), true, [this](const QString& text) { inserted.push_back(text); },
+        [this](const QString& text) { replaced.push_back(text); });
+    EXPECT_EQ(bubble.messageSummary(), QStringLiteral("Ready to use"));
+    bubble.show();
+    ASSERT_TRUE(bubble.copyButton()->isVisible());
+    QTest::mouseClick(bubble.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Mara leads the crew.");
+    EXPECT_EQ(bubble.copyButton()->text(), "Copied!");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bubble.copyButton()->text() == QStringLiteral("Copy"); }, 3000));
+
+    QMenu* menu = bubble.insertButton()->menu();
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 2);
+    menu->actions()[0]->trigger();
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(inserted, std::vector<QString>{"Mara leads the crew."});
+    EXPECT_EQ(replaced, std::vector<QString>{"Mara leads the crew."});
+
+    bubble.setHasSelectedText(false);
+    emit menu->aboutToShow();
+    EXPECT_EQ(menu->actions().size(), 1);
+}
+
+TEST_F(MessageBubbleTest, BadgesAndFooterFollowTheMessage)
+{
+    MessageBubble plain(reply.get(), false, {}, {});
+    EXPECT_EQ(plain.messageSummary(), QStringLiteral("Response"));
+    EXPECT_EQ(plain.insertButton(), nullptr);
+    EXPECT_FALSE(plain.footerLabel()->text().contains("tokens"));
+
+    reply->setUsage(12, 30, 0.0123);
+    reply->markCancelled();
+    plain.refresh();
+    EXPECT_TRUE(plain.footerLabel()->text().contains("42 tokens"));
+    EXPECT_TRUE(plain.footerLabel()->text().contains("$0.0123"));
+    EXPECT_TRUE(plain.footerLabel()->text().contains("Cancelled"));
+
+    auto empty = ChatMessage::assistantMessage(QString());
+    MessageBubble emptyBubble(empty.get(), false, {}, {});
+    emptyBubble.show();
+    EXPECT_FALSE(emptyBubble.copyButton()->isVisible());
+
+    for (const auto& [length, badge] : std::vector<std::pair<int, bool>>{{120, false}, {121, true}}) {
+        auto user = ChatMessage::userMessage(QString(length, QLatin1Char('x')));
+        auto system = ChatMessage::systemMessage(QString(length, QLatin1Char('x')));
+        for (ChatMessage* message : {user.get(), system.get()}) {
+            MessageBubble bubble(message, false, {}, {});
+            EXPECT_EQ(bubble.messageSummary().has_value(), badge) << length;
+            bubble.show();
+            EXPECT_FALSE(bubble.copyButton()->isVisible());
+        }
+    }
+}
+
+TEST(StreamingBubbleTest, RendersAtMostOncePerFrameAndBlinksOnlyWhileShown)
+{
+    StreamingBubble bubble;
+    EXPECT_EQ(bubble.markdownView()->blockCount(), 0); // one blank line of height
+    bubble.show();
+    QTest::qWait(StreamingBubble::frameMs + 5);
+    bubble.setContent(QStringLiteral("One"));
+    EXPECT_EQ(bubble.renderedContent(), "One");
+    bubble.setContent(QStringLiteral("One two"));
+    bubble.setContent(QStringLiteral("One two three"));
+    EXPECT_EQ(bubble.renderedContent(), "One"); // waits for the frame
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bubble.renderedContent() == QStringLiteral("One two three"); }, 500));
+
+    EXPECT_TRUE(bubble.cursorTimerRunning());
+    const bool before = bubble.showCursor();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bubble.showCursor() != before; }, 1000));
+    EXPECT_EQ(bubble.dotOpacity(1), 0.4);
+    EXPECT_EQ(bubble.dotOpacity(bubble.showCursor() ? 0 : 2), 1.0);
+    bubble.hide();
+    EXPECT_FALSE(bubble.cursorTimerRunning());
+
+    EXPECT_TRUE(bubble.proposalPill()->isHidden());
+    bubble.setIsDetectingProposals(true);
+    EXPECT_FALSE(bubble.proposalPill()->isHidden());
+}
+
+TEST(SessionRowTest, SelectsOnPressAndOffersPinAndDeleteOnHover)
+{
+    ChatSession session(QStringLiteral("A very long chat title that should be cut to a single line of the row"));
+    int selected = 0, deleted = 0, pinned = 0;
+    SessionRow row(&session, true, [&] { ++selected; }, [&] { ++deleted; }, [&] {
+        ++pinned;
+        session.isPinned = !session.isPinned();
+    });
+    row.resize(240, 60);
+    row.show();
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(20, 30));
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(row.titleLabel()->font().weight(), QFont::DemiBold);
+    EXPECT_TRUE(row.titleLabel()->text().endsWith(QChar(0x2026)));
+
+    EXPECT_FALSE(row.pinButton()->isVisible());
+    QEnterEvent enter(QPointF(20, 30), QPointF(20, 30), QPointF(20, 30));
+    QApplication::sendEvent(&row, &enter);
+    QApplication::processEvents();
+    ASSERT_TRUE(row.pinButton()->isVisible());
+    EXPECT_EQ(row.pinButton()->toolTip(), "Pin");
+    QTest::mouseClick(row.pinButton(), Qt::LeftButton);
+    row.refresh();
+    EXPECT_EQ(pinned, 1);
+    EXPECT_EQ(row.pinButton()->toolTip(), "Unpin");
+    QTest::mouseClick(row.deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(selected, 1);
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// Chat message Markdown: the block rules of the line-based dialect, the inline runs, the copy
+// text, and the widget's reuse of unchanged blocks while a reply streams in.
+
+#include "views/ai/MarkdownMessageView.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using Kind = MarkdownBlock::Kind;
+using RunKind = MarkdownInlineRun::Kind;
+
+namespace {
+
+QString describe(const std::vector<MarkdownBlock>& blocks)
+{
+    QStringList parts;
+    for (const MarkdownBlock& block : blocks) {
+        switch (block.kind) {
+        case Kind::heading:
+            parts << QStringLiteral("h%1[%2]").arg(block.level).arg(block.text);
+            break;
+        case Kind::paragraph:
+            parts << QStringLiteral("p[%1]").arg(block.text);
+            break;
+        case Kind::bulletItem:
+            parts << QStringLiteral("ul[%1]").arg(block.text);
+            break;
+        case Kind::numberedItem:
+            parts << QStringLiteral("ol%1[%2]").arg(block.number).arg(block.text);
+            break;
+        case Kind::blockquote:
+            parts << QStringLiteral("bq[%1]").arg(block.text);
+            break;
+        case Kind::table: {
+            QStringList rows;
+            for (const QStringList& row : block.rows)
+                rows << row.join(QLatin1Char(','));
+            parts << QStringLiteral("tbl[%1|%2]").arg(block.headers.join(QLatin1Char(',')), rows.join(QLatin1Char(';')));
+            break;
+        }
+        case Kind::codeBlock:
+            parts << QStringLiteral("code(%1)[%2]").arg(block.language.value_or(QStringLiteral("-")), block.text);
+            break;
+        case Kind::horizontalRule:
+            parts << QStringLiteral("hr");
+            break;
+        }
+    }
+    return parts.join(QStringLiteral(" "));
+}
+
+struct BlockCase {
+    const char* name;
+    QString text;
+    QString blocks;
+};
+
+class MarkdownBlocks : public testing::TestWithParam<BlockCase> {};
+
+TEST_P(MarkdownBlocks, ParsesAsTheDialectSays)
+{
+    EXPECT_EQ(describe(MarkdownMessageView::parse(GetParam().text)), GetParam().blocks) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkdownBlocks,
+    testing::Values(
+        BlockCase{"empty", "", ""},
+        BlockCase{"blankLines", "\n  \n\t\n", ""},
+        BlockCase{"headingLevels", "# One\n#### Four\n##### Five\n#Word", "h1[One] h4[Four] p[##### Five\n#Word]"},
+        BlockCase{"closingHashesStay", "## Plot ##", "h2[Plot ##]"},
+        BlockCase{"rules", "---\n*_*\n___", "hr hr hr"},
+        BlockCase{"spacedMarkersAreBullets", "- - -\n* * *\n_ _ _", "ul[- -] ul[* *] p[_ _ _]"},
+        BlockCase{"bulletKeepsBold", "- **Mara** leads", "ul[**Mara** leads]"},
+        BlockCase{"bulletMarkers", "* one\n+ two\n*alone*", "ul[one] ul[two] p[*alone*]"},
+        BlockCase{"numberedKeepsNumber", "3. third\n1) no\n2.\n4. four", "ol3[third] p[1) no\n2.] ol4[four]"},
+        BlockCase{"hugeNumberIsOne", "99999999999999999999. big", "ol1[big]"},
+        BlockCase{"fenceKeepsIndent", "```swift\n    let x = 1\n```trailing\nafter", "code(swift)[    let x = 1] p[after]"},
+        BlockCase{"unclosedFence", "```\n\n# not a heading\n- nor a list", "code(-)[\n# not a heading\n- nor a list]"},
+        BlockCase{"emptyFence", "```\n```", "code(-)[]"},
+        BlockCase{"table", "| A | B |\n|---|:-:|\n| 1 | 2 |\n|3||\nafter", "tbl[A,B|1,2;3,] p[after]"},
+        BlockCase{"tableWithoutRows", "| A | B |\n| --- |", "tbl[A,B|]"},
+        BlockCase{"pipeWithoutSeparator", "| A | B |\nplain\n| C |", "p[| A | B |\nplain\n| C |]"},
+        BlockCase{"quotes", "> one\n>> two\n>\n\n> three", "bq[one\n> two\n] bq[three]"},
+        BlockCase{"paragraphLines", "first\n    second\n\nthird", "p[first\nsecond] p[third]"},
+        BlockCase{"listContinuation", "- item\n  more", "ul[item] p[more]"}));
+
+struct InlineCase {
+    const char* name;
+    QString text;
+    std::vector<MarkdownInlineRun> runs;
+};
+
+class MarkdownInline : public testing::TestWithParam<InlineCase> {};
+
+TEST_P(MarkdownInline, SplitsIntoRuns)
+{
+    EXPECT_EQ(MarkdownMessageView::parseInlineMarkdown(GetParam().text), GetParam().runs) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkdownInline,
+    testing::Values(
+        InlineCase{"mixed", "**bold** plain *it*",
+                   {{RunKind::bold, "bold"}, {RunKind::plain, " plain "}, {RunKind::italic, "it"}}},
+        InlineCase{"loneStar", "2 * 3", {{RunKind::plain, "2 "}, {RunKind::plain, "*"}, {RunKind::plain, " 3"}}},
+        InlineCase{"spacedItalic", "a * b * c", {{RunKind::plain, "a "}, {RunKind::italic, " b "}, {RunKind::plain, " c"}}},
+        InlineCase{"boldItalic", "***both***", {{RunKind::boldItalic, "both"}}},
+        InlineCase{"markersInCode", "`**x**`", {{RunKind::code, "**x**"}}},
+        InlineCase{"unclosedBold", "**a*", {{RunKind::plain, "**"}, {RunKind::plain, "a"}, {RunKind::plain, "*"}}},
+        InlineCase{"emptyCode", "a``b", {{RunKind::plain, "a"}, {RunKind::plain, "b"}}},
+        InlineCase{"acrossLines", "*one\ntwo*", {{RunKind::italic, "one\ntwo"}}}));
+
+struct CopyCase {
+    const char* name;
+    QString text;
+    QString copy;
+};
+
+class MarkdownCopyText : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(MarkdownCopyText, IsThePlainText)
+{
+    EXPECT_EQ(MarkdownMessageView::plainText(GetParam().text), GetParam().copy) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkdownCopyText,
+    testing::Values(
+        CopyCase{"blank", "\n \n", ""},
+        CopyCase{"headingThenParagraph", "# Title\nBody **bold**", "Title\n\nBody bold"},
+        CopyCase{"ruleBetweenParagraphs", "one\n\n---\n\ntwo", "one\n\ntwo"},
+        CopyCase{"listThenParagraph", "- **a** b\n1. c\nafter", "\u2022 a b\n  1. c\nafter"},
+        CopyCase{"tableTwoRows", "intro\n| Name | Role |\n|---|---|\n| Mara | Pilot |\n| Ivo | Cook |",
+                 "intro\n\n[1]\n  Name: Mara\n  Role: Pilot\n\n[2]\n  Name: Ivo\n  Role: Cook"},
+        CopyCase{"tableOneRowFirst", "| Name | Role |\n|---|---|\n| Mara | `Pilot` | extra |", "Name: Mara\n  Role: Pilot"},
+        CopyCase{"tableShortRow", "| A | B |\n|---|---|\n| only |", "A: only"},
+        CopyCase{"tableWithoutRows", "| A | B |\n|---|---|", ""},
+        CopyCase{"quote", "> *one*\n> two", "one\n  two"},
+        CopyCase{"codeVerbatim", "```md\n  **kept**\n```", "**kept**"},
+        CopyCase{"italicAcrossLinesKeepsStars", "*one\ntwo*", "*one\ntwo*"}));
+
+TEST(MarkdownBlockIdentity, NamesTheKindAndTheStartOfTheText)
+{
+    const auto blocks = MarkdownMessageView::parse(
+        QStringLiteral("## Plot\n3. x\n| A | B |\n|-|-|\n---\n") + QString(40, QLatin1Char('w')));
+    ASSERT_EQ(blocks.size(), 5u);
+    EXPECT_EQ(blocks[0].identity(), "h2-Plot");
+    EXPECT_EQ(blocks[1].identity(), "ol3-x");
+    EXPECT_EQ(blocks[2].identity(), "tbl-AB");
+    EXPECT_TRUE(blocks[3].identity().startsWith("hr-"));
+    EXPECT_EQ(blocks[3].identity().size(), 11);
+    EXPECT_NE(blocks[3].identity(), blocks[3].identity());
+    EXPECT_EQ(blocks[4].identity(), "p-" + QString(30, QLatin1Char('w')));
+}
+
+TEST(MarkdownMessageViewWidget, KeepsUnchangedBlocksWhileStreamingAndShowsRichText)
+{
+    MarkdownMessageView view(QStringLiteral("# Title\n\nSome <b>raw</b> **text"), false);
+    ASSERT_EQ(view.blockCount(), 2);
+    QWidget* heading = view.blockWidget(0);
+    auto* paragraph = qobject_cast<QLabel*>(view.blockWidget(1));
+    ASSERT_NE(paragraph, nullptr);
+    // Typed tags are shown as typed, never interpreted.
+    EXPECT_TRUE(paragraph->text().contains("&lt;b&gt;raw&lt;/b&gt;"));
+    EXPECT_TRUE(paragraph->text().contains("**text"));
+
+    view.setContent(QStringLiteral("# Title\n\nSome <b>raw</b> **text**\n\n- item"));
+    EXPECT_EQ(view.blockCount(), 3);
+    EXPECT_EQ(view.blockWidget(0), heading);
+    auto* updated = qobject_cast<QLabel*>(view.blockWidget(1));
+    ASSERT_NE(updated, nullptr);
+    EXPECT_TRUE(updated->text().contains("<b>text</b>"));
+
+    view.setContent(QString());
+    EXPECT_EQ(view.blockCount(), 0);
+    EXPECT_EQ(view.blockWidget(0), nullptr);
+}
+
+} // namespace
