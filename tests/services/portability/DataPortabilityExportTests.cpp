@@ -223,8 +223,8 @@ TEST_F(DataPortabilityExport, MarkdownFolderHoldsOnePagePerRecordWithWorkingLink
 
 TEST_F(DataPortabilityExport, OutsideReadersReadTheMarkdownPages)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty())
-        GTEST_SKIP() << "pandoc is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty())
+        << "pandoc is missing (scripts/bootstrap installs it)";
     const auto root = run(PortableExportFormat::markdown);
     ASSERT_TRUE(root);
     const auto text = test::pandocPlainText(QDir(*root).filePath(QStringLiteral("Profiles/Characters/Ann _the Bold_.md")),
@@ -296,8 +296,7 @@ TEST_F(DataPortabilityExport, LibreOfficeReadsAnRtfCopy)
     const QString rtf = out.filePath(QStringLiteral("copy.rtf"));
     test::writeFile(rtf, readEntry(*reader, QStringLiteral("RTF_Documents/Outline.rtf")));
     const auto text = test::libreOfficeText(rtf);
-    if (!text)
-        GTEST_SKIP() << "LibreOffice is not available";
+    ASSERT_TRUE(text) << "LibreOffice failed";
     EXPECT_TRUE(text->contains(QStringLiteral("ünïcødé"))) << text->toStdString();
     // Without worldbuilding wikilinks or front matter the README does not claim them.
     DataExportOptions plain;

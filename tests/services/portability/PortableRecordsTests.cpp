@@ -230,8 +230,8 @@ TEST(DocumentPages, ParagraphMarkersBecomeHeadingsQuotesPoemLinesAndSceneBreaks)
     EXPECT_EQ(portability::documentToMarkdown(WritingDocument(AttributedString(), QStringLiteral("x")), options), QString());
 
     // What a CommonMark reader makes of it.
-    if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty())
-        GTEST_SKIP() << "pandoc is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty())
+        << "pandoc is missing (scripts/bootstrap installs it)";
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("page.md"));
     test::writeFile(file, portability::documentToMarkdown(document, options).toUtf8());

@@ -229,8 +229,8 @@ TEST(WorldBibleExport, HtmlEscapesTextAndKeepsDashesInsideWords)
 
 TEST(WorldBibleExport, PdfHasPageLabelsAndReadableText)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        << "pdftotext is missing (scripts/bootstrap installs poppler-utils)";
     WorldBibleStore store;
     auto* ann = store.ctx().create<EntityProfile>(EntityType::character, QStringLiteral("Ann Vale"));
     ann->manualDescription = QStringLiteral("A *quiet* **brave** pilot.");
@@ -251,8 +251,8 @@ TEST(WorldBibleExport, PdfHasPageLabelsAndReadableText)
 // page and every label counts all pages.
 TEST(WorldBibleExport, PdfPaginatesAllTextPastFiveHundredPages)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        << "pdftotext is missing (scripts/bootstrap installs poppler-utils)";
     QString markdown;
     for (int i = 1; i <= 26000; ++i)
         markdown += QStringLiteral("Line %1\n").arg(i);
