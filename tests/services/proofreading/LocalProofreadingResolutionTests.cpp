@@ -139,8 +139,8 @@ protected:
 TEST_F(LocalProofreadingEvidence, SpellingAndGrammarNeedTheirEvidence)
 {
     SpellChecker& checker = SpellChecker::shared();
-    if (!checker.availableLanguages().contains("en_GB") || !checker.availableLanguages().contains("en_US"))
-        GTEST_SKIP() << "needs both English dictionaries";
+    ASSERT_TRUE(checker.availableLanguages().contains("en_GB") && checker.availableLanguages().contains("en_US"))
+        << "both English dictionaries are needed (scripts/bootstrap installs hunspell-en-us and hunspell-en-gb)";
     const auto source = wholeSource("I recieve the colour. The stack were there. He walk home. The The dog barked.");
     struct Case {
         QString original, replacement, category;
@@ -169,8 +169,7 @@ TEST_F(LocalProofreadingEvidence, SpellingAndGrammarNeedTheirEvidence)
 
 TEST_F(LocalProofreadingEvidence, ANounIsNoAgreementEdit)
 {
-    if (!LexicalTagger::isAvailable())
-        GTEST_SKIP() << "needs WordNet";
+    ASSERT_TRUE(LexicalTagger::isAvailable()) << "WordNet is needed (scripts/bootstrap installs wordnet-base)";
     const auto source = wholeSource("I fed the dog yesterday.");
     EXPECT_TRUE(source.evidenceCheckedModelSuggestions({at(source, "dog", "dogs", "Grammar")}, false, false, false, false)
                     .empty());

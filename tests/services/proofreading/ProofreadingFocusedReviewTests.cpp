@@ -31,8 +31,7 @@ class FocusedReviewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!LexicalTagger::isAvailable())
-            GTEST_SKIP() << "needs WordNet";
+        ASSERT_TRUE(LexicalTagger::isAvailable()) << "WordNet is needed (scripts/bootstrap installs wordnet-base)";
         server.route("/api/tags", ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
         model = std::make_unique<LocalServerOnDeviceModel>(
             LocalServerOnDeviceModel::Choice{LocalServerOnDeviceModel::ServerKind::ollama, server.baseAddress(), "mistral"});

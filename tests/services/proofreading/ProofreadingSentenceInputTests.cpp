@@ -92,8 +92,7 @@ TEST(ProofreadingSentenceInput, BatchChecksInTheirOrder)
 
 TEST(ProofreadingSentenceInput, ContextualCatalogueMarksOwnersAndAuxiliaries)
 {
-    if (!LexicalTagger::isAvailable())
-        GTEST_SKIP() << "needs WordNet";
+    ASSERT_TRUE(LexicalTagger::isAvailable()) << "WordNet is needed (scripts/bootstrap installs wordnet-base)";
     // Plural owners in narration; the possessive with a right single quotation mark.
     const auto nurses = wholeSource("The nurses radio crackled.");
     const ProofreadingSentenceInput input(nurses.text());
