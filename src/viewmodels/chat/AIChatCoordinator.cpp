@@ -5,6 +5,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/LibraryActionService.h"
 #include "services/ai/LibraryActionSnapshot.h"
+#include "services/editor/ParagraphIndexDatabase.h"
 #include "services/library/DocumentManager.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
@@ -327,12 +328,17 @@ QCoro::Task<void> AIChatCoordinator::runSubmission(std::shared_ptr<Submission> s
         }
         taken = co_await m_model->turns().sendLibraryMessage(submission->text, std::move(*snapshot));
     } else if (!submission->documentID && submission->seriesID) {
-        // Series chat: no selected text goes along.
-        taken = co_await m_model->sendMessage(submission->text, std::nullopt, false, submission->documents.data(),
-                                              std::nullopt);
+        // Series chat, with the search flag as it stands when the road is chosen; no selected
+        // text goes along. Without a library or a registered paragraph index there is nothing to
+        // read the books from: the turn is refused and the text kept for a retry.
+        ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
+        if (submission->documents && index)
+            taken = co_await m_model->sendSeriesMessage(submission->text, *submission->documents, *submission->seriesID,
+                                                        m_model->forceSeriesSearch(), *index, {}, std::nullopt);
     } else {
         taken = co_await m_model->sendMessage(submission->text, std::nullopt, submission->includeDocument,
-                                              submission->documents.data(), submission->selectedText);
+                                              submission->documents.data(), submission->selectedText,
+                                              ParagraphIndexDatabase::shared());
     }
     if (gone())
         co_return;

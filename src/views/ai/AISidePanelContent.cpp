@@ -13,10 +13,14 @@
 #include "theme/SymbolView.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
+#include "services/editor/ParagraphIndexDatabase.h"
 #include "views/ai/AIProposalCardView.h"
+#include "views/ai/AIShareSheet.h"
 #include "views/ai/ChatHistoryOverlay.h"
 #include "views/ai/LibraryActionReviews.h"
 #include "views/ai/MessageBubble.h"
+#include "views/ai/SeriesAnswerCitationsView.h"
+#include "views/ai/SeriesProviderRow.h"
 #include "views/ai/StreamingBubble.h"
 
 #include <QElapsedTimer>
@@ -34,6 +38,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -129,6 +134,9 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, store::ModelCon
     m_bannerSlot = new QVBoxLayout;
     m_bannerSlot->setContentsMargins(12, 8, 12, 0);
     layout->addLayout(m_bannerSlot);
+    m_toastSlot = new QVBoxLayout;
+    m_toastSlot->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_toastSlot);
     buildChatView(layout);
     buildEmptyState(layout);
     buildInputBar(layout);
@@ -170,6 +178,19 @@ void AISidePanelContent::connectChat()
         disconnect(&m_connectedChat->model(), nullptr, this, nullptr);
     }
     m_connectedChat = &chat;
+    // The provider notice and rows are bound to the chat's view model.
+    delete m_providerToast;
+    m_providerToast = new ChatProviderToast(chat.model());
+    m_toastSlot->addWidget(m_providerToast);
+    delete m_seriesProviderRow;
+    m_seriesProviderRow = new SeriesProviderRow(chat.model());
+    m_providerSlot->addWidget(m_seriesProviderRow);
+    delete m_providerLabel;
+    m_providerLabel = new ChatProviderLabel(chat.model());
+    m_providerSlot->addWidget(m_providerLabel);
+    for (auto& [id, citations] : m_citations)
+        delete citations;
+    m_citations.clear();
     connect(&chat, &AIChatCoordinator::changed, this, &AISidePanelContent::scheduleRefresh);
     // The field and the buttons follow at once: an accepted send empties the field there and then.
     connect(&chat, &AIChatCoordinator::changed, this, &AISidePanelContent::refreshInputBar);
@@ -236,6 +257,8 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
         QAction* compress = menu->addAction(SymbolIcon::icon(u"arrow.triangle.branch"), tr("Compress Chat"), this,
                                             &AISidePanelContent::handleCompressChat);
         compress->setEnabled(activeChat().model().canCompressCurrentSession());
+        menu->addAction(SymbolIcon::icon(u"square.and.arrow.up"), tr("Export"), this,
+                        &AISidePanelContent::showExportOptions);
         menu->addSeparator();
         QMenu* sizes = menu->addMenu(tr("Text Size"));
         const AIChatTextSize current = aiChatTextSize(this);
@@ -368,6 +391,12 @@ void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
         m_input->setFocus(Qt::OtherFocusReason);
     });
     column->addWidget(m_retryRow);
+
+    // The series provider row (series chat without a book) or the provider label (a book).
+    m_providerSlot = new QVBoxLayout;
+    m_providerSlot->setContentsMargins(0, 2, 0, 2);
+    m_providerSlot->setSpacing(0);
+    column->addLayout(m_providerSlot);
 
     auto* messageRow = new QHBoxLayout;
     messageRow->setSpacing(8);
@@ -641,6 +670,8 @@ void AISidePanelContent::refreshMessages()
     // Bubbles keep their identity by message id; the rest are removed.
     std::map<QString, MessageBubble*> kept;
     std::map<QString, LibraryActionReviews*> keptReviews;
+    std::map<QString, SeriesAnswerCitationsView*> keptCitations;
+    const bool streaming = model.isStreaming();
     int position = m_messages->indexOf(m_olderNotice) + 1;
     const bool hasSelection = m_inputs.selectedText && !m_inputs.selectedText->isEmpty();
     for (ChatMessage* message : window.messages) {
@@ -677,6 +708,26 @@ void AISidePanelContent::refreshMessages()
             m_messages->insertWidget(position++, reviews);
             keptReviews[id] = reviews;
         }
+        // A series reply's sources, when they belong to the panel's series and it has a library.
+        const auto sources = message->seriesAnswerSources();
+        if (sources && m_inputs.seriesId && sources->seriesID == *m_inputs.seriesId && m_inputs.seriesDocuments) {
+            const bool showsSearchLabel = m_inputs.documentId.has_value();
+            SeriesAnswerCitationsView* citations = nullptr;
+            if (auto found = m_citations.find(id); found != m_citations.end()) {
+                citations = found->second;
+                m_citations.erase(found);
+                citations->update(m_inputs.seriesMemberIDs, m_inputs.openSeriesCitation, showsSearchLabel, streaming);
+            } else {
+                const QString question = sources->question;
+                const QString seriesID = sources->seriesID;
+                citations = new SeriesAnswerCitationsView(
+                    *sources, *m_inputs.seriesDocuments, m_inputs.seriesMemberIDs, m_inputs.openSeriesCitation,
+                    showsSearchLabel, [this, question, seriesID] { runSeriesQuestionAgain(question, seriesID); },
+                    streaming, m_scroll->widget());
+            }
+            m_messages->insertWidget(position++, citations);
+            keptCitations[id] = citations;
+        }
     }
     for (auto& [id, bubble] : m_bubbles)
         delete bubble;
@@ -684,13 +735,15 @@ void AISidePanelContent::refreshMessages()
     for (auto& [id, reviews] : m_reviews)
         delete reviews;
     m_reviews = std::move(keptReviews);
+    for (auto& [id, citations] : m_citations)
+        delete citations;
+    m_citations = std::move(keptCitations);
 
     const auto pending = chat.pendingMessage();
     m_pendingRow->setVisible(pending.has_value());
     if (pending)
         m_pendingRow->setText(tr("You") + QStringLiteral("\n") + *pending);
 
-    const bool streaming = model.isStreaming();
     m_streaming->setVisible(streaming);
     if (streaming) {
         m_streaming->setContent(LibraryAction::visibleText(model.displayStreamingContent()));
@@ -869,6 +922,81 @@ void AISidePanelContent::refreshInputBar()
     m_chatErrorRow->setVisible(error.has_value());
     m_chatError->setText(error.value_or(QString()));
     m_openSettings->setVisible(model.showChatProviderSettings());
+    refreshProviderRows();
+}
+
+void AISidePanelContent::refreshProviderRows()
+{
+    const bool seriesChat = !m_inputs.documentId && m_inputs.seriesId;
+    if (m_seriesProviderRow)
+        m_seriesProviderRow->setVisible(seriesChat);
+    if (m_providerLabel)
+        m_providerLabel->setVisible(m_inputs.documentId.has_value());
+}
+
+std::vector<SeriesAnswerCitationsView*> AISidePanelContent::seriesCitations() const
+{
+    std::vector<SeriesAnswerCitationsView*> views;
+    for (int index = 0; index < m_messages->count(); ++index)
+        if (auto* view = qobject_cast<SeriesAnswerCitationsView*>(m_messages->itemAt(index)->widget()))
+            views.push_back(view);
+    return views;
+}
+
+void AISidePanelContent::runSeriesQuestionAgain(const QString& question, const QString& seriesID)
+{
+    AIChatCoordinator& chat = activeChat();
+    AIAssistantViewModel& model = chat.model();
+    const std::optional<QString> selection = chat.includeDocumentContext() ? m_inputs.selectedText : std::nullopt;
+    // Only for the document the panel shows (two absent ids are equal); the result is not looked at.
+    if (model.turns().currentDocumentId() != m_inputs.documentId || !m_inputs.seriesDocuments)
+        return;
+    ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
+    if (!index)
+        return;
+    model.sendSeriesMessage(question, *m_inputs.seriesDocuments, seriesID, true, *index, {}, selection);
+}
+
+void AISidePanelContent::showExportOptions()
+{
+    delete m_exportOptions;
+    m_exportOptions = new QMessageBox(QMessageBox::NoIcon, tr("Export Chat"), tr("Export Chat"), QMessageBox::NoButton, this);
+    m_exportOptions->setObjectName(QStringLiteral("aiExportOptions"));
+    QPushButton* markdown = m_exportOptions->addButton(tr("Export as Markdown"), QMessageBox::ActionRole);
+    QPushButton* json = m_exportOptions->addButton(tr("Export as JSON"), QMessageBox::ActionRole);
+    m_exportOptions->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    m_exportOptions->setWindowModality(Qt::WindowModal);
+    connect(m_exportOptions, &QMessageBox::finished, this, [this, markdown, json] {
+        QMessageBox* box = m_exportOptions;
+        m_exportOptions = nullptr;
+        if (!box)
+            return;
+        QAbstractButton* clicked = box->clickedButton();
+        box->deleteLater();
+        if (clicked == markdown)
+            exportChat(ai::ChatExportService::ExportFormat::markdown);
+        else if (clicked == json)
+            exportChat(ai::ChatExportService::ExportFormat::json);
+    });
+    m_exportOptions->open();
+}
+
+void AISidePanelContent::exportChat(ai::ChatExportService::ExportFormat format)
+{
+    QString path;
+    try {
+        path = activeChat().model().createExportFile(format);
+    } catch (const std::exception&) {
+        return; // nothing to export, or the file could not be written: nothing is shown
+    }
+    m_exportURL = path;
+    delete m_shareSheet;
+    m_shareSheet = new AIShareSheet({QUrl::fromLocalFile(path)}, this);
+    connect(m_shareSheet, &QObject::destroyed, this, [this, sheet = m_shareSheet] {
+        if (m_shareSheet == sheet)
+            m_shareSheet = nullptr;
+    });
+    m_shareSheet->open();
 }
 
 } // namespace mirefell

@@ -7,6 +7,7 @@
 // serves every host (the main window's column and sheet, the AI chat window); hosts differ
 // only in the inputs they hand over. All chat state lives in the chat coordinator.
 
+#include "services/ai/ChatExportService.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "views/ai/AIActionOutcomeBanner.h"
 
@@ -34,7 +35,12 @@ class AIChatCoordinator;
 class ChatHistoryOverlay;
 class DocumentManager;
 class AIProposalCardView;
+class AIShareSheet;
+class ChatProviderLabel;
+class ChatProviderToast;
 class LibraryActionReviews;
+class SeriesAnswerCitationsView;
+class SeriesProviderRow;
 struct AIProposal;
 class MessageBubble;
 class StreamingBubble;
@@ -92,6 +98,15 @@ public:
     void setActionOutcome(const std::optional<AIActionOutcome>& outcome);
     const std::optional<AIActionOutcome>& actionOutcome() const { return m_actionOutcome; }
     void handleCompressChat();
+    // Asks "Export Chat" (Markdown, JSON or Cancel); a chosen format goes to exportChat.
+    void showExportOptions();
+    QMessageBox* exportOptions() const { return m_exportOptions; }
+    // Writes the current chat to a file and offers it in the share sheet; a failure shows nothing.
+    void exportChat(ai::ChatExportService::ExportFormat format);
+    AIShareSheet* shareSheet() const { return m_shareSheet; }
+    const std::optional<QString>& exportURL() const { return m_exportURL; }
+    // Asks the question of a cited series reply again, searching the series.
+    void runSeriesQuestionAgain(const QString& question, const QString& seriesID);
     // The proposals section: accept one (with the duplicate review), accept the ready ones.
     void acceptProposal(const AIProposal& proposal);
     void acceptAllReadyProposals();
@@ -118,6 +133,11 @@ public:
     ChatHistoryOverlay* historyOverlay() const { return m_history; }
     std::vector<MessageBubble*> messageBubbles() const;
     std::vector<LibraryActionReviews*> libraryReviews() const;
+    std::vector<SeriesAnswerCitationsView*> seriesCitations() const;
+    SeriesProviderRow* seriesProviderRow() const { return m_seriesProviderRow; }
+    ChatProviderLabel* providerLabel() const { return m_providerLabel; }
+    ChatProviderToast* providerToast() const { return m_providerToast; }
+    QToolButton* sessionMenuButton() const { return m_sessionMenu; }
     QScrollArea* messageScroll() const { return m_scroll; }
 
 protected:
@@ -134,6 +154,7 @@ private:
     void refreshMessages();
     void refreshInputBar();
     void refreshProposals();
+    void refreshProviderRows();
     void scrollToBottomSoon(int delayMs);
     void applyTextSize(const QString& raw);
     void announce(const QString& message);
@@ -160,6 +181,15 @@ private:
     QLabel* m_olderNotice = nullptr;
     std::map<QString, MessageBubble*> m_bubbles;
     std::map<QString, LibraryActionReviews*> m_reviews;
+    std::map<QString, SeriesAnswerCitationsView*> m_citations;
+    QVBoxLayout* m_toastSlot = nullptr;
+    ChatProviderToast* m_providerToast = nullptr;
+    QVBoxLayout* m_providerSlot = nullptr;
+    SeriesProviderRow* m_seriesProviderRow = nullptr;
+    ChatProviderLabel* m_providerLabel = nullptr;
+    QMessageBox* m_exportOptions = nullptr;
+    AIShareSheet* m_shareSheet = nullptr;
+    std::optional<QString> m_exportURL;
     QLabel* m_pendingRow = nullptr;
     StreamingBubble* m_streaming = nullptr;
     QWidget* m_emptyState = nullptr;
