@@ -120,6 +120,8 @@ const QHash<QString, Entry>& table()
             {"rectangle.3.group", "mirefell-three-panels"},
             {"text.append", "insert-text"},
             {"ellipsis.circle", "overflow-menu"},
+            {"ellipsis", "overflow-menu"},
+            {"arrow.up.right.circle", "go-up"},
             {"plus.circle", "list-add"},
             {"plus", "list-add"},
             {"minus.circle", "list-remove"},

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace mirefell {
@@ -44,15 +45,17 @@ SeriesCitationRow::SeriesCitationRow(SeriesPassageCitation citation, DocumentMan
     flagged->addWidget(m_flagText, 1);
     column->addWidget(m_flagged);
 
-    m_open = new QPushButton(SymbolIcon::icon(u"arrow.up.right.square", AppTheme::Colors::accent), m_citation.label());
-    m_open->setFlat(true);
+    // The label with the symbol, left-aligned like the plain label it replaces.
+    m_open = new QToolButton;
+    m_open->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_open->setAutoRaise(true);
+    m_open->setIcon(SymbolIcon::icon(u"arrow.up.right.square", AppTheme::Colors::accent));
+    m_open->setText(m_citation.label());
     m_open->setObjectName(QStringLiteral("seriesCitationOpen"));
     m_open->setCursor(Qt::PointingHandCursor);
-    m_open->setLayoutDirection(Qt::RightToLeft); // the symbol after the label
     m_open->setToolTip(tr("Opens the exact source passage in Write."));
     m_open->setAccessibleDescription(tr("Opens the exact source passage in Write."));
-    m_open->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0; }"));
-    connect(m_open, &QPushButton::clicked, this, &SeriesCitationRow::openPassage);
+    connect(m_open, &QToolButton::clicked, this, &SeriesCitationRow::openPassage);
     column->addWidget(m_open, 0, Qt::AlignLeft);
 
     m_passage = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption());

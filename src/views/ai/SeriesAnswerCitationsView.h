@@ -27,6 +27,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace mirefell {
@@ -52,7 +53,7 @@ public:
     // The row's text as shown: the label, with " · Source changed" or " · Source unavailable".
     QString displayedText() const;
     // The open button while the passage is current in a member book, else none shown.
-    QPushButton* openButton() const { return m_open; }
+    QToolButton* openButton() const { return m_open; }
     QLabel* passageLabel() const { return m_passage; }
     // Press as a click would.
     void openPassage();
@@ -87,7 +88,7 @@ private:
     QWidget* m_flagged = nullptr;
     SymbolView* m_flagSymbol = nullptr;
     QLabel* m_flagText = nullptr;
-    QPushButton* m_open = nullptr;
+    QToolButton* m_open = nullptr;
     QLabel* m_passage = nullptr;
 };
 

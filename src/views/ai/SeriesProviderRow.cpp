@@ -74,6 +74,7 @@ SeriesProviderRow::SeriesProviderRow(AIAssistantViewModel& viewModel, QWidget* p
     m_options->setObjectName(QStringLiteral("seriesOptionsButton"));
     m_options->setIcon(SymbolIcon::icon(u"ellipsis", AppTheme::Colors::textSecondary));
     m_options->setFixedSize(28, 24);
+    m_options->setIconSize(QSize(16, 16));
     m_options->setAutoRaise(true);
     m_options->setPopupMode(QToolButton::InstantPopup);
     m_options->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));

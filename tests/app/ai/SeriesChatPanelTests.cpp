@@ -39,6 +39,7 @@
 #include "views/ai/SeriesProviderRow.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
@@ -64,6 +65,7 @@
 #include <nlohmann/json.hpp>
 
 using namespace mirefell;
+using mirefell::ai::LocalServerOnDeviceModel;
 using mirefell::ai::ModelCache;
 
 namespace {
@@ -184,7 +186,8 @@ protected:
         EXPECT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
         const WritingDocument saved = *library->currentDocument();
         Manuscript* record = nullptr;
-        for (Manuscript* m : *context().fetch<Manuscript>())
+        const auto records = context().fetch<Manuscript>();
+        for (Manuscript* m : *records)
             if (m->documentId() == Uuid::canonical(saved.id))
                 record = m;
         if (!record) {
@@ -309,7 +312,7 @@ TEST_F(SeriesChatPanelTest, ASeriesQuestionGetsACitedReplyThatRunsAgainAndOpensI
     // The series road shows the provider row in place of the book's provider label.
     SeriesProviderRow* row = panel().seriesProviderRow();
     ASSERT_TRUE(row);
-    EXPECT_TRUE(row->isVisible());
+    EXPECT_TRUE(test::pumpUntil([&] { return row->isVisible(); }, 2000));
     EXPECT_FALSE(panel().providerLabel()->isVisible());
     EXPECT_EQ(row->providerLabel()->text(), model().chatProviderLabel());
     EXPECT_FALSE(row->optionsCaption()->isVisible());
@@ -377,24 +380,37 @@ TEST_F(SeriesChatPanelTest, ASeriesQuestionGetsACitedReplyThatRunsAgainAndOpensI
 
 TEST_F(SeriesChatPanelTest, ABookEditedButNotSavedIsNamedUnavailable)
 {
+    // In the book's own chat a series question is handed to series chat.
+    state().handleNavigation(NavigationDestination::manuscriptWorkspace(Uuid::canonical(harbour.id)));
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->id == harbour.id && screen()
+            && screen()->editorScopeID().contains(Uuid::canonical(harbour.id))
+            && panel().inputs().documentId == Uuid::canonical(harbour.id);
+    }, 8000));
     typeAndSend(QStringLiteral("Who is Mara in the series?"));
     ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(lastReply()->content(), QStringLiteral("Mara walks the harbour wall. [1]"));
     ASSERT_TRUE(test::pumpUntil([&] {
         auto* view = lastCitations();
         return view && view->rows().size() == 1u && view->rows()[0]->resolution().has_value();
     }, 5000));
-    SeriesCitationRow* cited = lastCitations()->rows()[0];
+    SeriesAnswerCitationsView* citations = lastCitations();
+    EXPECT_TRUE(citations->searchLabel()->isVisible()); // a book is attached
+    SeriesCitationRow* cited = citations->rows()[0];
+    EXPECT_EQ(cited->resolution()->kind, SeriesCitationResolution::Kind::current);
 
-    // The open copy of the cited book gains unsaved edits: its row can no longer be checked.
-    ASSERT_TRUE(library->currentDocument() && library->currentDocument()->id == harbour.id);
-    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Rewritten.")); });
-    library->markDocumentModified();
-    ASSERT_TRUE(test::pumpUntil([&] { return cited->resolution().has_value(); }, 5000));
+    // Typed into the book and not saved: its row can no longer be checked.
+    QWidget* text = screen()->editor()->textView();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("Storm. "));
+    ASSERT_TRUE(test::pumpUntil([&] { return library->hasUnsavedChanges(); }, 5000));
+    ASSERT_TRUE(test::pumpUntil([&] { return cited->resolution().has_value()
+                                              && cited->resolution()->kind == SeriesCitationResolution::Kind::unavailable; }, 5000));
     EXPECT_EQ(cited->displayedText(), QStringLiteral("[1] Harbour Lights · Chapter 1 · Source unavailable"));
     EXPECT_FALSE(cited->openButton()->isVisible());
 
     // Asked again, the search leaves that book out and says so.
-    QTest::mouseClick(lastCitations()->runAgainButton(), Qt::LeftButton);
+    QTest::mouseClick(citations->runAgainButton(), Qt::LeftButton);
     ASSERT_TRUE(test::pumpUntil([&] { return model().activeMessageWindow().messages.size() == 4u && !model().isStreaming(); }));
     EXPECT_TRUE(lastReply()->content().endsWith(QStringLiteral("Unavailable for this answer: Harbour Lights.")))
         << lastReply()->content().toStdString();
@@ -581,8 +597,9 @@ TEST(AIShareSheet, OffersTheFileOnlyForALocalFile)
         EXPECT_EQ(sheet.filePath().has_value(), c.offers);
         EXPECT_EQ(sheet.revealButton() != nullptr, c.offers);
         EXPECT_EQ(sheet.copyPathButton() != nullptr, c.offers);
-        if (c.offers)
+        if (c.offers) {
             EXPECT_EQ(*sheet.filePath(), QStringLiteral("/tmp/Chat Export.md"));
+        }
     }
 }
 
