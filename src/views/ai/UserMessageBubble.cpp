@@ -6,13 +6,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace mirefell {
 
 QString UserMessageBubble::timeText(const QDateTime& timestamp)
 {
-    return QLocale().toString(timestamp.toLocalTime().time(), QLocale::ShortFormat);
+    // The locale's short time, without seconds even where that format carries them.
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
+    return locale.toString(timestamp.toLocalTime().time(), format.trimmed());
 }
 
 UserMessageBubble::UserMessageBubble(const QString& content, std::optional<QDateTime> timestamp, QWidget* parent)

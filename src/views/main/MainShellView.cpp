@@ -25,6 +25,7 @@
 #include "models/writing/WritingSeries.h"
 
 #include <QFrame>
+#include <algorithm>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QSplitter>
@@ -242,21 +243,24 @@ void MainShellView::placeAIPanel()
 
     const bool inlinePanel = showsInlineAIPanel();
     const bool wasVisible = !m_aiColumn->isHidden();
-    if (inlinePanel != wasVisible) {
-        m_aiColumn->setVisible(inlinePanel);
-        // Shown and hidden at once, at the width the preference asks for.
+    m_aiColumn->setVisible(inlinePanel);
+    // The side column first takes its form for the new state (the strip beside the column in a
+    // medium window), then the column gets the width the preference asks for, at once.
+    refresh();
+    if (inlinePanel && !wasVisible) {
         QList<int> sizes = m_splitter->sizes();
-        if (inlinePanel && sizes.size() == 3) {
+        if (sizes.size() == 3) {
+            const int total = sizes[0] + sizes[1] + sizes[2];
+            const int side = m_sideColumn->isHidden()
+                ? 0
+                : std::clamp(sizes[0], m_sideColumn->minimumWidth(), m_sideColumn->maximumWidth());
             const int wanted = m_aiChat->idealAIPanelWidth();
-            sizes[1] = std::max(200, sizes[1] + sizes[2] - wanted);
-            sizes[2] = wanted;
-            m_splitter->setSizes(sizes);
+            m_splitter->setSizes({side, std::max(200, total - side - wanted), wanted});
         }
     }
     m_compactBar->setShowingAIPanel(wanted);
     if (LibraryDocumentEditor* editor = m_content->documentEditor())
         editor->screen()->refreshAssistantButton();
-    refresh();
 }
 
 void MainShellView::installEditorAssistant()
@@ -319,6 +323,16 @@ void MainShellView::refresh()
     } else {
         m_sideColumn->setMinimumWidth(52);
         m_sideColumn->setMaximumWidth(52);
+    }
+    // The splitter keeps the side column's last width: bring it within the new form's limits,
+    // so no strip of empty space is left beside the icon strip.
+    if (QList<int> sizes = m_splitter->sizes(); sizes.size() >= 2 && !m_sideColumn->isHidden()) {
+        const int side = std::clamp(sizes[0], m_sideColumn->minimumWidth(), m_sideColumn->maximumWidth());
+        if (side != sizes[0] && sizes[0] > 0) {
+            sizes[1] += sizes[0] - side;
+            sizes[0] = side;
+            m_splitter->setSizes(sizes);
+        }
     }
     if (full) {
         const auto& current = m_state.library().currentDocument();

@@ -48,6 +48,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 
@@ -192,6 +193,7 @@ TEST_F(AIShellControlsTest, TheHeaderButtonTogglesTheColumnAndAMediumWindowFolds
     ASSERT_FALSE(window().appState()->isCompact());
     EXPECT_TRUE(aiColumn()->isVisible());
     EXPECT_TRUE(sidebarFolded());
+    EXPECT_EQ(shellView().splitter()->sizes()[0], 52); // no empty space beside the strip
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::qWait(30);
     EXPECT_FALSE(aiColumn()->isVisible());
