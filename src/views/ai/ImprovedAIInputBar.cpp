@@ -43,16 +43,37 @@ ImprovedAIInputField::ImprovedAIInputField(QWidget* parent) : QPlainTextEdit(par
     setFont(AppTheme::Typography::body());
     setFrameShape(QFrame::NoFrame);
     setTabChangesFocus(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Grows with its lines, from one up to five.
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { updateGeometry(); });
+    // Grows with its lines, from one up to five; beyond five it scrolls.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        setVerticalScrollBarPolicy(document()->lineCount() > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        updateGeometry();
+    });
+    applySurface();
+}
+
+void ImprovedAIInputField::applySurface()
+{
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: none; border-radius: 16px; padding: 6px 10px; }")
+                      .arg(AppTheme::Colors::backgroundSecondary.resolve(this).name()));
+}
+
+void ImprovedAIInputField::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    // The surface follows a switch of appearance.
+    if (event->type() == QEvent::PaletteChange && !m_applying) {
+        m_applying = true;
+        applySurface();
+        m_applying = false;
+    }
 }
 
 QSize ImprovedAIInputField::sizeHint() const
 {
     const int lines = std::clamp(document()->lineCount(), 1, 5);
-    const int height = fontMetrics().lineSpacing() * lines + int(document()->documentMargin() * 2) + 4;
+    const int height = fontMetrics().lineSpacing() * lines + int(document()->documentMargin() * 2) + 12 + 2 * frameWidth();
     return {200, height};
 }
 
@@ -82,8 +103,6 @@ ImprovedAIInputBar::ImprovedAIInputBar(const QString& text, bool isStreaming, st
     row->setSpacing(8);
     m_field = new ImprovedAIInputField(this);
     m_field->setPlainText(text);
-    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { border-radius: 16px; padding: 4px 8px; }"));
-    m_field->setBackgroundRole(QPalette::AlternateBase);
     row->addWidget(m_field, 1, Qt::AlignBottom);
     auto* button = new ImprovedInputRoundButton(this);
     button->setFixedSize(36, 36);

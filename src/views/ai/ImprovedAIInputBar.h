@@ -25,6 +25,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applySurface();
+    bool m_applying = false;
 };
 
 class ImprovedAIInputBar : public QWidget {
