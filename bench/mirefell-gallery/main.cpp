@@ -10,6 +10,13 @@
 #include "models/worldbuilding/Species.h"
 #include "views/worldbuilding/SpeciesCard.h"
 #include "support/AppearanceShots.h"
+#include "views/ai/AIMessageBubble.h"
+#include "views/ai/AIReadinessBanner.h"
+#include "views/ai/AISidePanelHeader.h"
+#include "views/ai/AIStreamingBubble.h"
+#include "views/ai/ImprovedAIInputBar.h"
+#include "views/ai/ImprovedQuickActionsBar.h"
+#include "views/ai/UserMessageBubble.h"
 
 #include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
@@ -300,6 +307,39 @@ QWidget* storyCards()
     return row({left, right}, 24);
 }
 
+// The stand-alone chat components and the readiness banner, which no screen places.
+QWidget* chatComponents()
+{
+    const QDateTime at(QDate(2026, 3, 4), QTime(9, 41));
+    auto* header = new AISidePanelHeader(QStringLiteral("Harbor chapter notes"), true, [] {}, [] {}, [] {});
+    auto* offline = new AISidePanelHeader(std::nullopt, false, [] {}, [] {}, [] {});
+    auto* user = new UserMessageBubble(QStringLiteral("How does the fog change the chase in chapter three?"), at);
+    auto* reply = new AIMessageBubble(QStringLiteral("**Fog** slows the chase:\n\n- Mara hears before she sees\n- the quay "
+                                                     "turns into a maze"),
+                                      at, true, [](const QString&) {}, [](const QString&) {});
+    reply->setShowActions(true);
+    auto* thinking = new AIStreamingBubble;
+    auto* streaming = new AIStreamingBubble(QStringLiteral("The tide comes in *fast*"));
+    auto* quick = new ImprovedQuickActionsBar(
+        QStringLiteral("Fog lay on the marsh like wet wool, and nobody moved"),
+        {{QStringLiteral("Improve"), QStringLiteral("sparkles"), QStringLiteral("improve")},
+         {QStringLiteral("Expand"), QStringLiteral("text.append"), QStringLiteral("expand")}},
+        [](const QString&) {});
+    auto* input = new ImprovedAIInputBar(QStringLiteral("Tighten this paragraph"), false, [] {}, [] {});
+    auto* stopping = new ImprovedAIInputBar(QString(), true, [] {}, [] {});
+    auto* ready = new AIReadinessBanner(QStringLiteral("On-device model ready"),
+                                        QStringLiteral("Chats stay on this computer."), QStringLiteral("checkmark.circle"),
+                                        QColor(0x2e, 0x7d, 0x32), QColor(0x2e, 0x7d, 0x32, 30), std::nullopt, nullptr);
+    auto* notReady = new AIReadinessBanner(QStringLiteral("Local model server not running"),
+                                           QStringLiteral("Start it from the AI settings, then come back to the chat; "
+                                                          "your draft stays where it is."),
+                                           QStringLiteral("exclamationmark.triangle"), QColor(0xb2, 0x6a, 0x00),
+                                           QColor(0xb2, 0x6a, 0x00, 30), QStringLiteral("Open Settings"), [] {});
+    notReady->setFixedWidth(300);
+    return section(QStringLiteral("Chat components"),
+                   {header, offline, user, reply, thinking, streaming, quick, input, stopping, ready, notReady});
+}
+
 QWidget* gallery()
 {
     auto* page = new QWidget;
@@ -324,6 +364,7 @@ QWidget* gallery()
     grid->addWidget(column({surfaces(), indicators(), speciesCards()}), 0, 1);
     auto* cards = storyCards();
     grid->addWidget(cards, 0, 2, Qt::AlignTop);
+    grid->addWidget(column({chatComponents()}), 0, 3, 2, 1);
     auto* empty = new EmptyStateView(QStringLiteral("person.2.fill"), QStringLiteral("No Characters Yet"),
                                      QStringLiteral("Add the people of your story, or let the assistant find them "
                                                     "in your manuscript."),

@@ -18,7 +18,6 @@
 #include "views/main/HeaderBar.h"
 #include "views/main/MainShellView.h"
 #include "viewmodels/chat/MainAIChatState.h"
-#include "views/ai/AIPanelColumn.h"
 #include "views/ai/AIChatWindowView.h"
 #include "views/export/DocumentExportSheet.h"
 #include "views/onboarding/WelcomeOnboardingView.h"
@@ -107,26 +106,7 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     // It is configured when a chat is first wanted, so a launch asks no AI provider anything.
     auto* aiChat = new MainAIChatState(*m_state, Settings::standard(), CommandCenter::shared(), nullptr, this);
     m_shell->content()->setAIChat(aiChat);
-    auto* aiColumn = new AIPanelColumn(*aiChat, m_shell->splitter());
-    m_shell->splitter()->addWidget(aiColumn);
-    m_shell->splitter()->setStretchFactor(2, 0);
-    const auto placeAIPanel = [this, aiChat, aiColumn] {
-        // Inline beside the screen while wanted, out of focus mode and in the regular layout.
-        const bool inlinePanel = aiChat->showingAIPanel() && !m_state->isFocusMode() && !m_state->isCompact();
-        const bool wasVisible = aiColumn->isVisible();
-        aiColumn->setVisible(inlinePanel);
-        QList<int> sizes = m_shell->splitter()->sizes();
-        if (inlinePanel && !wasVisible && sizes.size() == 3) {
-            const int wanted = aiChat->idealAIPanelWidth();
-            sizes[1] = std::max(200, sizes[1] - wanted);
-            sizes[2] = wanted;
-            m_shell->splitter()->setSizes(sizes);
-        }
-    };
-    connect(aiChat, &MainAIChatState::showingAIPanelChanged, this, placeAIPanel);
-    connect(m_state, &MainWindowState::focusModeChanged, this, placeAIPanel);
-    connect(m_state, &MainWindowState::compactChanged, this, placeAIPanel);
-    placeAIPanel();
+    m_shell->setAIChat(aiChat);
     auto chatWindow = std::make_shared<QPointer<AIChatWindowView>>();
     connect(aiChat, &MainAIChatState::aiChatWindowRequested, this, [this, chatWindow] {
         if (!*chatWindow)

@@ -41,6 +41,11 @@ const QHash<QString, Entry>& table()
         const std::initializer_list<std::pair<const char*, const char*>> list = {
             // editor sheets, find bar, settings and welcome pages
             {"textformat.abc", "format-text-symbol"},
+            // the AI assistant's toggles and chat components
+            {"message", "dialog-messages"},
+            {"message.fill", "dialog-messages"},
+            {"gear", "configure"},
+            {"text.insert", "insert-text"},
             // the refinement rows and sheet
             {"arrow.down.right.and.arrow.up.left", "view-restore"},
             {"person.text.rectangle", "mirefell-id-card"},

@@ -27,6 +27,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "theme/AccessibilitySettings.h"
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -66,12 +68,15 @@ protected:
     {
         Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
         Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
+        // Shots taken moments apart are compared: the editor's pulsing assistant button holds still.
+        AccessibilitySettings::shared().setReduceMotion(true);
         // As main() does: the stored appearance is applied and followed from then on.
         Appearance::shared().apply();
     }
     void TearDown() override
     {
         window.reset();
+        AccessibilitySettings::shared().setReduceMotion(false);
         Settings::standard().setValue(appearanceKey, QStringLiteral("system"));
         QApplication::processEvents();
     }

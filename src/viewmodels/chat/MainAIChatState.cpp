@@ -34,15 +34,10 @@ MainAIChatState::MainAIChatState(MainWindowState& window, Settings& settings, Co
     , m_chat(coordinator ? std::move(coordinator) : std::make_unique<AIChatCoordinator>())
 {
     m_commands.observe(QString(CommandNames::toggleAIPanel), this, [this](const CommandNotification&) { toggleAIPanel(); });
-    m_commands.observe(QString(CommandNames::openAIChatWindow), this, [this](const CommandNotification&) {
-        if (m_window.presentAISetupIfNeeded())
-            return;
-        configure();
-        AIAssistantWindowContextStore::shared().setCoordinator(m_chat.get());
-        syncDetachedAIChatContext(true);
-        emit aiChatWindowRequested();
-    });
+    m_commands.observe(QString(CommandNames::openAIChatWindow), this, [this](const CommandNotification&) { popOutAIChat(); });
     connect(&m_window, &MainWindowState::stateChanged, this, &MainAIChatState::syncDetachedAIChatContextIfNeeded);
+    // A selection belongs to the document it was made in.
+    connect(&m_window.library(), &DocumentManager::currentDocumentChanged, this, [this] { setSelectedTextForAI(QString()); });
 }
 
 MainAIChatState::~MainAIChatState()
@@ -79,6 +74,24 @@ std::optional<QString> MainAIChatState::currentAIChatDocumentContext() const
         return std::nullopt;
     const QString& text = m_window.library().currentDocument()->content.string();
     return text.left(maximumContextUnits);
+}
+
+std::optional<QString> MainAIChatState::currentAIChatSelectedText() const
+{
+    if (!m_window.hasActiveDocumentContext() || !m_window.library().currentDocument())
+        return std::nullopt;
+    if (m_selectedText.trimmed().isEmpty())
+        return std::nullopt;
+    return m_selectedText;
+}
+
+void MainAIChatState::setSelectedTextForAI(const QString& text)
+{
+    if (text == m_selectedText)
+        return;
+    m_selectedText = text;
+    syncDetachedAIChatContextIfNeeded();
+    emit aiContextChanged();
 }
 
 void MainAIChatState::configure()
@@ -146,6 +159,8 @@ void MainAIChatState::showSharedConversation()
 
 void MainAIChatState::popOutAIChat()
 {
+    if (m_window.presentAISetupIfNeeded())
+        return;
     configure();
     AIAssistantWindowContextStore::shared().setCoordinator(m_chat.get());
     syncDetachedAIChatContext(true);

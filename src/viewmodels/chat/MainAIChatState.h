@@ -41,8 +41,12 @@ public:
     int idealAIPanelWidth() const;
 
     std::optional<QString> currentAIChatDocumentContext() const;
-    std::optional<QString> currentAIChatSelectedText() const { return m_selectedText; }
-    void setSelectedTextForAI(const std::optional<QString>& text) { m_selectedText = text; }
+    // The editor's selection while a book's workspace shows the open document; a selection of
+    // white space only counts as none.
+    std::optional<QString> currentAIChatSelectedText() const;
+    // The main editor reports its selection (emptied when the open document changes).
+    void setSelectedTextForAI(const QString& text);
+    const QString& selectedTextForAI() const { return m_selectedText; }
 
     // Configures and publishes the coordinator (the first time the window's content shows).
     void configure();
@@ -64,6 +68,8 @@ public:
 
 signals:
     void showingAIPanelChanged(bool shown);
+    // The selection the chat may work on changed: hosts of the panel hand it on.
+    void aiContextChanged();
     // Open (or raise) the AI chat window.
     void aiChatWindowRequested();
 
@@ -76,7 +82,7 @@ private:
     std::unique_ptr<AIChatCoordinator> m_chat;
     bool m_showingAIPanel = false;
     bool m_configured = false;
-    std::optional<QString> m_selectedText;
+    QString m_selectedText;
 };
 
 } // namespace mirefell

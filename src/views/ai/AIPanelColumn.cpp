@@ -2,6 +2,7 @@
 
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
@@ -53,8 +54,7 @@ AIPanelColumn::AIPanelColumn(MainAIChatState& state, QWidget* parent)
     m_settings = button("gearshape", tr("AI Settings"), QString());
     m_close = button("xmark", tr("Close AI Assistant"), QString());
     connect(m_popOut, &QToolButton::clicked, this, [this] { m_state.popOutAIChat(); });
-    connect(m_settings, &QToolButton::clicked, this,
-            [] { CommandCenter::shared().post(QString(CommandNames::showAISettings)); });
+    connect(m_settings, &QToolButton::clicked, this, [this] { showSettings(m_state); });
     connect(m_close, &QToolButton::clicked, this, [this] { m_state.setShowingAIPanel(false); });
     layout->addLayout(header);
     layout->addWidget(new DividerLine(Qt::Horizontal));
@@ -64,6 +64,7 @@ AIPanelColumn::AIPanelColumn(MainAIChatState& state, QWidget* parent)
     m_panel = new AISidePanelContent(std::move(initial), state.window().modelContext(), this);
     layout->addWidget(m_panel, 1);
     connect(&state.window(), &MainWindowState::stateChanged, this, &AIPanelColumn::refreshInputs);
+    connect(&state, &MainAIChatState::aiContextChanged, this, &AIPanelColumn::refreshInputs);
 }
 
 void AIPanelColumn::showEvent(QShowEvent* event)
@@ -77,9 +78,21 @@ void AIPanelColumn::refreshInputs()
     // A hidden column hands on no document text; showing it hands on the current one.
     if (!isVisible())
         return;
-    MainWindowState& window = m_state.window();
+    m_panel->setInputs(windowInputs(m_state));
+}
+
+void AIPanelColumn::showSettings(MainAIChatState& state)
+{
+    // Not while a revision is being restored.
+    if (!state.window().library().isRestoringRevision())
+        CommandCenter::shared().post(QString(CommandNames::showAISettings));
+}
+
+AISidePanelInputs AIPanelColumn::windowInputs(MainAIChatState& state)
+{
+    MainWindowState& window = state.window();
     AISidePanelInputs inputs;
-    inputs.coordinator = &m_state.aiChat();
+    inputs.coordinator = &state.aiChat();
     inputs.documentId = window.currentMirefellDocumentId();
     inputs.seriesId = window.currentMirefellSeriesId();
     inputs.seriesDocuments = &window.library();
@@ -89,13 +102,13 @@ void AIPanelColumn::refreshInputs()
     inputs.openSeriesCitation = [&window](SeriesPassageCitation citation, QString seriesID) {
         return window.navigateToSeriesCitation(std::move(citation), std::move(seriesID));
     };
-    inputs.documentContext = m_state.currentAIChatDocumentContext();
-    inputs.selectedText = m_state.currentAIChatSelectedText();
-    inputs.onInsertToDocument = [this](const QString& text) { m_state.insertAIText(text); };
+    inputs.documentContext = state.currentAIChatDocumentContext();
+    inputs.selectedText = state.currentAIChatSelectedText();
+    inputs.onInsertToDocument = [&state](const QString& text) { state.insertAIText(text); };
     if (inputs.selectedText)
-        inputs.onReplaceSelection = [this](const QString& text) { m_state.replaceSelectionWithAIText(text); };
-    inputs.onShowSettings = [] { CommandCenter::shared().post(QString(CommandNames::showAISettings)); };
-    m_panel->setInputs(std::move(inputs));
+        inputs.onReplaceSelection = [&state](const QString& text) { state.replaceSelectionWithAIText(text); };
+    inputs.onShowSettings = [&state] { showSettings(state); };
+    return inputs;
 }
 
 } // namespace mirefell

@@ -12,6 +12,7 @@ namespace mirefell {
 
 class AISidePanelContent;
 class MainAIChatState;
+struct AISidePanelInputs;
 
 class AIPanelColumn : public QWidget {
     Q_OBJECT
@@ -23,6 +24,11 @@ public:
     QToolButton* closeButton() const { return m_close; }
     // Hands the window's current document, series and draft to the panel.
     void refreshInputs();
+    // What every host of the window's chat hands its panel: the chat, the open document and
+    // series, the draft, the selection, and the actions that act on the main editor.
+    static AISidePanelInputs windowInputs(MainAIChatState& state);
+    // The "AI Settings" action of every host: the settings window, except during a restore.
+    static void showSettings(MainAIChatState& state);
 
 protected:
     void showEvent(QShowEvent* event) override;

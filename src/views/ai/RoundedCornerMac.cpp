@@ -58,18 +58,34 @@ void RoundedCornerFrame::setGradientEnd(std::optional<ThemeColor> end)
     update();
 }
 
+void RoundedCornerFrame::setSecondClip(std::optional<RoundedCornerMac> clip)
+{
+    m_secondClip = clip;
+    update();
+}
+
+QPainterPath RoundedCornerFrame::outline() const
+{
+    const QRectF bounds(rect());
+    QPainterPath path = m_shape.path(bounds);
+    if (m_secondClip)
+        path = path.intersected(m_secondClip->path(bounds));
+    return path;
+}
+
 void RoundedCornerFrame::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
+    const QPainterPath path = outline();
     if (m_gradientEnd) {
         QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
         gradient.setColorAt(0, m_fill.resolve(this));
         gradient.setColorAt(1, m_gradientEnd->resolve(this));
-        painter.fillPath(m_shape.path(bounds), gradient);
+        painter.fillPath(path, gradient);
     } else {
-        painter.fillPath(m_shape.path(bounds), m_fill.resolve(this));
+        painter.fillPath(path, m_fill.resolve(this));
     }
 }
 

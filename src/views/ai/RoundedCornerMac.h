@@ -52,6 +52,10 @@ public:
     void setFill(ThemeColor fill);
     // A second fill from the top-leading to the bottom-trailing corner (a gradient), if set.
     void setGradientEnd(std::optional<ThemeColor> end);
+    // A second clip after the first: the outline becomes the intersection of both shapes (a
+    // bubble rounded at 16 and then at 4 on one corner).
+    void setSecondClip(std::optional<RoundedCornerMac> clip);
+    QPainterPath outline() const;
     ThemeColor fill() const { return m_fill; }
     RoundedCornerMac shape() const { return m_shape; }
 
@@ -62,6 +66,7 @@ private:
     ThemeColor m_fill;
     std::optional<ThemeColor> m_gradientEnd;
     RoundedCornerMac m_shape;
+    std::optional<RoundedCornerMac> m_secondClip;
 };
 
 } // namespace mirefell

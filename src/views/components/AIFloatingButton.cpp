@@ -1,5 +1,6 @@
 #include "views/components/AIFloatingButton.h"
 
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 
@@ -24,7 +25,7 @@ AIFloatingButton::AIFloatingButton(bool isActive, QWidget* parent) : QAbstractBu
     });
     // Swell and shrink back for as long as the pulse runs.
     connect(m_pulse, &QVariantAnimation::finished, this, [this] {
-        if (!m_animating)
+        if (!m_animating || AccessibilitySettings::shared().reduceMotion())
             return;
         m_pulse->setDirection(m_pulse->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
                                                                                   : QAbstractAnimation::Forward);
@@ -48,7 +49,8 @@ void AIFloatingButton::setAnimating(bool animating)
 {
     m_animating = animating;
     m_pulse->stop();
-    if (animating) {
+    // With reduce motion on, the button rests at its normal size.
+    if (animating && !AccessibilitySettings::shared().reduceMotion()) {
         m_pulse->setDirection(QAbstractAnimation::Forward);
         m_pulse->start();
     } else {

@@ -76,7 +76,30 @@ QCoro::Task<void> DocumentEditorView::runAutoChecks(quint64 generation)
         co_await runAutoContinuityCheck(context, text);
 }
 
-QCoro::Task<void> DocumentEditorView::runAutoEntityExtraction(store::ModelContext* context, QString text)
+QCoro::Task<void> DocumentEditorView::extractEntities()
+{
+    if (m_isExtractingEntities || !hasDocument())
+        co_return;
+    store::ModelContext* context =
+        m_inputs.storyContext ? m_inputs.storyContext() : DocumentManager::shared().modelContext();
+    if (!context)
+        co_return;
+    QPointer<DocumentEditorView> self(this);
+    showEditorToast(tr("Extracting entities..."), false);
+    const std::optional<int> added = co_await runAutoEntityExtraction(context, documentText().string());
+    if (!self)
+        co_return;
+    if (!added)
+        showEditorToast(tr("Entity extraction failed. Check your AI settings and try again."), true);
+    else if (*added == 0)
+        showEditorToast(tr("No new entities found."), true);
+    else if (*added == 1)
+        showEditorToast(tr("1 new entity added to your story bible."), true);
+    else
+        showEditorToast(tr("%1 new entities added to your story bible.").arg(*added), true);
+}
+
+QCoro::Task<std::optional<int>> DocumentEditorView::runAutoEntityExtraction(store::ModelContext* context, QString text)
 {
     QPointer<DocumentEditorView> self(this);
     QPointer<store::ModelContext> store(context);
@@ -85,7 +108,7 @@ QCoro::Task<void> DocumentEditorView::runAutoEntityExtraction(store::ModelContex
     auto profiles = context->fetch<EntityProfile>();
     if (!settings || !*settings || !profiles) {
         m_isExtractingEntities = false;
-        co_return;
+        co_return std::nullopt;
     }
     story::ExtractionRequest request;
     request.content = text;
@@ -104,11 +127,15 @@ QCoro::Task<void> DocumentEditorView::runAutoEntityExtraction(store::ModelContex
     if (self)
         m_isExtractingEntities = false;
     if (!result || !store)
-        co_return;
+        co_return std::nullopt;
+    const int added = int(result->newEntities.size());
     for (auto& created : result->newEntities)
         store->insert(std::move(created));
-    if (auto saved = store->save(); !saved)
+    if (auto saved = store->save(); !saved) {
         qCWarning(lcEditorAutoChecks).noquote() << "saving the extracted profiles failed:" << saved.error().description();
+        co_return std::nullopt;
+    }
+    co_return added;
 }
 
 QCoro::Task<void> DocumentEditorView::runAutoContinuityCheck(store::ModelContext* context, QString text)

@@ -143,6 +143,15 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     m_toast->setAutoFillBackground(true);
     m_toast->hide();
     column->addWidget(m_toast, 0, Qt::AlignHCenter);
+    m_extractionToast = new QLabel(columnHost);
+    m_extractionToast->setObjectName(QStringLiteral("EntityExtractionToast"));
+    m_extractionToast->setAlignment(Qt::AlignCenter);
+    m_extractionToast->setWordWrap(true);
+    m_extractionToast->setFont(AppTheme::Typography::captionSemibold());
+    m_extractionToast->setContentsMargins(12, 8, 12, 8);
+    m_extractionToast->setAutoFillBackground(true);
+    m_extractionToast->hide();
+    column->addWidget(m_extractionToast, 0, Qt::AlignHCenter);
 
     m_notice = new QLabel(columnHost);
     m_notice->setObjectName(QStringLiteral("EditorNotice"));
@@ -580,6 +589,8 @@ void DocumentEditorView::buildEditor()
         QTimer::singleShot(0, this, [this, text] {
             if (m_inputs.onSelectedTextChange)
                 m_inputs.onSelectedTextChange(text);
+            if (m_assistant.onSelectedTextChange)
+                m_assistant.onSelectedTextChange(text);
         });
     });
     connect(m_editor, &RichTextEditor::findStatusChanged, m_find, &EditorFindController::statusReported);
@@ -1591,6 +1602,19 @@ bool DocumentEditorView::prepareSubmissionLayout()
     if (stored)
         emit submissionLayoutApplied();
     return stored;
+}
+
+void DocumentEditorView::showEditorToast(const QString& text, bool autoHide)
+{
+    m_extractionToast->setText(text);
+    m_extractionToast->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
+                                         .arg(AppTheme::Colors::backgroundSecondary.resolve(this).name()));
+    m_extractionToast->show();
+    if (autoHide)
+        QTimer::singleShot(toastMilliseconds * 2, m_extractionToast, [label = m_extractionToast, text] {
+            if (label->text() == text)
+                label->hide();
+        });
 }
 
 void DocumentEditorView::showSubmissionFormatToast()

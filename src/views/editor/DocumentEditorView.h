@@ -103,11 +103,14 @@ struct DocumentEditorInputs {
 };
 
 // What the AI assistant adds to the screen once it exists: the floating button that shows and
-// hides it, and the entity extraction of the "Mirefell" menu. Absent callbacks: not offered.
+// hides it, the entity extraction of the "Mirefell" menu, and the selection handed to the
+// chat. Absent callbacks: not offered.
 struct DocumentEditorAssistantActions {
     std::function<bool()> isAssistantShown;
     std::function<void(bool)> setAssistantShown;
     std::function<void()> extractEntities;
+    // The editor's selected text, each time it changes (one event-loop turn later).
+    std::function<void(const QString&)> onSelectedTextChange;
 };
 
 class DocumentEditorView : public QWidget {
@@ -172,6 +175,7 @@ public:
     QMenu* writingToolsMenu() const { return m_writingToolsMenu; }
     QLabel* noticeLabel() const { return m_notice; }
     QLabel* toast() const { return m_toast; }
+    QLabel* extractionToast() const { return m_extractionToast; }
     TextToSpeechViewModel* readAloud() const;
     QWidget* outlineSheet() const { return m_outlineSheet; }
 
@@ -211,6 +215,10 @@ public:
     // Opens the continuity sheet and starts a check of the document as it stands; while a
     // check runs, this only brings its sheet forward.
     void startContinuityCheck();
+    // Looks for characters, places and other entities in the document as it stands and adds
+    // the new ones to the story bible, telling the author what came of it in the toast.
+    QCoro::Task<void> extractEntities();
+    bool isExtractingEntities() const { return m_isExtractingEntities; }
     bool isCheckingContinuity() const;
     ContinuityCheckerView* continuitySheet() const;
     // The automatic checks once the author has paused typing (when the AI settings switch them
@@ -277,6 +285,7 @@ private:
     void rebuildWritingToolsMenu();
     void refreshReadAloudBar();
     void showSubmissionFormatToast();
+    void showEditorToast(const QString& text, bool autoHide);
     void showNotice(const QString& text);
     void suspendHistoryFocus();
     void resumeHistoryFocus();
@@ -325,6 +334,7 @@ private:
     RichTextEditor* m_editor = nullptr;
     QLabel* m_notice = nullptr;
     QLabel* m_toast = nullptr;
+    QLabel* m_extractionToast = nullptr;
     SubmissionExportController* m_submissionExports = nullptr;
     QWidget* m_panelDivider = nullptr;
     EditorPanelView* m_panel = nullptr;
@@ -347,7 +357,8 @@ private:
     std::optional<LocalProofreadingAction> m_pendingLocalProofreadingAction;
     // The automatic checks after a typing pause.
     QCoro::Task<void> runAutoChecks(quint64 generation);
-    QCoro::Task<void> runAutoEntityExtraction(store::ModelContext* context, QString text);
+    // The number of profiles added; none when the run failed or could not start.
+    QCoro::Task<std::optional<int>> runAutoEntityExtraction(store::ModelContext* context, QString text);
     QCoro::Task<void> runAutoContinuityCheck(store::ModelContext* context, QString text);
     QTimer* m_autoCheckTimer = nullptr;
     int m_autoCheckPause = autoCheckPauseMilliseconds;

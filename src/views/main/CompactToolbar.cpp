@@ -5,6 +5,7 @@
 #include "models/writing/WritingSeries.h"
 #include "platform/Uuid.h"
 #include "services/library/DocumentManager.h"
+#include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "views/components/DividerLine.h"
 #include "theme/SymbolIcon.h"
@@ -89,6 +90,12 @@ CompactToolbar::CompactToolbar(MainWindowState& state, QWidget* parent) : QWidge
     bar->addSpacing(4);
     bar->addWidget(m_title, 1);
 
+    m_aiAssistant = barButton("message", AppAccessibility::compactAIAssistantLabel(false),
+                              tr("Opens or closes the AI Assistant"), QStringLiteral("compactAIAssistant"), this);
+    connect(m_aiAssistant, &QToolButton::clicked, this, &CompactToolbar::toggleAIPanelRequested);
+    bar->addWidget(m_aiAssistant);
+    setShowingAIPanel(false);
+
     m_export = barButton("square.and.arrow.up", tr("Export"), tr("Opens export options for the active document"),
                          QStringLiteral("compactExport"), this);
     m_export->setAccessibleName(tr("Export Document"));
@@ -127,6 +134,19 @@ void CompactToolbar::refresh()
     const bool hasDocument = m_state.library().currentDocument().has_value();
     m_export->setEnabled(hasDocument && !isExportInProgress(ExportStatusCenter::shared().status()));
     m_export->setToolTip(hasDocument ? tr("Export") : tr("Open a document to export"));
+}
+
+void CompactToolbar::setShowingAIPanel(bool shown)
+{
+    m_showingAIPanel = shown;
+    const QString label = AppAccessibility::compactAIAssistantLabel(shown);
+    m_aiAssistant->setIcon(shown ? SymbolIcon::icon(u"message.fill", AppTheme::Colors::accent) : SymbolIcon::icon(u"message"));
+    m_aiAssistant->setText(label);
+    m_aiAssistant->setToolTip(label);
+    m_aiAssistant->setAccessibleName(label);
+    // The value ("Visible" or "Hidden") rides with the hint: a tool button has no value of its own.
+    m_aiAssistant->setAccessibleDescription(AppAccessibility::compactAIAssistantValue(shown) + QStringLiteral(", ")
+                                            + tr("Opens or closes the AI Assistant"));
 }
 
 void CompactToolbar::fillNavigationMenu(QMenu& menu, MainWindowState& state)

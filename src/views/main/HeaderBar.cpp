@@ -4,6 +4,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
+#include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "views/components/DividerLine.h"
 #include "theme/SymbolIcon.h"
@@ -133,6 +134,12 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
             emit toggleFocusModeRequested();
     });
     bar->addWidget(m_focusButton);
+
+    m_aiButton = toolButton("message", QStringLiteral("headerAIButton"), this);
+    m_aiButton->setText(tr("AI Assistant"));
+    m_aiButton->setToolTip(tr("Toggle AI Assistant — Ctrl+Alt+K"));
+    connect(m_aiButton, &QToolButton::clicked, this, &HeaderBar::toggleAIPanelRequested);
+    bar->addWidget(m_aiButton);
     column->addLayout(bar);
 
     // The strip: the document filter of home and the library.
@@ -273,6 +280,11 @@ void HeaderBar::refresh()
         m_focusButton->setToolTip(tr("Open a document in the editor to use Focus Mode"));
     else
         m_focusButton->setToolTip(m_inputs.isFocusMode ? tr("Exit Focus Mode — Ctrl+Shift+F") : tr("Focus Mode — Ctrl+Shift+F"));
+
+    const bool aiShown = m_inputs.showingAIPanel;
+    m_aiButton->setIcon(SymbolIcon::icon(aiShown ? u"message.fill" : u"message", aiShown ? accent : secondary));
+    m_aiButton->setAccessibleName(AppAccessibility::compactAIAssistantLabel(aiShown));
+    m_aiButton->setAccessibleDescription(AppAccessibility::compactAIAssistantValue(aiShown));
 }
 
 void HeaderBar::rename()

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's toolbar with the strip below it: the sidebar toggle, the current document's
 // title with its rename button and save state, the document filter of home and the library, the
-// new-or-open menu, the export menu, the focus-mode button, and the library's error alert.
+// new-or-open menu, the export menu, the focus-mode button, the AI assistant button, and the
+// library's error alert.
 
 #include "services/export/DocumentExportFormat.h"
 
@@ -29,6 +30,7 @@ public:
         bool showsDocumentFilter = false;
         bool isFocusModeAvailable = false;
         bool showingSidebar = true;
+        bool showingAIPanel = false;
         bool isFocusMode = false;
     };
 
@@ -42,6 +44,7 @@ public:
     bool isFilterRowShown() const;
     QLineEdit* filterField() const { return m_filterField; }
     QToolButton* focusButton() const { return m_focusButton; }
+    QToolButton* aiButton() const { return m_aiButton; }
     QToolButton* sidebarButton() const { return m_sidebarButton; }
     QToolButton* filterButton() const { return m_filterButton; }
     QToolButton* renameButton() const { return m_renameButton; }
@@ -56,6 +59,9 @@ public:
 signals:
     void toggleSidebarRequested();
     void toggleFocusModeRequested();
+    // The header never flips the AI panel itself: the window decides (it may ask for the AI
+    // setup first).
+    void toggleAIPanelRequested();
     void newDocumentRequested();
     void openDocumentRequested();
     void exportRequested(mirefell::DocumentExportFormat format);
@@ -79,6 +85,7 @@ private:
     QToolButton* m_newButton;
     QToolButton* m_exportButton;
     QToolButton* m_focusButton;
+    QToolButton* m_aiButton;
     QWidget* m_filterRow;
     QLineEdit* m_filterField;
     QToolButton* m_clearButton;

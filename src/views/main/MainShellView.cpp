@@ -10,6 +10,11 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/export/DocumentNameSheet.h"
+#include "views/ai/AIAssistantModalContent.h"
+#include "views/ai/AIPanelColumn.h"
+#include "viewmodels/chat/MainAIChatState.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/LibraryDocumentEditor.h"
 #include "views/main/AppSidebar.h"
 #include "views/main/CompactToolbar.h"
 #include "views/main/FooterBar.h"
@@ -20,6 +25,7 @@
 #include "models/writing/WritingSeries.h"
 
 #include <QFrame>
+#include <algorithm>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QSplitter>
@@ -95,6 +101,14 @@ MainShellView::MainShellView(MainWindowState& state, Settings& settings, Command
     connect(m_header, &HeaderBar::toggleFocusModeRequested, &state, &MainWindowState::toggleFocusMode);
     connect(m_header, &HeaderBar::newDocumentRequested, &state, [&state] { state.requestNewDocument(std::nullopt); });
     connect(m_header, &HeaderBar::openDocumentRequested, &state, &MainWindowState::documentPickerRequested);
+    connect(m_header, &HeaderBar::toggleAIPanelRequested, this, [this] {
+        if (m_aiChat)
+            m_aiChat->toggleAIPanel();
+    });
+    connect(m_compactBar, &CompactToolbar::toggleAIPanelRequested, this, [this] {
+        if (m_aiChat)
+            m_aiChat->toggleAIPanel();
+    });
 
     // One refresh per turn of the event loop, however many changes arrived in it.
     connect(&state, &MainWindowState::stateChanged, this, [this] {
@@ -177,6 +191,103 @@ QWidget* MainShellView::buildStrip()
     return strip;
 }
 
+void MainShellView::setAIChat(MainAIChatState* chat)
+{
+    if (m_aiChat || !chat)
+        return;
+    m_aiChat = chat;
+    m_aiColumn = new AIPanelColumn(*chat, m_splitter);
+    m_splitter->addWidget(m_aiColumn);
+    m_splitter->setStretchFactor(2, 0);
+    m_aiColumn->hide();
+    connect(chat, &MainAIChatState::showingAIPanelChanged, this, &MainShellView::placeAIPanel);
+    connect(&m_state, &MainWindowState::focusModeChanged, this, &MainShellView::placeAIPanel);
+    connect(&m_state, &MainWindowState::compactChanged, this, &MainShellView::placeAIPanel);
+    installEditorAssistant();
+    placeAIPanel();
+}
+
+AIAssistantModalContent* MainShellView::aiSheet() const
+{
+    return m_aiSheet;
+}
+
+bool MainShellView::showsInlineAIPanel() const
+{
+    return m_aiChat && m_aiChat->showingAIPanel() && !m_state.isCompact() && !m_state.isFocusMode()
+        && m_state.windowWidthClass() >= 1;
+}
+
+void MainShellView::placeAIPanel()
+{
+    if (!m_aiChat)
+        return;
+    const bool wanted = m_aiChat->showingAIPanel();
+    // The compact layout: the sheet while the assistant is wanted.
+    if (wanted && m_state.isCompact()) {
+        if (!m_aiSheet) {
+            m_aiSheet = new AIAssistantModalContent(*m_aiChat, this);
+            m_aiSheet->setAttribute(Qt::WA_DeleteOnClose);
+            m_aiSheet->open();
+        }
+    } else if (m_aiSheet) {
+        // Hidden elsewhere (toggle, pop-out), or the regular layout takes over with its column.
+        if (m_aiSheet->isVisible()) {
+            if (wanted)
+                m_aiSheet->closeKeepingAssistant();
+            else
+                m_aiSheet->reject();
+        }
+        m_aiSheet = nullptr;
+    }
+
+    const bool inlinePanel = showsInlineAIPanel();
+    const bool wasVisible = !m_aiColumn->isHidden();
+    m_aiColumn->setVisible(inlinePanel);
+    // The side column first takes its form for the new state (the strip beside the column in a
+    // medium window), then the column gets the width the preference asks for, at once.
+    refresh();
+    if (inlinePanel && !wasVisible) {
+        QList<int> sizes = m_splitter->sizes();
+        if (sizes.size() == 3) {
+            const int total = sizes[0] + sizes[1] + sizes[2];
+            const int side = m_sideColumn->isHidden()
+                ? 0
+                : std::clamp(sizes[0], m_sideColumn->minimumWidth(), m_sideColumn->maximumWidth());
+            const int wanted = m_aiChat->idealAIPanelWidth();
+            m_splitter->setSizes({side, std::max(200, total - side - wanted), wanted});
+        }
+    }
+    m_compactBar->setShowingAIPanel(wanted);
+    if (LibraryDocumentEditor* editor = m_content->documentEditor())
+        editor->screen()->refreshAssistantButton();
+}
+
+void MainShellView::installEditorAssistant()
+{
+    LibraryDocumentEditor* editor = m_content->documentEditor();
+    if (!editor)
+        return;
+    MainAIChatState* chat = m_aiChat;
+    DocumentEditorView* screen = editor->screen();
+    DocumentEditorAssistantActions actions;
+    actions.isAssistantShown = [chat] { return chat->showingAIPanel(); };
+    // The button asks the window, which may put the AI setup first; the button then follows
+    // the window's answer, not its own press.
+    actions.setAssistantShown = [chat, screen](bool shown) {
+        if (shown != chat->showingAIPanel())
+            chat->toggleAIPanel();
+        QTimer::singleShot(0, screen, [screen] { screen->refreshAssistantButton(); });
+    };
+    // The extraction asks the provider of the AI settings, which the chat sets up.
+    actions.extractEntities = [chat, screen] {
+        chat->configure();
+        screen->extractEntities();
+    };
+    actions.onSelectedTextChange = [chat](const QString& text) { chat->setSelectedTextForAI(text); };
+    screen->setAssistantActions(std::move(actions));
+}
+
 void MainShellView::refresh()
 {
     if (m_refreshing)
@@ -201,7 +312,8 @@ void MainShellView::refresh()
             tool->setEnabled(m_state.hasActiveDocumentContext());
     const bool focus = m_state.isFocusMode();
     const bool documentFocus = m_state.isDocumentFocusModeActive();
-    const bool veryNarrow = m_state.windowWidthClass() == 0;
+    // A medium-width window with the AI column beside the screen has no room for the sidebar.
+    const bool veryNarrow = m_state.windowWidthClass() == 0 || (showsInlineAIPanel() && m_state.windowWidthClass() == 1);
     m_sideColumn->setVisible(!focus);
     const bool full = m_state.showingSidebar() && !veryNarrow;
     m_sideColumn->setCurrentWidget(full ? static_cast<QWidget*>(m_sidebar) : m_strip);
@@ -211,6 +323,16 @@ void MainShellView::refresh()
     } else {
         m_sideColumn->setMinimumWidth(52);
         m_sideColumn->setMaximumWidth(52);
+    }
+    // The splitter keeps the side column's last width: bring it within the new form's limits,
+    // so no strip of empty space is left beside the icon strip.
+    if (QList<int> sizes = m_splitter->sizes(); sizes.size() >= 2 && !m_sideColumn->isHidden()) {
+        const int side = std::clamp(sizes[0], m_sideColumn->minimumWidth(), m_sideColumn->maximumWidth());
+        if (side != sizes[0] && sizes[0] > 0) {
+            sizes[1] += sizes[0] - side;
+            sizes[0] = side;
+            m_splitter->setSizes(sizes);
+        }
     }
     if (full) {
         const auto& current = m_state.library().currentDocument();
@@ -227,6 +349,7 @@ void MainShellView::refresh()
     inputs.showsDocumentFilter = kind == Kind::home || kind == Kind::library;
     inputs.isFocusModeAvailable = m_state.isDocumentWritingOpen();
     inputs.showingSidebar = m_state.showingSidebar();
+    inputs.showingAIPanel = m_aiChat && m_aiChat->showingAIPanel();
     inputs.isFocusMode = focus;
     m_header->setInputs(inputs);
     m_content->refresh();

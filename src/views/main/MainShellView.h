@@ -3,10 +3,17 @@
 // main column with the header bar, the destination's screen and the footer bar below an open
 // document. In focus mode the main column stands alone; with a document open for writing it
 // also drops its header and footer. The compact layout of a narrow window: the main column
-// alone, under the compact bar (navigation menu, title, export, add document, settings), with
-// the footer below an open document. Both show the same screens, so switching keeps the
-// editor and everything in it. Follows the window state in MainWindowState.
+// alone, under the compact bar (navigation menu, title, AI assistant, export, add document,
+// settings), with the footer below an open document. Both show the same screens, so switching
+// keeps the editor and everything in it. Follows the window state in MainWindowState.
+//
+// The AI assistant, once the window hands over its chat: the regular layout shows it as a
+// column at the splitter's trailing end (not in focus mode; beside it a medium-width window
+// folds the sidebar to its strip), the compact layout as a window-modal sheet. The header's
+// and the compact bar's AI buttons and the editor's floating button all go through the
+// window's toggle, and the editor's selection is handed to the chat.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -17,7 +24,10 @@ class QTimer;
 
 namespace mirefell {
 
+class AIAssistantModalContent;
+class AIPanelColumn;
 class AppSidebar;
+class MainAIChatState;
 class CommandCenter;
 class CompactToolbar;
 class FooterBar;
@@ -40,6 +50,14 @@ public:
     QWidget* collapsedStrip() const { return m_strip; }
     QSplitter* splitter() const { return m_splitter; }
     WorkspaceEditorHost* editorHost() const { return m_editorHost; }
+    AIPanelColumn* aiColumn() const { return m_aiColumn; }
+    AIAssistantModalContent* aiSheet() const;
+
+    // Places the window's AI chat: the column, the compact sheet, the bars' AI buttons and the
+    // editor's assistant actions.
+    void setAIChat(MainAIChatState* chat);
+    // The AI column is inline beside the main column now.
+    bool showsInlineAIPanel() const;
 
     // Rebuilds what depends on the window state.
     void refresh();
@@ -49,6 +67,8 @@ protected:
 
 private:
     QWidget* buildStrip();
+    void placeAIPanel();
+    void installEditorAssistant();
     void refreshFooter();
     void scheduleStatistics();
     void countStatistics();
@@ -65,6 +85,9 @@ private:
     MainContentView* m_content;
     FooterBar* m_footer;
     WorkspaceEditorHost* m_editorHost = nullptr;
+    MainAIChatState* m_aiChat = nullptr;
+    AIPanelColumn* m_aiColumn = nullptr;
+    QPointer<AIAssistantModalContent> m_aiSheet;
     QTimer* m_statisticsTimer;
     quint64 m_statisticsGeneration = 0;
     bool m_refreshing = false;

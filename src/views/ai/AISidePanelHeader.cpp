@@ -1,0 +1,104 @@
+#include "views/ai/AISidePanelHeader.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
+#include "views/components/DividerLine.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+
+QToolButton* headerIconButton(const char* symbol, const QString& label, int size, ThemeColor color,
+                              std::function<void()> action, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol), color));
+    button->setIconSize(QSize(size, size));
+    button->setMinimumSize(24, 24);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    return button;
+}
+
+} // namespace
+
+AISidePanelHeader::AISidePanelHeader(std::optional<QString> sessionTitle, bool isConnected, std::function<void()> onClose,
+                                     std::function<void()> onNewChat, std::function<void()> onShowSettings,
+                                     QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AISidePanelHeader"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 12, 12, 12);
+    row->setSpacing(10);
+    auto* sparkles = new SymbolView(QStringLiteral("sparkles"), 18, AppTheme::Colors::accent);
+    sparkles->setAccessibleName(QString());
+    row->addWidget(sparkles);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto* title = new QLabel(tr("AI Assistant"));
+    title->setFont(AppTheme::Typography::headlineSemibold());
+    titles->addWidget(title);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(6);
+    m_dot = new SymbolView(QStringLiteral("circle.fill"), 6,
+                           isConnected ? AppTheme::Colors::success : AppTheme::Colors::warning);
+    statusRow->addWidget(m_dot);
+    m_status = new QLabel(isConnected ? tr("Connected") : tr("Offline"));
+    m_status->setFont(AppTheme::Typography::caption());
+    m_status->setForegroundRole(QPalette::PlaceholderText);
+    statusRow->addWidget(m_status);
+    statusRow->addStretch(1);
+    titles->addLayout(statusRow);
+    row->addLayout(titles);
+    row->addStretch(1);
+    m_newChat = headerIconButton("plus.circle", tr("New Chat"), 20, AppTheme::Colors::textSecondary, std::move(onNewChat), this);
+    m_settings = headerIconButton("gear", tr("AI Settings"), 20, AppTheme::Colors::textSecondary, std::move(onShowSettings), this);
+    m_close = headerIconButton("xmark.circle.fill", tr("Close AI Assistant"), 24, AppTheme::Colors::textTertiary,
+                               std::move(onClose), this);
+    row->addWidget(m_newChat);
+    row->addWidget(m_settings);
+    row->addWidget(m_close);
+    column->addLayout(row);
+
+    // The session's title, when there is one (an empty one still shows the row).
+    if (sessionTitle) {
+        m_sessionRow = new QWidget(this);
+        auto* session = new QHBoxLayout(m_sessionRow);
+        session->setContentsMargins(16, 0, 16, 8);
+        session->setSpacing(6);
+        session->addWidget(new SymbolView(QStringLiteral("bubble.left.and.bubble.right"), 12, AppTheme::Colors::textTertiary));
+        m_sessionTitle = new QLabel(*sessionTitle);
+        m_sessionTitle->setTextFormat(Qt::PlainText);
+        m_sessionTitle->setFont(AppTheme::Typography::caption());
+        m_sessionTitle->setForegroundRole(QPalette::PlaceholderText);
+        m_sessionTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        session->addWidget(m_sessionTitle, 1);
+        column->addWidget(m_sessionRow);
+    }
+    column->addWidget(new DividerLine(Qt::Horizontal, this));
+}
+
+void AISidePanelHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::Colors::backgroundSecondary.resolve(this));
+}
+
+} // namespace mirefell

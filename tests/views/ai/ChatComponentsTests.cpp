@@ -1,0 +1,235 @@
+// The stand-alone chat components: the panel header, the author's and the assistant's bubbles
+// with their actions on the plain text, the streaming bubble's two forms, the quick-actions
+// strip with its preview, the compact input bar and the readiness banner.
+
+#include "views/ai/AIMessageBubble.h"
+#include "views/ai/AIReadinessBanner.h"
+#include "views/ai/AISidePanelHeader.h"
+#include "views/ai/AIStreamingBubble.h"
+#include "views/ai/BlinkingCursor.h"
+#include "views/ai/ImprovedAIInputBar.h"
+#include "views/ai/ImprovedQuickActionsBar.h"
+#include "views/ai/RoundedCornerMac.h"
+#include "views/ai/UserMessageBubble.h"
+#include "views/components/QuickActionChip.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+TEST(AISidePanelHeaderView, ShowsTheStatusAndTheSessionRowOnlyWithATitle)
+{
+    int closed = 0;
+    AISidePanelHeader none(std::nullopt, false, [&] { ++closed; }, {}, {});
+    EXPECT_EQ(none.statusLabel()->text(), "Offline");
+    EXPECT_EQ(none.statusDot()->color(), AppTheme::Colors::warning);
+    EXPECT_EQ(none.sessionRow(), nullptr);
+    QTest::mouseClick(none.closeButton(), Qt::LeftButton);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(none.closeButton()->accessibleName(), "Close AI Assistant");
+
+    AISidePanelHeader empty(QString(), true, {}, {}, {});
+    EXPECT_EQ(empty.statusLabel()->text(), "Connected");
+    EXPECT_EQ(empty.statusDot()->color(), AppTheme::Colors::success);
+    ASSERT_TRUE(empty.sessionRow());
+    EXPECT_EQ(empty.sessionTitleLabel()->text(), "");
+    // Buttons without an action do nothing when pressed.
+    QTest::mouseClick(empty.newChatButton(), Qt::LeftButton);
+}
+
+TEST(AIMessageBubbleView, OffersReplaceOnlyWithASelectionAndAnActionAndHandsOnPlainText)
+{
+    struct Case {
+        bool hasSelection;
+        bool insert;
+        bool replace;
+        bool expectInsert;
+        bool expectReplace;
+    };
+    const std::vector<Case> cases{{true, false, false, false, false},
+                                  {true, true, true, true, true},
+                                  {false, true, true, true, false},
+                                  {true, false, true, false, true}};
+    for (const Case& c : cases) {
+        QString inserted;
+        QString replaced;
+        AIMessageBubble bubble(QStringLiteral("Make it **bold** and `plain`."), std::nullopt, c.hasSelection,
+                               c.insert ? std::function<void(const QString&)>([&](const QString& t) { inserted = t; }) : nullptr,
+                               c.replace ? std::function<void(const QString&)>([&](const QString& t) { replaced = t; }) : nullptr);
+        EXPECT_EQ(bubble.insertButton() != nullptr, c.expectInsert) << c.hasSelection << c.insert << c.replace;
+        EXPECT_EQ(bubble.replaceButton() != nullptr, c.expectReplace) << c.hasSelection << c.insert << c.replace;
+        if (bubble.insertButton()) {
+            bubble.insertButton()->click();
+            EXPECT_EQ(inserted, "Make it bold and plain.");
+        }
+        if (bubble.replaceButton()) {
+            bubble.replaceButton()->click();
+            EXPECT_EQ(replaced, "Make it bold and plain.");
+        }
+    }
+}
+
+TEST(AIMessageBubbleView, AClickShowsTheActionsAndCopyReplacesTheClipboardWithPlainText)
+{
+    const QDateTime at(QDate(2026, 3, 4), QTime(15, 7, 42));
+    AIMessageBubble bubble(QStringLiteral("# Tide\n*Low* at **dawn**"), at, false, nullptr, nullptr);
+    bubble.resize(400, 200);
+    bubble.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bubble));
+    EXPECT_FALSE(bubble.actionsRow()->isVisible());
+    QTest::mouseClick(bubble.bubble(), Qt::LeftButton, {}, QPoint(4, bubble.bubble()->height() / 2));
+    EXPECT_TRUE(bubble.actionsRow()->isVisible());
+    ASSERT_TRUE(bubble.timeLabel());
+    EXPECT_TRUE(bubble.timeLabel()->isVisible()); // the time only inside the actions row
+    EXPECT_EQ(bubble.timeLabel()->text(), UserMessageBubble::timeText(at));
+    EXPECT_FALSE(bubble.timeLabel()->text().contains("42")); // no seconds
+
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    QTest::mouseClick(bubble.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), bubble.plainText());
+    EXPECT_FALSE(QApplication::clipboard()->text().contains(u'*'));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("Low at dawn"));
+
+    QTest::mouseClick(bubble.bubble(), Qt::LeftButton, {}, QPoint(4, bubble.bubble()->height() / 2));
+    EXPECT_FALSE(bubble.actionsRow()->isVisible());
+}
+
+TEST(UserMessageBubbleView, IsPlainTextWithANearlySquareCornerAndTheTimeWhenGiven)
+{
+    UserMessageBubble withoutTime(QStringLiteral("**not bold**"), std::nullopt);
+    EXPECT_EQ(withoutTime.contentLabel()->text(), "**not bold**");
+    EXPECT_EQ(withoutTime.timeLabel(), nullptr);
+
+    UserMessageBubble bubble(QStringLiteral("Hello"), QDateTime(QDate(2026, 1, 2), QTime(9, 5)));
+    ASSERT_TRUE(bubble.timeLabel());
+    // Radius 16, then 4 on the bottom-trailing corner: both clips apply, so the outline is
+    // their intersection and the larger rounding wins at that corner too.
+    bubble.bubble()->resize(120, 60);
+    const QPainterPath outline = bubble.bubble()->outline();
+    const QPainterPath rounded = RoundedCornerMac{16, RectCorner::allCorners}.path(QRectF(0, 0, 120, 60));
+    for (const QPointF& point : {QPointF(118.5, 58.5), QPointF(116, 56), QPointF(1.5, 58.5), QPointF(60, 30)})
+        EXPECT_EQ(outline.contains(point), rounded.contains(point)) << point.x() << "," << point.y();
+    EXPECT_TRUE(outline.contains(QPointF(60, 30)));
+}
+
+TEST(AIStreamingBubbleView, ThinksUntilTheFirstCharacterThenShowsTheTextWithACursor)
+{
+    AIStreamingBubble bubble;
+    bubble.resize(400, 120);
+    bubble.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bubble));
+    EXPECT_TRUE(bubble.thinkingRow()->isVisible());
+    EXPECT_FALSE(bubble.textRow()->isVisible());
+
+    bubble.setContent(QStringLiteral("F"));
+    EXPECT_FALSE(bubble.thinkingRow()->isVisible());
+    EXPECT_TRUE(bubble.textRow()->isVisible());
+    EXPECT_TRUE(bubble.cursor()->isVisible());
+    EXPECT_TRUE(bubble.cursor()->isBlinking());
+
+    bubble.setContent(QString());
+    EXPECT_TRUE(bubble.thinkingRow()->isVisible());
+    EXPECT_FALSE(bubble.cursor()->isBlinking());
+}
+
+TEST(ImprovedQuickActionsBarView, PreviewsThirtyCharactersAndHandsOnTheChosenTask)
+{
+    const QString thirty(30, u'a');
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // one character
+    const std::vector<std::pair<QString, QString>> cases{
+        {thirty, thirty},
+        {thirty + u'b', thirty + QStringLiteral("...")},
+        {QString(), QString()},
+        {family.repeated(31), family.repeated(30) + QStringLiteral("...")},
+    };
+    for (const auto& [selection, preview] : cases)
+        EXPECT_EQ(ImprovedQuickActionsBar::previewText(selection), preview) << selection.size();
+
+    QString chosen;
+    ImprovedQuickActionsBar bar(QStringLiteral("The marsh"),
+                                {{QStringLiteral("Improve"), QStringLiteral("sparkles"), QStringLiteral("improve")},
+                                 {QStringLiteral("Shorten"), QStringLiteral("arrow.down.right.and.arrow.up.left"), QStringLiteral("shorten")}},
+                                [&](const QString& task) { chosen = task; });
+    EXPECT_EQ(bar.previewLabel()->text(), "The marsh");
+    ASSERT_EQ(bar.chips().size(), 2u);
+    bar.chips()[1]->click();
+    EXPECT_EQ(chosen, "shorten");
+}
+
+TEST(ImprovedAIInputBarView, SendsAnyTextNotWhileStreamingAndStopsWhileStreaming)
+{
+    int sent = 0;
+    int stopped = 0;
+    ImprovedAIInputBar bar(QString(), false, [&] { ++sent; }, [&] { ++stopped; });
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    EXPECT_FALSE(bar.sendButton()->isEnabled());
+    EXPECT_EQ(bar.buttonColor(), AppTheme::Colors::textTertiary.resolve(&bar));
+    EXPECT_EQ(bar.field()->placeholderText(), "Ask anything...");
+    bar.field()->setFocus();
+    QTest::keyClick(bar.field(), Qt::Key_Return);
+    EXPECT_EQ(sent, 0);
+
+    // Spaces count as text; the bar leaves the text to its owner.
+    QTest::keyClicks(bar.field(), QStringLiteral("  "));
+    EXPECT_TRUE(bar.sendButton()->isEnabled());
+    EXPECT_EQ(bar.buttonColor(), AppTheme::Colors::accent.resolve(&bar));
+    QTest::keyClick(bar.field(), Qt::Key_Return);
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(bar.text(), "  ");
+    QTest::keyClick(bar.field(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(bar.text(), "  \n");
+
+    bar.setText(QString());
+    bar.setStreaming(true);
+    EXPECT_TRUE(bar.sendButton()->isEnabled());
+    EXPECT_EQ(bar.buttonColor(), AppTheme::Colors::error.resolve(&bar));
+    QTest::mouseClick(bar.sendButton(), Qt::LeftButton);
+    EXPECT_EQ(stopped, 1);
+    QTest::keyClicks(bar.field(), QStringLiteral("more"));
+    QTest::keyClick(bar.field(), Qt::Key_Return);
+    EXPECT_EQ(sent, 1);
+}
+
+TEST(AIReadinessBannerView, ShowsItsButtonOnlyWithATitleAndAnActionAndStacksWhenNarrow)
+{
+    const QColor tint(Qt::darkGreen);
+    const QColor fill(230, 245, 230);
+    AIReadinessBanner titleOnly(QStringLiteral("Ready"), QStringLiteral("The local model answers."), QStringLiteral("checkmark.circle"),
+                                tint, fill, QStringLiteral("Open"), nullptr);
+    EXPECT_EQ(titleOnly.actionButton(), nullptr);
+    AIReadinessBanner actionOnly(QStringLiteral("Ready"), QStringLiteral("The local model answers."), QStringLiteral("checkmark.circle"),
+                                 tint, fill, std::nullopt, [] {});
+    EXPECT_EQ(actionOnly.actionButton(), nullptr);
+
+    int opened = 0;
+    AIReadinessBanner banner(QStringLiteral("Model not ready"),
+                             QStringLiteral("Start the local model server in AI settings, then come back to the chat."),
+                             QStringLiteral("exclamationmark.triangle"), tint, fill, QStringLiteral("Open Settings"),
+                             [&] { ++opened; });
+    banner.resize(900, 60);
+    banner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&banner));
+    EXPECT_FALSE(banner.isStacked());
+    QTest::mouseClick(banner.actionButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    banner.resize(220, 160);
+    QTest::qWait(10);
+    EXPECT_TRUE(banner.isStacked());
+    EXPECT_TRUE(banner.messageLabel()->wordWrap());
+    EXPECT_LE(banner.actionButton()->x(), 20); // under the text, at the leading edge
+}
+
+} // namespace
