@@ -4,11 +4,22 @@
 //
 //     xvfb-run -a build/debug/bench/mirefell-gallery [OUTPUT-FOLDER]
 //
-// writes gallery-{light,dark,switched}.png and symbols-{light,dark,switched}.png (default
-// folder: ./gallery).
+// writes gallery-{light,dark,switched}.png, worldbuilding-{light,dark,switched}.png (the species
+// and language cards, rows and detail rows, which no screen places) and
+// symbols-{light,dark,switched}.png (default folder: ./gallery).
 
+#include "models/ModelSchema.h"
+#include "models/worldbuilding/Language.h"
 #include "models/worldbuilding/Species.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "views/worldbuilding/LanguageCard.h"
+#include "views/worldbuilding/LanguageDetailRow.h"
+#include "views/worldbuilding/LanguageRow.h"
+#include "views/worldbuilding/PhraseCard.h"
 #include "views/worldbuilding/SpeciesCard.h"
+#include "views/worldbuilding/SpeciesDetailRow.h"
 #include "support/AppearanceShots.h"
 #include "views/ai/AIMessageBubble.h"
 #include "views/ai/AIReadinessBanner.h"
@@ -231,25 +242,132 @@ QWidget* indicators()
                    {row({ring1, ring2, ring3, new PulsingDot(), new TypingIndicator(), fab}), loading, placeholders});
 }
 
-// The species card, which no screen places: a playable species with one variant, and a rare
-// beast with a long description and none.
-QWidget* speciesCards()
+// The species and language pieces that no screen places, over records of an in-memory store (a
+// language's scope badge reads its series).
+store::ModelContext& sampleContext()
 {
-    static auto elf = std::make_unique<Species>(QStringLiteral("Reed Elf"));
-    elf->formalName = QStringLiteral("Homo palustris");
-    elf->speciesDescription = QStringLiteral("Tall, pale folk of the reed-cities who walk the causeways at night.");
-    elf->origin = SpeciesOrigin::magical;
-    elf->rarity = SpeciesRarity::uncommon;
-    elf->subspeciesList = std::vector<Subspecies>(1);
-    static auto troll = std::make_unique<Species>(QStringLiteral("Bog Troll"), SpeciesType::beast);
-    troll->isPlayable = false;
-    troll->rarity = SpeciesRarity::veryRare;
-    troll->speciesDescription = longText;
-    auto* first = new SpeciesCard(*elf);
-    auto* second = new SpeciesCard(*troll);
-    first->setFixedWidth(360);
-    second->setFixedWidth(360);
-    return section(QStringLiteral("Species cards"), {first, second});
+    static auto container = [] {
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        return opened ? std::move(*opened) : nullptr;
+    }();
+    container->mainContext().setAutosaveInterval(0);
+    return container->mainContext();
+}
+
+QWidget* fixedWidth(QWidget* widget, int width)
+{
+    widget->setFixedWidth(width);
+    return widget;
+}
+
+QWidget* speciesPieces()
+{
+    static Species* elf = [] {
+        auto* species = sampleContext().create<Species>(QStringLiteral("Reed Elf"));
+        species->formalName = QStringLiteral("Homo palustris");
+        species->speciesDescription = QStringLiteral("Tall, pale folk of the reed-cities who walk the causeways at night.");
+        species->origin = SpeciesOrigin::magical;
+        species->rarity = SpeciesRarity::uncommon;
+        species->subspeciesList = std::vector<Subspecies>(1);
+        return species;
+    }();
+    static Species* troll = [] {
+        auto* species = sampleContext().create<Species>(QStringLiteral("Bog Troll"), SpeciesType::beast);
+        species->isPlayable = false;
+        species->rarity = SpeciesRarity::veryRare;
+        species->speciesDescription = longText + QStringLiteral(", and then on for a second line and a third that the "
+                                                                "card does not show");
+        species->subspeciesList = std::vector<Subspecies>(3);
+        return species;
+    }();
+    static Species* unique = [] {
+        auto* species = sampleContext().create<Species>(QStringLiteral("The Last Warden"), SpeciesType::spirit);
+        species->rarity = SpeciesRarity::unique;
+        species->isPlayable = false;
+        return species;
+    }();
+    return section(QStringLiteral("Species cards and detail rows"),
+                   {fixedWidth(new SpeciesCard(*elf), 420), fixedWidth(new SpeciesCard(*troll), 420),
+                    fixedWidth(new SpeciesCard(*unique), 420),
+                    row({fixedWidth(new SpeciesDetailRow(QStringLiteral("Lifespan"), QStringLiteral("300 years")), 200),
+                         fixedWidth(new SpeciesDetailRow(QStringLiteral("Average height"), QString()), 200)}),
+                    fixedWidth(new SpeciesDetailRow(QStringLiteral("Diet"), longText), 420)});
+}
+
+QWidget* languagePieces()
+{
+    static WritingSeries* saga = sampleContext().create<WritingSeries>(QStringLiteral("The Drowned Saga"));
+    static Language* elvish = [] {
+        auto* language = sampleContext().create<Language>(QStringLiteral("High Reedspeech"), LanguageFamily::ancient);
+        language->nativeName = QStringLiteral("Ëalma Síra");
+        language->languageDescription = longText + QStringLiteral(", spoken on the causeways and sung in the temples "
+                                                                  "long after the cities drowned");
+        language->status = LanguageStatus::endangered;
+        language->writingSystem = WritingSystemType::abugida;
+        language->namingConventions = std::vector<NamingConvention>(3);
+        language->commonPhrases = std::vector<CommonPhrase>(2);
+        language->series = saga;
+        return language;
+    }();
+    static Language* oddity = [] {
+        auto* language = sampleContext().create<Language>(QStringLiteral("Harbour Cant"));
+        language->familyRaw = QStringLiteral("nonsense");
+        language->statusRaw = QStringLiteral("nonsense");
+        language->writingSystemRaw = QStringLiteral("nonsense");
+        language->documentId = QStringLiteral("B3F5A0D2-4C1E-4F7A-9A55-3E2D1C0B9A87");
+        return language;
+    }();
+    static Language* dead = [] {
+        auto* language = sampleContext().create<Language>(QStringLiteral("Old Tidal"), LanguageFamily::divine);
+        language->status = LanguageStatus::dead;
+        language->writingSystem = WritingSystemType::runic;
+        language->commonPhrases = std::vector<CommonPhrase>(12);
+        return language;
+    }();
+    const auto rows = [&] {
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        column->addWidget(new LanguageRow(*oddity, false, QString(), false, false));
+        column->addWidget(new LanguageRow(*elvish, true, QStringLiteral("Series Bible"), false, false));
+        column->addWidget(new LanguageRow(*oddity, true, QStringLiteral("The Long Book"), false, false));
+        column->addWidget(new LanguageRow(*dead, false, QString(), true, false));
+        column->addWidget(new LanguageRow(*elvish, true, QStringLiteral("Series Bible"), true, true));
+        return fixedWidth(box, 420);
+    };
+    CommonPhrase greeting;
+    greeting.phrase = QStringLiteral("Síra ëalma tolo");
+    greeting.pronunciation = QStringLiteral("SEE-rah eh-AHL-mah TOH-loh");
+    greeting.actualMeaning = QStringLiteral("Good evening (said on the causeways after dusk)");
+    greeting.literalMeaning = QStringLiteral("the reeds are quiet");
+    greeting.category = QStringLiteral("Greeting");
+    greeting.formality = QStringLiteral("Formal");
+    greeting.usage = QStringLiteral("Never shown on the card.");
+    CommonPhrase untyped; // as "Add Phrase" leaves it
+    CommonPhrase farewell;
+    farewell.phrase = QStringLiteral("Tolo");
+    farewell.actualMeaning = QStringLiteral("Farewell");
+    farewell.formality = QStringLiteral("Informal");
+    return section(QStringLiteral("Language cards, rows, phrases and detail rows"),
+                   {fixedWidth(new LanguageCard(*elvish), 420), fixedWidth(new LanguageCard(*oddity), 420),
+                    fixedWidth(new LanguageCard(*dead), 420), rows(), fixedWidth(new PhraseCard(greeting), 420),
+                    row({fixedWidth(new PhraseCard(untyped), 200), fixedWidth(new PhraseCard(farewell), 200)}),
+                    row({fixedWidth(new LanguageDetailRow(QStringLiteral("Speakers"), QStringLiteral("About 4,000")), 200),
+                         fixedWidth(new LanguageDetailRow(QStringLiteral("Word order"), QString()), 200)})});
+}
+
+QWidget* worldbuildingPieces()
+{
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    page->setBackgroundRole(QPalette::Window);
+    auto* grid = new QHBoxLayout(page);
+    grid->setContentsMargins(24, 24, 24, 24);
+    grid->setSpacing(32);
+    grid->addWidget(speciesPieces(), 0, Qt::AlignTop);
+    grid->addWidget(languagePieces(), 0, Qt::AlignTop);
+    return page;
 }
 
 QWidget* storyCards()
@@ -361,7 +479,7 @@ QWidget* gallery()
         return box;
     };
     grid->addWidget(column({buttons(), texts(), badges()}), 0, 0);
-    grid->addWidget(column({surfaces(), indicators(), speciesCards()}), 0, 1);
+    grid->addWidget(column({surfaces(), indicators()}), 0, 1);
     auto* cards = storyCards();
     grid->addWidget(cards, 0, 2, Qt::AlignTop);
     grid->addWidget(column({chatComponents()}), 0, 3, 2, 1);
@@ -414,6 +532,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
     const bool ok = test::saveShots(test::shootInAppearances(gallery), folder, QStringLiteral("gallery"))
+        && test::saveShots(test::shootInAppearances(worldbuildingPieces), folder, QStringLiteral("worldbuilding"))
         && test::saveShots(test::shootInAppearances(symbols), folder, QStringLiteral("symbols"));
     QTextStream(stdout) << (ok ? "wrote " : "could not write ") << folder << "\n";
     return ok ? 0 : 1;

@@ -7,6 +7,7 @@
 //   import-100mb      a 100 MB file imported: copied, verified by SHA-256 and given its (absent)
 //                     thumbnail, as the browser waits for it
 //   thumbnail         the thumbnail of a 24-megapixel JPEG rendered
+// With "--tab-only N" it opens the tab N times, prints its median and stops (for a profiler).
 #include "models/ModelSchema.h"
 #include "models/workspace/WorkspaceAsset.h"
 #include "platform/store/ModelContainer.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -117,8 +119,11 @@ int main(int argc, char** argv)
         page->grab();
         return page;
     };
-    const double tab = median(5, [&] { return seconds([&] { openPage(); }); });
+    const int tabRuns = argc > 2 && qstrcmp(argv[1], "--tab-only") == 0 ? std::max(1, atoi(argv[2])) : 0;
+    const double tab = median(tabRuns > 0 ? tabRuns : 5, [&] { return seconds([&] { openPage(); }); });
     print("notes-assets-tab", tab);
+    if (tabRuns > 0)
+        return 0;
 
     const double scrollStep = median(3, [&] {
         auto page = openPage();

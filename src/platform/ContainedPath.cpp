@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace mirefell {
 
@@ -46,8 +45,12 @@ Expected<QString, ContainedPathError> resolveContainedPath(const QString& root, 
     if (relativePath.startsWith(QLatin1Char('/')) || relativePath.startsWith(QLatin1Char('\\')))
         return refuse(ContainedPathError::Reason::Absolute);
 
+    // Both separators split; a plain replace and split is far cheaper than a pattern, and this
+    // runs for every asset a screen lists.
+    QString separated = relativePath;
+    separated.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QStringList parts;
-    for (const QString& part : relativePath.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
+    for (const QString& part : separated.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (part == QLatin1String(".."))
             return refuse(ContainedPathError::Reason::ParentReference);
         if (part != QLatin1String("."))
@@ -61,16 +64,22 @@ Expected<QString, ContainedPathError> resolveContainedPath(const QString& root, 
 
     // Symbolic links: every part that exists on disk (or is a link, even a dangling one) must
     // resolve inside the root. Parts that do not exist yet cannot lead anywhere.
+    // The canonical form of the parts walked so far is kept: a part that is not a link lies
+    // where its name says, under the canonical folder above it, so only links are resolved.
     const QString canonicalRoot = QFileInfo(cleanRoot).canonicalFilePath();
     QString walked = cleanRoot;
+    QString canonicalWalked = canonicalRoot;
     for (const QString& part : parts) {
         walked += QLatin1Char('/') + part;
         const QFileInfo info(walked);
-        if (!info.isSymLink() && !info.exists())
+        const bool isLink = info.isSymLink();
+        if (!isLink && !info.exists())
             break;
-        const QString canonical = info.canonicalFilePath();
+        const QString canonical = isLink || canonicalWalked.isEmpty() ? info.canonicalFilePath()
+                                                                      : canonicalWalked + QLatin1Char('/') + part;
         if (canonical.isEmpty() || canonicalRoot.isEmpty() || !isInside(canonicalRoot, canonical))
             return refuse(ContainedPathError::Reason::OutsideRoot);
+        canonicalWalked = canonical;
     }
     return resolved;
 }

@@ -182,8 +182,11 @@ std::vector<DocumentLibraryBadge> assetBadges(const WorkspaceAsset& asset, Works
 // Lays out the preview, title, file name and badges of a card at `width`; draws them when given
 // a painter (`widget` gives the colours); returns the height. Cards measure themselves and the
 // browser measures cards that do not exist with this one function, so both agree.
+// `badgeSizes`, when given, keeps the size of each badge text measured so far: the browser
+// measures hundreds of cards whose badges repeat the same few kinds and sizes.
 double layoutAssetPreview(QPainter* p, const WorkspaceAsset& asset, WorkspaceAssetAvailability availability, double width,
-                          const QWidget* widget, const std::function<void(QPainter&, const QRectF&)>& paintPreview)
+                          const QWidget* widget, const std::function<void(QPainter&, const QRectF&)>& paintPreview,
+                          QHash<QString, QSizeF>* badgeSizes = nullptr)
 {
     const double previewHeight = width / 1.6;
     if (p)
@@ -198,7 +201,15 @@ double layoutAssetPreview(QPainter* p, const WorkspaceAsset& asset, WorkspaceAss
     double x = 0;
     double rowHeight = 0;
     for (const DocumentLibraryBadge& badge : assetBadges(asset, availability)) {
-        const QSizeF size = DocumentLibraryBadgeView::size(badge);
+        QSizeF size;
+        if (badgeSizes) {
+            auto known = badgeSizes->constFind(badge.text);
+            if (known == badgeSizes->cend())
+                known = badgeSizes->insert(badge.text, DocumentLibraryBadgeView::size(badge));
+            size = *known;
+        } else {
+            size = DocumentLibraryBadgeView::size(badge);
+        }
         if (x > 0 && x + size.width() > width) {
             x = 0;
             y += rowHeight + 4;
@@ -334,9 +345,10 @@ ThemeLabel* WorkspaceAssetCard::makeNotesLabel(QWidget* parent)
     return notes;
 }
 
-int WorkspaceAssetCard::previewHeight(const WorkspaceAsset& asset, WorkspaceAssetAvailability availability, int width)
+int WorkspaceAssetCard::previewHeight(const WorkspaceAsset& asset, WorkspaceAssetAvailability availability, int width,
+                                      QHash<QString, QSizeF>* badgeSizes)
 {
-    return int(std::ceil(layoutAssetPreview(nullptr, asset, availability, width, nullptr, {})));
+    return int(std::ceil(layoutAssetPreview(nullptr, asset, availability, width, nullptr, {}, badgeSizes)));
 }
 
 WorkspaceAssetCard::WorkspaceAssetCard(WorkspaceAsset& asset, WorkspaceAssetBrowserView& browser, QWidget* parent)
@@ -1089,7 +1101,7 @@ int WorkspaceAssetBrowserView::cardHeight(const WorkspaceAsset& asset, Workspace
         delete edit;
         delete more;
     }
-    int height = WorkspaceAssetCard::margin + WorkspaceAssetCard::previewHeight(asset, availability, inner);
+    int height = WorkspaceAssetCard::margin + WorkspaceAssetCard::previewHeight(asset, availability, inner, &m_badgeSizes);
     if (const QString notes = asset.notes(); !notes.isEmpty()) {
         m_measureNotes->setText(notes);
         height += WorkspaceAssetCard::spacing + m_measureNotes->heightForWidth(inner);
@@ -1103,6 +1115,8 @@ const WorkspaceAssetBrowserView::GridLayout& WorkspaceAssetBrowserView::gridLayo
         return m_layout;
     GridLayout layout;
     layout.width = width;
+    // Badge sizes are measured afresh once per layout (the theme's fonts may have changed).
+    m_badgeSizes.clear();
     const int available = std::max(minimumCardWidth, width);
     layout.columns = std::max(1, (available + gridSpacing) / (minimumCardWidth + gridSpacing));
     layout.columnWidth = (available - (layout.columns - 1) * gridSpacing) / layout.columns;

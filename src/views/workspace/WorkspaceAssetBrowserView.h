@@ -14,7 +14,9 @@
 #include "platform/TaskScope.h"
 #include "services/assets/WorkspaceAssetStore.h"
 
+#include <QHash>
 #include <QImage>
+#include <QSizeF>
 #include <QSet>
 #include <QWidget>
 
@@ -215,6 +217,7 @@ private:
     std::map<QString, WorkspaceAssetCard*> m_cards;
     std::vector<WorkspaceAssetCard*> m_shown;
     mutable std::unordered_map<QString, MeasuredHeight> m_heights;
+    mutable QHash<QString, QSizeF> m_badgeSizes;
     mutable GridLayout m_layout;
     mutable bool m_layoutStale = true;
     bool m_placing = false;
@@ -247,7 +250,9 @@ public:
     // The notes label, as every card has it.
     static ThemeLabel* makeNotesLabel(QWidget* parent);
     // Height of the preview, title, file name and badges at `width`.
-    static int previewHeight(const WorkspaceAsset& asset, WorkspaceAssetAvailability availability, int width);
+    // `badgeSizes` (optional) keeps badge sizes between calls of one measuring pass.
+    static int previewHeight(const WorkspaceAsset& asset, WorkspaceAssetAvailability availability, int width,
+                             QHash<QString, QSizeF>* badgeSizes = nullptr);
 
     WorkspaceAsset& asset() const { return m_asset; }
     WorkspaceAssetAvailability availability() const { return m_availability; }

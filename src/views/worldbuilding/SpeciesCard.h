@@ -1,14 +1,14 @@
 #pragma once
 // The card of one species: its type tile, names, rarity capsule, a two-line description, the
 // type, origin and intelligence, the playable mark and the number of variants. Read-only; it
-// reads the record when built (build it again after a change).
+// draws the record again whenever a save changes it.
 
-#include <QWidget>
+#include "views/worldbuilding/WorldbuildingCardParts.h"
 
 namespace mirefell {
 class Species;
 
-class SpeciesCard : public QWidget {
+class SpeciesCard : public RecordView {
     Q_OBJECT
 public:
     explicit SpeciesCard(const Species& species, QWidget* parent = nullptr);
@@ -17,7 +17,11 @@ public:
     static QString variantsText(qsizetype count);
 
 protected:
+    void populate(QWidget* body) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    const Species& m_species;
 };
 
 } // namespace mirefell
