@@ -288,6 +288,7 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, store::ModelCon
     m_history->hide();
     connect(m_history, &ChatHistoryOverlay::closeRequested, this, [this] { showSessionList(false); });
 
+    applyPanelColors();
     connectChat();
     refresh();
 }
@@ -468,8 +469,6 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(AppTheme::Typography::captionSmall());
     }
-    setPanelColor(m_bulkAdd, AppTheme::Colors::success);
-    setPanelColor(m_dismissAll, AppTheme::Colors::textSecondary);
     connect(m_bulkAdd, &QPushButton::clicked, this, &AISidePanelContent::acceptAllReadyProposals);
     connect(m_dismissAll, &QPushButton::clicked, this, [this] { activeChat().model().clearAllProposals(); });
     bulk->addWidget(m_bulkAdd);
@@ -681,6 +680,19 @@ void AISidePanelContent::showEvent(QShowEvent* event)
     qCInfo(lcAIPanelPerformance).noquote()
         << QStringLiteral("ai-panel appear configured elapsed=%1s").arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3);
     refresh();
+}
+
+void AISidePanelContent::applyPanelColors()
+{
+    setPanelColor(m_bulkAdd, AppTheme::Colors::success);
+    setPanelColor(m_dismissAll, AppTheme::Colors::textSecondary);
+}
+
+void AISidePanelContent::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_bulkAdd)
+        applyPanelColors();
 }
 
 void AISidePanelContent::resizeEvent(QResizeEvent* event)

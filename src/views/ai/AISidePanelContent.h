@@ -160,6 +160,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildChatView(QVBoxLayout* layout);
@@ -175,6 +176,8 @@ private:
     void refreshQuickActions();
     void refreshTaskArea();
     void fillMessage(const QString& request);
+    // Text colours held in palettes, resolved again when the appearance changes.
+    void applyPanelColors();
     void scrollToBottomSoon(int delayMs);
     void applyTextSize(const QString& raw);
     void announce(const QString& message);
