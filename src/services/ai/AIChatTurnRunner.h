@@ -83,6 +83,8 @@ public:
     AISettings* settings() const { return m_settings; }
     store::ModelContext* modelContext() const { return m_context; }
     AIServiceManager& serviceManager() const { return *m_serviceManager; }
+    // The provider monitor the chat checks on configuration; none when it checks nothing.
+    AIConnectivityManager* connectivityManager() const { return m_connectivityManager; }
 
     std::optional<QString> errorMessage() const { return m_chatError; }
     void setErrorMessage(const std::optional<QString>& message);
@@ -276,6 +278,11 @@ private:
     }
     std::optional<qint64> currentModelContextLimitChars() const { return m_models.currentModelContextLimitChars(); }
     std::optional<qint64> currentModelMaxOutputTokens() const { return m_models.currentModelMaxOutputTokens(); }
+    // Whether an extraction request (its system prompt, its prompt and the room kept for the
+    // reply) is larger than the model's context; false while the context is unknown.
+    bool extractionExceedsContext(const QString& systemPrompt, const QString& prompt, qint64 outputLimit) const;
+    // Ends an extraction that was not sent: the author's message and a reply that says why.
+    void recordUnsentExtraction(ChatSession& session, const QString& displayText, const QString& model);
 
     // history
     std::vector<ChatMessage*> recentMessagesForPrompt(const ChatSession& session, qint64 limit) const; // throws

@@ -274,6 +274,11 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
             else if (const auto info = currentModelInfo(); info && info->maxOutputTokens)
                 outputLimit = std::min(outputLimit, *info->maxOutputTokens);
             const auto contextTokens = effectiveContextTokensForCurrentProvider();
+            // A draft beyond the model's context is not sent: the provider would only refuse it.
+            if (turn->extraction() && extractionExceedsContext(prompt, *turn->extractionPrompt, outputLimit)) {
+                recordUnsentExtraction(*turn->session, turn->text, turn->target->model);
+                throw EndDocumentTurn{};
+            }
             qint64 budget = contextTokens ? *contextTokens * 4 : 32000;
             budget -= chatCharacterCount(prompt);
             budget -= chatCharacterCount(turn->extractionPrompt.value_or(turn->text));

@@ -480,10 +480,15 @@ QCoro::Task<void> AIChatTurnRunner::sendExtractionMessage(QString displayText, Q
         co_return;
     ChatSession* session = m_currentSession;
     setChatError(std::nullopt);
+    const QString model = settings->currentModel().value_or(QString());
+    // A draft beyond the model's context is not sent: the provider would only refuse it.
+    if (extractionExceedsContext(mirefellBasePrompt(), fullPrompt, extractionOutputLimit(*settings))) {
+        recordUnsentExtraction(*session, displayText, model);
+        co_return;
+    }
     ChatMessage* user = m_context->insert(ChatMessage::userMessage(displayText, nullptr));
     session->appendMessage(user);
     session->touch();
-    const QString model = settings->currentModel().value_or(QString());
     ChatMessage* reply = m_context->insert(ChatMessage::streamingMessage(nullptr, model));
     session->appendMessage(reply);
     m_streamingMessage = reply;
@@ -507,6 +512,29 @@ QCoro::Task<void> AIChatTurnRunner::sendExtractionMessage(QString displayText, Q
     turn->settings = settings;
     m_streamTask = turn->handle;
     runStreamTask(turn);
+}
+
+bool AIChatTurnRunner::extractionExceedsContext(const QString& systemPrompt, const QString& prompt,
+                                                qint64 outputLimit) const
+{
+    const auto contextTokens = effectiveContextTokensForCurrentProvider();
+    if (!contextTokens)
+        return false;
+    const qint64 promptTokens = estimatedTokens(characterCount(systemPrompt)) + estimatedTokens(characterCount(prompt));
+    return promptTokens + std::max<qint64>(outputLimit, 0) > *contextTokens;
+}
+
+void AIChatTurnRunner::recordUnsentExtraction(ChatSession& session, const QString& displayText, const QString& model)
+{
+    ChatMessage* user = m_context->insert(ChatMessage::userMessage(displayText, nullptr));
+    session.appendMessage(user);
+    ChatMessage* reply = m_context->insert(ChatMessage::assistantMessage(QString(), nullptr));
+    reply->model = model;
+    reply->finishStreaming(QStringLiteral("request_too_large"));
+    session.appendMessage(reply);
+    session.touch();
+    saveContext();
+    refreshActiveMessageWindow();
 }
 
 // ---- quick actions --------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "models/ai/ChatSession.h"
 #include "models/ai/LibraryAction.h"
 #include "platform/Settings.h"
+#include "platform/preferences/AIChatPreferences.h"
 #include "platform/preferences/AppearancePreferences.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AIChatTextSize.h"
@@ -16,6 +17,13 @@
 #include "services/editor/ParagraphIndexDatabase.h"
 #include "views/ai/AIProposalCardView.h"
 #include "views/ai/AIShareSheet.h"
+#include "services/ai/AIConnectivityManager.h"
+#include "theme/ThemeLabel.h"
+#include "views/ai/AIChatTextSizeMenu.h"
+#include "views/ai/AIChatWindowView.h"
+#include "views/ai/AIContextUsageCard.h"
+#include "views/ai/AIProviderSetupCard.h"
+#include "views/ai/AIQuickActionsBar.h"
 #include "views/ai/ChatHistoryOverlay.h"
 #include "views/ai/LibraryActionReviews.h"
 #include "views/ai/MessageBubble.h"
@@ -34,6 +42,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -88,6 +97,137 @@ protected:
     }
 };
 
+// The suggestions box: a warm tint with a thin outline.
+class SuggestionsBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        painter.fillPath(path, AppTheme::Colors::warning.withOpacity(0.08).resolve(this));
+        painter.setPen(QPen(AppTheme::Colors::warning.withOpacity(0.2).resolve(this), 1));
+        painter.drawPath(path);
+    }
+};
+
+// A count or summary on a capsule.
+class SuggestionsPill : public QLabel {
+public:
+    SuggestionsPill(ThemeColor foreground, ThemeColor background, int horizontal, int vertical)
+        : m_foreground(foreground), m_background(background)
+    {
+        setFont(AppTheme::Typography::captionSmall());
+        setContentsMargins(horizontal, vertical, horizontal, vertical);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        const QRectF bounds(rect());
+        path.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+        painter.fillPath(path, m_background.resolve(this));
+        painter.setPen(m_foreground.resolve(this));
+        painter.setFont(font());
+        painter.drawText(contentsRect(), Qt::AlignCenter, text());
+    }
+
+private:
+    ThemeColor m_foreground;
+    ThemeColor m_background;
+};
+
+// The gradient capsule of the empty state's "New Chat".
+class GradientCapsuleButton : public QPushButton {
+public:
+    GradientCapsuleButton(const QString& symbol, const QString& text) : QPushButton(text), m_symbol(symbol)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()) + metrics.height() + 6 + 40, metrics.height() + 16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.5);
+        else if (isDown())
+            painter.setOpacity(0.8);
+        QPainterPath path;
+        const QRectF bounds(rect());
+        path.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+        QLinearGradient gradient(0, 0, width(), 0);
+        gradient.setColorAt(0, AppTheme::Colors::aiGradientStart.resolve(this));
+        gradient.setColorAt(1, AppTheme::Colors::aiGradientEnd.resolve(this));
+        painter.fillPath(path, gradient);
+        if (hasFocus()) {
+            painter.setPen(QPen(Qt::white, 1.5));
+            painter.drawPath(path);
+        }
+        const QFontMetrics metrics(font());
+        const double side = metrics.height() * 0.9;
+        SymbolIcon::paint(painter, QRectF(20, (height() - side) / 2, side, side), m_symbol, Qt::white);
+        painter.setPen(Qt::white);
+        painter.setFont(font());
+        painter.drawText(QRectF(20 + side + 6, 0, width() - 26 - side, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         text());
+    }
+
+private:
+    QString m_symbol;
+};
+
+// The empty state's emblem: a softly tinted circle with the assistant's sparkles.
+class EmptyStateEmblem : public QWidget {
+public:
+    EmptyStateEmblem() { setFixedSize(100, 100); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(0, 0, width(), height());
+        gradient.setColorAt(0, AppTheme::Colors::aiGradientStart.withOpacity(0.15).resolve(this));
+        gradient.setColorAt(1, AppTheme::Colors::aiGradientEnd.withOpacity(0.15).resolve(this));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawEllipse(QRectF(rect()));
+        SymbolIcon::paint(painter, QRectF(30, 30, 40, 40), u"sparkles", AppTheme::Colors::aiGradientStart.resolve(this));
+    }
+};
+
+// A notice under the message field: a symbol and up to three lines of text.
+QWidget* panelNoticeRow(const QString& symbol, ThemeColor color, QLabel*& label)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setSpacing(6);
+    layout->addWidget(new SymbolView(symbol, 11, color), 0, Qt::AlignTop);
+    auto* text = new ThemeLabel(QString(), color);
+    text->setWordWrap(true);
+    text->setMaximumLines(3);
+    label = text;
+    layout->addWidget(text, 1);
+    return row;
+}
+
 } // namespace
 
 // ---- the message field ----
@@ -139,6 +279,11 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, store::ModelCon
     layout->addLayout(m_toastSlot);
     buildChatView(layout);
     buildEmptyState(layout);
+    m_quickActions = new AIQuickActionsBar(QString(), [this](ai::WritingTaskPrompt task, const QString& selected) {
+        sendQuickAction(task, selected);
+    });
+    m_quickActions->hide();
+    layout->addWidget(m_quickActions);
     buildInputBar(layout);
 
     m_insertToast = new QLabel(this);
@@ -151,6 +296,7 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, store::ModelCon
     m_history->hide();
     connect(m_history, &ChatHistoryOverlay::closeRequested, this, [this] { showSessionList(false); });
 
+    applyPanelColors();
     connectChat();
     refresh();
 }
@@ -176,6 +322,7 @@ void AISidePanelContent::connectChat()
     if (m_connectedChat) {
         disconnect(m_connectedChat, nullptr, this, nullptr);
         disconnect(&m_connectedChat->model(), nullptr, this, nullptr);
+        disconnect(&m_connectedChat->model().turns(), nullptr, this, nullptr);
     }
     m_connectedChat = &chat;
     // The provider notice and rows are bound to the chat's view model.
@@ -202,6 +349,21 @@ void AISidePanelContent::connectChat()
                         &AIAssistantViewModel::pendingProposalsChanged, &AIAssistantViewModel::sessionsChanged})
         connect(model, signal, this, &AISidePanelContent::scheduleRefresh);
     // The streamed text goes straight to the bubble, which renders at most once per frame.
+    for (auto signal : {&AIAssistantViewModel::documentContextStatusChanged,
+                        &AIAssistantViewModel::contextTruncationMessageChanged,
+                        &AIAssistantViewModel::historyTruncationMessageChanged,
+                        &AIAssistantViewModel::isDashboardChatChanged})
+        connect(model, signal, this, &AISidePanelContent::scheduleRefresh);
+    connect(&model->turns(), &ai::AIChatTurnRunner::settingsChanged, this, &AISidePanelContent::scheduleRefresh);
+    // Provider checks decide whether the setup card shows.
+    ai::AIConnectivityManager* connectivity = &connectivityManager();
+    if (m_connectedConnectivity != connectivity) {
+        if (m_connectedConnectivity)
+            disconnect(m_connectedConnectivity, nullptr, this, nullptr);
+        m_connectedConnectivity = connectivity;
+        connect(connectivity, &ai::AIConnectivityManager::providerStatusesChanged, this,
+                &AISidePanelContent::scheduleRefresh);
+    }
     connect(model, &AIAssistantViewModel::streamingContentChanged, this, [this, model] {
         if (m_streaming && model->isStreaming())
             m_streaming->setContent(LibraryAction::visibleText(model->displayStreamingContent()));
@@ -252,6 +414,8 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     m_sessionMenu->setAccessibleName(tr("Chat Options"));
     auto* menu = new QMenu(m_sessionMenu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        for (auto* previous : menu->findChildren<AIChatTextSizeMenu*>(Qt::FindDirectChildrenOnly))
+            previous->deleteLater();
         menu->clear();
         menu->addAction(SymbolIcon::icon(u"plus"), tr("New Chat"), this, [this] { activeChat().newChat(); });
         QAction* compress = menu->addAction(SymbolIcon::icon(u"arrow.triangle.branch"), tr("Compress Chat"), this,
@@ -260,13 +424,9 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
         menu->addAction(SymbolIcon::icon(u"square.and.arrow.up"), tr("Export"), this,
                         &AISidePanelContent::showExportOptions);
         menu->addSeparator();
-        QMenu* sizes = menu->addMenu(tr("Text Size"));
-        const AIChatTextSize current = aiChatTextSize(this);
-        for (AIChatTextSize size : allAIChatTextSizes) {
-            QAction* item = sizes->addAction(displayName(size), this, [this, size] { applyTextSize(toRaw(size)); });
-            item->setCheckable(true);
-            item->setChecked(size == current);
-        }
+        menu->addMenu(new AIChatTextSizeMenu(
+            [] { return AppearancePreferences::aiChatTextSize.value(Settings::standard()); },
+            [this](const QString& raw) { applyTextSize(raw); }, menu));
     });
     m_sessionMenu->setMenu(menu);
     header->addWidget(m_sessionMenu);
@@ -293,24 +453,51 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     m_streaming = new StreamingBubble(QString(), false, this);
     m_streaming->setAccessibleName(tr("AI response in progress"));
     m_messages->addWidget(m_streaming);
-    m_proposals = new QWidget;
+    m_proposals = new SuggestionsBox;
+    m_proposals->setObjectName(QStringLiteral("aiProposalsSection"));
     auto* proposals = new QVBoxLayout(m_proposals);
-    proposals->setContentsMargins(0, 0, 0, 0);
+    proposals->setContentsMargins(12, 12, 12, 12);
     proposals->setSpacing(8);
     auto* proposalsTop = new QHBoxLayout;
-    m_proposalHeader = new QLabel;
-    m_proposalHeader->setFont(AppTheme::Typography::captionSemibold());
-    proposalsTop->addWidget(m_proposalHeader, 1);
+    proposalsTop->setSpacing(6);
+    proposalsTop->addWidget(new SymbolView(QStringLiteral("lightbulb.fill"), 12, AppTheme::Colors::warning));
+    m_proposalHeader = new ThemeLabel(tr("Suggestions"), AppTheme::Colors::textPrimary,
+                                      AppTheme::Typography::captionSemibold());
+    proposalsTop->addWidget(m_proposalHeader);
+    proposalsTop->addStretch(1);
+    m_proposalCount = new SuggestionsPill(ThemeColor::fixed({1, 1, 1}), AppTheme::Colors::warning, 6, 2);
+    m_proposalCount->setObjectName(QStringLiteral("aiProposalCount"));
+    proposalsTop->addWidget(m_proposalCount);
     proposals->addLayout(proposalsTop);
-    auto* bulk = new QHBoxLayout;
+    m_proposalSummary = new QWidget;
+    auto* summary = new QHBoxLayout(m_proposalSummary);
+    summary->setContentsMargins(0, 0, 0, 0);
+    summary->setSpacing(6);
+    m_readyPill = new SuggestionsPill(AppTheme::Colors::success, AppTheme::Colors::success.withOpacity(0.12), 8, 3);
+    m_reviewPill = new SuggestionsPill(AppTheme::Colors::warning, AppTheme::Colors::warning.withOpacity(0.12), 8, 3);
+    summary->addWidget(m_readyPill);
+    summary->addWidget(m_reviewPill);
+    summary->addStretch(1);
+    proposals->addWidget(m_proposalSummary);
+    m_proposalBulkRow = new QWidget;
+    auto* bulk = new QHBoxLayout(m_proposalBulkRow);
+    bulk->setContentsMargins(0, 0, 0, 0);
+    bulk->setSpacing(12);
     m_bulkAdd = new QPushButton;
+    m_bulkAdd->setObjectName(QStringLiteral("aiAddReadyProposals"));
     m_dismissAll = new QPushButton(tr("Dismiss All"));
+    m_dismissAll->setObjectName(QStringLiteral("aiDismissAllProposals"));
+    for (QPushButton* button : {m_bulkAdd, m_dismissAll}) {
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(AppTheme::Typography::captionSmall());
+    }
     connect(m_bulkAdd, &QPushButton::clicked, this, &AISidePanelContent::acceptAllReadyProposals);
     connect(m_dismissAll, &QPushButton::clicked, this, [this] { activeChat().model().clearAllProposals(); });
     bulk->addWidget(m_bulkAdd);
     bulk->addWidget(m_dismissAll);
     bulk->addStretch(1);
-    proposals->addLayout(bulk);
+    proposals->addWidget(m_proposalBulkRow);
     m_proposalCards = new QVBoxLayout;
     m_proposalCards->setSpacing(8);
     proposals->addLayout(m_proposalCards);
@@ -323,31 +510,47 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
 
 void AISidePanelContent::buildEmptyState(QVBoxLayout* layout)
 {
-    m_emptyState = new QWidget;
-    auto* column = new QVBoxLayout(m_emptyState);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
+    const AIChatFonts fonts = AIChatFonts::forSize(aiChatTextSize(this));
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("aiEmptyState"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_emptyState = scroll;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
     column->addStretch(1);
-    auto* emblem = new SymbolView(QStringLiteral("sparkles"), 40, AppTheme::Colors::aiGradientStart);
+    auto* emblem = new EmptyStateEmblem;
     column->addWidget(emblem, 0, Qt::AlignHCenter);
-    auto* title = new QLabel(tr("AI Assistant"));
-    title->setFont(AppTheme::Typography::displaySmall());
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    auto* subtitle = new QLabel(tr("Ask for help with your writing"));
-    subtitle->setFont(AppTheme::Typography::body());
+    auto* title = new ThemeLabel(tr("AI Assistant"), AppTheme::Colors::textPrimary, fonts.displaySmall);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto* subtitle = new ThemeLabel(tr("Ask for help with your writing"), AppTheme::Colors::textSecondary, fonts.body);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
-    setPanelColor(subtitle, AppTheme::Colors::textSecondary);
     column->addWidget(subtitle);
-    auto* hint = new QLabel(tr("Shift + Enter to start a new line"));
-    hint->setFont(AppTheme::Typography::caption());
-    setPanelColor(hint, AppTheme::Colors::textTertiary);
-    column->addWidget(hint, 0, Qt::AlignHCenter);
-    auto* newChat = new QPushButton(SymbolIcon::icon(u"plus.circle.fill", AppTheme::Colors::accent), tr("New Chat"));
-    newChat->setObjectName(QStringLiteral("aiEmptyNewChat"));
-    connect(newChat, &QPushButton::clicked, this, [this] { activeChat().newChat(); });
-    column->addWidget(newChat, 0, Qt::AlignHCenter);
+    auto* hint = new ThemeLabel(tr("Shift + Enter to start a new line"), AppTheme::Colors::textTertiary, fonts.caption);
+    hint->setAlignment(Qt::AlignCenter);
+    column->addWidget(hint);
+    m_setupCard = new AIProviderSetupCard([this] {
+        if (m_inputs.onShowSettings)
+            m_inputs.onShowSettings();
+    });
+    m_setupCard->hide();
+    column->addWidget(m_setupCard);
+    m_tracking = new AIStoryTrackingSection([this](ExtractionType type) { sendExtractionPrompt(type); });
+    m_tracking->setContentsMargins(0, 12, 0, 0);
+    m_tracking->hide();
+    column->addWidget(m_tracking);
+    m_emptyNewChat = new GradientCapsuleButton(QStringLiteral("plus.circle.fill"), tr("New Chat"));
+    m_emptyNewChat->setObjectName(QStringLiteral("aiEmptyNewChat"));
+    m_emptyNewChat->setFont(fonts.bodySmallSemibold);
+    connect(m_emptyNewChat, &QPushButton::clicked, this, [this] { activeChat().newChat(); });
+    column->addWidget(m_emptyNewChat, 0, Qt::AlignHCenter);
     column->addStretch(1);
+    scroll->setWidget(content);
     layout->addWidget(m_emptyState, 1);
 }
 
@@ -397,6 +600,13 @@ void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
     m_providerSlot->setContentsMargins(0, 2, 0, 2);
     m_providerSlot->setSpacing(0);
     column->addLayout(m_providerSlot);
+    m_taskArea = new AITaskShortcutArea;
+    m_taskArea->setHorizontalInset(0);
+    m_taskArea->hide();
+    column->addWidget(m_taskArea);
+    m_contextCard = new AIContextUsageCard;
+    m_contextCard->hide();
+    column->addWidget(m_contextCard);
 
     auto* messageRow = new QHBoxLayout;
     messageRow->setSpacing(8);
@@ -431,6 +641,17 @@ void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
     });
     messageRow->addWidget(m_send, 0, Qt::AlignBottom);
     column->addLayout(messageRow);
+
+    m_contextTruncationRow = panelNoticeRow(QStringLiteral("info.circle"), AppTheme::Colors::textSecondary,
+                                            m_contextTruncation);
+    m_contextTruncationRow->hide();
+    column->addWidget(m_contextTruncationRow);
+    m_historyTruncationRow = panelNoticeRow(QStringLiteral("clock.arrow.circlepath"), AppTheme::Colors::textSecondary,
+                                            m_historyTruncation);
+    m_historyTruncationRow->hide();
+    column->addWidget(m_historyTruncationRow);
+    m_contextTruncation->setFont(AIChatFonts::forSize(aiChatTextSize(this)).captionSmall);
+    m_historyTruncation->setFont(AIChatFonts::forSize(aiChatTextSize(this)).captionSmall);
 
     m_chatErrorRow = new QWidget;
     auto* errorRow = new QHBoxLayout(m_chatErrorRow);
@@ -489,9 +710,23 @@ void AISidePanelContent::showEvent(QShowEvent* event)
     refresh();
 }
 
+void AISidePanelContent::applyPanelColors()
+{
+    setPanelColor(m_bulkAdd, AppTheme::Colors::success);
+    setPanelColor(m_dismissAll, AppTheme::Colors::textSecondary);
+}
+
+void AISidePanelContent::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_bulkAdd)
+        applyPanelColors();
+}
+
 void AISidePanelContent::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    scheduleRefresh(); // the layout may have changed between compact and regular
     m_history->setGeometry(rect());
     if (m_insertToast->isVisible()) {
         m_insertToast->adjustSize();
@@ -501,8 +736,180 @@ void AISidePanelContent::resizeEvent(QResizeEvent* event)
 
 QString AISidePanelContent::inputPlaceholder() const
 {
-    const bool hasDraft = m_inputs.documentContext && !m_inputs.documentContext->isEmpty();
-    return hasDraft ? tr("Ask about this draft or choose a task...") : tr("Ask for help or choose a task...");
+    const bool compact = isCompactAssistantLayout();
+    if (hasDraftContext())
+        return compact ? tr("Ask about this draft...") : tr("Ask about this draft or choose a task...");
+    return compact ? tr("Ask for help...") : tr("Ask for help or choose a task...");
+}
+
+bool AISidePanelContent::hasDraftContext() const
+{
+    // A draft of spaces still counts: only an absent or empty one does not.
+    return m_inputs.documentContext && !m_inputs.documentContext->isEmpty();
+}
+
+bool AISidePanelContent::isCompactAssistantLayout() const
+{
+    // The compact size class: the main window in its narrow layout, where the panel is a sheet.
+    // The AI chat window is a regular desktop window at any width.
+    const QWidget* host = window();
+    if (!host || host == this || qobject_cast<const AIChatWindowView*>(host))
+        return false;
+    return host->width() > 0 && host->width() < 700;
+}
+
+ai::AIConnectivityManager& AISidePanelContent::connectivityManager()
+{
+    if (ai::AIConnectivityManager* own = activeChat().model().turns().connectivityManager())
+        return *own;
+    return ai::AIConnectivityManager::shared();
+}
+
+bool AISidePanelContent::onDeviceChatIsReady()
+{
+    AIAssistantViewModel& model = activeChat().model();
+    if (!m_inputs.documentId && !m_inputs.seriesId && !model.isDashboardChat())
+        return false;
+    const OnDeviceChatClient& onDevice = model.turns().onDeviceChat();
+    return model.turns().prefersOnDeviceChat() && onDevice.isAvailable && onDevice.isAvailable();
+}
+
+AITaskShortcutRules AISidePanelContent::taskShortcutRules()
+{
+    AIAssistantViewModel& model = activeChat().model();
+    AITaskShortcutRules rules;
+    rules.isStreaming = model.isStreaming();
+    rules.hasSelectedText = m_inputs.selectedText && !m_inputs.selectedText->isEmpty();
+    rules.showingOnDemand = m_showingTaskShortcutsOnDemand;
+    rules.defaultVisible = AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard());
+    rules.isCompactLayout = isCompactAssistantLayout();
+    const ChatHistoryWindow& window = model.activeMessageWindow();
+    rules.sessionMessageCount = AITaskShortcutRules::messageCountOf(
+        model.currentSession() ? qint64(window.messages.size()) : 0, model.currentSession() && window.hasOlderMessages);
+    rules.includesDocumentContextBySetting = model.settings() && model.settings()->includeDocumentContext();
+    rules.hasDraftContext = hasDraftContext();
+    rules.status = model.documentContextStatus();
+    return rules;
+}
+
+bool AISidePanelContent::shouldShowContextUsageCard()
+{
+    if (!taskShortcutRules().shouldInlineContextToggleWithTaskTrigger())
+        return true;
+    return activeChat().model().documentContextStatus().kind == DocumentContextStatus::Kind::stale;
+}
+
+void AISidePanelContent::fillMessage(const QString& request)
+{
+    activeChat().setInputText(request);
+    refreshInputBar();
+    m_input->setFocus(Qt::OtherFocusReason);
+    m_input->moveCursor(QTextCursor::End);
+}
+
+void AISidePanelContent::sendExtractionPrompt(ExtractionType type)
+{
+    if (!hasDraftContext())
+        return;
+    const QString displayText = extractionDisplayText(type);
+    const QString prompt = extractionPrompt(type, *m_inputs.documentContext);
+    if (!m_inputs.documentId)
+        return;
+    const QString documentId = *m_inputs.documentId;
+    QPointer<AIAssistantViewModel> model = &activeChat().model();
+    // Runs after this event; the request goes only while the chat still shows this document,
+    // and runs to its end even when the panel closes meanwhile.
+    QTimer::singleShot(0, model.data(), [model, documentId, displayText, prompt] {
+        if (!model || model->turns().currentDocumentId() != documentId)
+            return;
+        model->sendExtractionMessage(displayText, prompt);
+    });
+}
+
+void AISidePanelContent::sendQuickAction(ai::WritingTaskPrompt task, const QString& selectedText)
+{
+    if (!m_inputs.documentId)
+        return;
+    const QString documentId = *m_inputs.documentId;
+    const std::optional<QString> context = m_inputs.documentContext;
+    QPointer<AIAssistantViewModel> model = &activeChat().model();
+    QTimer::singleShot(0, model.data(), [model, documentId, task, selectedText, context] {
+        if (!model || model->turns().currentDocumentId() != documentId)
+            return;
+        model->sendQuickAction(task, selectedText, context);
+    });
+}
+
+void AISidePanelContent::refreshEmptyState()
+{
+    ai::AIConnectivityManager& connectivity = connectivityManager();
+    m_setupCard->setVisible(AIProviderSetupCard::shouldShow(onDeviceChatIsReady(), connectivity.hasAvailableProvider(),
+                                                            connectivity.allUnavailableDueToMissingKeys()));
+    m_tracking->setVisible(hasDraftContext());
+}
+
+void AISidePanelContent::refreshQuickActions()
+{
+    const bool show = m_inputs.selectedText && !m_inputs.selectedText->isEmpty() && !activeChat().model().isStreaming();
+    if (show && m_quickActions->selectedText() != *m_inputs.selectedText)
+        m_quickActions->setSelectedText(*m_inputs.selectedText);
+    m_quickActions->setVisible(show);
+}
+
+void AISidePanelContent::refreshTaskArea()
+{
+    AIChatCoordinator& chat = activeChat();
+    AIAssistantViewModel& model = chat.model();
+    const bool seriesRow = !m_inputs.documentId && m_inputs.seriesId;
+    const AITaskShortcutRules rules = taskShortcutRules();
+    AITaskShortcutArea::Values values;
+    // A series chat without a document shows its provider row in place of the tasks.
+    values.form = seriesRow ? AITaskShortcutRules::Form::none : rules.form();
+    values.hasDraftContext = hasDraftContext();
+    values.isCompactLayout = rules.isCompactLayout;
+    values.includesDraft = chat.includeDocumentContext();
+    values.fillMessage = [this](const QString& request) { fillMessage(request); };
+    values.extract = [this] { sendExtractionPrompt(ExtractionType::all); };
+    values.hide = [this] {
+        if (m_showingTaskShortcutsOnDemand)
+            m_showingTaskShortcutsOnDemand = false;
+        else
+            AIChatPreferences::aiSuggestedTasksDefaultVisible.setValue(Settings::standard(), false);
+        scheduleRefresh();
+    };
+    values.showOnDemand = [this] {
+        m_showingTaskShortcutsOnDemand = true;
+        scheduleRefresh();
+    };
+    values.toggleContext = [this] { activeChat().setIncludeDocumentContext(!activeChat().includeDocumentContext()); };
+    m_taskArea->setValues(std::move(values));
+
+    const bool showCard = !seriesRow && model.settings() && model.settings()->includeDocumentContext()
+        && shouldShowContextUsageCard();
+    m_contextCard->setVisible(showCard);
+    if (showCard) {
+        const bool draft = hasDraftContext();
+        AIContextUsageCard::Values card;
+        card.isIncludingContext = chat.includeDocumentContext();
+        card.hasDocumentContext = draft;
+        card.status = model.documentContextStatus();
+        card.showsPrimaryToggle = !rules.shouldInlineContextToggleWithTaskTrigger();
+        if (draft) {
+            card.onToggleInclusion = [this] {
+                activeChat().setIncludeDocumentContext(!activeChat().includeDocumentContext());
+            };
+            card.onRefresh = [this] { activeChat().model().refreshDocumentContextArtifact(); };
+        }
+        card.canRefresh = draft && card.status.kind != DocumentContextStatus::Kind::rebuilding;
+        const AIContextUsageCard::Values& shown = m_contextCard->values();
+        const bool same = shown.isIncludingContext == card.isIncludingContext
+            && shown.hasDocumentContext == card.hasDocumentContext && shown.status == card.status
+            && shown.showsPrimaryToggle == card.showsPrimaryToggle && shown.canRefresh == card.canRefresh
+            && bool(shown.onToggleInclusion) == bool(card.onToggleInclusion) && m_contextCard->hasRows();
+        if (!same)
+            m_contextCard->setValues(std::move(card));
+        m_contextCard->setVisible(m_contextCard->hasRows());
+    }
 }
 
 void AISidePanelContent::sendMessage()
@@ -609,6 +1016,8 @@ void AISidePanelContent::applyTextSize(const QString& raw)
     const AIChatFonts fonts = AIChatFonts::forSize(aiChatTextSize(this));
     m_input->setFont(fonts.body);
     m_chatError->setFont(fonts.captionSmall);
+    m_contextTruncation->setFont(fonts.captionSmall);
+    m_historyTruncation->setFont(fonts.captionSmall);
     m_olderNotice->setFont(fonts.caption);
     // Bubbles take their fonts when made: make them anew.
     for (auto& [id, bubble] : m_bubbles)
@@ -649,8 +1058,12 @@ void AISidePanelContent::refresh()
         m_sessionTitle->setText(session->title());
         m_sessionTitle->setToolTip(session->title());
         refreshMessages();
+    } else {
+        refreshEmptyState();
     }
+    refreshQuickActions();
     refreshInputBar();
+    refreshTaskArea();
     if (chat.focusRequest() != m_lastFocusRequest) {
         m_lastFocusRequest = chat.focusRequest();
         if (isVisible())
@@ -768,10 +1181,18 @@ void AISidePanelContent::refreshProposals()
     m_proposals->setVisible(!pending.empty() && !model.isStreaming());
     const qint64 ready = model.readyProposalCount();
     const qint64 review = model.reviewProposalCount();
-    m_proposalHeader->setText(pending.size() >= 2 ? tr("Suggestions (%1)").arg(pending.size()) : tr("Suggestions"));
-    m_bulkAdd->setVisible(pending.size() >= 2 && ready >= 1);
+    const bool several = pending.size() >= 2;
+    m_proposalCount->setVisible(several);
+    m_proposalCount->setText(QString::number(pending.size()));
+    m_proposalSummary->setVisible(several);
+    m_readyPill->setVisible(ready >= 1);
+    m_readyPill->setText(QString::number(ready) + tr(" ready to add"));
+    m_reviewPill->setVisible(review >= 1);
+    m_reviewPill->setText(QString::number(review) + tr(" need review"));
+    m_proposalBulkRow->setVisible(several);
+    m_bulkAdd->setVisible(several && ready >= 1);
     m_bulkAdd->setText(review >= 1 ? tr("Add Ready") : tr("Add All"));
-    m_dismissAll->setVisible(pending.size() >= 2);
+    m_dismissAll->setVisible(several);
     QStringList ids;
     for (const AIProposal& proposal : pending)
         ids << proposal.id;
@@ -917,6 +1338,13 @@ void AISidePanelContent::refreshInputBar()
         m_send->setToolTip(hasText ? tr("Sends your message to the AI assistant.") : tr("Type a message before sending."));
     }
     m_send->update();
+
+    const auto& contextNotice = model.contextTruncationMessage();
+    m_contextTruncationRow->setVisible(contextNotice.has_value());
+    m_contextTruncation->setText(contextNotice.value_or(QString()));
+    const auto& historyNotice = model.historyTruncationMessage();
+    m_historyTruncationRow->setVisible(historyNotice.has_value());
+    m_historyTruncation->setText(historyNotice.value_or(QString()));
 
     const auto error = model.errorMessage();
     m_chatErrorRow->setVisible(error.has_value());

@@ -2,14 +2,19 @@
 
 // The assistant's chat surface as a panel: the outcome banner, the chat of the current session
 // (session header, older-messages notice, message bubbles, the pending submission, the reply
-// being streamed) or the empty state, and the input bar (submission error, retry row, message
-// field with send/stop, chat error row), with the chat history overlay over it all. One widget
+// being streamed, the suggestions awaiting review) or the empty state (setup card, story
+// tracking requests), the quick actions for the selected text, and the input bar (submission
+// error, retry row, suggested tasks, draft-context card, message field with send/stop,
+// truncation notices, chat error row), with the chat history overlay over it all. One widget
 // serves every host (the main window's column and sheet, the AI chat window); hosts differ
 // only in the inputs they hand over. All chat state lives in the chat coordinator.
 
 #include "services/ai/ChatExportService.h"
+#include "services/ai/WriterPrompts.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "views/ai/AIActionOutcomeBanner.h"
+#include "views/ai/AIStoryTrackingSection.h"
+#include "views/ai/AITaskShortcutArea.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -32,6 +37,9 @@ class QVBoxLayout;
 namespace mirefell {
 
 class AIChatCoordinator;
+class AIContextUsageCard;
+class AIProviderSetupCard;
+class AIQuickActionsBar;
 class ChatHistoryOverlay;
 class DocumentManager;
 class AIProposalCardView;
@@ -46,6 +54,9 @@ class MessageBubble;
 class StreamingBubble;
 namespace store {
 class ModelContext;
+}
+namespace ai {
+class AIConnectivityManager;
 }
 
 struct AISidePanelInputs {
@@ -116,6 +127,18 @@ public:
     void showSessionList(bool show);
     bool showingSessionList() const;
 
+    // The empty state's requests and the quick actions: each checks, right before sending, that
+    // the chat is still on the panel's document, and otherwise drops the request silently.
+    void sendExtractionPrompt(ExtractionType type);
+    void sendQuickAction(ai::WritingTaskPrompt task, const QString& selectedText);
+    // The on-device model will answer this chat (it is preferred and available).
+    bool onDeviceChatIsReady();
+    bool isCompactAssistantLayout() const;
+    bool hasDraftContext() const;
+    AITaskShortcutRules taskShortcutRules();
+    bool shouldShowContextUsageCard();
+    ai::AIConnectivityManager& connectivityManager();
+
     // Parts, for hosts and tests.
     AIChatInputField* inputField() const { return m_input; }
     QToolButton* sendButton() const { return m_send; }
@@ -139,10 +162,25 @@ public:
     ChatProviderToast* providerToast() const { return m_providerToast; }
     QToolButton* sessionMenuButton() const { return m_sessionMenu; }
     QScrollArea* messageScroll() const { return m_scroll; }
+    AIProviderSetupCard* setupCard() const { return m_setupCard; }
+    AIStoryTrackingSection* storyTrackingSection() const { return m_tracking; }
+    QPushButton* emptyStateNewChatButton() const { return m_emptyNewChat; }
+    AIQuickActionsBar* quickActionsBar() const { return m_quickActions; }
+    AITaskShortcutArea* taskShortcutArea() const { return m_taskArea; }
+    AIContextUsageCard* contextUsageCard() const { return m_contextCard; }
+    QToolButton* sessionMenuButton() const { return m_sessionMenu; }
+    QWidget* proposalsSection() const { return m_proposals; }
+    QLabel* proposalCountBadge() const { return m_proposalCount; }
+    QLabel* readyProposalsPill() const { return m_readyPill; }
+    QLabel* reviewProposalsPill() const { return m_reviewPill; }
+    QPushButton* dismissAllProposalsButton() const { return m_dismissAll; }
+    QLabel* contextTruncationLabel() const { return m_contextTruncation; }
+    QLabel* historyTruncationLabel() const { return m_historyTruncation; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildChatView(QVBoxLayout* layout);
@@ -155,6 +193,12 @@ private:
     void refreshInputBar();
     void refreshProposals();
     void refreshProviderRows();
+    void refreshEmptyState();
+    void refreshQuickActions();
+    void refreshTaskArea();
+    void fillMessage(const QString& request);
+    // Text colours held in palettes, resolved again when the appearance changes.
+    void applyPanelColors();
     void scrollToBottomSoon(int delayMs);
     void applyTextSize(const QString& raw);
     void announce(const QString& message);
@@ -206,6 +250,23 @@ private:
     QWidget* m_proposals = nullptr;
     QVBoxLayout* m_proposalCards = nullptr;
     QLabel* m_proposalHeader = nullptr;
+    QLabel* m_proposalCount = nullptr;
+    QWidget* m_proposalSummary = nullptr;
+    QLabel* m_readyPill = nullptr;
+    QLabel* m_reviewPill = nullptr;
+    QWidget* m_proposalBulkRow = nullptr;
+    AIProviderSetupCard* m_setupCard = nullptr;
+    AIStoryTrackingSection* m_tracking = nullptr;
+    QPushButton* m_emptyNewChat = nullptr;
+    AIQuickActionsBar* m_quickActions = nullptr;
+    AITaskShortcutArea* m_taskArea = nullptr;
+    AIContextUsageCard* m_contextCard = nullptr;
+    QWidget* m_contextTruncationRow = nullptr;
+    QLabel* m_contextTruncation = nullptr;
+    QWidget* m_historyTruncationRow = nullptr;
+    QLabel* m_historyTruncation = nullptr;
+    bool m_showingTaskShortcutsOnDemand = false;
+    QPointer<ai::AIConnectivityManager> m_connectedConnectivity;
     QPushButton* m_bulkAdd = nullptr;
     QPushButton* m_dismissAll = nullptr;
     QStringList m_shownProposalIDs;

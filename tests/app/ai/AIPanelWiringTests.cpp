@@ -41,6 +41,22 @@
 #include "theme/StyledButton.h"
 #include "views/home/DashboardAssistantView.h"
 #include "views/home/HomeView.h"
+#include "platform/ondevice/OnDeviceModel.h"
+#include "platform/preferences/AIChatPreferences.h"
+#include "platform/preferences/AppearancePreferences.h"
+#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/library/DocumentManager.h"
+#include "theme/AIChatTextSize.h"
+#include "views/ai/AICapsuleButton.h"
+#include "views/ai/AIChatTextSizeMenu.h"
+#include "views/ai/AIContextUsageCard.h"
+#include "views/ai/AIProviderSetupCard.h"
+#include "views/ai/AIQuickActionsBar.h"
+#include "views/ai/AIStoryTrackingSection.h"
+#include "views/ai/AITaskShortcutArea.h"
+#include "views/ai/AITaskShortcutChip.h"
+#include "views/ai/MirefellActionButton.h"
+#include "platform/Uuid.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -149,7 +165,32 @@ protected:
 
     bool waitIdle(int ms = 8000)
     {
-        return QTest::qWaitFor([&] { return !chat().isBusy(); }, ms);
+        return QTest::qWaitFor([&] { return !chat().isBusy() && !chat().model().isStreaming(); }, ms);
+    }
+
+    // A book with `text`, opened in its workspace as the library opens one.
+    QString openBook(const QString& title, const QString& text)
+    {
+        const WritingDocument created = library->createDocument(title, true);
+        library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+        const QString id = Uuid::canonical(created.id);
+        window().appState()->openManuscriptWorkspace(id, title);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window().appState()->currentMirefellDocumentId() == id; }, 5000));
+        return id;
+    }
+
+    // The chat requests the server received (the streamed ones).
+    QStringList streamedPrompts() const
+    {
+        QStringList prompts;
+        for (const auto& request : server.requestsTo(QStringLiteral("/v1/chat/completions"))) {
+            const auto body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+            if (!body.is_object() || !body.value("stream", false))
+                continue;
+            const auto& messages = body["messages"];
+            prompts << QString::fromStdString(messages.back()["content"].get<std::string>());
+        }
+        return prompts;
     }
 
     test::LocalHttpServer server;
@@ -542,3 +583,280 @@ TEST_F(AIPanelWiringTest, TheHomeCardShrinksWhileTheChatWindowIsOpen)
     QTest::mouseClick(narrow.sendButton(), Qt::LeftButton);
     EXPECT_EQ(chat().starterDraft(), "Keep me");
 }
+
+TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhatIsReady)
+{
+    openPanelByShortcut();
+    const auto profile = [](const char* name, const char* description) {
+        return QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":\"%1\",\"description\":\"%2\"}"
+                              "[[/PROFILE_PROPOSAL]]")
+            .arg(QLatin1String(name), QLatin1String(description));
+    };
+    replyPieces = {QStringLiteral("One person.\n"), profile("Mara", "A ferry pilot.")};
+    typeAndSend(QStringLiteral("Who steers the ferry?"));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    ASSERT_EQ(panel().proposalCards().size(), 1u);
+    EXPECT_FALSE(panel().proposalCountBadge()->isVisible()); // one suggestion: no count, no bulk row
+    EXPECT_FALSE(panel().dismissAllProposalsButton()->isVisible());
+    QTest::mouseClick(panel().proposalCards()[0]->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(panel().actionOutcome());
+    EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
+
+    replyPieces = {QStringLiteral("Two people.\n"),
+                   QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":\"Mara\",\"description\":"
+                                  "\"A ferry pilot.\",\"traits\":[\"fearless\"],\"background\":\"Grew up on the river.\"}"
+                                  "[[/PROFILE_PROPOSAL]]"),
+                   profile("Ilse", "The harbor master.")};
+    typeAndSend(QStringLiteral("And who else?"));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    ASSERT_EQ(panel().proposalCards().size(), 2u);
+    EXPECT_TRUE(panel().proposalCountBadge()->isVisible());
+    EXPECT_EQ(panel().proposalCountBadge()->text(), "2");
+    EXPECT_EQ(panel().readyProposalsPill()->text(), "1 ready to add");
+    EXPECT_TRUE(panel().reviewProposalsPill()->isVisible());
+    EXPECT_EQ(panel().reviewProposalsPill()->text(), "1 need review");
+    EXPECT_EQ(panel().bulkAddButton()->text(), "Add Ready");
+
+    // Mara is tracked already: adding her asks first. Cancel leaves everything as it was.
+    AIProposalCardView* mara = panel().proposalCards()[0];
+    ASSERT_EQ(mara->proposal().displayTitle(), "Mara");
+    QTest::mouseClick(mara->addButton(), Qt::LeftButton);
+    QMessageBox* alert = panel().proposalReviewAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->windowTitle(), "Review Suggestion");
+    EXPECT_TRUE(alert->text().contains("\"Mara\" already exists.")) << alert->text().toStdString();
+    QStringList titles;
+    for (QAbstractButton* button : alert->buttons())
+        titles << button->text();
+    EXPECT_TRUE(titles.contains("Update Existing"));
+    EXPECT_TRUE(titles.contains("Add Anyway") || titles.contains("Add Separate Entry")) << titles.join('|').toStdString();
+    alert->button(QMessageBox::Cancel)->click();
+    QTest::qWait(30);
+    EXPECT_EQ(panel().proposalCards().size(), 2u);
+    EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
+
+    // Update Existing takes the new details into the tracked entry.
+    QTest::mouseClick(panel().proposalCards()[0]->addButton(), Qt::LeftButton);
+    alert = panel().proposalReviewAlert();
+    ASSERT_TRUE(alert);
+    for (QAbstractButton* button : alert->buttons())
+        if (button->text() == QStringLiteral("Update Existing"))
+            button->click();
+    QTest::qWait(30);
+    ASSERT_TRUE(panel().actionOutcome());
+    EXPECT_EQ(panel().actionOutcome()->title, "Existing entry updated");
+
+    // The ready one goes in bulk.
+    ASSERT_FALSE(panel().proposalCards().empty());
+    if (panel().bulkAddButton()->isVisible()) {
+        QTest::mouseClick(panel().bulkAddButton(), Qt::LeftButton);
+        EXPECT_EQ(panel().actionOutcome()->title, "1 suggestion added");
+    } else {
+        QTest::mouseClick(panel().proposalCards().back()->addButton(), Qt::LeftButton);
+        EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
+    }
+}
+
+TEST_F(AIPanelWiringTest, StoryTrackingSendsTheDraftAndADraftBeyondTheContextIsNotSent)
+{
+    // The local model's context: 6,000 tokens, 1,000 of them kept for the reply.
+    cache->cacheModels({ai::AIModelInfo{QStringLiteral("local-model"), QStringLiteral("local-model"),
+                                        AIProviderType::openAICompatibleLocal, 6000, 1000, std::nullopt}},
+                       AIProviderType::openAICompatibleLocal);
+    const QString huge = QString(QStringLiteral("The tide rose over the quay. ")).repeated(2000);
+    openBook(QStringLiteral("Flood"), huge);
+    openPanelByShortcut();
+    // The model's limits are known once its list has loaded (after the provider checks).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat().model().availableModels().empty(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().emptyState()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().storyTrackingSection()->isVisible(); }, 3000));
+    const int before = int(streamedPrompts().size());
+    QTest::mouseClick(panel().storyTrackingSection()->buttons()[0], Qt::LeftButton); // Characters
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().activeMessageWindow().messages.size() == 2; }, 5000));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(streamedPrompts().size(), before); // nothing went to the provider
+    EXPECT_FALSE(chat().model().errorMessage());
+    const auto& messages = chat().model().activeMessageWindow().messages;
+    EXPECT_EQ(messages[0]->content(), "Track characters from this draft");
+    ASSERT_TRUE(messages[1]->incompleteResponseMessage());
+    EXPECT_TRUE(messages[1]->incompleteResponseMessage()->startsWith("This request was not sent because it exceeds"));
+    QTest::qWait(50);
+    auto bubbles = panel().messageBubbles();
+    ASSERT_EQ(bubbles.size(), 2u);
+    EXPECT_TRUE(bubbles[1]->noticeLabel()->isVisible());
+
+    // A draft that fits goes with the request, and the reply's blocks become suggestions.
+    const QString draft = QStringLiteral("Mara steered the ferry.\n---\nIlse waited.");
+    openBook(QStringLiteral("Ferry"), draft);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().taskShortcutArea()->chips().size() == 4; }, 3000));
+    replyPieces = {QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":\"Mara\"}[[/PROFILE_PROPOSAL]]")};
+    QTest::mouseClick(panel().taskShortcutArea()->chips()[3], Qt::LeftButton); // Extract
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(streamedPrompts().size()) > before; }, 5000));
+    ASSERT_TRUE(waitIdle());
+    const QString sent = streamedPrompts().back();
+    EXPECT_TRUE(sent.startsWith("Analyze this document and extract ALL characters, events, and relationships:\n\n---\n"
+                                + draft + "\n---\n\n"));
+    QTest::qWait(50);
+    const auto& after = chat().model().activeMessageWindow().messages;
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[after.size() - 2]->content(), "Track characters, timeline, and relationships from this draft");
+    EXPECT_EQ(panel().proposalCards().size(), 1u);
+}
+
+TEST_F(AIPanelWiringTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheField)
+{
+    const bool storedDefault = AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard());
+    AIChatPreferences::aiSuggestedTasksDefaultVisible.setValue(Settings::standard(), true);
+    openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited on the pier while the boats came in."));
+    openPanelByShortcut();
+    // The editor reports a selection: the quick actions replace the suggested tasks.
+    aiState()->setSelectedTextForAI(QStringLiteral("The heron waited on the pier"));
+    aiColumn()->refreshInputs();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().quickActionsBar()->isVisible(); }, 3000));
+    EXPECT_FALSE(panel().taskShortcutArea()->isVisible());
+    EXPECT_EQ(panel().quickActionsBar()->previewLabel()->text(), "The heron waited on the ...");
+    replyDelayMs = 150;
+    QTest::mouseClick(panel().quickActionsBar()->actionButtons()[5], Qt::LeftButton); // Summarize
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().isStreaming(); }, 5000));
+    QTest::qWait(30);
+    EXPECT_FALSE(panel().quickActionsBar()->isVisible()); // hidden while the reply streams
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    EXPECT_TRUE(panel().quickActionsBar()->isVisible());
+    ASSERT_FALSE(streamedPrompts().isEmpty());
+    EXPECT_TRUE(streamedPrompts().back().contains("The heron waited on the pier"));
+
+    // Without a selection the suggested tasks return; a chip replaces what was typed.
+    aiState()->setSelectedTextForAI(std::nullopt);
+    aiColumn()->refreshInputs();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().taskShortcutArea()->isVisible(); }, 3000));
+    EXPECT_FALSE(panel().quickActionsBar()->isVisible());
+    ASSERT_EQ(panel().taskShortcutArea()->chips().size(), 4u); // with the draft: Extract too
+    panel().inputField()->setFocus();
+    QTest::keyClicks(panel().inputField(), QStringLiteral("something else"));
+    QTest::mouseClick(panel().taskShortcutArea()->chips()[1], Qt::LeftButton); // Brainstorm
+    EXPECT_EQ(panel().inputField()->toPlainText(), "Brainstorm 5 strong next directions for this piece.");
+    EXPECT_EQ(chat().inputText(), "Brainstorm 5 strong next directions for this piece.");
+    EXPECT_TRUE(panel().inputField()->hasFocus());
+
+    // Hiding the bar that showed by itself is remembered; opening it on demand is not.
+    QTest::mouseClick(panel().taskShortcutArea()->hideButton(), Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_FALSE(AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard()));
+    ASSERT_TRUE(panel().taskShortcutArea()->tasksButton());
+    QTest::mouseClick(panel().taskShortcutArea()->tasksButton(), Qt::LeftButton);
+    QTest::qWait(30);
+    ASSERT_FALSE(panel().taskShortcutArea()->chips().empty());
+    QTest::mouseClick(panel().taskShortcutArea()->hideButton(), Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_TRUE(panel().taskShortcutArea()->chips().empty());
+    EXPECT_FALSE(AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard()));
+    AIChatPreferences::aiSuggestedTasksDefaultVisible.setValue(Settings::standard(), storedDefault);
+}
+
+TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuResizesTheChat)
+{
+    openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited on the pier."));
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Describe the harbor"));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    AIContextUsageCard* card = panel().contextUsageCard();
+    ASSERT_TRUE(card->isVisible());
+    ASSERT_TRUE(card->toggleChip());
+    const bool included = chat().includeDocumentContext();
+    EXPECT_EQ(card->toggleChip()->text(),
+              included ? "Draft included for next message" : "Next message is chat only");
+    QTest::mouseClick(card->toggleChip(), Qt::LeftButton);
+    EXPECT_EQ(chat().includeDocumentContext(), !included);
+    QTest::qWait(30);
+    ASSERT_TRUE(panel().contextUsageCard()->toggleChip());
+    EXPECT_EQ(panel().contextUsageCard()->toggleChip()->text(),
+              !included ? "Draft included for next message" : "Next message is chat only");
+
+    // Text size: the menu writes the raw value and the chat takes the size.
+    const QString storedSize = AppearancePreferences::aiChatTextSize.value(Settings::standard());
+    QMenu* menu = panel().sessionMenuButton()->menu();
+    ASSERT_TRUE(menu);
+    emit menu->aboutToShow();
+    AIChatTextSizeMenu* sizes = menu->findChild<AIChatTextSizeMenu*>();
+    ASSERT_TRUE(sizes);
+    const int fontBefore = panel().inputField()->font().pixelSize() > 0 ? panel().inputField()->font().pixelSize()
+                                                                          : int(panel().inputField()->font().pointSizeF());
+    for (QAction* action : sizes->actions())
+        if (action->data().toString() == QStringLiteral("extraLarge"))
+            action->trigger();
+    EXPECT_EQ(AppearancePreferences::aiChatTextSize.value(Settings::standard()), "extraLarge");
+    EXPECT_EQ(aiChatTextSize(&panel()), AIChatTextSize::extraLarge);
+    const int fontAfter = panel().inputField()->font().pixelSize() > 0 ? panel().inputField()->font().pixelSize()
+                                                                         : int(panel().inputField()->font().pointSizeF());
+    EXPECT_GT(fontAfter, fontBefore);
+    QTest::qWait(50);
+    EXPECT_EQ(panel().messageBubbles().size(), 2u);
+    AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
+}
+
+TEST_F(AIPanelWiringTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAI)
+{
+    // No provider answers: the local server's address is closed and no cloud key is stored.
+    auto stored = AISettings::stored(container->mainContext());
+    ASSERT_TRUE(stored && *stored);
+    AISettings* settings = *stored;
+    settings->openAICompatibleLocalEndpoint = QStringLiteral("http://127.0.0.1:9/v1");
+    ASSERT_TRUE(container->mainContext().save());
+    openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited."));
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().setupCard()->isVisible(); }, 15000));
+    std::optional<QVariant> settingsShown;
+    CommandCenter::shared().observe(QString(CommandNames::showAISettings), &window(),
+                                    [&](const CommandNotification& n) { settingsShown = n.object; });
+    QTest::mouseClick(panel().setupCard()->openSettingsButton(), Qt::LeftButton);
+    EXPECT_TRUE(settingsShown);
+
+    // A ready on-device model answers instead: the card goes.
+    auto onDevice = std::make_shared<ai::LocalServerOnDeviceModel>(ai::LocalServerOnDeviceModel::Choice{
+        ai::LocalServerOnDeviceModel::ServerKind::openAICompatibleLocal, server.baseAddress(), QStringLiteral("local-model")});
+    OnDeviceModel::setShared(onDevice);
+    ASSERT_EQ(test::awaitResult(OnDeviceModel::shared().probeAvailability()), OnDeviceAvailability::available);
+    settings->preferConfiguredChatProvider = false;
+    aiColumn()->refreshInputs();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel().setupCard()->isVisible(); }, 3000));
+    OnDeviceModel::setShared(nullptr);
+}
+
+TEST_F(AIPanelWiringTest, ALibraryCardReviewedBeforeTheLibraryChangedAsksForAnotherLook)
+{
+    auto* series = container->mainContext().create<WritingSeries>(QStringLiteral("Harbor"));
+    ASSERT_TRUE(container->mainContext().save());
+    openPanelByShortcut();
+    routingReply = QStringLiteral("library");
+    replyPieces = {QStringLiteral("<library_actions>[{\"kind\":\"renameSeries\",\"targetTitle\":\"Harbor\","
+                                  "\"title\":\"Harbour Lights\"}]</library_actions>")};
+    typeAndSend(QStringLiteral("Rename Harbor to Harbour Lights"));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    auto reviews = panel().libraryReviews();
+    ASSERT_FALSE(reviews.empty());
+    LibraryActionReviews* card = reviews.back();
+    ASSERT_TRUE(card->applyButton(0));
+
+    // The library changes after the review: Apply changes nothing and shows the action anew.
+    series->title = QStringLiteral("Harbor Town");
+    ASSERT_TRUE(container->mainContext().save());
+    QTest::mouseClick(card->applyButton(0), Qt::LeftButton);
+    EXPECT_EQ(series->title(), "Harbor Town");
+    EXPECT_TRUE(card->errorLabel()->isVisible());
+    EXPECT_EQ(card->errorLabel()->text(), "The library changed. Review the refreshed action and apply it again.");
+    auto actions = chat().model().activeMessageWindow().messages.back()->libraryActions();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].state, LibraryAction::State::pending);
+
+    // Applied again after that look, it goes through.
+    ASSERT_TRUE(card->applyButton(0));
+    QTest::mouseClick(card->applyButton(0), Qt::LeftButton);
+    EXPECT_EQ(series->title(), "Harbour Lights");
+}
+
