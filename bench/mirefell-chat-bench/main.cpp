@@ -155,6 +155,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (const QString shots = qEnvironmentVariable("MIREFELL_CHAT_SHOTS"); !shots.isEmpty())
         return writeShots(shots);
+    // Figures named on the command line run alone (for a profiler); none named runs them all.
+    const QStringList named = app.arguments().mid(1);
+    const auto wanted = [&](const char* name) { return named.isEmpty() || named.contains(QLatin1String(name)); };
 
     auto defaults = Settings::inMemory();
     ModelCache cache(*defaults, [] { return QDateTime::currentDateTimeUtc(); });
@@ -200,7 +203,7 @@ int main(int argc, char** argv)
     (void)context.save();
     chat.selectSession(big);
 
-    {
+    if (wanted("panel-open")) {
         QElapsedTimer timer;
         timer.start();
         AISidePanelInputs inputs;
@@ -218,7 +221,7 @@ int main(int argc, char** argv)
         bench::print("panel-open", seconds(timer));
     }
 
-    {
+    if (wanted("send-overhead")) {
         // The server's own time for one request, as the client alone sees it.
         auto client = OpenAICompatibleLocalService::create(server.baseAddress());
         const int rounds = 20;
@@ -259,7 +262,7 @@ int main(int argc, char** argv)
         bench::print("send-overhead", bench::percentile(overheads, 0.5));
     }
 
-    {
+    if (wanted("stream-chunk-p99")) {
         StreamingBubble* bubble = nullptr;
         QScrollArea area;
         area.resize(380, 800);
@@ -287,7 +290,7 @@ int main(int argc, char** argv)
     }
 
     const QString big100 = sampleMarkdown(100'000);
-    {
+    if (wanted("markdown-100kb")) {
         // As in a chat: inside a scroll area, so only what is in view is painted.
         QScrollArea host;
         host.resize(380, 800);
@@ -301,7 +304,7 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         bench::print("markdown-100kb", seconds(timer));
     }
-    {
+    if (wanted("copy-text-100kb")) {
         QElapsedTimer timer;
         timer.start();
         const QString copy = MarkdownMessageView::plainText(big100);
@@ -310,7 +313,7 @@ int main(int argc, char** argv)
             return 1;
     }
 
-    {
+    if (wanted("chat-window-open")) {
         const QString manuscript = test::manuscript(200000).string();
         chat.updateContext(QStringLiteral("bench-document"), std::nullopt, manuscript);
         chat.selectSession(big);

@@ -111,7 +111,7 @@ constexpr int markdownDividerHeight = 3; // a one-pixel line in the middle of th
 // Beyond this many characters a message is taken to fill its row instead of being measured.
 constexpr qsizetype markdownMeasuredLength = 20000;
 // The width hint of a text wider than any row.
-constexpr int markdownWideHint = 4096;
+constexpr int markdownWideHint = 8192;
 // The width laid out before the host gives one (a panel's width).
 constexpr double markdownFirstWidth = 400;
 
@@ -741,6 +741,18 @@ double MarkdownMessageView::contentHeight() const
 
 int MarkdownMessageView::heightForWidth(int width) const
 {
+    // A layout asks for the height at the width hint too (for its own size hint). Where the
+    // answer is known, the text is not laid out again: a long text keeps one layout, at the
+    // width it is shown at.
+    const double current = m_document->textWidth();
+    if (hasText() && current > 0) {
+        if (width >= markdownWideHint)
+            return int(std::ceil(contentHeight())); // only a size hint: the height shown is no less
+        // At every width from the natural one on, nothing wraps: the height is the same.
+        if (m_naturalWidth >= 0 && m_naturalWidth < markdownWideHint && width >= m_naturalWidth
+            && current >= m_naturalWidth)
+            return int(std::ceil(contentHeight()));
+    }
     layoutAt(std::max(width, 1));
     return int(std::ceil(contentHeight()));
 }

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
 
@@ -134,6 +135,7 @@ TEST_F(MessageBubbleTest, ReplyTextIsSelectedByDraggingAndCopiedAsShown)
     QApplication::processEvents();
     MarkdownMessageView* view = bubble.markdownView();
     ASSERT_GE(view->height(), view->heightForWidth(view->width()));
+    EXPECT_EQ(view->document()->textWidth(), view->width()); // laid out at the width it is shown at
     const QPoint end(view->width() - 1, view->height() - 1);
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(1, 1));
     QTest::mouseMove(view, end);
