@@ -470,6 +470,8 @@ void MarkdownMessageView::setContent(const QString& content)
         appendBlock(blocks[index], styles);
     m_blocks = std::move(blocks);
     m_naturalWidth = -1;
+    // Screen readers read the text as shown (markers stripped).
+    setAccessibleName(m_document->toPlainText());
     updateGeometry();
     update();
 }

@@ -193,6 +193,7 @@ TEST(MarkdownMessageViewWidget, LaysOutEveryBlockAsTextAndRelaysOnlyTheChangedTa
     EXPECT_EQ(view.blockCount(), 3);
     EXPECT_EQ(document->findBlockByNumber(0).layout(), heading); // the unchanged heading was kept
     EXPECT_EQ(document->toPlainText(), "Title\nSome <b>raw</b> text\nitem");
+    EXPECT_EQ(view.accessibleName(), "Title\nSome <b>raw</b> text\nitem");
     EXPECT_EQ(formatOf(document, "text").fontWeight(), QFont::Bold);
     EXPECT_NE(formatOf(document, "Some").fontWeight(), QFont::Bold);
 
