@@ -1,23 +1,60 @@
-// Chat surface figures (offscreen): Markdown parse and layout of a 100 KB reply with every
-// block kind, its copy text, the GUI time per chunk of a streamed 50,000-character reply in
-// 2,000 chunks (99th percentile), and opening a panel's worth of bubbles (40 of a long chat).
+// Chat surface figures (offscreen, a local server answering at once):
+//   panel-open         the AI panel on a chat of 2,000 messages (40 rendered), built and shown
+//   send-overhead      Return in the message field to the first streamed character painted, minus
+//                      the server's time for the same requests made by the client alone
+//   stream-chunk-p99   GUI time per chunk of a 50,000-character Markdown reply in 2,000 chunks
+//                      (99th percentile)
+//   markdown-100kb     parsing and laying out a 100 KB reply with every block kind, painted
+//   copy-text-100kb    the copy text of that reply
+//   chat-window-open   the AI chat window popped out on the same chat, a 200,000-word
+//                      manuscript as the document's context
 
+#include "models/ModelSchema.h"
+#include "models/ai/AISettings.h"
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
+#include "platform/Settings.h"
+#include "platform/keychain/KeychainService.h"
+#include "platform/keychain/SecretStore.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/ai/AIServiceManager.h"
+#include "services/ai/AIStream.h"
+#include "services/ai/ModelCache.h"
+#include "services/ai/OpenAICompatibleLocalService.h"
 #include "support/AppearanceShots.h"
 #include "support/BenchFigures.h"
+#include "support/LocalHttpServer.h"
+#include "support/ModelManuscript.h"
+#include "viewmodels/AIAssistantViewModel.h"
+#include "viewmodels/chat/AIAssistantWindowContextStore.h"
+#include "viewmodels/chat/AIChatCoordinator.h"
 #include "views/ai/AIActionOutcomeBanner.h"
-#include "views/ai/SessionRow.h"
+#include "views/ai/AIChatWindowView.h"
+#include "views/ai/AISidePanelContent.h"
 #include "views/ai/MarkdownMessageView.h"
 #include "views/ai/MessageBubble.h"
+#include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
 #include <QScrollArea>
+#include <QThread>
 #include <QVBoxLayout>
 
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+
 using namespace mirefell;
+using namespace mirefell::ai;
+using mirefell::test::LocalHttpServer;
+using mirefell::test::ScriptedResponse;
 
 namespace {
 
@@ -36,6 +73,41 @@ QString sampleMarkdown(qsizetype characters)
 }
 
 double seconds(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e9; }
+
+// Runs events until `done`; false after 30 seconds without it.
+bool spin(const std::function<bool()>& done)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        if (limit.elapsed() > 30'000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+QByteArray chatDelta(const QString& content)
+{
+    const QJsonObject choice{{QStringLiteral("delta"), QJsonObject{{QStringLiteral("content"), content}}}};
+    return "data: " + QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}}}).toJson(QJsonDocument::Compact)
+        + "\n\n";
+}
+
+// Every request answered at once: a plain request (the routing decision) with "writing", a
+// streamed one with a short Markdown reply.
+ScriptedResponse answer(const test::RecordedRequest& request)
+{
+    if (!request.body.contains("\"stream\":true")) {
+        const QJsonObject choice{
+            {QStringLiteral("message"),
+             QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), QStringLiteral("writing")}}},
+            {QStringLiteral("finish_reason"), QStringLiteral("stop")}};
+        return ScriptedResponse::json(QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}}}).toJson());
+    }
+    return ScriptedResponse::events({chatDelta(QStringLiteral("The **harbor** ")), chatDelta(QStringLiteral("is quiet.")),
+                                     "data: [DONE]\n\n"});
+}
 
 } // namespace
 
@@ -83,9 +155,142 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (const QString shots = qEnvironmentVariable("MIREFELL_CHAT_SHOTS"); !shots.isEmpty())
         return writeShots(shots);
+    // Figures named on the command line run alone (for a profiler); none named runs them all.
+    const QStringList named = app.arguments().mid(1);
+    const auto wanted = [&](const char* name) { return named.isEmpty() || named.contains(QLatin1String(name)); };
 
-    const QString big = sampleMarkdown(100'000);
-    {
+    auto defaults = Settings::inMemory();
+    ModelCache cache(*defaults, [] { return QDateTime::currentDateTimeUtc(); });
+    ModelCache::setShared(&cache);
+    KeychainService::setSharedStore(std::make_shared<InMemorySecretStore>());
+    LocalHttpServer server;
+    server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"data":[{"id":"local-model"}]})"));
+    server.setFallback(answer);
+
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+    if (!container)
+        return 1;
+    store::ModelContext& context = (*container)->mainContext();
+    context.setAutosaveInterval(0);
+    auto* settings = context.create<AISettings>();
+    settings->setProvider(AIProviderType::openAICompatibleLocal);
+    settings->openAICompatibleLocalEndpoint = server.baseAddress();
+    settings->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
+    settings->autoGenerateTitles = false;
+    (void)context.save();
+
+    AIServiceManager manager(AppVariant::direct);
+    AIAssistantViewModel::Dependencies deps;
+    deps.serviceManager = &manager;
+    deps.checkProvidersOnConfigure = false;
+    AIAssistantViewModel assistant(deps);
+    AIChatCoordinator chat(&assistant);
+    chat.configure(&context);
+    spin([&] { return !assistant.isLoadingModels() && !assistant.availableModels().empty(); });
+
+    // A chat of 2,000 messages: questions and Markdown replies.
+    assistant.createNewSession();
+    ChatSession* big = assistant.currentSession();
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    const QString replyText = sampleMarkdown(1200);
+    for (int index = 0; index < 2000; ++index) {
+        auto message = index % 2 ? std::make_unique<ChatMessage>(MessageRole::assistant, replyText)
+                                 : std::make_unique<ChatMessage>(MessageRole::user,
+                                                                 QStringLiteral("Question %1 about the harbor").arg(index));
+        message->timestamp = start.addSecs(index);
+        big->appendMessage(context.insert(std::move(message)));
+    }
+    (void)context.save();
+    chat.selectSession(big);
+
+    if (wanted("panel-open")) {
+        QElapsedTimer timer;
+        timer.start();
+        AISidePanelInputs inputs;
+        inputs.coordinator = &chat;
+        AISidePanelContent panel(std::move(inputs), &context);
+        panel.resize(380, 900);
+        if (qEnvironmentVariableIsSet("MIREFELL_CHAT_BENCH_STEPS"))
+            std::fprintf(stderr, "panel-built %.4f\n", seconds(timer));
+        panel.show();
+        if (qEnvironmentVariableIsSet("MIREFELL_CHAT_BENCH_STEPS"))
+            std::fprintf(stderr, "panel-shown %.4f\n", seconds(timer));
+        if (!spin([&] { return panel.messageBubbles().size() == 40; }))
+            return 1;
+        QApplication::processEvents();
+        bench::print("panel-open", seconds(timer));
+    }
+
+    if (wanted("send-overhead")) {
+        // The server's own time for one request, as the client alone sees it.
+        auto client = OpenAICompatibleLocalService::create(server.baseAddress());
+        const int rounds = 20;
+        QElapsedTimer raw;
+        raw.start();
+        for (int round = 0; round < rounds; ++round) {
+            AIChatRequest request({ChatMessageData(MessageRole::user, QStringLiteral("Describe the harbor."))},
+                                  QStringLiteral("local-model"));
+            auto stream = QCoro::waitFor(client->stream(request));
+            QCoro::waitFor(AIStream::collect(stream));
+        }
+        const double perRequest = seconds(raw) / rounds;
+
+        AISidePanelInputs inputs;
+        inputs.coordinator = &chat;
+        AISidePanelContent panel(std::move(inputs), &context);
+        panel.resize(380, 900);
+        panel.show();
+        QApplication::processEvents();
+        std::vector<double> overheads;
+        for (int round = 0; round < 10; ++round) {
+            chat.newChat();
+            spin([&] { return !chat.isBusy(); });
+            QApplication::processEvents();
+            panel.inputField()->setPlainText(QStringLiteral("Describe the harbor."));
+            const auto before = server.requests().size();
+            QElapsedTimer timer;
+            timer.start();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(panel.inputField(), &press);
+            if (!spin([&] { return !panel.streamingBubble()->renderedContent().trimmed().isEmpty(); }))
+                return 1;
+            panel.streamingBubble()->repaint();
+            const double whole = seconds(timer);
+            overheads.push_back(std::max(0.0, whole - perRequest * double(server.requests().size() - before)));
+            spin([&] { return !chat.isBusy() && !assistant.isStreaming(); });
+        }
+        bench::print("send-overhead", bench::percentile(overheads, 0.5));
+    }
+
+    if (wanted("stream-chunk-p99")) {
+        StreamingBubble* bubble = nullptr;
+        QScrollArea area;
+        area.resize(380, 800);
+        area.setWidgetResizable(true);
+        bubble = new StreamingBubble;
+        area.setWidget(bubble);
+        area.show();
+        QApplication::processEvents();
+        const QString reply = sampleMarkdown(50'000);
+        const qsizetype chunk = reply.size() / 2000;
+        std::vector<double> times;
+        for (int index = 1; index <= 2000; ++index) {
+            // The bubble renders at most once per frame: wait out the frame (not GUI time), so
+            // that every chunk is rendered and painted, the worst case.
+            QThread::msleep(StreamingBubble::frameMs);
+            QElapsedTimer timer;
+            timer.start();
+            bubble->setContent(reply.left(chunk * index));
+            QApplication::processEvents();
+            times.push_back(seconds(timer));
+            if (bubble->renderedContent().size() != chunk * index)
+                return 1;
+        }
+        bench::print("stream-chunk-p99", bench::percentile(times, 0.99));
+    }
+
+    const QString big100 = sampleMarkdown(100'000);
+    if (wanted("markdown-100kb")) {
         // As in a chat: inside a scroll area, so only what is in view is painted.
         QScrollArea host;
         host.resize(380, 800);
@@ -94,57 +299,40 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        auto* view = new MarkdownMessageView(big, false);
+        auto* view = new MarkdownMessageView(big100, false);
         host.setWidget(view);
         QApplication::processEvents();
         bench::print("markdown-100kb", seconds(timer));
     }
-    {
+    if (wanted("copy-text-100kb")) {
         QElapsedTimer timer;
         timer.start();
-        const QString copy = MarkdownMessageView::plainText(big);
+        const QString copy = MarkdownMessageView::plainText(big100);
         bench::print("copy-text-100kb", seconds(timer));
         if (copy.isEmpty())
             return 1;
     }
-    {
-        QScrollArea area;
-        area.resize(380, 800);
-        area.setWidgetResizable(true);
-        auto* bubble = new StreamingBubble;
-        area.setWidget(bubble);
-        area.show();
-        QApplication::processEvents();
-        const QString reply = sampleMarkdown(50'000);
-        const qsizetype chunk = reply.size() / 2000;
-        std::vector<double> times;
-        for (int index = 1; index <= 2000; ++index) {
-            QElapsedTimer timer;
-            timer.start();
-            bubble->setContent(reply.left(chunk * index));
-            QApplication::processEvents();
-            times.push_back(seconds(timer));
-        }
-        bench::print("stream-chunk-p99", bench::percentile(times, 0.99));
-    }
-    {
-        std::vector<std::unique_ptr<ChatMessage>> messages;
-        for (int index = 0; index < 40; ++index)
-            messages.push_back(index % 2 ? ChatMessage::assistantMessage(sampleMarkdown(1200))
-                                         : ChatMessage::userMessage(QStringLiteral("Question %1 about the harbor").arg(index)));
+
+    if (wanted("chat-window-open")) {
+        const QString manuscript = test::manuscript(200000).string();
+        chat.updateContext(QStringLiteral("bench-document"), std::nullopt, manuscript);
+        chat.selectSession(big);
+        auto& store = AIAssistantWindowContextStore::shared();
+        store.setCoordinator(&chat);
+        store.update(QStringLiteral("bench-document"), std::nullopt, manuscript, std::nullopt, nullptr, {}, {});
         QElapsedTimer timer;
         timer.start();
-        QScrollArea area;
-        area.resize(380, 800);
-        area.setWidgetResizable(true);
-        auto* list = new QWidget;
-        auto* layout = new QVBoxLayout(list);
-        for (auto& message : messages)
-            layout->addWidget(new MessageBubble(message.get(), false, {}, {}));
-        area.setWidget(list);
-        area.show();
+        AIChatWindowView window(&context, *defaults);
+        window.show();
+        if (!spin([&] { return window.panel()->messageBubbles().size() == 40; }))
+            return 1;
         QApplication::processEvents();
-        bench::print("panel-open", seconds(timer));
+        bench::print("chat-window-open", seconds(timer));
+        window.hide();
+        store.reset();
     }
+
+    ModelCache::setShared(nullptr);
+    KeychainService::setSharedStore(nullptr);
     return 0;
 }

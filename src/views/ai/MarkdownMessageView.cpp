@@ -1,20 +1,34 @@
 #include "views/ai/MarkdownMessageView.h"
 
 #include "theme/AppTheme.h"
-#include "views/components/DividerLine.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QUuid>
-#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace mirefell {
 
 namespace {
+
 
 // Spaces and tabs: the whitespace set without line breaks.
 bool isMarkdownBlank(QChar c)
@@ -61,72 +75,45 @@ const QRegularExpression& markdownNumberedPattern()
     return pattern;
 }
 
-// A fill drawn as a rounded rectangle behind a layout (code blocks, table cards).
-class MarkdownCardFrame : public QWidget {
-public:
-    MarkdownCardFrame(ThemeColor fill, double radius, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , m_fill(fill)
-        , m_radius(radius)
-    {
-    }
-    ThemeColor fill() const { return m_fill; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.fillPath(path, m_fill.resolve(this));
-    }
-
-private:
-    ThemeColor m_fill;
-    double m_radius;
-};
-
-// The bar at the leading edge of a quote.
-class MarkdownQuoteBar : public QWidget {
-public:
-    MarkdownQuoteBar(ThemeColor fill, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , m_fill(fill)
-    {
-        setFixedWidth(3);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 1.5, 1.5);
-        painter.fillPath(path, m_fill.resolve(this));
-    }
-
-private:
-    ThemeColor m_fill;
-};
-
-QString markdownColorCss(const QColor& color)
+// Text as the document takes it: every kind of line break stays inside its text block (a line
+// separator), and the two characters the document reserves for frames are never inserted.
+QString markdownDocumentText(const QString& text)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF(), 0, 'f', 3);
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar c = text[index];
+        if (c == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n')
+            continue;
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator)
+            result += QChar(QChar::LineSeparator);
+        else if (c == QChar(0xFDD0) || c == QChar(0xFDD1))
+            result += QChar(QChar::ReplacementCharacter);
+        else
+            result += c;
+    }
+    return result;
 }
 
-QString markdownEscapedRunText(const QString& text)
-{
-    QString html = text.toHtmlEscaped();
-    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return html;
-}
+// Spacing of the stack, in device-independent pixels.
+constexpr int markdownBlockGap = 8;
+constexpr int markdownItemIndent = 8;
+constexpr int markdownMarkerGap = 8;
+constexpr int markdownQuoteIndent = 6;
+constexpr int markdownQuoteBarWidth = 3;
+constexpr int markdownCardPadding = 12;
+constexpr int markdownCardGap = 8;
+constexpr int markdownPairGap = 6;
+constexpr int markdownLabelGap = 2;
+constexpr int markdownCodePadding = 8;
+constexpr int markdownRuleMargin = 6;
+constexpr int markdownDividerHeight = 3; // a one-pixel line in the middle of three
+// Beyond this many characters a message is taken to fill its row instead of being measured.
+constexpr qsizetype markdownMeasuredLength = 20000;
+// The width hint of a text wider than any row.
+constexpr int markdownWideHint = 8192;
+// The width laid out before the host gives one (a panel's width).
+constexpr double markdownFirstWidth = 400;
 
 } // namespace
 
@@ -393,52 +380,36 @@ QString MarkdownMessageView::plainText(const QString& text)
     return joined.trimmed();
 }
 
-QString MarkdownMessageView::styledHtml(const std::vector<MarkdownInlineRun>& runs, const QFont& codeFont,
-                                        const QColor& codeColor)
-{
-    using Kind = MarkdownInlineRun::Kind;
-    QString html = QStringLiteral("<span style=\"white-space:pre-wrap\">");
-    for (const MarkdownInlineRun& run : runs) {
-        const QString text = markdownEscapedRunText(run.text);
-        switch (run.kind) {
-        case Kind::plain:
-            html += text;
-            break;
-        case Kind::bold:
-            html += QStringLiteral("<b>") + text + QStringLiteral("</b>");
-            break;
-        case Kind::italic:
-            html += QStringLiteral("<i>") + text + QStringLiteral("</i>");
-            break;
-        case Kind::boldItalic:
-            html += QStringLiteral("<b><i>") + text + QStringLiteral("</i></b>");
-            break;
-        case Kind::code:
-            html += QStringLiteral("<span style=\"font-family:'%1'; font-size:%2px; font-weight:normal; color:%3\">")
-                        .arg(codeFont.family())
-                        .arg(codeFont.pixelSize() > 0 ? codeFont.pixelSize() : int(codeFont.pointSizeF()))
-                        .arg(markdownColorCss(codeColor))
-                + text + QStringLiteral("</span>");
-            break;
-        }
-    }
-    html += QStringLiteral("</span>");
-    return html;
-}
 
 // ---- the view ----
+
+struct MarkdownMessageView::Styles {
+    AIChatFonts fonts;
+    QFont host;
+    QColor foreground;
+    QColor secondary;
+    QColor code;
+};
 
 MarkdownMessageView::MarkdownMessageView(const QString& content, bool isUserMessage, QWidget* parent)
     : QWidget(parent)
     , m_isUserMessage(isUserMessage)
     , m_foreground(isUserMessage ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::textPrimary)
+    , m_document(std::make_unique<QTextDocument>())
 {
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(8);
+    m_document->setDocumentMargin(0);
+    m_document->setUndoRedoEnabled(false);
+    QTextOption option = m_document->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_document->setDefaultTextOption(option);
+    m_document->setTextWidth(markdownFirstWidth);
+    m_selection = QTextCursor(m_document.get());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setTextSelectable(true);
     setContent(content);
 }
+
+MarkdownMessageView::~MarkdownMessageView() = default;
 
 void MarkdownMessageView::setHostStyle(const QFont& font, ThemeColor foreground)
 {
@@ -459,208 +430,596 @@ void MarkdownMessageView::setChatTextSize(AIChatTextSize size)
 void MarkdownMessageView::setTextSelectable(bool selectable)
 {
     m_selectable = selectable;
-    rebuildAll();
+    setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+    if (selectable) {
+        setCursor(Qt::IBeamCursor);
+    } else {
+        unsetCursor();
+        m_selection.clearSelection();
+        update();
+    }
 }
 
-QWidget* MarkdownMessageView::blockWidget(int index) const
+std::pair<int, int> MarkdownMessageView::textBlocksOf(int index) const
 {
-    return index >= 0 && index < int(m_blockWidgets.size()) ? m_blockWidgets[size_t(index)] : nullptr;
+    if (index < 0 || index >= int(m_rendered.size()))
+        return {-1, -1};
+    return {m_rendered[size_t(index)].firstBlock, m_rendered[size_t(index)].lastBlock};
 }
 
 void MarkdownMessageView::setContent(const QString& content)
 {
-    if (content == m_content && !(m_blocks.empty() && m_blockWidgets.empty() && !content.isEmpty()))
+    if (content == m_content && !(m_rendered.empty() && !content.isEmpty()))
         return;
     m_content = content;
     std::vector<MarkdownBlock> blocks = parse(content);
-    // Block widgets are matched by position: an unchanged block keeps its widget.
-    for (size_t index = 0; index < blocks.size(); ++index) {
-        if (index < m_blocks.size() && m_blocks[index] == blocks[index])
-            continue;
-        QWidget* widget = makeBlockWidget(blocks[index]);
-        if (index < m_blockWidgets.size()) {
-            QWidget* old = m_blockWidgets[index];
-            m_layout->replaceWidget(old, widget);
-            delete old;
-            m_blockWidgets[index] = widget;
-        } else {
-            m_layout->addWidget(widget);
-            m_blockWidgets.push_back(widget);
-        }
+    // Blocks are matched by position: the leading blocks that did not change keep their text.
+    size_t same = 0;
+    while (same < blocks.size() && same < m_rendered.size() && blocks[same] == m_blocks[same])
+        ++same;
+    if (same == blocks.size() && same == m_rendered.size()) {
+        m_blocks = std::move(blocks);
+        return;
     }
-    while (m_blockWidgets.size() > blocks.size()) {
-        delete m_blockWidgets.back();
-        m_blockWidgets.pop_back();
-    }
+    truncateTo(same);
+    const AIChatFonts fonts = AIChatFonts::forSize(m_textSize);
+    const Styles styles{fonts, m_hasHostFont ? m_hostFont : fonts.body, m_foreground.resolve(this),
+                        secondaryColor().resolve(this),
+                        (m_isUserMessage ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::accent).resolve(this)};
+    for (size_t index = same; index < blocks.size(); ++index)
+        appendBlock(blocks[index], styles);
     m_blocks = std::move(blocks);
+    m_naturalWidth = -1;
+    // Screen readers read the text as shown (markers stripped).
+    setAccessibleName(m_document->toPlainText());
     updateGeometry();
+    update();
 }
 
 void MarkdownMessageView::rebuildAll()
 {
-    for (QWidget* widget : m_blockWidgets)
-        delete widget;
-    m_blockWidgets.clear();
+    truncateTo(0);
     m_blocks.clear();
     setContent(m_content);
+}
+
+bool MarkdownMessageView::hasText() const
+{
+    return std::any_of(m_rendered.begin(), m_rendered.end(), [](const RenderedBlock& block) { return block.firstBlock >= 0; });
+}
+
+void MarkdownMessageView::truncateTo(size_t count)
+{
+    if (count >= m_rendered.size())
+        return;
+    const bool anyText = std::any_of(m_rendered.begin(), m_rendered.begin() + qsizetype(count),
+                                     [](const RenderedBlock& block) { return block.firstBlock >= 0; });
+    // Everything from the end of the last block kept (with nothing kept: the whole text; the
+    // one block left takes the formats of the next block appended).
+    QTextCursor cursor(m_document.get());
+    cursor.setPosition(anyText ? m_rendered[count].startPosition : 0);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    m_rendered.resize(count);
+}
+
+void MarkdownMessageView::appendBlock(const MarkdownBlock& block, const Styles& styles)
+{
+    using Kind = MarkdownBlock::Kind;
+    using DecorationKind = Decoration::Kind;
+    RenderedBlock rendered;
+    QTextCursor cursor(m_document.get());
+    cursor.movePosition(QTextCursor::End);
+    rendered.startPosition = cursor.position();
+
+    // The space above this block: the gap of the stack plus what the block before keeps below it.
+    bool isFirst = true;
+    int previousTrailing = 0;
+    for (auto it = m_rendered.rbegin(); it != m_rendered.rend(); ++it)
+        if (it->firstBlock >= 0) {
+            isFirst = false;
+            previousTrailing = it->trailing;
+            break;
+        }
+    const int lead = isFirst ? 0 : previousTrailing + markdownBlockGap;
+
+    bool startedBlock = false;
+    const auto startTextBlock = [&](QTextBlockFormat format, const QTextCharFormat& charFormat) {
+        if (isFirst && !startedBlock) {
+            cursor.setBlockFormat(format);
+            cursor.setBlockCharFormat(charFormat);
+        } else {
+            cursor.insertBlock(format, charFormat);
+        }
+        startedBlock = true;
+        const int number = cursor.block().blockNumber();
+        if (rendered.firstBlock < 0)
+            rendered.firstBlock = number;
+        rendered.lastBlock = number;
+        return number;
+    };
+    const auto baseFormat = [](const QFont& font, const QColor& color) {
+        QTextCharFormat format;
+        format.setFont(font, QTextCharFormat::FontPropertiesAll);
+        format.setForeground(color);
+        return format;
+    };
+    const auto insertStyled = [&](const QString& text, const QTextCharFormat& base) {
+        using RunKind = MarkdownInlineRun::Kind;
+        for (const MarkdownInlineRun& run : parseInlineMarkdown(text)) {
+            QTextCharFormat format = base;
+            switch (run.kind) {
+            case RunKind::plain:
+                break;
+            case RunKind::bold:
+                format.setFontWeight(QFont::Bold);
+                break;
+            case RunKind::italic:
+                format.setFontItalic(true);
+                break;
+            case RunKind::boldItalic:
+                format.setFontWeight(QFont::Bold);
+                format.setFontItalic(true);
+                break;
+            case RunKind::code:
+                format = baseFormat(styles.fonts.monoBody, styles.code);
+                break;
+            }
+            cursor.insertText(markdownDocumentText(run.text), format);
+        }
+    };
+    const auto margins = [](int top, int left, int right) {
+        QTextBlockFormat format;
+        format.setTopMargin(top);
+        format.setLeftMargin(left);
+        format.setRightMargin(right);
+        return format;
+    };
+
+    switch (block.kind) {
+    case Kind::heading: {
+        QFont font = styles.fonts.bodySmallSemibold;
+        int above = 0;
+        if (block.level == 1) {
+            font = styles.fonts.displaySmall;
+            above = 8;
+        } else if (block.level == 2) {
+            above = 6;
+        } else if (block.level == 3) {
+            font = styles.fonts.captionSemibold;
+            above = 4;
+        }
+        const QTextCharFormat base = baseFormat(font, styles.foreground);
+        startTextBlock(margins(lead + above, 0, 0), base);
+        insertStyled(block.text, base);
+        break;
+    }
+    case Kind::paragraph: {
+        const QTextCharFormat base = baseFormat(styles.host, styles.foreground);
+        startTextBlock(margins(lead, 0, 0), base);
+        insertStyled(block.text, base);
+        break;
+    }
+    case Kind::bulletItem:
+    case Kind::numberedItem: {
+        const bool numbered = block.kind == Kind::numberedItem;
+        const QString marker = numbered ? QStringLiteral("%1.").arg(block.number) : QStringLiteral("\u2022");
+        const QFontMetricsF metrics(styles.fonts.body);
+        double markerWidth = std::ceil(metrics.horizontalAdvance(marker));
+        if (numbered)
+            markerWidth = std::max(markerWidth, 20.0);
+        const QTextCharFormat base = baseFormat(styles.host, styles.foreground);
+        const int number = startTextBlock(
+            margins(lead, markdownItemIndent + int(markerWidth) + markdownMarkerGap, 0), base);
+        insertStyled(block.text, base);
+        Decoration decoration;
+        decoration.kind = DecorationKind::marker;
+        decoration.firstBlock = decoration.lastBlock = number;
+        decoration.left = markdownItemIndent;
+        decoration.inset = markerWidth;
+        decoration.color = secondaryColor();
+        decoration.text = marker;
+        decoration.font = styles.fonts.body;
+        decoration.alignTrailing = numbered;
+        rendered.decorations.push_back(decoration);
+        break;
+    }
+    case Kind::blockquote: {
+        const QTextCharFormat base = baseFormat(styles.host, styles.secondary);
+        const int number =
+            startTextBlock(margins(lead, markdownQuoteIndent + markdownQuoteBarWidth + markdownMarkerGap, 0), base);
+        insertStyled(block.text, base);
+        Decoration decoration;
+        decoration.kind = DecorationKind::bar;
+        decoration.firstBlock = decoration.lastBlock = number;
+        decoration.left = markdownQuoteIndent;
+        decoration.inset = markdownQuoteBarWidth;
+        decoration.radius = 1.5;
+        decoration.color = m_isUserMessage ? ThemeColor::fixed({1, 1, 1}).withOpacity(0.5)
+                                           : AppTheme::Colors::accent.withOpacity(0.6);
+        rendered.decorations.push_back(decoration);
+        break;
+    }
+    case Kind::table: {
+        // One card per row: each header over its value, a divider after every pair but the
+        // last header's.
+        const ThemeColor fill = m_isUserMessage ? ThemeColor::fixed({1, 1, 1}).withOpacity(0.1)
+                                                : AppTheme::Colors::backgroundTertiary.withOpacity(0.6);
+        const QTextCharFormat headerFormat = baseFormat(styles.fonts.captionSemibold, styles.secondary);
+        const QTextCharFormat valueFormat = baseFormat(styles.fonts.body, styles.foreground);
+        int above = lead;
+        for (const QStringList& cells : block.rows) {
+            const qsizetype pairs = std::min(block.headers.size(), cells.size());
+            if (pairs == 0)
+                continue;
+            Decoration card;
+            card.kind = DecorationKind::card;
+            card.above = markdownCardPadding;
+            card.color = fill;
+            card.radius = 12;
+            int top = above + markdownCardPadding;
+            bool trailingDivider = false;
+            for (qsizetype column = 0; column < pairs; ++column) {
+                const int header = startTextBlock(margins(top, markdownCardPadding, markdownCardPadding), headerFormat);
+                if (column == 0)
+                    card.firstBlock = header;
+                else {
+                    Decoration divider;
+                    divider.kind = DecorationKind::rule;
+                    divider.firstBlock = divider.lastBlock = header;
+                    divider.above = -(markdownPairGap + markdownDividerHeight) + 1;
+                    divider.left = divider.inset = markdownCardPadding;
+                    rendered.decorations.push_back(divider);
+                }
+                cursor.insertText(markdownDocumentText(block.headers[column].trimmed()), headerFormat);
+                card.lastBlock = startTextBlock(margins(markdownLabelGap, markdownCardPadding, markdownCardPadding), valueFormat);
+                insertStyled(cells[column].trimmed(), valueFormat);
+                trailingDivider = column != block.headers.size() - 1;
+                top = markdownPairGap + markdownDividerHeight + markdownPairGap;
+            }
+            if (trailingDivider) {
+                Decoration divider;
+                divider.kind = DecorationKind::rule;
+                divider.firstBlock = divider.lastBlock = card.lastBlock;
+                divider.fromBottom = true;
+                divider.above = markdownPairGap + 1;
+                divider.left = divider.inset = markdownCardPadding;
+                rendered.decorations.push_back(divider);
+            }
+            card.below = markdownCardPadding + (trailingDivider ? markdownPairGap + markdownDividerHeight : 0);
+            rendered.decorations.push_back(card);
+            rendered.trailing = int(card.below);
+            above = rendered.trailing + markdownCardGap;
+        }
+        break;
+    }
+    case Kind::codeBlock: {
+        const QTextCharFormat base = baseFormat(styles.fonts.monoBody, styles.foreground);
+        QTextBlockFormat format = margins(lead + markdownCodePadding, markdownCodePadding, markdownCodePadding);
+        const int number = startTextBlock(format, base);
+        cursor.insertText(markdownDocumentText(block.text), base);
+        Decoration card;
+        card.kind = DecorationKind::card;
+        card.firstBlock = card.lastBlock = number;
+        card.above = card.below = markdownCodePadding;
+        card.radius = 8;
+        card.color = m_isUserMessage ? ThemeColor::fixed({1, 1, 1}).withOpacity(0.1) : AppTheme::Colors::backgroundTertiary;
+        rendered.decorations.push_back(card);
+        rendered.trailing = markdownCodePadding;
+        break;
+    }
+    case Kind::horizontalRule: {
+        QTextBlockFormat format = margins(lead + markdownRuleMargin, 0, 0);
+        format.setLineHeight(markdownDividerHeight, QTextBlockFormat::FixedHeight);
+        QFont tiny = styles.fonts.body;
+        tiny.setPixelSize(1);
+        const int number = startTextBlock(format, baseFormat(tiny, styles.foreground));
+        Decoration rule;
+        rule.kind = DecorationKind::rule;
+        rule.firstBlock = rule.lastBlock = number;
+        rule.above = 1;
+        rendered.decorations.push_back(rule);
+        rendered.trailing = markdownRuleMargin;
+        break;
+    }
+    }
+    m_rendered.push_back(std::move(rendered));
+}
+
+void MarkdownMessageView::layoutAt(double width) const
+{
+    if (m_document->textWidth() != width)
+        m_document->setTextWidth(width);
+}
+
+double MarkdownMessageView::contentHeight() const
+{
+    // Trailing: what the last shown block keeps below its text (card padding, a rule's margin).
+    for (auto it = m_rendered.rbegin(); it != m_rendered.rend(); ++it)
+        if (it->lastBlock >= 0)
+            return m_document->size().height() + it->trailing;
+    return 0; // nothing shown
+}
+
+int MarkdownMessageView::heightForWidth(int width) const
+{
+    // A layout asks for the height at the width hint too (for its own size hint). Where the
+    // answer is known, the text is not laid out again: a long text keeps one layout, at the
+    // width it is shown at.
+    const double current = m_document->textWidth();
+    if (hasText() && current > 0) {
+        if (width >= markdownWideHint)
+            return int(std::ceil(contentHeight())); // only a size hint: the height shown is no less
+        // At every width from the natural one on, nothing wraps: the height is the same.
+        if (m_naturalWidth >= 0 && m_naturalWidth < markdownWideHint && width >= m_naturalWidth
+            && current >= m_naturalWidth)
+            return int(std::ceil(contentHeight()));
+    }
+    layoutAt(std::max(width, 1));
+    return int(std::ceil(contentHeight()));
+}
+
+QSize MarkdownMessageView::sizeHint() const
+{
+    if (!hasText())
+        return QSize(0, 0);
+    // As wide as the text unwrapped, so that a bubble shrinks to a short message. A host that
+    // aligns the view gives it min(available, hint) and its height for the available width:
+    // both agree, because the text needs no more lines at any width from its natural one on.
+    // A long text is taken to fill any row without measuring it.
+    if (m_content.size() > markdownMeasuredLength)
+        return QSize(markdownWideHint, QFontMetrics(AIChatFonts::forSize(m_textSize).body).height());
+    if (m_naturalWidth < 0) {
+        // Measured at the width laid out last: a text that wrapped there is wider than it.
+        (void)m_document->size();
+        bool wrapped = false;
+        double natural = 0;
+        for (QTextBlock block = m_document->begin(); block.isValid() && !wrapped; block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            if (layout->lineCount() > block.text().count(QChar::LineSeparator) + 1) {
+                wrapped = true;
+                break;
+            }
+            for (int index = 0; index < layout->lineCount(); ++index)
+                natural = std::max(natural, block.blockFormat().leftMargin() + layout->lineAt(index).naturalTextWidth()
+                                                + block.blockFormat().rightMargin());
+        }
+        m_naturalWidth = wrapped ? markdownWideHint : int(std::ceil(natural));
+    }
+    return QSize(m_naturalWidth, int(std::ceil(contentHeight())));
+}
+
+QSize MarkdownMessageView::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
+
+void MarkdownMessageView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutAt(width());
+}
+
+QRectF MarkdownMessageView::decorationRect(const Decoration& decoration, const QTextBlock& first,
+                                           const QTextBlock& last) const
+{
+    const auto lineTop = [](const QTextBlock& block) {
+        const QTextLayout* layout = block.layout();
+        return layout->position().y() + (layout->lineCount() > 0 ? layout->lineAt(0).y() : 0.0);
+    };
+    const auto lineBottom = [](const QTextBlock& block) {
+        const QTextLayout* layout = block.layout();
+        if (layout->lineCount() == 0)
+            return layout->position().y();
+        const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+        return layout->position().y() + line.y() + line.height();
+    };
+    const double width = m_document->textWidth();
+    using DecorationKind = Decoration::Kind;
+    switch (decoration.kind) {
+    case DecorationKind::card: {
+        const double top = lineTop(first) - decoration.above;
+        return QRectF(decoration.left, top, width - decoration.left - decoration.inset,
+                      lineBottom(last) + decoration.below - top);
+    }
+    case DecorationKind::bar: {
+        const double top = lineTop(first);
+        return QRectF(decoration.left, top, decoration.inset, lineBottom(last) - top);
+    }
+    case DecorationKind::rule: {
+        const double y = (decoration.fromBottom ? lineBottom(last) : lineTop(first)) + decoration.above;
+        return QRectF(decoration.left, y, width - decoration.left - decoration.inset, 1);
+    }
+    case DecorationKind::marker:
+        return QRectF(decoration.left, lineTop(first), decoration.inset, QFontMetricsF(decoration.font).height());
+    }
+    return {};
+}
+
+void MarkdownMessageView::paintEvent(QPaintEvent* event)
+{
+    if (!hasText())
+        return;
+    layoutAt(width());
+    (void)m_document->size(); // the shapes are placed from the laid-out lines
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF clip = QRectF(event->rect()).adjusted(-1, -1, 1, 1);
+    const QColor mid = palette().color(QPalette::Mid);
+    for (const RenderedBlock& rendered : m_rendered) {
+        if (rendered.decorations.empty())
+            continue;
+        const QTextBlock first = m_document->findBlockByNumber(rendered.firstBlock);
+        const QTextBlock last = m_document->findBlockByNumber(rendered.lastBlock);
+        // The reach of its shapes: from a card's padding above the first line to a rule below the last.
+        Decoration reach;
+        reach.above = reach.below = 2 * markdownCardPadding;
+        const QRectF extent = decorationRect(reach, first, last);
+        if (!extent.intersects(clip))
+            continue;
+        for (const Decoration& decoration : rendered.decorations) {
+            const QTextBlock from =
+                decoration.firstBlock == rendered.firstBlock ? first : m_document->findBlockByNumber(decoration.firstBlock);
+            const QTextBlock to =
+                decoration.lastBlock == rendered.lastBlock ? last : m_document->findBlockByNumber(decoration.lastBlock);
+            const QRectF rect = decorationRect(decoration, from, to);
+            switch (decoration.kind) {
+            case Decoration::Kind::card:
+            case Decoration::Kind::bar: {
+                QPainterPath path;
+                path.addRoundedRect(rect, decoration.radius, decoration.radius);
+                painter.fillPath(path, decoration.color.resolve(this));
+                break;
+            }
+            case Decoration::Kind::rule:
+                painter.fillRect(rect, mid);
+                break;
+            case Decoration::Kind::marker:
+                painter.setFont(decoration.font);
+                painter.setPen(decoration.color.resolve(this));
+                painter.drawText(rect, Qt::AlignTop | (decoration.alignTrailing ? Qt::AlignRight : Qt::AlignLeft),
+                                 decoration.text);
+                break;
+            }
+        }
+    }
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, m_foreground.resolve(this));
+    if (m_selection.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = m_selection;
+        selection.format.setBackground(palette().color(QPalette::Highlight));
+        selection.format.setForeground(palette().color(QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    m_document->documentLayout()->draw(&painter, context);
+}
+
+// ---- selection ----
+
+int MarkdownMessageView::positionAt(const QPointF& point) const
+{
+    layoutAt(width());
+    const int position = m_document->documentLayout()->hitTest(point, Qt::FuzzyHit);
+    if (position >= 0)
+        return position;
+    return point.y() <= 0 ? 0 : m_document->characterCount() - 1;
+}
+
+void MarkdownMessageView::setSelectionEnd(int position, bool keepAnchor)
+{
+    m_selection.setPosition(position, keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    update();
+}
+
+QString MarkdownMessageView::selectedText() const
+{
+    if (!m_selection.hasSelection())
+        return QString();
+    return QTextDocumentFragment(m_selection).toPlainText();
+}
+
+void MarkdownMessageView::selectAll()
+{
+    if (!m_selectable)
+        return;
+    m_selection.select(QTextCursor::Document);
+    update();
+}
+
+void MarkdownMessageView::copySelection() const
+{
+    if (m_selection.hasSelection())
+        QApplication::clipboard()->setText(selectedText());
+}
+
+void MarkdownMessageView::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_selectable || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    setSelectionEnd(positionAt(event->position()), event->modifiers().testFlag(Qt::ShiftModifier));
+    m_selecting = true;
+    event->accept();
+}
+
+void MarkdownMessageView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    setSelectionEnd(positionAt(event->position()), true);
+    event->accept();
+}
+
+void MarkdownMessageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_selecting || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_selecting = false;
+    if (m_selection.hasSelection() && QApplication::clipboard()->supportsSelection())
+        QApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
+    event->accept();
+}
+
+void MarkdownMessageView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!m_selectable || event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_selection.setPosition(positionAt(event->position()));
+    m_selection.select(QTextCursor::WordUnderCursor);
+    m_selecting = false;
+    update();
+    event->accept();
+}
+
+void MarkdownMessageView::keyPressEvent(QKeyEvent* event)
+{
+    if (m_selectable && event->matches(QKeySequence::Copy)) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    if (m_selectable && event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MarkdownMessageView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_selectable) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu(this);
+    QAction* copy = menu.addAction(tr("Copy"), this, [this] { copySelection(); });
+    copy->setEnabled(m_selection.hasSelection());
+    menu.addAction(tr("Select All"), this, [this] { selectAll(); });
+    menu.exec(event->globalPos());
 }
 
 void MarkdownMessageView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    // Inline colours are resolved into the rich text, so a new palette rebuilds it.
-    if (event->type() == QEvent::PaletteChange && !m_blockWidgets.empty())
+    // Text colours are resolved into the laid-out text, so a new palette lays it out anew.
+    if (event->type() == QEvent::PaletteChange && !m_rendered.empty())
         rebuildAll();
 }
 
 ThemeColor MarkdownMessageView::secondaryColor() const
 {
     return m_isUserMessage ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::textSecondary;
-}
-
-QWidget* MarkdownMessageView::makeTextLabel(const QString& text, const QFont& font, ThemeColor color)
-{
-    const AIChatFonts fonts = AIChatFonts::forSize(m_textSize);
-    const ThemeColor codeColor =
-        m_isUserMessage ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::accent;
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::RichText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setText(styledHtml(parseInlineMarkdown(text), fonts.monoBody, codeColor.resolve(this)));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.resolve(this));
-    label->setPalette(palette);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    if (m_selectable)
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setAccessibleName(stripInlineMarkdown(text));
-    return label;
-}
-
-QWidget* MarkdownMessageView::makeTableCard(const MarkdownBlock& block)
-{
-    const AIChatFonts fonts = AIChatFonts::forSize(m_textSize);
-    auto* stack = new QWidget;
-    auto* stackLayout = new QVBoxLayout(stack);
-    stackLayout->setContentsMargins(0, 0, 0, 0);
-    stackLayout->setSpacing(8);
-    const ThemeColor fill = m_isUserMessage ? ThemeColor::fixed({1, 1, 1}).withOpacity(0.1)
-                                            : AppTheme::Colors::backgroundTertiary.withOpacity(0.6);
-    for (const QStringList& cells : block.rows) {
-        auto* card = new MarkdownCardFrame(fill, 12);
-        auto* cardLayout = new QVBoxLayout(card);
-        cardLayout->setContentsMargins(12, 12, 12, 12);
-        cardLayout->setSpacing(6);
-        for (qsizetype column = 0; column < block.headers.size() && column < cells.size(); ++column) {
-            auto* pair = new QWidget;
-            auto* pairLayout = new QVBoxLayout(pair);
-            pairLayout->setContentsMargins(0, 0, 0, 0);
-            pairLayout->setSpacing(2);
-            auto* header = new QLabel(block.headers[column].trimmed());
-            header->setFont(fonts.captionSemibold);
-            header->setWordWrap(true);
-            QPalette palette = header->palette();
-            palette.setColor(QPalette::WindowText, secondaryColor().resolve(this));
-            header->setPalette(palette);
-            pairLayout->addWidget(header);
-            pairLayout->addWidget(makeTextLabel(cells[column].trimmed(), fonts.body, m_foreground));
-            cardLayout->addWidget(pair);
-            if (column != block.headers.size() - 1)
-                cardLayout->addWidget(new DividerLine(Qt::Horizontal));
-        }
-        stackLayout->addWidget(card);
-    }
-    return stack;
-}
-
-QWidget* MarkdownMessageView::makeBlockWidget(const MarkdownBlock& block)
-{
-    using Kind = MarkdownBlock::Kind;
-    const AIChatFonts fonts = AIChatFonts::forSize(m_textSize);
-    const QFont hostFont = m_hasHostFont ? m_hostFont : fonts.body;
-    switch (block.kind) {
-    case Kind::heading: {
-        QFont font = fonts.bodySmallSemibold;
-        int above = 0;
-        if (block.level == 1) {
-            font = fonts.displaySmall;
-            above = 8;
-        } else if (block.level == 2) {
-            above = 6;
-        } else if (block.level == 3) {
-            font = fonts.captionSemibold;
-            above = 4;
-        }
-        auto* holder = new QWidget;
-        auto* layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, above, 0, 0);
-        layout->addWidget(makeTextLabel(block.text, font, m_foreground));
-        holder->setProperty("markdownKind", QStringLiteral("heading"));
-        return holder;
-    }
-    case Kind::paragraph:
-        return makeTextLabel(block.text, hostFont, m_foreground);
-    case Kind::bulletItem:
-    case Kind::numberedItem: {
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(8, 0, 0, 0);
-        layout->setSpacing(8);
-        auto* marker = new QLabel(block.kind == Kind::bulletItem ? QStringLiteral("\u2022")
-                                                                  : QStringLiteral("%1.").arg(block.number));
-        marker->setFont(fonts.body);
-        QPalette palette = marker->palette();
-        palette.setColor(QPalette::WindowText, secondaryColor().resolve(this));
-        marker->setPalette(palette);
-        if (block.kind == Kind::numberedItem) {
-            marker->setMinimumWidth(20);
-            marker->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        }
-        marker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        layout->addWidget(marker, 0, Qt::AlignTop);
-        layout->addWidget(makeTextLabel(block.text, hostFont, m_foreground), 1);
-        return row;
-    }
-    case Kind::blockquote: {
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(6, 0, 0, 0);
-        layout->setSpacing(8);
-        layout->addWidget(new MarkdownQuoteBar(m_isUserMessage ? ThemeColor::fixed({1, 1, 1}).withOpacity(0.5)
-                                                                : AppTheme::Colors::accent.withOpacity(0.6)));
-        layout->addWidget(makeTextLabel(block.text, hostFont, secondaryColor()), 1);
-        return row;
-    }
-    case Kind::table:
-        return makeTableCard(block);
-    case Kind::codeBlock: {
-        auto* card = new MarkdownCardFrame(m_isUserMessage ? ThemeColor::fixed({1, 1, 1}).withOpacity(0.1)
-                                                           : AppTheme::Colors::backgroundTertiary,
-                                           8);
-        auto* layout = new QVBoxLayout(card);
-        layout->setContentsMargins(8, 8, 8, 8);
-        auto* code = new QLabel(block.text);
-        code->setTextFormat(Qt::PlainText);
-        code->setFont(fonts.monoBody);
-        code->setWordWrap(true);
-        QPalette palette = code->palette();
-        palette.setColor(QPalette::WindowText, m_foreground.resolve(this));
-        code->setPalette(palette);
-        if (m_selectable)
-            code->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        layout->addWidget(code);
-        return card;
-    }
-    case Kind::horizontalRule: {
-        auto* holder = new QWidget;
-        auto* layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 6, 0, 6);
-        layout->addWidget(new DividerLine(Qt::Horizontal));
-        return holder;
-    }
-    }
-    return new QWidget;
 }
 
 } // namespace mirefell

@@ -6,20 +6,27 @@
 // become one card per row, and unbalanced markup is shown as typed. plainText() turns the same
 // text into the plain text that Copy, Insert and Replace hand on.
 //
-// The parsing functions are pure; the widget re-parses on every setContent() and keeps each
-// block widget whose block did not change, so a streamed reply only rebuilds its tail.
+// The whole message is one widget laying out all its blocks in one QTextDocument: the text of
+// every block is a run of text blocks with margins, and the shapes around them (card fills,
+// quote bars, list markers, rules) are painted from the laid-out lines. A long reply is laid
+// out once per width and painted only where it is in view. The parsing functions are pure;
+// setContent() re-parses and keeps the laid-out text of every leading block that did not
+// change, so a streamed reply only lays out its tail.
 
 #include "theme/AIChatTextSize.h"
 #include "theme/ThemeColor.h"
 
 #include <QFont>
 #include <QStringList>
+#include <QTextCursor>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
-class QVBoxLayout;
+class QTextBlock;
+class QTextDocument;
 
 namespace mirefell {
 
@@ -51,6 +58,7 @@ class MarkdownMessageView : public QWidget {
 public:
     explicit MarkdownMessageView(const QString& content = QString(), bool isUserMessage = false,
                                  QWidget* parent = nullptr);
+    ~MarkdownMessageView() override;
 
     const QString& content() const { return m_content; }
     void setContent(const QString& content);
@@ -63,29 +71,79 @@ public:
     AIChatTextSize chatTextSize() const { return m_textSize; }
     // Whether the author can select the text with the mouse (default true).
     void setTextSelectable(bool selectable);
+    bool isTextSelectable() const { return m_selectable; }
 
     int blockCount() const { return int(m_blocks.size()); }
     const std::vector<MarkdownBlock>& blocks() const { return m_blocks; }
-    // The block widgets in order (tests).
-    QWidget* blockWidget(int index) const;
+    // The laid-out text (tests and benchmarks).
+    const QTextDocument* document() const { return m_document.get(); }
+    // The text blocks a Markdown block was laid out as (first and last number; -1 for none).
+    std::pair<int, int> textBlocksOf(int index) const;
+
+    // The selection, as plain text with line breaks; Ctrl+C and the context menu copy it.
+    QString selectedText() const;
+    bool hasSelectedText() const { return m_selection.hasSelection(); }
+    void selectAll();
+    void copySelection() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     static std::vector<MarkdownBlock> parse(const QString& text);
     static QStringList parseTableRow(const QString& line);
     static std::vector<MarkdownInlineRun> parseInlineMarkdown(const QString& text);
     static QString stripInlineMarkdown(const QString& text);
     static QString plainText(const QString& text);
-    // The rich text a block's runs are shown as (escaped, line breaks kept).
-    static QString styledHtml(const std::vector<MarkdownInlineRun>& runs, const QFont& codeFont,
-                              const QColor& codeColor);
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QWidget* makeBlockWidget(const MarkdownBlock& block);
-    QWidget* makeTextLabel(const QString& text, const QFont& font, ThemeColor color);
-    QWidget* makeTableCard(const MarkdownBlock& block);
+    // A shape painted from the laid-out lines of one or more text blocks.
+    struct Decoration {
+        enum class Kind { card, bar, rule, marker };
+        Kind kind = Kind::card;
+        int firstBlock = 0;
+        int lastBlock = 0;
+        double above = 0;         // card: reaches this far above the first line; rule: offset
+        double below = 0;         // card: reaches this far below the last line
+        bool fromBottom = false;  // rule: measured from the last line's bottom, else the first's top
+        double left = 0;          // from the leading edge
+        double inset = 0;         // from the trailing edge (rules and cards); marker: its width
+        ThemeColor color;
+        double radius = 0;
+        QString text;             // marker
+        QFont font;               // marker
+        bool alignTrailing = false; // marker
+    };
+    struct RenderedBlock {
+        int startPosition = 0; // where its text begins (the end of what came before)
+        int firstBlock = -1;
+        int lastBlock = -1;
+        int trailing = 0;      // space that belongs to it below its last line
+        std::vector<Decoration> decorations;
+    };
+    struct Styles;
+
+    void appendBlock(const MarkdownBlock& block, const Styles& styles);
+    void truncateTo(size_t count);
     void rebuildAll();
+    bool hasText() const;
+    void layoutAt(double width) const;
+    double contentHeight() const;
+    QRectF decorationRect(const Decoration& decoration, const QTextBlock& first, const QTextBlock& last) const;
+    int positionAt(const QPointF& point) const;
+    void setSelectionEnd(int position, bool keepAnchor);
     ThemeColor secondaryColor() const;
 
     QString m_content;
@@ -96,8 +154,11 @@ private:
     ThemeColor m_foreground;
     AIChatTextSize m_textSize = AIChatTextSize::standard;
     std::vector<MarkdownBlock> m_blocks;
-    std::vector<QWidget*> m_blockWidgets;
-    QVBoxLayout* m_layout = nullptr;
+    std::vector<RenderedBlock> m_rendered;
+    std::unique_ptr<QTextDocument> m_document;
+    QTextCursor m_selection;
+    bool m_selecting = false;
+    mutable int m_naturalWidth = -1; // -1: not measured since the last change
 };
 
 } // namespace mirefell

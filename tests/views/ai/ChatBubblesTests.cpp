@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
 
@@ -123,6 +124,38 @@ TEST_F(MessageBubbleTest, BadgesAndFooterFollowTheMessage)
             EXPECT_FALSE(bubble.copyButton()->isVisible());
         }
     }
+}
+
+TEST_F(MessageBubbleTest, ReplyTextIsSelectedByDraggingAndCopiedAsShown)
+{
+    auto message = ChatMessage::assistantMessage(QStringLiteral("# Plan\n\n**Mara** leads the `crew`.\n\n- Row out"));
+    MessageBubble bubble(message.get(), false, {}, {});
+    bubble.resize(400, 300);
+    bubble.show();
+    QApplication::processEvents();
+    MarkdownMessageView* view = bubble.markdownView();
+    ASSERT_GE(view->height(), view->heightForWidth(view->width()));
+    EXPECT_EQ(view->document()->textWidth(), view->width()); // laid out at the width it is shown at
+    const QPoint end(view->width() - 1, view->height() - 1);
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseMove(view, end);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, end);
+    const QString shown = QStringLiteral("Plan\nMara leads the crew.\nRow out");
+    EXPECT_EQ(view->selectedText(), shown);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), shown);
+
+    // A streamed reply is not selectable: a drag over it selects nothing.
+    StreamingBubble streaming(QStringLiteral("Some **words** arrive"));
+    streaming.resize(400, 200);
+    streaming.show();
+    QApplication::processEvents();
+    MarkdownMessageView* streamed = streaming.markdownView();
+    QTest::mousePress(streamed, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseMove(streamed, QPoint(streamed->width() - 1, streamed->height() - 1));
+    QTest::mouseRelease(streamed, Qt::LeftButton, {}, QPoint(streamed->width() - 1, streamed->height() - 1));
+    EXPECT_FALSE(streamed->hasSelectedText());
 }
 
 TEST(StreamingBubbleTest, RendersAtMostOncePerFrameAndBlinksOnlyWhileShown)

@@ -1,9 +1,16 @@
 // Chat message Markdown: the block rules of the line-based dialect, the inline runs, the copy
-// text, and the widget's reuse of unchanged blocks while a reply streams in.
+// text, and the widget: one laid-out text for every block, the reuse of unchanged blocks
+// while a reply streams in, its height for a width, and its colours under a switch of appearance.
 
 #include "views/ai/MarkdownMessageView.h"
 
-#include <QLabel>
+#include "theme/Appearance.h"
+#include "theme/AppTheme.h"
+
+#include <QApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -156,27 +163,96 @@ TEST(MarkdownBlockIdentity, NamesTheKindAndTheStartOfTheText)
     EXPECT_EQ(blocks[4].identity(), "p-" + QString(30, QLatin1Char('w')));
 }
 
-TEST(MarkdownMessageViewWidget, KeepsUnchangedBlocksWhileStreamingAndShowsRichText)
+QTextBlock textBlockContaining(const QTextDocument* document, const QString& text)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        if (block.text().contains(text))
+            return block;
+    return {};
+}
+
+QTextCharFormat formatOf(const QTextDocument* document, const QString& text)
+{
+    const QTextBlock block = textBlockContaining(document, text);
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        if (it.fragment().text().contains(text))
+            return it.fragment().charFormat();
+    return {};
+}
+
+TEST(MarkdownMessageViewWidget, LaysOutEveryBlockAsTextAndRelaysOnlyTheChangedTail)
 {
     MarkdownMessageView view(QStringLiteral("# Title\n\nSome <b>raw</b> **text"), false);
     ASSERT_EQ(view.blockCount(), 2);
-    QWidget* heading = view.blockWidget(0);
-    auto* paragraph = qobject_cast<QLabel*>(view.blockWidget(1));
-    ASSERT_NE(paragraph, nullptr);
-    // Typed tags are shown as typed, never interpreted.
-    EXPECT_TRUE(paragraph->text().contains("&lt;b&gt;raw&lt;/b&gt;"));
-    EXPECT_TRUE(paragraph->text().contains("**text"));
+    const QTextDocument* document = view.document();
+    // Typed tags and unbalanced markers are shown as typed, never interpreted.
+    EXPECT_EQ(document->toPlainText(), "Title\nSome <b>raw</b> **text");
+    const QTextLayout* heading = document->findBlockByNumber(0).layout();
 
     view.setContent(QStringLiteral("# Title\n\nSome <b>raw</b> **text**\n\n- item"));
     EXPECT_EQ(view.blockCount(), 3);
-    EXPECT_EQ(view.blockWidget(0), heading);
-    auto* updated = qobject_cast<QLabel*>(view.blockWidget(1));
-    ASSERT_NE(updated, nullptr);
-    EXPECT_TRUE(updated->text().contains("<b>text</b>"));
+    EXPECT_EQ(document->findBlockByNumber(0).layout(), heading); // the unchanged heading was kept
+    EXPECT_EQ(document->toPlainText(), "Title\nSome <b>raw</b> text\nitem");
+    EXPECT_EQ(view.accessibleName(), "Title\nSome <b>raw</b> text\nitem");
+    EXPECT_EQ(formatOf(document, "text").fontWeight(), QFont::Bold);
+    EXPECT_NE(formatOf(document, "Some").fontWeight(), QFont::Bold);
+
+    // Every kind: list markers and card shapes are painted, so the text is the author's words
+    // only; code keeps its indentation and its markers; a rule is an empty line.
+    view.setContent(QStringLiteral("## Notes\nOne *two*\nthree\n- bullet\n7. seventh\n> quoted\n> still\n"
+                                   "| Name | Role |\n|---|---|\n| Mara | Pilot |\n| Ivo |\n"
+                                   "```py\n  **kept** `x`\n```\n---\nEnd"));
+    EXPECT_EQ(document->toPlainText(), "Notes\nOne two\nthree\nbullet\nseventh\nquoted\nstill\n"
+                                       "Name\nMara\nRole\nPilot\nName\nIvo\n  **kept** `x`\n\nEnd");
+    EXPECT_TRUE(formatOf(document, "two").fontItalic());
+    const QTextBlock paragraph = textBlockContaining(document, "One");
+    EXPECT_GT(textBlockContaining(document, "bullet").blockFormat().leftMargin(), paragraph.blockFormat().leftMargin());
+    EXPECT_GT(textBlockContaining(document, "quoted").blockFormat().leftMargin(), paragraph.blockFormat().leftMargin());
+    EXPECT_EQ(view.textBlocksOf(5), std::make_pair(5, 10)); // the table's two cards
+    EXPECT_EQ(formatOf(document, "**kept**").font().family(), AIChatFonts::forSize(AIChatTextSize::standard).monoBody.family());
 
     view.setContent(QString());
     EXPECT_EQ(view.blockCount(), 0);
-    EXPECT_EQ(view.blockWidget(0), nullptr);
+    EXPECT_EQ(view.heightForWidth(300), 0);
+    EXPECT_EQ(view.sizeHint(), QSize(0, 0));
+}
+
+TEST(MarkdownMessageViewWidget, HeightFollowsTheWidthAndShortTextKeepsItsNaturalWidth)
+{
+    const QString words = QStringLiteral("The keeper rows out past the breakwater every night. ").repeated(12);
+    MarkdownMessageView view(QStringLiteral("# Log\n\n") + words + QStringLiteral("\n\n```\ncode\n```\n\n---"), false);
+    const int narrow = view.heightForWidth(200);
+    const int wide = view.heightForWidth(600);
+    EXPECT_GT(narrow, wide);
+    // The code card's padding and the rule's margin below them belong to the height.
+    const QTextDocument* document = view.document();
+    EXPECT_GE(wide, int(document->size().height()) + 6);
+
+    MarkdownMessageView shortText(QStringLiteral("Hi"), true);
+    const QSize hint = shortText.sizeHint();
+    EXPECT_GT(hint.width(), 0);
+    EXPECT_LT(hint.width(), 60);
+    EXPECT_EQ(hint.height(), shortText.heightForWidth(hint.width()));
+}
+
+TEST(MarkdownMessageViewWidget, FollowsALiveSwitchOfAppearance)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
+    MarkdownMessageView view(QStringLiteral("Plain words\n\n```\ncode\n```"), false);
+    view.resize(300, view.heightForWidth(300));
+    view.show();
+    QApplication::processEvents();
+    const QTextBlock code = textBlockContaining(view.document(), "code");
+    const QPoint inCard(4, int(code.layout()->position().y() + code.layout()->lineAt(0).y()) - 3);
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        QApplication::processEvents();
+        const QPalette palette = Appearance::palette(scheme);
+        EXPECT_EQ(formatOf(view.document(), "Plain").foreground().color(), AppTheme::Colors::textPrimary.resolve(palette));
+        EXPECT_EQ(view.grab().toImage().pixelColor(inCard), AppTheme::Colors::backgroundTertiary.resolve(palette));
+    }
+    QApplication::setPalette(before);
 }
 
 } // namespace
