@@ -1,5 +1,6 @@
 #include "theme/ThemeLabel.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTextLayout>
@@ -16,6 +17,15 @@ QString wrappedText(QString text)
     text.replace(u'\n', QChar::LineSeparator);
     text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
     return text;
+}
+
+// Wrapped heights by text, font, width, line limit and alignment. Layouts ask for the height of
+// every label at every pass, and laying the text out again each time made long lists of rows
+// slow to show and to update; the height depends on nothing else, so it is worked out once.
+QCache<QString, double>& wrappedHeights()
+{
+    static QCache<QString, double> cache(4000);
+    return cache;
 }
 } // namespace
 
@@ -49,6 +59,10 @@ double ThemeLabel::layoutHeight(double width) const
     const QFontMetricsF metrics(font());
     if (!wordWrap() || text().isEmpty())
         return metrics.height();
+    const QString key = font().key() + QChar(0x1F) + QString::number(width, 'g', 10) + QChar(0x1F)
+        + QString::number(m_maximumLines) + QChar(0x1F) + QString::number(int(alignment())) + QChar(0x1F) + text();
+    if (const double* known = wrappedHeights().object(key))
+        return *known;
     QTextLayout layout(wrappedText(text()), font());
     QTextOption option(alignment());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -67,7 +81,9 @@ double ThemeLabel::layoutHeight(double width) const
             break;
     }
     layout.endLayout();
-    return std::max(height, metrics.height());
+    const double result = std::max(height, metrics.height());
+    wrappedHeights().insert(key, new double(result));
+    return result;
 }
 
 bool ThemeLabel::hasHeightForWidth() const

@@ -3,6 +3,7 @@
 #include "models/story/StoryMemoryEntry.h"
 #include "models/story/StoryMemorySuggestion.h"
 #include "platform/store/ModelContext.h"
+#include "services/story/StoreRollback.h"
 
 #include <QCollator>
 #include <QStringList>
@@ -22,13 +23,6 @@ bool scopeMatches(const StoryMemoryScopeDescriptor& d, const Item& item)
     return item.documentId() && d.documentId && *item.documentId() == *d.documentId;
 }
 
-int titleOrder(const QString& a, const QString& b)
-{
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator.compare(a, b);
-}
-
 qint64 perceivedLength(const QString& text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -38,10 +32,12 @@ qint64 perceivedLength(const QString& text)
     return count;
 }
 
+// Saves the group of changes; a refused save takes it back whole, so neither the lists nor the
+// next autosave hold a change that the file does not.
 template <class T>
-Expected<T, store::StoreError> saved(store::ModelContext& context, T value)
+Expected<T, store::StoreError> savedOrRolledBack(StoreRollback& rollback, T value)
 {
-    const auto result = context.save();
+    const auto result = rollback.save();
     if (!result)
         return Unexpected(result.error());
     return value;
@@ -68,6 +64,17 @@ bool StoryMemoryService::entryPrecedes(const StoryMemoryEntry& a, const StoryMem
     if (a.updatedAt() != b.updatedAt())
         return a.updatedAt() > b.updatedAt();
     return titleOrder(a.title(), b.title()) < 0;
+}
+
+int StoryMemoryService::titleOrder(const QString& a, const QString& b)
+{
+    // Making a collator costs far more than a comparison; each thread keeps one.
+    thread_local const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator.compare(a, b);
 }
 
 QString StoryMemoryService::headingName(StoryMemoryCategory category)
@@ -146,10 +153,11 @@ StoryMemoryService::Result<StoryMemoryEntry*> StoryMemoryService::createEntry(
     StoryMemorySource source, bool isPinned)
 {
     const bool series = scope == StoryMemoryScope::series;
-    auto* entry = context.create<StoryMemoryEntry>(scope, series ? std::nullopt : documentId,
-                                                   series ? seriesId : std::nullopt, category, title, body, source,
-                                                   isPinned);
-    return saved(context, entry);
+    StoreRollback rollback(context);
+    auto* entry = rollback.inserted(context.create<StoryMemoryEntry>(scope, series ? std::nullopt : documentId,
+                                                                     series ? seriesId : std::nullopt, category, title,
+                                                                     body, source, isPinned));
+    return savedOrRolledBack(rollback, entry);
 }
 
 StoryMemoryService::Result<StoryMemoryEntry*> StoryMemoryService::acceptSuggestion(
@@ -158,19 +166,23 @@ StoryMemoryService::Result<StoryMemoryEntry*> StoryMemoryService::acceptSuggesti
 {
     const StoryMemoryScope scope = suggestion.scope();
     const bool series = scope == StoryMemoryScope::series;
-    auto* entry = context.create<StoryMemoryEntry>(
+    StoreRollback rollback(context);
+    rollback.keep(&suggestion);
+    auto* entry = rollback.inserted(context.create<StoryMemoryEntry>(
         scope, series ? std::nullopt : suggestion.documentId(), series ? suggestion.seriesId() : std::nullopt,
         category.value_or(suggestion.category()), title.value_or(suggestion.title()), body.value_or(suggestion.body()),
-        StoryMemorySource::aiSuggested, isPinned.value_or(suggestion.isPinned()));
+        StoryMemorySource::aiSuggested, isPinned.value_or(suggestion.isPinned())));
     suggestion.markAccepted();
-    return saved(context, entry);
+    return savedOrRolledBack(rollback, entry);
 }
 
 StoryMemoryService::Result<void> StoryMemoryService::dismissSuggestion(StoryMemorySuggestion& suggestion,
                                                                        store::ModelContext& context)
 {
+    StoreRollback rollback(context);
+    rollback.keep(&suggestion);
     suggestion.markDismissed();
-    const auto result = context.save();
+    const auto result = rollback.save();
     if (!result)
         return Unexpected(result.error());
     return {};
@@ -178,8 +190,10 @@ StoryMemoryService::Result<void> StoryMemoryService::dismissSuggestion(StoryMemo
 
 StoryMemoryService::Result<void> StoryMemoryService::archiveEntry(StoryMemoryEntry& entry, store::ModelContext& context)
 {
+    StoreRollback rollback(context);
+    rollback.keep(&entry);
     entry.archive();
-    const auto result = context.save();
+    const auto result = rollback.save();
     if (!result)
         return Unexpected(result.error());
     return {};

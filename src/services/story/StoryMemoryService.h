@@ -68,6 +68,8 @@ public:
                                                  qint64 maxCharacters = 1200);
     // Pinned first, then category order, then most recently updated, then title.
     static bool entryPrecedes(const StoryMemoryEntry& a, const StoryMemoryEntry& b);
+    // Titles compared without regard to case, as the lists order equal dates.
+    static int titleOrder(const QString& a, const QString& b);
     static QString headingName(StoryMemoryCategory category);
     static QString compactBody(const QString& body, qint64 limit = 260);
 };

@@ -71,33 +71,96 @@ StoryMemorySectionState::StoryMemorySectionState(store::ModelContext& context, C
                                                  QObject* parent)
     : QObject(parent), m_context(context), m_configuration(std::move(configuration))
 {
-    // A change saved anywhere (another window, the assistant) shows at once.
+    // A change saved anywhere (another window, the assistant) shows at once. The panel's own
+    // writes keep its records up to date themselves and report once they are done.
     connect(&m_context, &store::ModelContext::didSave, this, [this](const store::SavedChanges& changes) {
-        if (changes.contains(StoryMemoryEntry::staticType().name()) || changes.contains(StoryMemorySuggestion::staticType().name()))
-            emit changed();
+        const QString entryType = StoryMemoryEntry::staticType().name();
+        const QString suggestionType = StoryMemorySuggestion::staticType().name();
+        if (!changes.contains(entryType) && !changes.contains(suggestionType))
+            return;
+        if (m_writing) {
+            // The save of a write of this panel may carry other memory changes made meanwhile.
+            for (const auto& row : changes.rows)
+                if ((row.type == entryType || row.type == suggestionType) && !m_writtenIds.contains(row.id))
+                    m_prepared = false;
+            return;
+        }
+        m_prepared = false;
+        emit changed();
     });
+}
+
+void StoryMemorySectionState::prepare() const
+{
+    if (m_prepared)
+        return;
+    m_entries.clear();
+    m_suggestions.clear();
+    const auto& descriptor = m_configuration.descriptor;
+    if (auto all = m_context.fetch<StoryMemoryEntry>([&](const StoryMemoryEntry& e) { return descriptor.matches(e); }))
+        m_entries = std::move(*all);
+    if (auto all = m_context.fetch<StoryMemorySuggestion>([&](const StoryMemorySuggestion& s) { return descriptor.matches(s); }))
+        m_suggestions = std::move(*all);
+    m_prepared = true;
+    m_ordered = false;
+}
+
+void StoryMemorySectionState::order() const
+{
+    prepare();
+    if (m_ordered)
+        return;
+    // Newest first (ties in the order stored), then the panel's order; the sort is stable, so
+    // ties keep the newest first.
+    std::sort(m_entries.begin(), m_entries.end(), [](const StoryMemoryEntry* a, const StoryMemoryEntry* b) {
+        if (a->updatedAt() != b->updatedAt())
+            return a->updatedAt() > b->updatedAt();
+        return a->storeKey() < b->storeKey();
+    });
+    std::stable_sort(m_entries.begin(), m_entries.end(), [](const StoryMemoryEntry* a, const StoryMemoryEntry* b) {
+        return story::StoryMemoryService::entryPrecedes(*a, *b);
+    });
+    // Newest first, then title without regard to case (as the service orders them).
+    std::sort(m_suggestions.begin(), m_suggestions.end(), [](const StoryMemorySuggestion* a, const StoryMemorySuggestion* b) {
+        if (a->createdAt() != b->createdAt())
+            return a->createdAt() > b->createdAt();
+        if (const int c = story::StoryMemoryService::titleOrder(a->title(), b->title()))
+            return c < 0;
+        return a->storeKey() < b->storeKey();
+    });
+    m_ordered = true;
+}
+
+void StoryMemorySectionState::place(StoryMemoryEntry* entry)
+{
+    if (!m_prepared || !entry)
+        return;
+    std::erase(m_entries, entry);
+    if (!entry->isDeleted() && m_configuration.descriptor.matches(*entry))
+        m_entries.push_back(entry);
+    m_ordered = false;
+}
+
+void StoryMemorySectionState::place(StoryMemorySuggestion* suggestion)
+{
+    if (!m_prepared || !suggestion)
+        return;
+    std::erase(m_suggestions, suggestion);
+    if (!suggestion->isDeleted() && m_configuration.descriptor.matches(*suggestion))
+        m_suggestions.push_back(suggestion);
+    m_ordered = false;
 }
 
 std::vector<StoryMemoryEntry*> StoryMemorySectionState::entries() const
 {
-    // Newest first, then the panel's order; the sort is stable, so ties keep the newest first.
-    auto all = m_context.fetch<StoryMemoryEntry>(
-        [this](const StoryMemoryEntry& e) { return m_configuration.descriptor.matches(e); },
-        {store::sortBy(&StoryMemoryEntry::updatedAt, store::SortOrder::Reverse)});
-    if (!all)
-        return {};
-    std::vector<StoryMemoryEntry*> kept = std::move(*all);
-    std::stable_sort(kept.begin(), kept.end(), [](const StoryMemoryEntry* a, const StoryMemoryEntry* b) {
-        return story::StoryMemoryService::entryPrecedes(*a, *b);
-    });
-    return kept;
+    order();
+    return m_entries;
 }
 
 std::vector<StoryMemorySuggestion*> StoryMemorySectionState::suggestions() const
 {
-    // The service orders by creation (newest first), then title without regard to case.
-    auto ordered = story::StoryMemoryService::scopedSuggestions(m_context, m_configuration.descriptor);
-    return ordered ? *ordered : std::vector<StoryMemorySuggestion*>{};
+    order();
+    return m_suggestions;
 }
 
 int StoryMemorySectionState::categorySortIndex(StoryMemoryCategory category)
@@ -107,16 +170,14 @@ int StoryMemorySectionState::categorySortIndex(StoryMemoryCategory category)
 
 std::vector<StoryMemorySectionState::Group> StoryMemorySectionState::groups() const
 {
+    order();
+    std::vector<std::vector<StoryMemoryEntry*>> byCategory(std::size(EnumTable<StoryMemoryCategory>::cases));
+    for (StoryMemoryEntry* entry : m_entries)
+        byCategory[caseIndex(entry->category())].push_back(entry);
     std::vector<Group> groups;
-    const auto shown = entries();
-    for (const auto& c : EnumTable<StoryMemoryCategory>::cases) {
-        std::vector<StoryMemoryEntry*> members;
-        for (StoryMemoryEntry* entry : shown)
-            if (entry->category() == c.value)
-                members.push_back(entry);
-        if (!members.empty())
+    for (const auto& c : EnumTable<StoryMemoryCategory>::cases)
+        if (auto& members = byCategory[caseIndex(c.value)]; !members.empty())
             groups.emplace_back(c.value, std::move(members));
-    }
     return groups;
 }
 
@@ -147,6 +208,18 @@ std::optional<QString> StoryMemorySectionState::idFor(StoryMemoryScope, const st
     return documentId ? documentId : m_configuration.defaultDocumentId;
 }
 
+bool StoryMemorySectionState::saveWrite(story::StoreRollback& rollback, std::initializer_list<const store::Record*> written)
+{
+    m_writtenIds.clear();
+    for (const store::Record* record : written)
+        if (record)
+            m_writtenIds << record->id();
+    m_writing = true;
+    const bool ok = bool(rollback.save());
+    m_writing = false;
+    return ok;
+}
+
 bool StoryMemorySectionState::finish(bool ok, const char* failure)
 {
     if (ok)
@@ -162,11 +235,16 @@ bool StoryMemorySectionState::accept(StoryMemorySuggestion& suggestion)
     story::StoreRollback rollback(m_context);
     rollback.keep(&suggestion);
     const bool series = suggestion.scope() == StoryMemoryScope::series;
-    rollback.inserted(m_context.create<StoryMemoryEntry>(
+    auto* entry = rollback.inserted(m_context.create<StoryMemoryEntry>(
         suggestion.scope(), series ? std::nullopt : suggestion.documentId(), series ? suggestion.seriesId() : std::nullopt,
         suggestion.category(), suggestion.title(), suggestion.body(), StoryMemorySource::aiSuggested, suggestion.isPinned()));
     suggestion.markAccepted();
-    return finish(bool(rollback.save()), QT_TR_NOOP("Couldn't accept this memory suggestion."));
+    const bool ok = saveWrite(rollback, {entry, &suggestion});
+    if (ok) {
+        place(entry);
+        place(&suggestion);
+    }
+    return finish(ok, QT_TR_NOOP("Couldn't accept this memory suggestion."));
 }
 
 bool StoryMemorySectionState::dismiss(StoryMemorySuggestion& suggestion)
@@ -174,7 +252,10 @@ bool StoryMemorySectionState::dismiss(StoryMemorySuggestion& suggestion)
     story::StoreRollback rollback(m_context);
     rollback.keep(&suggestion);
     suggestion.markDismissed();
-    return finish(bool(rollback.save()), QT_TR_NOOP("Couldn't dismiss this memory suggestion."));
+    const bool ok = saveWrite(rollback, {&suggestion});
+    if (ok)
+        place(&suggestion);
+    return finish(ok, QT_TR_NOOP("Couldn't dismiss this memory suggestion."));
 }
 
 void StoryMemorySectionState::requestArchive(StoryMemoryEntry* entry)
@@ -197,7 +278,10 @@ bool StoryMemorySectionState::confirmArchive()
     story::StoreRollback rollback(m_context);
     rollback.keep(entry);
     entry->archive();
-    return finish(bool(rollback.save()), QT_TR_NOOP("Couldn't archive this memory."));
+    const bool ok = saveWrite(rollback, {entry});
+    if (ok)
+        place(entry);
+    return finish(ok, QT_TR_NOOP("Couldn't archive this memory."));
 }
 
 bool StoryMemorySectionState::save(const StoryMemoryEditedValues& values)
@@ -208,6 +292,7 @@ bool StoryMemorySectionState::save(const StoryMemoryEditedValues& values)
     const std::optional<QString> seriesId = series ? idFor(values.scope, values.documentId, values.seriesId, true)
                                                    : std::nullopt;
     story::StoreRollback rollback(m_context);
+    StoryMemoryEntry* written = nullptr;
     switch (values.mode) {
     case StoryMemoryEditorState::Mode::editEntry: {
         StoryMemoryEntry* entry = values.entry;
@@ -222,10 +307,11 @@ bool StoryMemorySectionState::save(const StoryMemoryEditedValues& values)
         entry->body = values.body.trimmed();
         entry->isPinned = values.isPinned;
         entry->updatedAt = QDateTime::currentDateTimeUtc();
+        written = entry;
         break;
     }
     case StoryMemoryEditorState::Mode::newEntry:
-        rollback.inserted(m_context.create<StoryMemoryEntry>(values.scope, documentId, seriesId, values.category,
+        written = rollback.inserted(m_context.create<StoryMemoryEntry>(values.scope, documentId, seriesId, values.category,
                                                              values.title, values.body, StoryMemorySource::manual,
                                                              values.isPinned));
         break;
@@ -237,7 +323,7 @@ bool StoryMemorySectionState::save(const StoryMemoryEditedValues& values)
         suggestion->setScope(values.scope);
         suggestion->documentId = documentId;
         suggestion->seriesId = seriesId;
-        rollback.inserted(m_context.create<StoryMemoryEntry>(suggestion->scope(), suggestion->documentId(),
+        written = rollback.inserted(m_context.create<StoryMemoryEntry>(suggestion->scope(), suggestion->documentId(),
                                                              suggestion->seriesId(), values.category, values.title,
                                                              values.body, StoryMemorySource::aiSuggested,
                                                              values.isPinned));
@@ -245,7 +331,12 @@ bool StoryMemorySectionState::save(const StoryMemoryEditedValues& values)
         break;
     }
     }
-    return finish(bool(rollback.save()), QT_TR_NOOP("Couldn't save Story Memory."));
+    const bool ok = saveWrite(rollback, {written, values.suggestion});
+    if (ok) {
+        place(written);
+        place(values.suggestion);
+    }
+    return finish(ok, QT_TR_NOOP("Couldn't save Story Memory."));
 }
 
 } // namespace mirefell

@@ -11,8 +11,10 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QStringList>
 #include <QUuid>
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,6 +25,10 @@ class StoryMemoryEntry;
 class StoryMemorySuggestion;
 namespace store {
 class ModelContext;
+class Record;
+}
+namespace story {
+class StoreRollback;
 }
 
 // What the editor sheet opens with. The record of an edit is the stored record itself.
@@ -83,7 +89,8 @@ public:
     const Configuration& configuration() const { return m_configuration; }
     store::ModelContext& context() const { return m_context; }
 
-    // Worked out afresh from the store on every call.
+    // Kept from the records of this panel's scope, gathered once; the panel's own writes update
+    // them in place and a save made elsewhere has them gathered again on the next call.
     std::vector<StoryMemoryEntry*> entries() const;
     std::vector<StoryMemorySuggestion*> suggestions() const;
     // Non-empty category groups in category order; an unknown category text counts as canon.
@@ -114,7 +121,15 @@ signals:
     void pendingArchiveChanged();
 
 private:
+    // Saves the group of changes; a refused save takes it back whole.
+    bool saveWrite(story::StoreRollback& rollback, std::initializer_list<const store::Record*> written);
     bool finish(bool ok, const char* failure);
+    // The records of the scope, gathered from the store when not at hand.
+    void prepare() const;
+    void order() const;
+    // After a write of this panel: the record joins or leaves the scope's records.
+    void place(StoryMemoryEntry* entry);
+    void place(StoryMemorySuggestion* suggestion);
     std::optional<QString> idFor(StoryMemoryScope scope, const std::optional<QString>& documentId,
                                  const std::optional<QString>& seriesId, bool series) const;
 
@@ -122,6 +137,13 @@ private:
     Configuration m_configuration;
     StoryMemoryEntry* m_pendingArchive = nullptr;
     std::optional<QString> m_errorMessage;
+    // The scope's records in the order shown; valid while m_prepared.
+    mutable std::vector<StoryMemoryEntry*> m_entries;
+    mutable std::vector<StoryMemorySuggestion*> m_suggestions;
+    mutable bool m_prepared = false;
+    mutable bool m_ordered = false;
+    bool m_writing = false;
+    QStringList m_writtenIds; // the records of the write being saved
 };
 
 } // namespace mirefell

@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace mirefell {
@@ -24,6 +25,9 @@ namespace {
 
 namespace MC = AppTheme::Colors;
 namespace MT = AppTheme::Typography;
+
+// Rows built in one turn of the event loop: more than a tall screen shows of the shortest rows.
+constexpr int rowsPerTurn = 24;
 
 QFont memorySemibold(QFont font)
 {
@@ -131,13 +135,13 @@ StoryMemorySection::StoryMemorySection(store::ModelContext& context,
 QWidget* StoryMemorySection::suggestionRow(const QString& id) const
 {
     const auto found = m_suggestionRows.find(id);
-    return found == m_suggestionRows.end() ? nullptr : found->second;
+    return found == m_suggestionRows.end() ? nullptr : found->second.widget;
 }
 
 QWidget* StoryMemorySection::entryRow(const QString& id) const
 {
     const auto found = m_entryRows.find(id);
-    return found == m_entryRows.end() ? nullptr : found->second;
+    return found == m_entryRows.end() ? nullptr : found->second.widget;
 }
 
 QStringList StoryMemorySection::groupHeadings() const
@@ -150,84 +154,186 @@ QStringList StoryMemorySection::shownEntryIds() const
     return m_entryOrder;
 }
 
-void StoryMemorySection::refresh()
+QString StoryMemorySection::builtFrom(const StoryMemorySuggestion& suggestion)
 {
-    const auto& error = m_state->errorMessage();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
+    const QChar unit(0x1F);
+    return suggestion.title() + unit + suggestion.body() + unit + suggestion.rationale().value_or(QString());
+}
 
-    // The rows are rebuilt from the store; the old ones go once their events are done (a row's
-    // own button may be what caused this refresh).
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_suggestionRows.clear();
-    m_entryRows.clear();
-    m_groupHeadings.clear();
-    m_entryOrder.clear();
-    m_empty = m_suggestionsList = m_entriesList = nullptr;
+QString StoryMemorySection::builtFrom(const StoryMemoryEntry& entry)
+{
+    const QChar unit(0x1F);
+    return entry.title() + unit + entry.body() + unit + QString::number(int(entry.isPinned())) + unit
+        + toRaw(entry.scope()) + unit + toRaw(entry.category());
+}
+
+void StoryMemorySection::buildSkeleton()
+{
     m_content = new QWidget(this);
     m_contentLayout = column(m_content, 12);
     contentLayout()->insertWidget(contentLayout()->count() - 1, m_content);
 
-    const auto suggestions = m_state->suggestions();
-    const auto groups = m_state->groups();
-    if (suggestions.empty() && groups.empty()) {
-        auto* empty = new MemoryRowBox(std::nullopt, m_content);
-        empty->setObjectName(QStringLiteral("storyMemoryEmptyState"));
-        auto* row = new QHBoxLayout(empty);
-        row->setContentsMargins(12, 12, 12, 12);
-        row->setSpacing(12);
-        auto* symbol = new SymbolView(QStringLiteral("brain.head.profile"), 22, MC::accent, empty);
-        symbol->setSlotWidth(28);
-        row->addWidget(symbol, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(6);
-        texts->addWidget(new ThemeLabel(tr("No approved story memory yet"), MC::textPrimary, memorySemibold(MT::bodySmall()), empty));
-        auto* detail = new ThemeLabel(tr("Add canon, creative direction, constraints, open questions, or discarded ideas "
-                                         "that the AI should respect."),
-                                      MC::textSecondary, MT::caption(), empty);
-        detail->setWordWrap(true);
-        texts->addWidget(detail);
-        row->addLayout(texts, 1);
-        m_contentLayout->addWidget(empty);
-        m_empty = empty;
+    auto* empty = new MemoryRowBox(std::nullopt, m_content);
+    empty->setObjectName(QStringLiteral("storyMemoryEmptyState"));
+    auto* row = new QHBoxLayout(empty);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    auto* symbol = new SymbolView(QStringLiteral("brain.head.profile"), 22, MC::accent, empty);
+    symbol->setSlotWidth(28);
+    row->addWidget(symbol, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addWidget(new ThemeLabel(tr("No approved story memory yet"), MC::textPrimary, memorySemibold(MT::bodySmall()), empty));
+    auto* detail = new ThemeLabel(tr("Add canon, creative direction, constraints, open questions, or discarded ideas "
+                                     "that the AI should respect."),
+                                  MC::textSecondary, MT::caption(), empty);
+    detail->setWordWrap(true);
+    texts->addWidget(detail);
+    row->addLayout(texts, 1);
+    m_contentLayout->addWidget(empty);
+    m_empty = empty;
+
+    m_suggestionsList = new QWidget(m_content);
+    m_suggestionsList->setObjectName(QStringLiteral("pendingSuggestionsList"));
+    m_suggestionsColumn = column(m_suggestionsList, 8);
+    m_suggestionsColumn->addWidget(
+        new ThemeLabel(tr("Pending Suggestions").toUpper(), MC::textTertiary, MT::captionSemibold(), m_suggestionsList));
+    m_contentLayout->addWidget(m_suggestionsList);
+
+    m_entriesList = new QWidget(m_content);
+    m_entriesList->setObjectName(QStringLiteral("memoryEntriesList"));
+    m_entriesColumn = column(m_entriesList, 12);
+    for (const auto& c : EnumTable<StoryMemoryCategory>::cases) {
+        auto* group = new QWidget(m_entriesList);
+        group->setObjectName(QStringLiteral("memoryGroup:") + toRaw(c.value));
+        auto* groupColumn = column(group, 8);
+        auto* heading = new QHBoxLayout;
+        heading->setSpacing(6);
+        heading->addWidget(new SymbolView(icon(c.value), 12, MC::textTertiary, group));
+        heading->addWidget(new ThemeLabel(displayName(c.value).toUpper(), MC::textTertiary, MT::captionSemibold(), group));
+        heading->addStretch(1);
+        groupColumn->addLayout(heading);
+        m_entriesColumn->addWidget(group);
+        group->hide();
+        m_groups.push_back(group);
     }
-    if (!suggestions.empty()) {
-        auto* list = new QWidget(m_content);
-        list->setObjectName(QStringLiteral("pendingSuggestionsList"));
-        auto* listColumn = column(list, 8);
-        listColumn->addWidget(new ThemeLabel(tr("Pending Suggestions").toUpper(), MC::textTertiary, MT::captionSemibold(), list));
-        for (StoryMemorySuggestion* suggestion : suggestions)
-            listColumn->addWidget(buildSuggestionRow(*suggestion, list));
-        m_contentLayout->addWidget(list);
-        m_suggestionsList = list;
+    m_contentLayout->addWidget(m_entriesList);
+}
+
+void StoryMemorySection::arrange(QVBoxLayout* layout, int fixed, const std::vector<QWidget*>& rows)
+{
+    // Most refreshes add or remove a row or two: only the rows out of place move.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int at = fixed + int(i);
+        QLayoutItem* item = layout->itemAt(at);
+        if (item && item->widget() == rows[i])
+            continue;
+        layout->removeWidget(rows[i]);
+        layout->insertWidget(at, rows[i]);
     }
-    if (!groups.empty()) {
-        auto* list = new QWidget(m_content);
-        list->setObjectName(QStringLiteral("memoryEntriesList"));
-        auto* listColumn = column(list, 12);
-        for (const auto& [category, entries] : groups) {
-            auto* group = new QWidget(list);
-            group->setObjectName(QStringLiteral("memoryGroup:") + toRaw(category));
-            auto* groupColumn = column(group, 8);
-            auto* heading = new QHBoxLayout;
-            heading->setSpacing(6);
-            heading->addWidget(new SymbolView(icon(category), 12, MC::textTertiary, group));
-            const QString title = displayName(category).toUpper();
-            heading->addWidget(new ThemeLabel(title, MC::textTertiary, MT::captionSemibold(), group));
-            heading->addStretch(1);
-            groupColumn->addLayout(heading);
-            m_groupHeadings << title;
-            for (StoryMemoryEntry* entry : entries) {
-                groupColumn->addWidget(buildEntryRow(*entry, group));
-                m_entryOrder << entry->id();
-            }
-            listColumn->addWidget(group);
+}
+
+void StoryMemorySection::refresh()
+{
+    // Rows are built a screenful at a time: the first screenful at once, the rest on the next
+    // turns of the event loop, so a long memory shows without waiting for rows below the fold.
+    int buildable = rowsPerTurn;
+    bool deferred = false;
+    const auto& error = m_state->errorMessage();
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+    if (!m_content)
+        buildSkeleton();
+
+    // Rows whose record shows the same are kept; the others are built anew, and rows of records
+    // no longer listed go once their events are done (a row's own button may be what caused
+    // this refresh).
+    const auto retire = [](std::map<QString, Row>& rows) {
+        for (auto& [id, row] : rows) {
+            if (QLayout* holder = row.widget->parentWidget()->layout())
+                holder->removeWidget(row.widget);
+            row.widget->hide();
+            row.widget->deleteLater();
         }
-        m_contentLayout->addWidget(list);
-        m_entriesList = list;
+        rows.clear();
+    };
+
+    const auto suggestions = m_state->suggestions();
+    std::map<QString, Row> suggestionRows;
+    std::vector<QWidget*> suggestionOrder;
+    for (StoryMemorySuggestion* suggestion : suggestions) {
+        QString built = builtFrom(*suggestion);
+        auto kept = m_suggestionRows.find(suggestion->id());
+        Row row;
+        if (kept != m_suggestionRows.end() && kept->second.built == built) {
+            row = kept->second;
+            m_suggestionRows.erase(kept);
+        } else if (buildable > 0) {
+            --buildable;
+            row = {buildSuggestionRow(*suggestion, m_suggestionsList), std::move(built)};
+        } else {
+            deferred = true;
+            continue;
+        }
+        suggestionOrder.push_back(row.widget);
+        suggestionRows.emplace(suggestion->id(), std::move(row));
+    }
+    retire(m_suggestionRows);
+    m_suggestionRows = std::move(suggestionRows);
+    arrange(m_suggestionsColumn, 1, suggestionOrder);
+
+    const auto groups = m_state->groups();
+    std::map<QString, Row> entryRows;
+    m_groupHeadings.clear();
+    m_entryOrder.clear();
+    std::vector<std::vector<QWidget*>> groupOrder(m_groups.size());
+    for (const auto& [category, entries] : groups) {
+        const std::size_t index = caseIndex(category);
+        QWidget* group = m_groups[index];
+        m_groupHeadings << displayName(category).toUpper();
+        for (StoryMemoryEntry* entry : entries) {
+            QString built = builtFrom(*entry);
+            auto kept = m_entryRows.find(entry->id());
+            Row row;
+            if (kept != m_entryRows.end() && kept->second.built == built && kept->second.widget->parentWidget() == group) {
+                row = kept->second;
+                m_entryRows.erase(kept);
+            } else if (buildable > 0) {
+                --buildable;
+                row = {buildEntryRow(*entry, group), std::move(built)};
+            } else {
+                m_entryOrder << entry->id();
+                deferred = true;
+                continue;
+            }
+            groupOrder[index].push_back(row.widget);
+            entryRows.emplace(entry->id(), std::move(row));
+            m_entryOrder << entry->id();
+        }
+    }
+    retire(m_entryRows);
+    m_entryRows = std::move(entryRows);
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        arrange(static_cast<QVBoxLayout*>(m_groups[i]->layout()), 1, groupOrder[i]);
+        for (QWidget* row : groupOrder[i])
+            row->show();
+        m_groups[i]->setVisible(!groupOrder[i].empty());
+    }
+    for (QWidget* row : suggestionOrder)
+        row->show();
+
+    m_emptyShown = suggestions.empty() && groups.empty();
+    m_suggestionsShown = !suggestions.empty();
+    m_entriesShown = !groups.empty();
+    m_empty->setVisible(m_emptyShown);
+    m_suggestionsList->setVisible(m_suggestionsShown);
+    m_entriesList->setVisible(m_entriesShown);
+    if (deferred && !m_continuing) {
+        m_continuing = true;
+        QTimer::singleShot(0, this, [this] {
+            m_continuing = false;
+            refresh();
+        });
     }
     emit refreshed();
 }
@@ -279,7 +385,6 @@ QWidget* StoryMemorySection::buildSuggestionRow(StoryMemorySuggestion& suggestio
     connect(accept, &QPushButton::clicked, this, [this, s] { m_state->accept(*s); });
     connect(edit, &QPushButton::clicked, this, [this, s] { presentEditor(StoryMemoryEditorState::editSuggestion(*s)); });
     connect(dismiss, &QPushButton::clicked, this, [this, s] { m_state->dismiss(*s); });
-    m_suggestionRows[suggestion.id()] = row;
     return row;
 }
 
@@ -323,7 +428,6 @@ QWidget* StoryMemorySection::buildEntryRow(StoryMemoryEntry& entry, QWidget* par
     StoryMemoryEntry* e = &entry;
     connect(more, &QToolButton::clicked, this, [this, e, more] { showEntryMenu(*e, more); });
     line->addWidget(more, 0, Qt::AlignTop);
-    m_entryRows[entry.id()] = row;
     return row;
 }
 

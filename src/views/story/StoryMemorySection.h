@@ -38,10 +38,12 @@ public:
     // ---- what tests and screenshots look at ----------------------------------------------------
     QAbstractButton* newMemoryButton() const { return m_newMemory; }
     ThemeLabel* errorLine() const { return m_error; }
-    QWidget* emptyState() const { return m_empty; }
-    QWidget* suggestionsList() const { return m_suggestionsList; }
-    QWidget* entriesList() const { return m_entriesList; }
-    // The row of a suggestion or an entry, by record id (null when not shown).
+    // Null while not shown.
+    QWidget* emptyState() const { return m_emptyShown ? m_empty : nullptr; }
+    QWidget* suggestionsList() const { return m_suggestionsShown ? m_suggestionsList : nullptr; }
+    QWidget* entriesList() const { return m_entriesShown ? m_entriesList : nullptr; }
+    // The row of a suggestion or an entry, by record id (null when not shown, or not built yet:
+    // rows below the first screenful are built on the following turns of the event loop).
     QWidget* suggestionRow(const QString& id) const;
     QWidget* entryRow(const QString& id) const;
     // The headings of the shown category groups, in order.
@@ -56,7 +58,17 @@ signals:
     void refreshed();
 
 private:
+    // A shown row and what it was built from: kept while its record shows the same.
+    struct Row {
+        QWidget* widget = nullptr;
+        QString built;
+    };
     void refresh();
+    void buildSkeleton();
+    // Shows `rows` in `layout` after its first `fixed` items, in order, keeping what is already there.
+    static void arrange(QVBoxLayout* layout, int fixed, const std::vector<QWidget*>& rows);
+    static QString builtFrom(const StoryMemorySuggestion& suggestion);
+    static QString builtFrom(const StoryMemoryEntry& entry);
     QWidget* buildSuggestionRow(StoryMemorySuggestion& suggestion, QWidget* parent);
     QWidget* buildEntryRow(StoryMemoryEntry& entry, QWidget* parent);
     void showEntryMenu(StoryMemoryEntry& entry, QAbstractButton* anchor);
@@ -69,15 +81,22 @@ private:
     QVBoxLayout* m_contentLayout = nullptr;
     QWidget* m_empty = nullptr;
     QWidget* m_suggestionsList = nullptr;
+    QVBoxLayout* m_suggestionsColumn = nullptr;
     QWidget* m_entriesList = nullptr;
-    std::map<QString, QWidget*> m_suggestionRows;
-    std::map<QString, QWidget*> m_entryRows;
+    QVBoxLayout* m_entriesColumn = nullptr;
+    // One group per category, in category order.
+    std::vector<QWidget*> m_groups;
+    bool m_emptyShown = false;
+    bool m_suggestionsShown = false;
+    bool m_entriesShown = false;
+    bool m_continuing = false; // the rows left for the next turn are queued
+    std::map<QString, Row> m_suggestionRows;
+    std::map<QString, Row> m_entryRows;
     QStringList m_groupHeadings;
     QStringList m_entryOrder;
     QPointer<StoryMemoryEditorSheet> m_sheet;
     QPointer<QMessageBox> m_archiveDialog;
     QPointer<QMenu> m_menu;
-    bool m_refreshQueued = false;
 };
 
 } // namespace mirefell

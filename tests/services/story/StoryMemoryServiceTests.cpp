@@ -4,6 +4,9 @@
 
 #include "models/story/StoryMemoryEntry.h"
 #include "models/story/StoryMemorySuggestion.h"
+#include "support/StoreFile.h"
+
+#include <QTemporaryDir>
 
 using namespace mirefell;
 using namespace mirefell::story;
@@ -99,6 +102,53 @@ TEST_F(StoryMemoryTest, SelectsAcceptsDismissesAndArchives)
     ASSERT_TRUE(MemoryService::dismissSuggestion(*other, context()));
     EXPECT_TRUE(MemoryService::scopedSuggestions(context(), StoryMemoryScopeDescriptor::series("S1"))->empty());
     EXPECT_FALSE(context().hasChanges());
+}
+
+// A write the store file refuses is taken back whole: the context holds nothing the file does
+// not, and a later save (here a dismissal once the file takes writes again) writes only its own
+// change, never the refused entry a second time.
+TEST(StoryMemoryRefusedSave, EveryWriteIsTakenBackWhenTheFileRefusesIt)
+{
+    QTemporaryDir root;
+    const QString path = root.filePath("store.sqlite");
+    auto container = test::openModelStore(path);
+    ASSERT_TRUE(container);
+    store::ModelContext& context = container->mainContext();
+    auto* kept = *MemoryService::createEntry(context, StoryMemoryScope::manuscript, QString("D1"), std::nullopt,
+                                             StoryMemoryCategory::canon, "Kept", "Body", StoryMemorySource::manual, false);
+    auto* pending = context.create<StoryMemorySuggestion>(StoryMemoryScope::manuscript, QString("D1"), std::nullopt,
+                                                          StoryMemoryCategory::constraint, "Idea", "Text", "Why");
+    ASSERT_TRUE(context.save());
+    const QDateTime keptStamp = kept->updatedAt();
+    ASSERT_TRUE(test::execOnStoreFile(path,
+        "CREATE TRIGGER refuseEntry BEFORE INSERT ON StoryMemoryEntry BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"
+        "CREATE TRIGGER refuseEntryUpdate BEFORE UPDATE ON StoryMemoryEntry BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"
+        "CREATE TRIGGER refuseSuggestion BEFORE UPDATE ON StoryMemorySuggestion BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+
+    const std::pair<const char*, std::function<bool()>> writes[] = {
+        {"create", [&] { return bool(MemoryService::createEntry(context, StoryMemoryScope::manuscript, QString("D1"), std::nullopt,
+                                                                StoryMemoryCategory::canon, "New", "Body", StoryMemorySource::manual, false)); }},
+        {"accept", [&] { return bool(MemoryService::acceptSuggestion(*pending, context)); }},
+        {"dismiss", [&] { return bool(MemoryService::dismissSuggestion(*pending, context)); }},
+        {"archive", [&] { return bool(MemoryService::archiveEntry(*kept, context)); }},
+    };
+    for (const auto& [name, write] : writes) {
+        EXPECT_FALSE(write()) << name;
+        EXPECT_EQ(test::fetchAll<StoryMemoryEntry>(context), std::vector<StoryMemoryEntry*>{kept}) << name;
+        EXPECT_EQ(pending->status(), StoryMemorySuggestionStatus::pending) << name;
+        EXPECT_FALSE(pending->resolvedAt()) << name;
+        EXPECT_FALSE(kept->archivedAt()) << name;
+        EXPECT_EQ(kept->updatedAt(), keptStamp) << name;
+        EXPECT_FALSE(context.hasChanges()) << name;
+    }
+
+    ASSERT_TRUE(test::execOnStoreFile(path, "DROP TRIGGER refuseEntry; DROP TRIGGER refuseEntryUpdate; DROP TRIGGER refuseSuggestion"));
+    ASSERT_TRUE(MemoryService::dismissSuggestion(*pending, context));
+    auto reopened = test::openModelStore(path);
+    const auto stored = test::fetchAll<StoryMemoryEntry>(reopened->mainContext());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->title(), "Kept");
+    EXPECT_FALSE(stored[0]->archivedAt());
 }
 
 } // namespace

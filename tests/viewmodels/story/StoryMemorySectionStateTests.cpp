@@ -259,4 +259,58 @@ TEST_F(StoryMemoryState, RefusedSavesAreTakenBackAndReported)
     EXPECT_FALSE(state.errorMessage());
 }
 
+// The panel keeps its lists between saves: after each of its own writes, and after a save made
+// elsewhere, they are what a panel gathering everything afresh would show.
+TEST_F(StoryMemoryState, KeptListsMatchAFreshGatherAfterEveryWrite)
+{
+    auto* old = entry(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Old"), QStringLiteral("canon"), false, 30);
+    auto* same = entry(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("same time"), QStringLiteral("canon"), false, 30);
+    entry(StoryMemoryScope::series, std::nullopt, memorySaga, QStringLiteral("Saga rule"), QStringLiteral("constraint"), false, 5);
+    auto* first = suggestion(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("First"), 2);
+    auto* second = suggestion(StoryMemoryScope::series, std::nullopt, memorySaga, QStringLiteral("second"), 2);
+    auto* third = suggestion(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("Third"), 1);
+    ASSERT_TRUE(context().save());
+    StoryMemorySectionState state(context(), MemoryConfig::manuscript(memoryBook, memorySaga));
+    int changes = 0;
+    QObject::connect(&state, &StoryMemorySectionState::changed, [&] { ++changes; });
+
+    const auto expectFresh = [&](const char* step) {
+        StoryMemorySectionState fresh(context(), MemoryConfig::manuscript(memoryBook, memorySaga));
+        EXPECT_EQ(titles(state.entries()), titles(fresh.entries())) << step;
+        QStringList kept, gathered;
+        for (auto* s : state.suggestions())
+            kept << s->title();
+        for (auto* s : fresh.suggestions())
+            gathered << s->title();
+        EXPECT_EQ(kept, gathered) << step;
+        EXPECT_EQ(state.groups().size(), fresh.groups().size()) << step;
+    };
+    expectFresh("start");
+    ASSERT_TRUE(state.accept(*first));
+    expectFresh("accept");
+    EXPECT_EQ(changes, 1); // one report per write
+    ASSERT_TRUE(state.dismiss(*second));
+    expectFresh("dismiss");
+    ASSERT_TRUE(state.save({MemoryMode::editEntry, old, nullptr, QStringLiteral("Moved"), QStringLiteral("Body"),
+                            StoryMemoryCategory::openQuestion, StoryMemoryScope::series, memoryBook, memorySaga, true}));
+    expectFresh("edit to the series");
+    ASSERT_TRUE(state.save({MemoryMode::newEntry, nullptr, nullptr, QStringLiteral("New"), QStringLiteral("Body"),
+                            StoryMemoryCategory::canon, StoryMemoryScope::manuscript, memoryBook, std::nullopt, false}));
+    expectFresh("new");
+    state.requestArchive(same);
+    ASSERT_TRUE(state.confirmArchive());
+    expectFresh("archive");
+
+    // A change made elsewhere and saved along with the panel's next write, then one saved alone.
+    auto* elsewhere = entry(StoryMemoryScope::manuscript, memoryBook, std::nullopt, QStringLiteral("From the assistant"));
+    ASSERT_TRUE(state.save({MemoryMode::editSuggestion, nullptr, third, QStringLiteral("Third, edited"), QStringLiteral("Body"),
+                            StoryMemoryCategory::canon, StoryMemoryScope::manuscript, memoryBook, std::nullopt, false}));
+    expectFresh("save carrying another change");
+    EXPECT_TRUE(titles(state.entries()).contains(QStringLiteral("From the assistant")));
+    elsewhere->title = QStringLiteral("Renamed elsewhere");
+    ASSERT_TRUE(context().save());
+    expectFresh("save made elsewhere");
+    EXPECT_TRUE(titles(state.entries()).contains(QStringLiteral("Renamed elsewhere")));
+}
+
 } // namespace

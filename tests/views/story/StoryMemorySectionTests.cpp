@@ -1,0 +1,141 @@
+// The story memory panel over a real store file: a long memory shows its first screenful at once
+// and the rest on the next turns of the event loop, in the order of the lists; a write keeps the
+// rows of records it did not touch, and a save made elsewhere shows in the rows.
+#include "models/story/StoryMemoryEntry.h"
+#include "models/story/StoryMemorySuggestion.h"
+#include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+#include "theme/ThemeLabel.h"
+#include "views/story/StoryMemorySection.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+const QString sectionBook = QStringLiteral("DOC-ROWS");
+
+class MemorySectionRows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        container = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
+        ASSERT_TRUE(container);
+    }
+    store::ModelContext& context() { return container->mainContext(); }
+    StoryMemoryEntry* entry(const QString& title, StoryMemoryCategory category, int minutesAgo)
+    {
+        auto* e = context().create<StoryMemoryEntry>(StoryMemoryScope::manuscript, sectionBook, std::nullopt, category,
+                                                     title, QStringLiteral("Body of ") + title);
+        e->updatedAt = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
+        return e;
+    }
+    StoryMemorySuggestion* suggestion(const QString& title, int minutesAgo)
+    {
+        auto* s = context().create<StoryMemorySuggestion>(StoryMemoryScope::manuscript, sectionBook, std::nullopt,
+                                                          StoryMemoryCategory::canon, title, QStringLiteral("Proposed ") + title,
+                                                          QStringLiteral("Why"));
+        s->createdAt = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
+        return s;
+    }
+    std::unique_ptr<StoryMemorySection> open()
+    {
+        auto section = std::make_unique<StoryMemorySection>(context(), StoryMemorySectionState::Configuration::manuscript(sectionBook, std::nullopt));
+        section->resize(760, 900);
+        section->show();
+        return section;
+    }
+    // The built entry rows in the order they stand on screen, as record ids.
+    static QStringList entryIdsTopToBottom(StoryMemorySection& section)
+    {
+        std::vector<std::pair<int, QString>> placed;
+        for (const QString& id : section.shownEntryIds())
+            if (QWidget* row = section.entryRow(id))
+                placed.emplace_back(row->mapTo(&section, QPoint(0, 0)).y(), id);
+        std::sort(placed.begin(), placed.end());
+        QStringList ids;
+        for (const auto& [y, id] : placed)
+            ids << id;
+        return ids;
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<store::ModelContainer> container;
+};
+
+TEST_F(MemorySectionRows, ALongMemoryShowsItsFirstScreenfulAtOnceAndTheRestInOrderSoonAfter)
+{
+    for (int i = 0; i < 70; ++i)
+        entry(QStringLiteral("Memory %1").arg(i, 2, 10, QLatin1Char('0')), StoryMemoryCategory(i % 3), i);
+    for (int i = 0; i < 4; ++i)
+        suggestion(QStringLiteral("Idea %1").arg(i), i);
+    ASSERT_TRUE(context().save());
+
+    auto section = open();
+    const QStringList order = section->shownEntryIds();
+    ASSERT_EQ(order.size(), 70);
+    EXPECT_EQ(section->groupHeadings(), (QStringList{"CANON", "CREATIVE DIRECTION", "CONSTRAINT"}));
+    // The suggestions come first and are built at once; the last entries wait for a later turn.
+    EXPECT_TRUE(section->suggestionsList() && section->suggestionsList()->isVisible());
+    EXPECT_FALSE(section->entryRow(order.back()));
+
+    ASSERT_TRUE(test::pumpUntil([&] { return section->entryRow(order.back()) != nullptr; }, 5000));
+    QApplication::processEvents();
+    for (const QString& id : order)
+        EXPECT_TRUE(section->entryRow(id)) << id.toStdString();
+    EXPECT_EQ(entryIdsTopToBottom(*section), order);
+}
+
+TEST_F(MemorySectionRows, AWriteKeepsTheRowsItDidNotTouchAndASaveElsewhereShows)
+{
+    auto* kept = entry(QStringLiteral("Kept"), StoryMemoryCategory::canon, 10);
+    auto* renamed = entry(QStringLiteral("To rename"), StoryMemoryCategory::constraint, 20);
+    auto* accepted = suggestion(QStringLiteral("Accepted"), 1);
+    auto* waiting = suggestion(QStringLiteral("Waiting"), 2);
+    ASSERT_TRUE(context().save());
+    auto section = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(section.get()));
+    QPointer<QWidget> keptRow = section->entryRow(kept->id());
+    QPointer<QWidget> waitingRow = section->suggestionRow(waiting->id());
+    QPointer<QWidget> acceptedRow = section->suggestionRow(accepted->id());
+    ASSERT_TRUE(keptRow && waitingRow && acceptedRow);
+
+    auto* accept = acceptedRow->findChild<QPushButton*>(QStringLiteral("acceptButton"));
+    ASSERT_TRUE(accept);
+    QTest::mouseClick(accept, Qt::LeftButton);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(acceptedRow); // gone with its suggestion
+    EXPECT_EQ(section->entryRow(kept->id()), keptRow.data());
+    EXPECT_EQ(section->suggestionRow(waiting->id()), waitingRow.data());
+    // The new entry is the newest canon: it stands above the older one.
+    const QStringList order = section->shownEntryIds();
+    ASSERT_EQ(order.size(), 3);
+    EXPECT_EQ(order[1], kept->id());
+    EXPECT_EQ(order[2], renamed->id());
+    EXPECT_EQ(entryIdsTopToBottom(*section), order);
+
+    // Saved by someone else: the changed row shows the new title, the others stay as they were.
+    renamed->title = QStringLiteral("Renamed elsewhere");
+    renamed->setCategory(StoryMemoryCategory::canon);
+    entry(QStringLiteral("From the assistant"), StoryMemoryCategory::constraint, 0);
+    ASSERT_TRUE(context().save());
+    QApplication::processEvents();
+    EXPECT_EQ(section->entryRow(kept->id()), keptRow.data());
+    QStringList titles;
+    for (auto* label : section->entryRow(renamed->id())->findChildren<ThemeLabel*>())
+        titles << label->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Renamed elsewhere"))) << titles.join(u'|').toStdString();
+    EXPECT_EQ(section->groupHeadings(), (QStringList{"CANON", "CONSTRAINT"}));
+    EXPECT_EQ(section->shownEntryIds().size(), 4);
+    EXPECT_EQ(entryIdsTopToBottom(*section), section->shownEntryIds());
+}
+
+} // namespace
