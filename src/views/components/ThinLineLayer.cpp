@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -277,14 +278,22 @@ void ThinLineLayer::drawStrokes(const std::vector<Stroke>& strokes)
             if (p.bottom >= from && p.top <= to)
                 drawStrokeRows(p, bits, stride, width, from, to);
     };
-    // Bands of rows, one per thread: no two threads touch the same pixel.
+    // Bands of rows small enough for their pixels to stay in a core's cache while every stroke
+    // crossing them is drawn; a few threads take the bands in turn. No two threads touch the
+    // same pixel, and each pixel sees the strokes in their order.
+    constexpr int bandRows = 32;
+    const int bands = (height + bandRows - 1) / bandRows;
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int band = next++; band < bands; band = next++)
+            drawBand(band * bandRows, std::min(height, (band + 1) * bandRows) - 1);
+    };
     const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
-    const int bands = height >= 64 && prepared.size() >= 64 ? threads : 1;
+    const int helpers = prepared.size() >= 64 ? std::min(threads, bands) - 1 : 0;
     std::vector<std::thread> workers;
-    const int rows = (height + bands - 1) / bands;
-    for (int band = 1; band < bands; ++band)
-        workers.emplace_back(drawBand, band * rows, std::min(height, (band + 1) * rows) - 1);
-    drawBand(0, std::min(height, rows) - 1);
+    for (int i = 0; i < helpers; ++i)
+        workers.emplace_back(work);
+    work();
     for (std::thread& worker : workers)
         worker.join();
 }
