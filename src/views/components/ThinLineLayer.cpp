@@ -113,13 +113,39 @@ void drawStrokeRows(const PreparedStroke& p, uchar* bits, qsizetype stride, int 
     const double innerHalf = p.half - 0.5;
     const double innerEnd = p.length - 0.5;
     const bool dashed = p.dash > 0;
-    for (int y = std::max(top, p.top); y <= std::min(bottom, p.bottom); ++y) {
+    // Each bound of a row's columns moves by a fixed step from one row to the next.
+    const bool acrossFree = inverseNx == 0;
+    const bool alongFree = inverseUx == 0;
+    const int firstRow = std::max(top, p.top);
+    const double firstCentre = firstRow + 0.5 - p.y0;
+    double across1 = acrossFree ? 0 : (-reach - firstCentre * ny) * inverseNx;
+    double across2 = acrossFree ? 0 : (reach - firstCentre * ny) * inverseNx;
+    const double acrossStep = acrossFree ? 0 : -ny * inverseNx;
+    double along1 = alongFree ? 0 : (-0.5 - firstCentre * p.uy) * inverseUx;
+    double along2 = alongFree ? 0 : (p.length + 0.5 - firstCentre * p.uy) * inverseUx;
+    const double alongStep = alongFree ? 0 : -p.uy * inverseUx;
+    for (int y = firstRow; y <= std::min(bottom, p.bottom);
+         ++y, across1 += acrossStep, across2 += acrossStep, along1 += alongStep, along2 += alongStep) {
         const double yc = y + 0.5 - p.y0;
         // In x + 0.5 - x0, the pixel centre's column from the start.
         double lo = -p.x0;
         double hi = imageWidth - p.x0;
-        if (!solveBandInverse(nx, inverseNx, yc * ny, -reach, reach, lo, hi)
-            || !solveBandInverse(p.ux, inverseUx, yc * p.uy, -0.5, p.length + 0.5, lo, hi))
+        if (acrossFree) {
+            if (!(std::abs(yc * ny) < reach))
+                continue;
+        } else {
+            lo = std::max(lo, std::min(across1, across2));
+            hi = std::min(hi, std::max(across1, across2));
+        }
+        if (alongFree) {
+            const double b = yc * p.uy;
+            if (!(b > -0.5 && b < p.length + 0.5))
+                continue;
+        } else {
+            lo = std::max(lo, std::min(along1, along2));
+            hi = std::min(hi, std::max(along1, along2));
+        }
+        if (lo >= hi)
             continue;
         const int first = std::max(0, int(std::floor(lo + p.x0 - 0.5)));
         const int last = std::min(imageWidth - 1, int(std::ceil(hi + p.x0 - 0.5)));
@@ -288,7 +314,7 @@ void ThinLineLayer::drawStrokes(const std::vector<Stroke>& strokes)
         for (int band = next++; band < bands; band = next++)
             drawBand(band * bandRows, std::min(height, (band + 1) * bandRows) - 1);
     };
-    const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
     const int helpers = prepared.size() >= 64 ? std::min(threads, bands) - 1 : 0;
     std::vector<std::thread> workers;
     for (int i = 0; i < helpers; ++i)
