@@ -38,7 +38,11 @@
 #include "views/worldbuilding/detail/DetailSheet.h"
 #include "views/worldbuilding/ScopedRecordListView.h"
 #include "views/worldbuilding/WorldOverviewView.h"
+#include "views/worldbuilding/WorldBibleExportSheet.h"
 #include "views/worldbuilding/WorldbuildingDashboard.h"
+#include "views/components/DataExportShareSheet.h"
+#include "models/story/EntityProfile.h"
+#include "support/OutsideReaders.h"
 #include "views/worldbuilding/WorldbuildingSmallViews.h"
 #include "views/worldbuilding/graph/AddConnectionSheet.h"
 #include "views/worldbuilding/graph/ConnectionDetail.h"
@@ -55,6 +59,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -984,14 +990,14 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsAConnectionUnderTheSheetsRulesAndFin
     ASSERT_TRUE(link->series());
     EXPECT_EQ(link->series()->id(), saga->id());
 
-    ASSERT_TRUE(pumpUntil([&] { return screen->list()->count() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return screen->list()->model()->rowCount() == 1; }));
     EXPECT_TRUE(screen->list()->isVisible());
     EXPECT_EQ(dashboard->state().count(Category::connections), 1);
     QTest::keyClicks(screen->searchField(), QStringLiteral("zzz"));
-    EXPECT_EQ(screen->list()->count(), 0);
+    EXPECT_EQ(screen->list()->model()->rowCount(), 0);
     screen->searchField()->selectAll();
     QTest::keyClicks(screen->searchField(), QStringLiteral("faith"));
-    EXPECT_EQ(screen->list()->count(), 1);
+    EXPECT_EQ(screen->list()->model()->rowCount(), 1);
 }
 
 // The graph: the filter, the zoom buttons and their truncated label, a pan by drag, and a click
@@ -1094,11 +1100,11 @@ TEST_F(WorldbuildingWindowTest, ConnectionEditsAndFailedSavesKeepTheState)
     ASSERT_TRUE(dashboard);
     WorldbuildingGraphView* screen = openConnections(dashboard);
     ASSERT_TRUE(screen);
-    ASSERT_EQ(screen->list()->count(), 1);
+    ASSERT_EQ(screen->list()->model()->rowCount(), 1);
 
-    QListWidget* list = screen->list();
+    QListView* list = screen->list();
     list->setFocus();
-    list->setCurrentRow(0);
+    list->setCurrentIndex(list->model()->index(0, 0));
     QTest::keyClick(list, Qt::Key_Return);
     auto* detail = waitForModal<ConnectionDetailSheet>();
     ASSERT_TRUE(detail);
@@ -1137,7 +1143,7 @@ TEST_F(WorldbuildingWindowTest, ConnectionEditsAndFailedSavesKeepTheState)
     ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuseNew BEFORE INSERT ON WorldbuildingConnection "
                                                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     list->setFocus();
-    list->setCurrentRow(0);
+    list->setCurrentIndex(list->model()->index(0, 0));
     QTest::keyClick(list, Qt::Key_Delete);
     auto* confirm = waitForModal<QMessageBox>();
     ASSERT_TRUE(confirm);
@@ -1149,7 +1155,7 @@ TEST_F(WorldbuildingWindowTest, ConnectionEditsAndFailedSavesKeepTheState)
     alert->accept();
     QApplication::processEvents();
     EXPECT_FALSE(link->isDeleted());
-    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->model()->rowCount(), 1);
 
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
     auto* sheet = waitForModal<AddConnectionSheet>();
@@ -1164,4 +1170,73 @@ TEST_F(WorldbuildingWindowTest, ConnectionEditsAndFailedSavesKeepTheState)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(test::fetchAll<WorldbuildingConnection>(context()).size(), 1u);
     sheet->reject();
+}
+
+// "Export World Bible…" in the window's toolbar: a world with nothing in it is refused with the
+// reason; then the world the window shows (the book's records and its series bible's, its
+// characters, not another book's) goes to a PDF chosen in the save panel, written off the GUI
+// thread and shown in the share sheet, and pdftotext reads it back.
+TEST_F(WorldbuildingWindowTest, AnAuthorExportsTheWorldBibleAsAPdfShownInTheShareSheet)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    ASSERT_TRUE(dashboard->exportBibleButton()->isVisible());
+    QTest::mouseClick(dashboard->exportBibleButton(), Qt::LeftButton);
+    auto* sheet = waitForModal<WorldBibleExportSheet>();
+    ASSERT_TRUE(sheet);
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    auto* alert = waitForModal<QMessageBox>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->objectName(), QStringLiteral("worldBibleExportErrorAlert"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("No worldbuilding content to export"));
+    alert->accept();
+    QApplication::processEvents();
+
+    auto* world = context().create<WorldSetting>(QStringLiteral("Eldoria"));
+    world->documentId = book->documentId();
+    auto* guard = context().create<Faction>(QStringLiteral("Night Guard"));
+    guard->series = saga;
+    auto* stranger = context().create<Culture>(QStringLiteral("Stranger Folk"));
+    stranger->documentId = std::optional<QString>(QStringLiteral("another-book"));
+    auto* mira = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mira Vell"));
+    mira->documentId = book->documentId();
+    ASSERT_TRUE(context().save());
+
+    ASSERT_TRUE(waitForModal<WorldBibleExportSheet>() == sheet);
+    pickInCombo(sheet->formatPicker(), QStringLiteral("PDF"));
+    sheet->titleField()->selectAll();
+    QTest::keyClicks(sheet->titleField(), QStringLiteral("Eldoria Bible"));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("exports")));
+    const QString path = root.filePath(QStringLiteral("exports/Eldoria Bible.pdf"));
+    int panels = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (dialog && dialog->isVisible()) {
+                ++panels;
+                EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(), QStringLiteral("Eldoria Bible.pdf"));
+                dialog->selectFile(path);
+                static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as its Save button
+            }
+        }
+    });
+    answer.start(20);
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    auto* share = waitForModal<DataExportShareSheet>(20000);
+    answer.stop();
+    ASSERT_TRUE(share);
+    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(share->path(), std::optional<QString>(path));
+    EXPECT_FALSE(share->isHidden());
+
+    const auto text = test::runForOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    ASSERT_TRUE(text);
+    const QString flat = test::collapsedWhitespace(*text);
+    for (const char* expected : {"Eldoria Bible", "Eldoria", "Night Guard", "Mira Vell", "Mirefell"})
+        EXPECT_TRUE(flat.contains(QString::fromUtf8(expected))) << expected << "\n" << flat.toStdString();
+    EXPECT_FALSE(flat.contains(QStringLiteral("Stranger Folk")));
+    QTest::mouseClick(share->doneButton(), Qt::LeftButton);
 }

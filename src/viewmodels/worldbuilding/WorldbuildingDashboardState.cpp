@@ -1,5 +1,16 @@
 #include "viewmodels/worldbuilding/WorldbuildingDashboardState.h"
 
+#include "models/story/EntityProfile.h"
+#include "models/worldbuilding/Culture.h"
+#include "models/worldbuilding/Faction.h"
+#include "models/worldbuilding/GeographicRegion.h"
+#include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/Language.h"
+#include "models/worldbuilding/MagicSystem.h"
+#include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/Species.h"
+#include "models/worldbuilding/Technology.h"
+#include "models/worldbuilding/WorldLore.h"
 #include "models/worldbuilding/WorldSetting.h"
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include "models/writing/Manuscript.h"
@@ -100,6 +111,36 @@ void WorldbuildingDashboardState::recount(WorldbuildingCategory category)
     for (store::Record* record : kind.fetchAll(m_context))
         n += visible(kind.documentId(*record), kind.seriesId(*record)) ? 1 : 0;
     m_counts[category] = n;
+}
+
+WorldbuildingExportService::WorldbuildingData WorldbuildingDashboardState::worldBibleData() const
+{
+    WorldbuildingExportService::WorldbuildingData data;
+    data.worldSetting = currentWorldSetting();
+    const auto inScope = [this]<class T>(std::vector<T*>& out) {
+        if (const auto all = m_context.fetch<T>())
+            for (T* record : *all) {
+                const WritingSeries* series = record->series();
+                if (visible(record->documentId(), series ? std::optional<QString>(series->id()) : std::nullopt))
+                    out.push_back(record);
+            }
+    };
+    inScope(data.magicSystems);
+    inScope(data.cultures);
+    inScope(data.religions);
+    inScope(data.factions);
+    inScope(data.regions);
+    inScope(data.eras);
+    inScope(data.technologies);
+    inScope(data.loreEntries);
+    inScope(data.languages);
+    inScope(data.species);
+    std::vector<EntityProfile*> profiles;
+    inScope(profiles);
+    for (EntityProfile* profile : profiles)
+        if (profile->type() == EntityType::character)
+            data.characters.push_back(profile);
+    return data;
 }
 
 void WorldbuildingDashboardState::reloadWorldSettings()

@@ -6,6 +6,7 @@
 // world setting (one at a time). Counts are kept per kind and recounted only for the kinds a
 // save touched (all of them when books or series change).
 
+#include "services/portability/WorldbuildingExportService.h"
 #include "viewmodels/story/ScopeContext.h"
 #include "viewmodels/story/ScopeTransferController.h"
 #include "viewmodels/worldbuilding/WorldbuildingCategory.h"
@@ -59,6 +60,10 @@ public:
     // The empty prompt's message for the world scope.
     QString emptyPromptMessage() const;
     story::SeriesCreationScope defaultCreationScope() const;
+
+    // The records a world bible of this window holds: the world setting the header shows and
+    // every record of the other kinds, characters included, that the world scope admits.
+    WorldbuildingExportService::WorldbuildingData worldBibleData() const;
 
     // Re-reads the scope, every count and the world settings.
     void reload();

@@ -127,19 +127,24 @@ std::vector<WorldbuildingConnection*> WorldbuildingGraphModel::filtered(
 {
     std::vector<WorldbuildingConnection*> out;
     out.reserve(connections.size());
-    for (WorldbuildingConnection* c : connections) {
-        if (!searchText.isEmpty()) {
-            const auto has = [&](const QString& text) { return text.contains(searchText, Qt::CaseInsensitive); };
-            if (!has(c->sourceName()) && !has(c->targetName()) && !has(displayName(c->connectionType()))
-                && !(c->connectionDescription() && has(*c->connectionDescription())))
-                continue;
-        }
-        out.push_back(c);
-    }
+    for (WorldbuildingConnection* c : connections)
+        if (matches(*c, searchText))
+            out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const WorldbuildingConnection* a, const WorldbuildingConnection* b) {
         return a->updatedAt() > b->updatedAt();
     });
     return out;
+}
+
+bool WorldbuildingGraphModel::matches(const WorldbuildingConnection& c, const QString& searchText)
+{
+    if (searchText.isEmpty())
+        return true;
+    const auto has = [&](const QString& text) { return text.contains(searchText, Qt::CaseInsensitive); };
+    if (has(c.sourceName()) || has(c.targetName()) || has(displayName(c.connectionType())))
+        return true;
+    const auto description = c.connectionDescription();
+    return description && has(*description);
 }
 
 std::vector<WorldbuildingConnection*> WorldbuildingGraphModel::connectionsFor(

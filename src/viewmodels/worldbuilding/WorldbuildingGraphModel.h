@@ -41,6 +41,9 @@ public:
     // description (case and accents as the locale compares them), most recently updated first.
     static std::vector<WorldbuildingConnection*> filtered(const std::vector<WorldbuildingConnection*>& connections,
                                                           const QString& searchText);
+    // Whether the search finds the connection (an empty search finds every one). Narrowing the
+    // output of `filtered(connections, "")` by it keeps the order `filtered` gives.
+    static bool matches(const WorldbuildingConnection& connection, const QString& searchText);
     // The connections of `connections` that end at the node.
     static std::vector<WorldbuildingConnection*> connectionsFor(const std::vector<WorldbuildingConnection*>& connections,
                                                                 const QString& nodeId);

@@ -1,9 +1,12 @@
 #include "views/components/ThinLineLayer.h"
 
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace mirefell {
 
@@ -58,6 +61,121 @@ inline void blendPixel(quint32* pixel, quint32 premultiplied, int coverage)
         return;
     const quint32 source = scaledPixel(premultiplied, quint32(std::min(coverage, 255)));
     *pixel = source + scaledPixel(*pixel, 255 - qAlpha(source));
+}
+
+// How much of [a, b] lies within [lo, hi].
+inline double overlapLength(double a, double b, double lo, double hi)
+{
+    return std::max(0.0, std::min(b, hi) - std::max(a, lo));
+}
+
+// A stroke ready for the rows: its start, its unit direction, its length and what a pixel
+// centre may be from it and still be touched.
+struct PreparedStroke {
+    double x0, y0, ux, uy, length, half, dash, period;
+    quint32 premultiplied;
+    int top, bottom;
+};
+
+// Blends the stroke's colour at the coverage over a pixel; most pixels of the layer are still
+// clear, and most of a wide stroke covers its pixels whole.
+inline void blendStrokePixel(quint32* pixel, quint32 premultiplied, int coverage)
+{
+    const quint32 source = coverage >= 255 ? premultiplied : scaledPixel(premultiplied, quint32(coverage));
+    *pixel = *pixel == 0 ? source : source + scaledPixel(*pixel, 255 - qAlpha(source));
+}
+
+// The range of x where lo < a * x + b < hi, given 1 / a (0 when a is 0), cut to [from, to];
+// false when empty.
+inline bool solveBandInverse(double a, double inverse, double b, double lo, double hi, double& from, double& to)
+{
+    if (inverse == 0)
+        return std::abs(a) < 1e-12 && b > lo && b < hi;
+    double x1 = (lo - b) * inverse;
+    double x2 = (hi - b) * inverse;
+    if (x1 > x2)
+        std::swap(x1, x2);
+    from = std::max(from, x1);
+    to = std::min(to, x2);
+    return from < to;
+}
+
+void drawStrokeRows(const PreparedStroke& p, uchar* bits, qsizetype stride, int imageWidth, int top, int bottom)
+{
+    // The normal (nx, ny) is the direction turned a quarter; d is a pixel centre's distance
+    // across the stroke, s its position along it from the start.
+    const double nx = -p.uy;
+    const double ny = p.ux;
+    const double reach = p.half + 0.5;
+    const double inverseNx = std::abs(nx) < 1e-12 ? 0 : 1 / nx;
+    const double inverseUx = std::abs(p.ux) < 1e-12 ? 0 : 1 / p.ux;
+    // Where a pixel is covered whole: across, and along a solid stroke.
+    const double innerHalf = p.half - 0.5;
+    const double innerEnd = p.length - 0.5;
+    const bool dashed = p.dash > 0;
+    // Each bound of a row's columns moves by a fixed step from one row to the next.
+    const bool acrossFree = inverseNx == 0;
+    const bool alongFree = inverseUx == 0;
+    const int firstRow = std::max(top, p.top);
+    const double firstCentre = firstRow + 0.5 - p.y0;
+    double across1 = acrossFree ? 0 : (-reach - firstCentre * ny) * inverseNx;
+    double across2 = acrossFree ? 0 : (reach - firstCentre * ny) * inverseNx;
+    const double acrossStep = acrossFree ? 0 : -ny * inverseNx;
+    double along1 = alongFree ? 0 : (-0.5 - firstCentre * p.uy) * inverseUx;
+    double along2 = alongFree ? 0 : (p.length + 0.5 - firstCentre * p.uy) * inverseUx;
+    const double alongStep = alongFree ? 0 : -p.uy * inverseUx;
+    for (int y = firstRow; y <= std::min(bottom, p.bottom);
+         ++y, across1 += acrossStep, across2 += acrossStep, along1 += alongStep, along2 += alongStep) {
+        const double yc = y + 0.5 - p.y0;
+        // In x + 0.5 - x0, the pixel centre's column from the start.
+        double lo = -p.x0;
+        double hi = imageWidth - p.x0;
+        if (acrossFree) {
+            if (!(std::abs(yc * ny) < reach))
+                continue;
+        } else {
+            lo = std::max(lo, std::min(across1, across2));
+            hi = std::min(hi, std::max(across1, across2));
+        }
+        if (alongFree) {
+            const double b = yc * p.uy;
+            if (!(b > -0.5 && b < p.length + 0.5))
+                continue;
+        } else {
+            lo = std::max(lo, std::min(along1, along2));
+            hi = std::min(hi, std::max(along1, along2));
+        }
+        if (lo >= hi)
+            continue;
+        const int first = std::max(0, int(std::floor(lo + p.x0 - 0.5)));
+        const int last = std::min(imageWidth - 1, int(std::ceil(hi + p.x0 - 0.5)));
+        double cx = first + 0.5 - p.x0;
+        double d = cx * nx + yc * ny;
+        double s = cx * p.ux + yc * p.uy;
+        auto* row = reinterpret_cast<quint32*>(bits + y * stride);
+        for (int x = first; x <= last; ++x, d += nx, s += p.ux) {
+            if (!dashed && std::abs(d) <= innerHalf && s >= 0.5 && s <= innerEnd) {
+                blendStrokePixel(row + x, p.premultiplied, 255);
+                continue;
+            }
+            const double across = std::min(d + 0.5, p.half) - std::max(d - 0.5, -p.half);
+            if (across <= 0)
+                continue;
+            double along = overlapLength(s - 0.5, s + 0.5, 0, p.length);
+            if (along <= 0)
+                continue;
+            if (dashed) {
+                const double u = s - p.period * std::floor(s / p.period);
+                const double onDash = overlapLength(u - 0.5, u + 0.5, 0, p.dash)
+                                      + overlapLength(u - 0.5, u + 0.5, p.period, p.period + p.dash)
+                                      + overlapLength(u - 0.5, u + 0.5, -p.period, -p.period + p.dash);
+                along = std::min(along, onDash);
+            }
+            const int coverage = int(std::min(across, 1.0) * std::min(along, 1.0) * 255 + 0.5);
+            if (coverage > 0)
+                blendStrokePixel(row + x, p.premultiplied, coverage);
+        }
+    }
 }
 
 } // namespace
@@ -142,6 +260,68 @@ void ThinLineLayer::drawLine(const QLineF& line, const QColor& color, double wid
             blendPixel(reinterpret_cast<quint32*>(bits + y * stride) + x, premultiplied, k ? far : near);
         }
     }
+}
+
+void ThinLineLayer::drawStrokes(const std::vector<Stroke>& strokes)
+{
+    if (m_area.isEmpty() || strokes.empty())
+        return;
+    const int width = m_image.width();
+    const int height = m_image.height();
+    std::vector<PreparedStroke> prepared;
+    prepared.reserve(strokes.size());
+    for (const Stroke& stroke : strokes) {
+        const double x0 = stroke.line.x1() - m_area.x();
+        const double y0 = stroke.line.y1() - m_area.y();
+        const double dx = stroke.line.x2() - stroke.line.x1();
+        const double dy = stroke.line.y2() - stroke.line.y1();
+        const double length = std::hypot(dx, dy);
+        if (length < 1e-9 || stroke.width <= 0 || stroke.color.alpha() == 0)
+            continue;
+        PreparedStroke p{x0, y0, dx / length, dy / length, length, stroke.width / 2, std::max(0.0, stroke.dash),
+                         2 * std::max(0.0, stroke.dash), qPremultiply(stroke.color.rgba()), 0, 0};
+        // The rows a touched pixel centre can lie in, and a quick test of the columns.
+        const double reach = p.half + 0.5;
+        const double alongY1 = -0.5 * p.uy;
+        const double alongY2 = (length + 0.5) * p.uy;
+        const double alongX1 = -0.5 * p.ux;
+        const double alongX2 = (length + 0.5) * p.ux;
+        const double top = y0 + std::min(alongY1, alongY2) - reach * std::abs(p.ux);
+        const double bottom = y0 + std::max(alongY1, alongY2) + reach * std::abs(p.ux);
+        const double left = x0 + std::min(alongX1, alongX2) - reach * std::abs(p.uy);
+        const double right = x0 + std::max(alongX1, alongX2) + reach * std::abs(p.uy);
+        if (right < 0 || left > width || bottom < 0 || top > height)
+            continue;
+        p.top = std::max(0, int(std::floor(top - 0.5)));
+        p.bottom = std::min(height - 1, int(std::ceil(bottom)));
+        if (p.top <= p.bottom)
+            prepared.push_back(p);
+    }
+    uchar* const bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
+    const auto drawBand = [&](int from, int to) {
+        for (const PreparedStroke& p : prepared)
+            if (p.bottom >= from && p.top <= to)
+                drawStrokeRows(p, bits, stride, width, from, to);
+    };
+    // Bands of rows small enough for their pixels to stay in a core's cache while every stroke
+    // crossing them is drawn; a few threads take the bands in turn. No two threads touch the
+    // same pixel, and each pixel sees the strokes in their order.
+    constexpr int bandRows = 32;
+    const int bands = (height + bandRows - 1) / bandRows;
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int band = next++; band < bands; band = next++)
+            drawBand(band * bandRows, std::min(height, (band + 1) * bandRows) - 1);
+    };
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
+    const int helpers = prepared.size() >= 64 ? std::min(threads, bands) - 1 : 0;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < helpers; ++i)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
 }
 
 void ThinLineLayer::paint(QPainter& painter) const

@@ -12,6 +12,8 @@
 #include <QRgb>
 #include <QTransform>
 
+#include <vector>
+
 class QPainter;
 
 namespace mirefell {
@@ -31,6 +33,18 @@ public:
     // A line between two points in device pixels, `width` (0 to 1) device pixels wide, in a
     // colour that may be translucent. The parts outside the area are left out.
     void drawLine(const QLineF& line, const QColor& color, double width);
+    // Lines of any width, solid or dashed, with flat ends: the strokes of a large graph at any
+    // zoom. Each pixel takes the share of its square that the stroke covers (across the line and
+    // along it, so dash ends are cut square to the line), and strokes are blended in order. The
+    // rows of the layer are shared among a few threads, each drawing every stroke within its
+    // own rows, so the result does not depend on the number of threads.
+    struct Stroke {
+        QLineF line;        // device pixels
+        QColor color;       // may be translucent
+        double width = 1;   // device pixels
+        double dash = 0;    // 0: solid; else the length of each dash and of each gap, from the start
+    };
+    void drawStrokes(const std::vector<Stroke>& strokes);
     // Composites the layer onto the painter's device at its area, whatever the painter's transform.
     void paint(QPainter& painter) const;
     const QImage& image() const { return m_image; }

@@ -5,6 +5,7 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/worldbuilding/ScopedRecordListView.h"
+#include "views/worldbuilding/WorldBibleExportSheet.h"
 #include "views/worldbuilding/WorldOverviewView.h"
 #include "views/worldbuilding/graph/WorldbuildingGraphView.h"
 
@@ -85,6 +86,14 @@ WorldbuildingDashboard::WorldbuildingDashboard(store::ModelContext& context, std
     toolbar->addWidget(new ThemeLabel(tr("Worldbuilding"), AppTheme::Colors::textPrimary,
                                       AppTheme::Typography::headline(), this));
     toolbar->addStretch(1);
+    m_exportBible = new QPushButton(SymbolIcon::icon(u"square.and.arrow.up"), tr("Export World Bible…"), this);
+    m_exportBible->setObjectName(QStringLiteral("exportWorldBibleButton"));
+    connect(m_exportBible, &QPushButton::clicked, this, [this] {
+        auto* sheet = new WorldBibleExportSheet(*m_state, this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
+    toolbar->addWidget(m_exportBible);
     column->addLayout(toolbar);
 
     auto* split = new QSplitter(Qt::Horizontal, this);

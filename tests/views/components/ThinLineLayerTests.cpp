@@ -98,3 +98,99 @@ TEST(ThinLineLayer, PaintsItsPixelsAtItsAreaWhateverThePainterTransform)
         EXPECT_EQ(target.pixelColor(3, 6), QColor(Qt::white)) << density;
     }
 }
+
+namespace {
+
+QImage painterStroke(const QSize& size, const QLineF& line, const QColor& color, double width, double dash)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, width, Qt::SolidLine, Qt::FlatCap);
+    if (dash > 0)
+        pen.setDashPattern({dash / width, dash / width});
+    painter.setPen(pen);
+    painter.drawLine(line);
+    return image;
+}
+
+} // namespace
+
+// Strokes of any width, solid or dashed, carry the ink of the painter's own flat-capped strokes.
+TEST(ThinLineLayer, StrokesCarryAsMuchInkAsThePaintersOwn)
+{
+    const QSize size(160, 120);
+    const struct {
+        QLineF line;
+        double width;
+        double dash;
+    } cases[] = {
+        {QLineF(10, 20, 150, 20), 4, 0},      // flat, whole rows
+        {QLineF(10, 10, 150, 110), 3, 0},     // diagonal
+        {QLineF(80, 5, 83, 115), 8, 0},       // steep and wide
+        {QLineF(10, 60, 150, 75), 2, 5},      // dashed
+        {QLineF(150, 110, 10, 15), 6, 10},    // dashed, drawn backwards
+        {QLineF(20, 100, 140, 30), 0.5, 2.5}, // thinner than a pixel, dashed (see below)
+        {QLineF(-80, -30, 300, 150), 2, 0},   // both ends outside: cut to the area
+    };
+    for (const auto& c : cases) {
+        ThinLineLayer layer;
+        layer.begin(QRect(QPoint(0, 0), size));
+        layer.drawStrokes({{c.line, Qt::black, c.width, c.dash}});
+        const double ours = ink(layer.image());
+        double theirs = ink(painterStroke(size, c.line, Qt::black, c.width, c.dash));
+        // The painter's dashes thinner than a pixel lose some of their ink; there the stroke's own
+        // area (length × width × the half that is dashes) is the measure.
+        if (c.width < 1 && c.dash > 0)
+            theirs = c.line.length() * c.width / 2;
+        EXPECT_NEAR(ours, theirs, 0.05 * theirs + 3) << c.line.x1() << "," << c.line.y1() << " width " << c.width;
+    }
+}
+
+// A flat stroke on whole rows covers exactly those rows; dashes start with ink at the start and
+// alternate; translucent strokes blend in order; pixels outside the area are left alone.
+TEST(ThinLineLayer, StrokesCoverTheirPixelsAndDashesAlternate)
+{
+    ThinLineLayer layer;
+    layer.begin(QRect(10, 20, 100, 40));
+    QColor red(255, 0, 0);
+    red.setAlphaF(0.6);
+    layer.drawStrokes({{QLineF(20, 30, 100, 30), red, 4, 0}, {QLineF(20, 50, 100, 50), Qt::black, 2, 5}});
+    const QImage& image = layer.image();
+    for (int y : {8, 9, 10, 11})
+        EXPECT_EQ(qAlpha(image.pixel(40, y)), 153) << y;
+    EXPECT_EQ(qAlpha(image.pixel(40, 7)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(40, 12)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(9, 10)), 0);  // before the start
+    EXPECT_EQ(qAlpha(image.pixel(90, 10)), 0); // past the end
+    // Dashes of 5 from x = 20: ink over [20, 25), none over [25, 30), ink again over [30, 35).
+    EXPECT_EQ(qAlpha(image.pixel(12, 29)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(17, 29)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(22, 29)), 255);
+    // The same stroke again blends over the first: 0.6 + 0.4 × 0.6.
+    layer.drawStrokes({{QLineF(20, 30, 100, 30), red, 4, 0}});
+    EXPECT_NEAR(qAlpha(image.pixel(40, 9)), 214, 1);
+}
+
+// Many strokes over a tall layer are shared among threads by rows; the pixels are those of the
+// same strokes drawn one at a time.
+TEST(ThinLineLayer, StrokesSharedAmongThreadsMatchOneAtATime)
+{
+    std::vector<ThinLineLayer::Stroke> strokes;
+    for (int i = 0; i < 300; ++i) {
+        QColor colour = QColor::fromHsv(i * 7 % 360, 200, 220);
+        colour.setAlphaF(0.6);
+        strokes.push_back({QLineF(i * 3 % 400 - 20, i * 11 % 300, i * 13 % 420, 310 - i * 5 % 320), colour,
+                           0.5 + i % 8, i % 3 == 0 ? 4.0 + i % 5 : 0.0});
+    }
+    ThinLineLayer together;
+    together.begin(QRect(0, 0, 400, 300));
+    together.drawStrokes(strokes);
+    ThinLineLayer alone;
+    alone.begin(QRect(0, 0, 400, 300));
+    for (const auto& stroke : strokes)
+        alone.drawStrokes({stroke});
+    EXPECT_EQ(together.image(), alone.image());
+    EXPECT_GT(ink(together.image()), 1000);
+}

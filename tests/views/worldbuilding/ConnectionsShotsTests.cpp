@@ -11,6 +11,9 @@
 #include "views/worldbuilding/graph/AddConnectionSheet.h"
 #include "views/worldbuilding/graph/ConnectionDetail.h"
 #include "views/worldbuilding/graph/WorldbuildingGraphView.h"
+#include "viewmodels/worldbuilding/WorldbuildingDashboardState.h"
+#include "views/worldbuilding/WorldBibleExportSheet.h"
+#include "views/worldbuilding/WorldbuildingDashboard.h"
 
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -84,4 +87,15 @@ TEST(ConnectionsShots, ListGraphAndSheetsInBothAppearances)
                                         QSize(700, 600)),
                                     folder, editing ? QStringLiteral("connections-detail-editing")
                                                     : QStringLiteral("connections-detail")));
+
+    // The window's toolbar with "Export World Bible…", and the export sheet.
+    EXPECT_TRUE(test::saveShots(
+        test::shootInAppearances(
+            [&]() -> QWidget* { return new WorldbuildingDashboard(context, std::nullopt, std::nullopt, {}); },
+            QSize(1000, 600)),
+        folder, QStringLiteral("worldbuilding-toolbar")));
+    WorldbuildingDashboardState state(context, std::nullopt, std::nullopt);
+    EXPECT_TRUE(test::saveShots(
+        test::shootInAppearances([&]() -> QWidget* { return new WorldBibleExportSheet(state); }, QSize()),
+        folder, QStringLiteral("world-bible-export")));
 }

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -71,12 +72,58 @@ std::optional<double> distanceToSegment(const QPointF& p, const QPointF& a, cons
     return std::hypot(p.x() - foot.x(), p.y() - foot.y());
 }
 
+} // namespace
+
+// The rows of the list: the connections the search finds, in the list's order. A keystroke
+// swaps the rows of this model; the view lays out rows of one height and draws only those in
+// sight, so nothing per connection is built.
+class ConnectionListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const WorldbuildingConnection* c = at(index.row());
+        if (!c || !index.isValid())
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return c->sourceName() + QStringLiteral(" → ") + c->targetName();
+        case ConnectionIdRole:
+            return c->id();
+        case Qt::AccessibleTextRole:
+            return c->sourceName() + QStringLiteral(" → ") + c->targetName() + QStringLiteral(", ")
+                   + displayName(c->connectionType());
+        default:
+            return {};
+        }
+    }
+
+    WorldbuildingConnection* at(int row) const
+    {
+        return row >= 0 && row < int(m_rows.size()) ? m_rows[std::size_t(row)] : nullptr;
+    }
+
+    void setRows(std::vector<WorldbuildingConnection*> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+
+private:
+    std::vector<WorldbuildingConnection*> m_rows;
+};
+
+namespace {
+
 // One connection as a list row: type badge, "source → target" with their kinds, the type, the
 // series-bible mark, the strength and the start of the description, and four strength dots.
 class ConnectionRowDelegate : public QStyledItemDelegate {
 public:
-    ConnectionRowDelegate(const WorldbuildingGraphView& view, QObject* parent)
-        : QStyledItemDelegate(parent), m_view(view)
+    ConnectionRowDelegate(const ConnectionListModel& rows, QObject* parent) : QStyledItemDelegate(parent), m_rows(rows)
     {
     }
 
@@ -87,11 +134,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QString id = index.data(ConnectionIdRole).toString();
-        const WorldbuildingConnection* c = nullptr;
-        for (const WorldbuildingConnection* each : m_view.connections())
-            if (each->id() == id)
-                c = each;
+        const WorldbuildingConnection* c = m_rows.at(index.row());
         QStyleOptionViewItem plain = option;
         initStyleOption(&plain, index);
         plain.text.clear();
@@ -180,7 +223,7 @@ public:
     }
 
 private:
-    const WorldbuildingGraphView& m_view;
+    const ConnectionListModel& m_rows;
 };
 
 QToolButton* iconButton(const QString& symbol, const QString& name, QWidget* parent)
@@ -324,23 +367,22 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     emptyColumn->addStretch(1);
     m_stack->addWidget(m_empty);
 
-    m_list = new QListWidget(m_stack);
+    m_list = new QListView(m_stack);
     m_list->setObjectName(QStringLiteral("connectionList"));
     m_list->setAccessibleName(tr("Connections"));
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setItemDelegate(new ConnectionRowDelegate(*this, m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_rows = new ConnectionListModel(m_list);
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(new ConnectionRowDelegate(*m_rows, m_list));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        openConnection(connectionWithId(item->data(ConnectionIdRole).toString()));
-    });
-    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        openConnection(connectionWithId(item->data(ConnectionIdRole).toString()));
-    });
-    connect(m_list, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QListWidgetItem* item = m_list->itemAt(at);
-        if (!item)
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { openConnection(m_rows->at(index.row())); });
+    connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { openConnection(m_rows->at(index.row())); });
+    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
+        WorldbuildingConnection* c = m_rows->at(m_list->indexAt(at).row());
+        if (!c)
             return;
-        WorldbuildingConnection* c = connectionWithId(item->data(ConnectionIdRole).toString());
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->addAction(SymbolIcon::icon(u"pencil"), tr("View / Edit"), this, [this, c] { openConnection(c); });
@@ -415,8 +457,9 @@ bool WorldbuildingGraphView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && m_list->currentItem()) {
-            confirmDelete(connectionWithId(m_list->currentItem()->data(ConnectionIdRole).toString()));
+        WorldbuildingConnection* current = m_rows->at(m_list->currentIndex().row());
+        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && current) {
+            confirmDelete(current);
             return true;
         }
     }
@@ -456,6 +499,8 @@ void WorldbuildingGraphView::reloadConnections()
     const std::size_t before = m_connections.size();
     const bool first = m_builds == 0 && !m_shown;
     m_connections = m_model.connections();
+    // The list's order, taken once: a search only narrows it.
+    m_ordered = WorldbuildingGraphModel::filtered(m_connections, QString());
     refreshList();
     refreshContent();
     if (!first && m_shown && before != m_connections.size())
@@ -465,15 +510,20 @@ void WorldbuildingGraphView::reloadConnections()
 
 void WorldbuildingGraphView::refreshList()
 {
-    const QString current = m_list->currentItem() ? m_list->currentItem()->data(ConnectionIdRole).toString() : QString();
-    m_list->clear();
-    for (WorldbuildingConnection* c : WorldbuildingGraphModel::filtered(m_connections, m_search->text())) {
-        auto* item = new QListWidgetItem(c->sourceName() + QStringLiteral(" → ") + c->targetName(), m_list);
-        item->setData(ConnectionIdRole, c->id());
-        item->setData(Qt::AccessibleTextRole, item->text() + QStringLiteral(", ") + displayName(c->connectionType()));
-        if (c->id() == current)
-            m_list->setCurrentItem(item);
-    }
+    const WorldbuildingConnection* current = m_rows->at(m_list->currentIndex().row());
+    const QString search = m_search->text();
+    std::vector<WorldbuildingConnection*> rows;
+    rows.reserve(m_ordered.size());
+    for (WorldbuildingConnection* c : m_ordered)
+        if (WorldbuildingGraphModel::matches(*c, search))
+            rows.push_back(c);
+    m_rows->setRows(std::move(rows));
+    if (current)
+        for (int row = 0; row < m_rows->rowCount(); ++row)
+            if (m_rows->at(row) == current) {
+                m_list->setCurrentIndex(m_rows->index(row));
+                break;
+            }
 }
 
 void WorldbuildingGraphView::buildGraph()
@@ -585,43 +635,58 @@ void WorldbuildingGraphView::paintGraph(QPainter& painter) const
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
         if ((*it)->position)
             at.insert((*it)->id(), *(*it)->position);
-    // Edges that look alike are drawn in one call: thousands of single lines each cost a round
-    // of the rasterizer's set-up.
-    struct Look {
-        ConnectionType type;
-        ConnectionStrength strength;
-        bool selected;
-        bool operator<(const Look& o) const
-        {
-            return std::tie(type, strength, selected) < std::tie(o.type, o.strength, o.selected);
+    // The edges are rasterized into one layer of device pixels (QPainter's strokes of thousands
+    // of translucent, dashed, wide lines spend most of a frame on set-up and on handing spans to
+    // its worker threads), kept while nothing it shows changes: the graph, the search, the
+    // selected edge, the palette, the zoom and pan, or the painted area.
+    const QTransform toPixels = ThinLineLayer::toPixels(painter);
+    const QRect area = ThinLineLayer::paintedArea(painter);
+    EdgeLayerKey key{m_builds, m_search->text(), m_selectedEdge, pal.cacheKey(), toPixels, area};
+    if (!m_edgeLayerKey || !(*m_edgeLayerKey == key)) {
+        // Edges that look alike go together, in a fixed order of looks, so the translucent
+        // lines blend the same way at every repaint.
+        struct Look {
+            ConnectionType type;
+            ConnectionStrength strength;
+            bool selected;
+            bool operator<(const Look& o) const
+            {
+                return std::tie(type, strength, selected) < std::tie(o.type, o.strength, o.selected);
+            }
+        };
+        std::map<Look, QVector<QLineF>> batches;
+        for (const WorldbuildingEdge* edge : visibleEdges()) {
+            const auto a = at.constFind(edge->sourceId());
+            const auto b = at.constFind(edge->targetId());
+            if (a == at.constEnd() || b == at.constEnd() || *a == *b)
+                continue;
+            const bool selected = m_selectedEdge && *m_selectedEdge == edge->id();
+            batches[{edge->connectionType(), edge->strength(), selected}].append(QLineF(*a, *b));
         }
-    };
-    std::map<Look, QVector<QLineF>> batches;
-    for (const WorldbuildingEdge* edge : visibleEdges()) {
-        const auto a = at.constFind(edge->sourceId());
-        const auto b = at.constFind(edge->targetId());
-        if (a == at.constEnd() || b == at.constEnd() || *a == *b)
-            continue;
-        const bool selected = m_selectedEdge && *m_selectedEdge == edge->id();
-        batches[{edge->connectionType(), edge->strength(), selected}].append(QLineF(*a, *b));
+        // Widths and dashes are in points of the drawing: in device pixels they follow the zoom.
+        const double pixelScale = std::hypot(toPixels.m11(), toPixels.m12());
+        std::vector<ThinLineLayer::Stroke> strokes;
+        for (const auto& [look, lines] : batches) {
+            QColor colour = namedColour(colorName(look.type), pal);
+            colour.setAlphaF(look.selected ? 1.0 : 0.6);
+            const double width = lineWidth(look.strength) * (look.selected ? 1.5 : 1.0) * pixelScale;
+            const double dash = isDirectional(look.type) ? 0.0 : 5.0 * pixelScale;
+            for (const QLineF& line : lines)
+                strokes.push_back({toPixels.map(line), colour, width, dash});
+        }
+        m_edgeLayer.begin(area);
+        m_edgeLayer.drawStrokes(strokes);
+        m_edgeLayerKey = std::move(key);
     }
-    for (const auto& [look, lines] : batches) {
-        QColor colour = namedColour(colorName(look.type), pal);
-        colour.setAlphaF(look.selected ? 1.0 : 0.6);
-        QPen pen(colour, lineWidth(look.strength) * (look.selected ? 1.5 : 1.0), Qt::SolidLine, Qt::FlatCap,
-                 Qt::MiterJoin);
-        pen.setMiterLimit(10);
-        if (!isDirectional(look.type))
-            pen.setDashPattern({5.0 / pen.widthF(), 5.0 / pen.widthF()});
-        painter.setPen(pen);
-        painter.drawLines(lines);
-    }
+    m_edgeLayer.paint(painter);
     const QColor text = AppTheme::Colors::textPrimary.resolve(pal);
     const QFont nameFont = AppTheme::Typography::captionSmall();
     const QFontMetrics metrics(nameFont);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Only the nodes in sight (with their labels) are drawn: each costs a text layout.
+    const QRectF inSight = painter.worldTransform().inverted().mapRect(QRectF(painter.window())).adjusted(-60, -60, 60, 80);
     for (const WorldbuildingNode* node : nodes) {
-        if (!node->position)
+        if (!node->position || !inSight.contains(*node->position))
             continue;
         const bool selected = m_selectedNode && *m_selectedNode == node->id();
         const QColor colour = namedColour(colorName(node->type()), pal);

@@ -11,6 +11,7 @@
 
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include "viewmodels/worldbuilding/WorldbuildingGraphModel.h"
+#include "views/components/ThinLineLayer.h"
 
 #include <QDialog>
 #include <QSet>
@@ -21,6 +22,7 @@
 
 class QLabel;
 class QLineEdit;
+class QListView;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
@@ -29,6 +31,7 @@ class QToolButton;
 namespace mirefell {
 class ZoomPanCanvas;
 class ConnectionDetailContent;
+class ConnectionListModel;
 namespace store {
 class ModelContext;
 struct SavedChanges;
@@ -62,7 +65,7 @@ public:
     QToolButton* zoomInButton() const { return m_zoomIn; }
     QToolButton* resetButton() const { return m_reset; }
     QLabel* zoomLabel() const { return m_zoomLabel; }
-    QListWidget* list() const { return m_list; }
+    QListView* list() const { return m_list; }
     ZoomPanCanvas* canvas() const { return m_canvas; }
     QWidget* legend() const { return m_legend; }
     QWidget* emptyState() const { return m_empty; }
@@ -98,6 +101,7 @@ private:
     std::optional<QString> m_documentId;
     WorldbuildingGraphModel m_model;
     std::vector<WorldbuildingConnection*> m_connections;
+    std::vector<WorldbuildingConnection*> m_ordered;
     WorldbuildingGraphModel::Graph m_graph;
     int m_builds = 0;
     bool m_shown = false;
@@ -118,10 +122,24 @@ private:
     QLabel* m_zoomLabel;
     QStackedWidget* m_stack;
     QWidget* m_empty;
-    QListWidget* m_list;
+    QListView* m_list;
+    ConnectionListModel* m_rows;
     QWidget* m_graphArea;
     ZoomPanCanvas* m_canvas;
     QWidget* m_legend;
+
+    // The drawn edges, kept between repaints that change nothing they show.
+    struct EdgeLayerKey {
+        int builds;
+        QString search;
+        std::optional<QString> selectedEdge;
+        qint64 palette;
+        QTransform toPixels;
+        QRect area;
+        bool operator==(const EdgeLayerKey&) const = default;
+    };
+    mutable ThinLineLayer m_edgeLayer;
+    mutable std::optional<EdgeLayerKey> m_edgeLayerKey;
 };
 
 // The connections of one node, each leading to its detail inside the sheet, with "Back".
