@@ -168,7 +168,6 @@ public:
     AIQuickActionsBar* quickActionsBar() const { return m_quickActions; }
     AITaskShortcutArea* taskShortcutArea() const { return m_taskArea; }
     AIContextUsageCard* contextUsageCard() const { return m_contextCard; }
-    QToolButton* sessionMenuButton() const { return m_sessionMenu; }
     QWidget* proposalsSection() const { return m_proposals; }
     QLabel* proposalCountBadge() const { return m_proposalCount; }
     QLabel* readyProposalsPill() const { return m_readyPill; }

@@ -729,7 +729,7 @@ TEST_F(AIPanelWiringTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheField
     EXPECT_TRUE(streamedPrompts().back().contains("The heron waited on the pier"));
 
     // Without a selection the suggested tasks return; a chip replaces what was typed.
-    aiState()->setSelectedTextForAI(std::nullopt);
+    aiState()->setSelectedTextForAI(QString());
     aiColumn()->refreshInputs();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel().taskShortcutArea()->isVisible(); }, 3000));
     EXPECT_FALSE(panel().quickActionsBar()->isVisible());
