@@ -4,6 +4,7 @@
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 #include "views/ai/AICapsuleButton.h"
+#include "views/components/LayoutRetiring.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -116,24 +117,7 @@ void AIContextUsageCard::rebuild()
 {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     // A button may be rebuilt away from inside its own click: it goes once the click is over.
-    const auto retire = [](QWidget* widget) {
-        if (!widget)
-            return;
-        widget->hide();
-        widget->setParent(nullptr);
-        widget->deleteLater();
-    };
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            retire(widget);
-        else if (QLayout* inner = item->layout()) {
-            while (QLayoutItem* child = inner->takeAt(0)) {
-                retire(child->widget());
-                delete child;
-            }
-        }
-        delete item;
-    }
+    retireLayoutItems(layout);
     m_toggle = nullptr;
     m_header = nullptr;
     m_statusRow = nullptr;

@@ -4,6 +4,7 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/ai/AICapsuleButton.h"
+#include "views/components/LayoutRetiring.h"
 #include "views/ai/AITaskShortcutChip.h"
 
 #include <QHBoxLayout>
@@ -103,24 +104,7 @@ void AITaskShortcutArea::rebuild()
     m_built = true;
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     // A button may be rebuilt away from inside its own click: it goes once the click is over.
-    const auto retire = [](QWidget* widget) {
-        if (!widget)
-            return;
-        widget->hide();
-        widget->setParent(nullptr);
-        widget->deleteLater();
-    };
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            retire(widget);
-        else if (QLayout* inner = item->layout()) {
-            while (QLayoutItem* child = inner->takeAt(0)) {
-                retire(child->widget());
-                delete child;
-            }
-        }
-        delete item;
-    }
+    retireLayoutItems(layout);
     m_chips.clear();
     m_hide = nullptr;
     m_contextChip = nullptr;

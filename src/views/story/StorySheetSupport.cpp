@@ -2,6 +2,7 @@
 
 #include "models/story/EntityProfile.h"
 #include "theme/SymbolIcon.h"
+#include "views/components/LayoutRetiring.h"
 #include "views/components/StoryBibleColors.h"
 
 #include <QBoxLayout>
@@ -51,13 +52,7 @@ QLabel* StorySheetSupport::profileTypeIcon(const EntityProfile& profile, QWidget
 
 void StorySheetSupport::clearLater(QLayout* layout)
 {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    retireLayoutItems(layout);
 }
 
 } // namespace mirefell
