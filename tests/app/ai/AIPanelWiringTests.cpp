@@ -143,6 +143,21 @@ protected:
     }
 
     MainWindow& window() { return shell->window(); }
+    // The window in both appearances, saved to MIREFELL_SHOTS_DIR for looking at when it is set.
+    void saveShots(const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
+        if (shots.isEmpty())
+            return;
+        for (const char* mode : {"light", "dark"}) {
+            Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+            QApplication::processEvents();
+            QTest::qWait(150);
+            EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/%1-%2.png").arg(name, QLatin1String(mode))));
+        }
+        Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
+        QApplication::processEvents();
+    }
     AIPanelColumn* aiColumn() { return window().findChild<AIPanelColumn*>(); }
     MainAIChatState* aiState() { return window().findChild<MainAIChatState*>(); }
     AIChatWindowView* aiChatWindow() { return window().findChild<AIChatWindowView*>(); }
@@ -288,7 +303,7 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     ASSERT_TRUE(waitIdle());
     QTest::qWait(30);
     EXPECT_EQ(chat().failedText(), "Lost in transit");
-    EXPECT_TRUE(panel().retryRow()->isVisible());
+    EXPECT_TRUE(panel().retryRow()->isVisible());    saveShots(QStringLiteral("panel-error-row"));
 }
 
 TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
@@ -850,6 +865,7 @@ TEST_F(AIPanelWiringTest, ALibraryCardReviewedBeforeTheLibraryChangedAsksForAnot
     EXPECT_EQ(series->title(), "Harbor Town");
     EXPECT_TRUE(card->errorLabel()->isVisible());
     EXPECT_EQ(card->errorLabel()->text(), "The library changed. Review the refreshed action and apply it again.");
+    saveShots(QStringLiteral("panel-library-card"));
     auto actions = chat().model().activeMessageWindow().messages.back()->libraryActions();
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0].state, LibraryAction::State::pending);
