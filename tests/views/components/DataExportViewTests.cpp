@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -241,33 +242,40 @@ TEST(DataExportShareSheet, EveryButtonClosesTheSheet)
     EXPECT_FALSE(empty.isVisible());
 }
 
-TEST_F(DataExportViewTest, Screenshots)
+// The export screen in each format, while exporting, the share sheet and the error alert, in
+// both appearances: each differs between light and dark, and is saved to MIREFELL_SHOTS_DIR for
+// looking at (else to a scratch folder).
+TEST_F(DataExportViewTest, ScreensFollowTheAppearanceAndAreSaved)
 {
-    const QString folder = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
+    QTemporaryDir scratch;
+    QString folder = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
     if (folder.isEmpty())
-        GTEST_SKIP() << "MIREFELL_SHOTS_DIR is not set";
+        folder = scratch.path();
+    const auto keep = [&](const test::AppearanceShots& shots, const QString& name) {
+        EXPECT_NE(shots.light, shots.dark) << name.toStdString();
+        EXPECT_TRUE(test::saveShots(shots, folder, name)) << name.toStdString();
+    };
     for (PortableExportFormat format : portableexportformat::allCases()) {
-        const auto shots = test::shootInAppearances([&] {
+        keep(test::shootInAppearances([&] {
             auto* view = new DataExportView(environment());
             view->formatCard(format)->click();
             return view;
-        }, QSize(560, 1180));
-        test::saveShots(shots, folder, QStringLiteral("export-") + portableexportformat::fileExtension(format));
+        }, QSize(560, 1180)), QStringLiteral("export-") + portableexportformat::fileExtension(format));
     }
-    test::saveShots(test::shootInAppearances([&] {
+    keep(test::shootInAppearances([&] {
         auto* view = new DataExportView(environment());
         view->exportButton()->click();
         return view;
-    }, QSize(560, 1180)), folder, QStringLiteral("export-running"));
-    test::saveShots(test::shootInAppearances([] {
+    }, QSize(560, 1180)), QStringLiteral("export-running"));
+    keep(test::shootInAppearances([] {
         return new DataExportShareSheet({QStringLiteral("/home/author/Documents/Mirefell Exports/Mirefell_Backup_2026-12-18_110000.zip")});
-    }), folder, QStringLiteral("share-sheet"));
-    test::saveShots(test::shootInAppearances([] {
+    }), QStringLiteral("share-sheet"));
+    keep(test::shootInAppearances([] {
         return new QMessageBox(QMessageBox::Warning, DataExportView::tr("Export Error"),
                                DataExportView::tr("No exportable data was found for the selected sections. Make sure at "
                                                   "least one section with data is enabled, then try again."),
                                QMessageBox::Ok);
-    }), folder, QStringLiteral("export-error"));
+    }), QStringLiteral("export-error"));
 }
 
 } // namespace
