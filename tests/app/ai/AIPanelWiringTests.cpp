@@ -697,10 +697,11 @@ TEST_F(AIPanelWiringTest, StoryTrackingSendsTheDraftAndADraftBeyondTheContextIsN
     EXPECT_EQ(messages[0]->content(), "Track characters from this draft");
     ASSERT_TRUE(messages[1]->incompleteResponseMessage());
     EXPECT_TRUE(messages[1]->incompleteResponseMessage()->startsWith("This request was not sent because it exceeds"));
-    QTest::qWait(50);
-    auto bubbles = panel().messageBubbles();
-    ASSERT_EQ(bubbles.size(), 2u);
-    EXPECT_TRUE(bubbles[1]->noticeLabel()->isVisible());
+    // The bubbles are laid out on later turns of the event loop, which a loaded machine delays.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto shown = panel().messageBubbles();
+        return shown.size() == 2u && shown[1]->noticeLabel()->isVisible();
+    }, 3000));
 
     // A draft that fits goes with the request, and the reply's blocks become suggestions.
     const QString draft = QStringLiteral("Mara steered the ferry.\n---\nIlse waited.");
@@ -863,7 +864,7 @@ TEST_F(AIPanelWiringTest, ALibraryCardReviewedBeforeTheLibraryChangedAsksForAnot
     ASSERT_TRUE(container->mainContext().save());
     QTest::mouseClick(card->applyButton(0), Qt::LeftButton);
     EXPECT_EQ(series->title(), "Harbor Town");
-    EXPECT_TRUE(card->errorLabel()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->errorLabel()->isVisible(); }, 3000));
     EXPECT_EQ(card->errorLabel()->text(), "The library changed. Review the refreshed action and apply it again.");
     saveShots(QStringLiteral("panel-library-card"));
     auto actions = chat().model().activeMessageWindow().messages.back()->libraryActions();
