@@ -48,6 +48,7 @@
 #include "services/ai/LocalServerOnDeviceModel.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AIChatTextSize.h"
+#include "theme/Appearance.h"
 #include "views/ai/AICapsuleButton.h"
 #include "views/ai/AIChatTextSizeMenu.h"
 #include "views/ai/AIContextUsageCard.h"
@@ -93,6 +94,8 @@ class AIPanelWiringTest : public test::LibraryFolderTest {
 protected:
     void SetUp() override
     {
+        // The window follows the stored appearance, as the application sets it up.
+        Appearance::shared().apply();
         OnboardingManager::shared().completeOnboarding();
         OnboardingManager::shared().completeAISetup();
         defaults = Settings::inMemory();
