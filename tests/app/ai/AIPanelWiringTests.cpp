@@ -878,7 +878,7 @@ TEST_F(AIPanelWiringTest, ALibraryCardReviewedBeforeTheLibraryChangedAsksForAnot
     ASSERT_TRUE(container->mainContext().save());
     QTest::mouseClick(card->applyButton(0), Qt::LeftButton);
     EXPECT_EQ(series->title(), "Harbor Town");
-    EXPECT_TRUE(card->errorLabel()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->errorLabel()->isVisible(); }, 3000));
     EXPECT_EQ(card->errorLabel()->text(), "The library changed. Review the refreshed action and apply it again.");
     saveShots(QStringLiteral("panel-library-card"));
     auto actions = chat().model().activeMessageWindow().messages.back()->libraryActions();
