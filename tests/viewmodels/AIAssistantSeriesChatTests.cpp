@@ -188,6 +188,27 @@ TEST_F(SeriesChatTest, MembershipRepliesCountLinkedBooksAndListTitlesInReadingOr
     EXPECT_EQ(a.currentSession()->title(), QStringLiteral("How many books are in this series?"));
 }
 
+TEST_F(SeriesChatTest, TheTitleIsTheQuestionsFirstSixtyFourGraphemes)
+{
+    auto& a = seriesAssistant();
+    aiSettings()->autoGenerateTitles = false;
+    ASSERT_TRUE(context->save());
+    // 63 letters, then a wave (two UTF-16 units) and a family emoji (several code points, one
+    // grapheme): the title ends with the whole wave, never half of it.
+    const QString wave = QString::fromUtf8("\xF0\x9F\x8C\x8A");
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    const QString question = QStringLiteral("How many books are in this series") + QString(30, QLatin1Char('?')) + wave
+        + family + QStringLiteral(" thanks");
+    ASSERT_TRUE(ask(question));
+    ASSERT_TRUE(a.currentSession());
+    EXPECT_EQ(a.currentSession()->title(), question.left(63) + wave);
+    // A title ending inside the family keeps the whole grapheme.
+    a.createNewSession();
+    const QString second = QStringLiteral("How many books are in this series") + QString(30, QLatin1Char('?')) + family + wave;
+    ASSERT_TRUE(ask(second));
+    EXPECT_EQ(a.currentSession()->title(), second.left(63) + family);
+}
+
 TEST_F(SeriesChatTest, StatisticsCountSavedDraftsAndOpeningsQuoteTheSavedText)
 {
     seriesAssistant();

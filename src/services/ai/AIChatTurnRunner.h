@@ -365,6 +365,17 @@ private:
     ChatMessage* m_streamingMessage = nullptr;
     std::optional<QString> m_currentDocumentContextSource;
     std::optional<QString> m_currentDocumentContextFingerprint;
+    // The last draft text handed to updateDocumentContextSource and what it came to, so the same
+    // draft handed again (every host of the panel pushes it on appearing) is not normalized,
+    // fingerprinted and counted again; a whole manuscript takes a fifth of a second.
+    struct DocumentContextMemo {
+        QString text;
+        std::optional<QString> source;
+        std::optional<QString> fingerprint;
+        qint64 sourceChars = 0;
+        qint64 normalizedChars = 0;
+    };
+    std::optional<DocumentContextMemo> m_documentContextMemo;
     // The stream the turn in progress reads, so a cancellation stops its transfer at once.
     std::weak_ptr<AIStream> m_activeStream;
     TaskScope m_scope;

@@ -129,17 +129,22 @@ void AIChatTurnRunner::updateDocumentContextSource(const std::optional<QString>&
 {
     QElapsedTimer timer;
     timer.start();
-    const qint64 sourceChars = text ? graphemeCount(*text) : 0;
-    std::optional<QString> source;
-    std::optional<QString> fingerprint;
-    if (text) {
+    if (text && !(m_documentContextMemo && m_documentContextMemo->text == *text)) {
+        DocumentContextMemo memo;
+        memo.text = *text;
+        memo.sourceChars = graphemeCount(*text);
         QString normalized = normalizedDocumentText(*text);
         if (!normalized.isEmpty()) {
-            fingerprint = fingerprintOfNormalized(normalized);
-            source = std::move(normalized);
+            memo.fingerprint = fingerprintOfNormalized(normalized);
+            memo.source = std::move(normalized);
         }
+        memo.normalizedChars = memo.source ? graphemeCount(*memo.source) : 0;
+        m_documentContextMemo = std::move(memo);
     }
-    const qint64 normalizedChars = source ? graphemeCount(*source) : 0;
+    const qint64 sourceChars = text ? m_documentContextMemo->sourceChars : 0;
+    const std::optional<QString> source = text ? m_documentContextMemo->source : std::nullopt;
+    const std::optional<QString> fingerprint = text ? m_documentContextMemo->fingerprint : std::nullopt;
+    const qint64 normalizedChars = text ? m_documentContextMemo->normalizedChars : 0;
     if (fingerprint == m_currentDocumentContextFingerprint) {
         m_currentDocumentContextSource = source;
     } else {

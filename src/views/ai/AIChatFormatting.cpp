@@ -1,6 +1,7 @@
 #include "views/ai/AIChatFormatting.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -21,7 +22,11 @@ QString formatCurrency(double amount)
 
 QString shortMessageTime(const QDateTime& timestamp)
 {
-    return QLocale().toString(timestamp.toLocalTime().time(), QLocale::ShortFormat);
+    // The locale's short time, without seconds even where that format carries them.
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
+    return locale.toString(timestamp.toLocalTime().time(), format.trimmed());
 }
 
 } // namespace mirefell

@@ -57,11 +57,13 @@ Q_LOGGING_CATEGORY(lcAIPanelPerformance, "LargeManuscriptPerformance")
 
 namespace {
 
-void setPanelColor(QWidget* widget, ThemeColor color)
+// Resolved against `reference` (the panel): when the appearance changes the panel hears of it
+// before its children, whose own palettes would still read as the old appearance.
+void setPanelColor(QWidget* widget, ThemeColor color, const QWidget* reference)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color.resolve(widget));
-    palette.setColor(QPalette::ButtonText, color.resolve(widget));
+    palette.setColor(QPalette::WindowText, color.resolve(reference));
+    palette.setColor(QPalette::ButtonText, color.resolve(reference));
     widget->setPalette(palette);
 }
 
@@ -565,17 +567,16 @@ void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
     m_submissionError = new QLabel;
     m_submissionError->setWordWrap(true);
     m_submissionError->setTextFormat(Qt::PlainText);
-    setPanelColor(m_submissionError, ThemeColor::fixed({0.85, 0.1, 0.1}));
+    setPanelColor(m_submissionError, ThemeColor::fixed({0.85, 0.1, 0.1}), this);
     column->addWidget(m_submissionError);
 
     m_retryRow = new QWidget;
     auto* retry = new QHBoxLayout(m_retryRow);
     retry->setContentsMargins(0, 0, 0, 0);
-    auto* retryText = new QLabel(tr("Your message is available to retry."));
-    retryText->setFont(AppTheme::Typography::caption());
-    retryText->setWordWrap(true);
-    setPanelColor(retryText, AppTheme::Colors::textSecondary);
-    retry->addWidget(retryText, 1);
+    m_retryNote = new QLabel(tr("Your message is available to retry."));
+    m_retryNote->setFont(AppTheme::Typography::caption());
+    m_retryNote->setWordWrap(true);
+    retry->addWidget(m_retryNote, 1);
     m_retry = new QPushButton(tr("Retry"));
     m_edit = new QPushButton(tr("Edit"));
     retry->addWidget(m_retry);
@@ -663,7 +664,6 @@ void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
     m_chatError->setWordWrap(true);
     m_chatError->setTextFormat(Qt::PlainText);
     m_chatError->setFont(AIChatFonts::forSize(aiChatTextSize(this)).captionSmall);
-    setPanelColor(m_chatError, AppTheme::Colors::error);
     errorRow->addWidget(m_chatError, 1);
     m_openSettings = new QPushButton(tr("Open AI Settings"));
     connect(m_openSettings, &QPushButton::clicked, this, [this] {
@@ -712,8 +712,10 @@ void AISidePanelContent::showEvent(QShowEvent* event)
 
 void AISidePanelContent::applyPanelColors()
 {
-    setPanelColor(m_bulkAdd, AppTheme::Colors::success);
-    setPanelColor(m_dismissAll, AppTheme::Colors::textSecondary);
+    setPanelColor(m_bulkAdd, AppTheme::Colors::success, this);
+    setPanelColor(m_dismissAll, AppTheme::Colors::textSecondary, this);
+    setPanelColor(m_retryNote, AppTheme::Colors::textSecondary, this);
+    setPanelColor(m_chatError, AppTheme::Colors::error, this);
 }
 
 void AISidePanelContent::changeEvent(QEvent* event)

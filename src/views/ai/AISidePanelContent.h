@@ -238,6 +238,7 @@ private:
     QWidget* m_emptyState = nullptr;
     QLabel* m_submissionError = nullptr;
     QWidget* m_retryRow = nullptr;
+    QLabel* m_retryNote = nullptr;
     QPushButton* m_retry = nullptr;
     QPushButton* m_edit = nullptr;
     AIChatInputField* m_input = nullptr;

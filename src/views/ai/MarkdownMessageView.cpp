@@ -167,7 +167,11 @@ std::vector<MarkdownBlock> MarkdownMessageView::parse(const QString& text)
             ++index;
             continue;
         }
-        if (const auto match = markdownHeadingPattern().match(trimmed); match.hasMatch()) {
+        // Each pattern is anchored on a first character of its own: test that before matching,
+        // as most lines of a long reply are plain prose.
+        const QChar first = trimmed.front();
+        if (const auto match = first == u'#' ? markdownHeadingPattern().match(trimmed) : QRegularExpressionMatch();
+            match.hasMatch()) {
             flushParagraph();
             MarkdownBlock block;
             block.kind = MarkdownBlock::Kind::heading;
@@ -177,7 +181,7 @@ std::vector<MarkdownBlock> MarkdownMessageView::parse(const QString& text)
             ++index;
             continue;
         }
-        if (markdownRulePattern().match(trimmed).hasMatch()) {
+        if ((first == u'-' || first == u'*' || first == u'_') && markdownRulePattern().match(trimmed).hasMatch()) {
             flushParagraph();
             MarkdownBlock block;
             block.kind = MarkdownBlock::Kind::horizontalRule;
@@ -219,7 +223,9 @@ std::vector<MarkdownBlock> MarkdownMessageView::parse(const QString& text)
             blocks.push_back(std::move(block));
             continue;
         }
-        if (const auto match = markdownBulletPattern().match(trimmed); match.hasMatch()) {
+        if (const auto match = (first == u'-' || first == u'*' || first == u'+') ? markdownBulletPattern().match(trimmed)
+                                                                                  : QRegularExpressionMatch();
+            match.hasMatch()) {
             flushParagraph();
             MarkdownBlock block;
             block.kind = MarkdownBlock::Kind::bulletItem;
@@ -228,7 +234,8 @@ std::vector<MarkdownBlock> MarkdownMessageView::parse(const QString& text)
             ++index;
             continue;
         }
-        if (const auto match = markdownNumberedPattern().match(trimmed); match.hasMatch()) {
+        if (const auto match = first.isDigit() ? markdownNumberedPattern().match(trimmed) : QRegularExpressionMatch();
+            match.hasMatch()) {
             flushParagraph();
             MarkdownBlock block;
             block.kind = MarkdownBlock::Kind::numberedItem;
@@ -325,6 +332,8 @@ QString MarkdownMessageView::stripInlineMarkdown(const QString& text)
         QRegularExpression(QStringLiteral("\\*(.+?)\\*")),
         QRegularExpression(QStringLiteral("`(.+?)`")),
     };
+    if (!text.contains(QLatin1Char('*')) && !text.contains(QLatin1Char('`')))
+        return text; // nothing any pattern could match
     QString result = text;
     for (const QRegularExpression& pattern : patterns)
         result.replace(pattern, QStringLiteral("\\1"));

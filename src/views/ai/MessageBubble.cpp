@@ -62,20 +62,14 @@ MessageBubble::MessageBubble(ChatMessage* message, bool hasSelectedText, TextAct
     header->setSpacing(6);
     m_sender = new QLabel(isReply ? tr("Writing AI") : tr("You"));
     m_sender->setFont(fonts.captionSemibold);
-    bubblePaintLabel(m_sender, AppTheme::Colors::textSecondary, this);
     header->addWidget(m_sender);
     m_badge = new QLabel;
     m_badge->setFont(fonts.captionSmall);
     m_badge->setContentsMargins(6, 1, 6, 1);
-    const ThemeColor badgeFill = isReply ? AppTheme::Colors::accentBackground : AppTheme::Colors::backgroundTertiary;
-    const ThemeColor badgeText = isReply ? AppTheme::Colors::accent : AppTheme::Colors::textTertiary;
-    m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 7px; }")
-                               .arg(badgeFill.resolve(this).name(QColor::HexArgb), badgeText.resolve(this).name(QColor::HexArgb)));
     header->addWidget(m_badge);
     header->addStretch(1);
     m_headerTime = new QLabel;
     m_headerTime->setFont(fonts.captionSmall);
-    bubblePaintLabel(m_headerTime, AppTheme::Colors::textTertiary, this);
     header->addWidget(m_headerTime);
     column->addLayout(header);
 
@@ -124,17 +118,43 @@ MessageBubble::MessageBubble(ChatMessage* message, bool hasSelectedText, TextAct
     m_notice = new QLabel;
     m_notice->setWordWrap(true);
     m_notice->setFont(fonts.captionSmall);
-    bubblePaintLabel(m_notice, AppTheme::Colors::warning, this);
     column->addWidget(m_notice);
 
     m_footer = new QLabel;
     m_footer->setFont(fonts.captionSmall);
     m_footer->setTextFormat(Qt::RichText);
-    bubblePaintLabel(m_footer, AppTheme::Colors::textTertiary, this);
     column->addWidget(m_footer, 0, isUser ? Qt::AlignRight : Qt::AlignLeft);
 
+    applyColors();
     setShowingCopiedToast(false);
     refresh();
+}
+
+// The label colours are resolved for the appearance in force, so they are taken again when it
+// changes; otherwise a chat open across a switch keeps light-grey captions on a dark panel.
+void MessageBubble::applyColors()
+{
+    const bool isReply = m_message->isAssistant();
+    bubblePaintLabel(m_sender, AppTheme::Colors::textSecondary, this);
+    const ThemeColor badgeFill = isReply ? AppTheme::Colors::accentBackground : AppTheme::Colors::backgroundTertiary;
+    const ThemeColor badgeText = isReply ? AppTheme::Colors::accent : AppTheme::Colors::textTertiary;
+    m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 7px; }")
+                               .arg(badgeFill.resolve(this).name(QColor::HexArgb), badgeText.resolve(this).name(QColor::HexArgb)));
+    bubblePaintLabel(m_headerTime, AppTheme::Colors::textTertiary, this);
+    bubblePaintLabel(m_notice, AppTheme::Colors::warning, this);
+    bubblePaintLabel(m_footer, AppTheme::Colors::textTertiary, this);
+}
+
+void MessageBubble::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_footer) {
+        applyColors();
+        setShowingCopiedToast(m_showingCopiedToast);
+        if (m_insertButton)
+            m_insertButton->setIcon(SymbolIcon::icon(u"doc.badge.plus", AppTheme::Colors::accent));
+        refresh(); // the cancelled marker's colour is part of the footer text
+    }
 }
 
 std::optional<QString> MessageBubble::messageSummary() const

@@ -46,7 +46,11 @@ public:
     QLabel* noticeLabel() const { return m_notice; }
     MarkdownMessageView* markdownView() const { return m_markdown; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void applyColors();
     void setShowingCopiedToast(bool value);
     void populateInsertMenu();
 

@@ -1,23 +1,18 @@
 #include "views/ai/UserMessageBubble.h"
 
 #include "theme/AppTheme.h"
+#include "views/ai/AIChatFormatting.h"
 #include "views/ai/RoundedCornerMac.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace mirefell {
 
 QString UserMessageBubble::timeText(const QDateTime& timestamp)
 {
-    // The locale's short time, without seconds even where that format carries them.
-    const QLocale locale;
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
-    return locale.toString(timestamp.toLocalTime().time(), format.trimmed());
+    return shortMessageTime(timestamp);
 }
 
 UserMessageBubble::UserMessageBubble(const QString& content, std::optional<QDateTime> timestamp, QWidget* parent)

@@ -17,6 +17,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "services/NavigationDestination.h"
 #include "services/ai/ModelCache.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "support/LibraryTestSupport.h"
@@ -47,6 +48,7 @@
 #include "services/ai/LocalServerOnDeviceModel.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AIChatTextSize.h"
+#include "theme/Appearance.h"
 #include "views/ai/AICapsuleButton.h"
 #include "views/ai/AIChatTextSizeMenu.h"
 #include "views/ai/AIContextUsageCard.h"
@@ -56,9 +58,11 @@
 #include "views/ai/AITaskShortcutArea.h"
 #include "views/ai/AITaskShortcutChip.h"
 #include "views/ai/MirefellActionButton.h"
+#include "views/ai/MarkdownMessageView.h"
 #include "platform/Uuid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -71,6 +75,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <set>
 
 using namespace mirefell;
 using mirefell::ai::ModelCache;
@@ -88,6 +94,8 @@ class AIPanelWiringTest : public test::LibraryFolderTest {
 protected:
     void SetUp() override
     {
+        // The window follows the stored appearance, as the application sets it up.
+        Appearance::shared().apply();
         OnboardingManager::shared().completeOnboarding();
         OnboardingManager::shared().completeAISetup();
         defaults = Settings::inMemory();
@@ -144,16 +152,17 @@ protected:
 
     MainWindow& window() { return shell->window(); }
     // The window in both appearances, saved to MIREFELL_SHOTS_DIR for looking at when it is set.
-    void saveShots(const QString& name)
+    void saveShots(const QString& name, QWidget* shown = nullptr)
     {
         const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
         if (shots.isEmpty())
             return;
+        QWidget* target = shown ? shown : &window();
         for (const char* mode : {"light", "dark"}) {
             Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
             QApplication::processEvents();
             QTest::qWait(150);
-            EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/%1-%2.png").arg(name, QLatin1String(mode))));
+            EXPECT_TRUE(target->grab().save(shots + QStringLiteral("/%1-%2.png").arg(name, QLatin1String(mode))));
         }
         Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
         QApplication::processEvents();
@@ -225,6 +234,7 @@ TEST_F(AIPanelWiringTest, ShortcutOpensThePanelAndAReplyStreamsIntoABubble)
 {
     openPanelByShortcut();
     EXPECT_TRUE(panel().emptyState()->isVisible());
+    saveShots(QStringLiteral("panel-empty"));
     typeAndSend(QStringLiteral("Describe the harbor"));
     EXPECT_EQ(panel().inputField()->toPlainText(), "");
     ASSERT_TRUE(waitIdle());
@@ -303,7 +313,8 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     ASSERT_TRUE(waitIdle());
     QTest::qWait(30);
     EXPECT_EQ(chat().failedText(), "Lost in transit");
-    EXPECT_TRUE(panel().retryRow()->isVisible());    saveShots(QStringLiteral("panel-error-row"));
+    EXPECT_TRUE(panel().retryRow()->isVisible());
+    saveShots(QStringLiteral("panel-error-row"));
 }
 
 TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
@@ -378,6 +389,7 @@ TEST_F(AIPanelWiringTest, PopOutAndBackKeepOneConversation)
     EXPECT_EQ(&detached->activeChat(), &chat());
     QTest::qWait(30);
     EXPECT_EQ(detached->messageBubbles().size(), 2u);
+    saveShots(QStringLiteral("chat-window"), aiChatWindow());
 
     // A message sent in the window belongs to the same chat.
     detached->inputField()->setFocus();
@@ -458,6 +470,7 @@ TEST_F(AIPanelWiringTest, ProposalsAreAddedOneByOneAndInBulk)
     EXPECT_EQ(cards[0]->editButton(), nullptr); // no edit action on this surface
     ASSERT_TRUE(panel().bulkAddButton()->isVisible());
     EXPECT_EQ(panel().bulkAddButton()->text(), "Add All");
+    saveShots(QStringLiteral("panel-proposals"));
 
     QTest::mouseClick(cards[0]->addButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
@@ -493,6 +506,7 @@ TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
     EXPECT_FALSE(card->continueChatButton()->isVisible());
     EXPECT_FALSE(card->busyNote()->isVisible());
     EXPECT_FALSE(card->suggestionsStacked());
+    saveShots(QStringLiteral("home-card"));
 
     // Spaces and line breaks alone keep Send disabled and Return sends nothing.
     field->setFocus();
@@ -826,6 +840,7 @@ TEST_F(AIPanelWiringTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAI)
     QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel().setupCard()->isVisible(); }, 15000));
+    saveShots(QStringLiteral("panel-setup-card"));
     std::optional<QVariant> settingsShown;
     CommandCenter::shared().observe(QString(CommandNames::showAISettings), &window(),
                                     [&](const CommandNotification& n) { settingsShown = n.object; });
@@ -877,3 +892,109 @@ TEST_F(AIPanelWiringTest, ALibraryCardReviewedBeforeTheLibraryChangedAsksForAnot
     EXPECT_EQ(series->title(), "Harbour Lights");
 }
 
+
+TEST_F(AIPanelWiringTest, AHomeLibraryMessageOpensTheBookItNames)
+{
+    const WritingDocument book = library->createDocument(QStringLiteral("Tide Tables"), true);
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Low water.")); });
+    const QString id = Uuid::canonical(book.id);
+    window().appState()->handleNavigation(NavigationDestination::of(NavigationDestination::Kind::home));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().appState()->currentMirefellDocumentId(); }, 3000));
+    openPanelByShortcut();
+
+    routingReply = QStringLiteral("library");
+    replyPieces = {QStringLiteral("Opening it.\n<library_actions>[{\"kind\":\"openDocument\",\"targetTitle\":\"Tide Tables\"}]"
+                                  "</library_actions>")};
+    typeAndSend(QStringLiteral("Open Tide Tables"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().appState()->currentMirefellDocumentId() == id; }, 8000));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(chat().errorMessage());
+    EXPECT_FALSE(chat().failedText());
+    const auto stored = container->mainContext().fetch<ChatMessage>(
+        [](const ChatMessage& message) { return !message.libraryActions().empty(); });
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 1u);
+    ASSERT_EQ(stored->front()->libraryActions().size(), 1u);
+    EXPECT_EQ(stored->front()->libraryActions()[0].state, LibraryAction::State::applied);
+}
+
+TEST_F(AIPanelWiringTest, ARefusedTurnATransportFailureAndAContextChangeKeepTheTextForARetry)
+{
+    openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited on the pier."));
+    openPanelByShortcut();
+
+    // Refused: the chosen provider is a cloud one without its key, so nothing is sent.
+    auto stored = AISettings::stored(container->mainContext());
+    ASSERT_TRUE(stored && *stored);
+    AISettings* settings = *stored;
+    settings->setProvider(AIProviderType::openAI);
+    ASSERT_TRUE(container->mainContext().save());
+    const int streamedBefore = int(streamedPrompts().size());
+    typeAndSend(QStringLiteral("Refused question"));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(30);
+    EXPECT_EQ(int(streamedPrompts().size()), streamedBefore);
+    EXPECT_EQ(chat().failedText(), "Refused question");
+    EXPECT_TRUE(chat().model().errorMessage());
+    EXPECT_TRUE(panel().chatErrorLabel()->isVisible());
+    EXPECT_FALSE(panel().chatErrorLabel()->text().isEmpty());
+    EXPECT_TRUE(panel().retryRow()->isVisible());
+    EXPECT_TRUE(chat().model().activeMessageWindow().messages.empty());
+    settings->setProvider(AIProviderType::openAICompatibleLocal);
+    ASSERT_TRUE(container->mainContext().save());
+
+    // A transport failure: nothing listens at the provider's address any more.
+    settings->openAICompatibleLocalEndpoint = QStringLiteral("http://127.0.0.1:9/v1");
+    ASSERT_TRUE(container->mainContext().save());
+    QTest::mouseClick(panel().retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle(15000));
+    QTest::qWait(30);
+    EXPECT_EQ(chat().failedText(), "Refused question");
+    EXPECT_TRUE(panel().retryRow()->isVisible());
+    EXPECT_EQ(int(streamedPrompts().size()), streamedBefore);
+    settings->openAICompatibleLocalEndpoint = server.baseAddress();
+    ASSERT_TRUE(container->mainContext().save());
+
+    // A submission overtaken by another document: its text comes back for a retry and the late
+    // reply is never shown in the other book's chat.
+    replyDelayMs = 400;
+    replyPieces = {QStringLiteral("Too "), QStringLiteral("late.")};
+    panel().inputField()->clear();
+    typeAndSend(QStringLiteral("Overtaken question"));
+    ASSERT_TRUE(chat().submitting());
+    openBook(QStringLiteral("Quay"), QStringLiteral("Nets dried on the quay."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat().submitting(); }, 3000));
+    EXPECT_EQ(chat().failedText(), "Overtaken question");
+    QTest::qWait(1200);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(chat().failedText(), "Overtaken question");
+    for (const ChatMessage* message : chat().model().activeMessageWindow().messages)
+        EXPECT_NE(message->content(), "Too late.");
+}
+
+TEST_F(AIPanelWiringTest, AReplyLaysOutEveryMarkdownBlockAndCopiesItsPlainText)
+{
+    openPanelByShortcut();
+    replyPieces = {QStringLiteral("## The Harbor\n\nThe **tide** is *high* and `calm`.\n\n"),
+                   QStringLiteral("- nets\n- ropes\n\n1. Dock\n2. Unload\n\n> Fog at dawn.\n\n"),
+                   QStringLiteral("| Boat | Crew |\n|---|---|\n| Heron | 3 |\n\n```text\nsplice the line\n```\n\n---\n\nDone.")};
+    typeAndSend(QStringLiteral("Lay out the harbor"));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    const auto bubbles = panel().messageBubbles();
+    ASSERT_EQ(bubbles.size(), 2u);
+    MarkdownMessageView* view = bubbles[1]->markdownView();
+    ASSERT_TRUE(view);
+    std::set<MarkdownBlock::Kind> kinds;
+    for (const MarkdownBlock& block : view->blocks())
+        kinds.insert(block.kind);
+    EXPECT_EQ(kinds.size(), 8u);
+    saveShots(QStringLiteral("panel-markdown"));
+
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(bubbles[1]->copyButton(), Qt::LeftButton);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied, MarkdownMessageView::plainText(bubbles[1]->message()->content()));
+    EXPECT_TRUE(copied.contains("The tide is high and calm.")) << copied.toStdString();
+    EXPECT_FALSE(copied.contains("**"));
+}

@@ -200,6 +200,23 @@ protected:
     }
 
     MainWindow& window() { return shell->window(); }
+    // The window in both appearances, saved to MIREFELL_SHOTS_DIR for looking at (else to a
+    // scratch folder, so the grabs still run), then back to light.
+    void saveShots(const QString& name)
+    {
+        QTemporaryDir scratch;
+        QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
+        if (shots.isEmpty())
+            shots = scratch.path();
+        for (const char* mode : {"light", "dark"}) {
+            Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+            QApplication::processEvents();
+            QTest::qWait(150);
+            EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/%1-%2.png").arg(name, QLatin1String(mode))));
+        }
+        Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
+        QApplication::processEvents();
+    }
     MainWindowState& state() { return *window().appState(); }
     store::ModelContext& context() { return container->mainContext(); }
     AIPanelColumn* aiColumn() { return window().findChild<AIPanelColumn*>(); }
@@ -338,20 +355,8 @@ TEST_F(SeriesChatPanelTest, ASeriesQuestionGetsACitedReplyThatRunsAgainAndOpensI
     EXPECT_EQ(cited->passageLabel()->text(), maraPassage);
     EXPECT_TRUE(citations->runAgainButton()->isEnabled());
 
-    // The cited reply and the provider row in both appearances, saved to MIREFELL_SHOTS_DIR for
-    // looking at (else to a scratch folder).
-    QTemporaryDir scratch;
-    QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
-    if (shots.isEmpty())
-        shots = scratch.path();
-    for (const char* mode : {"light", "dark"}) {
-        Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
-        QApplication::processEvents();
-        QTest::qWait(150);
-        EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/series-chat-cited-%1.png").arg(QLatin1String(mode))));
-    }
-    Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
-    QApplication::processEvents();
+    // The cited reply and the provider row in both appearances.
+    saveShots(QStringLiteral("series-chat-cited"));
 
     // "Run Again" asks the same question with series search forced: a second cited reply.
     const int before = groundedRequests;
@@ -472,6 +477,7 @@ TEST_F(SeriesChatPanelTest, QuoteLookupIsOfferedWhileTheOnDeviceModelIsAvailable
     QTest::qWait(30);
     EXPECT_TRUE(panel().chatErrorLabel()->isVisible());
     EXPECT_EQ(panel().chatErrorLabel()->text(), QStringLiteral("On-Device Model is unavailable on this device."));
+    saveShots(QStringLiteral("series-chat-error"));
 
     // Switched off, the option is no longer offered.
     withOptionsMenu([&](QMenu& menu) { choose(menu, QStringLiteral("Quote Lookup")); });
@@ -558,16 +564,7 @@ TEST_F(SeriesChatPanelTest, TheProviderNoticeNamesTheProviderAndWhyForSixSeconds
     EXPECT_EQ(toast->banner()->outcome().title, QStringLiteral("Using ") + model().chatProviderNotice()->destination);
     EXPECT_EQ(toast->banner()->outcome().message, QStringLiteral("On-Device Model is unavailable on this device."));
 
-    QTemporaryDir scratch;
-    QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
-    if (shots.isEmpty())
-        shots = scratch.path();
-    for (const char* mode : {"light", "dark"}) {
-        Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
-        QApplication::processEvents();
-        QTest::qWait(150);
-        EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/series-chat-notice-%1.png").arg(QLatin1String(mode))));
-    }
+    saveShots(QStringLiteral("series-chat-notice"));
 
     // It goes by itself after six seconds; the close button takes it at once.
     ASSERT_TRUE(test::pumpUntil([&] { return !model().chatProviderNotice(); }, ChatProviderToast::displayMilliseconds + 2000));

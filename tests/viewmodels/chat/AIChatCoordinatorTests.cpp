@@ -7,7 +7,14 @@
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
 
+#include "views/ai/ChatHistoryOverlay.h"
+#include "views/ai/SessionRow.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QToolButton>
 
 using namespace mirefell;
 using namespace mirefell::test;
@@ -201,3 +208,42 @@ TEST(WindowContextStore, NotifiesEveryAssignmentAndReplacesTheWholeContext)
 }
 
 } // namespace
+
+TEST_F(CoordinatorTest, TheHistoryReportsAPinOrDeleteTheStoreRefused)
+{
+    AIChatCoordinator& c = make();
+    ASSERT_TRUE(c.send(QStringLiteral("Keep me"), nullptr, true, std::nullopt));
+    ASSERT_TRUE(waitClosed());
+    ChatHistoryOverlay history([&]() -> AIChatCoordinator& { return c; });
+    history.resize(400, 600);
+    history.show();
+    history.rebuild();
+    ASSERT_EQ(history.rows().size(), 1u);
+    EXPECT_FALSE(history.failureLabel()->isVisible());
+
+    // The disk refuses every change of a chat from now on.
+    ASSERT_TRUE(execOnStoreFile(storePath,
+                                "CREATE TRIGGER refusePin BEFORE UPDATE ON ChatSession BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"
+                                "CREATE TRIGGER refuseDelete BEFORE DELETE ON ChatSession BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+    QTest::mouseClick(history.rows()[0]->pinButton(), Qt::LeftButton);
+    EXPECT_TRUE(history.failureLabel()->isVisible());
+    EXPECT_EQ(history.failureLabel()->text(), "The chat could not be saved. Try again.");
+
+    QTest::qWait(30);
+    ASSERT_EQ(history.rows().size(), 1u);
+    QTest::mouseClick(history.rows()[0]->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(history.pendingDeletion());
+    for (QAbstractButton* button : history.pendingDeletion()->buttons())
+        if (button->text() == QStringLiteral("Delete"))
+            button->click();
+    QTest::qWait(30);
+    EXPECT_TRUE(history.failureLabel()->isVisible());
+    EXPECT_FALSE(history.failureLabel()->text().isEmpty());
+
+    // The chat is still on disk.
+    auto reopened = openModelStore(storePath);
+    ASSERT_TRUE(reopened);
+    const auto sessions = reopened->mainContext().fetch<ChatSession>();
+    ASSERT_TRUE(sessions);
+    EXPECT_EQ(sessions->size(), 1u);
+}

@@ -10,6 +10,8 @@
 #include "views/ai/RoundedCornerMac.h"
 #include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
+#include "theme/Appearance.h"
+#include "theme/AppTheme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -124,6 +126,26 @@ TEST_F(MessageBubbleTest, BadgesAndFooterFollowTheMessage)
             EXPECT_FALSE(bubble.copyButton()->isVisible());
         }
     }
+}
+
+TEST_F(MessageBubbleTest, CaptionsFollowALiveSwitchOfAppearanceAndTimesDropSeconds)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
+    reply->timestamp = QDateTime(QDate(2026, 3, 4), QTime(15, 7, 42));
+    reply->setUsage(12, 30, 0);
+    MessageBubble bubble(reply.get(), false, {}, {});
+    bubble.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(bubble.footerLabel()->text().endsWith("3:07\u202FPM") || bubble.footerLabel()->text().endsWith("3:07 PM"))
+        << bubble.footerLabel()->text().toStdString();
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        QApplication::processEvents();
+        const QPalette palette = Appearance::palette(scheme);
+        EXPECT_EQ(bubble.footerLabel()->palette().color(QPalette::WindowText), AppTheme::Colors::textTertiary.resolve(palette));
+    }
+    QApplication::setPalette(before);
 }
 
 TEST_F(MessageBubbleTest, ReplyTextIsSelectedByDraggingAndCopiedAsShown)
