@@ -152,11 +152,31 @@ int main(int argc, char** argv)
         if (!manifest || !verifyArchive(backup, *manifest))
             std::fprintf(stderr, "verification failed\n");
         const auto project = portable::decodeProject(entry(*reader, QStringLiteral("project_data.json")));
-        if (!project || project->profiles.size() != inputs.profiles.size())
+        if (!project || project->profiles.size() != inputs.profiles.size() || project->timelineEvents.size() != inputs.events.size()
+            || project->documents.size() != inputs.documents.size() || project->assets.size() != inputs.assets.size()
+            || !project->worldbuilding || project->worldbuilding->totalCount != inputs.worldbuilding.totalCount()) {
             std::fprintf(stderr, "read-back differs\n");
-        for (std::size_t i = 0; project && i < project->profiles.size(); ++i)
-            if (project->profiles[i].name != inputs.profiles[i]->name())
+            return;
+        }
+        // Every exported field of every record against the store (dates are written to the second).
+        const auto seconds = [](QDateTime date) { return date.addMSecs(-date.time().msec()); };
+        for (std::size_t i = 0; i < project->profiles.size(); ++i) {
+            auto stored = portability::exportableProfile(*inputs.profiles[i]);
+            stored.createdAt = seconds(stored.createdAt);
+            if (project->profiles[i] != stored)
                 std::fprintf(stderr, "profile %zu differs\n", i);
+        }
+        for (std::size_t i = 0; i < project->timelineEvents.size(); ++i)
+            if (project->timelineEvents[i] != portability::exportableEvent(*inputs.events[i]))
+                std::fprintf(stderr, "event %zu differs\n", i);
+        for (std::size_t i = 0; i < project->documents.size(); ++i)
+            if (project->documents[i].title != inputs.documents[i].title
+                || project->documents[i].contentPlainText != inputs.documents[i].content.string())
+                std::fprintf(stderr, "document %zu differs\n", i);
+        const auto& cultures = project->worldbuilding->cultures;
+        for (std::size_t i = 0; i < cultures.size() && i < inputs.worldbuilding.cultures.size(); ++i)
+            if (cultures[i].name != inputs.worldbuilding.cultures[i]->name())
+                std::fprintf(stderr, "culture %zu differs\n", i);
     }));
 
     // Through the service, as the export screen runs it: the GUI thread's longest stall.
