@@ -2,7 +2,8 @@
 // records, 500 documents (one of 200,000 words) and 50 asset files of 1 MB. Prints one
 // "name seconds" line per figure: the GUI-thread snapshot, each export (the backup with its
 // verification), reading the backup back, the longest stall of the GUI thread during a full
-// export through the service, and how long Cancel takes until nothing is left.
+// export through the service, the longest wait between two rises of its progress, and how long
+// Cancel takes until nothing is left.
 
 #include "models/ModelSchema.h"
 #include "models/story/EntityProfile.h"
@@ -186,8 +187,21 @@ int main(int argc, char** argv)
     bool ended = false;
     QObject::connect(&service, &DataPortabilityService::finished, [&] { ended = true; });
     QObject::connect(&service, &DataPortabilityService::failed, [&] { ended = true; });
+    // The progress bar keeps moving: the longest wait between two rises of the fraction.
+    QElapsedTimer sinceRise;
+    double lastFraction = -1, longestGap = 0;
+    QObject::connect(&service, &DataPortabilityService::progressChanged, [&](double fraction) {
+        if (fraction <= lastFraction)
+            return;
+        if (lastFraction >= 0)
+            longestGap = std::max(longestGap, double(sinceRise.nsecsElapsed()) / 1e9);
+        lastFraction = fraction;
+        sinceRise.restart();
+    });
+    sinceRise.start();
     service.start(PortableExportFormat::fullBackup, inputs);
     print("gui-stall-max", longestStall([&] { return ended; }));
+    print("progress-gap-max", longestGap);
 
     // Cancel in the middle of a backup: the time until the run has ended and nothing is left.
     QDir(exports).removeRecursively();
