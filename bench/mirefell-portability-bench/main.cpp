@@ -2,7 +2,8 @@
 // records, 500 documents (one of 200,000 words) and 50 asset files of 1 MB. Prints one
 // "name seconds" line per figure: the GUI-thread snapshot, each export (the backup with its
 // verification), reading the backup back, the longest stall of the GUI thread during a full
-// export through the service, and how long Cancel takes until nothing is left.
+// export through the service, the longest wait between two rises of its progress, and how long
+// Cancel takes until nothing is left.
 
 #include "models/ModelSchema.h"
 #include "models/story/EntityProfile.h"
@@ -152,11 +153,31 @@ int main(int argc, char** argv)
         if (!manifest || !verifyArchive(backup, *manifest))
             std::fprintf(stderr, "verification failed\n");
         const auto project = portable::decodeProject(entry(*reader, QStringLiteral("project_data.json")));
-        if (!project || project->profiles.size() != inputs.profiles.size())
+        if (!project || project->profiles.size() != inputs.profiles.size() || project->timelineEvents.size() != inputs.events.size()
+            || project->documents.size() != inputs.documents.size() || project->assets.size() != inputs.assets.size()
+            || !project->worldbuilding || project->worldbuilding->totalCount != inputs.worldbuilding.totalCount()) {
             std::fprintf(stderr, "read-back differs\n");
-        for (std::size_t i = 0; project && i < project->profiles.size(); ++i)
-            if (project->profiles[i].name != inputs.profiles[i]->name())
+            return;
+        }
+        // Every exported field of every record against the store (dates are written to the second).
+        const auto seconds = [](QDateTime date) { return date.addMSecs(-date.time().msec()); };
+        for (std::size_t i = 0; i < project->profiles.size(); ++i) {
+            auto stored = portability::exportableProfile(*inputs.profiles[i]);
+            stored.createdAt = seconds(stored.createdAt);
+            if (project->profiles[i] != stored)
                 std::fprintf(stderr, "profile %zu differs\n", i);
+        }
+        for (std::size_t i = 0; i < project->timelineEvents.size(); ++i)
+            if (project->timelineEvents[i] != portability::exportableEvent(*inputs.events[i]))
+                std::fprintf(stderr, "event %zu differs\n", i);
+        for (std::size_t i = 0; i < project->documents.size(); ++i)
+            if (project->documents[i].title != inputs.documents[i].title
+                || project->documents[i].contentPlainText != inputs.documents[i].content.string())
+                std::fprintf(stderr, "document %zu differs\n", i);
+        const auto& cultures = project->worldbuilding->cultures;
+        for (std::size_t i = 0; i < cultures.size() && i < inputs.worldbuilding.cultures.size(); ++i)
+            if (cultures[i].name != inputs.worldbuilding.cultures[i]->name())
+                std::fprintf(stderr, "culture %zu differs\n", i);
     }));
 
     // Through the service, as the export screen runs it: the GUI thread's longest stall.
@@ -166,8 +187,21 @@ int main(int argc, char** argv)
     bool ended = false;
     QObject::connect(&service, &DataPortabilityService::finished, [&] { ended = true; });
     QObject::connect(&service, &DataPortabilityService::failed, [&] { ended = true; });
+    // The progress bar keeps moving: the longest wait between two rises of the fraction.
+    QElapsedTimer sinceRise;
+    double lastFraction = -1, longestGap = 0;
+    QObject::connect(&service, &DataPortabilityService::progressChanged, [&](double fraction) {
+        if (fraction <= lastFraction)
+            return;
+        if (lastFraction >= 0)
+            longestGap = std::max(longestGap, double(sinceRise.nsecsElapsed()) / 1e9);
+        lastFraction = fraction;
+        sinceRise.restart();
+    });
+    sinceRise.start();
     service.start(PortableExportFormat::fullBackup, inputs);
     print("gui-stall-max", longestStall([&] { return ended; }));
+    print("progress-gap-max", longestGap);
 
     // Cancel in the middle of a backup: the time until the run has ended and nothing is left.
     QDir(exports).removeRecursively();

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -67,6 +68,13 @@ std::optional<ZipReader> ZipReader::openFile(const QString& path, QString* error
     int code = 0;
     archive->handle = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive->handle) {
+        // libzip refuses an archive naming one entry twice with its "file already exists", which
+        // reads as if something on disk were in the way.
+        if (code == ZIP_ER_EXISTS) {
+            if (error)
+                *error = QCoreApplication::translate("ZipReader", "the archive holds two entries with the same name");
+            return std::nullopt;
+        }
         zip_error_t zerror;
         zip_error_init_with_code(&zerror, code);
         if (error)

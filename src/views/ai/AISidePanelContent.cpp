@@ -16,7 +16,7 @@
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "services/editor/ParagraphIndexDatabase.h"
 #include "views/ai/AIProposalCardView.h"
-#include "views/ai/AIShareSheet.h"
+#include "views/components/DataExportShareSheet.h"
 #include "services/ai/AIConnectivityManager.h"
 #include "theme/ThemeLabel.h"
 #include "views/ai/AIChatTextSizeMenu.h"
@@ -1421,7 +1421,8 @@ void AISidePanelContent::exportChat(ai::ChatExportService::ExportFormat format)
     }
     m_exportURL = path;
     delete m_shareSheet;
-    m_shareSheet = new AIShareSheet({QUrl::fromLocalFile(path)}, this);
+    // The same sheet as the library's data exports: the file's name and place, reveal, copy.
+    m_shareSheet = new DataExportShareSheet({QUrl::fromLocalFile(path)}, this);
     connect(m_shareSheet, &QObject::destroyed, this, [this, sheet = m_shareSheet] {
         if (m_shareSheet == sheet)
             m_shareSheet = nullptr;

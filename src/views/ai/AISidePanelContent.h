@@ -43,7 +43,7 @@ class AIQuickActionsBar;
 class ChatHistoryOverlay;
 class DocumentManager;
 class AIProposalCardView;
-class AIShareSheet;
+class DataExportShareSheet;
 class ChatProviderLabel;
 class ChatProviderToast;
 class LibraryActionReviews;
@@ -114,7 +114,7 @@ public:
     QMessageBox* exportOptions() const { return m_exportOptions; }
     // Writes the current chat to a file and offers it in the share sheet; a failure shows nothing.
     void exportChat(ai::ChatExportService::ExportFormat format);
-    AIShareSheet* shareSheet() const { return m_shareSheet; }
+    DataExportShareSheet* shareSheet() const { return m_shareSheet; }
     const std::optional<QString>& exportURL() const { return m_exportURL; }
     // Asks the question of a cited series reply again, searching the series.
     void runSeriesQuestionAgain(const QString& question, const QString& seriesID);
@@ -231,7 +231,7 @@ private:
     SeriesProviderRow* m_seriesProviderRow = nullptr;
     ChatProviderLabel* m_providerLabel = nullptr;
     QMessageBox* m_exportOptions = nullptr;
-    AIShareSheet* m_shareSheet = nullptr;
+    DataExportShareSheet* m_shareSheet = nullptr;
     std::optional<QString> m_exportURL;
     QLabel* m_pendingRow = nullptr;
     StreamingBubble* m_streaming = nullptr;

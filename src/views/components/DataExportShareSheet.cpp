@@ -1,7 +1,7 @@
 #include "views/components/DataExportShareSheet.h"
 
 #include "theme/AppTheme.h"
-#include "theme/SymbolIcon.h"
+#include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"
 
 #include <QClipboard>
@@ -82,9 +82,13 @@ DataExportShareSheet::DataExportShareSheet(const QVariantList& items, QWidget* p
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
         row->addStretch(1);
-        m_reveal = new QPushButton(SymbolIcon::icon(u"folder"), tr("Show in File Manager"), this);
+        auto* reveal = new StyledButton(tr("Show in File Manager"), PrimaryButtonStyle{}, this);
+        reveal->setSymbol(QStringLiteral("folder"));
+        m_reveal = reveal;
         m_reveal->setDefault(true);
-        m_copy = new QPushButton(SymbolIcon::icon(u"doc.on.doc"), tr("Copy Path"), this);
+        auto* copy = new StyledButton(tr("Copy Path"), SecondaryButtonStyle{}, this);
+        copy->setSymbol(QStringLiteral("doc.on.doc"));
+        m_copy = copy;
         row->addWidget(m_reveal);
         row->addWidget(m_copy);
         row->addStretch(1);
@@ -106,7 +110,7 @@ DataExportShareSheet::DataExportShareSheet(const QVariantList& items, QWidget* p
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
     }
-    m_done = new QPushButton(tr("Done"), this);
+    m_done = new StyledButton(tr("Done"), SecondaryButtonStyle{}, this);
     auto* doneRow = new QHBoxLayout;
     doneRow->addStretch(1);
     doneRow->addWidget(m_done);

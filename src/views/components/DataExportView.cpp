@@ -19,6 +19,7 @@
 #include "services/assets/WorkspaceAssetStore.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/DataExportShareSheet.h"
@@ -306,7 +307,9 @@ void DataExportView::build()
 
     // Export button, or the progress of the running export with its Cancel.
     auto* exportRow = new QHBoxLayout;
-    m_exportButton = new QPushButton(this);
+    auto* exportButton = new StyledButton(QString(), PrimaryButtonStyle{}, this);
+    exportButton->setSymbol(QStringLiteral("square.and.arrow.up"));
+    m_exportButton = exportButton;
     m_exportButton->setDefault(true);
     m_exportButton->setFont(AppTheme::Typography::headline());
     m_exportButton->setMinimumHeight(36);
@@ -427,7 +430,6 @@ void DataExportView::refreshExporting()
 {
     m_exportButton->setVisible(!m_exporting);
     m_exportButton->setEnabled(!m_exporting);
-    m_exportButton->setIcon(SymbolIcon::icon(u"square.and.arrow.up"));
     m_exportButton->setText(tr("Export ") + exportFormatName(m_format));
     m_progress->setVisible(m_exporting);
     m_cancel->setVisible(m_exporting);
@@ -438,7 +440,17 @@ void DataExportView::showError(const QString& message)
     m_errorMessage = message;
     if (m_errorAlert)
         m_errorAlert->deleteLater();
-    m_errorAlert = new QMessageBox(QMessageBox::Warning, tr("Export Error"), message, QMessageBox::Ok, this);
+    // The title stands in the alert too: the desktop shows a dialog's window title only in its frame,
+    // and some desktops not at all.
+    m_errorAlert = new QMessageBox(QMessageBox::Warning, tr("Export Error"), tr("Export Error"), QMessageBox::Ok, this);
+    m_errorAlert->setInformativeText(message);
+    QFont bold = m_errorAlert->font();
+    bold.setBold(true);
+    if (auto* heading = m_errorAlert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        heading->setFont(bold);
+    // A long reason reads better on a few wide lines than on many narrow ones.
+    if (auto* reason = m_errorAlert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        reason->setMinimumWidth(340);
     m_errorAlert->setWindowModality(Qt::WindowModal);
     m_errorAlert->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_errorAlert, &QObject::destroyed, this, [this, alert = m_errorAlert] {

@@ -34,6 +34,7 @@
 #include "views/ai/AIActionOutcomeBanner.h"
 #include "views/ai/AIPanelColumn.h"
 #include "views/ai/AIShareSheet.h"
+#include "views/components/DataExportShareSheet.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/SeriesAnswerCitationsView.h"
 #include "views/ai/SeriesProviderRow.h"
@@ -523,31 +524,33 @@ TEST_F(SeriesChatPanelTest, TheChatExportsFromTheSessionHeaderIntoTheShareSheet)
 
     exportAs(QStringLiteral("Export as Markdown"));
     ASSERT_TRUE(test::pumpUntil([&] { return panel().shareSheet() && panel().shareSheet()->isVisible(); }, 3000));
-    AIShareSheet* sheet = panel().shareSheet();
-    ASSERT_TRUE(sheet->filePath());
-    EXPECT_EQ(panel().exportURL(), sheet->filePath());
-    EXPECT_TRUE(sheet->filePath()->endsWith(QStringLiteral(".md")));
-    QFile file(*sheet->filePath());
+    DataExportShareSheet* sheet = panel().shareSheet();
+    ASSERT_TRUE(sheet->path());
+    EXPECT_EQ(panel().exportURL(), sheet->path());
+    EXPECT_TRUE(sheet->path()->endsWith(QStringLiteral(".md")));
+    QFile file(*sheet->path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("Who is Mara in the series?")));
     EXPECT_TRUE(text.contains(QStringLiteral("Mara walks the harbour wall. [1]")));
 
-    // "Copy Path" puts the path, not a URL, on the clipboard; "Show in File Manager" shows that file.
-    QString revealed;
-    AIShareSheet::setRevealerForTesting([&](const QString& path) { revealed = path; });
+    // The library's share sheet: "Copy Path" puts the path, not a URL, on the clipboard and
+    // closes the sheet; "Show in File Manager" shows that file and closes it too.
+    EXPECT_NE(sheet->findChild<QLabel*>(QStringLiteral("exportLocation")), nullptr);
     QTest::mouseClick(sheet->copyPathButton(), Qt::LeftButton);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), *sheet->filePath());
-    QTest::mouseClick(sheet->revealButton(), Qt::LeftButton);
-    EXPECT_EQ(revealed, *sheet->filePath());
-    AIShareSheet::setRevealerForTesting({});
-    sheet->reject();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), *sheet->path());
+    EXPECT_FALSE(sheet->isVisible());
 
     exportAs(QStringLiteral("Export as JSON"));
     ASSERT_TRUE(test::pumpUntil([&] { return panel().shareSheet() && panel().shareSheet()->isVisible(); }, 3000));
-    ASSERT_TRUE(panel().shareSheet()->filePath());
-    EXPECT_TRUE(panel().shareSheet()->filePath()->endsWith(QStringLiteral(".json")));
-    panel().shareSheet()->reject();
+    ASSERT_TRUE(panel().shareSheet()->path());
+    EXPECT_TRUE(panel().shareSheet()->path()->endsWith(QStringLiteral(".json")));
+    QString revealed;
+    DataExportShareSheet::setRevealerForTesting([&](const QString& path) { revealed = path; });
+    QTest::mouseClick(panel().shareSheet()->revealButton(), Qt::LeftButton);
+    DataExportShareSheet::setRevealerForTesting({});
+    EXPECT_EQ(revealed, *panel().exportURL());
+    EXPECT_FALSE(panel().shareSheet()->isVisible());
 }
 
 TEST_F(SeriesChatPanelTest, TheProviderNoticeNamesTheProviderAndWhyForSixSeconds)

@@ -188,6 +188,50 @@ TEST_F(DataPortabilityExport, MarkdownFolderHoldsOnePagePerRecordWithWorkingLink
     EXPECT_TRUE(files.contains(QStringLiteral("Workspace_Assets/Manuscript_DOC-1/Map of Eld.png")));
     EXPECT_TRUE(files.contains(QStringLiteral("Workspace_Assets/Series_SER-1/eld map.png")));
 
+    // One page per record, found by the title its front matter carries: every document with its
+    // text, every profile and every event of the store.
+    const auto pagesUnder = [&](const QString& folder) {
+        QMultiHash<QString, QString> titled; // quoted title -> page text
+        for (const QString& file : files) {
+            if (!file.startsWith(folder) || !file.endsWith(QStringLiteral(".md")))
+                continue;
+            const QString text = readText(QDir(*root).filePath(file));
+            const QRegularExpressionMatch title = QRegularExpression(QStringLiteral("^title: (.*)$"),
+                                                                     QRegularExpression::MultilineOption).match(text);
+            EXPECT_TRUE(title.hasMatch()) << file.toStdString();
+            titled.insert(title.captured(1), text);
+        }
+        return titled;
+    };
+    const auto documentPages = pagesUnder(QStringLiteral("Documents/"));
+    ASSERT_EQ(documentPages.size(), qsizetype(library.documents.size()));
+    for (const WritingDocument& document : library.documents) {
+        const QStringList pages = documentPages.values(portability::yamlQuoted(document.title));
+        ASSERT_FALSE(pages.isEmpty()) << document.title.toStdString();
+        const QString id = QStringLiteral("id: ") + Uuid::canonical(document.id) + u'\n';
+        const auto page = std::find_if(pages.begin(), pages.end(), [&](const QString& p) { return p.contains(id); });
+        ASSERT_NE(page, pages.end()) << document.title.toStdString();
+        EXPECT_TRUE(page->contains(QStringLiteral("created: ") + portable::dateText(document.lastModified) + u'\n'));
+        for (const QString& paragraph : document.content.string().split(u'\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(page->contains(paragraph)) << paragraph.toStdString();
+    }
+    const auto profilePages = pagesUnder(QStringLiteral("Profiles/"));
+    ASSERT_EQ(profilePages.size(), qsizetype(library.profiles.size()));
+    for (const EntityProfile* profile : library.profiles) {
+        const QStringList pages = profilePages.values(portability::yamlQuoted(profile->name()));
+        const QString type = QStringLiteral("type: ") + portability::exportableProfile(*profile).type + u'\n';
+        EXPECT_EQ(std::count_if(pages.begin(), pages.end(), [&](const QString& p) { return p.contains(type); }), 1)
+            << profile->name().toStdString();
+    }
+    const auto eventPages = pagesUnder(QStringLiteral("Timeline/"));
+    ASSERT_EQ(eventPages.size(), qsizetype(library.events.size()));
+    for (const TimelineEvent* event : library.events) {
+        const QStringList pages = eventPages.values(portability::yamlQuoted(event->title()));
+        ASSERT_EQ(pages.size(), 1) << event->title().toStdString();
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("event_type: ") + portability::exportableEvent(*event).type + u'\n'));
+        EXPECT_EQ(pages[0].contains(QStringLiteral("flashback: true\n")), event->isFlashback());
+    }
+
     // Every wiki link of the index and the event pages names a page that exists, with its text.
     const QString index = readText(QDir(*root).filePath(QStringLiteral("Index.md")));
     EXPECT_TRUE(index.contains(QStringLiteral("- [[Documents/Outline|Outline]]\n")));
@@ -410,6 +454,7 @@ struct HostileArchive {
     std::function<void(zip_t*, BackupManifest&)> build;
     QString reason; // the start of the reason
     QByteArray renameFrom = {}; // patched in the written bytes, to make names libzip refuses
+    int maxChunks = -1;          // at most this many chunks are read from the entries
 };
 
 TEST(BackupVerification, HostileArchivesFailWithTheirReason)
@@ -446,10 +491,10 @@ TEST(BackupVerification, HostileArchivesFailWithTheirReason)
          QStringLiteral("the archived file inventory does not match the manifest")},
         {"duplicate entry", [&](zip_t* z, BackupManifest& m) {
              standard(m); add(z, "a.md", good); add(z, "b.md", good); withManifest(z, m); },
-         QString(), "b.md"},
+         QStringLiteral("the archive holds two entries with the same name"), "b.md"},
         {"inflates past its size", [&](zip_t* z, BackupManifest& m) {
              standard(m); add(z, "a.md", QByteArray(10 * 1024 * 1024, 'a')); withManifest(z, m); },
-         QStringLiteral("a.md failed size or SHA-256 validation")},
+         QStringLiteral("a.md failed size or SHA-256 validation"), {}, 2},
         {"format version 2", [&](zip_t* z, BackupManifest& m) {
              standard(m); add(z, "a.md", good); BackupManifest other = m; other.formatVersion = 2; withManifest(z, other); },
          QStringLiteral("the archived manifest changed during creation")},
@@ -478,8 +523,11 @@ TEST(BackupVerification, HostileArchivesFailWithTheirReason)
             file.write(bytes);
         }
         const auto before = test::filesUnder(dir.path());
-        const auto result = verifyArchive(path, manifest);
+        int chunks = 0; // the verifier asks about Cancel once per chunk it reads
+        const auto result = verifyArchive(path, manifest, [&] { ++chunks; return false; });
         ASSERT_FALSE(result) << c.name;
+        if (c.maxChunks >= 0)
+            EXPECT_LE(chunks, c.maxChunks) << c.name; // reading stopped where the size was passed
         EXPECT_EQ(result.error().kind, ExportError::Kind::archiveVerificationFailed) << c.name;
         EXPECT_TRUE(result.error().text.startsWith(c.reason)) << c.name << ": " << result.error().text.toStdString();
         EXPECT_EQ(test::filesUnder(dir.path()), before) << c.name; // the verifier writes nothing

@@ -6,6 +6,7 @@
 #include "models/story/EntityProfile.h"
 #include "models/story/TimelineEvent.h"
 #include "models/workspace/WorkspaceAsset.h"
+#include "models/writing/WritingSeries.h"
 #include "models/worldbuilding/Culture.h"
 #include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/GeographicRegion.h"
@@ -85,6 +86,22 @@ struct PortabilityLibrary {
         ann->setAttributes({attribute});
         ann->createdAt = QDateTime(QDate(2023, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
         auto* bo = ctx.create<EntityProfile>(EntityType::location, QStringLiteral("Bo"));
+        // Every other portable field of a profile, on a record whose page shows few of them.
+        bo->sexGender = QString();
+        bo->authorNotes = QStringLiteral("Notes with a / slash and \"quotes\"");
+        CharacterPhysical boPhysical;
+        boPhysical.height = QStringLiteral("tall");
+        boPhysical.build = QStringLiteral("stone");
+        boPhysical.hairColor = QStringLiteral("moss");
+        boPhysical.eyeColor = QStringLiteral("—");
+        boPhysical.appearance = QStringLiteral("not exported");
+        bo->setPhysical(boPhysical);
+        CharacterPersonality boPersonality;
+        boPersonality.traits = QStringList{QStringLiteral("old"), QStringLiteral("quiet")};
+        boPersonality.weaknesses = QStringList{QStringLiteral("floods")};
+        boPersonality.fears = QStringList{QStringLiteral("fire")};
+        boPersonality.habits = QStringList{QStringLiteral("not exported")};
+        bo->setPersonality(boPersonality);
         auto* cy = ctx.create<EntityProfile>(EntityType::creature, QStringLiteral("Ann \"the Bold\""));
         cy->roleRaw = QStringLiteral("Protagonist"); // not a role: left out
         ctx.create<EntityRelationship>(ann, bo, RelationshipType::knows, std::nullopt, QStringLiteral("old friends"));
@@ -98,6 +115,9 @@ struct PortabilityLibrary {
         auto* memory = ctx.create<TimelineEvent>(QStringLiteral("Memory"), StoryEventType::birth);
         memory->isFlashback = true;
         memory->typeRaw = QStringLiteral("not-a-type");
+        memory->storyDate = QStringLiteral("Year 3, \"spring\"");
+        memory->eventDescription = QStringLiteral("She remembers.\n\nA second paragraph 🌧");
+        memory->setConsequences({QStringLiteral("later-1"), QStringLiteral("later-2")});
         events = {battle, memory};
 
         auto* world = ctx.create<WorldSetting>(QStringLiteral("Eld"));
@@ -120,11 +140,34 @@ struct PortabilityLibrary {
         lore->summary = QStringLiteral("# not a heading");
         auto* language = ctx.create<Language>(QStringLiteral("Vaelic"));
         auto* species = ctx.create<Species>(QStringLiteral("Drake"));
+        auto* series = ctx.create<WritingSeries>(QStringLiteral("The Eld Cycle"));
+        magic->systemDescription = QStringLiteral("Threads of light");
+        magic->notes = QStringLiteral("Costly");
+        region->regionDescription = QStringLiteral("Cold coasts");
+        culture->documentId = QStringLiteral("DOC-1");
+        religion->followerCount = QStringLiteral("Thousands");
+        religion->series = series;
+        faction->motto = QStringLiteral("  Watch  ");
+        region->size = QStringLiteral("Vast");
+        era->endDate = QStringLiteral("100");
+        era->duration = QStringLiteral("a century");
+        era->isCurrentEra = true;
+        language->nativeName = QStringLiteral("Vaelë");
+        species->formalName = QStringLiteral("Draco eldensis");
         auto* connection = ctx.create<WorldbuildingConnection>();
         connection->sourceName = QStringLiteral("Vael");
         connection->targetName = QStringLiteral("The Light");
         connection->connectionTypeRaw = QStringLiteral("allies");
         connection->connectionDescription = QStringLiteral("Sworn");
+        connection->notes = QStringLiteral("Since the Fall");
+        connection->isBidirectional = true;
+        connection->documentId = QStringLiteral("DOC-1");
+        connection->series = series;
+        connection->sourceId = culture->id();
+        connection->targetId = religion->id();
+        connection->sourceTypeRaw = QStringLiteral("culture");
+        connection->targetTypeRaw = QStringLiteral("religion");
+        connection->strengthRaw = QStringLiteral("strong");
         worldbuilding.worldSettings = {world};
         worldbuilding.magicSystems = {magic};
         worldbuilding.cultures = {culture};
@@ -143,8 +186,9 @@ struct PortabilityLibrary {
                 i == 0 ? WorkspaceAssetScope::manuscript : WorkspaceAssetScope::series,
                 i == 0 ? std::optional<QString>(QStringLiteral("DOC-1")) : std::nullopt,
                 i == 1 ? std::optional<QString>(QStringLiteral("SER-1")) : std::nullopt, WorkspaceAssetKind::map,
-                i == 0 ? QStringLiteral("Map of Eld") : QString(), QString(), QStringLiteral("eld map.png"),
-                QStringLiteral("public.png"), QStringLiteral("Files/ab%1.png").arg(i), std::nullopt, 4, 0));
+                i == 0 ? QStringLiteral("Map of Eld") : QString(), i == 1 ? QStringLiteral("Drawn by hand") : QString(),
+                QStringLiteral("eld map.png"), QStringLiteral("public.png"), QStringLiteral("Files/ab%1.png").arg(i),
+                i == 1 ? std::optional<QString>(QStringLiteral("Thumbnails/ab1.jpg")) : std::nullopt, 4, 0));
             const QString file = dir.filePath(QStringLiteral("assets/ab%1.png").arg(i));
             QDir().mkpath(QFileInfo(file).absolutePath());
             writeFile(file, QByteArray("PNG") + char('0' + i));

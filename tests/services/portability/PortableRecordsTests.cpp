@@ -130,6 +130,8 @@ TEST(PortableRecords, WorldbuildingItemsTakeTheirCategoryDescriptionAndCompacted
     const auto religion = portability::exportableItem(*wb.religions[0]);
     EXPECT_EQ(religion.metadata.at(QStringLiteral("organized")), QStringLiteral("true"));
     EXPECT_EQ(religion.metadata.at(QStringLiteral("dominant")), QStringLiteral("false"));
+    EXPECT_EQ(religion.seriesId, library.worldbuilding.religions[0]->series()->id());
+    EXPECT_EQ(culture.documentId, QStringLiteral("DOC-1"));
     EXPECT_EQ(portability::exportableItem(*wb.factions[0]).metadata.at(QStringLiteral("status")), QStringLiteral("Stable"));
     EXPECT_EQ(portability::exportableItem(*wb.technologies[0]).description, QStringLiteral("   "));
     const auto lore = portability::exportableItem(*wb.loreEntries[0]);

@@ -119,6 +119,8 @@ TEST_F(DataExportViewTest, NothingToExportShowsTheAlertAndStartsNothing)
     EXPECT_FALSE(view.isExporting());
     ASSERT_TRUE(view.errorAlert());
     EXPECT_EQ(view.errorAlert()->windowTitle(), QStringLiteral("Export Error"));
+    EXPECT_EQ(view.errorAlert()->text(), QStringLiteral("Export Error"));
+    EXPECT_EQ(view.errorAlert()->informativeText(), view.errorMessage());
     EXPECT_EQ(view.errorMessage(), QStringLiteral("No exportable data was found for the selected sections. Make sure at "
                                                   "least one section with data is enabled, then try again."));
 }
@@ -270,11 +272,16 @@ TEST_F(DataExportViewTest, ScreensFollowTheAppearanceAndAreSaved)
     keep(test::shootInAppearances([] {
         return new DataExportShareSheet({QStringLiteral("/home/author/Documents/Mirefell Exports/Mirefell_Backup_2026-12-18_110000.zip")});
     }), QStringLiteral("share-sheet"));
-    keep(test::shootInAppearances([] {
-        return new QMessageBox(QMessageBox::Warning, DataExportView::tr("Export Error"),
-                               DataExportView::tr("No exportable data was found for the selected sections. Make sure at "
-                                                  "least one section with data is enabled, then try again."),
-                               QMessageBox::Ok);
+    keep(test::shootInAppearances([&]() -> QWidget* {
+        // The screen's own alert, raised by an export with every section switched off.
+        auto view = std::make_unique<DataExportView>(environment());
+        for (QCheckBox* box : {view->documentsToggle(), view->profilesToggle(), view->timelineToggle(),
+                               view->worldbuildingToggle(), view->assetsToggle()})
+            box->setChecked(false);
+        view->performExport();
+        QMessageBox* alert = view->errorAlert();
+        alert->setParent(nullptr, alert->windowFlags());
+        return alert;
     }), QStringLiteral("export-error"));
 }
 
