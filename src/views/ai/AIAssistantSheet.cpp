@@ -877,6 +877,18 @@ void AIAssistantSheet::resizeEvent(QResizeEvent* event)
     scheduleRefresh(); // the host may have changed between its layouts
 }
 
+void AIAssistantSheet::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Colours held in palettes follow the appearance.
+    if (event->type() == QEvent::PaletteChange && m_content) {
+        setSheetTextColor(m_bulkAdd, AppTheme::Colors::success);
+        setSheetTextColor(m_dismissAll, AppTheme::Colors::textSecondary);
+        setSheetTextColor(m_dismissError, AppTheme::Colors::error);
+        refreshInputBar();
+    }
+}
+
 void AIAssistantSheet::layoutOverlays()
 {
     if (!m_content)
