@@ -236,7 +236,7 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     setObjectName(QStringLiteral("AIAssistantSheet"));
     setWindowModality(Qt::WindowModal);
     setWindowTitle(tr("AI Assistant"));
-    setMinimumSize(360, 480);
+    setMinimumSize(280, 420);
     resize(520, 680);
     applyAIChatTextSize(this, storedAIChatTextSize());
 

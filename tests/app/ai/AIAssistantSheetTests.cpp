@@ -532,6 +532,7 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     EXPECT_EQ(s.readyProposalsPill()->text(), "2 ready to add");
     EXPECT_FALSE(s.reviewProposalsPill()->isVisible());
     EXPECT_EQ(s.bulkAddButton()->text(), "Add All");
+    saveShots(QStringLiteral("proposals"));
     QTest::mouseClick(cards[0]->addButton(), Qt::LeftButton);
     ASSERT_TRUE(s.actionOutcome());
     EXPECT_EQ(s.actionOutcome()->title, "Suggestion added");
