@@ -260,6 +260,7 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     m_quickActions = new AIQuickActionsBar(QString(), [this](ai::WritingTaskPrompt task, const QString& selected) {
         sendQuickAction(task, selected);
     });
+    m_quickActions->setPreviewLength(25);
     m_quickActions->hide();
     layout->addWidget(m_quickActions);
     buildInputBar(layout);

@@ -91,7 +91,7 @@ QByteArray sheetCompletion(const QString& content)
         .toJson(QJsonDocument::Compact);
 }
 
-QString profileBlock(const QString& name, const QString& description = QString())
+QString sheetProfileBlock(const QString& name, const QString& description = QString())
 {
     QJsonObject json{{QStringLiteral("entityType"), QStringLiteral("character")}, {QStringLiteral("name"), name}};
     if (!description.isEmpty())
@@ -100,8 +100,8 @@ QString profileBlock(const QString& name, const QString& description = QString()
         + QStringLiteral("\n[[/PROFILE_PROPOSAL]]\n");
 }
 
-const QString maraPassage = QStringLiteral("Mara walked along the harbour wall.");
-const QString looseText = QStringLiteral("The heron waited by the ferry. Nobody came.");
+const QString sheetMaraPassage = QStringLiteral("Mara walked along the harbour wall.");
+const QString sheetLooseText = QStringLiteral("The heron waited by the ferry. Nobody came.");
 
 class AIAssistantSheetTest : public test::LibraryFolderTest {
 protected:
@@ -133,7 +133,7 @@ protected:
             }
             if (body.contains(QStringLiteral("Reply with exactly SEARCH or CHAT.")))
                 return test::ScriptedResponse::json(sheetCompletion(QStringLiteral("SEARCH")));
-            if (body.contains(maraPassage)) {
+            if (body.contains(sheetMaraPassage)) {
                 ++groundedRequests;
                 return test::ScriptedResponse::json(sheetCompletion(QStringLiteral(
                     R"({"claims":[{"kind":"supported","text":"Mara walks the harbour wall.","sources":[1]}]})")));
@@ -157,11 +157,11 @@ protected:
         ai->autoGenerateTitles = false;
 
         series = context().create<WritingSeries>(QStringLiteral("Harbour Cycle"));
-        harbour = book(QStringLiteral("Harbour Lights"), 1, QStringLiteral("Chapter 1\n") + maraPassage
+        harbour = book(QStringLiteral("Harbour Lights"), 1, QStringLiteral("Chapter 1\n") + sheetMaraPassage
                                                                   + QStringLiteral("\nThe lanterns swayed."));
         book(QStringLiteral("Storm Season"), 2, QStringLiteral("Chapter 1\nThe storm broke over the bay.\nNobody slept."));
         other = saved(QStringLiteral("Other Book"), QStringLiteral("Lanterns over the other book."));
-        loose = saved(QStringLiteral("Loose Notes"), looseText);
+        loose = saved(QStringLiteral("Loose Notes"), sheetLooseText);
         ASSERT_TRUE(context().save());
 
         shell = std::make_unique<ApplicationWindow>(*library, *container);
@@ -204,7 +204,8 @@ protected:
     {
         const WritingDocument document = saved(title, text);
         Manuscript* record = nullptr;
-        for (Manuscript* m : *context().fetch<Manuscript>())
+        const auto manuscripts = context().fetch<Manuscript>();
+        for (Manuscript* m : *manuscripts)
             if (m->documentId() == Uuid::canonical(document.id))
                 record = m;
         if (!record) {
@@ -246,7 +247,7 @@ protected:
     }
     AIAssistantSheet& openOnLoose(std::optional<QString> selection = std::nullopt)
     {
-        return open({Uuid::canonical(loose.id), std::nullopt, looseText, selection, std::nullopt});
+        return open({Uuid::canonical(loose.id), std::nullopt, sheetLooseText, selection, std::nullopt});
     }
 
     void typeAndSend(const QString& text)
@@ -272,6 +273,7 @@ protected:
     }
     QStringList announcements() const
     {
+        QApplication::processEvents(); // announcements are posted to the event loop
         QStringList texts;
         for (const auto& announcement : AppAccessibility::announcementLog())
             texts << announcement.message;
@@ -470,6 +472,10 @@ TEST_F(AIAssistantSheetTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheFi
     AIAssistantSheet& s = openOnLoose(selection);
     ASSERT_TRUE(s.quickActionsBar()->isVisible());
     EXPECT_EQ(s.quickActionsBar()->previewLabel()->text(), selection.left(25) + "...");
+    s.setSelectedText(selection.left(25)); // exactly 25 characters show whole
+    ASSERT_TRUE(test::pumpUntil([&] { return s.quickActionsBar()->previewLabel()->text() == selection.left(25); }, 2000));
+    s.setSelectedText(selection);
+    QTest::qWait(20);
     EXPECT_FALSE(s.taskShortcutArea()->isVisible()); // no task controls while text is selected
     QAbstractButton* summarize = nullptr;
     for (QAbstractButton* button : s.quickActionsBar()->actionButtons())
@@ -516,15 +522,15 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
 {
     AIAssistantSheet& s = openOnLoose();
     ASSERT_TRUE(s.storyTrackingSection()->isVisible());
-    replyPieces = {QStringLiteral("Analyzing characters...\n\n"), profileBlock(QStringLiteral("Mara"), QStringLiteral("A ferry pilot.")),
-                   profileBlock(QStringLiteral("Ilse"))};
+    replyPieces = {QStringLiteral("Analyzing characters...\n\n"), sheetProfileBlock(QStringLiteral("Mara"), QStringLiteral("A ferry pilot.")),
+                   sheetProfileBlock(QStringLiteral("Ilse"))};
     QTest::mouseClick(s.storyTrackingSection()->buttons()[0], Qt::LeftButton); // Characters
     ASSERT_TRUE(waitForReplies(2));
     QTest::qWait(50);
     EXPECT_EQ(s.messageBubbles()[0]->message()->content(), "Track characters from this draft");
     const QStringList prompts = streamedPrompts();
     ASSERT_FALSE(prompts.isEmpty());
-    EXPECT_TRUE(prompts.back().startsWith("Analyze this document and extract character profiles:\n\n---\n" + looseText));
+    EXPECT_TRUE(prompts.back().startsWith("Analyze this document and extract character profiles:\n\n---\n" + sheetLooseText));
 
     auto cards = s.proposalCards();
     ASSERT_EQ(cards.size(), 2u);
@@ -543,7 +549,8 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     EXPECT_FALSE(s.bulkAddButton()->isVisible());
     // The new profile belongs to the sheet's document.
     bool scoped = false;
-    for (EntityProfile* profile : *context().fetch<EntityProfile>())
+    const auto profiles = context().fetch<EntityProfile>();
+    for (EntityProfile* profile : *profiles)
         scoped = scoped || (profile->name() == "Mara" && profile->documentId() == Uuid::canonical(loose.id));
     EXPECT_TRUE(scoped);
 
@@ -552,7 +559,7 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
                    QStringLiteral("[[PROFILE_PROPOSAL]]\n{\"entityType\":\"character\",\"name\":\"Mara\",\"description\":"
                                   "\"A ferry pilot.\",\"traits\":[\"fearless\"],\"background\":\"Grew up on the river.\"}\n"
                                   "[[/PROFILE_PROPOSAL]]\n"),
-                   profileBlock(QStringLiteral("Tomas")), profileBlock(QStringLiteral("Wren"))};
+                   sheetProfileBlock(QStringLiteral("Tomas")), sheetProfileBlock(QStringLiteral("Wren"))};
     typeAndSend(QStringLiteral("And who else?"));
     ASSERT_TRUE(waitForReplies(4));
     QTest::qWait(50);
@@ -594,7 +601,7 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     QTest::qWait(30);
     ASSERT_TRUE(s.bulkAddButton()->isVisible());
     QTest::mouseClick(s.bulkAddButton(), Qt::LeftButton);
-    EXPECT_EQ(s.actionOutcome()->title, "2 suggestions added");
+    EXPECT_EQ(s.actionOutcome()->title, "3 suggestions added"); // Ilse, Tomas, Wren
     QTest::qWait(50);
     EXPECT_TRUE(s.proposalCards().empty());
     saveShots(QStringLiteral("chat"));
@@ -621,13 +628,13 @@ TEST_F(AIAssistantSheetTest, TheChatListCompressionAndExport)
     ASSERT_TRUE(waitForReplies(2));
 
     // Export as JSON hands the written file to the share sheet.
-    QTimer::singleShot(100, [&] {
-        if (QMessageBox* box = s.exportOptions())
-            for (QAbstractButton* button : box->buttons())
-                if (button->text() == "Export as JSON")
-                    button->click();
-    });
     chooseOption(QStringLiteral("Export Chat"));
+    ASSERT_TRUE(test::pumpUntil([&] { return s.exportOptions() && s.exportOptions()->isVisible(); }, 2000));
+    for (QAbstractButton* button : s.exportOptions()->buttons())
+        if (button->text() == "Export as JSON") {
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
     ASSERT_TRUE(test::pumpUntil([&] { return s.shareSheet() != nullptr; }, 3000));
     ASSERT_TRUE(s.exportURL());
     EXPECT_TRUE(s.exportURL()->endsWith(".json"));
@@ -704,7 +711,7 @@ TEST_F(AIAssistantSheetTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAIUnlessT
     bool available = false;
     OnDeviceChatClient onDevice;
     onDevice.isAvailable = [&available] { return available; };
-    AIAssistantSheet& s = open({Uuid::canonical(loose.id), std::nullopt, looseText, std::nullopt, onDevice});
+    AIAssistantSheet& s = open({Uuid::canonical(loose.id), std::nullopt, sheetLooseText, std::nullopt, onDevice});
     ASSERT_TRUE(test::pumpUntil([&] { return s.setupCard()->isVisible(); }, 15000));
     EXPECT_EQ(s.setupCard()->providerNames(), (QStringList{"OpenAI", "Anthropic", "Google Gemini", "Ollama"}));
     EXPECT_EQ(s.setupCard()->explanation(), "Add an API key from any supported provider to unlock AI writing "
@@ -718,7 +725,7 @@ TEST_F(AIAssistantSheetTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAIUnlessT
 
     // The on-device model answers this book's chat: no card.
     available = true;
-    s.setDocumentContext(looseText + QStringLiteral(" More."));
+    s.setDocumentContext(sheetLooseText + QStringLiteral(" More."));
     EXPECT_TRUE(test::pumpUntil([&] { return !s.setupCard()->isVisible(); }, 2000));
     // A sheet on neither a book nor a series never takes the on-device branch.
     s.setDocumentId(std::nullopt);
