@@ -161,6 +161,16 @@ private:
     std::function<void()> m_onTap;
 };
 
+// The chat error row: the error colour at a tenth of its strength behind the row.
+class SheetErrorRow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppTheme::Colors::error.withOpacity(0.1).resolve(this));
+    }
+};
+
 QString proposalKindWord(AIProposalType type)
 {
     switch (type) {
@@ -237,7 +247,7 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     setWindowModality(Qt::WindowModal);
     setWindowTitle(tr("AI Assistant"));
     setMinimumSize(280, 420);
-    resize(520, 680);
+    resize(540, 820);
     applyAIChatTextSize(this, storedAIChatTextSize());
 
     auto* outer = new QVBoxLayout(this);
@@ -578,9 +588,8 @@ void AIAssistantSheet::buildInputBar(QVBoxLayout* layout)
     m_contextTruncation->setFont(fonts.caption);
     m_historyTruncation->setFont(fonts.caption);
 
-    m_chatErrorRow = new QWidget;
+    m_chatErrorRow = new SheetErrorRow;
     m_chatErrorRow->setObjectName(QStringLiteral("aiSheetErrorRow"));
-    m_chatErrorRow->setAutoFillBackground(true);
     auto* errorRow = new QHBoxLayout(m_chatErrorRow);
     errorRow->setContentsMargins(16, 8, 16, 8);
     errorRow->setSpacing(8);
@@ -1146,11 +1155,6 @@ void AIAssistantSheet::refreshInputBar()
     const auto error = model.errorMessage();
     m_chatErrorRow->setVisible(error.has_value());
     m_chatError->setText(error.value_or(QString()));
-    if (error) {
-        QPalette palette = m_chatErrorRow->palette();
-        palette.setColor(QPalette::Window, AppTheme::Colors::error.withOpacity(0.1).resolve(m_chatErrorRow));
-        m_chatErrorRow->setPalette(palette);
-    }
     m_openSettings->setVisible(model.showChatProviderSettings());
     m_seriesProviderRow->setVisible(isSeriesOnly());
     m_providerLabel->setVisible(m_documentId.has_value());

@@ -31,6 +31,7 @@
 #include "support/LibraryTestSupport.h"
 #include "support/LocalHttpServer.h"
 #include "theme/AppAccessibility.h"
+#include "theme/Appearance.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/ai/AIAssistantSheet.h"
@@ -337,13 +338,14 @@ protected:
         const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
         if (shots.isEmpty())
             return;
-        for (const char* mode : {"light", "dark"}) {
-            Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        // The sheet is switched while shown, so colours that do not follow the appearance show.
+        for (const auto& [scheme, mode] : {std::pair{ColorScheme::light, "light"}, std::pair{ColorScheme::dark, "dark"}}) {
+            QApplication::setPalette(Appearance::palette(scheme));
             QApplication::processEvents();
             QTest::qWait(150);
             EXPECT_TRUE(sheet->grab().save(shots + QStringLiteral("/sheet-%1-%2.png").arg(name, QLatin1String(mode))));
         }
-        Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
+        QApplication::setPalette(Appearance::palette(ColorScheme::light));
         QApplication::processEvents();
     }
 
