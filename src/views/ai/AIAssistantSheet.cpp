@@ -57,11 +57,14 @@ namespace {
 // Below this width the editor that presents the sheet is in its narrow layout.
 constexpr int sheetCompactHostWidth = 600;
 
-void setSheetTextColor(QWidget* widget, ThemeColor color)
+// Resolved against `reference`, whose palette is the appearance's (the widget's own palette
+// holds the colours set last).
+void setSheetTextColor(QWidget* widget, ThemeColor color, const QWidget* reference = nullptr)
 {
+    const QWidget* from = reference ? reference : widget;
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color.resolve(widget));
-    palette.setColor(QPalette::ButtonText, color.resolve(widget));
+    palette.setColor(QPalette::WindowText, color.resolve(from));
+    palette.setColor(QPalette::ButtonText, color.resolve(from));
     widget->setPalette(palette);
 }
 
@@ -892,9 +895,9 @@ void AIAssistantSheet::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     // Colours held in palettes follow the appearance.
     if (event->type() == QEvent::PaletteChange && m_content) {
-        setSheetTextColor(m_bulkAdd, AppTheme::Colors::success);
-        setSheetTextColor(m_dismissAll, AppTheme::Colors::textSecondary);
-        setSheetTextColor(m_dismissError, AppTheme::Colors::error);
+        setSheetTextColor(m_bulkAdd, AppTheme::Colors::success, this);
+        setSheetTextColor(m_dismissAll, AppTheme::Colors::textSecondary, this);
+        setSheetTextColor(m_dismissError, AppTheme::Colors::error, this);
         refreshInputBar();
     }
 }
