@@ -35,6 +35,7 @@
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/ai/AIAssistantSheet.h"
+#include "views/ai/AICapsuleButton.h"
 #include "views/ai/AIContextUsageCard.h"
 #include "views/ai/AIProposalCardView.h"
 #include "views/ai/AIProviderSetupCard.h"
@@ -225,6 +226,7 @@ protected:
         std::optional<QString> documentContext;
         std::optional<QString> selectedText;
         std::optional<OnDeviceChatClient> onDevice;
+        QWidget* host = nullptr; // the window the sheet opens over; the main window when none
     };
 
     // The sheet as the editor presents it: over the window, with callbacks that record the text.
@@ -239,7 +241,7 @@ protected:
             opening.documentContext, opening.selectedText, [this](const QString& text) { inserted << text; },
             selection ? AIAssistantSheet::TextCallback([this](const QString& text) { replaced << text; })
                       : AIAssistantSheet::TextCallback(),
-            &context(), &window(), dependencies);
+            &context(), opening.host ? opening.host : &window(), dependencies);
         sheet->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
         EXPECT_TRUE(test::pumpUntil([&] { return !sheet->viewModel().isLoadingModels(); }, 5000));
@@ -732,6 +734,24 @@ TEST_F(AIAssistantSheetTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAIUnlessT
     // A sheet on neither a book nor a series never takes the on-device branch.
     s.setDocumentId(std::nullopt);
     EXPECT_TRUE(test::pumpUntil([&] { return s.setupCard()->isVisible(); }, 2000));
+}
+
+TEST_F(AIAssistantSheetTest, OverANarrowEditorTheSheetTakesTheCompactArrangement)
+{
+    QWidget narrow;
+    narrow.resize(480, 700);
+    narrow.show();
+    AIAssistantSheet& s = open({Uuid::canonical(loose.id), std::nullopt, sheetLooseText, std::nullopt, std::nullopt, &narrow});
+    EXPECT_TRUE(s.isCompactAssistantLayout());
+    EXPECT_EQ(s.inputField()->placeholderText(), "Ask about this draft...");
+    // No suggested tasks by default here: the compact row offers them.
+    s.viewModel().createNewSession();
+    ASSERT_TRUE(test::pumpUntil([&] { return s.taskShortcutArea()->isVisible(); }, 2000));
+    EXPECT_TRUE(s.taskShortcutArea()->chips().empty());
+    ASSERT_TRUE(s.taskShortcutArea()->tasksButton());
+    QTest::mouseClick(s.taskShortcutArea()->tasksButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return !s.taskShortcutArea()->chips().empty(); }, 2000));
+    sheet.reset();
 }
 
 TEST_F(AIAssistantSheetTest, AFailedTurnShowsTheErrorRowUntilDismissed)
