@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <cstdio>
 #include <functional>
 
 using namespace mirefell;
@@ -110,10 +111,17 @@ int main(int argc, char** argv)
         timer.start();
         AIAssistantSheet sheet(documentId, std::nullopt, nullptr, {}, nullptr, QStringLiteral("The harbor at dawn."),
                                std::nullopt, [](const QString&) {}, {}, &context, &host, deps);
+        const bool steps = qEnvironmentVariableIsSet("MIREFELL_SHEET_BENCH_STEPS");
+        if (steps)
+            std::fprintf(stderr, "built %.4f\n", timer.nsecsElapsed() / 1e9);
         sheet.show();
+        if (steps)
+            std::fprintf(stderr, "shown %.4f bubbles=%zu\n", timer.nsecsElapsed() / 1e9, sheet.messageBubbles().size());
         if (!sheetBenchSpin([&] { return sheet.messageBubbles().size() == 40; }))
             return 1;
         QApplication::processEvents();
+        if (steps)
+            std::fprintf(stderr, "settled %.4f\n", timer.nsecsElapsed() / 1e9);
         runs.push_back(timer.nsecsElapsed() / 1e9);
     }
     bench::print("sheet-open", bench::percentile(runs, 0.5));

@@ -378,6 +378,9 @@ void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The bar stays, so a chat that grows past the view does not lay every bubble out anew at
+    // a narrower width.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* list = new QWidget;
     m_messages = new QVBoxLayout(list);
     m_messages->setContentsMargins(16, 16, 16, 16);
@@ -1244,7 +1247,9 @@ void AIAssistantSheet::scrollToBottomSoon(int delayMs)
     QTimer::singleShot(delayMs, this, [this] {
         if (!m_scroll)
             return;
-        m_scroll->widget()->adjustSize();
+        // Lays the column out at its own width (resizing it to its size hint would lay every
+        // bubble out at another width first).
+        m_scroll->widget()->layout()->activate();
         m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
     });
 }
