@@ -148,12 +148,15 @@ void MessageBubble::applyColors()
 void MessageBubble::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_footer) {
+    // Setting the labels' palettes must not run this again for the same change.
+    if (event->type() == QEvent::PaletteChange && m_footer && !m_repainting) {
+        m_repainting = true;
         applyColors();
         setShowingCopiedToast(m_showingCopiedToast);
         if (m_insertButton)
             m_insertButton->setIcon(SymbolIcon::icon(u"doc.badge.plus", AppTheme::Colors::accent));
         refresh(); // the cancelled marker's colour is part of the footer text
+        m_repainting = false;
     }
 }
 

@@ -59,6 +59,7 @@ private:
     TextAction m_onInsert;
     TextAction m_onReplace;
     bool m_showingCopiedToast = false;
+    bool m_repainting = false;
     AIChatTextSize m_textSize = AIChatTextSize::standard;
 
     QLabel* m_sender = nullptr;
