@@ -1,15 +1,22 @@
-// Times a book's workspace offscreen: a 200,000-word book with 60 chapter headings, 40 notes and
-// 2,000 worldbuilding records of the book and its series in a store file. The editor is stood
-// in for by an empty widget (the editor has its own benchmarks). Prints "name seconds" lines
-// (medians, except the stall, which is the longest seen):
-//   workspace-open   the workspace made, its Overview shown and painted with the summary applied
-//   summary-build    the summary (counts, preview, landmarks) of the book's text
-//   gui-stall-max    the longest the GUI thread was blocked while the workspace opened (after
-//                    one warm-up opening)
-//   story-bible-tab  the Story Bible tab shown and painted
-//   note-save        a note's text edited and saved, the notes card shown again and painted
+// Times a book's workspace offscreen: a 200,000-word book with 60 chapter headings, 40 notes,
+// 500 assets (files and thumbnails in temporary asset folders) and 2,000 worldbuilding records
+// of the book and its series in a store file. The editor is stood in for by an empty widget (the
+// editor has its own benchmarks). Prints "name seconds" lines (medians, except the stall, which
+// is the longest seen):
+//   workspace-open    the workspace made, its Overview shown and painted with the summary applied
+//   summary-build     the summary (counts, preview, landmarks) of the book's text
+//   gui-stall-max     the longest the GUI thread was blocked while the workspace opened (after
+//                     one warm-up opening)
+//   notes-assets-tab  the Notes & Assets tab shown and painted: the notes and the asset browser
+//                     with its 500 cards, thumbnails present
+//   story-bible-tab   the Story Bible tab shown and painted
+//   note-save         a note's text edited and saved, the notes card shown again and painted
+//   import-100mb      a 100 MB file imported: copied, verified by SHA-256 and given its (absent)
+//                     thumbnail
+//   thumbnail         the thumbnail of a 24-megapixel JPEG rendered
 #include "models/ModelSchema.h"
 #include "models/workspace/RtfNoteTextCodec.h"
+#include "models/workspace/WorkspaceAsset.h"
 #include "models/workspace/WorkspaceNote.h"
 #include "models/worldbuilding/Culture.h"
 #include "models/writing/Manuscript.h"
@@ -17,16 +24,25 @@
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/editor/ManuscriptWorkspaceSummary.h"
 #include "support/BenchFigures.h"
 #include "support/ModelManuscript.h"
 #include "viewmodels/ManuscriptWorkspaceState.h"
 #include "views/main/ManuscriptWorkspaceView.h"
+#include "views/workspace/WorkspaceAssetBrowserView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 
@@ -99,6 +115,27 @@ int main(int argc, char** argv)
         else
             culture->documentId = std::optional<QString>(documentId);
     }
+    // 500 assets of the book, each with its file and its thumbnail on disk.
+    const QString assetRoot = temporary.filePath(QStringLiteral("assets"));
+    WorkspaceAssetStore assetStore({assetRoot});
+    QDir().mkpath(assetRoot + QStringLiteral("/Files"));
+    QDir().mkpath(assetRoot + QStringLiteral("/Thumbnails"));
+    {
+        QImage thumbnail(360, 225, QImage::Format_RGB32);
+        thumbnail.fill(QColor(90, 120, 160));
+        thumbnail.save(assetRoot + QStringLiteral("/Thumbnails/shared.png"));
+    }
+    for (int i = 0; i < 500; ++i) {
+        const QString file = QStringLiteral("Files/asset-%1.png").arg(i);
+        const QString thumbnailPath = QStringLiteral("Thumbnails/thumb-%1.png").arg(i);
+        QFile::copy(assetRoot + QStringLiteral("/Thumbnails/shared.png"), assetRoot + QLatin1Char('/') + file);
+        QFile::copy(assetRoot + QStringLiteral("/Thumbnails/shared.png"), assetRoot + QLatin1Char('/') + thumbnailPath);
+        context.create<WorkspaceAsset>(WorkspaceAssetScope::manuscript, std::optional<QString>(documentId), std::nullopt,
+                                       WorkspaceAssetKind(i % 5), QStringLiteral("Asset %1").arg(i),
+                                       i % 3 == 0 ? QStringLiteral("Notes about the asset.") : QString(),
+                                       QStringLiteral("asset-%1.png").arg(i), QStringLiteral("public.png"), file,
+                                       std::optional<QString>(thumbnailPath), 120000 + i, double(i));
+    }
     if (!context.save())
         return 1;
 
@@ -122,6 +159,12 @@ int main(int argc, char** argv)
         ticker.start(0);
         const double elapsed = seconds([&] {
             view = std::make_unique<ManuscriptWorkspaceView>(&context, new QWidget, ManuscriptWorkspaceView::Callbacks{});
+            // The browser the main window supplies, over the temporary asset folders.
+            view->setAssetsSectionFactory([&](const QString& id, QWidget* parent) -> QWidget* {
+                return new WorkspaceAssetBrowserView(context, QStringLiteral("Assets"), QStringLiteral("Files of this book."),
+                                                     WorkspaceAssetScope::manuscript, id, std::nullopt, std::nullopt,
+                                                     &assetStore, parent);
+            });
             view->setDocument(document);
             view->setSelectedTab(ManuscriptWorkspaceTab::overview);
             view->resize(1200, 900);
@@ -142,6 +185,16 @@ int main(int argc, char** argv)
     const double open = median(5, openOnce);
     bench::print("workspace-open", open);
     bench::print("gui-stall-max", stall);
+
+    bench::print("notes-assets-tab", median(9, [&] {
+        view->setSelectedTab(ManuscriptWorkspaceTab::overview);
+        settle();
+        return seconds([&] {
+            view->setSelectedTab(ManuscriptWorkspaceTab::notesAndAssets);
+            settle();
+            (void)view->grab();
+        });
+    }));
 
     bench::print("story-bible-tab", median(9, [&] {
         view->setSelectedTab(ManuscriptWorkspaceTab::overview);
@@ -164,6 +217,55 @@ int main(int argc, char** argv)
             settle();
             (void)view->grab();
         });
+    }));
+    view.reset();
+    settle();
+
+    // A 100 MB file of random bytes, imported as the browser does and then removed again.
+    const QString big = temporary.filePath(QStringLiteral("big.bin"));
+    {
+        QFile file(big);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (int i = 0; i < 100; ++i) {
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+            file.write(block);
+        }
+    }
+    bench::print("import-100mb", median(3, [&] {
+        return seconds([&] {
+            auto import = assetStore.importAsset(big, WorkspaceAssetScope::manuscript, documentId, std::nullopt,
+                                                 std::nullopt, 0);
+            QCoro::waitFor([&]() -> QCoro::Task<void> {
+                auto result = co_await import;
+                if (result)
+                    assetStore.deleteFiles(*result->asset);
+            }());
+        });
+    }));
+
+    // A 24-megapixel photograph (6000 x 4000) as JPEG, its thumbnail not there yet.
+    const QString photo = temporary.filePath(QStringLiteral("photo.jpg"));
+    {
+        QImage image(6000, 4000, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 6000, 4000);
+        gradient.setColorAt(0, QColor(30, 60, 90));
+        gradient.setColorAt(1, QColor(200, 170, 120));
+        painter.fillRect(image.rect(), gradient);
+        painter.end();
+        image.save(photo, "JPG", 90);
+    }
+    int photoRound = 0;
+    bench::print("thumbnail", median(5, [&] {
+        const QString stored = QStringLiteral("Files/photo-%1.jpg").arg(photoRound);
+        QFile::copy(photo, assetRoot + QLatin1Char('/') + stored);
+        WorkspaceAsset asset(WorkspaceAssetScope::manuscript, std::nullopt, std::nullopt, WorkspaceAssetKind::image,
+                             QStringLiteral("Photo"), QString(), QStringLiteral("photo.jpg"), QStringLiteral("public.jpeg"),
+                             stored, std::optional<QString>(QStringLiteral("Thumbnails/photo-%1.png").arg(photoRound)), 0, 0);
+        ++photoRound;
+        return seconds([&] { QCoro::waitFor(assetStore.ensureThumbnail(asset)); });
     }));
     return 0;
 }

@@ -1,7 +1,10 @@
 // Times story memory and structure planning offscreen over a store file with 2,000 story memory
 // entries and 500 suggestions across 20 manuscripts, and a plan of 40 answered fields. Prints
 // "name seconds" lines:
-//   memory-section          one manuscript's section filtered, sorted, grouped and shown (median)
+//   memory-section          one manuscript's section filtered, sorted, grouped and shown in a
+//                           scrolling page of a window 900 by 900 (median)
+//   memory-section-later-turn-max  the longest turn of the event loop while the rows below the
+//                           fold are built after that first show
 //   memory-accept           a suggestion accepted and the section shown again (median)
 //   planner-keystroke-p99   one keystroke in an answer, its save included (99th percentile)
 //   worksheet-pdf           the empty worksheet of "three-act-v1" written (median)
@@ -23,12 +26,15 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QKeyEvent>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <tuple>
 
 using namespace mirefell;
 
@@ -112,25 +118,44 @@ int main(int argc, char** argv)
     if (!context.save())
         return 1;
 
+    // The section as the Story Bible tab shows it: in a vertically scrolling page of a window
+    // 900 by 900, of which what is in view is painted.
+    const auto sectionPage = [&](int manuscript) {
+        auto page = std::make_unique<QScrollArea>();
+        page->setWidgetResizable(true);
+        page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* section = new StoryMemorySection(context, StoryMemorySectionState::Configuration::manuscript(documentId(manuscript), std::nullopt));
+        page->setWidget(section);
+        page->resize(900, 900);
+        page->show();
+        return std::pair{std::move(page), section};
+    };
+
     // memory-section
     std::vector<double> sectionTimes;
+    double completeLongestTurn = 0;
     for (int run = 0; run < 7; ++run) {
+        std::unique_ptr<QScrollArea> page;
+        [[maybe_unused]] StoryMemorySection* section = nullptr;
         sectionTimes.push_back(seconds([&] {
-            auto* section = new StoryMemorySection(context, StoryMemorySectionState::Configuration::manuscript(documentId(run % 20), std::nullopt));
-            section->resize(900, 2000);
-            section->show();
-            section->grab();
-            delete section;
+            std::tie(page, section) = sectionPage(run % 20);
+            page->grab();
         }));
+        // The rows below the fold follow on the next turns of the event loop; each turn is a block
+        // of the GUI thread of its own.
+        for (int turn = 0; turn < 12; ++turn)
+            completeLongestTurn = std::max(completeLongestTurn, seconds([&] { QApplication::processEvents(); }));
+        page.reset();
         settle();
     }
     print("memory-section", percentile(sectionTimes, 0.5));
+    print("memory-section-later-turn-max", completeLongestTurn);
 
     // memory-accept
-    auto* section = new StoryMemorySection(context, StoryMemorySectionState::Configuration::manuscript(documentId(3), std::nullopt));
-    section->resize(900, 2000);
-    section->show();
+    auto [acceptPage, section] = sectionPage(3);
     settle();
+    for (int turn = 0; turn < 12; ++turn)
+        settle();
     std::vector<double> acceptTimes;
     for (int run = 0; run < 7; ++run) {
         auto pending = section->state()->suggestions();
@@ -138,11 +163,11 @@ int main(int argc, char** argv)
             break;
         acceptTimes.push_back(seconds([&] {
             section->state()->accept(*pending.front());
-            section->grab();
+            acceptPage->grab();
         }));
         settle();
     }
-    delete section;
+    acceptPage.reset();
     print("memory-accept", percentile(acceptTimes, 0.5));
 
     // planner-keystroke-p99

@@ -255,6 +255,9 @@ const QHash<QString, const char*>& glyphs()
         {QStringLiteral("info-circle"),
          FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM11 10v7.5h2V10zm1-4a1.3 1.3 0 1 0 0 2.6A1.3 1.3 0 0 "
                 "0 12 6z\"/>" END},
+        {QStringLiteral("info-circle-outline"),
+         OUTLINE "<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M12 10.5v6.5\"/>" END
+         FILLED "<circle cx=\"12\" cy=\"7.4\" r=\"1.2\"/>" END},
         {QStringLiteral("question-circle"),
          FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zm.1 4.5C9.6 6 8 7.5 8 9.5h2c0-1 .8-1.6 2-1.6 1.1 0 "
                 "1.9.6 1.9 1.5 0 .7-.4 1.1-1.3 1.7-1.2.8-1.6 1.5-1.6 2.8v.6h2v-.4c0-.8.3-1.2 1.2-1.8 1.1-.7 1.7-1.5 1.7-2.8 0-2"

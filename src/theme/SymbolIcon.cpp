@@ -100,7 +100,7 @@ const QHash<QString, Entry>& table()
             {"arrow.clockwise", "view-refresh"},
             {"app.badge", "package"},
             {"doc.richtext", "mirefell-doc-richtext"},
-            {"info.circle", "dialog-information"},
+            {"info.circle", "mirefell-info-circle-outline"},
             {"text.word.spacing", "insert-text"},
             {"character", "draw-text"},
             {"character.cursor.ibeam", "edit-select-text"},

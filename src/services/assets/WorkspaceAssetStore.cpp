@@ -20,6 +20,8 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <future>
+
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
@@ -173,12 +175,20 @@ Expected<void, Error> copyVerifiedFile(const QString& source, const QString& des
         QDir(folder).filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".workspace-asset-staging-") + Uuid::make());
     RemoveOnExit stagingCleanup{staging};
 
-    const auto sourceDigest = coordinatedSha256(source);
+    // The digests are the longest part of a large copy: the source's is worked out on a thread
+    // of its own while the copy is written and read back. A thread of its own, not one of the
+    // pool this copy may itself be running on, so the wait below can never starve.
+    auto sourceDigestRun = std::async(std::launch::async, [source] { return coordinatedSha256(source); });
+    if (auto copied = coordinatedCopy(source, staging); !copied) {
+        // A source that cannot be read says so as its digest failure, as when it is read first.
+        if (auto digest = sourceDigestRun.get(); !digest)
+            return Unexpected(digest.error());
+        return Unexpected(copied.error());
+    }
+    const auto stagedDigest = coordinatedSha256(staging);
+    const auto sourceDigest = sourceDigestRun.get();
     if (!sourceDigest)
         return Unexpected(sourceDigest.error());
-    if (auto copied = coordinatedCopy(source, staging); !copied)
-        return Unexpected(copied.error());
-    const auto stagedDigest = coordinatedSha256(staging);
     if (!stagedDigest)
         return Unexpected(stagedDigest.error());
     if (*stagedDigest != *sourceDigest)

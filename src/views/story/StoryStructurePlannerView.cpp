@@ -93,16 +93,32 @@ protected:
     }
 };
 
-// The look of every answer and card editor: primary background, a thin rounded outline.
-void paintEditor(QPlainTextEdit* editor)
+// The page of the detail area: the secondary background, worked out at every paint so it
+// follows a change of appearance.
+class PlannerSectionPage : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), PC::backgroundSecondary.resolve(this));
+    }
+};
+
+// The look of every answer and card editor: primary background, a thin rounded outline. The
+// colours come from `palette` (the planner's), never from the editor itself: its style sheet
+// sets its own palette, which would keep the colours of the appearance it was first styled in.
+void paintEditor(QPlainTextEdit* editor, const QPalette& palette)
 {
-    const QColor background = PC::backgroundPrimary.resolve(editor);
-    const QColor outline = PC::divider.resolve(editor);
+    const QColor background = PC::backgroundPrimary.resolve(palette);
+    const QColor outline = PC::divider.resolve(palette);
     editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 8px; }")
                               .arg(background.name(QColor::HexArgb), outline.name(QColor::HexArgb)));
 }
 
-void styleEditor(QPlainTextEdit* editor, int minimumHeight)
+void styleEditor(QPlainTextEdit* editor, int minimumHeight, const QPalette& palette)
 {
     editor->setMinimumHeight(minimumHeight);
     editor->setMaximumHeight(minimumHeight + 60);
@@ -110,7 +126,7 @@ void styleEditor(QPlainTextEdit* editor, int minimumHeight)
     editor->setFrameShape(QFrame::NoFrame);
     editor->document()->setDocumentMargin(6);
     editor->setProperty("plannerEditor", true);
-    paintEditor(editor);
+    paintEditor(editor, palette);
 }
 
 void setEditorText(QPlainTextEdit* editor, const QString& text)
@@ -287,7 +303,7 @@ void StoryStructurePlannerView::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange)
         for (QPlainTextEdit* editor : findChildren<QPlainTextEdit*>())
             if (editor->property("plannerEditor").toBool())
-                paintEditor(editor);
+                paintEditor(editor, palette());
 }
 
 void StoryStructurePlannerView::showEvent(QShowEvent* event)
@@ -622,7 +638,7 @@ void StoryStructurePlannerView::rebuildDetail()
     m_worksheet = nullptr;
     m_learn = nullptr;
     m_addCard = nullptr;
-    auto* page = new QWidget;
+    auto* page = new PlannerSectionPage;
     page->setObjectName(QStringLiteral("sectionPage"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
@@ -725,7 +741,7 @@ QWidget* StoryStructurePlannerView::buildFieldBlock(StoryStructurePlan& plan, co
     auto* editor = new QPlainTextEdit(block);
     editor->setObjectName(QStringLiteral("answer:") + fieldId);
     editor->setAccessibleName(label);
-    styleEditor(editor, 110);
+    styleEditor(editor, 110, palette());
     editor->setPlainText(plan.answer(fieldId));
     const QString planId = plan.id();
     connect(editor, &QPlainTextEdit::textChanged, this, [this, planId, fieldId, editor] {
@@ -792,7 +808,7 @@ QWidget* StoryStructurePlannerView::buildCardBox(StoryStructurePlan& plan, int p
     auto* detail = new QPlainTextEdit(box);
     detail->setObjectName(QStringLiteral("cardDetail:") + card.id);
     detail->setAccessibleName(tr("Card details"));
-    styleEditor(detail, 90);
+    styleEditor(detail, 90, palette());
     detail->setPlainText(card.detail);
     connect(detail, &QPlainTextEdit::textChanged, this, [this, planId, cardId, detail] {
         if (StoryStructurePlan* p = m_planning->plan(planId))

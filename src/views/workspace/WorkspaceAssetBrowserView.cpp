@@ -727,8 +727,13 @@ WorkspaceAssetBrowserView::WorkspaceAssetBrowserView(store::ModelContext& contex
     column->addStretch(1);
     cards->watchAncestors();
 
-    // The records show as they are saved here, in another window or by a synced store.
-    connect(&m_context, &store::ModelContext::didSave, this, [this] { refresh(); });
+    // The records show as they are saved here, in another window or by a synced store. A save
+    // that names only other kinds of records (a note, a memory) leaves the cards as they are;
+    // one that names none is taken as a change of anything.
+    connect(&m_context, &store::ModelContext::didSave, this, [this](const store::SavedChanges& changes) {
+        if (changes.types.isEmpty() || changes.contains(WorkspaceAsset::staticType().name()))
+            refresh();
+    });
     refresh();
 }
 

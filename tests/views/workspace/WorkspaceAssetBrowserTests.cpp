@@ -5,6 +5,8 @@
 #include "views/workspace/WorkspaceAssetBrowserView.h"
 
 #include "models/workspace/WorkspaceAsset.h"
+#include "models/workspace/RtfNoteTextCodec.h"
+#include "models/workspace/WorkspaceNote.h"
 #include "models/writing/WritingSeries.h"
 #include "services/CommandCenter.h"
 #include "support/AppearanceShots.h"
@@ -674,6 +676,30 @@ TEST_F(AssetBrowserTest, ManyAssetsMakeCardsOnlyForTheRowsInViewAndTheKeyboardSc
     ASSERT_EQ(view->cards().size(), 1u);
     EXPECT_EQ(view->cards()[0]->asset().id(), idAt(7));
     checkPlaces();
+}
+
+// The cards follow saves of assets, and a save of other records (a note beside them) leaves
+// them be.
+TEST_F(AssetBrowserTest, TheCardsFollowAssetSavesAndIgnoreOthers)
+{
+    WorkspaceAsset* map = asset(QStringLiteral("Map of Vell"), 0);
+    ASSERT_TRUE(context().save());
+    WorkspaceAssetBrowserView& view = show();
+    int refreshes = 0;
+    QObject::connect(&view, &WorkspaceAssetBrowserView::refreshed, [&] { ++refreshes; });
+
+    ASSERT_TRUE(WorkspaceNote::create(QStringLiteral("DOC"), QStringLiteral("Tides"),
+                                      AttributedString(QStringLiteral("High water at six.")), context(),
+                                      RtfNoteTextCodec::shared()));
+    settle();
+    EXPECT_EQ(refreshes, 0);
+
+    map->title = QStringLiteral("Chart of Vell");
+    ASSERT_TRUE(context().save());
+    settle();
+    EXPECT_GE(refreshes, 1);
+    ASSERT_EQ(view.cards().size(), 1u);
+    EXPECT_EQ(titles(view.displayedAssets()), QStringList{QStringLiteral("Chart of Vell")});
 }
 
 TEST_F(AssetBrowserTest, ShotsOfTheCardsTheBrowserAndTheEditor)
