@@ -57,8 +57,9 @@ EditorTextCounts::~EditorTextCounts()
 
 void EditorTextCounts::recount(int from, int to)
 {
-    QTextBlock block = m_document->findBlock(from);
-    const QTextBlock last = m_document->findBlock(std::max(from, to));
+    const int end = std::max(0, m_document->characterCount() - 1);
+    QTextBlock block = m_document->findBlock(std::min(from, end));
+    const QTextBlock last = m_document->findBlock(std::min(std::max(from, to), end));
     while (block.isValid()) {
         auto* counts = static_cast<ParagraphCounts*>(block.userData());
         if (!counts) {

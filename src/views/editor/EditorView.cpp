@@ -189,6 +189,18 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
         if (now && m_editor->isAncestorOf(now))
             ActiveDocumentEditorScopeStore::shared().activate(m_scopeID);
     });
+    // The find commands of the menu bar, addressed to this editor.
+    for (const QString name : {QString(CommandNames::showFindPanel), QString(CommandNames::showFindReplacePanel),
+                               QString(CommandNames::findNextInDocument), QString(CommandNames::findPreviousInDocument)}) {
+        m_commands.observe(name, this, [this](const CommandNotification& n) {
+            if (!ActiveDocumentEditorScopeStore::matches(n, m_scopeID))
+                return;
+            if (n.name == CommandNames::findNextInDocument || n.name == CommandNames::findPreviousInDocument)
+                m_find->step(n.name == CommandNames::findNextInDocument);
+            else
+                m_find->show(FindMode::findAndReplace);
+        });
+    }
     refreshSeries();
     refreshMenu();
 }
