@@ -11,23 +11,60 @@
 // or document text is passed on to the assistant at once; the selection is read where it is
 // used (quick actions, bubbles, sending) and never pushed to the assistant.
 
+#include "models/ai/AIProposal.h"
+#include "services/ai/ChatExportService.h"
+#include "services/ai/WriterPrompts.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
+#include "views/ai/AIActionOutcomeBanner.h"
+#include "views/ai/AIStoryTrackingSection.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUuid>
 
+#include <QDateTime>
+
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QMessageBox;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
 
 namespace mirefell {
 
+class AIChatInputField;
+class AIContextUsageCard;
+class AIProposalCardView;
+class AIProviderSetupCard;
+class AIQuickActionsBar;
+class AIShareSheet;
+class AIStoryTrackingSection;
+class AITaskShortcutArea;
+class ChatProviderLabel;
+class ChatProviderToast;
 class DocumentManager;
+class MessageBubble;
+class SeriesAnswerCitationsView;
+class SeriesProviderRow;
+class SessionRow;
+class StreamingBubble;
+struct AIProposal;
 namespace store {
 class ModelContext;
+}
+namespace ai {
+class AIConnectivityManager;
 }
 
 class AIAssistantSheet : public QDialog {
@@ -65,6 +102,116 @@ public:
 
     AIAssistantViewModel& viewModel() const { return *m_viewModel; }
 
+    // ---- what the sheet shows and does ----
+    // The chat's text size is compact when the editor that presents the sheet is in its narrow
+    // layout; a sheet without a host window counts as regular.
+    bool isCompactAssistantLayout() const;
+    QString inputPlaceholder() const;
+    QString inputText() const;
+    void setInputText(const QString& text);
+    bool includeContextForMessage() const { return m_includeContextForMessage; }
+    void setIncludeContextForMessage(bool include);
+
+    // Sends the field's text: a series question on a sheet with a series and no document, else a
+    // chat message. The field empties at once; a text that was not sent comes back into it
+    // while it is still empty.
+    void sendMessage();
+    void sendExtractionPrompt(ExtractionType type);
+    void sendQuickAction(ai::WritingTaskPrompt task, const QString& selectedText);
+    void runSeriesQuestionAgain(const QString& question, const QString& seriesID);
+    void handleInsertToDocument(const QString& text);
+    void handleReplaceSelection(const QString& text);
+    void handleCompressChat();
+    void showExportOptions();
+    void exportChat(ai::ChatExportService::ExportFormat format);
+    void acceptProposal(const AIProposal& proposal);
+    void acceptAllReadyProposals();
+    void setActionOutcome(const std::optional<AIActionOutcome>& outcome);
+    const std::optional<AIActionOutcome>& actionOutcome() const { return m_actionOutcome; }
+    void showSessionList(bool show);
+    bool showingSessionList() const;
+    // The on-device model will answer this chat (it is preferred and available).
+    bool onDeviceChatIsReady() const;
+    ai::AIConnectivityManager& connectivityManager() const;
+
+    // ---- parts, for the host and tests ----
+    QToolButton* sessionsButton() const { return m_sessionsButton; }
+    QToolButton* optionsButton() const { return m_optionsButton; }
+    QMenu* optionsMenu() const { return m_optionsMenu; }
+    QPushButton* doneButton() const { return m_doneButton; }
+    QLabel* titleLabel() const { return m_titleLabel; }
+    AIChatInputField* inputField() const { return m_input; }
+    QToolButton* sendButton() const { return m_send; }
+    QWidget* emptyState() const { return m_emptyState; }
+    QWidget* chatView() const { return m_chatView; }
+    AIProviderSetupCard* setupCard() const { return m_setupCard; }
+    AIStoryTrackingSection* storyTrackingSection() const { return m_tracking; }
+    QPushButton* emptyStateNewChatButton() const { return m_emptyNewChat; }
+    AIQuickActionsBar* quickActionsBar() const { return m_quickActions; }
+    AITaskShortcutArea* taskShortcutArea() const { return m_taskArea; }
+    AIContextUsageCard* contextUsageCard() const { return m_contextCard; }
+    SeriesProviderRow* seriesProviderRow() const { return m_seriesProviderRow; }
+    ChatProviderLabel* providerLabel() const { return m_providerLabel; }
+    QWidget* compactionCard() const { return m_compactionCard; }
+    QWidget* olderMessagesNotice() const { return m_olderNotice; }
+    StreamingBubble* streamingBubble() const { return m_streaming; }
+    std::vector<MessageBubble*> messageBubbles() const;
+    std::vector<SeriesAnswerCitationsView*> seriesCitations() const;
+    QWidget* proposalsSection() const { return m_proposals; }
+    std::vector<AIProposalCardView*> proposalCards() const;
+    QLabel* proposalCountBadge() const { return m_proposalCount; }
+    QLabel* readyProposalsPill() const { return m_readyPill; }
+    QLabel* reviewProposalsPill() const { return m_reviewPill; }
+    QPushButton* bulkAddButton() const { return m_bulkAdd; }
+    QPushButton* dismissAllProposalsButton() const { return m_dismissAll; }
+    QMessageBox* proposalReviewAlert() const { return m_reviewAlert; }
+    QMessageBox* exportOptions() const { return m_exportOptions; }
+    AIShareSheet* shareSheet() const { return m_shareSheet; }
+    const std::optional<QString>& exportURL() const { return m_exportURL; }
+    QLabel* insertConfirmation() const { return m_insertConfirmation; }
+    QWidget* sessionListOverlay() const { return m_sessionOverlay; }
+    QWidget* sessionListPanel() const { return m_sessionPanel; }
+    std::vector<SessionRow*> sessionRows() const;
+    QLabel* sessionListEmptyLabel() const { return m_sessionEmpty; }
+    QWidget* chatErrorRow() const { return m_chatErrorRow; }
+    QLabel* chatErrorLabel() const { return m_chatError; }
+    QPushButton* openAISettingsButton() const { return m_openSettings; }
+    QPushButton* dismissErrorButton() const { return m_dismissError; }
+    QLabel* contextTruncationLabel() const { return m_contextTruncation; }
+    QLabel* historyTruncationLabel() const { return m_historyTruncation; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildToolbar(QVBoxLayout* layout);
+    void buildChatView(QVBoxLayout* layout);
+    void buildEmptyState(QVBoxLayout* layout);
+    void buildInputBar(QVBoxLayout* layout);
+    void buildSessionList();
+    void fillOptionsMenu();
+    void connectModel();
+    void scheduleRefresh();
+    void refresh();
+    void refreshMessages();
+    void refreshProposals();
+    void refreshEmptyState();
+    void refreshInputBar();
+    void refreshTaskArea();
+    void refreshSessionList();
+    void layoutOverlays();
+    void scrollToBottomSoon(int delayMs);
+    void showInsertConfirmation(const QString& message);
+    void openReviewAlert(const AIProposal& proposal, const QString& addTitle, const QString& message);
+    void showProposalUpdatedToast(const AIProposal& proposal);
+    void showProposalAcceptedToast(const AIProposal& proposal);
+    void applyTextSize(const QString& raw);
+    void openSettings();
+    bool hasDraft() const;
+    bool isSeriesOnly() const;
+
 private:
     std::optional<QString> m_documentId;
     std::optional<QString> m_seriesId;
@@ -77,6 +224,76 @@ private:
     TextCallback m_onReplaceSelection;
     store::ModelContext* m_context = nullptr;
     std::unique_ptr<AIAssistantViewModel> m_viewModel;
+
+    bool m_includeContextForMessage = true;
+    bool m_showingTaskShortcutsOnDemand = false;
+    bool m_configured = false;
+    bool m_refreshQueued = false;
+    bool m_wasStreaming = false;
+    bool m_wasStreamingForScroll = false;
+    std::optional<QString> m_lastChatError;
+    std::optional<QString> m_lastMessageID;
+    std::optional<QDateTime> m_lastSessionUpdate;
+    size_t m_lastProposalCount = 0;
+    std::optional<AIActionOutcome> m_actionOutcome;
+    std::optional<QString> m_exportURL;
+    std::optional<AIProposal> m_duplicateProposal;
+    QStringList m_shownProposalIDs;
+
+    QToolButton* m_sessionsButton = nullptr;
+    QToolButton* m_optionsButton = nullptr;
+    QMenu* m_optionsMenu = nullptr;
+    QPushButton* m_doneButton = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_bannerSlot = nullptr;
+    QPointer<AIActionOutcomeBanner> m_banner;
+    ChatProviderToast* m_providerToast = nullptr;
+    QWidget* m_chatView = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_messages = nullptr;
+    QWidget* m_compactionCard = nullptr;
+    QWidget* m_olderNotice = nullptr;
+    std::map<QString, MessageBubble*> m_bubbles;
+    std::map<QString, SeriesAnswerCitationsView*> m_citations;
+    StreamingBubble* m_streaming = nullptr;
+    QWidget* m_proposals = nullptr;
+    QVBoxLayout* m_proposalCards = nullptr;
+    QLabel* m_proposalCount = nullptr;
+    QWidget* m_proposalSummary = nullptr;
+    QLabel* m_readyPill = nullptr;
+    QLabel* m_reviewPill = nullptr;
+    QWidget* m_proposalBulkRow = nullptr;
+    QPushButton* m_bulkAdd = nullptr;
+    QPushButton* m_dismissAll = nullptr;
+    QWidget* m_emptyState = nullptr;
+    AIProviderSetupCard* m_setupCard = nullptr;
+    AIStoryTrackingSection* m_tracking = nullptr;
+    QPushButton* m_emptyNewChat = nullptr;
+    AIQuickActionsBar* m_quickActions = nullptr;
+    SeriesProviderRow* m_seriesProviderRow = nullptr;
+    AITaskShortcutArea* m_taskArea = nullptr;
+    ChatProviderLabel* m_providerLabel = nullptr;
+    AIContextUsageCard* m_contextCard = nullptr;
+    AIChatInputField* m_input = nullptr;
+    QToolButton* m_send = nullptr;
+    QWidget* m_contextTruncationRow = nullptr;
+    QLabel* m_contextTruncation = nullptr;
+    QWidget* m_historyTruncationRow = nullptr;
+    QLabel* m_historyTruncation = nullptr;
+    QWidget* m_chatErrorRow = nullptr;
+    QLabel* m_chatError = nullptr;
+    QPushButton* m_openSettings = nullptr;
+    QPushButton* m_dismissError = nullptr;
+    QLabel* m_insertConfirmation = nullptr;
+    QMessageBox* m_reviewAlert = nullptr;
+    QMessageBox* m_exportOptions = nullptr;
+    AIShareSheet* m_shareSheet = nullptr;
+    QWidget* m_sessionOverlay = nullptr;
+    QWidget* m_sessionPanel = nullptr;
+    QVBoxLayout* m_sessionRows = nullptr;
+    QLabel* m_sessionEmpty = nullptr;
+    QWidget* m_sessionEmptyState = nullptr;
 };
 
 } // namespace mirefell

@@ -77,6 +77,7 @@ AIProviderSetupCard::AIProviderSetupCard(std::function<void()> onShowSettings, Q
     explanation->setWordWrap(true);
     explanation->setAlignment(Qt::AlignCenter);
     column->addWidget(explanation);
+    m_explanation = explanation;
 
     struct ProviderRow {
         QString name;
@@ -115,6 +116,16 @@ AIProviderSetupCard::AIProviderSetupCard(std::function<void()> onShowSettings, Q
     });
     m_openSettings = open;
     column->addWidget(open);
+}
+
+void AIProviderSetupCard::setExplanation(const QString& text)
+{
+    m_explanation->setText(text);
+}
+
+QString AIProviderSetupCard::explanation() const
+{
+    return m_explanation->text();
 }
 
 QStringList AIProviderSetupCard::providerNames() const

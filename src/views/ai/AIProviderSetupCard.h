@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QLabel;
 
 namespace mirefell {
 
@@ -28,6 +29,9 @@ public:
     void setOnShowSettings(std::function<void()> onShowSettings) { m_onShowSettings = std::move(onShowSettings); }
     QAbstractButton* openSettingsButton() const { return m_openSettings; }
     QStringList providerNames() const;
+    // The line under the title (the editor's sheet names more of what a key unlocks).
+    void setExplanation(const QString& text);
+    QString explanation() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +39,7 @@ protected:
 private:
     std::function<void()> m_onShowSettings;
     QAbstractButton* m_openSettings = nullptr;
+    QLabel* m_explanation = nullptr;
     QStringList m_providerNames;
 };
 

@@ -19,6 +19,7 @@
 #include "views/ai/AIShareSheet.h"
 #include "services/ai/AIConnectivityManager.h"
 #include "theme/ThemeLabel.h"
+#include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/AIChatTextSizeMenu.h"
 #include "views/ai/AIChatWindowView.h"
 #include "views/ai/AIContextUsageCard.h"
@@ -63,169 +64,6 @@ void setPanelColor(QWidget* widget, ThemeColor color)
     palette.setColor(QPalette::WindowText, color.resolve(widget));
     palette.setColor(QPalette::ButtonText, color.resolve(widget));
     widget->setPalette(palette);
-}
-
-// The round send / stop button.
-class PanelSendButton : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-    bool streaming = false;
-    bool hasText = false;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
-        if (streaming) {
-            painter.setBrush(AppTheme::Colors::error.resolve(this));
-        } else if (hasText) {
-            QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
-            gradient.setColorAt(0, AppTheme::Colors::aiGradientStart.resolve(this));
-            gradient.setColorAt(1, AppTheme::Colors::aiGradientEnd.resolve(this));
-            painter.setBrush(gradient);
-        } else {
-            painter.setBrush(AppTheme::Colors::textTertiary.resolve(this));
-        }
-        painter.drawEllipse(bounds);
-        const double size = streaming ? 12 : 14;
-        SymbolIcon::paint(painter,
-                          QRectF(bounds.center().x() - size / 2, bounds.center().y() - size / 2, size, size),
-                          streaming ? QStringLiteral("stop.fill") : QStringLiteral("arrow.up"), Qt::white);
-    }
-};
-
-// The suggestions box: a warm tint with a thin outline.
-class SuggestionsBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        painter.fillPath(path, AppTheme::Colors::warning.withOpacity(0.08).resolve(this));
-        painter.setPen(QPen(AppTheme::Colors::warning.withOpacity(0.2).resolve(this), 1));
-        painter.drawPath(path);
-    }
-};
-
-// A count or summary on a capsule.
-class SuggestionsPill : public QLabel {
-public:
-    SuggestionsPill(ThemeColor foreground, ThemeColor background, int horizontal, int vertical)
-        : m_foreground(foreground), m_background(background)
-    {
-        setFont(AppTheme::Typography::captionSmall());
-        setContentsMargins(horizontal, vertical, horizontal, vertical);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        const QRectF bounds(rect());
-        path.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-        painter.fillPath(path, m_background.resolve(this));
-        painter.setPen(m_foreground.resolve(this));
-        painter.setFont(font());
-        painter.drawText(contentsRect(), Qt::AlignCenter, text());
-    }
-
-private:
-    ThemeColor m_foreground;
-    ThemeColor m_background;
-};
-
-// The gradient capsule of the empty state's "New Chat".
-class GradientCapsuleButton : public QPushButton {
-public:
-    GradientCapsuleButton(const QString& symbol, const QString& text) : QPushButton(text), m_symbol(symbol)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) + metrics.height() + 6 + 40, metrics.height() + 16);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(0.5);
-        else if (isDown())
-            painter.setOpacity(0.8);
-        QPainterPath path;
-        const QRectF bounds(rect());
-        path.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-        QLinearGradient gradient(0, 0, width(), 0);
-        gradient.setColorAt(0, AppTheme::Colors::aiGradientStart.resolve(this));
-        gradient.setColorAt(1, AppTheme::Colors::aiGradientEnd.resolve(this));
-        painter.fillPath(path, gradient);
-        if (hasFocus()) {
-            painter.setPen(QPen(Qt::white, 1.5));
-            painter.drawPath(path);
-        }
-        const QFontMetrics metrics(font());
-        const double side = metrics.height() * 0.9;
-        SymbolIcon::paint(painter, QRectF(20, (height() - side) / 2, side, side), m_symbol, Qt::white);
-        painter.setPen(Qt::white);
-        painter.setFont(font());
-        painter.drawText(QRectF(20 + side + 6, 0, width() - 26 - side, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         text());
-    }
-
-private:
-    QString m_symbol;
-};
-
-// The empty state's emblem: a softly tinted circle with the assistant's sparkles.
-class EmptyStateEmblem : public QWidget {
-public:
-    EmptyStateEmblem() { setFixedSize(100, 100); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient gradient(0, 0, width(), height());
-        gradient.setColorAt(0, AppTheme::Colors::aiGradientStart.withOpacity(0.15).resolve(this));
-        gradient.setColorAt(1, AppTheme::Colors::aiGradientEnd.withOpacity(0.15).resolve(this));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        painter.drawEllipse(QRectF(rect()));
-        SymbolIcon::paint(painter, QRectF(30, 30, 40, 40), u"sparkles", AppTheme::Colors::aiGradientStart.resolve(this));
-    }
-};
-
-// A notice under the message field: a symbol and up to three lines of text.
-QWidget* panelNoticeRow(const QString& symbol, ThemeColor color, QLabel*& label)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 6);
-    layout->setSpacing(6);
-    layout->addWidget(new SymbolView(symbol, 11, color), 0, Qt::AlignTop);
-    auto* text = new ThemeLabel(QString(), color);
-    text->setWordWrap(true);
-    text->setMaximumLines(3);
-    label = text;
-    layout->addWidget(text, 1);
-    return row;
 }
 
 } // namespace
@@ -453,7 +291,7 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     m_streaming = new StreamingBubble(QString(), false, this);
     m_streaming->setAccessibleName(tr("AI response in progress"));
     m_messages->addWidget(m_streaming);
-    m_proposals = new SuggestionsBox;
+    m_proposals = new AISuggestionsBox;
     m_proposals->setObjectName(QStringLiteral("aiProposalsSection"));
     auto* proposals = new QVBoxLayout(m_proposals);
     proposals->setContentsMargins(12, 12, 12, 12);
@@ -465,7 +303,7 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
                                       AppTheme::Typography::captionSemibold());
     proposalsTop->addWidget(m_proposalHeader);
     proposalsTop->addStretch(1);
-    m_proposalCount = new SuggestionsPill(ThemeColor::fixed({1, 1, 1}), AppTheme::Colors::warning, 6, 2);
+    m_proposalCount = new AISuggestionsPill(ThemeColor::fixed({1, 1, 1}), AppTheme::Colors::warning, 6, 2);
     m_proposalCount->setObjectName(QStringLiteral("aiProposalCount"));
     proposalsTop->addWidget(m_proposalCount);
     proposals->addLayout(proposalsTop);
@@ -473,8 +311,8 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     auto* summary = new QHBoxLayout(m_proposalSummary);
     summary->setContentsMargins(0, 0, 0, 0);
     summary->setSpacing(6);
-    m_readyPill = new SuggestionsPill(AppTheme::Colors::success, AppTheme::Colors::success.withOpacity(0.12), 8, 3);
-    m_reviewPill = new SuggestionsPill(AppTheme::Colors::warning, AppTheme::Colors::warning.withOpacity(0.12), 8, 3);
+    m_readyPill = new AISuggestionsPill(AppTheme::Colors::success, AppTheme::Colors::success.withOpacity(0.12), 8, 3);
+    m_reviewPill = new AISuggestionsPill(AppTheme::Colors::warning, AppTheme::Colors::warning.withOpacity(0.12), 8, 3);
     summary->addWidget(m_readyPill);
     summary->addWidget(m_reviewPill);
     summary->addStretch(1);
@@ -522,7 +360,7 @@ void AISidePanelContent::buildEmptyState(QVBoxLayout* layout)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
     column->addStretch(1);
-    auto* emblem = new EmptyStateEmblem;
+    auto* emblem = new AIEmptyStateEmblem(100, 40);
     column->addWidget(emblem, 0, Qt::AlignHCenter);
     auto* title = new ThemeLabel(tr("AI Assistant"), AppTheme::Colors::textPrimary, fonts.displaySmall);
     title->setAlignment(Qt::AlignCenter);
@@ -544,7 +382,7 @@ void AISidePanelContent::buildEmptyState(QVBoxLayout* layout)
     m_tracking->setContentsMargins(0, 12, 0, 0);
     m_tracking->hide();
     column->addWidget(m_tracking);
-    m_emptyNewChat = new GradientCapsuleButton(QStringLiteral("plus.circle.fill"), tr("New Chat"));
+    m_emptyNewChat = new AIGradientCapsuleButton(QStringLiteral("plus.circle.fill"), tr("New Chat"));
     m_emptyNewChat->setObjectName(QStringLiteral("aiEmptyNewChat"));
     m_emptyNewChat->setFont(fonts.bodySmallSemibold);
     connect(m_emptyNewChat, &QPushButton::clicked, this, [this] { activeChat().newChat(); });
@@ -625,7 +463,7 @@ void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
             sendMessage();
     });
     messageRow->addWidget(m_input, 1, Qt::AlignBottom);
-    auto* send = new PanelSendButton;
+    auto* send = new AIChatSendButton;
     m_send = send;
     m_send->setObjectName(QStringLiteral("aiSendButton"));
     m_send->setFixedSize(36, 36);
@@ -642,11 +480,11 @@ void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
     messageRow->addWidget(m_send, 0, Qt::AlignBottom);
     column->addLayout(messageRow);
 
-    m_contextTruncationRow = panelNoticeRow(QStringLiteral("info.circle"), AppTheme::Colors::textSecondary,
+    m_contextTruncationRow = aiChatNoticeRow(QStringLiteral("info.circle"), AppTheme::Colors::textSecondary,
                                             m_contextTruncation);
     m_contextTruncationRow->hide();
     column->addWidget(m_contextTruncationRow);
-    m_historyTruncationRow = panelNoticeRow(QStringLiteral("clock.arrow.circlepath"), AppTheme::Colors::textSecondary,
+    m_historyTruncationRow = aiChatNoticeRow(QStringLiteral("clock.arrow.circlepath"), AppTheme::Colors::textSecondary,
                                             m_historyTruncation);
     m_historyTruncationRow->hide();
     column->addWidget(m_historyTruncationRow);
@@ -1324,7 +1162,7 @@ void AISidePanelContent::refreshInputBar()
     m_input->setAccessibleDescription(streaming ? tr("AI is responding. Stop the response before typing.")
                                                 : tr("Type a message. Press Return to send or Shift Return for a new line."));
 
-    auto* send = static_cast<PanelSendButton*>(m_send);
+    auto* send = static_cast<AIChatSendButton*>(m_send);
     const bool hasText = !chat.inputText().trimmed().isEmpty();
     send->streaming = streaming;
     send->hasText = hasText;

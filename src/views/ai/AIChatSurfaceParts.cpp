@@ -1,0 +1,143 @@
+#include "views/ai/AIChatSurfaceParts.h"
+
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
+#include "theme/ThemeLabel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace mirefell {
+
+void AIChatSendButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (streaming) {
+        painter.setBrush(AppTheme::Colors::error.resolve(this));
+    } else if (hasText) {
+        QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
+        gradient.setColorAt(0, AppTheme::Colors::aiGradientStart.resolve(this));
+        gradient.setColorAt(1, AppTheme::Colors::aiGradientEnd.resolve(this));
+        painter.setBrush(gradient);
+    } else {
+        painter.setBrush(AppTheme::Colors::textTertiary.resolve(this));
+    }
+    painter.drawEllipse(bounds);
+    const double size = streaming ? 12 : 14;
+    SymbolIcon::paint(painter, QRectF(bounds.center().x() - size / 2, bounds.center().y() - size / 2, size, size),
+                      streaming ? QStringLiteral("stop.fill") : QStringLiteral("arrow.up"), Qt::white);
+}
+
+void AISuggestionsBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius, m_cornerRadius);
+    painter.fillPath(path, AppTheme::Colors::warning.withOpacity(0.08).resolve(this));
+    painter.setPen(QPen(AppTheme::Colors::warning.withOpacity(0.2).resolve(this), 1));
+    painter.drawPath(path);
+}
+
+AISuggestionsPill::AISuggestionsPill(ThemeColor foreground, ThemeColor background, int horizontal, int vertical)
+    : m_foreground(foreground), m_background(background)
+{
+    setFont(AppTheme::Typography::captionSmall());
+    setContentsMargins(horizontal, vertical, horizontal, vertical);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void AISuggestionsPill::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF bounds(rect());
+    path.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+    painter.fillPath(path, m_background.resolve(this));
+    painter.setPen(m_foreground.resolve(this));
+    painter.setFont(font());
+    painter.drawText(contentsRect(), Qt::AlignCenter, text());
+}
+
+AIGradientCapsuleButton::AIGradientCapsuleButton(const QString& symbol, const QString& text)
+    : QPushButton(text), m_symbol(symbol)
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize AIGradientCapsuleButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(text()) + metrics.height() + 6 + 40, metrics.height() + 16);
+}
+
+void AIGradientCapsuleButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
+    else if (isDown())
+        painter.setOpacity(0.8);
+    QPainterPath path;
+    const QRectF bounds(rect());
+    path.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+    QLinearGradient gradient(0, 0, width(), 0);
+    gradient.setColorAt(0, AppTheme::Colors::aiGradientStart.resolve(this));
+    gradient.setColorAt(1, AppTheme::Colors::aiGradientEnd.resolve(this));
+    painter.fillPath(path, gradient);
+    if (hasFocus()) {
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.drawPath(path);
+    }
+    const QFontMetrics metrics(font());
+    const double side = metrics.height() * 0.9;
+    SymbolIcon::paint(painter, QRectF(20, (height() - side) / 2, side, side), m_symbol, Qt::white);
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    painter.drawText(QRectF(20 + side + 6, 0, width() - 26 - side, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+AIEmptyStateEmblem::AIEmptyStateEmblem(int diameter, int symbolSize) : m_symbolSize(symbolSize)
+{
+    setFixedSize(diameter, diameter);
+}
+
+void AIEmptyStateEmblem::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, width(), height());
+    gradient.setColorAt(0, AppTheme::Colors::aiGradientStart.withOpacity(0.15).resolve(this));
+    gradient.setColorAt(1, AppTheme::Colors::aiGradientEnd.withOpacity(0.15).resolve(this));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(QRectF(rect()));
+    const double offset = (width() - m_symbolSize) / 2.0;
+    SymbolIcon::paint(painter, QRectF(offset, offset, m_symbolSize, m_symbolSize), u"sparkles",
+                      AppTheme::Colors::aiGradientStart.resolve(this));
+}
+
+QWidget* aiChatNoticeRow(const QString& symbol, ThemeColor color, QLabel*& label)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setSpacing(6);
+    layout->addWidget(new SymbolView(symbol, 11, color), 0, Qt::AlignTop);
+    auto* text = new ThemeLabel(QString(), color);
+    text->setWordWrap(true);
+    text->setMaximumLines(3);
+    label = text;
+    layout->addWidget(text, 1);
+    return row;
+}
+
+} // namespace mirefell
