@@ -437,6 +437,7 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     EXPECT_TRUE(view->showingAIAssistant());
     EXPECT_TRUE(view->showingFindReplace());
     saveShots(view, QStringLiteral("editor-view-narrow"));
+    saveShots(view->assistantSheet(), QStringLiteral("editor-view-sheet"));
 
     view->resize(1000, 700);
     QApplication::processEvents();

@@ -190,7 +190,7 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
             ActiveDocumentEditorScopeStore::shared().activate(m_scopeID);
     });
     // The find commands of the menu bar, addressed to this editor.
-    for (const QString name : {QString(CommandNames::showFindPanel), QString(CommandNames::showFindReplacePanel),
+    for (const QString& name : {QString(CommandNames::showFindPanel), QString(CommandNames::showFindReplacePanel),
                                QString(CommandNames::findNextInDocument), QString(CommandNames::findPreviousInDocument)}) {
         m_commands.observe(name, this, [this](const CommandNotification& n) {
             if (!ActiveDocumentEditorScopeStore::matches(n, m_scopeID))
@@ -329,6 +329,11 @@ void EditorView::buildPanel()
     column->addWidget(m_panelHeader);
     m_panelColumn->setFixedWidth(int(panelWidth()));
     m_panelColumn->hide();
+}
+
+AIAssistantSheet* EditorView::assistantSheet() const
+{
+    return m_sheet;
 }
 
 double EditorView::panelWidth() const

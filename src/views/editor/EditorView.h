@@ -123,7 +123,7 @@ public:
     EditorAIPanelHeader* panelHeader() const { return m_panelHeader; }
     AISidePanelContent* panel() const { return m_panel; }
     AIPanelResizeHandle* resizeHandle() const { return m_handle; }
-    AIAssistantSheet* assistantSheet() const { return m_sheet; }
+    AIAssistantSheet* assistantSheet() const;
     QDialog* setupWizard() const { return m_wizard; }
     QDialog* storySheet() const { return m_storySheet; }
     QDialog* fontSheet() const { return m_fontSheet; }
