@@ -10,6 +10,7 @@
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
 #include "models/ai/AISettings.h"
+#include "models/ai/ChatMessage.h"
 #include "models/story/CharacterSections.h"
 #include "models/story/EntityProfile.h"
 #include "platform/Settings.h"
@@ -19,6 +20,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "models/ModelSchema.h"
+#include "services/ai/AIServiceManager.h"
 #include "services/ai/ModelCache.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/library/DocumentManager.h"
@@ -50,6 +52,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -109,6 +112,8 @@ protected:
         settings->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
         settings->autoGenerateTitles = false;
         ASSERT_TRUE(context().save());
+        // The story checks ask the application's provider layer, as the view does at run time.
+        ai::AIServiceManager::shared().updateOpenAICompatibleLocalEndpoint(server.baseAddress());
 
         shell = std::make_unique<ApplicationWindow>(*library, *container);
         window().resize(1300, 860);
@@ -128,6 +133,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ai::ModelCache::setShared(nullptr);
         KeychainService::setSharedStore(nullptr);
+        ai::AIServiceManager::shared().updateOpenAICompatibleLocalEndpoint(QString());
     }
 
     // The server: streamed requests are chat turns; plain ones are routing, extraction or the
@@ -266,7 +272,12 @@ TEST_F(EditorViewTest, OpensFromTheViewMenuTypesWithLiveCountsUndoesAndHandsTheT
     typeIn(view, QStringLiteral(" at  night"));
     EXPECT_EQ(view->wordCount(), 6);
     QTest::keyClick(view->editor()->textView(), Qt::Key_Return);
-    typeIn(view, QStringLiteral("Rain \U0001F44D\U0001F3FD"));
+    typeIn(view, QStringLiteral("Rain "));
+    // A character the keyboard sends as one key with its text: a thumb with a skin tone.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\U0001F44D\U0001F3FD"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\U0001F44D\U0001F3FD"));
+    QApplication::sendEvent(view->editor()->textView(), &press);
+    QApplication::sendEvent(view->editor()->textView(), &release);
     EXPECT_EQ(view->wordCount(), 8);
     // The emoji with its skin tone is one character.
     EXPECT_EQ(view->characterCount(), 32 + 1 + 6);
@@ -484,9 +495,11 @@ TEST_F(EditorViewTest, AutomaticChecksAddScopedProfilesOpenTheSheetOnAnErrorAndC
     ASSERT_TRUE(view);
     view->setAutoCheckPause(100);
     typeIn(view, QStringLiteral("Mara's blue eyes narrowed at the gate of Saltmarsh while the carts rolled past the "
-                                "old toll house."));
+                                "old toll house and the rain began."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->continuityIssuesSheet() && view->continuityIssuesSheet()->isVisible(); },
-                                15000));
+                                15000))
+        << extractionBodies.size() << " " << continuityBodies.size() << " " << view->continuityIssues().size() << " "
+        << view->lastWordCount();
     EXPECT_EQ(view->lastWordCount(), view->wordCount());
     ASSERT_EQ(extractionBodies.size(), 1);
     EXPECT_TRUE(extractionBodies[0].contains(QStringLiteral("Mara")));
@@ -509,7 +522,9 @@ TEST_F(EditorViewTest, AutomaticChecksAddScopedProfilesOpenTheSheetOnAnErrorAndC
     QTextEdit* text = view->editor()->textView();
     text->setFocus();
     QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
-    typeIn(view, QStringLiteral("The carts rolled on past the toll house and into the rain at dusk."));
+    typeIn(view, QStringLiteral("The carts rolled on past the old toll house and into the rain at dusk, and nobody "
+                                "on the road looked back, not once, not even when the bells of the harbor began to ring "
+                                "for the night."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return continuityBodies.size() == 2 && !view->isCheckingContinuity(); }, 15000));
     QTest::qWait(50);
     EXPECT_TRUE(view->continuityIssues().empty());
