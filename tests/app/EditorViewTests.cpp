@@ -27,6 +27,7 @@
 #include "services/story/ContinuityCheckerService.h"
 #include "services/story/EntityExtractionService.h"
 #include "services/windows/DocumentWindowSession.h"
+#include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
 #include "support/LocalHttpServer.h"
 #include "support/StoreFile.h"
@@ -223,13 +224,17 @@ protected:
         const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
         if (shots.isEmpty())
             return;
-        for (const char* mode : {"light", "dark"}) {
+        test::useStandardLook();
+        const QPalette previous = QApplication::palette();
+        for (const auto& [mode, scheme] : {std::pair{"light", ColorScheme::light}, std::pair{"dark", ColorScheme::dark}}) {
             Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+            QApplication::setPalette(Appearance::palette(scheme));
             QApplication::processEvents();
             QTest::qWait(150);
             EXPECT_TRUE(target->grab().save(shots + QStringLiteral("/%1-%2.png").arg(name, QLatin1String(mode))));
         }
         Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
+        QApplication::setPalette(previous);
         QApplication::processEvents();
     }
 
@@ -317,10 +322,12 @@ TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThis
     ASSERT_TRUE(text->textCursor().hasSelection());
     view->findAction()->trigger();
     ASSERT_TRUE(view->showingFindReplace());
+    EXPECT_TRUE(view->find()->bar()->isVisible());
     EXPECT_EQ(view->find()->bar()->findText(), QStringLiteral("Mara"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->find()->matchCount() == 2; }, 3000)) << view->find()->matchCount();
     view->findAction()->trigger();
     EXPECT_FALSE(view->showingFindReplace());
+    EXPECT_FALSE(view->find()->bar()->isVisible());
 
     // A font for the whole text, through the font sheet.
     text->setFocus();
@@ -447,6 +454,8 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     EXPECT_EQ(view->assistantSheet()->documentContext(), QStringLiteral("Ada walked home."));
     EXPECT_TRUE(view->showingAIAssistant());
     EXPECT_TRUE(view->showingFindReplace());
+    EXPECT_TRUE(view->find()->bar()->isVisible());
+    EXPECT_GT(view->find()->bar()->height(), 10);
     saveShots(view, QStringLiteral("editor-view-narrow"));
     saveShots(view->assistantSheet(), QStringLiteral("editor-view-sheet"));
 

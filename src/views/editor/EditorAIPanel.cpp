@@ -59,6 +59,12 @@ QToolButton* panelHeaderButton(const char* symbol, const QString& label, int siz
 
 } // namespace
 
+void EditorAIPanelColumn::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::Colors::backgroundPrimary.resolve(this));
+}
+
 EditorAIPanelHeader::EditorAIPanelHeader(ai::AIConnectivityManager& connectivity, std::function<void()> onShowSettings,
                                          std::function<void()> onClose, QWidget* parent)
     : QWidget(parent), m_connectivity(connectivity)

@@ -16,6 +16,16 @@ class Settings;
 class SymbolView;
 namespace ai { class AIConnectivityManager; }
 
+// The panel's column, on the primary background of the current appearance.
+class EditorAIPanelColumn : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 class EditorAIPanelHeader : public QWidget {
     Q_OBJECT
 public:

@@ -119,6 +119,9 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // The author may narrow the view below what the side panel needs: the layout then changes
+    // to the sheet, so the panel's width never holds the window wide.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(12, 6, 12, 6);
     buildToolbar(toolbar);
@@ -144,8 +147,9 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     m_editor->setNotificationScopeID(m_scopeID);
     m_editor->setAutoIndentEnabled(true);
     m_editor->setEditorDarkMode(EditorPreferences::editorDarkMode.value(m_settings));
-    m_find = new EditorFindController(EditorFindController::Host{[this] { return m_editor; }, [] {}},
-                                      m_editorContent, this);
+    m_find = new EditorFindController(
+        EditorFindController::Host{[this] { return m_editor; }, [this] { m_find->bar()->setVisible(m_find->isShowing()); }},
+        m_editorContent, this);
     content->addWidget(m_find->bar());
     content->addWidget(m_editor, 1);
     connect(m_editor, &RichTextEditor::findStatusChanged, m_find, &EditorFindController::statusReported);
@@ -314,12 +318,8 @@ void EditorView::refreshMenu()
 
 void EditorView::buildPanel()
 {
-    m_panelColumn = new QWidget(this);
+    m_panelColumn = new EditorAIPanelColumn(this);
     m_panelColumn->setObjectName(QStringLiteral("EditorViewAIPanel"));
-    m_panelColumn->setAutoFillBackground(true);
-    QPalette palette = m_panelColumn->palette();
-    palette.setColor(QPalette::Window, AppTheme::Colors::backgroundPrimary.resolve(this));
-    m_panelColumn->setPalette(palette);
     auto* column = new QVBoxLayout(m_panelColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
