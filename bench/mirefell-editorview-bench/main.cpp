@@ -135,10 +135,13 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         EditorView view(bench.inputs());
+        const double built = seconds(t);
         view.resize(1400, 900);
         view.show();
+        const double shown = seconds(t);
         view.setShowingAIAssistant(true);
         QCoreApplication::processEvents();
+        std::printf("# built %.4f shown %.4f panel %.4f\n", built, shown, seconds(t));
         const qint64 words = view.wordCount();
         const qsizetype context = view.contextForAI().size();
         view.repaint();
@@ -169,6 +172,29 @@ int main(int argc, char** argv)
         }
         print("autocheck-prepare", percentile(prepares, 0.5));
         std::printf("# scoped profiles %zu of 2000\n", scoped);
+    }
+
+    if (qEnvironmentVariableIsSet("MIREFELL_EDITORVIEW_BASELINE")) {
+        // The bare continuous editor on the same book, for comparison.
+        CommandCenter commands;
+        RichTextEditor editor(nullptr, &commands);
+        QElapsedTimer t;
+        t.start();
+        editor.setAttributedText(test::manuscript(200000));
+        editor.resize(1000, 900);
+        editor.show();
+        QCoreApplication::processEvents();
+        editor.repaint();
+        std::printf("# bare editor open %.4f\n", seconds(t));
+        QWidget* text = editor.textView();
+        text->setFocus();
+        editor.setSelectedRange({int(editor.plainText().size() / 2), 0});
+        std::vector<double> keys;
+        for (int i = 0; i < 500; ++i) {
+            keys.push_back(keystroke(text));
+            QCoreApplication::processEvents();
+        }
+        std::printf("# bare editor keystroke median %.4f p99 %.4f\n", percentile(keys, 0.5), percentile(keys, 0.99));
     }
 
     {
