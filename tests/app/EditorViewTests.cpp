@@ -20,6 +20,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "models/ModelSchema.h"
+#include "services/ai/AIConnectivityManager.h"
 #include "services/ai/AIServiceManager.h"
 #include "services/ai/ModelCache.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
@@ -27,6 +28,8 @@
 #include "services/story/ContinuityCheckerService.h"
 #include "services/story/EntityExtractionService.h"
 #include "services/windows/DocumentWindowSession.h"
+#include "services/windows/WindowScenes.h"
+#include "views/story/ProfilesView.h"
 #include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
 #include "support/LocalHttpServer.h"
@@ -38,6 +41,7 @@
 #include "views/ai/MessageBubble.h"
 #include "views/editor/ContinuityIssuesSheet.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentInfoView.h"
 #include "views/editor/EditorAIPanel.h"
 #include "views/editor/EditorFindController.h"
 #include "views/editor/EditorView.h"
@@ -354,6 +358,26 @@ TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThis
     EXPECT_LT(otherProbe.charFormat().fontWeight(), QFont::Bold);
     EXPECT_EQ(other->plainText(), QStringLiteral("Tobin sails."));
 
+    // Document Info counts the text as it stands; the story-bible screens open as sheets on
+    // this book once they exist.
+    view->documentInfoAction()->trigger();
+    auto* info = qobject_cast<DocumentInfoView*>(view->documentInfoSheet());
+    ASSERT_TRUE(info && info->isVisible());
+    EXPECT_TRUE(info->rows().contains(qMakePair(QStringLiteral("Words"), QStringLiteral("6"))))
+        << info->rows().value(0).first.toStdString() << "=" << info->rows().value(0).second.toStdString();
+    info->reject();
+    QStringList offered;
+    for (QAction* item : view->storyBibleMenu()->actions())
+        offered << item->text();
+    if (WindowScenes::hasContent(WindowScenes::profiles)) {
+        ASSERT_EQ(offered.value(0), QStringLiteral("Character Profiles"));
+        view->storyBibleMenu()->actions().at(0)->trigger();
+        ASSERT_TRUE(view->storySheet() && view->storySheet()->isVisible());
+        ProfilesView* profiles = view->storySheet()->findChild<ProfilesView*>();
+        ASSERT_TRUE(profiles);
+        view->storySheet()->reject();
+    }
+
     // AI text goes into this editor.
     text->moveCursor(QTextCursor::End);
     view->insertAITextToDocument(QStringLiteral(" The end."));
@@ -394,6 +418,8 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     EXPECT_EQ(view->assistantAction()->text(), QStringLiteral("Hide AI Assistant"));
     EXPECT_EQ(view->assistantButton()->property("symbolName").toString(), QStringLiteral("message.fill"));
     EXPECT_EQ(view->panelColumn()->width(), 380);
+    EXPECT_EQ(view->panelHeader()->statusLabel()->text(),
+              ai::AIConnectivityManager::shared().hasAvailableProvider() ? QStringLiteral("Connected") : QStringLiteral("Offline"));
     EXPECT_EQ(view->panel()->inputs().documentId, view->documentID());
     EXPECT_EQ(view->panel()->inputs().documentContext, QStringLiteral("Mara walked home."));
     EXPECT_FALSE(view->panel()->inputs().onReplaceSelection);
