@@ -1,5 +1,7 @@
 #include "views/ai/AIActionOutcomeBanner.h"
 
+#include "theme/ThemeLabel.h"
+
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
@@ -31,13 +33,10 @@ AIActionOutcomeBanner::AIActionOutcomeBanner(const AIActionOutcome& outcome, std
     title->setTextFormat(Qt::PlainText);
     texts->addWidget(title);
     // A long message wraps instead of widening the banner: the stacked layout of a narrow panel.
-    m_message = new QLabel(outcome.message);
-    m_message->setFont(AppTheme::Typography::captionSmall());
+    // A theme label, so the message follows a change of appearance.
+    m_message = new ThemeLabel(outcome.message, AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall());
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
-    QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(this));
-    m_message->setPalette(palette);
     texts->addWidget(m_message);
     row->addLayout(texts, 1);
     m_dismiss = new QToolButton;

@@ -57,11 +57,14 @@ namespace {
 // Below this width the editor that presents the sheet is in its narrow layout.
 constexpr int sheetCompactHostWidth = 600;
 
-void setSheetTextColor(QWidget* widget, ThemeColor color)
+// Resolved against `reference`, whose palette is the appearance's (the widget's own palette
+// holds the colours set last).
+void setSheetTextColor(QWidget* widget, ThemeColor color, const QWidget* reference = nullptr)
 {
+    const QWidget* from = reference ? reference : widget;
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color.resolve(widget));
-    palette.setColor(QPalette::ButtonText, color.resolve(widget));
+    palette.setColor(QPalette::WindowText, color.resolve(from));
+    palette.setColor(QPalette::ButtonText, color.resolve(from));
     widget->setPalette(palette);
 }
 
@@ -161,6 +164,16 @@ private:
     std::function<void()> m_onTap;
 };
 
+// The chat error row: the error colour at a tenth of its strength behind the row.
+class SheetErrorRow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppTheme::Colors::error.withOpacity(0.1).resolve(this));
+    }
+};
+
 QString proposalKindWord(AIProposalType type)
 {
     switch (type) {
@@ -236,8 +249,8 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     setObjectName(QStringLiteral("AIAssistantSheet"));
     setWindowModality(Qt::WindowModal);
     setWindowTitle(tr("AI Assistant"));
-    setMinimumSize(360, 480);
-    resize(520, 680);
+    setMinimumSize(280, 420);
+    resize(540, 820);
     applyAIChatTextSize(this, storedAIChatTextSize());
 
     auto* outer = new QVBoxLayout(this);
@@ -260,6 +273,7 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     m_quickActions = new AIQuickActionsBar(QString(), [this](ai::WritingTaskPrompt task, const QString& selected) {
         sendQuickAction(task, selected);
     });
+    m_quickActions->setPreviewLength(25);
     m_quickActions->hide();
     layout->addWidget(m_quickActions);
     buildInputBar(layout);
@@ -577,9 +591,8 @@ void AIAssistantSheet::buildInputBar(QVBoxLayout* layout)
     m_contextTruncation->setFont(fonts.caption);
     m_historyTruncation->setFont(fonts.caption);
 
-    m_chatErrorRow = new QWidget;
+    m_chatErrorRow = new SheetErrorRow;
     m_chatErrorRow->setObjectName(QStringLiteral("aiSheetErrorRow"));
-    m_chatErrorRow->setAutoFillBackground(true);
     auto* errorRow = new QHBoxLayout(m_chatErrorRow);
     errorRow->setContentsMargins(16, 8, 16, 8);
     errorRow->setSpacing(8);
@@ -877,6 +890,18 @@ void AIAssistantSheet::resizeEvent(QResizeEvent* event)
     scheduleRefresh(); // the host may have changed between its layouts
 }
 
+void AIAssistantSheet::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Colours held in palettes follow the appearance.
+    if (event->type() == QEvent::PaletteChange && m_content) {
+        setSheetTextColor(m_bulkAdd, AppTheme::Colors::success, this);
+        setSheetTextColor(m_dismissAll, AppTheme::Colors::textSecondary, this);
+        setSheetTextColor(m_dismissError, AppTheme::Colors::error, this);
+        refreshInputBar();
+    }
+}
+
 void AIAssistantSheet::layoutOverlays()
 {
     if (!m_content)
@@ -1133,11 +1158,6 @@ void AIAssistantSheet::refreshInputBar()
     const auto error = model.errorMessage();
     m_chatErrorRow->setVisible(error.has_value());
     m_chatError->setText(error.value_or(QString()));
-    if (error) {
-        QPalette palette = m_chatErrorRow->palette();
-        palette.setColor(QPalette::Window, AppTheme::Colors::error.withOpacity(0.1).resolve(m_chatErrorRow));
-        m_chatErrorRow->setPalette(palette);
-    }
     m_openSettings->setVisible(model.showChatProviderSettings());
     m_seriesProviderRow->setVisible(isSeriesOnly());
     m_providerLabel->setVisible(m_documentId.has_value());

@@ -1,6 +1,7 @@
 #include "views/ai/AIProposalCardView.h"
 
 #include "theme/AppTheme.h"
+#include "theme/ThemeLabel.h"
 #include "theme/SymbolIcon.h"
 #include "views/ai/RoundedCornerMac.h"
 
@@ -31,11 +32,8 @@ AIProposalCardView::AIProposalCardView(const AIProposal& proposal, std::function
     title->setWordWrap(true);
     top->addWidget(title, 1);
     if (const auto badge = proposal.reviewBadgeText()) {
-        auto* review = new QLabel(*badge);
-        review->setFont(AppTheme::Typography::captionSmall());
-        QPalette palette = review->palette();
-        palette.setColor(QPalette::WindowText, AppTheme::Colors::warning.resolve(this));
-        review->setPalette(palette);
+        // Theme labels, so the colours follow a change of appearance.
+        auto* review = new ThemeLabel(*badge, AppTheme::Colors::warning, AppTheme::Typography::captionSmall());
         top->addWidget(review);
     }
     m_dismiss = new QToolButton;
@@ -48,13 +46,10 @@ AIProposalCardView::AIProposalCardView(const AIProposal& proposal, std::function
     });
     top->addWidget(m_dismiss, 0, Qt::AlignTop);
     layout->addLayout(top);
-    auto* subtitle = new QLabel(proposal.reviewSummary().value_or(proposal.displaySubtitle()));
+    auto* subtitle = new ThemeLabel(proposal.reviewSummary().value_or(proposal.displaySubtitle()),
+                                    AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall());
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setWordWrap(true);
-    subtitle->setFont(AppTheme::Typography::captionSmall());
-    QPalette palette = subtitle->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(this));
-    subtitle->setPalette(palette);
     layout->addWidget(subtitle);
     auto* buttons = new QHBoxLayout;
     m_add = new QPushButton(SymbolIcon::icon(u"plus.circle.fill", AppTheme::Colors::success), tr("Add"));

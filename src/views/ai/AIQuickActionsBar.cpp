@@ -104,20 +104,26 @@ AIQuickActionsBar::AIQuickActionsBar(const QString& selectedText, Action onActio
 void AIQuickActionsBar::setSelectedText(const QString& selectedText)
 {
     m_selectedText = selectedText;
-    m_preview->setText(selectionPreview(selectedText));
+    m_preview->setText(selectionPreview(selectedText, m_previewLength));
     m_preview->setToolTip(selectedText.left(500));
 }
 
-QString AIQuickActionsBar::selectionPreview(const QString& selectedText)
+void AIQuickActionsBar::setPreviewLength(int kept)
+{
+    m_previewLength = kept;
+    m_preview->setText(selectionPreview(m_selectedText, m_previewLength));
+}
+
+QString AIQuickActionsBar::selectionPreview(const QString& selectedText, int kept)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, selectedText);
     int characters = 0;
     qsizetype cut = -1;
     while (finder.toNextBoundary() != -1) {
         ++characters;
-        if (characters == 24)
+        if (characters == kept)
             cut = finder.position();
-        if (characters == 25)
+        if (characters == kept + 1)
             return selectedText.left(cut) + QStringLiteral("...");
     }
     return selectedText;

@@ -28,13 +28,17 @@ public:
     const QString& selectedText() const { return m_selectedText; }
 
     // The first 24 user-perceived characters, followed by "..." from 25 on.
-    static QString selectionPreview(const QString& selectedText);
+    // The first `kept` characters as the author sees them, then "..." when more follow.
+    static QString selectionPreview(const QString& selectedText, int kept = 24);
+    // The editor's assistant sheet shows one character more of the selection.
+    void setPreviewLength(int kept);
 
     QLabel* previewLabel() const { return m_preview; }
     const std::vector<QAbstractButton*>& actionButtons() const { return m_buttons; }
 
 private:
     QString m_selectedText;
+    int m_previewLength = 24;
     Action m_onAction;
     QLabel* m_preview = nullptr;
     std::vector<QAbstractButton*> m_buttons;

@@ -67,10 +67,7 @@ MessageBubble::MessageBubble(ChatMessage* message, bool hasSelectedText, TextAct
     m_badge = new QLabel;
     m_badge->setFont(fonts.captionSmall);
     m_badge->setContentsMargins(6, 1, 6, 1);
-    const ThemeColor badgeFill = isReply ? AppTheme::Colors::accentBackground : AppTheme::Colors::backgroundTertiary;
-    const ThemeColor badgeText = isReply ? AppTheme::Colors::accent : AppTheme::Colors::textTertiary;
-    m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 7px; }")
-                               .arg(badgeFill.resolve(this).name(QColor::HexArgb), badgeText.resolve(this).name(QColor::HexArgb)));
+    paintBadge();
     header->addWidget(m_badge);
     header->addStretch(1);
     m_headerTime = new QLabel;
@@ -134,6 +131,31 @@ MessageBubble::MessageBubble(ChatMessage* message, bool hasSelectedText, TextAct
     column->addWidget(m_footer, 0, isUser ? Qt::AlignRight : Qt::AlignLeft);
 
     setShowingCopiedToast(false);
+    refresh();
+}
+
+void MessageBubble::paintBadge()
+{
+    const bool isReply = m_message->isAssistant();
+    const ThemeColor badgeFill = isReply ? AppTheme::Colors::accentBackground : AppTheme::Colors::backgroundTertiary;
+    const ThemeColor badgeText = isReply ? AppTheme::Colors::accent : AppTheme::Colors::textTertiary;
+    m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 7px; }")
+                               .arg(badgeFill.resolve(this).name(QColor::HexArgb), badgeText.resolve(this).name(QColor::HexArgb)));
+}
+
+void MessageBubble::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The labels hold their colours in palettes: resolve them again for the new appearance.
+    if (event->type() != QEvent::PaletteChange || !m_footer || m_repainting)
+        return;
+    m_repainting = true;
+    bubblePaintLabel(m_sender, AppTheme::Colors::textSecondary, this);
+    bubblePaintLabel(m_headerTime, AppTheme::Colors::textTertiary, this);
+    bubblePaintLabel(m_notice, AppTheme::Colors::warning, this);
+    bubblePaintLabel(m_footer, AppTheme::Colors::textTertiary, this);
+    paintBadge();
+    m_repainting = false;
     refresh();
 }
 

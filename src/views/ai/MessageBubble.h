@@ -46,7 +46,11 @@ public:
     QLabel* noticeLabel() const { return m_notice; }
     MarkdownMessageView* markdownView() const { return m_markdown; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void paintBadge();
     void setShowingCopiedToast(bool value);
     void populateInsertMenu();
 
@@ -55,6 +59,7 @@ private:
     TextAction m_onInsert;
     TextAction m_onReplace;
     bool m_showingCopiedToast = false;
+    bool m_repainting = false;
     AIChatTextSize m_textSize = AIChatTextSize::standard;
 
     QLabel* m_sender = nullptr;

@@ -1,0 +1,816 @@
+// The editor's assistant sheet over the window the application builds, with its own assistant
+// and a local server that speaks the streamed chat format (and the series routing and grounded
+// answers): Return sends and Shift-Return breaks at the caret, Stop, a text that was not sent
+// comes back, quick actions and task chips, the tracking prompts and the proposals singly and in
+// bulk with the review alert, the chat list, compression and export, a series question answered
+// with citations, the setup card's branches (an injected on-device client), and AI text that
+// goes only where the sheet's callbacks send it while a pop-out window shows another document.
+
+#include "app/ApplicationWindow.h"
+#include "app/DocumentWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "models/ai/AISettings.h"
+#include "models/ai/ChatMessage.h"
+#include "models/ai/ChatSession.h"
+#include "models/story/EntityProfile.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/keychain/KeychainService.h"
+#include "platform/preferences/AIChatPreferences.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/ai/ModelCache.h"
+#include "services/editor/SqliteParagraphIndex.h"
+#include "services/library/DocumentManager.h"
+#include "services/windows/DocumentWindowSession.h"
+#include "support/LibraryTestSupport.h"
+#include "support/LocalHttpServer.h"
+#include "theme/AppAccessibility.h"
+#include "theme/Appearance.h"
+#include "viewmodels/AIAssistantViewModel.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/ai/AIAssistantSheet.h"
+#include "views/ai/AICapsuleButton.h"
+#include "views/ai/AIContextUsageCard.h"
+#include "views/ai/AIProposalCardView.h"
+#include "views/ai/AIProviderSetupCard.h"
+#include "views/ai/AIQuickActionsBar.h"
+#include "views/ai/AIShareSheet.h"
+#include "views/ai/AISidePanelContent.h"
+#include "views/ai/AIStoryTrackingSection.h"
+#include "views/ai/AITaskShortcutArea.h"
+#include "views/ai/AITaskShortcutChip.h"
+#include "views/ai/MessageBubble.h"
+#include "views/ai/SeriesAnswerCitationsView.h"
+#include "views/ai/SeriesProviderRow.h"
+#include "views/ai/SessionRow.h"
+#include "views/ai/StreamingBubble.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+using namespace mirefell;
+using mirefell::ai::ModelCache;
+
+namespace {
+
+QByteArray sheetDelta(const QString& content)
+{
+    const QJsonObject choice{{QStringLiteral("delta"), QJsonObject{{QStringLiteral("content"), content}}}};
+    return "data: " + QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}}}).toJson(QJsonDocument::Compact)
+        + "\n\n";
+}
+
+QByteArray sheetCompletion(const QString& content)
+{
+    const QJsonObject choice{
+        {QStringLiteral("message"),
+         QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), content}}},
+        {QStringLiteral("finish_reason"), QStringLiteral("stop")}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}},
+                                     {QStringLiteral("usage"), QJsonObject{{QStringLiteral("prompt_tokens"), 40},
+                                                                           {QStringLiteral("completion_tokens"), 8}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QString sheetProfileBlock(const QString& name, const QString& description = QString())
+{
+    QJsonObject json{{QStringLiteral("entityType"), QStringLiteral("character")}, {QStringLiteral("name"), name}};
+    if (!description.isEmpty())
+        json.insert(QStringLiteral("description"), description);
+    return QStringLiteral("[[PROFILE_PROPOSAL]]\n") + QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))
+        + QStringLiteral("\n[[/PROFILE_PROPOSAL]]\n");
+}
+
+const QString sheetMaraPassage = QStringLiteral("Mara walked along the harbour wall.");
+const QString sheetLooseText = QStringLiteral("The heron waited by the ferry. Nobody came.");
+
+class AIAssistantSheetTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        Settings::standard().remove(QStringLiteral("aiSuggestedTasksDefaultVisible"));
+        OnboardingManager::shared().completeOnboarding();
+        OnboardingManager::shared().completeAISetup();
+        defaults = Settings::inMemory();
+        cache = std::make_unique<ModelCache>(*defaults, [] { return QDateTime::currentDateTimeUtc(); });
+        ModelCache::setShared(cache.get());
+        secrets = std::make_shared<InMemorySecretStore>();
+        KeychainService::setSharedStore(secrets);
+
+        server.route(QStringLiteral("/v1/models"), test::ScriptedResponse::json(R"({"data":[{"id":"local-model"}]})"));
+        server.setFallback([this](const test::RecordedRequest& request) {
+            const QString body = QString::fromUtf8(request.body);
+            const auto json = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+            if (json.is_object() && json.value("stream", false)) {
+                if (failStreams)
+                    return test::ScriptedResponse::json(R"({"error":{"message":"The server is overloaded."}})", 503);
+                std::vector<QByteArray> events;
+                for (const QString& piece : replyPieces)
+                    events.push_back(sheetDelta(piece));
+                events.push_back("data: {\"choices\":[],\"usage\":{\"prompt_tokens\":7,\"completion_tokens\":5}}\n\n");
+                events.push_back("data: [DONE]\n\n");
+                return test::ScriptedResponse::events(events, replyDelayMs);
+            }
+            if (body.contains(QStringLiteral("Reply with exactly SEARCH or CHAT.")))
+                return test::ScriptedResponse::json(sheetCompletion(QStringLiteral("SEARCH")));
+            if (body.contains(sheetMaraPassage)) {
+                ++groundedRequests;
+                return test::ScriptedResponse::json(sheetCompletion(QStringLiteral(
+                    R"({"claims":[{"kind":"supported","text":"Mara walks the harbour wall.","sources":[1]}]})")));
+            }
+            return test::ScriptedResponse::json(sheetCompletion(QStringLiteral("writing")));
+        });
+
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        auto opened = store::ModelContainer::open(
+            modelSchema(), store::ModelConfiguration::file(root.filePath(QStringLiteral("store.sqlite"))));
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        index = std::make_unique<SqliteParagraphIndex>(root.filePath(QStringLiteral("cache/ParagraphSearch.sqlite")));
+        ParagraphIndexDatabase::setShared(index.get());
+
+        auto* ai = context().create<AISettings>();
+        ai->setProvider(AIProviderType::openAICompatibleLocal);
+        ai->openAICompatibleLocalEndpoint = server.baseAddress();
+        ai->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
+        ai->autoGenerateTitles = false;
+
+        series = context().create<WritingSeries>(QStringLiteral("Harbour Cycle"));
+        harbour = book(QStringLiteral("Harbour Lights"), 1, QStringLiteral("Chapter 1\n") + sheetMaraPassage
+                                                                  + QStringLiteral("\nThe lanterns swayed."));
+        book(QStringLiteral("Storm Season"), 2, QStringLiteral("Chapter 1\nThe storm broke over the bay.\nNobody slept."));
+        other = saved(QStringLiteral("Other Book"), QStringLiteral("Lanterns over the other book."));
+        loose = saved(QStringLiteral("Loose Notes"), sheetLooseText);
+        ASSERT_TRUE(context().save());
+
+        shell = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1200, 800);
+        window().show();
+        QApplication::setActiveWindow(&window());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        AppAccessibility::clearAnnouncementLog();
+    }
+
+    void TearDown() override
+    {
+        sheet.reset();
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            delete w;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ParagraphIndexDatabase::setShared(nullptr);
+        ModelCache::setShared(nullptr);
+        KeychainService::setSharedStore(nullptr);
+        Settings::standard().remove(QStringLiteral("aiSuggestedTasksDefaultVisible"));
+        Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("system"));
+        QApplication::processEvents();
+    }
+
+    WritingDocument saved(const QString& title, const QString& text)
+    {
+        library->createDocument(title, true);
+        library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+        library->markDocumentModified();
+        EXPECT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+        return *library->currentDocument();
+    }
+
+    // A saved book of the series at `order`.
+    WritingDocument book(const QString& title, int order, const QString& text)
+    {
+        const WritingDocument document = saved(title, text);
+        Manuscript* record = nullptr;
+        const auto manuscripts = context().fetch<Manuscript>();
+        for (Manuscript* m : *manuscripts)
+            if (m->documentId() == Uuid::canonical(document.id))
+                record = m;
+        if (!record) {
+            record = context().create<Manuscript>(title);
+            record->documentId = Uuid::canonical(document.id);
+        }
+        record->seriesId = series->id();
+        record->seriesOrder = order;
+        members.insert(document.id);
+        return document;
+    }
+
+    struct Opening {
+        std::optional<QString> documentId;
+        std::optional<QString> seriesId;
+        std::optional<QString> documentContext;
+        std::optional<QString> selectedText;
+        std::optional<OnDeviceChatClient> onDevice;
+        QWidget* host = nullptr; // the window the sheet opens over; the main window when none
+    };
+
+    // The sheet as the editor presents it: over the window, with callbacks that record the text.
+    AIAssistantSheet& open(Opening opening)
+    {
+        AIAssistantViewModel::Dependencies dependencies;
+        dependencies.onDeviceChat = opening.onDevice;
+        dependencies.timings.retryDelayScale = 0.01;
+        const bool selection = opening.selectedText && !opening.selectedText->isEmpty();
+        sheet = std::make_unique<AIAssistantSheet>(
+            opening.documentId, opening.seriesId, library.get(), opening.seriesId ? members : QSet<QUuid>{}, nullptr,
+            opening.documentContext, opening.selectedText, [this](const QString& text) { inserted << text; },
+            selection ? AIAssistantSheet::TextCallback([this](const QString& text) { replaced << text; })
+                      : AIAssistantSheet::TextCallback(),
+            &context(), opening.host ? opening.host : &window(), dependencies);
+        sheet->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+        EXPECT_TRUE(test::pumpUntil([&] { return !sheet->viewModel().isLoadingModels(); }, 5000));
+        QTest::qWait(20);
+        return *sheet;
+    }
+    AIAssistantSheet& openOnLoose(std::optional<QString> selection = std::nullopt)
+    {
+        return open({Uuid::canonical(loose.id), std::nullopt, sheetLooseText, selection, std::nullopt});
+    }
+
+    void typeAndSend(const QString& text)
+    {
+        sheet->inputField()->setFocus();
+        QTest::keyClicks(sheet->inputField(), text);
+        QTest::keyClick(sheet->inputField(), Qt::Key_Return);
+    }
+    bool waitIdle(int ms = 15000)
+    {
+        QTest::qWait(30);
+        return test::pumpUntil([&] { return !sheet->viewModel().isStreaming(); }, ms);
+    }
+    bool waitForReplies(size_t messages, int ms = 15000)
+    {
+        return test::pumpUntil(
+            [&] {
+                return !sheet->viewModel().isStreaming()
+                    && sheet->viewModel().activeMessageWindow().messages.size() >= messages
+                    && sheet->messageBubbles().size() >= messages;
+            },
+            ms);
+    }
+    QStringList announcements() const
+    {
+        QApplication::processEvents(); // announcements are posted to the event loop
+        QStringList texts;
+        for (const auto& announcement : AppAccessibility::announcementLog())
+            texts << announcement.message;
+        return texts;
+    }
+    // The last user turn each streamed request carried.
+    QStringList streamedPrompts() const
+    {
+        QStringList prompts;
+        for (const auto& request : server.requestsTo(QStringLiteral("/v1/chat/completions"))) {
+            const auto body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+            if (!body.is_object() || !body.value("stream", false))
+                continue;
+            prompts << QString::fromStdString(body["messages"].back()["content"].get<std::string>());
+        }
+        return prompts;
+    }
+    // Opens the options menu with a click and picks `title` with the keyboard.
+    void chooseOption(const QString& title, bool expectEnabled = true)
+    {
+        bool acted = false;
+        QTimer::singleShot(100, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            acted = true;
+            for (QAction* action : menu->actions())
+                if (action->text() == title) {
+                    EXPECT_EQ(action->isEnabled(), expectEnabled) << title.toStdString();
+                    if (action->isEnabled()) {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                        return;
+                    }
+                }
+            menu->close();
+        });
+        QTest::mouseClick(sheet->optionsButton(), Qt::LeftButton);
+        test::pumpUntil([&] { return acted; }, 2000);
+        ASSERT_TRUE(acted);
+        QTest::qWait(20);
+    }
+    QStringList optionTitles()
+    {
+        QStringList titles;
+        QTimer::singleShot(100, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    if (!action->isSeparator())
+                        titles << action->text();
+                menu->close();
+            }
+        });
+        QTest::mouseClick(sheet->optionsButton(), Qt::LeftButton);
+        test::pumpUntil([&] { return !titles.isEmpty(); }, 2000);
+        return titles;
+    }
+    // The screens in both appearances, saved to MIREFELL_SHOTS_DIR for looking at when it is set.
+    void saveShots(const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
+        if (shots.isEmpty())
+            return;
+        // The sheet is switched while shown, so colours that do not follow the appearance show.
+        for (const auto& [scheme, mode] : {std::pair{ColorScheme::light, "light"}, std::pair{ColorScheme::dark, "dark"}}) {
+            QApplication::setPalette(Appearance::palette(scheme));
+            QApplication::processEvents();
+            QTest::qWait(150);
+            EXPECT_TRUE(sheet->grab().save(shots + QStringLiteral("/sheet-%1-%2.png").arg(name, QLatin1String(mode))));
+        }
+        QApplication::setPalette(Appearance::palette(ColorScheme::light));
+        QApplication::processEvents();
+    }
+
+    MainWindow& window() { return shell->window(); }
+    store::ModelContext& context() { return container->mainContext(); }
+
+    test::LocalHttpServer server;
+    std::unique_ptr<Settings> defaults;
+    std::unique_ptr<ModelCache> cache;
+    std::shared_ptr<InMemorySecretStore> secrets;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<SqliteParagraphIndex> index;
+    std::unique_ptr<ApplicationWindow> shell;
+    std::unique_ptr<AIAssistantSheet> sheet;
+    WritingSeries* series = nullptr;
+    WritingDocument harbour;
+    WritingDocument other;
+    WritingDocument loose;
+    QSet<QUuid> members;
+    QStringList inserted;
+    QStringList replaced;
+    QStringList replyPieces{QStringLiteral("The **harbor** "), QStringLiteral("is quiet.")};
+    int replyDelayMs = 5;
+    int groundedRequests = 0;
+    bool failStreams = false;
+};
+
+TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheCaretAndStopCancels)
+{
+    AIAssistantSheet& s = openOnLoose();
+    // Opening tells the assistant what it looks at and focuses the field.
+    EXPECT_EQ(s.viewModel().turns().currentDocumentId(), Uuid::canonical(loose.id));
+    EXPECT_TRUE(test::pumpUntil([&] { return s.inputField()->hasFocus(); }, 2000));
+    EXPECT_TRUE(s.emptyState()->isVisible());
+    EXPECT_EQ(s.titleLabel()->text(), "AI Assistant");
+    EXPECT_EQ(s.inputField()->placeholderText(), "Ask about this draft or choose a task...");
+    EXPECT_EQ(optionTitles(), (QStringList{"New Chat", "Text Size", "Settings"}));
+
+    // Shift-Return breaks the line at the caret and replaces a selection.
+    QTest::keyClicks(s.inputField(), QStringLiteral("abcd"));
+    QTest::keyClick(s.inputField(), Qt::Key_Left);
+    QTest::keyClick(s.inputField(), Qt::Key_Left);
+    QTest::keyClick(s.inputField(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(s.inputText(), "ab\ncd");
+    QTest::keyClick(s.inputField(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(s.inputField(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(s.inputText(), "ab\ncd");
+    // Blank text never sends.
+    s.inputField()->clear();
+    QTest::keyClicks(s.inputField(), QStringLiteral("   "));
+    QTest::keyClick(s.inputField(), Qt::Key_Return);
+    EXPECT_EQ(s.inputText(), "   ");
+    EXPECT_FALSE(s.sendButton()->isEnabled());
+    s.inputField()->clear();
+
+    // Return sends with the draft attached; the field empties at once.
+    typeAndSend(QStringLiteral("Describe the heron"));
+    EXPECT_EQ(s.inputText(), "");
+    EXPECT_TRUE(announcements().contains("Message sent."));
+    ASSERT_TRUE(waitForReplies(2));
+    const auto bubbles = s.messageBubbles();
+    ASSERT_EQ(bubbles.size(), 2u);
+    EXPECT_EQ(bubbles[0]->message()->content(), "Describe the heron");
+    EXPECT_EQ(bubbles[1]->message()->content(), "The **harbor** is quiet.");
+    EXPECT_TRUE(s.chatView()->isVisible());
+    EXPECT_EQ(s.titleLabel()->text(), s.viewModel().currentSession()->title());
+    const auto requests = server.requestsTo(QStringLiteral("/v1/chat/completions"));
+    ASSERT_FALSE(requests.empty());
+    EXPECT_TRUE(QString::fromUtf8(requests.back().body).contains(QStringLiteral("The heron waited by the ferry.")));
+    EXPECT_TRUE(announcements().contains("AI is responding."));
+    EXPECT_TRUE(announcements().contains("AI response finished."));
+
+    // Stop ends a slow reply; the field is read-only while it streams.
+    replyDelayMs = 300;
+    replyPieces = {QStringLiteral("one "), QStringLiteral("two "), QStringLiteral("three "), QStringLiteral("four")};
+    typeAndSend(QStringLiteral("Slow question"));
+    ASSERT_TRUE(test::pumpUntil([&] { return s.viewModel().isStreaming(); }, 8000));
+    QTest::qWait(30);
+    EXPECT_TRUE(s.inputField()->isReadOnly());
+    EXPECT_TRUE(s.streamingBubble()->isVisible());
+    ASSERT_EQ(s.sendButton()->accessibleName(), "Stop AI Response");
+    QTest::mouseClick(s.sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(announcements().contains("AI response cancelled."));
+    QTest::qWait(30);
+    EXPECT_FALSE(s.inputField()->isReadOnly());
+    EXPECT_EQ(s.sendButton()->accessibleName(), "Send Message");
+}
+
+TEST_F(AIAssistantSheetTest, ATextThatWasNotSentComesBackWhileTheFieldIsEmpty)
+{
+    AIAssistantSheet& s = openOnLoose();
+    // The assistant moves to another document before the send runs: nothing goes, the text returns.
+    typeAndSend(QStringLiteral("Keep me"));
+    EXPECT_EQ(s.inputText(), "");
+    s.viewModel().setCurrentDocumentId(Uuid::canonical(other.id));
+    ASSERT_TRUE(test::pumpUntil([&] { return s.inputText() == "Keep me"; }, 2000));
+    EXPECT_TRUE(streamedPrompts().isEmpty());
+
+    // Typed meanwhile: the new text stays.
+    s.inputField()->clear();
+    s.viewModel().setCurrentDocumentId(Uuid::canonical(loose.id));
+    typeAndSend(QStringLiteral("Old words"));
+    s.viewModel().setCurrentDocumentId(Uuid::canonical(other.id));
+    QTest::keyClicks(s.inputField(), QStringLiteral("New"));
+    QTest::qWait(100);
+    EXPECT_EQ(s.inputText(), "New");
+
+    // A turn the assistant refuses (a reply is still streaming) gives its text back too.
+    s.inputField()->clear();
+    s.viewModel().setCurrentDocumentId(Uuid::canonical(loose.id));
+    replyDelayMs = 200;
+    replyPieces = {QStringLiteral("slow "), QStringLiteral("reply")};
+    typeAndSend(QStringLiteral("First"));
+    ASSERT_TRUE(test::pumpUntil([&] { return s.viewModel().isStreaming(); }, 8000));
+    s.setInputText(QStringLiteral("Second"));
+    s.sendMessage();
+    EXPECT_TRUE(test::pumpUntil([&] { return s.inputText() == "Second"; }, 3000));
+    ASSERT_TRUE(waitIdle());
+}
+
+TEST_F(AIAssistantSheetTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheField)
+{
+    const QString selection = QStringLiteral("The heron waited by the ferry");
+    AIAssistantSheet& s = openOnLoose(selection);
+    ASSERT_TRUE(s.quickActionsBar()->isVisible());
+    EXPECT_EQ(s.quickActionsBar()->previewLabel()->text(), selection.left(25) + "...");
+    s.setSelectedText(selection.left(25)); // exactly 25 characters show whole
+    ASSERT_TRUE(test::pumpUntil([&] { return s.quickActionsBar()->previewLabel()->text() == selection.left(25); }, 2000));
+    s.setSelectedText(selection);
+    QTest::qWait(20);
+    EXPECT_FALSE(s.taskShortcutArea()->isVisible()); // no task controls while text is selected
+    QAbstractButton* summarize = nullptr;
+    for (QAbstractButton* button : s.quickActionsBar()->actionButtons())
+        if (button->text().contains("Summarize"))
+            summarize = button;
+    ASSERT_TRUE(summarize);
+    QTest::mouseClick(summarize, Qt::LeftButton);
+    ASSERT_TRUE(waitForReplies(2));
+    const auto requests = server.requestsTo(QStringLiteral("/v1/chat/completions"));
+    ASSERT_FALSE(requests.empty());
+    EXPECT_TRUE(QString::fromUtf8(requests.back().body).contains(selection));
+    // A reply offers both insert and replace; each goes to its callback.
+    MessageBubble* reply = s.messageBubbles().back();
+    ASSERT_TRUE(reply->insertButton() && reply->insertButton()->menu());
+    emit reply->insertButton()->menu()->aboutToShow();
+    QStringList actions;
+    for (QAction* action : reply->insertButton()->menu()->actions())
+        actions << action->text();
+    ASSERT_EQ(reply->insertButton()->menu()->actions().size(), 2) << actions.join('|').toStdString();
+    reply->insertButton()->menu()->actions()[1]->trigger();
+    ASSERT_EQ(replaced.size(), 1);
+    EXPECT_EQ(replaced[0], "The harbor is quiet.");
+    EXPECT_TRUE(s.insertConfirmation()->isVisible());
+    EXPECT_EQ(s.insertConfirmation()->text(), "Selection replaced");
+    EXPECT_TRUE(test::pumpUntil([&] { return !s.insertConfirmation()->isVisible(); }, 3000));
+
+    // Without a selection a new chat shows the suggested tasks; a chip fills the field.
+    s.setSelectedText(std::nullopt);
+    s.setOnReplaceSelection({});
+    s.viewModel().createNewSession();
+    ASSERT_TRUE(test::pumpUntil([&] { return s.taskShortcutArea()->isVisible(); }, 2000));
+    EXPECT_FALSE(s.quickActionsBar()->isVisible());
+    const auto& chips = s.taskShortcutArea()->chips();
+    ASSERT_EQ(chips.size(), 4u); // with a draft: Ask, Brainstorm, Summarize, Extract
+    QTest::mouseClick(chips[0], Qt::LeftButton);
+    EXPECT_EQ(s.inputText(), AITaskShortcutArea::askRequest());
+    EXPECT_TRUE(s.inputField()->hasFocus());
+    // Hiding the bar of a new chat hides the suggestions for new chats from now on.
+    QTest::mouseClick(s.taskShortcutArea()->hideButton(), Qt::LeftButton);
+    EXPECT_FALSE(AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard()));
+}
+
+TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWithTheReviewAlert)
+{
+    AIAssistantSheet& s = openOnLoose();
+    ASSERT_TRUE(s.storyTrackingSection()->isVisible());
+    replyPieces = {QStringLiteral("Analyzing characters...\n\n"), sheetProfileBlock(QStringLiteral("Mara"), QStringLiteral("A ferry pilot.")),
+                   sheetProfileBlock(QStringLiteral("Ilse"))};
+    QTest::mouseClick(s.storyTrackingSection()->buttons()[0], Qt::LeftButton); // Characters
+    ASSERT_TRUE(waitForReplies(2));
+    QTest::qWait(50);
+    EXPECT_EQ(s.messageBubbles()[0]->message()->content(), "Track characters from this draft");
+    const QStringList prompts = streamedPrompts();
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_TRUE(prompts.back().startsWith("Analyze this document and extract character profiles:\n\n---\n" + sheetLooseText));
+
+    auto cards = s.proposalCards();
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(s.proposalCountBadge()->text(), "2");
+    EXPECT_EQ(s.readyProposalsPill()->text(), "2 ready to add");
+    EXPECT_FALSE(s.reviewProposalsPill()->isVisible());
+    EXPECT_EQ(s.bulkAddButton()->text(), "Add All");
+    saveShots(QStringLiteral("proposals"));
+    QTest::mouseClick(cards[0]->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(s.actionOutcome());
+    EXPECT_EQ(s.actionOutcome()->title, "Suggestion added");
+    EXPECT_EQ(s.actionOutcome()->message, "Mara was added to your profile notes.");
+    QTest::qWait(50);
+    ASSERT_EQ(s.proposalCards().size(), 1u);
+    EXPECT_FALSE(s.proposalCountBadge()->isVisible());
+    EXPECT_FALSE(s.bulkAddButton()->isVisible());
+    // The new profile belongs to the sheet's document.
+    bool scoped = false;
+    const auto profiles = context().fetch<EntityProfile>();
+    for (EntityProfile* profile : *profiles)
+        scoped = scoped || (profile->name() == "Mara" && profile->documentId() == Uuid::canonical(loose.id));
+    EXPECT_TRUE(scoped);
+
+    // Mara again with more: the review alert; Cancel changes nothing, Update Existing takes it.
+    replyPieces = {QStringLiteral("Again.\n"),
+                   QStringLiteral("[[PROFILE_PROPOSAL]]\n{\"entityType\":\"character\",\"name\":\"Mara\",\"description\":"
+                                  "\"A ferry pilot.\",\"traits\":[\"fearless\"],\"background\":\"Grew up on the river.\"}\n"
+                                  "[[/PROFILE_PROPOSAL]]\n"),
+                   sheetProfileBlock(QStringLiteral("Tomas")), sheetProfileBlock(QStringLiteral("Wren"))};
+    typeAndSend(QStringLiteral("And who else?"));
+    ASSERT_TRUE(waitForReplies(4));
+    QTest::qWait(50);
+    ASSERT_GE(s.proposalCards().size(), 3u);
+    EXPECT_EQ(s.bulkAddButton()->text(), "Add Ready");
+    AIProposalCardView* mara = nullptr;
+    for (AIProposalCardView* card : s.proposalCards())
+        if (card->proposal().displayTitle() == "Mara")
+            mara = card;
+    ASSERT_TRUE(mara);
+    QTest::mouseClick(mara->addButton(), Qt::LeftButton);
+    QMessageBox* alert = s.proposalReviewAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->windowTitle(), "Review Suggestion");
+    EXPECT_TRUE(alert->text().contains("\"Mara\" already exists.")) << alert->text().toStdString();
+    QAbstractButton* cancel = nullptr;
+    QAbstractButton* update = nullptr;
+    for (QAbstractButton* button : alert->buttons()) {
+        if (button->text() == "Cancel")
+            cancel = button;
+        if (button->text() == "Update Existing")
+            update = button;
+    }
+    ASSERT_TRUE(cancel && update);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_EQ(s.actionOutcome()->title, "Suggestion added"); // unchanged
+    QTest::mouseClick(mara->addButton(), Qt::LeftButton);
+    alert = s.proposalReviewAlert();
+    ASSERT_TRUE(alert);
+    for (QAbstractButton* button : alert->buttons())
+        if (button->text() == "Update Existing")
+            QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_EQ(s.actionOutcome()->title, "Existing entry updated");
+    EXPECT_EQ(s.actionOutcome()->message, "Mara picked up the new details from this suggestion.");
+
+    // The ready ones go in bulk.
+    QTest::qWait(30);
+    ASSERT_TRUE(s.bulkAddButton()->isVisible());
+    QTest::mouseClick(s.bulkAddButton(), Qt::LeftButton);
+    EXPECT_EQ(s.actionOutcome()->title, "3 suggestions added"); // Ilse, Tomas, Wren
+    QTest::qWait(50);
+    EXPECT_TRUE(s.proposalCards().empty());
+    saveShots(QStringLiteral("chat"));
+}
+
+TEST_F(AIAssistantSheetTest, TheChatListCompressionAndExport)
+{
+    AIAssistantSheet& s = openOnLoose();
+    s.resize(500, 640);
+    QTest::mouseClick(s.sessionsButton(), Qt::LeftButton);
+    ASSERT_TRUE(s.showingSessionList());
+    EXPECT_EQ(s.sessionListPanel()->width(), 300);
+    EXPECT_TRUE(s.sessionListEmptyLabel()->isVisible());
+    EXPECT_EQ(s.sessionListEmptyLabel()->text(), "No chat history");
+    QTest::mouseClick(s.sessionsButton(), Qt::LeftButton);
+    EXPECT_FALSE(s.showingSessionList());
+
+    typeAndSend(QStringLiteral("First chat"));
+    ASSERT_TRUE(waitForReplies(2));
+    ChatSession* first = s.viewModel().currentSession();
+    chooseOption(QStringLiteral("New Chat"));
+    ASSERT_TRUE(test::pumpUntil([&] { return s.viewModel().currentSession() != first; }, 2000));
+    typeAndSend(QStringLiteral("Second chat"));
+    ASSERT_TRUE(waitForReplies(2));
+
+    // Export as JSON hands the written file to the share sheet.
+    chooseOption(QStringLiteral("Export Chat"));
+    ASSERT_TRUE(test::pumpUntil([&] { return s.exportOptions() && s.exportOptions()->isVisible(); }, 2000));
+    for (QAbstractButton* button : s.exportOptions()->buttons())
+        if (button->text() == "Export as JSON") {
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
+    ASSERT_TRUE(test::pumpUntil([&] { return s.shareSheet() != nullptr; }, 3000));
+    ASSERT_TRUE(s.exportURL());
+    EXPECT_TRUE(s.exportURL()->endsWith(".json"));
+    QFile file(*s.exportURL());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Second chat"));
+    s.shareSheet()->close();
+
+    // Compression starts a fresh chat that carries the earlier one forward.
+    ChatSession* second = s.viewModel().currentSession();
+    chooseOption(QStringLiteral("Compress Chat"));
+    ASSERT_TRUE(s.actionOutcome());
+    EXPECT_EQ(s.actionOutcome()->title, "Chat compressed");
+    EXPECT_NE(s.viewModel().currentSession(), second);
+    ASSERT_TRUE(test::pumpUntil([&] { return s.compactionCard()->isVisible(); }, 2000));
+    chooseOption(QStringLiteral("Compress Chat"), false); // the fresh chat cannot be compressed yet
+
+    // The list shows this document's chats; choosing one closes it, deleting keeps it open.
+    s.resize(300, 640);
+    QTest::mouseClick(s.sessionsButton(), Qt::LeftButton);
+    ASSERT_TRUE(s.showingSessionList());
+    EXPECT_EQ(s.sessionListPanel()->width(), 240);
+    ASSERT_GE(s.sessionRows().size(), 3u);
+    SessionRow* firstRow = nullptr;
+    for (SessionRow* row : s.sessionRows())
+        if (row->session() == first)
+            firstRow = row;
+    ASSERT_TRUE(firstRow);
+    QTest::mouseClick(firstRow, Qt::LeftButton);
+    EXPECT_FALSE(s.showingSessionList());
+    EXPECT_EQ(s.viewModel().currentSession(), first);
+    QTest::mouseClick(s.sessionsButton(), Qt::LeftButton);
+    const size_t before = s.sessionRows().size();
+    SessionRow* current = nullptr;
+    for (SessionRow* row : s.sessionRows())
+        if (row->isSelected())
+            current = row;
+    ASSERT_TRUE(current && current->deleteButton());
+    current->deleteButton()->click();
+    ASSERT_TRUE(test::pumpUntil([&] { return s.sessionRows().size() == before - 1; }, 2000));
+    EXPECT_TRUE(s.showingSessionList());
+    saveShots(QStringLiteral("sessions"));
+}
+
+TEST_F(AIAssistantSheetTest, ASeriesQuestionIsAnsweredWithCitationsAndRunsAgain)
+{
+    AIAssistantSheet& s = open({std::nullopt, series->id(), std::nullopt, std::nullopt, std::nullopt});
+    ASSERT_TRUE(test::pumpUntil([&] { return s.seriesProviderRow()->isVisible(); }, 2000));
+    EXPECT_FALSE(s.providerLabel()->isVisible());
+    EXPECT_FALSE(s.contextUsageCard()->isVisible());
+    EXPECT_FALSE(s.taskShortcutArea()->isVisible());
+    typeAndSend(QStringLiteral("Who is Mara in the series?"));
+    EXPECT_EQ(s.inputText(), "");
+    ASSERT_TRUE(test::pumpUntil([&] { return !s.seriesCitations().empty(); }, 15000));
+    EXPECT_FALSE(announcements().contains("Message sent.")); // the series road says nothing
+    const auto& messages = s.viewModel().activeMessageWindow().messages;
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back()->content(), QStringLiteral("Mara walks the harbour wall. [1]"));
+    SeriesAnswerCitationsView* citations = s.seriesCitations().back();
+    ASSERT_EQ(citations->rows().size(), 1u);
+    const int before = groundedRequests;
+    ASSERT_TRUE(test::pumpUntil([&] { return citations->runAgainButton()->isEnabled(); }, 3000));
+    QTest::mouseClick(citations->runAgainButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::pumpUntil([&] { return groundedRequests > before && !s.viewModel().isStreaming(); }, 15000));
+}
+
+TEST_F(AIAssistantSheetTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAIUnlessTheOnDeviceModelAnswers)
+{
+    // No provider answers: the local server's address is closed and no cloud key is stored.
+    AISettings* settings = *AISettings::stored(context());
+    settings->openAICompatibleLocalEndpoint = QStringLiteral("http://127.0.0.1:9/v1");
+    settings->preferConfiguredChatProvider = false; // the on-device model is preferred
+    ASSERT_TRUE(context().save());
+    bool available = false;
+    OnDeviceChatClient onDevice;
+    onDevice.isAvailable = [&available] { return available; };
+    AIAssistantSheet& s = open({Uuid::canonical(loose.id), std::nullopt, sheetLooseText, std::nullopt, onDevice});
+    ASSERT_TRUE(test::pumpUntil([&] { return s.setupCard()->isVisible(); }, 15000));
+    EXPECT_EQ(s.setupCard()->providerNames(), (QStringList{"OpenAI", "Anthropic", "Google Gemini", "Ollama"}));
+    EXPECT_EQ(s.setupCard()->explanation(), "Add an API key from any supported provider to unlock AI writing "
+                                            "assistance, grammar checking, and document analysis.");
+    std::optional<QVariant> settingsShown;
+    CommandCenter::shared().observe(QString(CommandNames::showAISettings), &window(),
+                                    [&](const CommandNotification& n) { settingsShown = n.object; });
+    QTest::mouseClick(s.setupCard()->openSettingsButton(), Qt::LeftButton);
+    EXPECT_TRUE(settingsShown);
+    saveShots(QStringLiteral("empty"));
+
+    // The on-device model answers this book's chat: no card.
+    available = true;
+    s.setDocumentContext(sheetLooseText + QStringLiteral(" More."));
+    EXPECT_TRUE(test::pumpUntil([&] { return !s.setupCard()->isVisible(); }, 2000));
+    // A sheet on neither a book nor a series never takes the on-device branch.
+    s.setDocumentId(std::nullopt);
+    EXPECT_TRUE(test::pumpUntil([&] { return s.setupCard()->isVisible(); }, 2000));
+}
+
+TEST_F(AIAssistantSheetTest, OverANarrowEditorTheSheetTakesTheCompactArrangement)
+{
+    QWidget narrow;
+    narrow.resize(480, 700);
+    narrow.show();
+    AIAssistantSheet& s = open({Uuid::canonical(loose.id), std::nullopt, sheetLooseText, std::nullopt, std::nullopt, &narrow});
+    EXPECT_TRUE(s.isCompactAssistantLayout());
+    EXPECT_EQ(s.inputField()->placeholderText(), "Ask about this draft...");
+    // No suggested tasks by default here: the compact row offers them.
+    s.viewModel().createNewSession();
+    ASSERT_TRUE(test::pumpUntil([&] { return s.taskShortcutArea()->isVisible(); }, 2000));
+    EXPECT_TRUE(s.taskShortcutArea()->chips().empty());
+    ASSERT_TRUE(s.taskShortcutArea()->tasksButton());
+    QTest::mouseClick(s.taskShortcutArea()->tasksButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return !s.taskShortcutArea()->chips().empty(); }, 2000));
+    sheet.reset();
+}
+
+TEST_F(AIAssistantSheetTest, AFailedTurnShowsTheErrorRowUntilDismissed)
+{
+    AIAssistantSheet& s = openOnLoose();
+    failStreams = true;
+    typeAndSend(QStringLiteral("Describe the heron"));
+    ASSERT_TRUE(test::pumpUntil([&] { return s.chatErrorRow()->isVisible(); }, 15000));
+    EXPECT_FALSE(s.chatErrorLabel()->text().isEmpty());
+    bool announced = false;
+    for (const QString& text : announcements())
+        announced = announced || text.startsWith("AI error. ");
+    EXPECT_TRUE(announced);
+    saveShots(QStringLiteral("error"));
+    QTest::mouseClick(s.dismissErrorButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::pumpUntil([&] { return !s.chatErrorRow()->isVisible(); }, 2000));
+}
+
+TEST_F(AIAssistantSheetTest, AITextGoesOnlyWhereTheCallbacksSendItWithAPopOutOpenOnAnotherDocument)
+{
+    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                 QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(other.id)},
+                                             {QStringLiteral("preferredTitle"), other.title}});
+    DocumentWindow* popOut = nullptr;
+    ASSERT_TRUE(test::pumpUntil(
+        [&] {
+            for (DocumentWindow* w : DocumentWindow::openWindows())
+                if (w->documentID() == Uuid::canonical(other.id) && w->session())
+                    popOut = w;
+            return popOut != nullptr;
+        },
+        5000));
+    const QString before = popOut->session()->document().content.string();
+
+    AIAssistantSheet& s = openOnLoose();
+    typeAndSend(QStringLiteral("Give me a line"));
+    ASSERT_TRUE(waitForReplies(2));
+    MessageBubble* reply = s.messageBubbles().back();
+    ASSERT_TRUE(reply->insertButton());
+    // Without a selection there is no replace: insert only.
+    QMenu* menu = reply->insertButton()->menu();
+    ASSERT_TRUE(menu);
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 1);
+    menu->actions()[0]->trigger();
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0], "The harbor is quiet.");
+    EXPECT_EQ(s.insertConfirmation()->text(), "Text inserted at cursor");
+    EXPECT_TRUE(announcements().contains("Text inserted at cursor"));
+    QTest::qWait(50);
+    EXPECT_EQ(popOut->session()->document().content.string(), before);
+    // Closing while idle cancels nothing; closing while a reply streams cancels it.
+    replyDelayMs = 300;
+    replyPieces = {QStringLiteral("one "), QStringLiteral("two "), QStringLiteral("three")};
+    typeAndSend(QStringLiteral("Another"));
+    ASSERT_TRUE(test::pumpUntil([&] { return s.viewModel().isStreaming(); }, 8000));
+    QTest::mouseClick(s.doneButton(), Qt::LeftButton);
+    EXPECT_FALSE(s.isVisible());
+    EXPECT_FALSE(s.viewModel().isStreaming());
+}
+
+} // namespace
