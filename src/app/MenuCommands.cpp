@@ -13,6 +13,7 @@
 #include "services/windows/WindowScenes.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentInfoView.h"
+#include "views/editor/EditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -65,7 +66,8 @@ void navigate(NavigationDestination::Kind kind)
 
 } // namespace
 
-MenuCommands::MenuCommands(QMainWindow& window, DocumentManager* library) : QObject(&window), m_window(window)
+MenuCommands::MenuCommands(QMainWindow& window, DocumentManager* library)
+    : QObject(&window), m_window(window), m_library(library)
 {
     setObjectName(QStringLiteral("MenuCommands"));
     buildFile(library);
@@ -454,6 +456,24 @@ void MenuCommands::buildView()
                   [](DocumentEditorView& s) { s.handleReadAloudPrimaryAction(); });
     screenCommand(view, tr("Stop Read Aloud"), QStringLiteral("Ctrl+Alt+."), [](DocumentEditorView& s) { s.stopReadAloud(); });
     view->addSeparator();
+    // The plain editor with the AI assistant beside it, over this window, on the library's
+    // current document.
+    if (m_library) {
+        m_simpleEditor = addItem(view, tr("Simple Editor"), QString(), [this] { openSimpleEditor(); });
+        m_simpleEditor->setObjectName(QStringLiteral("simpleEditorAction"));
+        const auto refresh = [this] { m_simpleEditor->setEnabled(m_library->currentDocument().has_value()); };
+        connect(m_library, &DocumentManager::currentDocumentChanged, m_simpleEditor, refresh);
+        refresh();
+    }
+}
+
+EditorView* MenuCommands::openSimpleEditor()
+{
+    if (!m_library || !m_library->currentDocument())
+        return nullptr;
+    EditorViewInputs inputs;
+    inputs.library = m_library;
+    return EditorView::present(&m_window, std::move(inputs));
 }
 
 void MenuCommands::buildWindow()

@@ -27,6 +27,7 @@ namespace mirefell {
 
 class DocumentEditorView;
 class DocumentManager;
+class EditorView;
 
 class MenuCommands : public QObject {
     Q_OBJECT
@@ -54,6 +55,10 @@ public:
     static QMenu* ensureTopLevelMenu(QMainWindow& window, const QString& objectName, const QString& title,
                                      const QStringList& before = {});
     QAction* quitAction() const { return m_quit; }
+    // "Simple Editor" in the View menu: the editor view over this window on the library's current
+    // document (disabled while there is none).
+    QAction* simpleEditorAction() const { return m_simpleEditor; }
+    EditorView* openSimpleEditor();
 
     // The editor screen whose scope id is the active one, in any window; none when no editor
     // is active or its screen is gone.
@@ -88,7 +93,9 @@ private:
                            std::function<void(DocumentEditorView&)> action);
 
     QMainWindow& m_window;
+    DocumentManager* m_library = nullptr;
     QAction* m_quit = nullptr;
+    QAction* m_simpleEditor = nullptr;
     QList<QAction*> m_needsEditor;
 };
 

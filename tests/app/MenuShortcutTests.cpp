@@ -206,6 +206,7 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"View > Chapters & Acts…", "Ctrl+Alt+O", true},
         {"View > Read Aloud from Cursor", "Ctrl+Alt+R", true},
         {"View > Stop Read Aloud", "Ctrl+Alt+.", true},
+        {"View > Simple Editor", "", true},
         {"View > Insights", "", false},
         {"View > Home", "Ctrl+Alt+H", false},
         {"View > Library", "Ctrl+Alt+L", false},
@@ -241,8 +242,10 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
             EXPECT_EQ(without[i].needsEditor, expected[i].needsEditor);
     }
     // With an editor active (the main window's or a pop-out's) every editor entry is enabled.
-    // The library's exports follow its open document, which this test does not open.
-    const QStringList libraryExports{"File > Export…", "File > Export Audio Narration (.m4a)…", "File > Export Audiobook (.m4b)…"};
+    // The library's exports and the simple editor follow its open document, which this test
+    // does not open.
+    const QStringList libraryExports{"File > Export…", "File > Export Audio Narration (.m4a)…", "File > Export Audiobook (.m4b)…",
+                                     "View > Simple Editor"};
     for (const QString& scope : {ActiveDocumentEditorScopeStore::mainEditorScopeID(QUuid::createUuid().toString()),
                                  ActiveDocumentEditorScopeStore::makeDocumentWindowEditorScopeID()}) {
         scopes.activate(scope);

@@ -787,9 +787,20 @@ void DocumentEditorView::flushPendingEdits()
         m_editor->flushPendingSync();
 }
 
+void DocumentEditorView::setEditedElsewhere(bool elsewhere)
+{
+    if (m_editedElsewhere == elsewhere)
+        return;
+    m_editedElsewhere = elsewhere;
+    if (!elsewhere && m_inputs.document && m_inputs.document->contentRevision() != m_shownContentRevision)
+        reloadContent();
+}
+
 void DocumentEditorView::documentContentsChanged(const QObject* origin)
 {
-    if (!m_inputs.document)
+    // Relaying every edit of the other editor into this one would redo the layout of the whole
+    // book each time; the text comes over once, when the other editor is done.
+    if (!m_inputs.document || m_editedElsewhere)
         return;
     // This screen's own edit coming back, or a text it already shows: nothing to do.
     if (origin == this || m_inputs.document->contentRevision() == m_shownContentRevision) {

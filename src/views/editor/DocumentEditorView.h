@@ -150,6 +150,10 @@ public:
     void refreshAssistantButton();
     // Re-asks canApplyDocumentContentChange and makes the editor editable or read-only.
     void refreshEditability();
+    // Another editor (the simple editor over this window) edits the document meanwhile: this
+    // screen stops following the text and shows it again when the other editor is done.
+    void setEditedElsewhere(bool elsewhere);
+    bool isEditedElsewhere() const { return m_editedElsewhere; }
 
     // ---- parts --------------------------------------------------------------------------------
     const QString& editorScopeID() const { return m_inputs.editorScopeID; }
@@ -375,6 +379,7 @@ private:
     bool m_restoringRevision = false;
     bool m_hasUncommittedChanges = false;
     bool m_showsHistory = false;
+    bool m_editedElsewhere = false;
     bool m_editable = true;
     bool m_showingEditorPanel = false;
     int m_pageCount = 1;

@@ -1,0 +1,670 @@
+#include "views/editor/EditorView.h"
+
+#include "models/writing/Manuscript.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/preferences/AIChatPreferences.h"
+#include "platform/preferences/EditorPreferences.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/ai/AIConnectivityManager.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/editor/EditorContentSyncBarrier.h"
+#include "services/library/DocumentManager.h"
+#include "services/story/SeriesScopeSupport.h"
+#include "services/windows/WindowScenes.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/ai/AIAssistantSheet.h"
+#include "views/ai/AISetupWizardView.h"
+#include "views/ai/AISidePanelContent.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentInfoView.h"
+#include "views/editor/EditableDocument.h"
+#include "views/editor/EditorAIPanel.h"
+#include "views/editor/EditorFindController.h"
+#include "views/editor/EditorTextCounts.h"
+#include "views/editor/FontPickerView.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/editor/SaveStatusView.h"
+#include "views/story/ProfilesView.h"
+#include "views/story/RelationshipsView.h"
+#include "views/story/TimelineView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+namespace {
+
+// The main window's editor on `documentID`, when it is open there.
+DocumentEditorView* mainEditorScreen(QWidget* window, const QString& documentID)
+{
+    if (!window)
+        return nullptr;
+    const QString scope = ActiveDocumentEditorScopeStore::mainEditorScopeID(documentID);
+    for (DocumentEditorView* screen : window->findChildren<DocumentEditorView*>())
+        if (screen->editorScopeID() == scope)
+            return screen;
+    return nullptr;
+}
+
+// The menu bar's keys while the view covers the main window: its items with a shortcut are
+// offered on the view too, so they work here and, being addressed to the active editor, reach
+// this view's editor.
+void adoptShortcuts(QWidget* view, QWidget* window)
+{
+    if (!window)
+        return;
+    const auto adopt = [view](const auto& self, QMenu* menu) -> void {
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                self(self, action->menu());
+            else if (!action->shortcuts().isEmpty())
+                view->addAction(action);
+        }
+    };
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+        for (QAction* top : bar->actions())
+            if (top->menu())
+                adopt(adopt, top->menu());
+}
+
+QToolButton* toolbarIconButton(const QString& symbol, const QString& label, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(SymbolIcon::icon(symbol));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    return button;
+}
+
+} // namespace
+
+EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
+    : QDialog(parent)
+    , m_library(*inputs.library)
+    , m_context(inputs.context ? inputs.context : inputs.library->modelContext())
+    , m_commands(inputs.commands ? *inputs.commands : CommandCenter::shared())
+    , m_settings(inputs.settings ? *inputs.settings : Settings::standard())
+    , m_aiServices(inputs.aiServices)
+    , m_sheetDependencies(std::move(inputs.sheetDependencies))
+{
+    setObjectName(QStringLiteral("EditorView"));
+    setWindowModality(Qt::WindowModal);
+    setSizeGripEnabled(true);
+    const auto& document = m_library.currentDocument();
+    if (document) {
+        m_documentID = Uuid::canonical(document->id);
+        m_title = document->title;
+    }
+    m_scopeID = scopePrefix + m_documentID;
+    setWindowTitle(m_title);
+    m_document = new OpenDocumentBinding(m_library.openDocument(), this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The author may narrow the view below what the side panel needs: the layout then changes
+    // to the sheet, so the panel's width never holds the window wide.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(12, 6, 12, 6);
+    buildToolbar(toolbar);
+    column->addLayout(toolbar);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    column->addWidget(divider);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+
+    // The editor content: the find bar over the editor.
+    m_editorContent = new QWidget(this);
+    auto* content = new QVBoxLayout(m_editorContent);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+    m_editor = new RichTextEditor(m_editorContent, &m_commands);
+    m_editor->setObjectName(QStringLiteral("EditorViewEditor"));
+    m_editor->setNotificationScopeID(m_scopeID);
+    m_editor->setAutoIndentEnabled(true);
+    m_editor->setEditorDarkMode(EditorPreferences::editorDarkMode.value(m_settings));
+    m_find = new EditorFindController(
+        EditorFindController::Host{[this] { return m_editor; }, [this] { m_find->bar()->setVisible(m_find->isShowing()); }},
+        m_editorContent, this);
+    content->addWidget(m_find->bar());
+    content->addWidget(m_editor, 1);
+    connect(m_editor, &RichTextEditor::findStatusChanged, m_find, &EditorFindController::statusReported);
+    row->addWidget(m_editorContent, 1);
+
+    m_handle = new AIPanelResizeHandle(m_settings, this);
+    m_handle->hide();
+    row->addWidget(m_handle);
+    buildPanel();
+    row->addWidget(m_panelColumn);
+
+    if (document)
+        m_editor->setAttributedText(document->content);
+    m_counts = new EditorTextCounts(m_editor->document(), this);
+
+    // Every keystroke restarts the pause of the automatic checks; the text itself goes to the
+    // document coalesced, as the editor hands it over.
+    connect(m_editor, &RichTextEditor::textEdited, this, &EditorView::scheduleAutoChecks);
+    connect(m_editor, &RichTextEditor::attributedTextChanged, this, &EditorView::takeEdit);
+    connect(m_editor, &RichTextEditor::selectedTextChanged, this, &EditorView::selectionTextChanged);
+    m_assistantInputsTimer.setSingleShot(true);
+    m_assistantInputsTimer.setInterval(aiContextDelayMilliseconds);
+    connect(&m_assistantInputsTimer, &QTimer::timeout, this, &EditorView::pushAssistantInputs);
+    m_autoCheckTimer.setSingleShot(true);
+    m_autoCheckTimer.setInterval(autoCheckPauseMilliseconds);
+    connect(&m_autoCheckTimer, &QTimer::timeout, this, [this] { runAutoChecks(m_autoCheckGeneration); });
+
+    connect(&m_library, &DocumentManager::saveStatusChanged, this,
+            [this] { m_saveStatus->setStatus(m_library.saveStatus()); });
+    m_saveStatus->setStatus(m_library.saveStatus());
+    connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
+        if (key == AIChatPreferences::aiPanelWidth.key())
+            m_panelColumn->setFixedWidth(int(panelWidth()));
+        else if (key == EditorPreferences::editorDarkMode.key())
+            m_editor->setEditorDarkMode(EditorPreferences::editorDarkMode.value(m_settings));
+    });
+    if (m_context)
+        connect(m_context, &store::ModelContext::didSave, this, [this] { refreshSeries(); });
+    // Typing or clicking in this editor makes it the one menu commands reach.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_editor->isAncestorOf(now))
+            ActiveDocumentEditorScopeStore::shared().activate(m_scopeID);
+    });
+    // The find commands of the menu bar, addressed to this editor.
+    for (const QString& name : {QString(CommandNames::showFindPanel), QString(CommandNames::showFindReplacePanel),
+                               QString(CommandNames::findNextInDocument), QString(CommandNames::findPreviousInDocument)}) {
+        m_commands.observe(name, this, [this](const CommandNotification& n) {
+            if (!ActiveDocumentEditorScopeStore::matches(n, m_scopeID))
+                return;
+            if (n.name == CommandNames::findNextInDocument || n.name == CommandNames::findPreviousInDocument)
+                m_find->step(n.name == CommandNames::findNextInDocument);
+            else
+                m_find->show(FindMode::findAndReplace);
+        });
+    }
+    refreshSeries();
+    refreshMenu();
+}
+
+EditorView::~EditorView()
+{
+    ActiveDocumentEditorScopeStore::shared().clear(m_scopeID);
+}
+
+EditorView* EditorView::present(QWidget* window, EditorViewInputs inputs)
+{
+    if (!inputs.library || !inputs.library->currentDocument())
+        return nullptr;
+    const QString documentID = Uuid::canonical(inputs.library->currentDocument()->id);
+    // The main editor's held-back typing goes into the document first.
+    EditorContentSyncBarrier::flushPendingSync(ActiveDocumentEditorScopeStore::mainEditorScopeID(documentID),
+                                               inputs.commands);
+    QPointer<DocumentEditorView> main = mainEditorScreen(window, documentID);
+    if (main)
+        main->setEditedElsewhere(true);
+    const std::optional<QString> previous = ActiveDocumentEditorScopeStore::shared().activeScopeID();
+    auto* view = new EditorView(std::move(inputs), window);
+    view->m_previousScopeID = previous;
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    adoptShortcuts(view, window);
+    connect(view, &QDialog::finished, view, [main] {
+        if (main)
+            main->setEditedElsewhere(false);
+    });
+    const QSize available = window ? window->size() : QSize(1100, 760);
+    view->resize(std::max(480, int(available.width() * 0.9)), std::max(420, int(available.height() * 0.9)));
+    view->open();
+    return view;
+}
+
+// ---- toolbar --------------------------------------------------------------------------------
+
+void EditorView::buildToolbar(QHBoxLayout* row)
+{
+    m_done = new QPushButton(tr("Done"), this);
+    m_done->setAutoDefault(false);
+    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(m_done);
+    row->addStretch(1);
+    m_saveStatus = new SaveStatusView(this);
+    row->addWidget(m_saveStatus);
+    row->addStretch(1);
+
+    m_menuButton = toolbarIconButton(QStringLiteral("ellipsis.circle"), tr("More"), this);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menu = new QMenu(m_menuButton);
+    m_menu->setObjectName(QStringLiteral("EditorViewMenu"));
+    m_undo = m_menu->addAction(SymbolIcon::icon(u"arrow.uturn.backward"), tr("Undo"));
+    connect(m_undo, &QAction::triggered, this, [this] { m_editor->textView()->undo(); });
+    m_redo = m_menu->addAction(SymbolIcon::icon(u"arrow.uturn.forward"), tr("Redo"));
+    connect(m_redo, &QAction::triggered, this, [this] { m_editor->textView()->redo(); });
+    m_menu->addSeparator();
+    m_findAction = m_menu->addAction(SymbolIcon::icon(u"magnifyingglass"), tr("Find & Replace"));
+    connect(m_findAction, &QAction::triggered, this, &EditorView::toggleFindReplacePanel);
+    m_fontAction = m_menu->addAction(SymbolIcon::icon(u"textformat"), tr("Font & Size"));
+    connect(m_fontAction, &QAction::triggered, this, &EditorView::showFontPicker);
+    m_menu->addSeparator();
+    m_assistantAction = m_menu->addAction(SymbolIcon::icon(u"sparkles"), tr("AI Writing Assistant"));
+    connect(m_assistantAction, &QAction::triggered, this, &EditorView::toggleAIAssistant);
+    m_aiSettingsAction = m_menu->addAction(SymbolIcon::icon(u"gear"), tr("AI Settings"));
+    connect(m_aiSettingsAction, &QAction::triggered, this, &EditorView::openSettings);
+    m_menu->addSeparator();
+    m_storyMenu = m_menu->addMenu(SymbolIcon::icon(u"book"), tr("Mirefell"));
+    m_storyMenu->setObjectName(QStringLiteral("EditorViewStoryMenu"));
+    const struct {
+        QString title;
+        const char16_t* symbol;
+        QString scene;
+    } screens[] = {
+        {tr("Character Profiles"), u"person.3", WindowScenes::profiles},
+        {tr("Story Timeline"), u"calendar.day.timeline.left", WindowScenes::timeline},
+        {tr("Relationship Graph"), u"point.3.connected.trianglepath.dotted", WindowScenes::relationships},
+    };
+    // Each story-bible screen is offered once it exists.
+    for (const auto& screen : screens) {
+        if (!WindowScenes::hasContent(screen.scene))
+            continue;
+        QAction* item = m_storyMenu->addAction(SymbolIcon::icon(screen.symbol), screen.title);
+        connect(item, &QAction::triggered, this, [this, scene = screen.scene] { showStoryBible(scene); });
+    }
+    m_storyMenu->menuAction()->setEnabled(!m_storyMenu->actions().isEmpty());
+    m_menu->addSeparator();
+    m_infoAction = m_menu->addAction(SymbolIcon::icon(u"info.circle"), tr("Document Info"));
+    connect(m_infoAction, &QAction::triggered, this, &EditorView::showDocumentInfo);
+    connect(m_menu, &QMenu::aboutToShow, this, &EditorView::refreshMenu);
+    m_menuButton->setMenu(m_menu);
+    row->addWidget(m_menuButton);
+
+    m_assistantButton = toolbarIconButton(QStringLiteral("message"), tr("AI Writing Assistant"), this);
+    connect(m_assistantButton, &QToolButton::clicked, this, &EditorView::toggleAIAssistant);
+    row->addWidget(m_assistantButton);
+}
+
+void EditorView::refreshMenu()
+{
+    QTextDocument* text = m_editor ? m_editor->document() : nullptr;
+    m_undo->setEnabled(text && text->isUndoAvailable());
+    m_redo->setEnabled(text && text->isRedoAvailable());
+    m_assistantAction->setText(m_showingAIAssistant ? tr("Hide AI Assistant") : tr("AI Writing Assistant"));
+    m_assistantButton->setIcon(SymbolIcon::icon(m_showingAIAssistant ? u"message.fill" : u"message"));
+    m_assistantButton->setProperty("symbolName",
+                                   m_showingAIAssistant ? QStringLiteral("message.fill") : QStringLiteral("message"));
+}
+
+// ---- AI panel -------------------------------------------------------------------------------
+
+void EditorView::buildPanel()
+{
+    m_panelColumn = new EditorAIPanelColumn(this);
+    m_panelColumn->setObjectName(QStringLiteral("EditorViewAIPanel"));
+    auto* column = new QVBoxLayout(m_panelColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_panelHeader = new EditorAIPanelHeader(
+        ai::AIConnectivityManager::shared(), [this] { openSettings(); }, [this] { setShowingAIAssistant(false); },
+        m_panelColumn);
+    column->addWidget(m_panelHeader);
+    m_panelColumn->setFixedWidth(int(panelWidth()));
+    m_panelColumn->hide();
+}
+
+AIAssistantSheet* EditorView::assistantSheet() const
+{
+    return m_sheet;
+}
+
+double EditorView::panelWidth() const
+{
+    return AIPanelResizeHandle::clamped(AIChatPreferences::aiPanelWidth.value(m_settings));
+}
+
+void EditorView::openSettings()
+{
+    m_commands.post(QString(CommandNames::showAISettings));
+}
+
+void EditorView::toggleAIAssistant()
+{
+    if (m_showingAIAssistant) {
+        setShowingAIAssistant(false);
+        return;
+    }
+    // The AI setup comes first while it is due; the assistant stays hidden.
+    if (OnboardingManager::shared().shouldPromptForAISetup()) {
+        if (m_wizard)
+            return;
+        auto* wizard = new AISetupWizardView(this);
+        wizard->setAttribute(Qt::WA_DeleteOnClose);
+        wizard->setWindowModality(Qt::WindowModal);
+        m_wizard = wizard;
+        wizard->open();
+        return;
+    }
+    setShowingAIAssistant(true);
+}
+
+void EditorView::setShowingAIAssistant(bool shown)
+{
+    if (m_showingAIAssistant == shown)
+        return;
+    m_showingAIAssistant = shown;
+    refreshAssistantPresentation();
+    refreshMenu();
+}
+
+void EditorView::refreshAssistantPresentation()
+{
+    const bool panel = m_showingAIAssistant && m_sidePanelLayout;
+    const bool sheet = m_showingAIAssistant && !m_sidePanelLayout;
+    if (panel && !m_panel) {
+        AISidePanelInputs inputs;
+        inputs.documentId = m_documentID;
+        inputs.seriesId = m_seriesID;
+        inputs.seriesDocuments = &m_library;
+        inputs.seriesMemberIDs = m_memberIDs;
+        inputs.documentContext = contextForAI();
+        inputs.selectedText = m_selectedTextForAI;
+        inputs.onInsertToDocument = [this](const QString& text) { insertAITextToDocument(text); };
+        if (!m_selectedTextForAI.isEmpty())
+            inputs.onReplaceSelection = [this](const QString& text) { replaceSelectionWithAIText(text); };
+        inputs.onShowSettings = [this] { openSettings(); };
+        m_panel = new AISidePanelContent(std::move(inputs), m_context, m_panelColumn);
+        m_panelColumn->layout()->addWidget(m_panel);
+    }
+    m_handle->setVisible(panel);
+    m_panelColumn->setVisible(panel);
+    if (sheet) {
+        if (!m_sheet) {
+            QPointer<EditorView> self(this);
+            auto* created = new AIAssistantSheet(
+                m_documentID, m_seriesID, &m_library, m_memberIDs, {}, contextForAI(), m_selectedTextForAI,
+                [self](const QString& text) {
+                    if (self)
+                        self->insertAITextToDocument(text);
+                },
+                m_selectedTextForAI.isEmpty() ? AIAssistantSheet::TextCallback{}
+                                              : AIAssistantSheet::TextCallback([self](const QString& text) {
+                                                    if (self)
+                                                        self->replaceSelectionWithAIText(text);
+                                                }),
+                m_context, this, m_sheetDependencies);
+            m_sheet = created;
+            connect(created, &QDialog::finished, this, [this] {
+                // Closed by the author (not hidden for a change of layout): the assistant is hidden.
+                if (!m_switchingLayout)
+                    setShowingAIAssistant(false);
+            });
+        }
+        if (!m_sheet->isVisible())
+            m_sheet->open();
+    } else if (m_sheet && m_sheet->isVisible()) {
+        m_switchingLayout = true;
+        m_sheet->hide();
+        m_switchingLayout = false;
+    }
+}
+
+void EditorView::selectionTextChanged(const QString& text)
+{
+    if (m_selectedTextForAI != text)
+        m_selectedTextForAI = text;
+    m_contextStale = true;
+    // The assistant hears of the selection and the text a moment later, once, however fast the
+    // caret moves.
+    if (m_panel || m_sheet)
+        m_assistantInputsTimer.start();
+}
+
+QString EditorView::contextForAI()
+{
+    if (m_contextStale) {
+        QString text = m_editor->plainText();
+        if (text.size() > aiContextLimit)
+            text.truncate(aiContextLimit);
+        m_contextForAI = std::move(text);
+        m_contextStale = false;
+    }
+    return m_contextForAI;
+}
+
+void EditorView::pushAssistantInputs()
+{
+    const QString context = contextForAI();
+    if (m_panel) {
+        AISidePanelInputs inputs = m_panel->inputs();
+        inputs.documentId = m_documentID;
+        inputs.seriesId = m_seriesID;
+        inputs.seriesMemberIDs = m_memberIDs;
+        inputs.documentContext = context;
+        inputs.selectedText = m_selectedTextForAI;
+        inputs.onReplaceSelection = {};
+        if (!m_selectedTextForAI.isEmpty())
+            inputs.onReplaceSelection = [this](const QString& text) { replaceSelectionWithAIText(text); };
+        m_panel->setInputs(std::move(inputs));
+    }
+    if (m_sheet) {
+        m_sheet->setSeriesId(m_seriesID);
+        m_sheet->setSeriesMemberIDs(m_memberIDs);
+        m_sheet->setDocumentContext(context);
+        m_sheet->setSelectedText(m_selectedTextForAI);
+        QPointer<EditorView> self(this);
+        m_sheet->setOnReplaceSelection(m_selectedTextForAI.isEmpty()
+                                           ? AIAssistantSheet::TextCallback{}
+                                           : AIAssistantSheet::TextCallback([self](const QString& text) {
+                                                 if (self)
+                                                     self->replaceSelectionWithAIText(text);
+                                             }));
+    }
+}
+
+void EditorView::refreshSeries()
+{
+    std::vector<Manuscript*> manuscripts;
+    if (m_context) {
+        if (auto fetched = m_context->fetch<Manuscript>())
+            manuscripts = std::move(*fetched);
+    }
+    const std::optional<QString> documentID =
+        m_documentID.isEmpty() ? std::nullopt : std::optional<QString>(m_documentID);
+    const auto series = story::SeriesScopeSupport::currentSeriesID(documentID, std::nullopt, manuscripts);
+    QSet<QUuid> members;
+    for (const QString& id : story::SeriesScopeSupport::seriesDocumentIDs(series, manuscripts)) {
+        const QUuid uuid(id);
+        if (!uuid.isNull())
+            members.insert(uuid);
+    }
+    const bool changed = series != m_seriesID || members != m_memberIDs;
+    m_seriesID = series;
+    m_memberIDs = std::move(members);
+    if (changed && (m_panel || m_sheet))
+        m_assistantInputsTimer.start();
+}
+
+// ---- layouts --------------------------------------------------------------------------------
+
+void EditorView::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    applyLayout();
+}
+
+void EditorView::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ActiveDocumentEditorScopeStore::shared().activate(m_scopeID);
+    applyLayout();
+    m_editor->textView()->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorView::applyLayout()
+{
+    const bool side = width() >= sidePanelMinimumWidth;
+    if (m_layoutApplied && side == m_sidePanelLayout)
+        return;
+    m_layoutApplied = true;
+    m_sidePanelLayout = side;
+    // The appearance steps of the editor content: counts are live; the context is taken again.
+    m_contextStale = true;
+    refreshAssistantPresentation();
+    emit layoutChanged();
+}
+
+bool EditorView::showingFindReplace() const
+{
+    return m_find->isShowing();
+}
+
+void EditorView::done(int result)
+{
+    // Typing held back goes into the document before the main editor shows it again.
+    m_editor->flushPendingSync();
+    if (m_sheet) {
+        m_switchingLayout = true;
+        m_sheet->hide();
+        m_switchingLayout = false;
+    }
+    auto& scopes = ActiveDocumentEditorScopeStore::shared();
+    scopes.clear(m_scopeID);
+    if (!scopes.activeScopeID() && m_previousScopeID)
+        scopes.activate(*m_previousScopeID);
+    QDialog::done(result);
+}
+
+// ---- editing --------------------------------------------------------------------------------
+
+qint64 EditorView::wordCount() const
+{
+    return m_counts->wordCount();
+}
+
+qint64 EditorView::characterCount() const
+{
+    return m_counts->characterCount();
+}
+
+void EditorView::takeEdit()
+{
+    if (!m_document->acceptsEdits(m_documentID)) {
+        // The document keeps its text (a revision being restored, another document current).
+        m_editor->setAttributedText(m_document->content());
+        return;
+    }
+    const AttributedString text = m_editor->attributedText();
+    if (m_document->content() == text)
+        return;
+    m_document->commitEdit(text, this);
+}
+
+void EditorView::toggleFindReplacePanel()
+{
+    if (m_find->isShowing())
+        m_find->hide();
+    else
+        m_find->show(FindMode::findAndReplace);
+}
+
+void EditorView::showFontPicker()
+{
+    auto* picker = new FontPickerView(m_selectedFontSize, m_selectedFontName,
+                                      [self = QPointer<EditorView>(this)](QString name, double size) {
+                                          if (self)
+                                              self->applyFont(name, size);
+                                      },
+                                      this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picker, &FontPickerView::fontSizeChanged, this, [this](double size) { m_selectedFontSize = size; });
+    connect(picker, &FontPickerView::fontNameChanged, this, [this](const QString& name) { m_selectedFontName = name; });
+    m_fontSheet = picker;
+    picker->open();
+}
+
+void EditorView::applyFont(const QString& name, double size)
+{
+    m_commands.post(CommandNames::applyFontChange, m_scopeID,
+                    QVariantMap{{QStringLiteral("fontName"), name}, {QStringLiteral("fontSize"), size}});
+}
+
+void EditorView::insertAITextToDocument(const QString& text)
+{
+    m_commands.post(CommandNames::insertAIText, m_scopeID, QVariantMap{{QStringLiteral("text"), text}});
+}
+
+void EditorView::replaceSelectionWithAIText(const QString& text)
+{
+    m_commands.post(CommandNames::replaceSelectionWithAIText, m_scopeID, QVariantMap{{QStringLiteral("text"), text}});
+}
+
+void EditorView::showDocumentInfo()
+{
+    auto* info = new DocumentInfoView(m_counts->wordCount(), m_counts->characterCount(),
+                                      m_counts->characterCountNoSpaces(), this);
+    info->setAttribute(Qt::WA_DeleteOnClose);
+    info->setFixedHeight(std::max(info->sizeHint().height(), 250));
+    m_infoSheet = info;
+    info->open();
+}
+
+void EditorView::presentSheet(QDialog* sheet, bool large)
+{
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    if (large)
+        sheet->resize(std::max(sheet->sizeHint().width(), std::min(960, int(width() * 0.9))),
+                      std::max(480, int(height() * 0.85)));
+    sheet->open();
+}
+
+void EditorView::showStoryBible(const QString& scene)
+{
+    if (!m_context)
+        return;
+    auto* sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("EditorViewStorySheet"));
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const std::optional<QString> documentID = m_documentID;
+    QWidget* screen = nullptr;
+    const auto close = [sheet] { sheet->accept(); };
+    if (scene == WindowScenes::profiles) {
+        screen = new ProfilesView(*m_context, documentID, std::nullopt, close, sheet);
+        sheet->setWindowTitle(tr("Character Profiles"));
+    } else if (scene == WindowScenes::timeline) {
+        screen = new TimelineView(*m_context, documentID, std::nullopt, close, sheet);
+        sheet->setWindowTitle(tr("Story Timeline"));
+    } else if (scene == WindowScenes::relationships) {
+        screen = new RelationshipsView(*m_context, documentID, std::nullopt, close, sheet);
+        sheet->setWindowTitle(tr("Relationship Graph"));
+    }
+    if (!screen) {
+        delete sheet;
+        return;
+    }
+    layout->addWidget(screen);
+    m_storySheet = sheet;
+    presentSheet(sheet, true);
+}
+
+} // namespace mirefell

@@ -1,0 +1,250 @@
+#pragma once
+// EditorView: a plain single-document editor over the library's open document, presented as a
+// window-modal dialog over the main window ("Simple Editor" in the View menu). It stacks the find
+// and replace bar over one continuous rich text editor, with a toolbar (Done, the save status,
+// a menu of editing and story-bible items, the AI toggle) and the AI assistant in one of two
+// layouts: at 600 pixels of width or more a resizable side panel beside the text, below that the
+// assistant sheet. A resize switches between them and keeps everything else.
+//
+// The editor answers to its own scope id ("editor-view-" + the document id) and is the active
+// scope while it has focus, so the font sheet, the AI insertions and menu commands reach this
+// editor and no other. Word and character counts follow every keystroke (recounting only the
+// paragraphs touched); the AI context follows selection changes, coalesced. After a typing pause
+// the automatic story checks run when the AI settings switch them on.
+//
+// While the view is open it is the document's only editor: its edits go into the library's
+// document (coalesced, as the main editor's do) and the main editor shows the result when the
+// view closes.
+
+#include "views/editor/ContinuityIssuesSheet.h"
+#include "viewmodels/AIAssistantViewModel.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace mirefell {
+
+class AIAssistantSheet;
+class AIPanelResizeHandle;
+class AISidePanelContent;
+class CommandCenter;
+class DocumentManager;
+class EditableDocument;
+class EditorAIPanelHeader;
+class EditorFindController;
+class EditorTextCounts;
+class RichTextEditor;
+class SaveStatusView;
+class Settings;
+class EntityProfile;
+namespace ai { class AIServiceManager; }
+namespace store { class ModelContext; }
+
+struct EditorViewInputs {
+    // The library whose current document the view edits; required.
+    DocumentManager* library = nullptr;
+    // The store of the story bible, the AI settings and the chats; none: the library's.
+    store::ModelContext* context = nullptr;
+    CommandCenter* commands = nullptr;
+    Settings* settings = nullptr;
+    // The provider layer of the automatic checks; none: the application's.
+    ai::AIServiceManager* aiServices = nullptr;
+    // What the assistant sheet's own assistant is built with; none: its defaults.
+    std::optional<AIAssistantViewModel::Dependencies> sheetDependencies;
+};
+
+class EditorView : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int sidePanelMinimumWidth = 600;
+    static constexpr double panelMinimumWidth = 280;
+    static constexpr double panelMaximumWidth = 600;
+    static constexpr double panelDefaultWidth = 380;
+    static constexpr int autoCheckPauseMilliseconds = 5000;
+    static constexpr qsizetype aiContextLimit = 2'000'000;
+    static constexpr int aiContextDelayMilliseconds = 250;
+    static inline const QString scopePrefix = QStringLiteral("editor-view-");
+
+    explicit EditorView(EditorViewInputs inputs, QWidget* parent = nullptr);
+    ~EditorView() override;
+
+    // Opens the view over `window` on the library's current document: the main editor hands over
+    // its held-back text first, holds still while the view is open and shows the text when it
+    // closes. None when there is no current document.
+    static EditorView* present(QWidget* window, EditorViewInputs inputs);
+
+    // ---- state ----------------------------------------------------------------------------------
+    const QString& documentID() const { return m_documentID; }
+    const QString& editorScopeID() const { return m_scopeID; }
+    bool useSidePanelLayout() const { return m_sidePanelLayout; }
+    qint64 wordCount() const;
+    qint64 characterCount() const;
+    bool showingAIAssistant() const { return m_showingAIAssistant; }
+    bool showingFindReplace() const;
+    const QString& selectedTextForAI() const { return m_selectedTextForAI; }
+    // The document's text capped for the assistant (taken on opening and after selection changes).
+    QString contextForAI();
+    std::optional<QString> seriesID() const { return m_seriesID; }
+    QSet<QUuid> manuscriptChatMemberIDs() const { return m_memberIDs; }
+    // The stored panel width within its limits.
+    double panelWidth() const;
+
+    // ---- parts ------------------------------------------------------------------------------------
+    RichTextEditor* editor() const { return m_editor; }
+    EditorFindController* find() const { return m_find; }
+    QPushButton* doneButton() const { return m_done; }
+    SaveStatusView* saveStatusView() const { return m_saveStatus; }
+    QToolButton* menuButton() const { return m_menuButton; }
+    QMenu* toolbarMenu() const { return m_menu; }
+    QAction* undoAction() const { return m_undo; }
+    QAction* redoAction() const { return m_redo; }
+    QAction* findAction() const { return m_findAction; }
+    QAction* fontAction() const { return m_fontAction; }
+    QAction* assistantAction() const { return m_assistantAction; }
+    QAction* aiSettingsAction() const { return m_aiSettingsAction; }
+    QMenu* storyBibleMenu() const { return m_storyMenu; }
+    QAction* documentInfoAction() const { return m_infoAction; }
+    QToolButton* assistantButton() const { return m_assistantButton; }
+    QWidget* panelColumn() const { return m_panelColumn; }
+    EditorAIPanelHeader* panelHeader() const { return m_panelHeader; }
+    AISidePanelContent* panel() const { return m_panel; }
+    AIPanelResizeHandle* resizeHandle() const { return m_handle; }
+    AIAssistantSheet* assistantSheet() const;
+    QDialog* setupWizard() const { return m_wizard; }
+    QDialog* storySheet() const { return m_storySheet; }
+    QDialog* fontSheet() const { return m_fontSheet; }
+    QDialog* documentInfoSheet() const { return m_infoSheet; }
+
+    // ---- actions ----------------------------------------------------------------------------------
+    void toggleFindReplacePanel();
+    void toggleAIAssistant();
+    void setShowingAIAssistant(bool shown);
+    void showFontPicker();
+    void showDocumentInfo();
+    void showStoryBible(const QString& scene);
+    void applyFont(const QString& name, double size);
+    void insertAITextToDocument(const QString& text);
+    void replaceSelectionWithAIText(const QString& text);
+    void openSettings();
+
+    // ---- automatic checks after a typing pause ---------------------------------------------------
+    void setAutoCheckPause(int milliseconds);
+    bool isAutoCheckPending() const { return m_autoCheckTimer.isActive(); }
+    void scheduleAutoChecks();
+    qint64 lastWordCount() const { return m_lastWordCount; }
+    bool isExtractingEntities() const { return m_isExtractingEntities; }
+    bool isCheckingContinuity() const { return m_isCheckingContinuity; }
+    const std::vector<ContinuityIssuesSheet::Issue>& continuityIssues() const { return m_continuityIssues; }
+    ContinuityIssuesSheet* continuityIssuesSheet() const { return m_issuesSheet; }
+    // What one automatic run works on, taken on the GUI thread before any provider is asked.
+    struct AutoCheckInput {
+        QString text;
+        qint64 words = 0;
+        std::vector<EntityProfile*> profiles;
+    };
+    // The text, its word count and the profiles of this book and its series bible; none when the
+    // profiles cannot be read.
+    std::optional<AutoCheckInput> prepareAutoCheck();
+
+signals:
+    void autoChecksFinished();
+    void layoutChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void buildToolbar(QHBoxLayout* row);
+    void buildPanel();
+    void applyLayout();
+    void refreshAssistantPresentation();
+    void refreshMenu();
+    void takeEdit();
+    void selectionTextChanged(const QString& text);
+    void pushAssistantInputs();
+    void refreshSeries();
+    void presentSheet(QDialog* sheet, bool large);
+    QCoro::Task<void> runAutoChecks(quint64 generation);
+    QCoro::Task<void> runAutoEntityExtraction();
+    QCoro::Task<void> runAutoContinuityCheck();
+    void showContinuityIssues();
+
+    DocumentManager& m_library;
+    store::ModelContext* m_context;
+    CommandCenter& m_commands;
+    Settings& m_settings;
+    ai::AIServiceManager* m_aiServices;
+    std::optional<AIAssistantViewModel::Dependencies> m_sheetDependencies;
+    EditableDocument* m_document = nullptr;
+
+    QString m_documentID;
+    QString m_title;
+    QString m_scopeID;
+    std::optional<QString> m_previousScopeID;
+    std::optional<QString> m_seriesID;
+    QSet<QUuid> m_memberIDs;
+
+    QPushButton* m_done = nullptr;
+    SaveStatusView* m_saveStatus = nullptr;
+    QToolButton* m_menuButton = nullptr;
+    QMenu* m_menu = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
+    QAction* m_findAction = nullptr;
+    QAction* m_fontAction = nullptr;
+    QAction* m_assistantAction = nullptr;
+    QAction* m_aiSettingsAction = nullptr;
+    QMenu* m_storyMenu = nullptr;
+    QAction* m_infoAction = nullptr;
+    QToolButton* m_assistantButton = nullptr;
+    QWidget* m_editorContent = nullptr;
+    EditorFindController* m_find = nullptr;
+    RichTextEditor* m_editor = nullptr;
+    EditorTextCounts* m_counts = nullptr;
+    AIPanelResizeHandle* m_handle = nullptr;
+    QWidget* m_panelColumn = nullptr;
+    EditorAIPanelHeader* m_panelHeader = nullptr;
+    AISidePanelContent* m_panel = nullptr;
+    QPointer<AIAssistantSheet> m_sheet;
+    QPointer<QDialog> m_wizard;
+    QPointer<QDialog> m_storySheet;
+    QPointer<QDialog> m_fontSheet;
+    QPointer<QDialog> m_infoSheet;
+
+    bool m_sidePanelLayout = true;
+    bool m_layoutApplied = false;
+    bool m_showingAIAssistant = false;
+    bool m_switchingLayout = false;
+    double m_selectedFontSize = 17;
+    QString m_selectedFontName = QStringLiteral("System");
+    QString m_selectedTextForAI;
+    QString m_contextForAI;
+    bool m_contextStale = true;
+    QTimer m_assistantInputsTimer;
+
+    QTimer m_autoCheckTimer;
+    quint64 m_autoCheckGeneration = 0;
+    qint64 m_lastWordCount = 0;
+    bool m_isExtractingEntities = false;
+    bool m_isCheckingContinuity = false;
+    std::vector<ContinuityIssuesSheet::Issue> m_continuityIssues;
+    QPointer<ContinuityIssuesSheet> m_issuesSheet;
+};
+
+} // namespace mirefell

@@ -1,0 +1,600 @@
+// The simple editor ("Simple Editor" in the View menu) through the window the application builds,
+// driven with real keys and mouse events, with a pop-out window open on another document and a
+// local server that speaks the OpenAI-compatible chat format (streamed for the chat, plain for
+// the story checks): typing with live counts, Undo and Redo from its menu, find seeded from the
+// selection, a font and menu commands that reach this editor only, the AI toggle (the setup
+// wizard while it is due, else the panel), the panel resized by drag and reset by double click,
+// the two layouts switching on resize, and the automatic checks after a typing pause.
+
+#include "app/ApplicationWindow.h"
+#include "app/DocumentWindow.h"
+#include "app/MainWindow.h"
+#include "models/ai/AISettings.h"
+#include "models/ai/ChatMessage.h"
+#include "models/story/CharacterSections.h"
+#include "models/story/EntityProfile.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/keychain/KeychainService.h"
+#include "platform/preferences/AIChatPreferences.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "models/ModelSchema.h"
+#include "services/ai/AIConnectivityManager.h"
+#include "services/ai/AIServiceManager.h"
+#include "services/ai/ModelCache.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/library/DocumentManager.h"
+#include "services/story/ContinuityCheckerService.h"
+#include "services/story/EntityExtractionService.h"
+#include "services/windows/DocumentWindowSession.h"
+#include "services/windows/WindowScenes.h"
+#include "views/story/ProfilesView.h"
+#include "support/AppearanceShots.h"
+#include "support/LibraryTestSupport.h"
+#include "support/LocalHttpServer.h"
+#include "support/StoreFile.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/ai/AIAssistantSheet.h"
+#include "views/ai/AISidePanelContent.h"
+#include "views/ai/MessageBubble.h"
+#include "views/editor/ContinuityIssuesSheet.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentInfoView.h"
+#include "views/editor/EditorAIPanel.h"
+#include "views/editor/EditorFindController.h"
+#include "views/editor/EditorView.h"
+#include "views/editor/FindReplaceBar.h"
+#include "views/editor/FontPickerView.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+using namespace mirefell;
+
+namespace {
+
+QByteArray completion(const QString& content)
+{
+    const QJsonObject choice{{"index", 0},
+                             {"message", QJsonObject{{"role", "assistant"}, {"content", content}}},
+                             {"finish_reason", "stop"}};
+    return QJsonDocument(QJsonObject{{"model", "local-model"}, {"choices", QJsonArray{choice}}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray streamedDelta(const QString& content)
+{
+    const QJsonObject choice{{"delta", QJsonObject{{"content", content}}}};
+    return "data: " + QJsonDocument(QJsonObject{{"choices", QJsonArray{choice}}}).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+class EditorViewTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        Settings::standard().setValue(AIChatPreferences::aiPanelWidth.key(), 380.0);
+        OnboardingManager::shared().completeOnboarding();
+        OnboardingManager::shared().completeAISetup();
+        defaults = Settings::inMemory();
+        cache = std::make_unique<ai::ModelCache>(*defaults, [] { return QDateTime::currentDateTimeUtc(); });
+        ai::ModelCache::setShared(cache.get());
+        secrets = std::make_shared<InMemorySecretStore>();
+        KeychainService::setSharedStore(secrets);
+        server.route(QStringLiteral("/v1/models"), test::ScriptedResponse::json(R"({"data":[{"id":"local-model"}]})"));
+        server.setFallback([this](const test::RecordedRequest& request) { return answer(request); });
+
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        storePath = root.filePath(QStringLiteral("store.sqlite"));
+        container = test::openModelStore(storePath);
+        ASSERT_TRUE(container);
+        library->configure(&context());
+        settings = context().create<AISettings>();
+        settings->setProvider(AIProviderType::openAICompatibleLocal);
+        settings->openAICompatibleLocalEndpoint = server.baseAddress();
+        settings->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
+        settings->autoGenerateTitles = false;
+        ASSERT_TRUE(context().save());
+        // The story checks ask the application's provider layer, as the view does at run time.
+        ai::AIServiceManager::shared().updateOpenAICompatibleLocalEndpoint(server.baseAddress());
+
+        shell = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1300, 860);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        window().activateWindow();
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            delete w;
+        QApplication::processEvents();
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ai::ModelCache::setShared(nullptr);
+        KeychainService::setSharedStore(nullptr);
+        ai::AIServiceManager::shared().updateOpenAICompatibleLocalEndpoint(QString());
+    }
+
+    // The server: streamed requests are chat turns; plain ones are routing, extraction or the
+    // continuity check, told apart by their system prompt.
+    test::ScriptedResponse answer(const test::RecordedRequest& request)
+    {
+        const auto body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+        if (body.is_object() && body.value("stream", false)) {
+            std::vector<QByteArray> events{streamedDelta(QStringLiteral("The harbor ")), streamedDelta(QStringLiteral("is quiet.")),
+                                           "data: [DONE]\n\n"};
+            return test::ScriptedResponse::events(events, 5);
+        }
+        const QString text = QString::fromUtf8(request.body);
+        const auto systemIs = [&](const QString& prompt) {
+            if (!body.is_object() || !body.contains("messages") || !body["messages"].is_array())
+                return false;
+            for (const auto& message : body["messages"])
+                if (message.value("role", "") == "system" && message.value("content", "") == prompt.toStdString())
+                    return true;
+            return false;
+        };
+        if (systemIs(story::EntityExtractionService::systemPrompt())) {
+            extractionBodies << text;
+            return test::ScriptedResponse::json(completion(extractionReply));
+        }
+        if (systemIs(story::ContinuityCheckerService::systemPrompt())) {
+            continuityBodies << text;
+            return test::ScriptedResponse::json(completion(continuityReply));
+        }
+        return test::ScriptedResponse::json(completion(QStringLiteral("writing")));
+    }
+
+    store::ModelContext& context() { return container->mainContext(); }
+    MainWindow& window() { return shell->window(); }
+
+    // A document with `text`, current in the main window.
+    QString openDocument(const QString& title, const QString& text)
+    {
+        const WritingDocument created = library->createDocument(title, true);
+        library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+        const QString id = Uuid::canonical(created.id);
+        window().appState()->openManuscriptWorkspace(id, title);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return library->currentDocument() && library->currentDocument()->id == created.id; }, 5000));
+        QApplication::processEvents();
+        return id;
+    }
+    // Another document in a pop-out window, its editor the active one.
+    DocumentWindow* popOutOn(const QString& title, const QString& text)
+    {
+        const WritingDocument other = library->createDocument(title, false);
+        DocumentWindow* popOut = DocumentWindow::open(*library, Uuid::canonical(other.id), &window());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return popOut && popOut->isAvailable(); }, 5000));
+        if (!popOut)
+            return nullptr;
+        QWidget* view = popOut->screen()->editor()->textView();
+        view->setFocus();
+        QTest::keyClicks(view, text);
+        return popOut;
+    }
+    QAction* simpleEditorAction() { return window().findChild<QAction*>(QStringLiteral("simpleEditorAction")); }
+    EditorView* openSimpleEditor()
+    {
+        QAction* item = simpleEditorAction();
+        EXPECT_TRUE(item && item->isEnabled());
+        item->trigger();
+        EditorView* view = window().findChild<EditorView*>();
+        EXPECT_TRUE(view && QTest::qWaitForWindowExposed(view));
+        QApplication::processEvents();
+        return view;
+    }
+    static void typeIn(EditorView* view, const QString& text)
+    {
+        view->editor()->textView()->setFocus();
+        QTest::keyClicks(view->editor()->textView(), text);
+    }
+    // Opens the toolbar menu as a click would and reads whether `item` is enabled.
+    static bool enabledInMenu(EditorView* view, QAction* item)
+    {
+        view->toolbarMenu()->popup(view->menuButton()->mapToGlobal(QPoint(0, view->menuButton()->height())));
+        QApplication::processEvents();
+        const bool enabled = item->isEnabled();
+        view->toolbarMenu()->hide();
+        return enabled;
+    }
+    void saveShots(QWidget* target, const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
+        if (shots.isEmpty())
+            return;
+        test::useStandardLook();
+        const QPalette previous = QApplication::palette();
+        for (const auto& [mode, scheme] : {std::pair{"light", ColorScheme::light}, std::pair{"dark", ColorScheme::dark}}) {
+            Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+            QApplication::setPalette(Appearance::palette(scheme));
+            QApplication::processEvents();
+            QTest::qWait(150);
+            EXPECT_TRUE(target->grab().save(shots + QStringLiteral("/%1-%2.png").arg(name, QLatin1String(mode))));
+        }
+        Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
+        QApplication::setPalette(previous);
+        QApplication::processEvents();
+    }
+
+    test::LocalHttpServer server;
+    std::unique_ptr<Settings> defaults;
+    std::unique_ptr<ai::ModelCache> cache;
+    std::shared_ptr<InMemorySecretStore> secrets;
+    std::unique_ptr<DocumentManager> library;
+    QString storePath;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> shell;
+    AISettings* settings = nullptr;
+    QString extractionReply = QStringLiteral(R"({"entities":[],"relationships":[],"mentions":[]})");
+    QString continuityReply = QStringLiteral(R"({"issues":[]})");
+    QStringList extractionBodies;
+    QStringList continuityBodies;
+};
+
+// "Simple Editor" waits for a current document, opens over the main window with its text, counts
+// as the author types, undoes and redoes from its menu, and hands the text back on "Done".
+TEST_F(EditorViewTest, OpensFromTheViewMenuTypesWithLiveCountsUndoesAndHandsTheTextBack)
+{
+    ASSERT_TRUE(simpleEditorAction());
+    EXPECT_FALSE(simpleEditorAction()->isEnabled());
+    const QString id = openDocument(QStringLiteral("Salt Road"), QStringLiteral("Mara walked home."));
+    // Typing the main editor still holds back goes over first.
+    RichTextEditor* main = window().documentEditor()->editor();
+    main->textView()->setFocus();
+    main->textView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(main->textView(), QStringLiteral(" Late"));
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isModal());
+    EXPECT_EQ(view->editorScopeID(), QStringLiteral("editor-view-") + id);
+    EXPECT_EQ(view->editor()->plainText(), QStringLiteral("Mara walked home. Late"));
+    EXPECT_EQ(view->wordCount(), 4);
+    EXPECT_EQ(view->characterCount(), 22);
+
+    view->editor()->textView()->moveCursor(QTextCursor::End);
+    typeIn(view, QStringLiteral(" at  night"));
+    EXPECT_EQ(view->wordCount(), 6);
+    QTest::keyClick(view->editor()->textView(), Qt::Key_Return);
+    typeIn(view, QStringLiteral("Rain "));
+    // A character the keyboard sends as one key with its text: a thumb with a skin tone.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\U0001F44D\U0001F3FD"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\U0001F44D\U0001F3FD"));
+    QApplication::sendEvent(view->editor()->textView(), &press);
+    QApplication::sendEvent(view->editor()->textView(), &release);
+    EXPECT_EQ(view->wordCount(), 8);
+    // The emoji with its skin tone is one character.
+    EXPECT_EQ(view->characterCount(), 32 + 1 + 6);
+    EXPECT_EQ(ActiveDocumentEditorScopeStore::shared().activeScopeID(), view->editorScopeID());
+
+    EXPECT_TRUE(enabledInMenu(view, view->undoAction()));
+    EXPECT_FALSE(enabledInMenu(view, view->redoAction()));
+    view->undoAction()->trigger();
+    EXPECT_NE(view->editor()->plainText(), QStringLiteral("Mara walked home. Late at  night\nRain \U0001F44D\U0001F3FD"));
+    EXPECT_TRUE(enabledInMenu(view, view->redoAction()));
+    view->redoAction()->trigger();
+    EXPECT_EQ(view->editor()->plainText(), QStringLiteral("Mara walked home. Late at  night\nRain \U0001F44D\U0001F3FD"));
+    EXPECT_EQ(view->wordCount(), 8);
+
+    QTest::mouseClick(view->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().findChild<EditorView*>(); }, 3000));
+    EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("Mara walked home. Late at  night\nRain \U0001F44D\U0001F3FD"));
+    EXPECT_TRUE(library->hasUnsavedChanges());
+    EXPECT_EQ(main->plainText(), library->currentDocument()->content.string());
+    EXPECT_FALSE(window().documentEditor()->screen()->isEditedElsewhere());
+}
+
+// The find bar opens on the selected word; the font sheet and menu shortcuts change this editor
+// only, never the pop-out window's editor on another document nor the main editor.
+TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThisEditor)
+{
+    DocumentWindow* popOut = popOutOn(QStringLiteral("Other Book"), QStringLiteral("Tobin sails."));
+    ASSERT_TRUE(popOut);
+    RichTextEditor* other = popOut->screen()->editor();
+    openDocument(QStringLiteral("Salt Road"), QStringLiteral("Mara walked home with Mara's dog."));
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    QTextEdit* text = view->editor()->textView();
+    text->setFocus();
+    text->moveCursor(QTextCursor::Start);
+    QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(text->textCursor().hasSelection());
+    view->findAction()->trigger();
+    ASSERT_TRUE(view->showingFindReplace());
+    EXPECT_TRUE(view->find()->bar()->isVisible());
+    EXPECT_EQ(view->find()->bar()->findText(), QStringLiteral("Mara"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->find()->matchCount() == 2; }, 3000)) << view->find()->matchCount();
+    view->findAction()->trigger();
+    EXPECT_FALSE(view->showingFindReplace());
+    EXPECT_FALSE(view->find()->bar()->isVisible());
+
+    // A font for the whole text, through the font sheet.
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    view->fontAction()->trigger();
+    auto* picker = qobject_cast<FontPickerView*>(view->fontSheet());
+    ASSERT_TRUE(picker);
+    picker->sizeSlider()->setValue(26);
+    QTest::mouseClick(picker->applyButton(), Qt::LeftButton);
+    QTextCursor probe(view->editor()->document());
+    probe.setPosition(3);
+    EXPECT_DOUBLE_EQ(probe.charFormat().font().pointSizeF(), 26);
+    QTextCursor otherProbe(other->document());
+    otherProbe.setPosition(3);
+    EXPECT_NE(otherProbe.charFormat().font().pointSizeF(), 26);
+
+    // The menu bar's Bold (its key) while the view covers the main window.
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_B, Qt::ControlModifier);
+    probe.setPosition(3);
+    EXPECT_GE(probe.charFormat().fontWeight(), QFont::Bold);
+    otherProbe.setPosition(3);
+    EXPECT_LT(otherProbe.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(other->plainText(), QStringLiteral("Tobin sails."));
+
+    // Document Info counts the text as it stands; the story-bible screens open as sheets on
+    // this book once they exist.
+    view->documentInfoAction()->trigger();
+    auto* info = qobject_cast<DocumentInfoView*>(view->documentInfoSheet());
+    ASSERT_TRUE(info && info->isVisible());
+    EXPECT_TRUE(info->rows().contains(qMakePair(QStringLiteral("Words"), QStringLiteral("6"))))
+        << info->rows().value(0).first.toStdString() << "=" << info->rows().value(0).second.toStdString();
+    info->reject();
+    QStringList offered;
+    for (QAction* item : view->storyBibleMenu()->actions())
+        offered << item->text();
+    if (WindowScenes::hasContent(WindowScenes::profiles)) {
+        ASSERT_EQ(offered.value(0), QStringLiteral("Character Profiles"));
+        view->storyBibleMenu()->actions().at(0)->trigger();
+        ASSERT_TRUE(view->storySheet() && view->storySheet()->isVisible());
+        ProfilesView* profiles = view->storySheet()->findChild<ProfilesView*>();
+        ASSERT_TRUE(profiles);
+        view->storySheet()->reject();
+    }
+
+    // AI text goes into this editor.
+    text->moveCursor(QTextCursor::End);
+    view->insertAITextToDocument(QStringLiteral(" The end."));
+    EXPECT_TRUE(view->editor()->plainText().endsWith(QStringLiteral("dog. The end.")));
+    EXPECT_EQ(other->plainText(), QStringLiteral("Tobin sails."));
+    view->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().findChild<EditorView*>(); }, 3000));
+    EXPECT_TRUE(window().documentEditor()->editor()->plainText().endsWith(QStringLiteral("dog. The end.")));
+}
+
+// The AI toggle opens the setup wizard while the setup is due and the panel once it is done; the
+// panel chats against the local server, its handle drags the width (following the pointer,
+// within 280 to 600) and a double click restores 380; a narrow view shows the assistant sheet
+// instead, and widening it again brings the panel back with the same state.
+TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
+{
+    openDocument(QStringLiteral("Salt Road"), QStringLiteral("Mara walked home."));
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    view->resize(1100, 760);
+    QApplication::processEvents();
+    ASSERT_TRUE(view->useSidePanelLayout());
+
+    OnboardingManager::shared().resetOnboarding();
+    OnboardingManager::shared().completeOnboarding();
+    ASSERT_TRUE(OnboardingManager::shared().shouldPromptForAISetup());
+    QTest::mouseClick(view->assistantButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->setupWizard() && view->setupWizard()->isVisible(); }, 3000));
+    EXPECT_FALSE(view->showingAIAssistant());
+    view->setupWizard()->reject();
+    OnboardingManager::shared().completeAISetup();
+    EXPECT_EQ(view->assistantAction()->text(), QStringLiteral("AI Writing Assistant"));
+    EXPECT_EQ(view->assistantButton()->property("symbolName").toString(), QStringLiteral("message"));
+
+    QTest::mouseClick(view->assistantButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->showingAIAssistant());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->panel() && view->panel()->isVisible(); }, 3000));
+    EXPECT_EQ(view->assistantAction()->text(), QStringLiteral("Hide AI Assistant"));
+    EXPECT_EQ(view->assistantButton()->property("symbolName").toString(), QStringLiteral("message.fill"));
+    EXPECT_EQ(view->panelColumn()->width(), 380);
+    EXPECT_EQ(view->panelHeader()->statusLabel()->text(),
+              ai::AIConnectivityManager::shared().hasAvailableProvider() ? QStringLiteral("Connected") : QStringLiteral("Offline"));
+    EXPECT_EQ(view->panel()->inputs().documentId, view->documentID());
+    EXPECT_EQ(view->panel()->inputs().documentContext, QStringLiteral("Mara walked home."));
+    EXPECT_FALSE(view->panel()->inputs().onReplaceSelection);
+
+    // Return sends; the reply streams from the server into a bubble.
+    AIChatInputField* field = view->panel()->inputField();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Describe the harbor"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto bubbles = view->panel()->messageBubbles();
+        return bubbles.size() == 2 && bubbles[1]->message()->content() == QStringLiteral("The harbor is quiet.");
+    }, 8000));
+
+    // A selection rebuilds the panel's inputs with the replace action.
+    QTextEdit* text = view->editor()->textView();
+    text->setFocus();
+    text->moveCursor(QTextCursor::Start);
+    QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(view->panel()->inputs().onReplaceSelection); }, 2000));
+    view->panel()->inputs().onReplaceSelection(QStringLiteral("Ada "));
+    EXPECT_EQ(view->editor()->plainText(), QStringLiteral("Ada walked home."));
+
+    // Drag toward the text: wider by what the pointer moved, whatever the steps.
+    AIPanelResizeHandle* handle = view->resizeHandle();
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(-20, 0));
+    QTest::mouseMove(handle, grip + QPoint(-50, 0));
+    EXPECT_TRUE(handle->isDragging());
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(-50, 0));
+    EXPECT_FALSE(handle->isDragging());
+    EXPECT_DOUBLE_EQ(AIChatPreferences::aiPanelWidth.value(Settings::standard()), 430);
+    QApplication::processEvents();
+    EXPECT_EQ(view->panelColumn()->width(), 430);
+    // Past the limits: 600 and 280.
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(-400, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(-400, 0));
+    EXPECT_DOUBLE_EQ(AIChatPreferences::aiPanelWidth.value(Settings::standard()), 600);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(500, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(500, 0));
+    EXPECT_DOUBLE_EQ(AIChatPreferences::aiPanelWidth.value(Settings::standard()), 280);
+    QTest::mouseDClick(handle, Qt::LeftButton, {}, grip);
+    EXPECT_DOUBLE_EQ(AIChatPreferences::aiPanelWidth.value(Settings::standard()), 380);
+    saveShots(view, QStringLiteral("editor-view-panel"));
+
+    // Narrow: the sheet takes the panel's place; the find bar and the text stay.
+    view->toggleFindReplacePanel();
+    ASSERT_TRUE(view->showingFindReplace());
+    view->resize(520, 700);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->useSidePanelLayout());
+    EXPECT_FALSE(view->panelColumn()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->assistantSheet() && view->assistantSheet()->isVisible(); }, 3000));
+    EXPECT_EQ(view->assistantSheet()->documentId(), view->documentID());
+    EXPECT_EQ(view->assistantSheet()->documentContext(), QStringLiteral("Ada walked home."));
+    EXPECT_TRUE(view->showingAIAssistant());
+    EXPECT_TRUE(view->showingFindReplace());
+    EXPECT_TRUE(view->find()->bar()->isVisible());
+    EXPECT_GT(view->find()->bar()->height(), 10);
+    saveShots(view, QStringLiteral("editor-view-narrow"));
+    saveShots(view->assistantSheet(), QStringLiteral("editor-view-sheet"));
+
+    view->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_TRUE(view->useSidePanelLayout());
+    EXPECT_FALSE(view->assistantSheet()->isVisible());
+    EXPECT_TRUE(view->panelColumn()->isVisible());
+    EXPECT_TRUE(view->showingAIAssistant());
+    EXPECT_EQ(view->panel()->messageBubbles().size(), 2u);
+    // Closing the sheet in the narrow layout hides the assistant.
+    view->resize(520, 700);
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->assistantSheet()->isVisible(); }, 3000));
+    view->assistantSheet()->reject();
+    EXPECT_FALSE(view->showingAIAssistant());
+    view->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->panelColumn()->isVisible());
+}
+
+// With both checks switched on, a pause after enough typing extracts entities into this book's
+// story bible (never shown other books' profiles), then checks continuity: an error opens the
+// issues sheet; a later clean run clears the issues.
+TEST_F(EditorViewTest, AutomaticChecksAddScopedProfilesOpenTheSheetOnAnErrorAndClearAfterACleanRun)
+{
+    settings->autoExtractEntities = true;
+    settings->autoContinuityCheck = true;
+    settings->autoExtractMinWords = 5;
+    ASSERT_TRUE(context().save());
+    const QString id = openDocument(QStringLiteral("Salt Road"), QString());
+    auto* mara = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mara"));
+    mara->documentId = std::optional<QString>(id);
+    CharacterPhysical physical;
+    physical.eyeColor = QStringLiteral("Green");
+    mara->setPhysical(physical);
+    auto* tobin = context().create<EntityProfile>(EntityType::character, QStringLiteral("Tobin"));
+    tobin->documentId = std::optional<QString>(Uuid::make());
+    ASSERT_TRUE(context().save());
+    extractionReply = QStringLiteral(R"({"entities":[{"type":"location","name":"Saltmarsh","confidence":0.9}],)"
+                                     R"("relationships":[],"mentions":[]})");
+    continuityReply = QStringLiteral(R"({"issues":[{"entityName":"Mara","type":"timeline_conflict","severity":"error",)"
+                                     R"("description":"Seen in two towns at once"}]})");
+
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    view->setAutoCheckPause(100);
+    typeIn(view, QStringLiteral("Mara's blue eyes narrowed at the gate of Saltmarsh while the carts rolled past the "
+                                "old toll house and the rain began."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->continuityIssuesSheet() && view->continuityIssuesSheet()->isVisible(); },
+                                15000))
+        << extractionBodies.size() << " " << continuityBodies.size() << " " << view->continuityIssues().size() << " "
+        << view->lastWordCount();
+    EXPECT_EQ(view->lastWordCount(), view->wordCount());
+    ASSERT_EQ(extractionBodies.size(), 1);
+    EXPECT_TRUE(extractionBodies[0].contains(QStringLiteral("Mara")));
+    EXPECT_FALSE(extractionBodies[0].contains(QStringLiteral("Tobin")));
+    ASSERT_EQ(continuityBodies.size(), 1);
+    EXPECT_FALSE(continuityBodies[0].contains(QStringLiteral("Tobin")));
+    // The new place belongs to this book.
+    auto places = context().fetch<EntityProfile>([](const EntityProfile& p) { return p.name() == QStringLiteral("Saltmarsh"); });
+    ASSERT_TRUE(places);
+    ASSERT_EQ(places->size(), 1u);
+    EXPECT_EQ(places->front()->documentId(), std::optional<QString>(id));
+    // The local finding (the eyes) and the provider's error.
+    EXPECT_EQ(view->continuityIssues().size(), 2u);
+    saveShots(view->continuityIssuesSheet(), QStringLiteral("editor-view-issues"));
+    view->continuityIssuesSheet()->reject();
+
+    // New text without the contradictions: the clean run empties the issues.
+    continuityReply = QStringLiteral(R"({"issues":[]})");
+    extractionReply = QStringLiteral(R"({"entities":[],"relationships":[],"mentions":[]})");
+    QTextEdit* text = view->editor()->textView();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    typeIn(view, QStringLiteral("The carts rolled on past the old toll house and into the rain at dusk, and nobody "
+                                "on the road looked back, not once, not even when the bells of the harbor began to ring "
+                                "for the night."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return continuityBodies.size() == 2 && !view->isCheckingContinuity(); }, 15000));
+    QTest::qWait(50);
+    EXPECT_TRUE(view->continuityIssues().empty());
+}
+
+// A store that refuses the new profiles: the run's insertions are taken back, so neither memory
+// nor a later save holds them, and the next run inserts them once.
+TEST_F(EditorViewTest, AFailedSaveTakesTheExtractedProfilesBack)
+{
+    settings->autoExtractEntities = true;
+    settings->autoExtractMinWords = 3;
+    ASSERT_TRUE(context().save());
+    openDocument(QStringLiteral("Salt Road"), QString());
+    extractionReply = QStringLiteral(R"({"entities":[{"type":"location","name":"Saltmarsh","confidence":0.9}],)"
+                                     R"("relationships":[],"mentions":[]})");
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuse BEFORE INSERT ON EntityProfile "
+                                                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    view->setAutoCheckPause(100);
+    typeIn(view, QStringLiteral("The gate of Saltmarsh opened."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 1 && !view->isExtractingEntities(); }, 15000));
+    QTest::qWait(50);
+    const auto named = [&] {
+        auto found = context().fetch<EntityProfile>([](const EntityProfile& p) { return p.name() == QStringLiteral("Saltmarsh"); });
+        return found ? found->size() : size_t(99);
+    };
+    EXPECT_EQ(named(), 0u);
+    EXPECT_FALSE(context().hasChanges());
+
+    ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuse;"));
+    typeIn(view, QStringLiteral(" Then the rain came down hard."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 2 && !view->isExtractingEntities(); }, 15000));
+    QTest::qWait(50);
+    EXPECT_EQ(named(), 1u);
+}
+
+} // namespace
