@@ -3,6 +3,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/story/SeriesScopeSupport.h"
 #include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
@@ -14,6 +15,7 @@
 #include "views/worldbuilding/graph/ConnectionDetail.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -277,7 +279,9 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     connect(m_listButton, &QPushButton::clicked, this, [this] { setMode(Mode::list); });
     connect(m_graphButton, &QPushButton::clicked, this, [this] { setMode(Mode::graph); });
     first->addWidget(modes);
-    m_add = new QPushButton(SymbolIcon::icon(u"plus.circle.fill"), tr("Add Connection"), this);
+    auto* add = new StyledButton(tr("Add Connection"), PrimaryButtonStyle{.tint = ThemeColor::named(u"pink")}, this);
+    add->setSymbol(QStringLiteral("plus.circle.fill"));
+    m_add = add;
     m_add->setObjectName(QStringLiteral("addConnectionButton"));
     connect(m_add, &QPushButton::clicked, this, &WorldbuildingGraphView::openAddSheet);
     first->addWidget(m_add);
@@ -360,7 +364,9 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     emptyText->setWordWrap(true);
     emptyText->setContentsMargins(40, 0, 40, 0);
     emptyColumn->addWidget(emptyText);
-    auto* emptyAdd = new QPushButton(SymbolIcon::icon(u"plus.circle.fill"), tr("Add Connection"), m_empty);
+    auto* emptyAdd = new StyledButton(tr("Add Connection"), PrimaryButtonStyle{.tint = ThemeColor::named(u"purple")}, m_empty);
+    emptyAdd->setSymbol(QStringLiteral("plus.circle.fill"));
+    emptyAdd->setFont(AppTheme::Typography::headlineSemibold());
     emptyAdd->setObjectName(QStringLiteral("emptyAddConnectionButton"));
     connect(emptyAdd, &QPushButton::clicked, this, &WorldbuildingGraphView::openAddSheet);
     emptyColumn->addWidget(emptyAdd, 0, Qt::AlignHCenter);
@@ -788,6 +794,75 @@ void WorldbuildingGraphView::confirmDelete(WorldbuildingConnection* connection)
                                    });
 }
 
+namespace {
+
+constexpr int nodeRowConnectionType = Qt::UserRole + 1;
+constexpr int nodeRowOtherType = Qt::UserRole + 2;
+constexpr int nodeRowOtherName = Qt::UserRole + 3;
+constexpr int nodeRowStrength = Qt::UserRole + 4;
+
+// A row of the node sheet: the connection type's symbol; its name over the far end's kind
+// symbol and name; the strength at the trailing edge.
+class NodeConnectionRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        const QFontMetrics caption(AppTheme::Typography::caption());
+        const QFontMetrics body(AppTheme::Typography::body());
+        return {option.rect.width(), caption.height() + 2 + body.height() + 12};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        plain.icon = QIcon();
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
+        const QPalette& pal = option.widget->palette();
+        const auto type = ConnectionType(index.data(nodeRowConnectionType).toInt());
+        const auto other = WorldbuildingNodeType(index.data(nodeRowOtherType).toInt());
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QRect row = option.rect.adjusted(8, 6, -8, -6);
+        painter->save();
+        painter->drawPixmap(QPointF(row.left(), row.center().y() - 9),
+                            SymbolIcon::pixmap(symbolName(type), 18, namedColour(colorName(type), pal), ratio));
+        const QFont captionFont = AppTheme::Typography::caption();
+        const QFont smallFont = AppTheme::Typography::captionSmall();
+        const QFont bodyFont = AppTheme::Typography::body();
+        const QFontMetrics caption(captionFont);
+        const QFontMetrics body(bodyFont);
+        const QColor secondary = AppTheme::Colors::textSecondary.resolve(pal);
+        const QString strength = index.data(nodeRowStrength).toString();
+        const int strengthWidth = QFontMetrics(smallFont).horizontalAdvance(strength);
+        const int left = row.left() + 28;
+        const int right = row.right() - strengthWidth - 12;
+        painter->setFont(captionFont);
+        painter->setPen(secondary);
+        painter->drawText(QRect(left, row.top(), right - left, caption.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          caption.elidedText(tr(qPrintable(displayName(type))), Qt::ElideRight, right - left));
+        const int second = row.top() + caption.height() + 2;
+        painter->drawPixmap(QPointF(left, second + (body.height() - 12) / 2.0),
+                            SymbolIcon::pixmap(symbolName(other), 12, namedColour(colorName(other), pal), ratio));
+        painter->setFont(bodyFont);
+        painter->setPen(AppTheme::Colors::textPrimary.resolve(pal));
+        painter->drawText(QRect(left + 16, second, right - left - 16, body.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          body.elidedText(index.data(nodeRowOtherName).toString(), Qt::ElideRight, right - left - 16));
+        painter->setFont(smallFont);
+        painter->setPen(secondary);
+        painter->drawText(QRect(row.right() - strengthWidth, row.top(), strengthWidth, row.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, strength);
+        painter->restore();
+    }
+
+private:
+    static QString tr(const char* text) { return QCoreApplication::translate("mirefell::NodeDetailSheet", text); }
+};
+
+} // namespace
+
 NodeDetailSheet::NodeDetailSheet(store::ModelContext& context, const WorldbuildingNode& node,
                                  std::vector<WorldbuildingConnection*> connections, QWidget* parent)
     : QDialog(parent), m_context(context), m_connections(std::move(connections))
@@ -822,10 +897,13 @@ NodeDetailSheet::NodeDetailSheet(store::ModelContext& context, const Worldbuildi
     head->addWidget(badge);
     auto* names = new QVBoxLayout;
     names->setSpacing(4);
+    names->addStretch(1);
     names->addWidget(new ThemeLabel(node.name(), AppTheme::Colors::textPrimary,
                                     AppTheme::Typography::headlineSemibold(), root));
     names->addWidget(new ThemeLabel(tr(qPrintable(displayName(node.type()))), AppTheme::Colors::textSecondary,
                                     AppTheme::Typography::caption(), root));
+    names->addStretch(1);
+    head->setContentsMargins(0, 8, 0, 8);
     head->addLayout(names, 1);
     rootColumn->addLayout(head);
     m_heading = new ThemeLabel(tr("Connections (%1)").arg(m_connections.size()), AppTheme::Colors::textSecondary,
@@ -851,7 +929,13 @@ NodeDetailSheet::NodeDetailSheet(store::ModelContext& context, const Worldbuildi
                 + tr(qPrintable(displayName(c->strength()))),
             m_list);
         item->setData(Qt::UserRole, c->id());
+        item->setData(nodeRowConnectionType, int(c->connectionType()));
+        item->setData(nodeRowOtherType, int(otherType));
+        item->setData(nodeRowOtherName, otherName);
+        item->setData(nodeRowStrength, tr(qPrintable(displayName(c->strength()))));
     }
+    if (!m_connections.empty())
+        m_list->setItemDelegate(new NodeConnectionRowDelegate(m_list));
     rootColumn->addWidget(m_list, 1);
     m_stack->addWidget(root);
     column->addWidget(m_stack, 1);
