@@ -15,6 +15,8 @@
 #include "views/worldbuilding/graph/ConnectionDetail.h"
 
 #include <QButtonGroup>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -414,7 +416,11 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     m_canvas->setLimits(limits);
     m_canvas->setPainter([this](QPainter& painter, const QSizeF&) { paintGraph(painter); });
     m_canvas->setHitTest([this](const QPointF& point) { return itemAt(point); });
-    connect(m_canvas, &ZoomPanCanvas::viewChanged, this, [this] { m_zoomLabel->setText(m_canvas->zoomLabel()); });
+    // The factor steps by 0.1 in floating point and the label truncates it as it is, so from 50 %
+    // the fourth step reads 89 %, not 90 %.
+    connect(m_canvas, &ZoomPanCanvas::viewChanged, this, [this] {
+        m_zoomLabel->setText(QStringLiteral("%1%").arg(static_cast<int>(std::trunc(m_canvas->scale() * 100))));
+    });
     connect(m_canvas, &ZoomPanCanvas::itemClicked, this, [this](const QString& item) {
         if (item.startsWith(edgePrefix)) {
             const QString id = item.mid(edgePrefix.size());
@@ -632,15 +638,74 @@ std::optional<QString> WorldbuildingGraphView::itemAt(const QPointF& p) const
     return std::nullopt;
 }
 
+std::vector<ThinLineLayer::Stroke> WorldbuildingGraphView::edgeStrokes(const QTransform& toPixels,
+                                                                   const QPalette& pal) const
+{
+    QHash<QString, QPointF> at;
+    const auto nodes = visibleNodes();
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        if ((*it)->position)
+            at.insert((*it)->id(), *(*it)->position);
+    // Edges that look alike go together, in a fixed order of looks, so the translucent
+    // lines blend the same way at every repaint.
+    struct Look {
+        ConnectionType type;
+        ConnectionStrength strength;
+        bool selected;
+        bool operator<(const Look& o) const
+        {
+            return std::tie(type, strength, selected) < std::tie(o.type, o.strength, o.selected);
+        }
+    };
+    std::map<Look, QVector<QLineF>> batches;
+    for (const WorldbuildingEdge* edge : visibleEdges()) {
+        const auto a = at.constFind(edge->sourceId());
+        const auto b = at.constFind(edge->targetId());
+        if (a == at.constEnd() || b == at.constEnd() || *a == *b)
+            continue;
+        const bool selected = m_selectedEdge && *m_selectedEdge == edge->id();
+        batches[{edge->connectionType(), edge->strength(), selected}].append(QLineF(*a, *b));
+    }
+    // Widths and dashes are in points of the drawing: in device pixels they follow the zoom.
+    const double pixelScale = std::hypot(toPixels.m11(), toPixels.m12());
+    std::vector<ThinLineLayer::Stroke> strokes;
+    for (const auto& [look, lines] : batches) {
+        QColor colour = namedColour(colorName(look.type), pal);
+        colour.setAlphaF(look.selected ? 1.0 : 0.6);
+        const double width = lineWidth(look.strength) * (look.selected ? 1.5 : 1.0) * pixelScale;
+        const double dash = isDirectional(look.type) ? 0.0 : 5.0 * pixelScale;
+        for (const QLineF& line : lines)
+            strokes.push_back({toPixels.map(line), colour, width, dash});
+    }
+    return strokes;
+}
+
+void WorldbuildingGraphView::drawEdgeLayerInBackground(EdgeLayerKey key, std::vector<ThinLineLayer::Stroke> strokes) const
+{
+    m_drawingLayer = true;
+    auto* self = const_cast<WorldbuildingGraphView*>(this);
+    auto* watcher = new QFutureWatcher<ThinLineLayer>(self);
+    connect(watcher, &QFutureWatcherBase::finished, self, [this, watcher, key] {
+        m_edgeLayer = watcher->result();
+        m_edgeLayerKey = key;
+        m_drawingLayer = false;
+        watcher->deleteLater();
+        // The next paint shows it, or starts the layer of a view that moved on meanwhile.
+        m_canvas->update();
+    });
+    watcher->setFuture(QtConcurrent::run([area = key.area, strokes = std::move(strokes)] {
+        ThinLineLayer layer;
+        layer.begin(area);
+        layer.drawStrokes(strokes);
+        return layer;
+    }));
+}
+
 void WorldbuildingGraphView::paintGraph(QPainter& painter) const
 {
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& pal = palette();
     const auto nodes = visibleNodes();
-    QHash<QString, QPointF> at;
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-        if ((*it)->position)
-            at.insert((*it)->id(), *(*it)->position);
     // The edges are rasterized into one layer of device pixels (QPainter's strokes of thousands
     // of translucent, dashed, wide lines spend most of a frame on set-up and on handing spans to
     // its worker threads), kept while nothing it shows changes: the graph, the search, the
@@ -648,43 +713,29 @@ void WorldbuildingGraphView::paintGraph(QPainter& painter) const
     const QTransform toPixels = ThinLineLayer::toPixels(painter);
     const QRect area = ThinLineLayer::paintedArea(painter);
     EdgeLayerKey key{m_builds, m_search->text(), m_selectedEdge, pal.cacheKey(), toPixels, area};
-    if (!m_edgeLayerKey || !(*m_edgeLayerKey == key)) {
-        // Edges that look alike go together, in a fixed order of looks, so the translucent
-        // lines blend the same way at every repaint.
-        struct Look {
-            ConnectionType type;
-            ConnectionStrength strength;
-            bool selected;
-            bool operator<(const Look& o) const
-            {
-                return std::tie(type, strength, selected) < std::tie(o.type, o.strength, o.selected);
-            }
-        };
-        std::map<Look, QVector<QLineF>> batches;
-        for (const WorldbuildingEdge* edge : visibleEdges()) {
-            const auto a = at.constFind(edge->sourceId());
-            const auto b = at.constFind(edge->targetId());
-            if (a == at.constEnd() || b == at.constEnd() || *a == *b)
-                continue;
-            const bool selected = m_selectedEdge && *m_selectedEdge == edge->id();
-            batches[{edge->connectionType(), edge->strength(), selected}].append(QLineF(*a, *b));
-        }
-        // Widths and dashes are in points of the drawing: in device pixels they follow the zoom.
-        const double pixelScale = std::hypot(toPixels.m11(), toPixels.m12());
-        std::vector<ThinLineLayer::Stroke> strokes;
-        for (const auto& [look, lines] : batches) {
-            QColor colour = namedColour(colorName(look.type), pal);
-            colour.setAlphaF(look.selected ? 1.0 : 0.6);
-            const double width = lineWidth(look.strength) * (look.selected ? 1.5 : 1.0) * pixelScale;
-            const double dash = isDirectional(look.type) ? 0.0 : 5.0 * pixelScale;
-            for (const QLineF& line : lines)
-                strokes.push_back({toPixels.map(line), colour, width, dash});
-        }
+    if (m_edgeLayerKey && *m_edgeLayerKey == key) {
+        m_edgeLayer.paint(painter);
+    } else if (m_edgeLayerKey && m_edgeLayerKey->builds == key.builds && m_edgeLayerKey->search == key.search
+               && m_edgeLayerKey->selectedEdge == key.selectedEdge && m_edgeLayerKey->palette == key.palette
+               && m_edgeLayerKey->area == key.area && m_edgeLayerKey->toPixels.isInvertible()) {
+        // Only the view moved: the kept layer, carried from its old device pixels to the new
+        // ones, stands in until the layer of this view is drawn.
+        const double hidpi = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const QTransform world = painter.worldTransform();
+        painter.setWorldTransform(QTransform::fromTranslate(m_edgeLayer.area().x(), m_edgeLayer.area().y())
+                                  * m_edgeLayerKey->toPixels.inverted() * toPixels
+                                  * QTransform::fromScale(1 / hidpi, 1 / hidpi));
+        painter.drawImage(QPointF(0, 0), m_edgeLayer.image());
+        painter.setWorldTransform(world);
+        if (!m_drawingLayer)
+            drawEdgeLayerInBackground(key, edgeStrokes(toPixels, pal));
+    } else {
+        // The first picture, or one whose edges changed: drawn now.
         m_edgeLayer.begin(area);
-        m_edgeLayer.drawStrokes(strokes);
+        m_edgeLayer.drawStrokes(edgeStrokes(toPixels, pal));
         m_edgeLayerKey = std::move(key);
+        m_edgeLayer.paint(painter);
     }
-    m_edgeLayer.paint(painter);
     const QColor text = AppTheme::Colors::textPrimary.resolve(pal);
     const QFont nameFont = AppTheme::Typography::captionSmall();
     const QFontMetrics metrics(nameFont);
