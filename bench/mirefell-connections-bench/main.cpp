@@ -3,6 +3,8 @@
 // Prints "name seconds" lines (offscreen; never run by ctest):
 //   graph-build             buildGraph(): scope, order, nodes, edges, rings
 //   graph-frame-p99         a pan or zoom repaint of the whole graph
+//   graph-sharp-median      a pan or zoom until the edges of the new view, drawn off the GUI
+//                           thread, are shown (median)
 //   edge-hit-test           a click resolved to an edge or node (median)
 //   connection-search-p99   a keystroke in the list's search
 //   node-sheet              the node sheet of a node with 200 connections, shown
@@ -173,6 +175,22 @@ int main(int argc, char** argv)
         frames.push_back(seconds(t));
     }
     print("graph-frame-p99", percentile(frames, 0.99));
+    // A pan or zoom shows the kept edges moved at once; the sharp edges of the new view are
+    // drawn off the GUI thread. This is the time until they are shown.
+    std::vector<double> sharp;
+    for (int i = 0; i < 10; ++i) {
+        while (view.isDrawingEdges())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QElapsedTimer t;
+        t.start();
+        i % 2 ? canvas->setOffset(QPointF(i * 5, i * 3)) : canvas->zoomIn();
+        canvas->repaint();
+        while (view.isDrawingEdges())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        canvas->repaint();
+        sharp.push_back(seconds(t));
+    }
+    print("graph-sharp-median", percentile(sharp, 0.5));
 
     std::vector<double> hits;
     for (int i = 0; i < 200; ++i) {

@@ -67,7 +67,7 @@ void StyledButton::applyStyle()
 ThemeColor StyledButton::fillColor() const
 {
     if (const auto* primary = std::get_if<PrimaryButtonStyle>(&m_style))
-        return primary->isDestructive ? AppTheme::Colors::error : AppTheme::Colors::accent;
+        return primary->isDestructive ? AppTheme::Colors::error : primary->tint.value_or(AppTheme::Colors::accent);
     if (const auto* chip = std::get_if<ChipButtonStyle>(&m_style))
         return chip->isSelected ? AppTheme::Colors::primaryAction : AppTheme::Colors::backgroundSecondary;
     if (std::holds_alternative<SecondaryButtonStyle>(m_style))

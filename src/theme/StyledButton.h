@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 
+#include <optional>
 #include <variant>
 
 class QVariantAnimation;
@@ -15,6 +16,8 @@ namespace mirefell {
 // destructive.
 struct PrimaryButtonStyle {
     bool isDestructive = false;
+    // A tint of its own instead of the accent (a screen's "tinted" prominent button).
+    std::optional<ThemeColor> tint = std::nullopt;
     static const PrimaryButtonStyle destructive;
     friend constexpr bool operator==(const PrimaryButtonStyle&, const PrimaryButtonStyle&) = default;
 };

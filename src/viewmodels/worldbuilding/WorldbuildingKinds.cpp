@@ -200,7 +200,11 @@ std::map<WorldbuildingCategory, WorldbuildingKind> buildKinds()
         const QString cyan = QStringLiteral("cyan");
         k.row = [cyan](const store::Record& r) {
             const auto& l = static_cast<const Language&>(r);
-            return typedRow(l.family(), cyan, {displayName(l.family()), displayName(l.status())}, cyan);
+            auto row = typedRow(l.family(), cyan, {displayName(l.family()), displayName(l.status())}, cyan);
+            // The family in the kind's colour; the scope as a badge wherever a series is in force.
+            row.subtitleTint = cyan;
+            row.scopeBadge = true;
+            return row;
         };
         k.searchPlaceholder = wbk("Search languages...");
         k.secondName = [](const store::Record& r) { return static_cast<const Language&>(r).nativeName(); };

@@ -4,6 +4,7 @@
 // model's own search gives, in its order.
 #include "models/worldbuilding/Culture.h"
 #include "models/worldbuilding/Faction.h"
+#include "models/worldbuilding/GeographicRegion.h"
 #include "models/worldbuilding/Religion.h"
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include "support/AppearanceShots.h"
@@ -14,7 +15,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListView>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -175,4 +179,141 @@ TEST(ConnectionsDrawing, TheListsSearchGivesTheModelsRowsInItsOrder)
     }
     EXPECT_EQ(expected(QStringLiteral("zz")).size(), 0);
     EXPECT_EQ(expected(QStringLiteral("shrine")).size(), 1);
+}
+
+namespace {
+
+// Samples of the drawn line between two nodes, from 30 % to 70 % of the way: how many of the
+// points on the line show the background (the gaps of a dashed line), and how many pixels
+// across the line are drawn on average where it is drawn (its width).
+struct EdgeProfile {
+    int samples = 0;
+    int gaps = 0;
+    double across = 0;
+};
+
+EdgeProfile profileBetween(const WorldbuildingGraphView& view, const QString& a, const QString& b, QRgb background)
+{
+    const QImage image = view.canvas()->grab().toImage();
+    const double ratio = image.devicePixelRatio();
+    const QPointF from = view.canvas()->toWidget(*view.nodePosition(a)) * ratio;
+    const QPointF to = view.canvas()->toWidget(*view.nodePosition(b)) * ratio;
+    const QLineF line(from, to);
+    const QPointF normal = QPointF(-line.dy(), line.dx()) / line.length();
+    EdgeProfile profile;
+    int drawn = 0;
+    for (double t = 0.3; t <= 0.7; t += 1.0 / line.length()) {
+        const QPointF at = line.pointAt(t);
+        ++profile.samples;
+        if (image.pixel(at.toPoint()) == background) {
+            ++profile.gaps;
+            continue;
+        }
+        ++drawn;
+        for (int d = -6; d <= 6; ++d)
+            if (image.pixel((at + normal * d).toPoint()) != background)
+                profile.across += 1;
+    }
+    if (drawn)
+        profile.across /= drawn;
+    return profile;
+}
+
+} // namespace
+
+// Widths follow the strength and undirected kinds of link are dashed (5 on, 5 off); directed
+// kinds are solid whatever their strength.
+TEST(ConnectionsDrawing, EdgeWidthsFollowTheStrengthAndUndirectedKindsAreDashed)
+{
+    test::useStandardLook();
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
+    ConnectionsStore store;
+    auto& context = store.context();
+    auto* vell = context.create<Culture>(QStringLiteral("Vell"));
+    auto* guard = context.create<Faction>(QStringLiteral("River Guard"));
+    auto* sun = context.create<Religion>(QStringLiteral("Sun Path"));
+    auto* marches = context.create<GeographicRegion>(QStringLiteral("Marches"));
+    const auto link = [&](store::Record* target, WorldbuildingNodeType type, ConnectionType kind,
+                          ConnectionStrength strength) {
+        context.create<WorldbuildingConnection>(WorldbuildingNodeType::culture, vell->id(), QStringLiteral("Vell"), type,
+                                                target->id(), QStringLiteral("other"), kind, strength);
+    };
+    link(guard, WorldbuildingNodeType::faction, ConnectionType::borders, ConnectionStrength::critical);
+    link(sun, WorldbuildingNodeType::religion, ConnectionType::borders, ConnectionStrength::weak);
+    link(marches, WorldbuildingNodeType::region, ConnectionType::influences, ConnectionStrength::weak);
+    ASSERT_TRUE(context.save());
+    WorldbuildingGraphView view(context, std::nullopt, std::nullopt);
+    view.resize(1000, 700);
+    view.setMode(WorldbuildingGraphView::Mode::graph);
+    view.show();
+    QApplication::processEvents();
+    const QRgb background = emptyCorner(view);
+
+    const EdgeProfile criticalDashed = profileBetween(view, vell->id(), guard->id(), background);
+    const EdgeProfile weakDashed = profileBetween(view, vell->id(), sun->id(), background);
+    const EdgeProfile weakSolid = profileBetween(view, vell->id(), marches->id(), background);
+    // Half of a dashed line is gap; a solid one has none.
+    EXPECT_GT(criticalDashed.gaps, criticalDashed.samples / 4);
+    EXPECT_GT(weakDashed.gaps, weakDashed.samples / 4);
+    EXPECT_EQ(weakSolid.gaps, 0);
+    // 4 points across for a critical link, 1 for a weak one (a slanted, antialiased line touches
+    // a pixel or two more across).
+    EXPECT_GE(criticalDashed.across, 4.0);
+    EXPECT_LE(weakDashed.across, 3.0);
+    EXPECT_LE(weakSolid.across, 3.0);
+    EXPECT_GE(criticalDashed.across - weakDashed.across, 1.5) << criticalDashed.across << " " << weakDashed.across;
+
+    // A zoom shows the kept edges scaled at once, then the edges drawn for the new view.
+    view.canvas()->zoomIn();
+    view.canvas()->grab();
+    EXPECT_TRUE(view.isDrawingEdges());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isDrawingEdges(); }, 10000));
+    const EdgeProfile zoomed = profileBetween(view, vell->id(), guard->id(), background);
+    EXPECT_FALSE(view.isDrawingEdges());
+    EXPECT_GT(zoomed.gaps, zoomed.samples / 4);
+    EXPECT_GE(zoomed.across, 4.0);
+    EXPECT_EQ(profileBetween(view, vell->id(), marches->id(), background).gaps, 0);
+}
+
+// Zoom steps by 0.1 between 50 % and 200 %, and the label truncates the factor as the floating
+// point steps leave it.
+TEST(ConnectionsDrawing, ZoomButtonsStepAndTheLabelTruncates)
+{
+    test::useStandardLook();
+    ConnectionsStore store;
+    auto* vell = store.context().create<Culture>(QStringLiteral("Vell"));
+    auto* guard = store.context().create<Faction>(QStringLiteral("River Guard"));
+    store.context().create<WorldbuildingConnection>(WorldbuildingNodeType::culture, vell->id(), QStringLiteral("Vell"),
+                                                    WorldbuildingNodeType::faction, guard->id(),
+                                                    QStringLiteral("River Guard"), ConnectionType::allies,
+                                                    ConnectionStrength::weak);
+    ASSERT_TRUE(store.context().save());
+    WorldbuildingGraphView view(store.context(), std::nullopt, std::nullopt);
+    view.resize(1000, 700);
+    view.show();
+    QTest::mouseClick(view.graphButton(), Qt::LeftButton);
+    EXPECT_EQ(view.zoomLabel()->text(), QStringLiteral("100%"));
+    const auto pressesShow = [&](QToolButton* button, int times) {
+        QStringList shown;
+        for (int i = 0; i < times; ++i) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            shown << view.zoomLabel()->text();
+        }
+        return shown;
+    };
+    // Exactly five steps down: the factor is a hair above 0.5.
+    EXPECT_EQ(pressesShow(view.zoomOutButton(), 5), (QStringList{"90%", "80%", "70%", "60%", "50%"}));
+    EXPECT_EQ(pressesShow(view.zoomInButton(), 7), (QStringList{"60%", "70%", "80%", "90%", "100%", "110%", "120%"}));
+    QTest::mouseClick(view.resetButton(), Qt::LeftButton);
+    EXPECT_EQ(view.zoomLabel()->text(), QStringLiteral("100%"));
+    // Six or more: the factor stops at exactly 0.5, and the steps up read 89 %, 99 %, 109 %.
+    pressesShow(view.zoomOutButton(), 8);
+    EXPECT_EQ(view.zoomLabel()->text(), QStringLiteral("50%"));
+    EXPECT_EQ(pressesShow(view.zoomInButton(), 8),
+              (QStringList{"60%", "70%", "80%", "89%", "99%", "109%", "120%", "130%"}));
+    pressesShow(view.zoomInButton(), 20);
+    EXPECT_EQ(view.zoomLabel()->text(), QStringLiteral("200%"));
+    EXPECT_DOUBLE_EQ(view.canvas()->scale(), 2.0);
+    QTest::mouseClick(view.resetButton(), Qt::LeftButton);
+    EXPECT_EQ(view.zoomLabel()->text(), QStringLiteral("100%"));
 }

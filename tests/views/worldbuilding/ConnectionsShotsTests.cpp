@@ -88,6 +88,24 @@ TEST(ConnectionsShots, ListGraphAndSheetsInBothAppearances)
                                     folder, editing ? QStringLiteral("connections-detail-editing")
                                                     : QStringLiteral("connections-detail")));
 
+    // A node's sheet: its list of connections, and one of them pushed for reading.
+    for (const bool pushed : {false, true})
+        EXPECT_TRUE(test::saveShots(test::shootInAppearances(
+                                        [&]() -> QWidget* {
+                                            const WorldbuildingGraphView graph(context, std::nullopt, std::nullopt);
+                                            const WorldbuildingNode node(vell->id(), vell->name(),
+                                                                         WorldbuildingNodeType::culture);
+                                            auto* sheet = new NodeDetailSheet(
+                                                context, node,
+                                                WorldbuildingGraphModel::connectionsFor(graph.connections(), vell->id()));
+                                            if (pushed)
+                                                emit sheet->list()->itemActivated(sheet->list()->item(0));
+                                            return sheet;
+                                        },
+                                        QSize(700, 600)),
+                                    folder, pushed ? QStringLiteral("connections-node-pushed")
+                                                   : QStringLiteral("connections-node")));
+
     // The window's toolbar with "Export World Bible…", and the export sheet.
     EXPECT_TRUE(test::saveShots(
         test::shootInAppearances(

@@ -1,7 +1,9 @@
-// Pictures of every tab of the magic system, culture and religion sheets, reading and editing,
+// Pictures of every tab of the magic system, culture, religion, faction, region, era,
+// technology and lore sheets, reading and editing,
 // light and dark, on records with something in every section. MIREFELL_SHOTS_DIR names a folder
 // to keep them in for looking at; without it they are still taken into a scratch folder.
 #include "models/worldbuilding/Culture.h"
+#include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/MagicSystem.h"
 #include "models/worldbuilding/GeographicRegion.h"
 #include "models/worldbuilding/HistoricalEra.h"
@@ -11,6 +13,7 @@
 #include "support/AppearanceShots.h"
 #include "support/StoreFile.h"
 #include "views/worldbuilding/detail/CultureDetailSheet.h"
+#include "views/worldbuilding/detail/FactionDetailSheet.h"
 #include "views/worldbuilding/detail/MagicSystemDetailSheet.h"
 #include "views/worldbuilding/detail/GeographyDetailSheet.h"
 #include "views/worldbuilding/detail/HistoricalEraDetailSheet.h"
@@ -229,6 +232,33 @@ void fill(WorldLore& l)
     l.foreshadowingList = words("The bell under the waves");
 }
 
+void fill(Faction& f)
+{
+    f.factionDescription = std::optional<QString>(QStringLiteral("The old nobility of the burned city, sworn to rebuild it."));
+    f.motto = std::optional<QString>(QStringLiteral("Ash remembers"));
+    f.secrecyLevel = 6;
+    f.memberCount = std::optional<QString>(QStringLiteral("About 200"));
+    f.headquarters = std::optional<QString>(QStringLiteral("The Cinder Hall"));
+    FactionGoals goals;
+    goals.primaryGoal = QStringLiteral("Rebuild the city");
+    goals.methods = words("Patronage,Old oaths");
+    goals.redLines = words("No pact with the Tide Guild");
+    f.goals = goals;
+    FactionResources resources;
+    resources.wealth = QStringLiteral("Old money, little coin");
+    resources.territory = words("The Cinder Quarter,Ash Road");
+    f.resources = resources;
+    FactionStructure structure;
+    structure.ranks = words("Ember,Flame,Pyre");
+    structure.decisionMaking = QStringLiteral("A council of the three oldest houses");
+    f.structure = structure;
+    FactionRelation rivals;
+    rivals.targetFactionName = QStringLiteral("Tide Guild");
+    rivals.relationshipType = QStringLiteral("Rivals");
+    rivals.description = QStringLiteral("They bought the burned docks.");
+    f.relations = {rivals};
+}
+
 } // namespace
 
 TEST(DetailSheetShots, EveryTabReadingAndEditingInBothAppearances)
@@ -246,6 +276,8 @@ TEST(DetailSheetShots, EveryTabReadingAndEditingInBothAppearances)
     fill(*culture);
     auto* religion = context.create<Religion>(QStringLiteral("Sun Path"));
     fill(*religion);
+    auto* faction = context.create<Faction>(QStringLiteral("Ash Court"), FactionType::military);
+    fill(*faction);
     auto* region = context.create<GeographicRegion>(QStringLiteral("Vell Marches"));
     fill(*region);
     auto* era = context.create<HistoricalEra>(QStringLiteral("Age of Ash"));
@@ -264,6 +296,7 @@ TEST(DetailSheetShots, EveryTabReadingAndEditingInBothAppearances)
         {QStringLiteral("magic"), [&] { return new MagicSystemDetailSheet(context, *magic); }},
         {QStringLiteral("culture"), [&] { return new CultureDetailSheet(context, *culture); }},
         {QStringLiteral("religion"), [&] { return new ReligionDetailSheet(context, *religion); }},
+        {QStringLiteral("faction"), [&] { return new FactionDetailSheet(context, *faction); }},
         {QStringLiteral("region"), [&] { return new GeographyDetailSheet(context, *region); }},
         {QStringLiteral("era"), [&] { return new HistoricalEraDetailSheet(context, *era); }},
         {QStringLiteral("technology"), [&] { return new TechnologyDetailSheet(context, *technology); }},

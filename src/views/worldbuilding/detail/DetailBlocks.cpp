@@ -1,6 +1,7 @@
 #include "views/worldbuilding/detail/DetailBlocks.h"
 
 #include "theme/AppTheme.h"
+#include "theme/ControlStyle.h"
 #include "theme/SymbolIcon.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -392,6 +393,9 @@ GrowingTextEdit::GrowingTextEdit(int minLines, int maxLines, QWidget* parent)
     setTabChangesFocus(true);
     setFont(T::body());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFrameShape(QFrame::NoFrame);
+    setViewportMargins(4, 3, 4, 3);
+    viewport()->setAutoFillBackground(false);
     connect(this, &QPlainTextEdit::textChanged, this, &GrowingTextEdit::fit);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &GrowingTextEdit::fit);
     fit();
@@ -408,13 +412,36 @@ int GrowingTextEdit::shownLines() const
 QSize GrowingTextEdit::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int frame = 2 * frameWidth() + int(2 * document()->documentMargin()) + contentsMargins().top() + contentsMargins().bottom();
+    const int frame = 2 * frameWidth() + int(2 * document()->documentMargin()) + contentsMargins().top()
+                      + contentsMargins().bottom() + viewportMargins().top() + viewportMargins().bottom();
     return {QPlainTextEdit::sizeHint().width(), shownLines() * metrics.lineSpacing() + frame + 2};
 }
 
 QSize GrowingTextEdit::minimumSizeHint() const
 {
     return {60, sizeHint().height()};
+}
+
+bool GrowingTextEdit::event(QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        QPainter painter(this);
+        ControlStyle::paintField(painter, QRectF(rect()), this, hasFocus(), isEnabled());
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void GrowingTextEdit::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    update();
+}
+
+void GrowingTextEdit::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    update();
 }
 
 void GrowingTextEdit::fit()

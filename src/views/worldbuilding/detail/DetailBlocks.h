@@ -151,6 +151,13 @@ public:
     QSize minimumSizeHint() const override;
     int shownLines() const;
 
+protected:
+    // The field is drawn as the shared text field (background, hairline edge, focus ring), so it
+    // keeps a visible edge on a card in the dark appearance too.
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     void fit();
     int m_minLines;

@@ -511,23 +511,27 @@ void DetailSheet::rebuildHeader()
                 auto* pair = new QHBoxLayout;
                 pair->setSpacing(12);
                 const auto stored = storedOf(line.key);
+                // Two rows side by side share the width, so the second label does not run into
+                // the first value.
+                const int share = line.pairedKey.isEmpty() ? 0 : 1;
                 if (filled(stored)) {
                     QWidget* r = detailRow(line.label, *stored, infoBox);
                     r->setObjectName(QStringLiteral("headerRow"));
-                    pair->addWidget(r);
+                    pair->addWidget(r, share);
                 }
                 if (!line.pairedKey.isEmpty()) {
                     if (const auto second = storedOf(line.pairedKey); filled(second)) {
                         QWidget* r = detailRow(line.pairedLabel, *second, infoBox);
                         r->setObjectName(QStringLiteral("headerRow"));
-                        pair->addWidget(r);
+                        pair->addWidget(r, share);
                     }
                 }
                 if (pair->count() == 0) {
                     delete pair;
                     break;
                 }
-                pair->addStretch(1);
+                if (!share)
+                    pair->addStretch(1);
                 info->addLayout(pair);
                 break;
             }

@@ -10,12 +10,15 @@
 #include "viewmodels/worldbuilding/WorldbuildingGraphModel.h"
 #include "views/story/StoryListScreen.h"
 #include "views/story/StorySheetSupport.h"
+#include "views/worldbuilding/detail/DetailBlocks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,6 +39,50 @@ std::pair<WorldbuildingNodeType, QString> linkedEnd(store::ModelContext& context
             return {node.type(), node.name()};
     return {storedType, storedName};
 }
+
+// The endpoints' card: the secondary background, rounded by 12.
+class EndpointsCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 12, 12);
+        painter.fillPath(path, AppTheme::Colors::backgroundSecondary.resolve(this));
+    }
+};
+
+// One end's circle of 44 points in its kind's colour at 15 %, with the kind's symbol at 18.
+class EndpointCircle : public QWidget {
+public:
+    EndpointCircle(const QString& symbol, const QString& colour, QWidget* parent)
+        : QWidget(parent), m_symbol(symbol), m_colour(colour)
+    {
+        setFixedSize(44, 44);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = ThemeColor::named(m_colour).resolve(this);
+        QColor fill = colour;
+        fill.setAlphaF(0.15);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(rect()));
+        painter.drawPixmap(QPointF(13, 13), SymbolIcon::pixmap(m_symbol, 18, colour, devicePixelRatioF()));
+    }
+
+private:
+    QString m_symbol;
+    QString m_colour;
+};
 
 std::optional<QString> unlessEmpty(const QString& text)
 {
@@ -88,13 +135,16 @@ QString ConnectionDetailContent::title() const
 
 QString ConnectionDetailContent::endpointText(bool source) const
 {
-    return m_endpoints[source ? 0 : 1] ? m_endpoints[source ? 0 : 1]->text() : QString();
+    return m_endpoints[source ? 0 : 1];
 }
 
 void ConnectionDetailContent::rebuild()
 {
-    if (m_page)
+    // The page of the other mode goes at once from sight (its deletion waits for the event loop).
+    if (m_page) {
+        m_page->hide();
         m_page->deleteLater();
+    }
     m_page = new QWidget(m_body->parentWidget());
     m_body->addWidget(m_page);
     auto* column = new QVBoxLayout(m_page);
@@ -110,10 +160,10 @@ void ConnectionDetailContent::rebuild()
 
     auto* header = new QHBoxLayout;
     header->setSpacing(16);
-    auto* badge = new QLabel(m_page);
-    badge->setFixedSize(64, 64);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(SymbolIcon::pixmap(symbolName(type), 28, typeColour.resolve(this), devicePixelRatioF()));
+    auto* badge = new detailsheet::DetailEmblem(m_page);
+    badge->setObjectName(QStringLiteral("connectionTypeBadge"));
+    const QString typeColourName = colorName(type);
+    badge->set(symbolName(type), typeColourName, typeColourName, typeColourName);
     header->addWidget(badge);
     auto* facts = new QVBoxLayout;
     facts->setSpacing(6);
@@ -139,13 +189,25 @@ void ConnectionDetailContent::rebuild()
         m_bidirectional->setChecked(m_connection.isBidirectional());
         facts->addWidget(m_bidirectional);
     } else {
-        QString line = tr(qPrintable(displayName(type))) + QStringLiteral("  ·  ")
-                       + tr(qPrintable(displayName(m_connection.strength())));
-        if (m_connection.isBidirectional())
-            line += QStringLiteral("  ⇄");
-        auto* label = new ThemeLabel(line, typeColour, AppTheme::Typography::caption(), m_page);
-        label->setObjectName(QStringLiteral("connectionFacts"));
-        facts->addWidget(label);
+        // The type on its colour, the strength on the tertiary background, the double arrow
+        // for a two-way link.
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        auto* typePill = new detailsheet::PillBadge(tr(qPrintable(displayName(type))), typeColourName, true, m_page);
+        typePill->setObjectName(QStringLiteral("connectionTypeCapsule"));
+        row->addWidget(typePill);
+        auto* strengthPill =
+            new detailsheet::PillBadge(tr(qPrintable(displayName(m_connection.strength()))), QString(), false, m_page);
+        strengthPill->setObjectName(QStringLiteral("connectionStrengthCapsule"));
+        row->addWidget(strengthPill);
+        if (m_connection.isBidirectional()) {
+            auto* both = new ThemeLabel(QStringLiteral("⇄"), AppTheme::Colors::textSecondary,
+                                        AppTheme::Typography::caption(), m_page);
+            both->setAccessibleName(tr("Bidirectional"));
+            row->addWidget(both);
+        }
+        row->addStretch(1);
+        facts->addLayout(row);
     }
     header->addLayout(facts, 1);
     column->addLayout(header);
@@ -154,7 +216,12 @@ void ConnectionDetailContent::rebuild()
         return new ThemeLabel(text, AppTheme::Colors::textPrimary, AppTheme::Typography::headline(), m_page);
     };
     column->addWidget(heading(tr("Endpoints")));
-    auto* ends = new QHBoxLayout;
+    // A card of the two ends: each a tinted circle with its kind's symbol, the name and the kind,
+    // sharing the width the arrow and the type's name leave between them.
+    auto* card = new EndpointsCard(m_page);
+    card->setObjectName(QStringLiteral("connectionEndpointsCard"));
+    auto* ends = new QHBoxLayout(card);
+    ends->setContentsMargins(16, 16, 16, 16);
     ends->setSpacing(16);
     for (int i = 0; i < 2; ++i) {
         const bool source = i == 0;
@@ -162,32 +229,50 @@ void ConnectionDetailContent::rebuild()
                                                      m_connection.sourceName())
                                          : linkedEnd(m_context, m_connection.targetId(), m_connection.targetType(),
                                                      m_connection.targetName());
-        auto* label = new QLabel(name + QStringLiteral("\n") + tr(qPrintable(displayName(kind))), m_page);
-        label->setObjectName(source ? QStringLiteral("sourceEndpoint") : QStringLiteral("targetEndpoint"));
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        label->setFont(AppTheme::Typography::headlineSemibold());
-        m_endpoints[i] = label;
-        ends->addWidget(label, 1);
+        m_endpoints[i] = name + QStringLiteral("\n") + tr(qPrintable(displayName(kind)));
+        auto* end = new QWidget(card);
+        end->setObjectName(source ? QStringLiteral("sourceEndpoint") : QStringLiteral("targetEndpoint"));
+        end->setAccessibleName(m_endpoints[i]);
+        auto* endColumn = new QVBoxLayout(end);
+        endColumn->setContentsMargins(0, 0, 0, 0);
+        endColumn->setSpacing(6);
+        auto* circle = new EndpointCircle(symbolName(kind), colorName(kind), end);
+        endColumn->addWidget(circle, 0, Qt::AlignHCenter);
+        auto* endName = new ThemeLabel(name, AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), end);
+        endName->setAlignment(Qt::AlignCenter);
+        endName->setWordWrap(true);
+        endColumn->addWidget(endName);
+        auto* endKind = new ThemeLabel(tr(qPrintable(displayName(kind))), AppTheme::Colors::textTertiary,
+                                       AppTheme::Typography::captionSmall(), end);
+        endKind->setAlignment(Qt::AlignCenter);
+        endColumn->addWidget(endKind);
+        ends->addWidget(end, 1);
         if (source) {
-            auto* arrow = new QLabel(m_page);
+            auto* middle = new QVBoxLayout;
+            middle->setSpacing(4);
+            auto* arrow = new QLabel(card);
+            arrow->setAlignment(Qt::AlignCenter);
             arrow->setPixmap(SymbolIcon::pixmap(m_connection.isBidirectional() ? u"arrow.left.arrow.right"
                                                                                 : u"arrow.right",
                                                 22, typeColour.resolve(this), devicePixelRatioF()));
-            ends->addWidget(arrow);
+            middle->addWidget(arrow, 0, Qt::AlignHCenter);
+            auto* typeName = new ThemeLabel(tr(qPrintable(displayName(type))), AppTheme::Colors::textSecondary,
+                                            AppTheme::Typography::captionSmall(), card);
+            typeName->setAlignment(Qt::AlignCenter);
+            middle->addWidget(typeName);
+            ends->addLayout(middle);
         }
     }
-    column->addLayout(ends);
+    column->addWidget(card);
 
     const auto textBlock = [&](const QString& title, const std::optional<QString>& value, const QString& placeholder,
                                const QString& empty, const char* objectName) -> QPlainTextEdit* {
         column->addWidget(heading(title));
         if (m_editing) {
-            auto* field = new QPlainTextEdit(value.value_or(QString()), m_page);
+            auto* field = new detailsheet::GrowingTextEdit(3, 6, m_page);
+            field->setPlainText(value.value_or(QString()));
             field->setObjectName(QString::fromLatin1(objectName));
             field->setPlaceholderText(placeholder);
-            field->setTabChangesFocus(true);
-            field->setFixedHeight(QFontMetrics(field->font()).lineSpacing() * 4 + 12);
             column->addWidget(field);
             return field;
         }

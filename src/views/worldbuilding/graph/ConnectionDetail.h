@@ -61,7 +61,7 @@ private:
     QCheckBox* m_bidirectional = nullptr;
     QPlainTextEdit* m_description = nullptr;
     QPlainTextEdit* m_notes = nullptr;
-    QLabel* m_endpoints[2] = {nullptr, nullptr};
+    QString m_endpoints[2];
 };
 
 class ConnectionDetailSheet : public QDialog {

@@ -3,6 +3,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/story/SeriesScopeSupport.h"
 #include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
@@ -14,6 +15,9 @@
 #include "views/worldbuilding/graph/ConnectionDetail.h"
 
 #include <QButtonGroup>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -277,7 +281,9 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     connect(m_listButton, &QPushButton::clicked, this, [this] { setMode(Mode::list); });
     connect(m_graphButton, &QPushButton::clicked, this, [this] { setMode(Mode::graph); });
     first->addWidget(modes);
-    m_add = new QPushButton(SymbolIcon::icon(u"plus.circle.fill"), tr("Add Connection"), this);
+    auto* add = new StyledButton(tr("Add Connection"), PrimaryButtonStyle{.tint = ThemeColor::named(u"pink")}, this);
+    add->setSymbol(QStringLiteral("plus.circle.fill"));
+    m_add = add;
     m_add->setObjectName(QStringLiteral("addConnectionButton"));
     connect(m_add, &QPushButton::clicked, this, &WorldbuildingGraphView::openAddSheet);
     first->addWidget(m_add);
@@ -360,7 +366,9 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     emptyText->setWordWrap(true);
     emptyText->setContentsMargins(40, 0, 40, 0);
     emptyColumn->addWidget(emptyText);
-    auto* emptyAdd = new QPushButton(SymbolIcon::icon(u"plus.circle.fill"), tr("Add Connection"), m_empty);
+    auto* emptyAdd = new StyledButton(tr("Add Connection"), PrimaryButtonStyle{.tint = ThemeColor::named(u"purple")}, m_empty);
+    emptyAdd->setSymbol(QStringLiteral("plus.circle.fill"));
+    emptyAdd->setFont(AppTheme::Typography::headlineSemibold());
     emptyAdd->setObjectName(QStringLiteral("emptyAddConnectionButton"));
     connect(emptyAdd, &QPushButton::clicked, this, &WorldbuildingGraphView::openAddSheet);
     emptyColumn->addWidget(emptyAdd, 0, Qt::AlignHCenter);
@@ -408,7 +416,11 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     m_canvas->setLimits(limits);
     m_canvas->setPainter([this](QPainter& painter, const QSizeF&) { paintGraph(painter); });
     m_canvas->setHitTest([this](const QPointF& point) { return itemAt(point); });
-    connect(m_canvas, &ZoomPanCanvas::viewChanged, this, [this] { m_zoomLabel->setText(m_canvas->zoomLabel()); });
+    // The factor steps by 0.1 in floating point and the label truncates it as it is, so from 50 %
+    // the fourth step reads 89 %, not 90 %.
+    connect(m_canvas, &ZoomPanCanvas::viewChanged, this, [this] {
+        m_zoomLabel->setText(QStringLiteral("%1%").arg(static_cast<int>(std::trunc(m_canvas->scale() * 100))));
+    });
     connect(m_canvas, &ZoomPanCanvas::itemClicked, this, [this](const QString& item) {
         if (item.startsWith(edgePrefix)) {
             const QString id = item.mid(edgePrefix.size());
@@ -626,15 +638,74 @@ std::optional<QString> WorldbuildingGraphView::itemAt(const QPointF& p) const
     return std::nullopt;
 }
 
+std::vector<ThinLineLayer::Stroke> WorldbuildingGraphView::edgeStrokes(const QTransform& toPixels,
+                                                                   const QPalette& pal) const
+{
+    QHash<QString, QPointF> at;
+    const auto nodes = visibleNodes();
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        if ((*it)->position)
+            at.insert((*it)->id(), *(*it)->position);
+    // Edges that look alike go together, in a fixed order of looks, so the translucent
+    // lines blend the same way at every repaint.
+    struct Look {
+        ConnectionType type;
+        ConnectionStrength strength;
+        bool selected;
+        bool operator<(const Look& o) const
+        {
+            return std::tie(type, strength, selected) < std::tie(o.type, o.strength, o.selected);
+        }
+    };
+    std::map<Look, QVector<QLineF>> batches;
+    for (const WorldbuildingEdge* edge : visibleEdges()) {
+        const auto a = at.constFind(edge->sourceId());
+        const auto b = at.constFind(edge->targetId());
+        if (a == at.constEnd() || b == at.constEnd() || *a == *b)
+            continue;
+        const bool selected = m_selectedEdge && *m_selectedEdge == edge->id();
+        batches[{edge->connectionType(), edge->strength(), selected}].append(QLineF(*a, *b));
+    }
+    // Widths and dashes are in points of the drawing: in device pixels they follow the zoom.
+    const double pixelScale = std::hypot(toPixels.m11(), toPixels.m12());
+    std::vector<ThinLineLayer::Stroke> strokes;
+    for (const auto& [look, lines] : batches) {
+        QColor colour = namedColour(colorName(look.type), pal);
+        colour.setAlphaF(look.selected ? 1.0 : 0.6);
+        const double width = lineWidth(look.strength) * (look.selected ? 1.5 : 1.0) * pixelScale;
+        const double dash = isDirectional(look.type) ? 0.0 : 5.0 * pixelScale;
+        for (const QLineF& line : lines)
+            strokes.push_back({toPixels.map(line), colour, width, dash});
+    }
+    return strokes;
+}
+
+void WorldbuildingGraphView::drawEdgeLayerInBackground(EdgeLayerKey key, std::vector<ThinLineLayer::Stroke> strokes) const
+{
+    m_drawingLayer = true;
+    auto* self = const_cast<WorldbuildingGraphView*>(this);
+    auto* watcher = new QFutureWatcher<ThinLineLayer>(self);
+    connect(watcher, &QFutureWatcherBase::finished, self, [this, watcher, key] {
+        m_edgeLayer = watcher->result();
+        m_edgeLayerKey = key;
+        m_drawingLayer = false;
+        watcher->deleteLater();
+        // The next paint shows it, or starts the layer of a view that moved on meanwhile.
+        m_canvas->update();
+    });
+    watcher->setFuture(QtConcurrent::run([area = key.area, strokes = std::move(strokes)] {
+        ThinLineLayer layer;
+        layer.begin(area);
+        layer.drawStrokes(strokes);
+        return layer;
+    }));
+}
+
 void WorldbuildingGraphView::paintGraph(QPainter& painter) const
 {
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& pal = palette();
     const auto nodes = visibleNodes();
-    QHash<QString, QPointF> at;
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-        if ((*it)->position)
-            at.insert((*it)->id(), *(*it)->position);
     // The edges are rasterized into one layer of device pixels (QPainter's strokes of thousands
     // of translucent, dashed, wide lines spend most of a frame on set-up and on handing spans to
     // its worker threads), kept while nothing it shows changes: the graph, the search, the
@@ -642,43 +713,29 @@ void WorldbuildingGraphView::paintGraph(QPainter& painter) const
     const QTransform toPixels = ThinLineLayer::toPixels(painter);
     const QRect area = ThinLineLayer::paintedArea(painter);
     EdgeLayerKey key{m_builds, m_search->text(), m_selectedEdge, pal.cacheKey(), toPixels, area};
-    if (!m_edgeLayerKey || !(*m_edgeLayerKey == key)) {
-        // Edges that look alike go together, in a fixed order of looks, so the translucent
-        // lines blend the same way at every repaint.
-        struct Look {
-            ConnectionType type;
-            ConnectionStrength strength;
-            bool selected;
-            bool operator<(const Look& o) const
-            {
-                return std::tie(type, strength, selected) < std::tie(o.type, o.strength, o.selected);
-            }
-        };
-        std::map<Look, QVector<QLineF>> batches;
-        for (const WorldbuildingEdge* edge : visibleEdges()) {
-            const auto a = at.constFind(edge->sourceId());
-            const auto b = at.constFind(edge->targetId());
-            if (a == at.constEnd() || b == at.constEnd() || *a == *b)
-                continue;
-            const bool selected = m_selectedEdge && *m_selectedEdge == edge->id();
-            batches[{edge->connectionType(), edge->strength(), selected}].append(QLineF(*a, *b));
-        }
-        // Widths and dashes are in points of the drawing: in device pixels they follow the zoom.
-        const double pixelScale = std::hypot(toPixels.m11(), toPixels.m12());
-        std::vector<ThinLineLayer::Stroke> strokes;
-        for (const auto& [look, lines] : batches) {
-            QColor colour = namedColour(colorName(look.type), pal);
-            colour.setAlphaF(look.selected ? 1.0 : 0.6);
-            const double width = lineWidth(look.strength) * (look.selected ? 1.5 : 1.0) * pixelScale;
-            const double dash = isDirectional(look.type) ? 0.0 : 5.0 * pixelScale;
-            for (const QLineF& line : lines)
-                strokes.push_back({toPixels.map(line), colour, width, dash});
-        }
+    if (m_edgeLayerKey && *m_edgeLayerKey == key) {
+        m_edgeLayer.paint(painter);
+    } else if (m_edgeLayerKey && m_edgeLayerKey->builds == key.builds && m_edgeLayerKey->search == key.search
+               && m_edgeLayerKey->selectedEdge == key.selectedEdge && m_edgeLayerKey->palette == key.palette
+               && m_edgeLayerKey->area == key.area && m_edgeLayerKey->toPixels.isInvertible()) {
+        // Only the view moved: the kept layer, carried from its old device pixels to the new
+        // ones, stands in until the layer of this view is drawn.
+        const double hidpi = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const QTransform world = painter.worldTransform();
+        painter.setWorldTransform(QTransform::fromTranslate(m_edgeLayer.area().x(), m_edgeLayer.area().y())
+                                  * m_edgeLayerKey->toPixels.inverted() * toPixels
+                                  * QTransform::fromScale(1 / hidpi, 1 / hidpi));
+        painter.drawImage(QPointF(0, 0), m_edgeLayer.image());
+        painter.setWorldTransform(world);
+        if (!m_drawingLayer)
+            drawEdgeLayerInBackground(key, edgeStrokes(toPixels, pal));
+    } else {
+        // The first picture, or one whose edges changed: drawn now.
         m_edgeLayer.begin(area);
-        m_edgeLayer.drawStrokes(strokes);
+        m_edgeLayer.drawStrokes(edgeStrokes(toPixels, pal));
         m_edgeLayerKey = std::move(key);
+        m_edgeLayer.paint(painter);
     }
-    m_edgeLayer.paint(painter);
     const QColor text = AppTheme::Colors::textPrimary.resolve(pal);
     const QFont nameFont = AppTheme::Typography::captionSmall();
     const QFontMetrics metrics(nameFont);
@@ -788,6 +845,75 @@ void WorldbuildingGraphView::confirmDelete(WorldbuildingConnection* connection)
                                    });
 }
 
+namespace {
+
+constexpr int nodeRowConnectionType = Qt::UserRole + 1;
+constexpr int nodeRowOtherType = Qt::UserRole + 2;
+constexpr int nodeRowOtherName = Qt::UserRole + 3;
+constexpr int nodeRowStrength = Qt::UserRole + 4;
+
+// A row of the node sheet: the connection type's symbol; its name over the far end's kind
+// symbol and name; the strength at the trailing edge.
+class NodeConnectionRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        const QFontMetrics caption(AppTheme::Typography::caption());
+        const QFontMetrics body(AppTheme::Typography::body());
+        return {option.rect.width(), caption.height() + 2 + body.height() + 12};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        plain.icon = QIcon();
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
+        const QPalette& pal = option.widget->palette();
+        const auto type = ConnectionType(index.data(nodeRowConnectionType).toInt());
+        const auto other = WorldbuildingNodeType(index.data(nodeRowOtherType).toInt());
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QRect row = option.rect.adjusted(8, 6, -8, -6);
+        painter->save();
+        painter->drawPixmap(QPointF(row.left(), row.center().y() - 9),
+                            SymbolIcon::pixmap(symbolName(type), 18, namedColour(colorName(type), pal), ratio));
+        const QFont captionFont = AppTheme::Typography::caption();
+        const QFont smallFont = AppTheme::Typography::captionSmall();
+        const QFont bodyFont = AppTheme::Typography::body();
+        const QFontMetrics caption(captionFont);
+        const QFontMetrics body(bodyFont);
+        const QColor secondary = AppTheme::Colors::textSecondary.resolve(pal);
+        const QString strength = index.data(nodeRowStrength).toString();
+        const int strengthWidth = QFontMetrics(smallFont).horizontalAdvance(strength);
+        const int left = row.left() + 28;
+        const int right = row.right() - strengthWidth - 12;
+        painter->setFont(captionFont);
+        painter->setPen(secondary);
+        painter->drawText(QRect(left, row.top(), right - left, caption.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          caption.elidedText(tr(qPrintable(displayName(type))), Qt::ElideRight, right - left));
+        const int second = row.top() + caption.height() + 2;
+        painter->drawPixmap(QPointF(left, second + (body.height() - 12) / 2.0),
+                            SymbolIcon::pixmap(symbolName(other), 12, namedColour(colorName(other), pal), ratio));
+        painter->setFont(bodyFont);
+        painter->setPen(AppTheme::Colors::textPrimary.resolve(pal));
+        painter->drawText(QRect(left + 16, second, right - left - 16, body.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          body.elidedText(index.data(nodeRowOtherName).toString(), Qt::ElideRight, right - left - 16));
+        painter->setFont(smallFont);
+        painter->setPen(secondary);
+        painter->drawText(QRect(row.right() - strengthWidth, row.top(), strengthWidth, row.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, strength);
+        painter->restore();
+    }
+
+private:
+    static QString tr(const char* text) { return QCoreApplication::translate("mirefell::NodeDetailSheet", text); }
+};
+
+} // namespace
+
 NodeDetailSheet::NodeDetailSheet(store::ModelContext& context, const WorldbuildingNode& node,
                                  std::vector<WorldbuildingConnection*> connections, QWidget* parent)
     : QDialog(parent), m_context(context), m_connections(std::move(connections))
@@ -822,10 +948,13 @@ NodeDetailSheet::NodeDetailSheet(store::ModelContext& context, const Worldbuildi
     head->addWidget(badge);
     auto* names = new QVBoxLayout;
     names->setSpacing(4);
+    names->addStretch(1);
     names->addWidget(new ThemeLabel(node.name(), AppTheme::Colors::textPrimary,
                                     AppTheme::Typography::headlineSemibold(), root));
     names->addWidget(new ThemeLabel(tr(qPrintable(displayName(node.type()))), AppTheme::Colors::textSecondary,
                                     AppTheme::Typography::caption(), root));
+    names->addStretch(1);
+    head->setContentsMargins(0, 8, 0, 8);
     head->addLayout(names, 1);
     rootColumn->addLayout(head);
     m_heading = new ThemeLabel(tr("Connections (%1)").arg(m_connections.size()), AppTheme::Colors::textSecondary,
@@ -851,7 +980,13 @@ NodeDetailSheet::NodeDetailSheet(store::ModelContext& context, const Worldbuildi
                 + tr(qPrintable(displayName(c->strength()))),
             m_list);
         item->setData(Qt::UserRole, c->id());
+        item->setData(nodeRowConnectionType, int(c->connectionType()));
+        item->setData(nodeRowOtherType, int(otherType));
+        item->setData(nodeRowOtherName, otherName);
+        item->setData(nodeRowStrength, tr(qPrintable(displayName(c->strength()))));
     }
+    if (!m_connections.empty())
+        m_list->setItemDelegate(new NodeConnectionRowDelegate(m_list));
     rootColumn->addWidget(m_list, 1);
     m_stack->addWidget(root);
     column->addWidget(m_stack, 1);

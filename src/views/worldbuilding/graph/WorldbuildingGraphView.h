@@ -140,6 +140,16 @@ private:
     };
     mutable ThinLineLayer m_edgeLayer;
     mutable std::optional<EdgeLayerKey> m_edgeLayerKey;
+    // A pan or zoom shows the kept layer moved and scaled at once, and the layer of the new view
+    // is drawn off the GUI thread, one at a time, replacing it when ready.
+    mutable bool m_drawingLayer = false;
+    std::vector<ThinLineLayer::Stroke> edgeStrokes(const QTransform& toPixels, const QPalette& pal) const;
+    void drawEdgeLayerInBackground(EdgeLayerKey key, std::vector<ThinLineLayer::Stroke> strokes) const;
+
+public:
+    // Whether a pan or zoom has left a layer being drawn in the background (for tests and
+    // measurements that wait for the finished picture).
+    bool isDrawingEdges() const { return m_drawingLayer; }
 };
 
 // The connections of one node, each leading to its detail inside the sheet, with "Back".
