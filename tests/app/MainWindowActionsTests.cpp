@@ -308,6 +308,15 @@ TEST_F(MainWindowActionsTest, APauseInTypingRunsTheContinuityCheckAndAnErrorOpen
                  test::ScriptedResponse::json(QJsonDocument(body).toJson(QJsonDocument::Compact)));
     start();
     createDraft(QStringLiteral("The Salt Road"));
+    // The check sees the profiles of this book (and its series bible) only: one of another book,
+    // with the same name and other eyes, must not add a finding of its own.
+    mara->documentId = std::optional<QString>(Uuid::canonical(library->currentDocument()->id));
+    auto* otherMara = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mara"));
+    CharacterPhysical otherPhysical;
+    otherPhysical.eyeColor = QStringLiteral("Grey");
+    otherMara->setPhysical(otherPhysical);
+    otherMara->documentId = std::optional<QString>(Uuid::make());
+    ASSERT_TRUE(context().save());
     DocumentEditorView* screen = window().documentEditor()->screen();
     screen->setAutoCheckPause(100);
     typeInMainEditor(QStringLiteral("Mara's blue eyes narrowed at the gate while the carts rolled past the old "

@@ -11,6 +11,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/AIServiceTypes.h"
 #include "services/library/DocumentManager.h"
+#include "services/story/AutoStoryChecks.h"
 #include "services/story/ContinuityCheckerService.h"
 #include "services/story/EntityExtractionService.h"
 #include "services/story/ManuscriptLinkingService.h"
@@ -102,39 +103,18 @@ QCoro::Task<void> DocumentEditorView::extractEntities()
 QCoro::Task<std::optional<int>> DocumentEditorView::runAutoEntityExtraction(store::ModelContext* context, QString text)
 {
     QPointer<DocumentEditorView> self(this);
-    QPointer<store::ModelContext> store(context);
     m_isExtractingEntities = true;
     const auto settings = AISettings::stored(*context);
-    auto profiles = context->fetch<EntityProfile>();
+    auto profiles = story::profilesInScope(*context, m_inputs.documentID);
     if (!settings || !*settings || !profiles) {
         m_isExtractingEntities = false;
         co_return std::nullopt;
     }
-    story::ExtractionRequest request;
-    request.content = text;
-    request.fileId = m_inputs.documentID;
-    request.fileName = m_inputs.documentTitle;
-    request.existingEntities = *profiles;
-    story::EntityExtractionService service(**settings, m_inputs.aiServices);
-    std::optional<story::ExtractionResult> result;
-    try {
-        auto extraction = service.extractEntities(std::move(request));
-        result = co_await std::move(extraction);
-    } catch (...) {
-        qCInfo(lcEditorAutoChecks).noquote() << "event autoExtraction outcome=failed reason="
-                                             << ai::describeFailure(std::current_exception());
-    }
+    auto added = co_await story::extractAndSaveEntities(*context, **settings, m_inputs.aiServices, std::move(text),
+                                                        m_inputs.documentID, m_inputs.documentTitle,
+                                                        std::move(*profiles));
     if (self)
         m_isExtractingEntities = false;
-    if (!result || !store)
-        co_return std::nullopt;
-    const int added = int(result->newEntities.size());
-    for (auto& created : result->newEntities)
-        store->insert(std::move(created));
-    if (auto saved = store->save(); !saved) {
-        qCWarning(lcEditorAutoChecks).noquote() << "saving the extracted profiles failed:" << saved.error().description();
-        co_return std::nullopt;
-    }
     co_return added;
 }
 
@@ -144,7 +124,7 @@ QCoro::Task<void> DocumentEditorView::runAutoContinuityCheck(store::ModelContext
     const QString documentID = m_inputs.documentID;
     m_isCheckingContinuity = true;
     const auto settings = AISettings::stored(*context);
-    const auto profiles = context->fetch<EntityProfile>();
+    const auto profiles = story::profilesInScope(*context, documentID);
     if (!settings || !*settings || !profiles) {
         m_isCheckingContinuity = false;
         co_return;

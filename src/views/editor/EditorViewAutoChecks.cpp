@@ -16,8 +16,7 @@
 #include "services/ai/AIServiceTypes.h"
 #include "services/story/ContinuityCheckerService.h"
 #include "services/story/EntityExtractionService.h"
-#include "services/story/SeriesScopeSupport.h"
-#include "services/story/StoreRollback.h"
+#include "services/story/AutoStoryChecks.h"
 #include "views/editor/EditorTextCounts.h"
 #include "views/editor/RichTextEditor.h"
 
@@ -26,16 +25,6 @@
 MIREFELL_LOG(lcEditorViewAutoChecks, "EditorViewAutoChecks")
 
 namespace mirefell {
-
-namespace {
-
-std::vector<Manuscript*> storedManuscripts(store::ModelContext& context)
-{
-    auto fetched = context.fetch<Manuscript>();
-    return fetched ? std::move(*fetched) : std::vector<Manuscript*>{};
-}
-
-} // namespace
 
 void EditorView::setAutoCheckPause(int milliseconds)
 {
@@ -56,15 +45,7 @@ std::optional<EditorView::AutoCheckInput> EditorView::prepareAutoCheck()
     AutoCheckInput input;
     input.text = m_editor->plainText();
     input.words = m_counts->wordCount();
-    // Only this book and its series bible: other books' characters are not this text's.
-    const std::optional<QString> documentID = m_documentID;
-    const auto seriesID = story::SeriesScopeSupport::currentSeriesID(documentID, std::nullopt, storedManuscripts(*m_context));
-    auto profiles = m_context->fetch<EntityProfile>([&](const EntityProfile& profile) {
-        const WritingSeries* series = profile.series();
-        const std::optional<QString> profileSeries = series ? std::optional<QString>(series->id()) : std::nullopt;
-        return story::SeriesScopeSupport::matches(profile.documentId(), profileSeries, documentID, seriesID, {},
-                                                  story::SeriesContentFilter::combined);
-    });
+    auto profiles = story::profilesInScope(*m_context, m_documentID);
     if (!profiles)
         return std::nullopt;
     input.profiles = std::move(*profiles);
@@ -102,7 +83,6 @@ QCoro::Task<void> EditorView::runAutoEntityExtraction()
     if (m_isExtractingEntities)
         co_return;
     QPointer<EditorView> self(this);
-    QPointer<store::ModelContext> context(m_context);
     m_isExtractingEntities = true;
     const auto finish = [&] {
         if (self)
@@ -114,41 +94,9 @@ QCoro::Task<void> EditorView::runAutoEntityExtraction()
         finish();
         co_return;
     }
-    const QString documentID = m_documentID;
-    story::ExtractionRequest request;
-    request.content = input->text;
-    request.fileId = documentID;
-    request.fileName = m_title;
-    request.existingEntities = input->profiles;
-    // The profiles the service may change in place, as they were, in case the save fails.
-    auto rollback = std::make_shared<story::StoreRollback>(*m_context);
-    rollback->keepAll(input->profiles);
-    story::EntityExtractionService service(**settings, m_aiServices);
-    std::optional<story::ExtractionResult> result;
-    try {
-        auto extraction = service.extractEntities(std::move(request));
-        result = co_await std::move(extraction);
-    } catch (...) {
-        qCInfo(lcEditorViewAutoChecks).noquote()
-            << "event autoExtraction outcome=failed reason=" << ai::describeFailure(std::current_exception());
-    }
+    co_await story::extractAndSaveEntities(*m_context, **settings, m_aiServices, input->text, m_documentID, m_title,
+                                           std::move(input->profiles));
     finish();
-    if (!result || !context)
-        co_return;
-    // New profiles belong to this book (and carry its series), so the book's screens show them.
-    WritingSeries* series = story::SeriesScopeSupport::currentSeries(documentID, storedManuscripts(*context));
-    for (auto& created : result->newEntities) {
-        created->documentId = std::optional<QString>(documentID);
-        created->series = series;
-        rollback->inserted(context->insert(std::move(created)));
-    }
-    if (auto saved = rollback->save(); !saved) {
-        // Nothing of the run stays behind to be saved later or inserted again by the next run.
-        qCInfo(lcEditorViewAutoChecks).noquote()
-            << "event autoExtraction outcome=saveFailed reason=" << saved.error().description();
-        co_return;
-    }
-    rollback->commit();
 }
 
 QCoro::Task<void> EditorView::runAutoContinuityCheck()

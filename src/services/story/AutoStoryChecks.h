@@ -1,0 +1,42 @@
+#pragma once
+
+// What the editors' automatic story-bible checks share: which profiles a document's checks may
+// see, and an entity extraction whose new profiles are saved into the document's book as one
+// all-or-nothing step.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace mirefell {
+class AISettings;
+class EntityProfile;
+namespace ai {
+class AIServiceManager;
+}
+namespace store {
+class ModelContext;
+}
+} // namespace mirefell
+
+namespace mirefell::story {
+
+// The profiles of the document's book and of its series bible: other books' characters are not
+// this text's, and checking against them reports contradictions the book does not have.
+// Nothing when the fetch fails.
+std::optional<std::vector<EntityProfile*>> profilesInScope(store::ModelContext& context, const QString& documentID);
+
+// Runs the entity extraction over `text` against `profiles` and saves what it found. New profiles
+// belong to the document (and carry its series), so the book's screens and later checks show
+// them. When the extraction or the save fails, nothing of the run stays in the context (neither
+// the new profiles nor the changes to existing ones), so the next autosave does not write a half
+// result and the next run does not insert the same profiles again. Returns the number of profiles
+// added, or nothing on a failure, which is logged and never thrown.
+QCoro::Task<std::optional<int>> extractAndSaveEntities(store::ModelContext& context, AISettings& settings,
+                                                       ai::AIServiceManager* services, QString text,
+                                                       QString documentID, QString title,
+                                                       std::vector<EntityProfile*> profiles);
+
+} // namespace mirefell::story
