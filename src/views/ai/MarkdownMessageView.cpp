@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -398,6 +399,8 @@ struct MarkdownMessageView::Styles {
     QColor foreground;
     QColor secondary;
     QColor code;
+    // The width of each list marker measured so far (most items share a few markers).
+    mutable QHash<QString, double> markerWidths;
 };
 
 MarkdownMessageView::MarkdownMessageView(const QString& content, bool isUserMessage, QWidget* parent)
@@ -470,15 +473,22 @@ void MarkdownMessageView::setContent(const QString& content)
         m_blocks = std::move(blocks);
         return;
     }
+    // One edit for the whole change: the document is laid out once when it ends, instead of
+    // after every insertion (each of which would also place a cursor, laying out its block).
+    QTextCursor edit(m_document.get());
+    edit.beginEditBlock();
     truncateTo(same);
     const AIChatFonts fonts = AIChatFonts::forSize(m_textSize);
     const Styles styles{fonts, m_hasHostFont ? m_hostFont : fonts.body, m_foreground.resolve(this),
                         secondaryColor().resolve(this),
-                        (m_isUserMessage ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::accent).resolve(this)};
+                        (m_isUserMessage ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::accent).resolve(this),
+                        {}};
     for (size_t index = same; index < blocks.size(); ++index)
         appendBlock(blocks[index], styles);
+    edit.endEditBlock();
     m_blocks = std::move(blocks);
     m_naturalWidth = -1;
+    m_heights.clear();
     // Screen readers read the text as shown (markers stripped).
     setAccessibleName(m_document->toPlainText());
     updateGeometry();
@@ -489,6 +499,7 @@ void MarkdownMessageView::rebuildAll()
 {
     truncateTo(0);
     m_blocks.clear();
+    m_heights.clear();
     setContent(m_content);
 }
 
@@ -613,8 +624,10 @@ void MarkdownMessageView::appendBlock(const MarkdownBlock& block, const Styles& 
     case Kind::numberedItem: {
         const bool numbered = block.kind == Kind::numberedItem;
         const QString marker = numbered ? QStringLiteral("%1.").arg(block.number) : QStringLiteral("\u2022");
-        const QFontMetricsF metrics(styles.fonts.body);
-        double markerWidth = std::ceil(metrics.horizontalAdvance(marker));
+        auto known = styles.markerWidths.constFind(marker);
+        if (known == styles.markerWidths.cend())
+            known = styles.markerWidths.insert(marker, std::ceil(QFontMetricsF(styles.fonts.body).horizontalAdvance(marker)));
+        double markerWidth = *known;
         if (numbered)
             markerWidth = std::max(markerWidth, 20.0);
         const QTextCharFormat base = baseFormat(styles.host, styles.foreground);
@@ -764,8 +777,18 @@ int MarkdownMessageView::heightForWidth(int width) const
             && current >= m_naturalWidth)
             return int(std::ceil(contentHeight()));
     }
-    layoutAt(std::max(width, 1));
-    return int(std::ceil(contentHeight()));
+    // A layout asks again at the few widths it tries (with and without a scroll bar, say):
+    // each is laid out once, and a message out of view keeps its heights without a layout.
+    width = std::max(width, 1);
+    for (const auto& [known, height] : m_heights)
+        if (known == width)
+            return height;
+    layoutAt(width);
+    const int height = int(std::ceil(contentHeight()));
+    if (m_heights.size() >= 4)
+        m_heights.erase(m_heights.begin());
+    m_heights.emplace_back(width, height);
+    return height;
 }
 
 QSize MarkdownMessageView::sizeHint() const
@@ -805,8 +828,8 @@ QSize MarkdownMessageView::minimumSizeHint() const
 
 void MarkdownMessageView::resizeEvent(QResizeEvent* event)
 {
+    // Laid out at the new width when painted or hit: a message resized out of view is not.
     QWidget::resizeEvent(event);
-    layoutAt(width());
 }
 
 QRectF MarkdownMessageView::decorationRect(const Decoration& decoration, const QTextBlock& first,

@@ -159,6 +159,7 @@ private:
     QTextCursor m_selection;
     bool m_selecting = false;
     mutable int m_naturalWidth = -1; // -1: not measured since the last change
+    mutable std::vector<std::pair<int, int>> m_heights; // (width, height) asked since the last change
 };
 
 } // namespace mirefell
