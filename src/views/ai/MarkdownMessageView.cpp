@@ -146,9 +146,21 @@ QString MarkdownBlock::identity() const
 
 std::vector<MarkdownBlock> MarkdownMessageView::parse(const QString& text)
 {
+    return parseFrom(text, 0, nullptr);
+}
+
+std::vector<MarkdownBlock> MarkdownMessageView::parseFrom(const QString& text, qsizetype from, ParseRestart* restart)
+{
     std::vector<MarkdownBlock> blocks;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = QStringView(text).mid(from).toString().split(QLatin1Char('\n'));
     QStringList pending;
+    qsizetype lineStart = from; // where lines[index] begins in `text`, kept for the blank lines
+    qsizetype lineStartIndex = 0;
+    const auto startOf = [&](qsizetype line) {
+        for (; lineStartIndex < line; ++lineStartIndex)
+            lineStart += lines[lineStartIndex].size() + 1;
+        return lineStart;
+    };
     const auto flushParagraph = [&] {
         const QString joined = pending.join(QLatin1Char('\n')).trimmed();
         if (!joined.isEmpty()) {
@@ -166,6 +178,12 @@ std::vector<MarkdownBlock> MarkdownMessageView::parse(const QString& text)
         if (trimmed.isEmpty()) {
             flushParagraph();
             ++index;
+            // After a blank line that more text follows nothing is open: the blocks from the
+            // next line on are the same when only that rest is parsed.
+            if (restart && index < lines.size()) {
+                restart->offset = startOf(index);
+                restart->blocks = blocks.size();
+            }
             continue;
         }
         // Each pattern is anchored on a first character of its own: test that before matching,
@@ -463,8 +481,22 @@ void MarkdownMessageView::setContent(const QString& content)
 {
     if (content == m_content && !(m_rendered.empty() && !content.isEmpty()))
         return;
+    // A reply that grew (or changed only) after its last complete blank line is parsed from
+    // there: a streamed reply re-reads its open tail, not the whole text.
+    std::vector<MarkdownBlock> blocks;
+    ParseRestart restart;
+    if (m_restart.offset > 0 && m_restart.blocks <= m_blocks.size()
+        && QStringView(content).startsWith(QStringView(m_content).left(m_restart.offset))) {
+        blocks.assign(m_blocks.begin(), m_blocks.begin() + qsizetype(m_restart.blocks));
+        ParseRestart tail;
+        for (MarkdownBlock& block : parseFrom(content, m_restart.offset, &tail))
+            blocks.push_back(std::move(block));
+        restart = tail.offset > 0 ? ParseRestart{tail.offset, m_restart.blocks + tail.blocks} : m_restart;
+    } else {
+        blocks = parseFrom(content, 0, &restart);
+    }
     m_content = content;
-    std::vector<MarkdownBlock> blocks = parse(content);
+    m_restart = restart;
     // Blocks are matched by position: the leading blocks that did not change keep their text.
     size_t same = 0;
     while (same < blocks.size() && same < m_rendered.size() && blocks[same] == m_blocks[same])
@@ -499,6 +531,7 @@ void MarkdownMessageView::rebuildAll()
 {
     truncateTo(0);
     m_blocks.clear();
+    m_restart = {};
     m_heights.clear();
     setContent(m_content);
 }
