@@ -9,41 +9,114 @@
 #include "services/editor/ParagraphIndexDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <sys/stat.h>
 
 #include <qcoro/qcorofuture.h>
 
 namespace mirefell {
 
+// What the file system says of a file: any write, replacement or touch changes one of these.
+struct SavedManuscriptFileStamp {
+    qint64 size = 0;
+    qint64 device = 0;
+    qint64 inode = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    qint64 changedSeconds = 0;
+    qint64 changedNanoseconds = 0;
+    bool operator==(const SavedManuscriptFileStamp&) const = default;
+};
+
+struct SavedManuscriptSource::FingerprintCache {
+    QMutex mutex;
+    QHash<QString, std::pair<SavedManuscriptFileStamp, QString>> hashes;
+};
+
 namespace {
 
 using BytesResult = SavedManuscriptSource::SavedBytesResult;
+using FingerprintCache = SavedManuscriptSource::FingerprintCache;
 
-BytesResult readSavedBytes(const LibraryFiles& files, const std::optional<QByteArray>& bookmark,
-                           const std::optional<QString>& libraryFile)
+std::optional<SavedManuscriptFileStamp> savedFileStamp(const QString& path)
 {
-    QString path;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return SavedManuscriptFileStamp{qint64(info.st_size),         qint64(info.st_dev),           qint64(info.st_ino),
+                          qint64(info.st_mtim.tv_sec),  qint64(info.st_mtim.tv_nsec),  qint64(info.st_ctim.tv_sec),
+                          qint64(info.st_ctim.tv_nsec)};
+}
+
+// The saved file's path; none when the document has none. A bookmark that is not an absolute
+// path resolves to nothing.
+Expected<std::optional<QString>, LibraryError> savedFilePath(const std::optional<QByteArray>& bookmark,
+                                                             const std::optional<QString>& libraryFile)
+{
     if (bookmark) {
-        // A bookmark that is not an absolute path resolves to nothing.
         const auto outside = bookmarkPath(*bookmark);
         if (!outside)
             return Unexpected(LibraryError::fromFile({FileError::Kind::NotFound, QString::fromUtf8(*bookmark), {}}));
-        path = *outside;
-    } else if (libraryFile) {
-        path = *libraryFile;
-    } else {
-        return std::optional<SavedManuscriptSource::SavedManuscriptBytes>();
+        return std::optional<QString>(*outside);
     }
+    return libraryFile;
+}
+
+BytesResult readSavedBytes(const LibraryFiles& files, const std::optional<QByteArray>& bookmark,
+                           const std::optional<QString>& libraryFile, FingerprintCache& cache)
+{
+    const auto path = savedFilePath(bookmark, libraryFile);
+    if (!path)
+        return Unexpected(path.error());
+    if (!*path)
+        return std::optional<SavedManuscriptSource::SavedManuscriptBytes>();
     // No regular file there means no saved state to read, not a failure.
-    if (!QFileInfo(path).isFile())
+    const auto before = savedFileStamp(**path);
+    if (!before)
         return std::optional<SavedManuscriptSource::SavedManuscriptBytes>();
     // A plain synced folder has no items waiting to be downloaded: the file is read as it is.
-    auto bytes = files.read(path);
+    auto bytes = files.read(**path);
     if (!bytes)
         return Unexpected(bytes.error());
+    QString hash = LibraryFiles::contentHash(*bytes);
+    // Remembered only when the file did not change while it was read.
+    if (savedFileStamp(**path) == before) {
+        QMutexLocker lock(&cache.mutex);
+        cache.hashes.insert(**path, {*before, hash});
+    }
     return std::optional<SavedManuscriptSource::SavedManuscriptBytes>(
-        SavedManuscriptSource::SavedManuscriptBytes{*bytes, LibraryFiles::contentHash(*bytes)});
+        SavedManuscriptSource::SavedManuscriptBytes{*bytes, std::move(hash)});
+}
+
+SavedManuscriptSource::FingerprintResult savedFingerprint(const LibraryFiles& files,
+                                                          const std::optional<QByteArray>& bookmark,
+                                                          const std::optional<QString>& libraryFile,
+                                                          FingerprintCache& cache)
+{
+    const auto path = savedFilePath(bookmark, libraryFile);
+    if (!path)
+        return Unexpected(path.error());
+    if (!*path)
+        return std::optional<QString>();
+    const auto stamp = savedFileStamp(**path);
+    if (!stamp)
+        return std::optional<QString>();
+    {
+        QMutexLocker lock(&cache.mutex);
+        if (const auto known = cache.hashes.constFind(**path); known != cache.hashes.cend() && known->first == *stamp)
+            return std::optional<QString>(known->second);
+    }
+    auto bytes = readSavedBytes(files, bookmark, libraryFile, cache);
+    if (!bytes)
+        return Unexpected(bytes.error());
+    if (!*bytes)
+        return std::optional<QString>();
+    return std::optional<QString>((*bytes)->contentHash);
 }
 
 } // namespace
@@ -59,6 +132,7 @@ LibraryError indexError(const ParagraphIndexDatabase::Error& error)
 SavedManuscriptSource::SavedManuscriptSource(const LibraryStorageFolders& folders, const LibraryFiles& files,
                                              const DocumentEntries& entries, LibraryState library)
     : m_folders(folders), m_files(files), m_entries(entries), m_library(std::move(library))
+    , m_fingerprints(std::make_shared<FingerprintCache>())
 {
 }
 
@@ -77,7 +151,23 @@ QCoro::Task<BytesResult> SavedManuscriptSource::savedManuscriptBytes(WritingDocu
         co_return Unexpected(LibraryError::cancelled());
     const std::optional<QByteArray> bookmark = document.originalFileBookmark;
     const std::optional<QString> file = m_folders.findDocumentFile(document.id, document.originalFormat);
-    QFuture<BytesResult> future = QtConcurrent::run([files = m_files, bookmark, file] { return readSavedBytes(files, bookmark, file); });
+    QFuture<BytesResult> future = QtConcurrent::run(
+        [files = m_files, bookmark, file, cache = m_fingerprints] { return readSavedBytes(files, bookmark, file, *cache); });
+    auto result = co_await m_scope(future);
+    if (isCancelled(token))
+        co_return Unexpected(LibraryError::cancelled());
+    co_return result;
+}
+
+QCoro::Task<SavedManuscriptSource::FingerprintResult> SavedManuscriptSource::savedManuscriptFingerprint(
+    WritingDocument document, CancelToken token)
+{
+    if (isCancelled(token))
+        co_return Unexpected(LibraryError::cancelled());
+    const std::optional<QByteArray> bookmark = document.originalFileBookmark;
+    const std::optional<QString> file = m_folders.findDocumentFile(document.id, document.originalFormat);
+    QFuture<FingerprintResult> future = QtConcurrent::run(
+        [files = m_files, bookmark, file, cache = m_fingerprints] { return savedFingerprint(files, bookmark, file, *cache); });
     auto result = co_await m_scope(future);
     if (isCancelled(token))
         co_return Unexpected(LibraryError::cancelled());
@@ -121,12 +211,12 @@ QCoro::Task<bool> SavedManuscriptSource::matchesSeriesSource(IndexedManuscript m
     // A changed date needs no file read.
     if (!entry || entry->lastModified != manuscript.revision)
         co_return false;
-    auto bytes = co_await m_scope(savedManuscriptBytes(*entry, token));
-    if (!bytes || !*bytes)
+    auto fingerprint = co_await m_scope(savedManuscriptFingerprint(*entry, token));
+    if (!fingerprint || !*fingerprint)
         co_return false;
     if (savedStateUnavailable(manuscript.id))
         co_return false;
-    co_return (*bytes)->contentHash == manuscript.fingerprint;
+    co_return **fingerprint == manuscript.fingerprint;
 }
 
 QCoro::Task<SeriesCitationResolution> SavedManuscriptSource::resolveSeriesCitation(SeriesPassageCitation citation,
@@ -172,17 +262,25 @@ QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> SavedManus
     const auto entry = m_library.savedEntry(documentID, true);
     if (!entry)
         co_return Result();
-    auto saved = co_await m_scope(savedManuscriptBytes(*entry));
-    if (!saved)
-        co_return Unexpected(saved.error());
-    if (!*saved)
+    // The index is asked with the file's hash first: the file is read only when it is not current.
+    auto fingerprint = co_await m_scope(savedManuscriptFingerprint(*entry));
+    if (!fingerprint)
+        co_return Unexpected(fingerprint.error());
+    if (!*fingerprint)
         co_return Result();
 
-    const IndexedManuscript manuscript{documentID, (*saved)->contentHash, entry->lastModified, entry->title};
+    IndexedManuscript manuscript{documentID, **fingerprint, entry->lastModified, entry->title};
     auto current = co_await m_scope(database.contains(manuscript));
     if (!current)
         co_return Unexpected(indexError(current.error()));
     if (!*current) {
+        auto saved = co_await m_scope(savedManuscriptBytes(*entry));
+        if (!saved)
+            co_return Unexpected(saved.error());
+        if (!*saved)
+            co_return Result();
+        // What is indexed is what was read, should the file have changed since it was hashed.
+        manuscript.fingerprint = (*saved)->contentHash;
         // Decoding a book takes long: off the GUI thread.
         const QByteArray data = (*saved)->data;
         const DocumentFormat format = entry->originalFormat;
@@ -218,10 +316,10 @@ QCoro::Task<bool> SavedManuscriptSource::matchesIndexedPassage(ManuscriptParagra
     if (!loaded || *loaded != *passage.fingerprint)
         co_return false;
     // The file may have changed on another computer since it was loaded.
-    auto saved = co_await m_scope(savedManuscriptBytes(document));
+    auto saved = co_await m_scope(savedManuscriptFingerprint(document));
     if (!saved || !*saved)
         co_return false;
-    co_return (*saved)->contentHash == *passage.fingerprint;
+    co_return **saved == *passage.fingerprint;
 }
 
 } // namespace mirefell

@@ -21,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace mirefell {
@@ -55,6 +56,13 @@ public:
     // The bytes of the document's saved file (its outside file, else its library file); none
     // when there is no such file.
     QCoro::Task<SavedBytesResult> savedManuscriptBytes(WritingDocument document, CancelToken token = {});
+    // The content hash of that file alone, none when there is no such file. A file whose size,
+    // dates and file number are as when it was last hashed is not read again.
+    using FingerprintResult = Expected<std::optional<QString>, LibraryError>;
+    // The hashes of the files read so far, by path, with what the file system said of each then
+    // (shared with the reads off the GUI thread).
+    struct FingerprintCache;
+    QCoro::Task<FingerprintResult> savedManuscriptFingerprint(WritingDocument document, CancelToken token = {});
     QCoro::Task<Expected<std::optional<qint64>, LibraryError>> savedManuscriptWordCount(QUuid id, CancelToken token = {});
     QCoro::Task<bool> matchesSeriesSource(IndexedManuscript manuscript, CancelToken token = {});
     QCoro::Task<SeriesCitationResolution> resolveSeriesCitation(SeriesPassageCitation citation, CancelToken token = {});
@@ -73,6 +81,7 @@ private:
     LibraryFiles m_files;
     const DocumentEntries& m_entries;
     LibraryState m_library;
+    std::shared_ptr<FingerprintCache> m_fingerprints;
     TaskScope m_scope;
 };
 

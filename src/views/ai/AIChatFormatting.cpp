@@ -23,9 +23,11 @@ QString formatCurrency(double amount)
 QString shortMessageTime(const QDateTime& timestamp)
 {
     // The locale's short time, without seconds even where that format carries them.
+    // A chat shows many times at once: the pattern is compiled once.
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
     const QLocale locale;
     QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
+    format.remove(seconds);
     return locale.toString(timestamp.toLocalTime().time(), format.trimmed());
 }
 

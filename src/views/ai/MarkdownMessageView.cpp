@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -145,9 +146,21 @@ QString MarkdownBlock::identity() const
 
 std::vector<MarkdownBlock> MarkdownMessageView::parse(const QString& text)
 {
+    return parseFrom(text, 0, nullptr);
+}
+
+std::vector<MarkdownBlock> MarkdownMessageView::parseFrom(const QString& text, qsizetype from, ParseRestart* restart)
+{
     std::vector<MarkdownBlock> blocks;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = QStringView(text).mid(from).toString().split(QLatin1Char('\n'));
     QStringList pending;
+    qsizetype lineStart = from; // where lines[index] begins in `text`, kept for the blank lines
+    qsizetype lineStartIndex = 0;
+    const auto startOf = [&](qsizetype line) {
+        for (; lineStartIndex < line; ++lineStartIndex)
+            lineStart += lines[lineStartIndex].size() + 1;
+        return lineStart;
+    };
     const auto flushParagraph = [&] {
         const QString joined = pending.join(QLatin1Char('\n')).trimmed();
         if (!joined.isEmpty()) {
@@ -165,6 +178,12 @@ std::vector<MarkdownBlock> MarkdownMessageView::parse(const QString& text)
         if (trimmed.isEmpty()) {
             flushParagraph();
             ++index;
+            // After a blank line that more text follows nothing is open: the blocks from the
+            // next line on are the same when only that rest is parsed.
+            if (restart && index < lines.size()) {
+                restart->offset = startOf(index);
+                restart->blocks = blocks.size();
+            }
             continue;
         }
         // Each pattern is anchored on a first character of its own: test that before matching,
@@ -398,6 +417,8 @@ struct MarkdownMessageView::Styles {
     QColor foreground;
     QColor secondary;
     QColor code;
+    // The width of each list marker measured so far (most items share a few markers).
+    mutable QHash<QString, double> markerWidths;
 };
 
 MarkdownMessageView::MarkdownMessageView(const QString& content, bool isUserMessage, QWidget* parent)
@@ -460,8 +481,22 @@ void MarkdownMessageView::setContent(const QString& content)
 {
     if (content == m_content && !(m_rendered.empty() && !content.isEmpty()))
         return;
+    // A reply that grew (or changed only) after its last complete blank line is parsed from
+    // there: a streamed reply re-reads its open tail, not the whole text.
+    std::vector<MarkdownBlock> blocks;
+    ParseRestart restart;
+    if (m_restart.offset > 0 && m_restart.blocks <= m_blocks.size()
+        && QStringView(content).startsWith(QStringView(m_content).left(m_restart.offset))) {
+        blocks.assign(m_blocks.begin(), m_blocks.begin() + qsizetype(m_restart.blocks));
+        ParseRestart tail;
+        for (MarkdownBlock& block : parseFrom(content, m_restart.offset, &tail))
+            blocks.push_back(std::move(block));
+        restart = tail.offset > 0 ? ParseRestart{tail.offset, m_restart.blocks + tail.blocks} : m_restart;
+    } else {
+        blocks = parseFrom(content, 0, &restart);
+    }
     m_content = content;
-    std::vector<MarkdownBlock> blocks = parse(content);
+    m_restart = restart;
     // Blocks are matched by position: the leading blocks that did not change keep their text.
     size_t same = 0;
     while (same < blocks.size() && same < m_rendered.size() && blocks[same] == m_blocks[same])
@@ -470,15 +505,22 @@ void MarkdownMessageView::setContent(const QString& content)
         m_blocks = std::move(blocks);
         return;
     }
+    // One edit for the whole change: the document is laid out once when it ends, instead of
+    // after every insertion (each of which would also place a cursor, laying out its block).
+    QTextCursor edit(m_document.get());
+    edit.beginEditBlock();
     truncateTo(same);
     const AIChatFonts fonts = AIChatFonts::forSize(m_textSize);
     const Styles styles{fonts, m_hasHostFont ? m_hostFont : fonts.body, m_foreground.resolve(this),
                         secondaryColor().resolve(this),
-                        (m_isUserMessage ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::accent).resolve(this)};
+                        (m_isUserMessage ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::accent).resolve(this),
+                        {}};
     for (size_t index = same; index < blocks.size(); ++index)
         appendBlock(blocks[index], styles);
+    edit.endEditBlock();
     m_blocks = std::move(blocks);
     m_naturalWidth = -1;
+    m_heights.clear();
     // Screen readers read the text as shown (markers stripped).
     setAccessibleName(m_document->toPlainText());
     updateGeometry();
@@ -489,6 +531,8 @@ void MarkdownMessageView::rebuildAll()
 {
     truncateTo(0);
     m_blocks.clear();
+    m_restart = {};
+    m_heights.clear();
     setContent(m_content);
 }
 
@@ -613,8 +657,10 @@ void MarkdownMessageView::appendBlock(const MarkdownBlock& block, const Styles& 
     case Kind::numberedItem: {
         const bool numbered = block.kind == Kind::numberedItem;
         const QString marker = numbered ? QStringLiteral("%1.").arg(block.number) : QStringLiteral("\u2022");
-        const QFontMetricsF metrics(styles.fonts.body);
-        double markerWidth = std::ceil(metrics.horizontalAdvance(marker));
+        auto known = styles.markerWidths.constFind(marker);
+        if (known == styles.markerWidths.cend())
+            known = styles.markerWidths.insert(marker, std::ceil(QFontMetricsF(styles.fonts.body).horizontalAdvance(marker)));
+        double markerWidth = *known;
         if (numbered)
             markerWidth = std::max(markerWidth, 20.0);
         const QTextCharFormat base = baseFormat(styles.host, styles.foreground);
@@ -764,8 +810,18 @@ int MarkdownMessageView::heightForWidth(int width) const
             && current >= m_naturalWidth)
             return int(std::ceil(contentHeight()));
     }
-    layoutAt(std::max(width, 1));
-    return int(std::ceil(contentHeight()));
+    // A layout asks again at the few widths it tries (with and without a scroll bar, say):
+    // each is laid out once, and a message out of view keeps its heights without a layout.
+    width = std::max(width, 1);
+    for (const auto& [known, height] : m_heights)
+        if (known == width)
+            return height;
+    layoutAt(width);
+    const int height = int(std::ceil(contentHeight()));
+    if (m_heights.size() >= 4)
+        m_heights.erase(m_heights.begin());
+    m_heights.emplace_back(width, height);
+    return height;
 }
 
 QSize MarkdownMessageView::sizeHint() const
@@ -805,8 +861,8 @@ QSize MarkdownMessageView::minimumSizeHint() const
 
 void MarkdownMessageView::resizeEvent(QResizeEvent* event)
 {
+    // Laid out at the new width when painted or hit: a message resized out of view is not.
     QWidget::resizeEvent(event);
-    layoutAt(width());
 }
 
 QRectF MarkdownMessageView::decorationRect(const Decoration& decoration, const QTextBlock& first,

@@ -134,6 +134,13 @@ private:
         std::vector<Decoration> decorations;
     };
     struct Styles;
+    // Where parsing may start again: the start of a line after a complete blank line outside
+    // code, and how many blocks come before it (offset 0: none known).
+    struct ParseRestart {
+        qsizetype offset = 0;
+        size_t blocks = 0;
+    };
+    static std::vector<MarkdownBlock> parseFrom(const QString& text, qsizetype from, ParseRestart* restart);
 
     void appendBlock(const MarkdownBlock& block, const Styles& styles);
     void truncateTo(size_t count);
@@ -154,11 +161,13 @@ private:
     ThemeColor m_foreground;
     AIChatTextSize m_textSize = AIChatTextSize::standard;
     std::vector<MarkdownBlock> m_blocks;
+    ParseRestart m_restart; // of m_content
     std::vector<RenderedBlock> m_rendered;
     std::unique_ptr<QTextDocument> m_document;
     QTextCursor m_selection;
     bool m_selecting = false;
     mutable int m_naturalWidth = -1; // -1: not measured since the last change
+    mutable std::vector<std::pair<int, int>> m_heights; // (width, height) asked since the last change
 };
 
 } // namespace mirefell

@@ -8,6 +8,8 @@
 #include "support/TestFolders.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,43 @@ TEST_F(SavedSourceTest, OffersTheSavedFileOnlyWhileNoEditOrRestoreIsPending)
     EXPECT_TRUE(cancelled.error().isCancellation());
     WritingDocument unsavedDraft(AttributedString(QStringLiteral("x")), QStringLiteral("New"));
     const auto none = test::awaitResult(saved.savedManuscriptBytes(unsavedDraft));
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
+}
+
+TEST_F(SavedSourceTest, HashOfTheSavedFileFollowsEveryChangeEvenAtTheSameSizeAndDate)
+{
+    auto saved = source();
+    const QString path = folders.documentFile(document);
+    const auto fingerprint = [&] {
+        const auto result = test::awaitResult(saved.savedManuscriptFingerprint(document));
+        EXPECT_TRUE(result && *result);
+        return result && *result ? **result : QString();
+    };
+    EXPECT_EQ(fingerprint(), LibraryFiles::contentHash("one two three"));
+    EXPECT_EQ(fingerprint(), LibraryFiles::contentHash("one two three")); // unchanged: the hash kept
+
+    // Written over in place at the same size, its modification date put back.
+    const QDateTime modified = QFileInfo(path).lastModified();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write("one two thrEE"), 13);
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(fingerprint(), LibraryFiles::contentHash("one two thrEE"));
+    const IndexedManuscript before{document.id, LibraryFiles::contentHash("one two three"), document.lastModified,
+                                   document.title};
+    EXPECT_FALSE(QCoro::waitFor(saved.matchesSeriesSource(before)));
+
+    // Replaced by another file of the same size.
+    test::writeFile(path, "one two four!");
+    EXPECT_EQ(fingerprint(), LibraryFiles::contentHash("one two four!"));
+
+    // Gone: no saved state.
+    ASSERT_TRUE(QFile::remove(path));
+    const auto none = test::awaitResult(saved.savedManuscriptFingerprint(document));
     ASSERT_TRUE(none);
     EXPECT_FALSE(*none);
 }

@@ -256,3 +256,26 @@ TEST(MarkdownMessageViewWidget, FollowsALiveSwitchOfAppearance)
 }
 
 } // namespace
+
+TEST(MarkdownMessageViewWidget, AStreamedReplyParsesAsTheWholeTextAtEveryStep)
+{
+    // Blank lines inside code, tables and quotes ended by blank lines, blank lines with spaces,
+    // and text that only becomes a block kind as it grows (a rule, a fence, a table).
+    const QString reply = QStringLiteral(
+        "# Plan\n\nMara **walks**\nthe harbor.\n\n  \n- one\n- two\n\n```text\nfirst\n\n\nsecond\n```\n\n"
+        "| Name | Role |\n|---|---|\n| Mara | Pilot |\n\n> quoted\n> more\n\n---\n\n1. last\n\nEnd\n\n");
+    MarkdownMessageView view;
+    for (const int step : {1, 3, 7}) {
+        view.setContent(QString());
+        for (qsizetype length = 0; length <= reply.size(); length += step) {
+            const QString shown = reply.left(length);
+            view.setContent(shown);
+            ASSERT_TRUE(view.blocks() == MarkdownMessageView::parse(shown)) << "step " << step << " at " << length;
+        }
+    }
+    // A change before the last blank line (an edit, not growth) is parsed whole.
+    const QString edited = QString(reply).replace(QStringLiteral("```text\nfirst\n\n"), QStringLiteral("first\n\n"));
+    view.setContent(edited);
+    EXPECT_TRUE(view.blocks() == MarkdownMessageView::parse(edited));
+    EXPECT_EQ(view.document()->toPlainText(), MarkdownMessageView(edited).document()->toPlainText());
+}
