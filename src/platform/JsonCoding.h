@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -162,7 +163,9 @@ T decodeValue(const Json& j)
         T map;
         for (auto it = j.begin(); it != j.end(); ++it) {
             try {
-                map.emplace(fromStd(it.key()), decodeValue<typename T::mapped_type>(it.value()));
+                // Keys mostly arrive in order, so the end is the usual place; a wrong hint costs
+                // only the ordinary search, and a repeated key keeps the first as before.
+                map.emplace_hint(map.end(), fromStd(it.key()), decodeValue<typename T::mapped_type>(it.value()));
             } catch (const DecodingError& e) {
                 throw DecodingError(it.key() + ": " + e.what());
             }
@@ -256,6 +259,20 @@ J encodeValue(const T& value)
         return array;
     } else if constexpr (detail::IsStringMap<T>::value) {
         J object = J::object();
+        if constexpr (std::is_same_v<J, OrderedJson>) {
+            // The map's keys are distinct, and so are their UTF-8 texts unless one holds a lone
+            // surrogate; then the items can be appended without a search for each name (the
+            // object keeps its keys in a plain list, and a search per key grows with the square).
+            const bool distinct = std::all_of(value.begin(), value.end(),
+                                              [](const auto& entry) { return entry.first.isValidUtf16(); });
+            if (distinct) {
+                auto& items = object.template get_ref<typename J::object_t&>();
+                items.reserve(value.size());
+                for (const auto& [k, v] : value)
+                    items.emplace_back(toStd(k), encodeValue<typename T::mapped_type, J>(v));
+                return object;
+            }
+        }
         for (const auto& [k, v] : value)
             object[toStd(k)] = encodeValue<typename T::mapped_type, J>(v);
         return object;

@@ -106,3 +106,27 @@ TEST(JsonCoding, ReferenceDateConversion)
               QDateTime(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc()));
     EXPECT_EQ(json::fromReferenceSeconds(0.25), epoch2001.addMSecs(250));
 }
+
+// A text map written for keeping lists its names in the map's order, one entry each; two names
+// that only differ in a lone surrogate share one UTF-8 text, and the later one's value stands.
+TEST(JsonCoding, TextMapsEncodeInOrderAndReadBack)
+{
+    const std::map<QString, QString> words{
+        {QStringLiteral("water"), QStringLiteral("vel")},
+        {QStringLiteral("äsk"), QStringLiteral("orr")},
+        {QStringLiteral("fire"), QString()},
+    };
+    const auto encoded = json::encodeValue<std::map<QString, QString>, json::OrderedJson>(words);
+    ASSERT_TRUE(encoded.is_object());
+    EXPECT_EQ(encoded.dump(), R"({"fire":"","water":"vel","äsk":"orr"})");
+    const auto decoded = json::decodeValue<std::map<QString, QString>>(json::Json::parse(encoded.dump()));
+    EXPECT_EQ(decoded, words);
+
+    std::map<QString, QString> clashing{
+        {QStringLiteral("a") + QChar(0xD800), QStringLiteral("first")},
+        {QStringLiteral("a") + QChar(0xDC00), QStringLiteral("second")},
+    };
+    const auto merged = json::encodeValue<std::map<QString, QString>, json::OrderedJson>(clashing);
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(merged.begin().value().get<std::string>(), "second");
+}

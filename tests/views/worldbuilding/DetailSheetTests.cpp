@@ -368,6 +368,10 @@ TEST_F(DetailSheets, UnreadableSectionShowsANoticeAndIsKept)
     EXPECT_FALSE(sheet->currentPage()->findChild<ThemeLabel*>(QStringLiteral("unreadableNotice")));
 
     click(sheet->primaryButton());
+    click(sheet->tabButton(1));
+    EXPECT_TRUE(sheet->currentPage()->findChild<ThemeLabel*>(QStringLiteral("unreadableNotice")));
+    click(sheet->tabButton(0));
+    EXPECT_FALSE(sheet->currentPage()->findChild<ThemeLabel*>(QStringLiteral("unreadableNotice")));
     type(child<QPlainTextEdit>(sheet->currentPage(), QStringLiteral("editNotes")), QStringLiteral("kept"));
     click(sheet->primaryButton());
     std::vector<Culture*> found;

@@ -580,7 +580,11 @@ bool DetailSheet::tabHasUnreadable(const TabSpec& tab) const
 {
     for (const QString& key : editKeys(tab.edit)) {
         const BufferBinding* binding = m_buffers.binding(key);
-        if (binding && binding->unreadable && binding->unreadable(m_record))
+        if (!binding || !binding->unreadable)
+            continue;
+        // While editing, the buffers already know what did not decode when they were loaded;
+        // asking the record again would decode every long list a second time.
+        if (m_editing ? m_buffers.unreadable(key) : binding->unreadable(m_record))
             return true;
     }
     return false;
