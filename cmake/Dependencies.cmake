@@ -11,6 +11,9 @@ find_package(PkgConfig REQUIRED)
 # Sentence and word segments, the regular expressions whose bounds QRegularExpression lacks, and
 # compact counts ("12K") in the author's locale.
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
+# SHA-256 of imported assets: libcrypto hashes about twice as fast as QCryptographicHash on CPUs
+# without SHA extensions, and a large import takes three digests.
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)

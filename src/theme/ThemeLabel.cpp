@@ -56,13 +56,20 @@ void ThemeLabel::setMaximumLines(int lines)
 
 double ThemeLabel::layoutHeight(double width) const
 {
-    const QFontMetricsF metrics(font());
     if (!wordWrap() || text().isEmpty())
-        return metrics.height();
+        return QFontMetricsF(font()).height();
+    LastHeight& last = m_lastHeight;
+    if (last.width == width && last.lines == m_maximumLines && last.alignment == int(alignment()) && last.text == text())
+        return last.height;
+    const QFontMetricsF metrics(font());
     const QString key = font().key() + QChar(0x1F) + QString::number(width, 'g', 10) + QChar(0x1F)
         + QString::number(m_maximumLines) + QChar(0x1F) + QString::number(int(alignment())) + QChar(0x1F) + text();
+    const auto remember = [&](double height) {
+        last = {width, m_maximumLines, int(alignment()), text(), height};
+        return height;
+    };
     if (const double* known = wrappedHeights().object(key))
-        return *known;
+        return remember(*known);
     QTextLayout layout(wrappedText(text()), font());
     QTextOption option(alignment());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -83,7 +90,14 @@ double ThemeLabel::layoutHeight(double width) const
     layout.endLayout();
     const double result = std::max(height, metrics.height());
     wrappedHeights().insert(key, new double(result));
-    return result;
+    return remember(result);
+}
+
+void ThemeLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_lastHeight = {};
 }
 
 bool ThemeLabel::hasHeightForWidth() const

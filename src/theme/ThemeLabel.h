@@ -32,6 +32,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Lays the text out at `width`; returns the lines' total height (capped at the limit).
@@ -40,6 +41,17 @@ private:
     ThemeColor m_color;
     int m_maximumLines = 0;
     int m_laidOutHeight = 0; // the height wrapped text needs at its current width
+    // The last height worked out, with what it was worked out for: a layout pass asks every
+    // label again, and naming the text for the shared cache costs more than comparing these.
+    // A change of font clears it.
+    struct LastHeight {
+        double width = -1;
+        int lines = 0;
+        int alignment = 0;
+        QString text;
+        double height = 0;
+    };
+    mutable LastHeight m_lastHeight;
 };
 
 } // namespace mirefell

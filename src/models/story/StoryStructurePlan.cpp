@@ -13,6 +13,18 @@ std::optional<V> decodedBytes(const QByteArray& bytes)
 {
     return store::decoded<V>(std::optional<QByteArray>(bytes));
 }
+
+// The decoding of `bytes`, from the cache while it was made from equal bytes.
+template <class V, class Cache>
+const std::optional<V>& cachedDecoding(Cache& cache, const QByteArray& bytes)
+{
+    if (!cache.filled || cache.source != bytes) {
+        cache.value = decodedBytes<V>(bytes);
+        cache.source = bytes;
+        cache.filled = true;
+    }
+    return cache.value;
+}
 } // namespace
 
 StoryStructurePlan::StoryStructurePlan(const QString& documentId, const StoryStructureTemplate& storyTemplate,
@@ -32,7 +44,7 @@ StoryStructurePlan::StoryStructurePlan(const QString& documentId, const StoryStr
 
 std::map<QString, QString> StoryStructurePlan::answers() const
 {
-    return decodedBytes<std::map<QString, QString>>(answersData()).value_or(std::map<QString, QString>{});
+    return cachedDecoding<std::map<QString, QString>>(m_answers, answersData()).value_or(std::map<QString, QString>{});
 }
 
 std::vector<StoryStructureCard> StoryStructurePlan::cards() const
@@ -55,16 +67,18 @@ QString StoryStructurePlan::displayTitle() const
 
 std::optional<StoryStructureTemplate> StoryStructurePlan::templateDefinition() const
 {
-    if (auto snapshot = decodedBytes<StoryStructureTemplate>(templateSnapshotData()))
+    if (const auto& snapshot = cachedDecoding<StoryStructureTemplate>(m_snapshot, templateSnapshotData()))
         return snapshot;
     return StoryStructureTemplateCatalog::templateWithId(templateID());
 }
 
 QString StoryStructurePlan::answer(const QString& fieldId) const
 {
-    const auto map = answers();
-    const auto it = map.find(fieldId);
-    return it == map.end() ? QString() : it->second;
+    const auto& map = cachedDecoding<std::map<QString, QString>>(m_answers, answersData());
+    if (!map)
+        return {};
+    const auto it = map->find(fieldId);
+    return it == map->end() ? QString() : it->second;
 }
 
 void StoryStructurePlan::setAnswer(const QString& answer, const QString& fieldId)

@@ -4,12 +4,12 @@
 #include "platform/ContainedPath.h"
 #include "platform/FileCoordinator.h"
 #include "platform/Settings.h"
+#include "platform/Sha256.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 #include "services/library/LibraryStorageFolders.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,7 +96,7 @@ Expected<QString, Error> plainSha256(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Unexpected(storeError(Kind::failedToResolveFile));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     for (;;) {
         const QByteArray chunk = file.read(digestChunkBytes);
         if (chunk.isEmpty()) {
@@ -106,7 +106,10 @@ Expected<QString, Error> plainSha256(const QString& path)
         }
         hash.addData(chunk);
     }
-    return QString::fromLatin1(hash.result().toHex());
+    const QByteArray digest = hash.result();
+    if (digest.isEmpty()) // never let two failed digests pass as equal
+        return Unexpected(storeError(Kind::failedToResolveFile));
+    return QString::fromLatin1(digest.toHex());
 }
 
 Expected<QString, Error> coordinatedSha256(const QString& path)

@@ -6,18 +6,93 @@
 #include "platform/store/ModelContext.h"
 #include "services/story/StoreRollback.h"
 
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <cmath>
 
+Q_LOGGING_CATEGORY(lcStructurePlanning, "mirefell.story.structure")
+
 namespace mirefell {
+
+namespace {
+
+// Every live planning object: typed text is not saved at once, so the other windows on the same
+// document (the plan list beside the planner) hear of it from here rather than from the store.
+std::vector<StoryStructurePlanning*>& livePlannings()
+{
+    static std::vector<StoryStructurePlanning*> all;
+    return all;
+}
+
+} // namespace
 
 StoryStructurePlanning::StoryStructurePlanning(store::ModelContext& context, QString documentId, QObject* parent)
     : QObject(parent), m_context(context), m_documentId(std::move(documentId))
 {
+    livePlannings().push_back(this);
     connect(&m_context, &store::ModelContext::didSave, this, [this](const store::SavedChanges& changes) {
+        // Any save writes every pending change, the held text included.
+        if (m_held)
+            dropHeld(false);
         if (changes.contains(StoryStructurePlan::staticType().name()))
             emit changed();
     });
+    connect(&m_context, &store::ModelContext::autosaveFailed, this, [this] {
+        if (m_held)
+            dropHeld(true);
+    });
+    // The application's own quit handler saves the store; this covers a store that is not it.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { flushEdits(); });
+}
+
+StoryStructurePlanning::~StoryStructurePlanning()
+{
+    std::erase(livePlannings(), this);
+    if (m_held) {
+        // Whoever listens may be going too (the planner that owns this object).
+        disconnect(&m_context, nullptr, this, nullptr);
+        disconnect(this, nullptr, nullptr, nullptr);
+        auto held = std::move(m_held);
+        if (auto saved = held->save(); !saved)
+            qCWarning(lcStructurePlanning).noquote() << "typed plan text could not be saved:" << saved.error().description();
+    }
+}
+
+bool StoryStructurePlanning::hold(StoryStructurePlan& plan, const std::function<void()>& change)
+{
+    if (!m_held)
+        m_held = std::make_unique<story::StoreRollback>(m_context);
+    m_held->keep(&plan); // only the state before the first held edit counts
+    change();            // the store's autosave is now due
+    m_error.reset();
+    for (StoryStructurePlanning* planning : std::vector(livePlannings()))
+        if (&planning->m_context == &m_context && planning->m_documentId == m_documentId)
+            emit planning->changed();
+    return true;
+}
+
+void StoryStructurePlanning::dropHeld(bool failed)
+{
+    auto held = std::move(m_held);
+    if (!held)
+        return;
+    if (failed) {
+        held->rollback();
+        report(false);
+    } else {
+        held->commit();
+    }
+}
+
+bool StoryStructurePlanning::flushEdits()
+{
+    if (!m_held)
+        return true;
+    auto held = std::move(m_held); // the save's own didSave must not see it
+    return report(bool(held->save()));
 }
 
 std::vector<StoryStructurePlan*> StoryStructurePlanning::plans() const
@@ -141,10 +216,7 @@ bool StoryStructurePlanning::deletePlan(StoryStructurePlan& plan, StoryStructure
 
 bool StoryStructurePlanning::setAnswer(StoryStructurePlan& plan, const QString& fieldId, const QString& answer)
 {
-    story::StoreRollback rollback(m_context);
-    rollback.keep(&plan);
-    plan.setAnswer(answer, fieldId);
-    return report(bool(rollback.save()));
+    return hold(plan, [&] { plan.setAnswer(answer, fieldId); });
 }
 
 bool StoryStructurePlanning::changeCards(StoryStructurePlan& plan,
@@ -159,26 +231,25 @@ bool StoryStructurePlanning::changeCards(StoryStructurePlan& plan,
     return report(bool(rollback.save()));
 }
 
+bool StoryStructurePlanning::setCardText(StoryStructurePlan& plan, const QString& cardId,
+                                         const std::function<void(StoryStructureCard&)>& change)
+{
+    std::vector<StoryStructureCard> cards = plan.cards();
+    const auto card = std::find_if(cards.begin(), cards.end(), [&](const auto& c) { return c.id == cardId; });
+    if (card == cards.end())
+        return false; // the card has gone (deleted in another window)
+    change(*card);
+    return hold(plan, [&] { plan.replaceCards(cards); });
+}
+
 bool StoryStructurePlanning::setCardTitle(StoryStructurePlan& plan, const QString& cardId, const QString& title)
 {
-    return changeCards(plan, [&](std::vector<StoryStructureCard>& cards) {
-        const auto card = std::find_if(cards.begin(), cards.end(), [&](const auto& c) { return c.id == cardId; });
-        if (card == cards.end())
-            return false; // the card has gone (deleted in another window)
-        card->title = title;
-        return true;
-    });
+    return setCardText(plan, cardId, [&](StoryStructureCard& card) { card.title = title; });
 }
 
 bool StoryStructurePlanning::setCardDetail(StoryStructurePlan& plan, const QString& cardId, const QString& detail)
 {
-    return changeCards(plan, [&](std::vector<StoryStructureCard>& cards) {
-        const auto card = std::find_if(cards.begin(), cards.end(), [&](const auto& c) { return c.id == cardId; });
-        if (card == cards.end())
-            return false;
-        card->detail = detail;
-        return true;
-    });
+    return setCardText(plan, cardId, [&](StoryStructureCard& card) { card.detail = detail; });
 }
 
 bool StoryStructurePlanning::addCard(StoryStructurePlan& plan)

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -43,6 +44,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace mirefell {
 
@@ -133,12 +136,19 @@ public:
     QVBoxLayout* column() const { return static_cast<QVBoxLayout*>(layout()); }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        // A box around a long list is far taller than what is exposed, and filling its whole
+        // rounded outline costs for every row of it: the outline is cut to the exposed band,
+        // its cut edges lying past the band by more than the corner radius, out of sight.
+        QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRect exposed = event->rect();
+        box.setTop(std::max(box.top(), qreal(exposed.top() - 16)));
+        box.setBottom(std::min(box.bottom(), qreal(exposed.bottom() + 16)));
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        path.addRoundedRect(box, 12, 12);
         p.fillPath(path, C::backgroundPrimary.resolve(this));
         p.setPen(QPen(C::divider.withOpacity(0.6).resolve(this), 1));
         p.drawPath(path);

@@ -245,6 +245,15 @@ void StoryMemorySection::refresh()
     if (!m_content)
         buildSkeleton();
 
+    // Showing a row lays out every visible ancestor at once, so a refresh that shows many rows
+    // would lay out the whole section once per row. The section's own layouts wait until every
+    // row is in place and then run once.
+    std::vector<QLayout*> held{layout(), m_content->layout(), m_suggestionsList->layout(), m_entriesList->layout()};
+    for (QWidget* group : m_groups)
+        held.push_back(group->layout());
+    for (QLayout* l : held)
+        l->setEnabled(false);
+
     // Rows whose record shows the same are kept; the others are built anew, and rows of records
     // no longer listed go once their events are done (a row's own button may be what caused
     // this refresh).
@@ -328,6 +337,9 @@ void StoryMemorySection::refresh()
     m_empty->setVisible(m_emptyShown);
     m_suggestionsList->setVisible(m_suggestionsShown);
     m_entriesList->setVisible(m_entriesShown);
+    for (QLayout* l : held)
+        l->setEnabled(true);
+    layout()->activate();
     if (deferred && !m_continuing) {
         m_continuing = true;
         QTimer::singleShot(0, this, [this] {

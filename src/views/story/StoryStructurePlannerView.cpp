@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFutureWatcher>
@@ -304,6 +305,13 @@ void StoryStructurePlannerView::changeEvent(QEvent* event)
         for (QPlainTextEdit* editor : findChildren<QPlainTextEdit*>())
             if (editor->property("plannerEditor").toBool())
                 paintEditor(editor, palette());
+}
+
+void StoryStructurePlannerView::closeEvent(QCloseEvent* event)
+{
+    // Typed text waits for the store's autosave; the window does not go before it is written.
+    m_planning->flushEdits();
+    QWidget::closeEvent(event);
 }
 
 void StoryStructurePlannerView::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 // leaves behind (nothing: the change is taken back and reported).
 #include "models/story/StoryStructurePlan.h"
 #include "models/story/StoryStructureTemplateCatalog.h"
+#include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
 #include "viewmodels/story/StoryStructurePlannerLaunchCoordinator.h"
 #include "viewmodels/story/StoryStructurePlanning.h"
@@ -180,11 +181,50 @@ TEST_F(Planning, CardsAreAddedMovedAndDeletedWithTheirOrderRewritten)
     ASSERT_TRUE(planning->setCardTitle(*p, id, QStringLiteral("Storm")));
     ASSERT_TRUE(planning->setCardDetail(*p, id, QStringLiteral("The pier breaks")));
     EXPECT_FALSE(planning->setCardTitle(*p, QStringLiteral("gone"), QStringLiteral("x")));
+    ASSERT_TRUE(planning->flushEdits());
     auto reopened = test::openModelStore(path());
     const auto stored = test::fetchAll<StoryStructurePlan>(reopened->mainContext());
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->cards()[0].title, QStringLiteral("Storm"));
     EXPECT_EQ(stored[0]->cards()[0].detail, QStringLiteral("The pier breaks"));
+}
+
+// Typing is not saved keystroke by keystroke: the store's autosave writes it shortly after, and a
+// refused autosave takes every held edit back and reports it like any refused change.
+TEST_F(Planning, TypedTextReachesTheFileThroughTheAutosaveAndARefusedOneIsTakenBack)
+{
+    auto* p = plan("three-act-v1", true, 0);
+    ASSERT_TRUE(planning->addCard(*p));
+    const QString field = planTemplate("three-act-v1").allFields()[0].id;
+    const QString card = p->cards()[0].id;
+    StoryStructurePlanning beside(context(), planDoc); // the plan list of the same document
+    QSignalSpy besideChanged(&beside, &StoryStructurePlanning::changed);
+    context().setAutosaveInterval(40);
+
+    ASSERT_TRUE(planning->setAnswer(*p, field, QStringLiteral("A storm")));
+    ASSERT_TRUE(planning->setCardTitle(*p, card, QStringLiteral("Pier")));
+    EXPECT_EQ(besideChanged.count(), 2); // heard at once, before any write
+    EXPECT_TRUE(planning->hasHeldEdits());
+    EXPECT_EQ(test::fetchAll<StoryStructurePlan>(test::openModelStore(path())->mainContext())[0]->answer(field), QString());
+    ASSERT_TRUE(test::pumpUntil([&] { return !planning->hasHeldEdits(); }, 3000));
+    {
+        auto reopened = test::openModelStore(path());
+        const auto stored = test::fetchAll<StoryStructurePlan>(reopened->mainContext());
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0]->answer(field), QStringLiteral("A storm"));
+        EXPECT_EQ(stored[0]->cards()[0].title, QStringLiteral("Pier"));
+    }
+
+    ASSERT_TRUE(test::execOnStoreFile(path(), "CREATE TRIGGER refusePlan BEFORE UPDATE ON StoryStructurePlan BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+    QSignalSpy failed(planning.get(), &StoryStructurePlanning::failed);
+    ASSERT_TRUE(planning->setAnswer(*p, field, QStringLiteral("A storm at dawn")));
+    ASSERT_TRUE(planning->setCardDetail(*p, card, QStringLiteral("It breaks")));
+    ASSERT_TRUE(test::pumpUntil([&] { return failed.count() == 1; }, 3000));
+    EXPECT_FALSE(planning->hasHeldEdits());
+    EXPECT_TRUE(planning->errorMessage());
+    EXPECT_EQ(p->answer(field), QStringLiteral("A storm"));
+    EXPECT_EQ(p->cards()[0].detail, QString());
+    EXPECT_FALSE(context().hasChanges()); // nothing left for the next autosave to write
 }
 
 TEST_F(Planning, RefusedSavesAreTakenBackAndReported)
@@ -199,7 +239,11 @@ TEST_F(Planning, RefusedSavesAreTakenBackAndReported)
                                       "CREATE TRIGGER refuseGone BEFORE DELETE ON StoryStructurePlan BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
     QSignalSpy failed(planning.get(), &StoryStructurePlanning::failed);
     const QString field = planTemplate("three-act-v1").allFields()[0].id;
-    EXPECT_FALSE(planning->setAnswer(*a, field, QStringLiteral("Typed")));
+    // Typed text is held for the autosave; its write is refused when it is flushed.
+    EXPECT_TRUE(planning->setAnswer(*a, field, QStringLiteral("Typed")));
+    EXPECT_TRUE(planning->hasHeldEdits());
+    EXPECT_FALSE(planning->flushEdits());
+    EXPECT_FALSE(planning->hasHeldEdits());
     EXPECT_FALSE(planning->activate(*b));
     EXPECT_FALSE(planning->rename(*a, QStringLiteral("New name")));
     EXPECT_FALSE(planning->createPlan(planTemplate("simple-story-v1")));
