@@ -1,4 +1,5 @@
 #include "views/ai/AIAssistantSheet.h"
+#include "views/components/DataExportShareSheet.h"
 
 #include "models/ai/AISettings.h"
 #include "models/ai/ChatMessage.h"
@@ -24,7 +25,6 @@
 #include "views/ai/AIProposalCardView.h"
 #include "views/ai/AIProviderSetupCard.h"
 #include "views/ai/AIQuickActionsBar.h"
-#include "views/ai/AIShareSheet.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/AITaskShortcutArea.h"
 #include "views/ai/MessageBubble.h"
@@ -1462,7 +1462,7 @@ void AIAssistantSheet::exportChat(ai::ChatExportService::ExportFormat format)
     }
     m_exportURL = path;
     delete m_shareSheet;
-    m_shareSheet = new AIShareSheet({QUrl::fromLocalFile(path)}, this);
+    m_shareSheet = new DataExportShareSheet({QUrl::fromLocalFile(path)}, this);
     connect(m_shareSheet, &QObject::destroyed, this, [this, sheet = m_shareSheet] {
         if (m_shareSheet == sheet)
             m_shareSheet = nullptr;

@@ -48,7 +48,7 @@ class AIContextUsageCard;
 class AIProposalCardView;
 class AIProviderSetupCard;
 class AIQuickActionsBar;
-class AIShareSheet;
+class DataExportShareSheet;
 class AIStoryTrackingSection;
 class AITaskShortcutArea;
 class ChatProviderLabel;
@@ -166,7 +166,7 @@ public:
     QPushButton* dismissAllProposalsButton() const { return m_dismissAll; }
     QMessageBox* proposalReviewAlert() const { return m_reviewAlert; }
     QMessageBox* exportOptions() const { return m_exportOptions; }
-    AIShareSheet* shareSheet() const { return m_shareSheet; }
+    DataExportShareSheet* shareSheet() const { return m_shareSheet; }
     const std::optional<QString>& exportURL() const { return m_exportURL; }
     QLabel* insertConfirmation() const { return m_insertConfirmation; }
     QWidget* sessionListOverlay() const { return m_sessionOverlay; }
@@ -289,7 +289,7 @@ private:
     QLabel* m_insertConfirmation = nullptr;
     QMessageBox* m_reviewAlert = nullptr;
     QMessageBox* m_exportOptions = nullptr;
-    AIShareSheet* m_shareSheet = nullptr;
+    DataExportShareSheet* m_shareSheet = nullptr;
     QWidget* m_sessionOverlay = nullptr;
     QWidget* m_sessionPanel = nullptr;
     QVBoxLayout* m_sessionRows = nullptr;

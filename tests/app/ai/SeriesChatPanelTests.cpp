@@ -33,7 +33,6 @@
 #include "viewmodels/chat/MainAIChatState.h"
 #include "views/ai/AIActionOutcomeBanner.h"
 #include "views/ai/AIPanelColumn.h"
-#include "views/ai/AIShareSheet.h"
 #include "views/components/DataExportShareSheet.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/SeriesAnswerCitationsView.h"
@@ -578,29 +577,6 @@ TEST_F(SeriesChatPanelTest, TheProviderNoticeNamesTheProviderAndWhyForSixSeconds
     QTest::mouseClick(toast->banner()->dismissButton(), Qt::LeftButton);
     EXPECT_FALSE(model().chatProviderNotice());
     EXPECT_FALSE(toast->isVisible());
-}
-
-TEST(AIShareSheet, OffersTheFileOnlyForALocalFile)
-{
-    struct Case {
-        QVariantList items;
-        bool offers;
-    };
-    const std::vector<Case> cases = {
-        {{}, false},
-        {{QUrl(QStringLiteral("https://example.com/chat.md"))}, false},
-        {{QStringLiteral("relative/chat.md")}, false},
-        {{QUrl::fromLocalFile(QStringLiteral("/tmp/Chat Export.md")), QStringLiteral("/tmp/other.md")}, true},
-    };
-    for (const Case& c : cases) {
-        AIShareSheet sheet(c.items);
-        EXPECT_EQ(sheet.filePath().has_value(), c.offers);
-        EXPECT_EQ(sheet.revealButton() != nullptr, c.offers);
-        EXPECT_EQ(sheet.copyPathButton() != nullptr, c.offers);
-        if (c.offers) {
-            EXPECT_EQ(*sheet.filePath(), QStringLiteral("/tmp/Chat Export.md"));
-        }
-    }
 }
 
 } // namespace

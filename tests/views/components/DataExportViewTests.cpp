@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,29 @@ TEST_F(DataExportViewTest, GeneralSettingsOpensAFreshScreenEachTime)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->selectedFormat(), PortableExportFormat::fullBackup); // options start afresh
     DataExportView::setDefaultEnvironment({});
+}
+
+TEST(DataExportShareSheet, OffersTheFileOnlyForALocalFile)
+{
+    struct Case {
+        QVariantList items;
+        bool offers;
+    };
+    const std::vector<Case> cases = {
+        {{}, false},
+        {{QUrl(QStringLiteral("https://example.com/chat.md"))}, false},
+        {{QStringLiteral("relative/chat.md")}, false},
+        {{QUrl::fromLocalFile(QStringLiteral("/tmp/Chat Export.md")), QStringLiteral("/tmp/other.md")}, true},
+    };
+    for (const Case& c : cases) {
+        DataExportShareSheet sheet(c.items);
+        EXPECT_EQ(sheet.path().has_value(), c.offers);
+        EXPECT_EQ(sheet.revealButton() != nullptr, c.offers);
+        EXPECT_EQ(sheet.copyPathButton() != nullptr, c.offers);
+        if (c.offers) {
+            EXPECT_EQ(*sheet.path(), QStringLiteral("/tmp/Chat Export.md"));
+        }
+    }
 }
 
 TEST(DataExportShareSheet, EveryButtonClosesTheSheet)
