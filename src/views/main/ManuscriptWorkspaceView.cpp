@@ -598,7 +598,7 @@ void ManuscriptWorkspaceView::refreshSections()
         return;
     }
     case ManuscriptWorkspaceTab::notesAndAssets:
-        if (m_notes)
+        if (m_notes && !updateNoteRowsInPlace())
             replaceSection(m_notes, workspaceNotesSection(m_notes->parentWidget()));
         return;
     case ManuscriptWorkspaceTab::storyBible:
@@ -812,10 +812,49 @@ QWidget* ManuscriptWorkspaceView::buildNotesAndAssets(QWidget* parent)
     return page;
 }
 
+// A save that changed what the notes say but not which notes show, nor their order, updates the
+// rows where they are: rebuilding the card makes every row, menu and label again and lays them out.
+bool ManuscriptWorkspaceView::updateNoteRowsInPlace()
+{
+    const std::vector<WorkspaceNote*> notes = m_state->workspaceNotes();
+    const qsizetype n = qsizetype(notes.size());
+    if (n == 0 || n != m_notesCardCount)
+        return false;
+    QList<QWidget*> rows;
+    for (QWidget* row : m_notes->findChildren<QWidget*>())
+        if (row->objectName().startsWith(u"noteRow:"))
+            rows.push_back(row);
+    const qsizetype shown = std::min<qsizetype>(n, ManuscriptWorkspaceState::visibleNoteLimit);
+    if (rows.size() != shown)
+        return false;
+    for (qsizetype i = 0; i < shown; ++i)
+        if (rows[i]->objectName() != QStringLiteral("noteRow:") + notes[std::size_t(i)]->id())
+            return false;
+    for (qsizetype i = 0; i < shown; ++i) {
+        WorkspaceNote* note = notes[std::size_t(i)];
+        QWidget* row = rows[i];
+        auto* title = row->findChild<QLabel*>(QStringLiteral("noteTitle"));
+        auto* preview = row->findChild<QLabel*>(QStringLiteral("notePreview"));
+        auto* updated = row->findChild<QLabel*>(QStringLiteral("noteUpdated"));
+        auto* open = row->findChild<QWidget*>(QStringLiteral("openNote:") + note->id());
+        auto* more = row->findChild<QWidget*>(QStringLiteral("noteActions:") + note->id());
+        if (!title || !preview || !updated || !open || !more)
+            return false;
+        title->setText(note->title());
+        preview->setText(note->plainTextPreview());
+        updated->setText(tr("Updated %1").arg(abbreviatedRelativeTime(note->updatedAt().toLocalTime())));
+        open->setAccessibleName(tr("Open %1 note").arg(note->title()));
+        more->setAccessibleName(tr("More actions for %1").arg(note->title()));
+        more->setToolTip(more->accessibleName());
+    }
+    return true;
+}
+
 QWidget* ManuscriptWorkspaceView::workspaceNotesSection(QWidget* parent)
 {
     const std::vector<WorkspaceNote*> notes = m_state->workspaceNotes();
     const qsizetype n = qsizetype(notes.size());
+    m_notesCardCount = n;
     auto* card = workspaceCard(QStringLiteral("workspaceNotesSection"), parent);
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
@@ -873,8 +912,10 @@ QWidget* ManuscriptWorkspaceView::workspaceNotesSection(QWidget* parent)
         preview->setWordWrap(true);
         preview->setMaximumLines(2);
         column->addWidget(preview);
-        column->addWidget(new ThemeLabel(tr("Updated %1").arg(abbreviatedRelativeTime(note->updatedAt().toLocalTime())),
-                                         C::textTertiary, T::captionSmall(), texts));
+        auto* updated = new ThemeLabel(tr("Updated %1").arg(abbreviatedRelativeTime(note->updatedAt().toLocalTime())),
+                                       C::textTertiary, T::captionSmall(), texts);
+        updated->setObjectName(QStringLiteral("noteUpdated"));
+        column->addWidget(updated);
         open->addContent(texts, 1);
         open->addContent(openRowAccessory(open));
         // The row may outlive the record it was drawn from: its id finds the note again.

@@ -91,6 +91,7 @@ private:
     QWidget* workspaceHeader(QWidget* parent);
     QWidget* chaptersAndActsSection(QWidget* parent);
     QWidget* workspaceNotesSection(QWidget* parent);
+    bool updateNoteRowsInPlace();
     QWidget* mirefellShortcuts(QWidget* parent);
     void replaceSection(QWidget*& slot, QWidget* fresh);
 
@@ -124,6 +125,8 @@ private:
     QWidget* m_facts = nullptr;
     QWidget* m_chapters = nullptr;
     QWidget* m_notes = nullptr;
+    // How many notes the notes card was built for (its header and its "more" line say so).
+    qsizetype m_notesCardCount = -1;
     WorkspaceWorldbuildingSummaryView* m_worldbuilding = nullptr;
 };
 

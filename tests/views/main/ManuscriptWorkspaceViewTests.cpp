@@ -119,4 +119,37 @@ TEST_F(ManuscriptWorkspaceViewTest, AVersionOneBuildOffersFourTabsAndMovingANote
     EXPECT_FALSE(view->tabPage()->findChild<QWidget*>(QStringLiteral("noteRow:") + notes[5]->id()));
 }
 
+// Saving a note's text changes its row where it stands; a new note rebuilds the card with its
+// count.
+TEST_F(ManuscriptWorkspaceViewTest, ASavedNoteShowsItsNewTitleAndTextAndANewNoteIsCounted)
+{
+    store::ModelContext& context = container->mainContext();
+    for (int i = 0; i < 2; ++i)
+        context.create<WorkspaceNote>(docId(), QStringLiteral("Note %1").arg(i), double(i));
+    ASSERT_TRUE(context.save());
+    auto view = make();
+    view->setSelectedTab(ManuscriptWorkspaceTab::notesAndAssets);
+    WorkspaceNote* first = view->state()->workspaceNotes().front();
+    QWidget* row = view->tabPage()->findChild<QWidget*>(QStringLiteral("noteRow:") + first->id());
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(view->state()->saveNote(first, QStringLiteral("Tide tables"), AttributedString(QStringLiteral("High water at six."))));
+    const auto label = [&](const QString& name) {
+        QWidget* shown = view->tabPage()->findChild<QWidget*>(QStringLiteral("noteRow:") + first->id());
+        auto* found = shown ? shown->findChild<QLabel*>(name) : nullptr;
+        return found ? found->text() : QString();
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return label(QStringLiteral("noteTitle")) == "Tide tables"; }, 2000));
+    EXPECT_EQ(label(QStringLiteral("notePreview")), "High water at six.");
+    EXPECT_EQ(view->tabPage()->findChild<QWidget*>(QStringLiteral("openNote:") + first->id())->accessibleName(),
+              "Open Tide tables note");
+
+    context.create<WorkspaceNote>(docId(), QStringLiteral("Note 2"), 2.0);
+    ASSERT_TRUE(context.save());
+    ASSERT_TRUE(test::pumpUntil([&] {
+        auto* subtitle = view->tabPage()->findChild<QWidget*>(QStringLiteral("workspaceNotesSection"))
+                             ->findChild<QLabel*>(QStringLiteral("sectionSubtitle"));
+        return subtitle && subtitle->text() == "3 workspace notes, kept separate from manuscript export.";
+    }, 2000));
+}
+
 } // namespace
