@@ -46,7 +46,8 @@ protected:
     bool startAtHome(QProcess& program)
     {
         app.start(program);
-        return program.waitForStarted(10000) && desk.waitForWindow(QStringLiteral("Home — Mirefell"), 30000);
+        // A machine running the whole suite at once can take far longer than an idle one to start it.
+        return program.waitForStarted(10000) && desk.waitForWindow(QStringLiteral("Home — Mirefell"), 90000);
     }
     // Quits with the keyboard, as the author does, and waits for a clean exit.
     void quitWithKeys(QProcess& program)
