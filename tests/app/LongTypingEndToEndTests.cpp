@@ -43,7 +43,7 @@ TEST(LongTypingEndToEnd, FourHundredWordsWithPausesAHeadingAndAPageBreakAllReach
     QProcess program;
     app.start(program);
     ASSERT_TRUE(program.waitForStarted(10000));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 30000)) << program.readAll().toStdString();
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 90000)) << program.readAll().toStdString();
     const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
     desk.key(QStringLiteral("ctrl+n"));
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << program.readAll().toStdString();

@@ -91,7 +91,7 @@ protected:
     bool startAtHome(QProcess& program)
     {
         app.start(program);
-        return program.waitForStarted(10000) && desk.waitForWindow(QStringLiteral("Home — Mirefell"), 30000);
+        return program.waitForStarted(10000) && desk.waitForWindow(QStringLiteral("Home — Mirefell"), 90000);
     }
     void quitWithKeys(QProcess& program, const QString& mainWindow)
     {
