@@ -1,6 +1,7 @@
 #include "app/ApplicationDelegate.h"
 #include "support/AppProcess.h"
 #include "support/LibraryTestSupport.h"
+#include "support/XvfbDesktop.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -119,17 +120,9 @@ TEST(ApplicationEntry, TypedTextSavedWithTheKeyboardSurvivesARestart)
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     ASSERT_FALSE(xvfb.isEmpty() || xdotool.isEmpty()) << "Xvfb and xdotool are installed by scripts/bootstrap";
 
-    QProcess server;
-    server.setProcessChannelMode(QProcess::SeparateChannels);
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(server.waitForStarted(10000));
-    QByteArray displayNumber;
-    ASSERT_TRUE(test::pumpUntil([&] {
-        displayNumber += server.readAllStandardOutput();
-        return displayNumber.contains('\n');
-    }, 15000));
-    const QString display = QStringLiteral(":") + QString::fromLatin1(displayNumber.trimmed());
+    test::VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    const QString display = x.display;
 
     test::IsolatedAppHome app;
     app.writeSettings(R"({"hasCompletedOnboarding": true, "editorMode": "continuous"})");
@@ -184,8 +177,6 @@ TEST(ApplicationEntry, TypedTextSavedWithTheKeyboardSurvivesARestart)
     EXPECT_FALSE(app.dataFilesContaining("Zephyr words.").isEmpty());
     ::kill(pid_t(second.processId()), SIGTERM);
     EXPECT_TRUE(second.waitForFinished(15000));
-    server.terminate();
-    server.waitForFinished(5000);
 }
 
 // The desktop entry passes the freedesktop validator, offers the three actions and opens the

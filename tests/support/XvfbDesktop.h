@@ -19,9 +19,12 @@ struct VirtualDisplay {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return false;
-        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
+        // -noreset: without it the server resets when the last client leaves, and a program
+        // started again in that moment cannot connect (a test that quits and restarts the
+        // program hits it under load).
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1400x900x24"),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!server.waitForStarted(10000))
             return false;
         QByteArray number;
