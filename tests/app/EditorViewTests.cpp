@@ -50,6 +50,7 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/settings/SettingsContainerView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,6 +64,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
@@ -598,3 +601,71 @@ TEST_F(EditorViewTest, AFailedSaveTakesTheExtractedProfilesBack)
 }
 
 } // namespace
+
+// "AI Settings" from the view's menu and from its panel, and "Settings" from the assistant sheet,
+// open the preferences on the AI tab, and the window takes input although the view (and the sheet)
+// are window-modal over the main window.
+TEST_F(EditorViewTest, AISettingsOpenAPreferencesWindowThatTakesInputOverTheView)
+{
+    const auto settingsWindow = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* page = qobject_cast<SettingsContainerView*>(top); page && page->isVisible())
+                return page;
+        return static_cast<SettingsContainerView*>(nullptr);
+    };
+    // A real click through the window system, which drops input to a window a modal one blocks.
+    const auto clickGeneralTab = [](SettingsContainerView* page) {
+        QTabBar* bar = page->tabs()->tabBar();
+        const int general = page->tabs()->indexOf(page->tabs()->widget(0));
+        const QPoint at = bar->mapTo(page, bar->tabRect(general).center());
+        QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    };
+    openDocument(QStringLiteral("Salt Road"), QStringLiteral("Mara walked home."));
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    view->resize(1100, 760);
+
+    view->aiSettingsAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settingsWindow() != nullptr; }, 3000));
+    SettingsContainerView* page = settingsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    EXPECT_EQ(page->selectedTab(), SettingsTab::ai);
+    clickGeneralTab(page);
+    EXPECT_EQ(page->selectedTab(), SettingsTab::general);
+    page->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QTest::mouseClick(view->assistantButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->panel() && view->panel()->isVisible(); }, 3000));
+    QTest::mouseClick(view->panelHeader()->settingsButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settingsWindow() != nullptr; }, 3000));
+    page = settingsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    EXPECT_EQ(page->selectedTab(), SettingsTab::ai);
+    clickGeneralTab(page);
+    EXPECT_EQ(page->selectedTab(), SettingsTab::general);
+    page->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Narrow, the open assistant becomes a sheet over the view; its "Settings" as well.
+    view->resize(560, 760);
+    QApplication::processEvents();
+    ASSERT_FALSE(view->useSidePanelLayout());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->assistantSheet() && view->assistantSheet()->isVisible(); }, 3000));
+    AIAssistantSheet* sheet = view->assistantSheet();
+    emit sheet->optionsMenu()->aboutToShow();
+    QAction* item = nullptr;
+    for (QAction* action : sheet->optionsMenu()->actions())
+        if (action->text() == QStringLiteral("Settings"))
+            item = action;
+    ASSERT_TRUE(item);
+    item->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settingsWindow() != nullptr; }, 3000));
+    page = settingsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    EXPECT_EQ(page->selectedTab(), SettingsTab::ai);
+    clickGeneralTab(page);
+    EXPECT_EQ(page->selectedTab(), SettingsTab::general);
+    page->close();
+}

@@ -10,6 +10,7 @@
 #include "views/components/WheelFocusGuard.h"
 
 #include <QGuiApplication>
+#include <QApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
@@ -118,6 +119,20 @@ void SettingsContainerView::setSelectedTab(SettingsTab tab)
 QWidget* SettingsContainerView::showWindow(QWidget* parent)
 {
     static QPointer<QWidget> window;
+    // A window-modal dialog over `parent` (the simple editor, an assistant sheet) blocks input to
+    // every other window in `parent`'s family, preferences included; asked for from within such a
+    // dialog, the window belongs to the dialog while it is up, so it stays usable.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && parent && modal != window) {
+        for (QWidget* above = modal->parentWidget(); above; above = above->parentWidget()) {
+            if (above == parent->window()) {
+                parent = modal;
+                break;
+            }
+        }
+    }
+    if (window && window->parentWidget() != parent) {
+        window->setParent(parent, window->windowFlags());
+    }
     if (!window) {
         window = new SettingsContainerView(false, parent);
         window->setWindowFlag(Qt::Window);
