@@ -14,6 +14,7 @@
 #include "services/editor/ParagraphIndexDatabase.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AIChatTextSize.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
@@ -34,12 +35,14 @@
 #include "views/ai/StreamingBubble.h"
 
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -51,6 +54,46 @@
 #include <algorithm>
 
 namespace mirefell {
+
+namespace {
+
+// Proposal and notice changes settle with a slight, quick swing, as the rest of the assistant does.
+constexpr AnimationCurve sheetProposalSpring = AnimationCurve::spring(0.3, 0.825);
+constexpr AnimationCurve sheetInsertConfirmationCurve = AnimationCurve::easeInOut(0.3);
+
+bool sheetIsAnimating(QObject* target, const char* property)
+{
+    auto* running = target->findChild<QPropertyAnimation*>(QStringLiteral("mirefell-motion-aware-")
+                                                               + QString::fromLatin1(property),
+                                                           Qt::FindDirectChildrenOnly);
+    return running && running->state() == QAbstractAnimation::Running;
+}
+
+// Takes `widget` from `fromHeight` to the height its layout asks for with the sheet's spring (a
+// cap while it grows, a floor while it shrinks), then lets the layout size it freely again. With
+// reduce motion the change simply happens.
+void springHeight(QWidget* widget, int fromHeight)
+{
+    const int toHeight = widget->sizeHint().height();
+    const bool grows = toHeight > fromHeight;
+    const auto release = [widget] {
+        widget->setMaximumHeight(QWIDGETSIZE_MAX);
+        widget->setMinimumHeight(0);
+    };
+    if (fromHeight == toHeight || AccessibilitySettings::shared().reduceMotion()) {
+        release();
+        return;
+    }
+    const QByteArray property = grows ? "maximumHeight" : "minimumHeight";
+    widget->setProperty(property.constData(), fromHeight);
+    if (QPropertyAnimation* spring =
+            AppAccessibility::motionAwareAnimation(widget, property, toHeight, sheetProposalSpring))
+        QObject::connect(spring, &QAbstractAnimation::finished, widget, release);
+    else
+        release();
+}
+
+} // namespace
 
 namespace {
 
@@ -280,6 +323,7 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     outer->addWidget(m_content, 1);
 
     m_insertConfirmation = new SheetInsertConfirmation(m_content);
+    m_insertConfirmation->setGraphicsEffect(new QGraphicsOpacityEffect(m_insertConfirmation));
     m_insertConfirmation->hide();
     buildSessionList();
 
@@ -909,12 +953,28 @@ void AIAssistantSheet::layoutOverlays()
 {
     if (!m_content)
         return;
-    m_sessionOverlay->setGeometry(m_content->rect());
+    m_sessionOverlay->resize(m_content->size());
+    if (!sheetIsAnimating(m_sessionOverlay, "pos"))
+        m_sessionOverlay->move(m_showingSessionList ? QPoint(0, 0) : sessionListHiddenPosition());
     m_sessionPanel->setFixedWidth(std::min(300, int(m_content->width() * 0.8)));
     if (m_insertConfirmation->isVisible()) {
         m_insertConfirmation->adjustSize();
-        m_insertConfirmation->move((m_content->width() - m_insertConfirmation->width()) / 2, 60);
+        if (!sheetIsAnimating(m_insertConfirmation, "pos"))
+            m_insertConfirmation->move(insertConfirmationPosition(true));
     }
+}
+
+QPoint AIAssistantSheet::sessionListHiddenPosition() const
+{
+    // Off the leading edge.
+    const int width = m_sessionOverlay->width();
+    return QPoint(layoutDirection() == Qt::RightToLeft ? width : -width, 0);
+}
+
+QPoint AIAssistantSheet::insertConfirmationPosition(bool shown) const
+{
+    const int x = (m_content->width() - m_insertConfirmation->width()) / 2;
+    return QPoint(x, shown ? 60 : -m_insertConfirmation->height());
 }
 
 void AIAssistantSheet::openSettings() { CommandCenter::shared().post(QString(CommandNames::showAISettings)); }
@@ -1086,6 +1146,7 @@ void AIAssistantSheet::refreshProposals()
 {
     AIAssistantViewModel& model = *m_viewModel;
     const auto& pending = model.pendingProposals();
+    const int heightBefore = m_proposals->isVisible() ? m_proposals->height() : 0;
     m_proposals->setVisible(!pending.empty() && !model.isStreaming());
     const qint64 ready = model.readyProposalCount();
     const qint64 review = model.reviewProposalCount();
@@ -1124,6 +1185,10 @@ void AIAssistantSheet::refreshProposals()
         card->setObjectName(copy.id);
         m_proposalCards->addWidget(card);
     }
+    // Cards added, accepted or dismissed: the section grows or shrinks to its new size with the
+    // spring rather than jumping.
+    if (m_proposals->isVisible() && isVisible())
+        springHeight(m_proposals, heightBefore);
 }
 
 void AIAssistantSheet::refreshInputBar()
@@ -1390,16 +1455,40 @@ void AIAssistantSheet::handleReplaceSelection(const QString& text)
 
 void AIAssistantSheet::showInsertConfirmation(const QString& message)
 {
+    auto* fade = static_cast<QGraphicsOpacityEffect*>(m_insertConfirmation->graphicsEffect());
     m_insertConfirmation->setText(message);
-    m_insertConfirmation->show();
+    m_insertConfirmation->adjustSize();
+    // It comes down from the top edge while fading in, and leaves the same way.
+    if (m_insertConfirmation->isHidden()) {
+        m_insertConfirmation->move(insertConfirmationPosition(false));
+        fade->setOpacity(0.0);
+        m_insertConfirmation->show();
+    }
     m_insertConfirmation->raise();
-    layoutOverlays();
+    AppAccessibility::motionAwareAnimation(m_insertConfirmation, "pos", insertConfirmationPosition(true),
+                                           sheetInsertConfirmationCurve);
+    AppAccessibility::motionAwareAnimation(fade, "opacity", 1.0, sheetInsertConfirmationCurve);
     AppAccessibility::announce(message);
     // Each insert clears the confirmation 1.5 s after itself.
-    QTimer::singleShot(1500, m_insertConfirmation, &QWidget::hide);
+    QTimer::singleShot(1500, m_insertConfirmation, [this] { hideInsertConfirmation(); });
 }
 
-void AIAssistantSheet::setActionOutcome(const std::optional<AIActionOutcome>& outcome)
+void AIAssistantSheet::hideInsertConfirmation()
+{
+    if (m_insertConfirmation->isHidden())
+        return;
+    auto* fade = static_cast<QGraphicsOpacityEffect*>(m_insertConfirmation->graphicsEffect());
+    QPropertyAnimation* away = AppAccessibility::motionAwareAnimation(
+        m_insertConfirmation, "pos", insertConfirmationPosition(false), sheetInsertConfirmationCurve);
+    AppAccessibility::motionAwareAnimation(fade, "opacity", 0.0, sheetInsertConfirmationCurve);
+    if (away)
+        connect(away, &QAbstractAnimation::finished, m_insertConfirmation, &QWidget::hide);
+    else
+        m_insertConfirmation->hide();
+}
+
+void AIAssistantSheet::setActionOutcome(const std::optional<AIActionOutcome>& outcome,
+                                        std::optional<AnimationCurve> animation)
 {
     const bool newTitle = outcome && (!m_actionOutcome || m_actionOutcome->title != outcome->title);
     m_actionOutcome = outcome;
@@ -1410,6 +1499,8 @@ void AIAssistantSheet::setActionOutcome(const std::optional<AIActionOutcome>& ou
     if (outcome) {
         m_banner = new AIActionOutcomeBanner(*outcome, [this] { setActionOutcome(std::nullopt); });
         m_bannerSlot->addWidget(m_banner);
+        if (animation)
+            springHeight(m_banner, 0);
         if (newTitle)
             AppAccessibility::announce(outcome->title);
     }
@@ -1476,7 +1567,7 @@ void AIAssistantSheet::showProposalUpdatedToast(const AIProposal& proposal)
 {
     setActionOutcome(AIActionOutcome{tr("Existing entry updated"),
                                      proposal.displayTitle() + tr(" picked up the new details from this suggestion."),
-                                     QStringLiteral("square.and.pencil.circle.fill"), AIActionOutcomeTone::success});
+                                     QStringLiteral("square.and.pencil.circle.fill"), AIActionOutcomeTone::success}, sheetProposalSpring);
 }
 
 void AIAssistantSheet::showProposalAcceptedToast(const AIProposal& proposal)
@@ -1484,7 +1575,7 @@ void AIAssistantSheet::showProposalAcceptedToast(const AIProposal& proposal)
     setActionOutcome(AIActionOutcome{tr("Suggestion added"),
                                      proposal.displayTitle() + tr(" was added to your ")
                                          + proposalKindWord(proposal.type).toLower() + tr(" notes."),
-                                     QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success});
+                                     QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, sheetProposalSpring);
 }
 
 void AIAssistantSheet::acceptProposal(const AIProposal& proposal)
@@ -1498,7 +1589,7 @@ void AIAssistantSheet::acceptProposal(const AIProposal& proposal)
         return;
     case Kind::duplicateIdentical:
         setActionOutcome(AIActionOutcome{tr("Nothing new to add"), quoted + tr(" is already tracked and up to date."),
-                                         QStringLiteral("info.circle.fill"), AIActionOutcomeTone::info});
+                                         QStringLiteral("info.circle.fill"), AIActionOutcomeTone::info}, sheetProposalSpring);
         return;
     case Kind::duplicate:
         openReviewAlert(proposal, tr("Add Anyway"),
@@ -1550,29 +1641,40 @@ void AIAssistantSheet::acceptAllReadyProposals()
         return;
     if (count == 1)
         setActionOutcome(AIActionOutcome{tr("1 suggestion added"), tr("The ready suggestion was added to your story notes."),
-                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success});
+                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, sheetProposalSpring);
     else
         setActionOutcome(AIActionOutcome{QString::number(count) + tr(" suggestions added"),
                                          tr("All ready suggestions were added. Items that still need review remain in "
                                             "the list."),
-                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success});
+                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, sheetProposalSpring);
 }
 
 // ---- the chat list ----
 
 void AIAssistantSheet::showSessionList(bool show)
 {
+    const AnimationCurve slide = AppTheme::Animation::standard;
+    m_showingSessionList = show;
     if (show) {
         refreshSessionList();
-        layoutOverlays();
-        m_sessionOverlay->show();
+        if (m_sessionOverlay->isHidden()) {
+            layoutOverlays();
+            m_sessionOverlay->move(sessionListHiddenPosition());
+            m_sessionOverlay->show();
+        }
         m_sessionOverlay->raise();
-    } else {
-        m_sessionOverlay->hide();
+        AppAccessibility::motionAwareAnimation(m_sessionOverlay, "pos", QPoint(0, 0), slide);
+    } else if (!m_sessionOverlay->isHidden()) {
+        QPropertyAnimation* away =
+            AppAccessibility::motionAwareAnimation(m_sessionOverlay, "pos", sessionListHiddenPosition(), slide);
+        if (away)
+            connect(away, &QAbstractAnimation::finished, m_sessionOverlay, &QWidget::hide);
+        else
+            m_sessionOverlay->hide();
     }
 }
 
-bool AIAssistantSheet::showingSessionList() const { return m_sessionOverlay->isVisible(); }
+bool AIAssistantSheet::showingSessionList() const { return m_showingSessionList; }
 
 void AIAssistantSheet::refreshSessionList()
 {
@@ -1601,6 +1703,9 @@ void AIAssistantSheet::refreshSessionList()
             },
             [this, session] { QTimer::singleShot(0, this, [this, session] { m_viewModel->togglePin(session); }); });
         m_sessionRows->insertWidget(position++, row);
+        // Shown now, not on the layout's next pass: the list may be on screen (sliding away or
+        // back) while it is rebuilt.
+        row->show();
     }
     m_sessionRows->parentWidget()->parentWidget()->parentWidget()->setVisible(!sessions.empty());
     m_sessionEmptyState->setVisible(sessions.empty());

@@ -14,6 +14,7 @@
 #include "models/ai/AIProposal.h"
 #include "services/ai/ChatExportService.h"
 #include "services/ai/WriterPrompts.h"
+#include "theme/AppTheme.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "views/ai/AIActionOutcomeBanner.h"
@@ -126,7 +127,9 @@ public:
     void exportChat(ai::ChatExportService::ExportFormat format);
     void acceptProposal(const AIProposal& proposal);
     void acceptAllReadyProposals();
-    void setActionOutcome(const std::optional<AIActionOutcome>& outcome);
+    // With an animation the banner grows into place with it (unless reduce motion is on).
+    void setActionOutcome(const std::optional<AIActionOutcome>& outcome,
+                          std::optional<AnimationCurve> animation = std::nullopt);
     const std::optional<AIActionOutcome>& actionOutcome() const { return m_actionOutcome; }
     void showSessionList(bool show);
     bool showingSessionList() const;
@@ -203,6 +206,9 @@ private:
     void refreshTaskArea();
     void refreshSessionList();
     void layoutOverlays();
+    QPoint sessionListHiddenPosition() const;
+    QPoint insertConfirmationPosition(bool shown) const;
+    void hideInsertConfirmation();
     void scrollToBottomSoon(int delayMs);
     void showInsertConfirmation(const QString& message);
     void openReviewAlert(const AIProposal& proposal, const QString& addTitle, const QString& message);
@@ -291,6 +297,8 @@ private:
     QMessageBox* m_exportOptions = nullptr;
     DataExportShareSheet* m_shareSheet = nullptr;
     QWidget* m_sessionOverlay = nullptr;
+    // Whether the chat list is meant to show; the overlay stays up while it slides away.
+    bool m_showingSessionList = false;
     QWidget* m_sessionPanel = nullptr;
     QVBoxLayout* m_sessionRows = nullptr;
     QLabel* m_sessionEmpty = nullptr;

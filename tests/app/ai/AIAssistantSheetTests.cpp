@@ -34,6 +34,7 @@
 #include "theme/Appearance.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/OnboardingManager.h"
+#include "theme/AccessibilitySettings.h"
 #include "views/ai/AIAssistantSheet.h"
 #include "views/ai/AICapsuleButton.h"
 #include "views/ai/AIContextUsageCard.h"
@@ -61,6 +62,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -107,6 +110,20 @@ const QString sheetLooseText = QStringLiteral("The heron waited by the ferry. No
 
 class AIAssistantSheetTest : public test::LibraryFolderTest {
 protected:
+    // The proposals section springs to its new size; the author clicks once it has settled.
+    bool clickOnceInPlace(QWidget* button)
+    {
+        const auto moving = [&] {
+            for (auto* animation : button->window()->findChildren<QPropertyAnimation*>())
+                if (animation->state() == QAbstractAnimation::Running)
+                    return true;
+            return false;
+        };
+        if (!test::pumpUntil([&] { return !moving(); }, 2000))
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    }
     void SetUp() override
     {
         Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
@@ -543,7 +560,7 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     EXPECT_FALSE(s.reviewProposalsPill()->isVisible());
     EXPECT_EQ(s.bulkAddButton()->text(), "Add All");
     saveShots(QStringLiteral("proposals"));
-    QTest::mouseClick(cards[0]->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(clickOnceInPlace(cards[0]->addButton()));
     ASSERT_TRUE(s.actionOutcome());
     EXPECT_EQ(s.actionOutcome()->title, "Suggestion added");
     EXPECT_EQ(s.actionOutcome()->message, "Mara was added to your profile notes.");
@@ -574,7 +591,7 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
         if (card->proposal().displayTitle() == "Mara")
             mara = card;
     ASSERT_TRUE(mara);
-    QTest::mouseClick(mara->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(clickOnceInPlace(mara->addButton()));
     QMessageBox* alert = s.proposalReviewAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->windowTitle(), "Review Suggestion");
@@ -591,7 +608,7 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     QTest::mouseClick(cancel, Qt::LeftButton);
     QTest::qWait(30);
     EXPECT_EQ(s.actionOutcome()->title, "Suggestion added"); // unchanged
-    QTest::mouseClick(mara->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(clickOnceInPlace(mara->addButton()));
     alert = s.proposalReviewAlert();
     ASSERT_TRUE(alert);
     for (QAbstractButton* button : alert->buttons())
@@ -604,7 +621,7 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     // The ready ones go in bulk.
     QTest::qWait(30);
     ASSERT_TRUE(s.bulkAddButton()->isVisible());
-    QTest::mouseClick(s.bulkAddButton(), Qt::LeftButton);
+    ASSERT_TRUE(clickOnceInPlace(s.bulkAddButton()));
     EXPECT_EQ(s.actionOutcome()->title, "3 suggestions added"); // Ilse, Tomas, Wren
     QTest::qWait(50);
     EXPECT_TRUE(s.proposalCards().empty());
@@ -814,3 +831,65 @@ TEST_F(AIAssistantSheetTest, AITextGoesOnlyWhereTheCallbacksSendItWithAPopOutOpe
 }
 
 } // namespace
+
+// The chat list slides in from the leading edge and back out; the insert confirmation comes down
+// from the top while fading in and leaves the same way. With reduce motion both simply appear and go.
+TEST_F(AIAssistantSheetTest, TheChatListSlidesAndTheInsertConfirmationDropsInUnlessMotionIsReduced)
+{
+    AIAssistantSheet& s = openOnLoose();
+    s.resize(500, 640);
+    typeAndSend(QStringLiteral("Give me a line"));
+    ASSERT_TRUE(waitForReplies(2));
+    const auto insertReply = [&] {
+        QMenu* menu = s.messageBubbles().back()->insertButton()->menu();
+        emit menu->aboutToShow();
+        menu->actions()[0]->trigger();
+    };
+    const auto opacity = [&] {
+        return static_cast<QGraphicsOpacityEffect*>(s.insertConfirmation()->graphicsEffect())->opacity();
+    };
+    QWidget* list = s.sessionListOverlay();
+
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduce motion" : "motion");
+        AccessibilitySettings::shared().setReduceMotion(reduced);
+
+        QTest::mouseClick(s.sessionsButton(), Qt::LeftButton);
+        ASSERT_TRUE(s.showingSessionList());
+        ASSERT_TRUE(list->isVisible());
+        if (!reduced) {
+            EXPECT_LT(list->x(), 0); // still off the leading edge
+            ASSERT_TRUE(test::pumpUntil([&] { return list->x() == 0; }, 2000));
+        }
+        EXPECT_EQ(list->pos(), QPoint(0, 0));
+        QTest::mouseClick(s.sessionsButton(), Qt::LeftButton);
+        EXPECT_FALSE(s.showingSessionList());
+        if (!reduced) {
+            EXPECT_TRUE(list->isVisible()); // sliding away
+            ASSERT_TRUE(test::pumpUntil([&] { return list->isHidden(); }, 2000));
+            EXPECT_LT(list->x(), 0);
+        }
+        EXPECT_TRUE(list->isHidden());
+
+        insertReply();
+        QLabel* confirmation = s.insertConfirmation();
+        ASSERT_TRUE(confirmation->isVisible());
+        if (!reduced) {
+            EXPECT_LT(confirmation->y(), 60);
+            EXPECT_LT(opacity(), 1.0);
+            ASSERT_TRUE(test::pumpUntil([&] { return confirmation->y() == 60 && opacity() == 1.0; }, 1400));
+            // 1.5 s after the insert it goes back up the way it came.
+            bool sawLeaving = false;
+            ASSERT_TRUE(test::pumpUntil([&] {
+                sawLeaving = sawLeaving || (confirmation->isVisible() && confirmation->y() < 60);
+                return confirmation->isHidden();
+            }, 3000));
+            EXPECT_TRUE(sawLeaving);
+        } else {
+            EXPECT_EQ(confirmation->y(), 60);
+            EXPECT_EQ(opacity(), 1.0);
+        }
+        ASSERT_TRUE(test::pumpUntil([&] { return confirmation->isHidden(); }, 3000));
+    }
+    AccessibilitySettings::shared().setReduceMotion(false);
+}
