@@ -1,21 +1,28 @@
 #include "views/ai/StreamingBubble.h"
 
+#include "theme/AccessibilitySettings.h"
+#include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
 #include "views/ai/AIChatAvatar.h"
 #include "views/ai/MarkdownMessageView.h"
 #include "views/ai/RoundedCornerMac.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPropertyAnimation>
+#include <QSequentialAnimationGroup>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace mirefell {
 
 namespace {
 
-// A filled shape whose colour the bubble switches (the cursor bar, the progress dots).
+// A filled shape whose colour the bubble switches (the cursor bar, the progress dots). A dot's
+// change of opacity eases over 0.2 s; the cursor switches at once.
 class StreamingMark : public QWidget {
 public:
     StreamingMark(QSize size, bool round, QWidget* parent = nullptr)
@@ -23,25 +30,35 @@ public:
         , m_round(round)
     {
         setFixedSize(size);
+        if (m_round) {
+            m_fade = new QVariantAnimation(this);
+            m_fade->setDuration(AnimationCurve::easeInOut(0.2).durationMs());
+            m_fade->setEasingCurve(QEasingCurve::InOutQuad);
+            connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+                m_painted = value.toDouble();
+                update();
+            });
+        }
     }
     void setOpacity(double opacity)
     {
         if (opacity == m_opacity)
             return;
         m_opacity = opacity;
-        update();
+        m_fade ? fadeTo(opacity) : paintAt(opacity);
     }
+    // The opacity it shows once any easing is over.
     double opacity() const { return m_opacity; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (m_opacity <= 0)
+        if (m_painted <= 0)
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::Colors::accent.withOpacity(m_opacity).resolve(this));
+        painter.setBrush(AppTheme::Colors::accent.withOpacity(m_painted).resolve(this));
         if (m_round)
             painter.drawEllipse(QRectF(rect()));
         else
@@ -49,8 +66,27 @@ protected:
     }
 
 private:
+    void paintAt(double opacity)
+    {
+        m_painted = opacity;
+        update();
+    }
+    void fadeTo(double opacity)
+    {
+        m_fade->stop();
+        if (!isVisible() || AccessibilitySettings::shared().reduceMotion()) {
+            paintAt(opacity);
+            return;
+        }
+        m_fade->setStartValue(m_painted);
+        m_fade->setEndValue(opacity);
+        m_fade->start();
+    }
+
     bool m_round;
     double m_opacity = 1.0;
+    double m_painted = 1.0;
+    QVariantAnimation* m_fade = nullptr;
 };
 
 } // namespace
@@ -86,7 +122,24 @@ StreamingBubble::StreamingBubble(const QString& content, bool isDetectingProposa
     m_pill = new RoundedCornerFrame(AppTheme::Colors::aiGradientStart.withOpacity(0.08), 12, RectCorner::allCorners);
     auto* pillLayout = new QHBoxLayout(m_pill);
     pillLayout->setContentsMargins(12, 8, 12, 8);
-    pillLayout->addWidget(new SymbolView(QStringLiteral("sparkle.magnifyingglass"), 13, AppTheme::Colors::aiGradientStart));
+    auto* pillSymbol = new SymbolView(QStringLiteral("sparkle.magnifyingglass"), 13, AppTheme::Colors::aiGradientStart);
+    pillLayout->addWidget(pillSymbol);
+    // While the pill shows, its symbol breathes between full and half strength.
+    auto* breath = new QGraphicsOpacityEffect(pillSymbol);
+    pillSymbol->setGraphicsEffect(breath);
+    m_pulse = new QSequentialAnimationGroup(this);
+    for (const auto& [from, to] : {std::pair{1.0, 0.5}, std::pair{0.5, 1.0}}) {
+        auto* half = new QPropertyAnimation(breath, "opacity");
+        half->setStartValue(from);
+        half->setEndValue(to);
+        half->setDuration(800);
+        half->setEasingCurve(QEasingCurve::InOutQuad);
+        m_pulse->addAnimation(half);
+    }
+    m_pulse->setLoopCount(-1);
+    m_pillFade = new QGraphicsOpacityEffect(m_pill);
+    m_pillFade->setEnabled(false);
+    m_pill->setGraphicsEffect(m_pillFade);
     auto* pillText = new QLabel(tr("Analyzing your story for characters, events & details\u2026"));
     pillText->setFont(fonts.caption);
     pillText->setWordWrap(true);
@@ -145,9 +198,46 @@ void StreamingBubble::render()
 
 void StreamingBubble::setIsDetectingProposals(bool value)
 {
+    const bool changed = value != m_isDetectingProposals;
     m_isDetectingProposals = value;
-    m_pill->setVisible(value);
+    if (!changed && m_pill->isHidden() != value) {
+        refreshPulse();
+        return;
+    }
+    // The pill fades in and out; once it has faded out it leaves the layout.
+    if (value)
+        m_pill->setVisible(true);
+    if (!isVisible() || AccessibilitySettings::shared().reduceMotion()) {
+        m_pillFade->setEnabled(false);
+        m_pill->setVisible(value);
+    } else {
+        if (value && !m_pillFade->isEnabled())
+            m_pillFade->setOpacity(0.0);
+        m_pillFade->setEnabled(true);
+        QPropertyAnimation* fade =
+            AppAccessibility::motionAwareAnimation(m_pillFade, "opacity", value ? 1.0 : 0.0, AppTheme::Animation::standard);
+        if (fade)
+            connect(fade, &QAbstractAnimation::finished, m_pill, [this] {
+                m_pillFade->setEnabled(false);
+                m_pill->setVisible(m_isDetectingProposals);
+            });
+    }
+    refreshPulse();
 }
+
+void StreamingBubble::refreshPulse()
+{
+    const bool breathe = m_isDetectingProposals && isVisible() && !AccessibilitySettings::shared().reduceMotion();
+    if (breathe && m_pulse->state() != QAbstractAnimation::Running) {
+        m_pulse->start();
+    } else if (!breathe && m_pulse->state() != QAbstractAnimation::Stopped) {
+        m_pulse->stop();
+        static_cast<QGraphicsOpacityEffect*>(static_cast<QPropertyAnimation*>(m_pulse->animationAt(0))->targetObject())
+            ->setOpacity(1.0);
+    }
+}
+
+bool StreamingBubble::proposalPillPulsing() const { return m_pulse->state() == QAbstractAnimation::Running; }
 
 double StreamingBubble::dotOpacity(int index) const
 {
@@ -167,12 +257,14 @@ void StreamingBubble::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_cursorTimer.start();
+    refreshPulse();
 }
 
 void StreamingBubble::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_cursorTimer.stop();
+    refreshPulse();
 }
 
 } // namespace mirefell

@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <QWidget>
 
+class QGraphicsOpacityEffect;
 class QLabel;
+class QSequentialAnimationGroup;
 
 namespace mirefell {
 
@@ -34,6 +36,7 @@ public:
     // The dots' opacities: the first lights with the cursor shown, the third with it hidden.
     double dotOpacity(int index) const;
     QWidget* proposalPill() const { return m_pill; }
+    bool proposalPillPulsing() const;
     MarkdownMessageView* markdownView() const { return m_markdown; }
 
     static constexpr int frameMs = 16;
@@ -45,6 +48,8 @@ protected:
 private:
     void render();
     void tick();
+    // Runs the pill symbol's breathing while the pill shows, motion allowed, and stops it otherwise.
+    void refreshPulse();
 
     QString m_content;
     QString m_renderedContent;
@@ -56,6 +61,8 @@ private:
     MarkdownMessageView* m_markdown = nullptr;
     QWidget* m_cursor = nullptr;
     QWidget* m_pill = nullptr;
+    QGraphicsOpacityEffect* m_pillFade = nullptr;
+    QSequentialAnimationGroup* m_pulse = nullptr;
     std::array<QWidget*, 3> m_dots{};
 };
 

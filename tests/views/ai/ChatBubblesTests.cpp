@@ -204,6 +204,15 @@ TEST(StreamingBubbleTest, RendersAtMostOncePerFrameAndBlinksOnlyWhileShown)
     EXPECT_TRUE(bubble.proposalPill()->isHidden());
     bubble.setIsDetectingProposals(true);
     EXPECT_FALSE(bubble.proposalPill()->isHidden());
+    EXPECT_FALSE(bubble.proposalPillPulsing()); // nothing moves off screen
+
+    // On screen the pill's symbol breathes; the pill fades out before it leaves the layout.
+    bubble.show();
+    EXPECT_TRUE(bubble.proposalPillPulsing());
+    bubble.setIsDetectingProposals(false);
+    EXPECT_FALSE(bubble.proposalPill()->isHidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bubble.proposalPill()->isHidden(); }, 1000));
+    EXPECT_FALSE(bubble.proposalPillPulsing());
 }
 
 TEST(SessionRowTest, SelectsOnPressAndOffersPinAndDeleteOnHover)
