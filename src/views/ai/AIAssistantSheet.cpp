@@ -52,6 +52,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace mirefell {
 
@@ -69,28 +70,44 @@ bool sheetIsAnimating(QObject* target, const char* property)
     return running && running->state() == QAbstractAnimation::Running;
 }
 
-// Takes `widget` from `fromHeight` to the height its layout asks for with the sheet's spring (a
-// cap while it grows, a floor while it shrinks), then lets the layout size it freely again. With
-// reduce motion the change simply happens.
-void springHeight(QWidget* widget, int fromHeight)
+// A widget that joins the sheet (a notice, a new suggestion) fades in with the sheet's spring.
+// Capping its height instead would squeeze its contents while it grows.
+void springIn(QWidget* widget)
 {
-    const int toHeight = widget->sizeHint().height();
-    const bool grows = toHeight > fromHeight;
-    const auto release = [widget] {
-        widget->setMaximumHeight(QWIDGETSIZE_MAX);
-        widget->setMinimumHeight(0);
-    };
-    if (fromHeight == toHeight || AccessibilitySettings::shared().reduceMotion()) {
-        release();
+    if (AccessibilitySettings::shared().reduceMotion())
+        return;
+    auto* fade = new QGraphicsOpacityEffect(widget);
+    fade->setOpacity(0.0);
+    widget->setGraphicsEffect(fade);
+    QPropertyAnimation* spring = AppAccessibility::motionAwareAnimation(fade, "opacity", 1.0, sheetProposalSpring);
+    if (!spring) {
+        widget->setGraphicsEffect(nullptr);
         return;
     }
-    const QByteArray property = grows ? "maximumHeight" : "minimumHeight";
-    widget->setProperty(property.constData(), fromHeight);
+    // The effect owns the animation, so it goes after the animation has finished signalling, and
+    // only if no newer fade has taken its place.
+    QObject::connect(spring, &QAbstractAnimation::finished, widget, [widget, fade = QPointer(fade)] {
+        QMetaObject::invokeMethod(widget, [widget, fade] {
+            if (fade && widget->graphicsEffect() == fade)
+                widget->setGraphicsEffect(nullptr);
+        }, Qt::QueuedConnection);
+    });
+}
+
+// A section that loses rows (accepted or dismissed suggestions) closes up from `fromHeight` to the
+// height its layout asks for with the spring, holding a floor under it meanwhile, then lets the
+// layout size it freely again.
+void springClosed(QWidget* widget, int fromHeight)
+{
+    const int toHeight = widget->sizeHint().height();
+    if (toHeight >= fromHeight || AccessibilitySettings::shared().reduceMotion())
+        return;
+    widget->setMinimumHeight(fromHeight);
     if (QPropertyAnimation* spring =
-            AppAccessibility::motionAwareAnimation(widget, property, toHeight, sheetProposalSpring))
-        QObject::connect(spring, &QAbstractAnimation::finished, widget, release);
+            AppAccessibility::motionAwareAnimation(widget, "minimumHeight", toHeight, sheetProposalSpring))
+        QObject::connect(spring, &QAbstractAnimation::finished, widget, [widget] { widget->setMinimumHeight(0); });
     else
-        release();
+        widget->setMinimumHeight(0);
 }
 
 } // namespace
@@ -1146,7 +1163,8 @@ void AIAssistantSheet::refreshProposals()
 {
     AIAssistantViewModel& model = *m_viewModel;
     const auto& pending = model.pendingProposals();
-    const int heightBefore = m_proposals->isVisible() ? m_proposals->height() : 0;
+    const bool shownBefore = m_proposals->isVisible();
+    const int heightBefore = shownBefore ? m_proposals->height() : 0;
     m_proposals->setVisible(!pending.empty() && !model.isStreaming());
     const qint64 ready = model.readyProposalCount();
     const qint64 review = model.reviewProposalCount();
@@ -1170,7 +1188,7 @@ void AIAssistantSheet::refreshProposals()
         ids << proposal.id;
     if (ids == m_shownProposalIDs)
         return;
-    m_shownProposalIDs = ids;
+    const QStringList idsBefore = std::exchange(m_shownProposalIDs, ids);
     while (QLayoutItem* item = m_proposalCards->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -1184,11 +1202,16 @@ void AIAssistantSheet::refreshProposals()
             copy, [this, copy] { acceptProposal(copy); }, {}, [this, copy] { m_viewModel->dismissProposal(copy); });
         card->setObjectName(copy.id);
         m_proposalCards->addWidget(card);
+        if (shownBefore && isVisible() && !idsBefore.contains(copy.id))
+            springIn(card);
     }
-    // Cards added, accepted or dismissed: the section grows or shrinks to its new size with the
-    // spring rather than jumping.
-    if (m_proposals->isVisible() && isVisible())
-        springHeight(m_proposals, heightBefore);
+    // Suggestions arriving fade in; accepted or dismissed ones let the section close up.
+    if (!isVisible() || !m_proposals->isVisible())
+        return;
+    if (!shownBefore)
+        springIn(m_proposals);
+    else
+        springClosed(m_proposals, heightBefore);
 }
 
 void AIAssistantSheet::refreshInputBar()
@@ -1500,7 +1523,7 @@ void AIAssistantSheet::setActionOutcome(const std::optional<AIActionOutcome>& ou
         m_banner = new AIActionOutcomeBanner(*outcome, [this] { setActionOutcome(std::nullopt); });
         m_bannerSlot->addWidget(m_banner);
         if (animation)
-            springHeight(m_banner, 0);
+            springIn(m_banner);
         if (newTitle)
             AppAccessibility::announce(outcome->title);
     }

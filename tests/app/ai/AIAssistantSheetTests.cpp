@@ -110,16 +110,20 @@ const QString sheetLooseText = QStringLiteral("The heron waited by the ferry. No
 
 class AIAssistantSheetTest : public test::LibraryFolderTest {
 protected:
-    // The proposals section springs to its new size; the author clicks once it has settled.
+    // Until no animation in the window runs.
+    static bool waitForStillness(QWidget* widget)
+    {
+        return test::pumpUntil([&] {
+            for (auto* animation : widget->window()->findChildren<QPropertyAnimation*>())
+                if (animation->state() == QAbstractAnimation::Running)
+                    return false;
+            return true;
+        }, 2000);
+    }
+    // The proposals section changes with a spring; the author clicks once it has settled.
     bool clickOnceInPlace(QWidget* button)
     {
-        const auto moving = [&] {
-            for (auto* animation : button->window()->findChildren<QPropertyAnimation*>())
-                if (animation->state() == QAbstractAnimation::Running)
-                    return true;
-            return false;
-        };
-        if (!test::pumpUntil([&] { return !moving(); }, 2000))
+        if (!waitForStillness(button))
             return false;
         QTest::mouseClick(button, Qt::LeftButton);
         return true;
@@ -357,6 +361,7 @@ protected:
         const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
         if (shots.isEmpty())
             return;
+        waitForStillness(sheet.get());
         // The sheet is switched while shown, so colours that do not follow the appearance show.
         for (const auto& [scheme, mode] : {std::pair{ColorScheme::light, "light"}, std::pair{ColorScheme::dark, "dark"}}) {
             QApplication::setPalette(Appearance::palette(scheme));
