@@ -1226,8 +1226,7 @@ void AIAssistantSheet::refreshInputBar()
                                                 : tr("Type a message. Press Return to send or Shift Return for a new line."));
     auto* send = static_cast<AIChatSendButton*>(m_send);
     const bool hasText = !inputText().trimmed().isEmpty();
-    send->streaming = streaming;
-    send->hasText = hasText;
+    send->setLook(streaming, hasText);
     if (streaming) {
         m_send->setEnabled(true);
         m_send->setAccessibleName(tr("Stop AI Response"));

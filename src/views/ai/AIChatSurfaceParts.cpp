@@ -1,5 +1,6 @@
 #include "views/ai/AIChatSurfaceParts.h"
 
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
@@ -11,10 +12,53 @@
 
 namespace mirefell {
 
+AIChatSendButton::AIChatSendButton(QWidget* parent)
+    : QToolButton(parent)
+    , m_fade(new QVariantAnimation(this))
+{
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    m_fade->setDuration(AnimationCurve::easeInOut(0.2).durationMs());
+    m_fade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_blend = value.toDouble();
+        update();
+    });
+}
+
+void AIChatSendButton::setLook(bool streaming, bool hasText)
+{
+    if (streaming == m_streaming && hasText == m_hasText)
+        return;
+    // From what shows now: mid-fade, the nearer of the two looks.
+    m_fromStreaming = m_blend < 0.5 ? m_fromStreaming : m_streaming;
+    m_fromHasText = m_blend < 0.5 ? m_fromHasText : m_hasText;
+    m_streaming = streaming;
+    m_hasText = hasText;
+    m_fade->stop();
+    if (!isVisible() || AccessibilitySettings::shared().reduceMotion()) {
+        m_blend = 1.0;
+    } else {
+        m_blend = 0.0;
+        m_fade->start();
+    }
+    update();
+}
+
 void AIChatSendButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_blend < 1.0) {
+        painter.setOpacity(1.0 - m_blend);
+        paintLook(painter, m_fromStreaming, m_fromHasText);
+        painter.setOpacity(m_blend);
+    }
+    paintLook(painter, m_streaming, m_hasText);
+}
+
+void AIChatSendButton::paintLook(QPainter& painter, bool streaming, bool hasText)
+{
     painter.setPen(Qt::NoPen);
     const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (streaming) {

@@ -9,20 +9,33 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QWidget>
 
 namespace mirefell {
 
 // The round button beside the message field: the gradient arrow while there is text, a grey
 // one while there is none, the red stop square while a reply streams.
+// A change of look cross-fades over 0.2 s (at once under reduce motion).
 class AIChatSendButton : public QToolButton {
 public:
-    using QToolButton::QToolButton;
-    bool streaming = false;
-    bool hasText = false;
+    explicit AIChatSendButton(QWidget* parent = nullptr);
+    void setLook(bool streaming, bool hasText);
+    bool streaming() const { return m_streaming; }
+    bool hasText() const { return m_hasText; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    void paintLook(QPainter& painter, bool streaming, bool hasText);
+
+    bool m_streaming = false;
+    bool m_hasText = false;
+    bool m_fromStreaming = false;
+    bool m_fromHasText = false;
+    double m_blend = 1.0; // how far the look has come from the previous one
+    QVariantAnimation* m_fade = nullptr;
 };
 
 // The suggestions box: a warm tint with a thin outline.

@@ -1166,8 +1166,7 @@ void AISidePanelContent::refreshInputBar()
 
     auto* send = static_cast<AIChatSendButton*>(m_send);
     const bool hasText = !chat.inputText().trimmed().isEmpty();
-    send->streaming = streaming;
-    send->hasText = hasText;
+    send->setLook(streaming, hasText);
     if (streaming) {
         m_send->setEnabled(true);
         m_send->setAccessibleName(tr("Stop AI Response"));
