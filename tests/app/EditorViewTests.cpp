@@ -621,32 +621,29 @@ TEST_F(EditorViewTest, AISettingsOpenAPreferencesWindowThatTakesInputOverTheView
         QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {}, at);
         QApplication::processEvents();
     };
+    // Opened on the AI tab, it takes a real click on another tab; then it is closed.
+    const auto expectUsableOnTheAITab = [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settingsWindow() != nullptr; }, 3000));
+        SettingsContainerView* page = settingsWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+        EXPECT_EQ(page->selectedTab(), SettingsTab::ai);
+        clickGeneralTab(page);
+        EXPECT_EQ(page->selectedTab(), SettingsTab::general);
+        page->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
     openDocument(QStringLiteral("Salt Road"), QStringLiteral("Mara walked home."));
     EditorView* view = openSimpleEditor();
     ASSERT_TRUE(view);
     view->resize(1100, 760);
 
     view->aiSettingsAction()->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settingsWindow() != nullptr; }, 3000));
-    SettingsContainerView* page = settingsWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
-    EXPECT_EQ(page->selectedTab(), SettingsTab::ai);
-    clickGeneralTab(page);
-    EXPECT_EQ(page->selectedTab(), SettingsTab::general);
-    page->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NO_FATAL_FAILURE(expectUsableOnTheAITab());
 
     QTest::mouseClick(view->assistantButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->panel() && view->panel()->isVisible(); }, 3000));
     QTest::mouseClick(view->panelHeader()->settingsButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settingsWindow() != nullptr; }, 3000));
-    page = settingsWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
-    EXPECT_EQ(page->selectedTab(), SettingsTab::ai);
-    clickGeneralTab(page);
-    EXPECT_EQ(page->selectedTab(), SettingsTab::general);
-    page->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NO_FATAL_FAILURE(expectUsableOnTheAITab());
 
     // Narrow, the open assistant becomes a sheet over the view; its "Settings" as well.
     view->resize(560, 760);
@@ -661,11 +658,5 @@ TEST_F(EditorViewTest, AISettingsOpenAPreferencesWindowThatTakesInputOverTheView
             item = action;
     ASSERT_TRUE(item);
     item->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settingsWindow() != nullptr; }, 3000));
-    page = settingsWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
-    EXPECT_EQ(page->selectedTab(), SettingsTab::ai);
-    clickGeneralTab(page);
-    EXPECT_EQ(page->selectedTab(), SettingsTab::general);
-    page->close();
+    ASSERT_NO_FATAL_FAILURE(expectUsableOnTheAITab());
 }
