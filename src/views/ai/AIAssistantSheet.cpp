@@ -58,8 +58,6 @@ namespace mirefell {
 
 namespace {
 
-// Proposal and notice changes settle with a slight, quick swing, as the rest of the assistant does.
-constexpr AnimationCurve sheetProposalSpring = AnimationCurve::spring(0.3, 0.825);
 constexpr AnimationCurve sheetInsertConfirmationCurve = AnimationCurve::easeInOut(0.3);
 
 bool sheetIsAnimating(QObject* target, const char* property)
@@ -68,46 +66,6 @@ bool sheetIsAnimating(QObject* target, const char* property)
                                                                + QString::fromLatin1(property),
                                                            Qt::FindDirectChildrenOnly);
     return running && running->state() == QAbstractAnimation::Running;
-}
-
-// A widget that joins the sheet (a notice, a new suggestion) fades in with the sheet's spring.
-// Capping its height instead would squeeze its contents while it grows.
-void springIn(QWidget* widget)
-{
-    if (AccessibilitySettings::shared().reduceMotion())
-        return;
-    auto* fade = new QGraphicsOpacityEffect(widget);
-    fade->setOpacity(0.0);
-    widget->setGraphicsEffect(fade);
-    QPropertyAnimation* spring = AppAccessibility::motionAwareAnimation(fade, "opacity", 1.0, sheetProposalSpring);
-    if (!spring) {
-        widget->setGraphicsEffect(nullptr);
-        return;
-    }
-    // The effect owns the animation, so it goes after the animation has finished signalling, and
-    // only if no newer fade has taken its place.
-    QObject::connect(spring, &QAbstractAnimation::finished, widget, [widget, fade = QPointer(fade)] {
-        QMetaObject::invokeMethod(widget, [widget, fade] {
-            if (fade && widget->graphicsEffect() == fade)
-                widget->setGraphicsEffect(nullptr);
-        }, Qt::QueuedConnection);
-    });
-}
-
-// A section that loses rows (accepted or dismissed suggestions) closes up from `fromHeight` to the
-// height its layout asks for with the spring, holding a floor under it meanwhile, then lets the
-// layout size it freely again.
-void springClosed(QWidget* widget, int fromHeight)
-{
-    const int toHeight = widget->sizeHint().height();
-    if (toHeight >= fromHeight || AccessibilitySettings::shared().reduceMotion())
-        return;
-    widget->setMinimumHeight(fromHeight);
-    if (QPropertyAnimation* spring =
-            AppAccessibility::motionAwareAnimation(widget, "minimumHeight", toHeight, sheetProposalSpring))
-        QObject::connect(spring, &QAbstractAnimation::finished, widget, [widget] { widget->setMinimumHeight(0); });
-    else
-        widget->setMinimumHeight(0);
 }
 
 } // namespace
@@ -1183,35 +1141,16 @@ void AIAssistantSheet::refreshProposals()
         m_lastProposalCount = pending.size();
         scrollToBottomSoon(200);
     }
-    QStringList ids;
-    for (const AIProposal& proposal : pending)
-        ids << proposal.id;
-    if (ids == m_shownProposalIDs)
-        return;
-    const QStringList idsBefore = std::exchange(m_shownProposalIDs, ids);
-    while (QLayoutItem* item = m_proposalCards->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    for (const AIProposal& proposal : pending) {
-        const AIProposal copy = proposal;
-        auto* card = new AIProposalCardView(
-            copy, [this, copy] { acceptProposal(copy); }, {}, [this, copy] { m_viewModel->dismissProposal(copy); });
-        card->setObjectName(copy.id);
-        m_proposalCards->addWidget(card);
-        if (shownBefore && isVisible() && !idsBefore.contains(copy.id))
-            springIn(card);
-    }
-    // Suggestions arriving fade in; accepted or dismissed ones let the section close up.
-    if (!isVisible() || !m_proposals->isVisible())
-        return;
-    if (!shownBefore)
-        springIn(m_proposals);
-    else
-        springClosed(m_proposals, heightBefore);
+    const bool rebuilt = rebuildProposalCards(m_proposalCards, m_shownProposalIDs, pending, shownBefore && isVisible(),
+                                              [this](const AIProposal& proposal) {
+                                                  auto* card = new AIProposalCardView(
+                                                      proposal, [this, proposal] { acceptProposal(proposal); }, {},
+                                                      [this, proposal] { m_viewModel->dismissProposal(proposal); });
+                                                  card->setObjectName(proposal.id);
+                                                  return card;
+                                              });
+    if (rebuilt && isVisible())
+        settleProposalSection(m_proposals, shownBefore, heightBefore);
 }
 
 void AIAssistantSheet::refreshInputBar()
@@ -1359,14 +1298,7 @@ std::vector<SeriesAnswerCitationsView*> AIAssistantSheet::seriesCitations() cons
     return views;
 }
 
-std::vector<AIProposalCardView*> AIAssistantSheet::proposalCards() const
-{
-    std::vector<AIProposalCardView*> cards;
-    for (int index = 0; index < m_proposalCards->count(); ++index)
-        if (auto* card = qobject_cast<AIProposalCardView*>(m_proposalCards->itemAt(index)->widget()))
-            cards.push_back(card);
-    return cards;
-}
+std::vector<AIProposalCardView*> AIAssistantSheet::proposalCards() const { return proposalCardsIn(m_proposalCards); }
 
 // ---- sending ----
 
@@ -1522,7 +1454,7 @@ void AIAssistantSheet::setActionOutcome(const std::optional<AIActionOutcome>& ou
         m_banner = new AIActionOutcomeBanner(*outcome, [this] { setActionOutcome(std::nullopt); });
         m_bannerSlot->addWidget(m_banner);
         if (animation)
-            springIn(m_banner);
+            aiSpringIn(m_banner);
         if (newTitle)
             AppAccessibility::announce(outcome->title);
     }
@@ -1589,7 +1521,7 @@ void AIAssistantSheet::showProposalUpdatedToast(const AIProposal& proposal)
 {
     setActionOutcome(AIActionOutcome{tr("Existing entry updated"),
                                      proposal.displayTitle() + tr(" picked up the new details from this suggestion."),
-                                     QStringLiteral("square.and.pencil.circle.fill"), AIActionOutcomeTone::success}, sheetProposalSpring);
+                                     QStringLiteral("square.and.pencil.circle.fill"), AIActionOutcomeTone::success}, aiProposalSpring);
 }
 
 void AIAssistantSheet::showProposalAcceptedToast(const AIProposal& proposal)
@@ -1597,7 +1529,7 @@ void AIAssistantSheet::showProposalAcceptedToast(const AIProposal& proposal)
     setActionOutcome(AIActionOutcome{tr("Suggestion added"),
                                      proposal.displayTitle() + tr(" was added to your ")
                                          + proposalKindWord(proposal.type).toLower() + tr(" notes."),
-                                     QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, sheetProposalSpring);
+                                     QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, aiProposalSpring);
 }
 
 void AIAssistantSheet::acceptProposal(const AIProposal& proposal)
@@ -1611,7 +1543,7 @@ void AIAssistantSheet::acceptProposal(const AIProposal& proposal)
         return;
     case Kind::duplicateIdentical:
         setActionOutcome(AIActionOutcome{tr("Nothing new to add"), quoted + tr(" is already tracked and up to date."),
-                                         QStringLiteral("info.circle.fill"), AIActionOutcomeTone::info}, sheetProposalSpring);
+                                         QStringLiteral("info.circle.fill"), AIActionOutcomeTone::info}, aiProposalSpring);
         return;
     case Kind::duplicate:
         openReviewAlert(proposal, tr("Add Anyway"),
@@ -1663,12 +1595,12 @@ void AIAssistantSheet::acceptAllReadyProposals()
         return;
     if (count == 1)
         setActionOutcome(AIActionOutcome{tr("1 suggestion added"), tr("The ready suggestion was added to your story notes."),
-                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, sheetProposalSpring);
+                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, aiProposalSpring);
     else
         setActionOutcome(AIActionOutcome{QString::number(count) + tr(" suggestions added"),
                                          tr("All ready suggestions were added. Items that still need review remain in "
                                             "the list."),
-                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, sheetProposalSpring);
+                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, aiProposalSpring);
 }
 
 // ---- the chat list ----

@@ -1,16 +1,101 @@
 #include "views/ai/AIChatSurfaceParts.h"
 
+#include "models/ai/AIProposal.h"
 #include "theme/AccessibilitySettings.h"
+#include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "views/ai/AIProposalCardView.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+#include <utility>
 
 namespace mirefell {
+
+void aiSpringIn(QWidget* widget)
+{
+    if (AccessibilitySettings::shared().reduceMotion())
+        return;
+    auto* fade = new QGraphicsOpacityEffect(widget);
+    fade->setOpacity(0.0);
+    widget->setGraphicsEffect(fade);
+    QPropertyAnimation* spring = AppAccessibility::motionAwareAnimation(fade, "opacity", 1.0, aiProposalSpring);
+    if (!spring) {
+        widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    // The effect owns the animation, so it goes after the animation has finished signalling, and
+    // only if no newer fade has taken its place.
+    QObject::connect(spring, &QAbstractAnimation::finished, widget, [widget, fade = QPointer(fade)] {
+        QMetaObject::invokeMethod(widget, [widget, fade] {
+            if (fade && widget->graphicsEffect() == fade)
+                widget->setGraphicsEffect(nullptr);
+        }, Qt::QueuedConnection);
+    });
+}
+
+bool rebuildProposalCards(QVBoxLayout* cards, QStringList& shownIDs, const std::vector<AIProposal>& pending,
+                          bool fadeNew, const std::function<AIProposalCardView*(const AIProposal&)>& makeCard)
+{
+    QStringList ids;
+    for (const AIProposal& proposal : pending)
+        ids << proposal.id;
+    if (ids == shownIDs)
+        return false;
+    const QStringList before = std::exchange(shownIDs, ids);
+    while (QLayoutItem* item = cards->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (const AIProposal& proposal : pending) {
+        AIProposalCardView* card = makeCard(proposal);
+        cards->addWidget(card);
+        if (fadeNew && !before.contains(proposal.id))
+            aiSpringIn(card);
+    }
+    return true;
+}
+
+std::vector<AIProposalCardView*> proposalCardsIn(QVBoxLayout* cards)
+{
+    std::vector<AIProposalCardView*> found;
+    for (int index = 0; index < cards->count(); ++index)
+        if (auto* card = qobject_cast<AIProposalCardView*>(cards->itemAt(index)->widget()))
+            found.push_back(card);
+    return found;
+}
+
+void settleProposalSection(QWidget* section, bool shownBefore, int heightBefore)
+{
+    if (!section->isVisible())
+        return;
+    if (!shownBefore) {
+        aiSpringIn(section);
+        return;
+    }
+    // A floor under the section while it closes up, released at the end.
+    const int toHeight = section->sizeHint().height();
+    if (toHeight >= heightBefore || AccessibilitySettings::shared().reduceMotion())
+        return;
+    section->setMinimumHeight(heightBefore);
+    if (QPropertyAnimation* spring =
+            AppAccessibility::motionAwareAnimation(section, "minimumHeight", toHeight, aiProposalSpring))
+        QObject::connect(spring, &QAbstractAnimation::finished, section, [section] { section->setMinimumHeight(0); });
+    else
+        section->setMinimumHeight(0);
+}
 
 AIChatSendButton::AIChatSendButton(QWidget* parent)
     : QToolButton(parent)

@@ -4,15 +4,43 @@
 // sheet): the round send / stop button, the suggestions box and its pills, the gradient capsule
 // of "New Chat", the empty state's emblem and the notice rows under the message field.
 
+#include "theme/AppTheme.h"
 #include "theme/ThemeColor.h"
+
+#include <functional>
+#include <vector>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <QStringList>
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace mirefell {
+
+struct AIProposal;
+class AIProposalCardView;
+
+// Suggestions and the notices about them settle with a slight, quick swing.
+inline constexpr AnimationCurve aiProposalSpring = AnimationCurve::spring(0.3, 0.825);
+
+// A widget that joins a chat surface (a notice, a new suggestion) fades in with the spring; with
+// reduce motion it is simply there. (Capping its height instead would squeeze its contents.)
+void aiSpringIn(QWidget* widget);
+
+// The suggestion cards in `cards`, rebuilt when the pending list differs from `shownIDs` (which it
+// then updates): `makeCard` makes each card, and with `fadeNew` the cards that were not shown
+// before fade in. Returns whether it rebuilt.
+bool rebuildProposalCards(QVBoxLayout* cards, QStringList& shownIDs, const std::vector<AIProposal>& pending,
+                          bool fadeNew, const std::function<AIProposalCardView*(const AIProposal&)>& makeCard);
+std::vector<AIProposalCardView*> proposalCardsIn(QVBoxLayout* cards);
+
+// After a rebuild: a section that has just appeared fades in; one that lost cards closes up from
+// `heightBefore` with the spring rather than jumping.
+void settleProposalSection(QWidget* section, bool shownBefore, int heightBefore);
 
 // The round button beside the message field: the gradient arrow while there is text, a grey
 // one while there is none, the red stop square while a reply streams.

@@ -787,7 +787,8 @@ void AISidePanelContent::handleReplaceSelection(const QString& text)
     QTimer::singleShot(1500, m_insertToast, &QWidget::hide);
 }
 
-void AISidePanelContent::setActionOutcome(const std::optional<AIActionOutcome>& outcome)
+void AISidePanelContent::setActionOutcome(const std::optional<AIActionOutcome>& outcome,
+                                          std::optional<AnimationCurve> animation)
 {
     const bool newTitle = outcome && (!m_actionOutcome || m_actionOutcome->title != outcome->title);
     m_actionOutcome = outcome;
@@ -796,6 +797,8 @@ void AISidePanelContent::setActionOutcome(const std::optional<AIActionOutcome>& 
     if (outcome) {
         m_banner = new AIActionOutcomeBanner(*outcome, [this] { setActionOutcome(std::nullopt); });
         m_bannerSlot->addWidget(m_banner);
+        if (animation)
+            aiSpringIn(m_banner);
         if (newTitle)
             announce(outcome->title);
     }
@@ -1018,6 +1021,8 @@ void AISidePanelContent::refreshProposals()
 {
     AIAssistantViewModel& model = activeChat().model();
     const auto& pending = model.pendingProposals();
+    const bool shownBefore = m_proposals->isVisible();
+    const int heightBefore = shownBefore ? m_proposals->height() : 0;
     m_proposals->setVisible(!pending.empty() && !model.isStreaming());
     const qint64 ready = model.readyProposalCount();
     const qint64 review = model.reviewProposalCount();
@@ -1033,35 +1038,17 @@ void AISidePanelContent::refreshProposals()
     m_bulkAdd->setVisible(several && ready >= 1);
     m_bulkAdd->setText(review >= 1 ? tr("Add Ready") : tr("Add All"));
     m_dismissAll->setVisible(several);
-    QStringList ids;
-    for (const AIProposal& proposal : pending)
-        ids << proposal.id;
-    if (ids == m_shownProposalIDs)
-        return;
-    m_shownProposalIDs = ids;
-    while (QLayoutItem* item = m_proposalCards->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    for (const AIProposal& proposal : pending) {
-        const AIProposal copy = proposal;
-        m_proposalCards->addWidget(new AIProposalCardView(
-            copy, [this, copy] { acceptProposal(copy); }, {},
-            [this, copy] { activeChat().model().dismissProposal(copy); }));
-    }
+    const bool rebuilt = rebuildProposalCards(m_proposalCards, m_shownProposalIDs, pending, shownBefore && isVisible(),
+                                              [this](const AIProposal& proposal) {
+                                                  return new AIProposalCardView(
+                                                      proposal, [this, proposal] { acceptProposal(proposal); }, {},
+                                                      [this, proposal] { activeChat().model().dismissProposal(proposal); });
+                                              });
+    if (rebuilt && isVisible())
+        settleProposalSection(m_proposals, shownBefore, heightBefore);
 }
 
-std::vector<AIProposalCardView*> AISidePanelContent::proposalCards() const
-{
-    std::vector<AIProposalCardView*> cards;
-    for (int index = 0; index < m_proposalCards->count(); ++index)
-        if (auto* card = qobject_cast<AIProposalCardView*>(m_proposalCards->itemAt(index)->widget()))
-            cards.push_back(card);
-    return cards;
-}
+std::vector<AIProposalCardView*> AISidePanelContent::proposalCards() const { return proposalCardsIn(m_proposalCards); }
 
 void AISidePanelContent::acceptProposal(const AIProposal& proposal)
 {
@@ -1072,13 +1059,13 @@ void AISidePanelContent::acceptProposal(const AIProposal& proposal)
     case Kind::success:
         setActionOutcome(AIActionOutcome{tr("Suggestion added"),
                                          proposal.displayTitle() + tr(" was added to your story notes."),
-                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success});
+                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, aiProposalSpring);
         return;
     case Kind::duplicateIdentical:
         setActionOutcome(AIActionOutcome{tr("Nothing new to add"),
                                          QStringLiteral("\"%1\"").arg(result.existingName)
                                              + tr(" is already tracked and up to date."),
-                                         QStringLiteral("info.circle.fill"), AIActionOutcomeTone::info});
+                                         QStringLiteral("info.circle.fill"), AIActionOutcomeTone::info}, aiProposalSpring);
         return;
     case Kind::duplicate:
     case Kind::conflicting: {
@@ -1107,11 +1094,11 @@ void AISidePanelContent::acceptProposal(const AIProposal& proposal)
                                                  proposal.displayTitle()
                                                      + tr(" picked up the new details from this suggestion."),
                                                  QStringLiteral("square.and.pencil.circle.fill"),
-                                                 AIActionOutcomeTone::success});
+                                                 AIActionOutcomeTone::success}, aiProposalSpring);
             else if (clicked == add && assistant.forceAcceptProposal(proposal))
                 setActionOutcome(AIActionOutcome{tr("Suggestion added"),
                                                  proposal.displayTitle() + tr(" was added to your story notes."),
-                                                 QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success});
+                                                 QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, aiProposalSpring);
         });
         m_reviewAlert->open();
         return;
@@ -1128,12 +1115,12 @@ void AISidePanelContent::acceptAllReadyProposals()
         return;
     if (count == 1)
         setActionOutcome(AIActionOutcome{tr("1 suggestion added"), tr("The ready suggestion was added to your story notes."),
-                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success});
+                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, aiProposalSpring);
     else
         setActionOutcome(AIActionOutcome{tr("%1 suggestions added").arg(count),
                                          tr("All ready suggestions were added. Items that still need review remain in "
                                             "the list."),
-                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success});
+                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, aiProposalSpring);
 }
 
 void AISidePanelContent::scrollToBottomSoon(int delayMs)

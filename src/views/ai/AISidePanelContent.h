@@ -9,6 +9,7 @@
 // serves every host (the main window's column and sheet, the AI chat window); hosts differ
 // only in the inputs they hand over. All chat state lives in the chat coordinator.
 
+#include "theme/AppTheme.h"
 #include "services/ai/ChatExportService.h"
 #include "services/ai/WriterPrompts.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
@@ -106,7 +107,9 @@ public:
     void sendMessage();
     void handleInsertToDocument(const QString& text);
     void handleReplaceSelection(const QString& text);
-    void setActionOutcome(const std::optional<AIActionOutcome>& outcome);
+    // With an animation the banner comes in with it (unless reduce motion is on).
+    void setActionOutcome(const std::optional<AIActionOutcome>& outcome,
+                          std::optional<AnimationCurve> animation = std::nullopt);
     const std::optional<AIActionOutcome>& actionOutcome() const { return m_actionOutcome; }
     void handleCompressChat();
     // Asks "Export Chat" (Markdown, JSON or Cancel); a chosen format goes to exportChat.
