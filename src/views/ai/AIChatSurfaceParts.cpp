@@ -43,6 +43,38 @@ void aiSpringIn(QWidget* widget)
     });
 }
 
+void aiFadeVisible(QWidget* widget, bool shown, AnimationCurve curve)
+{
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    if (!widget->window()->isVisible() || AccessibilitySettings::shared().reduceMotion()) {
+        if (fade)
+            fade->setEnabled(false);
+        AppAccessibility::motionAwareAnimation(fade, "opacity", shown ? 1.0 : 0.0, std::nullopt);
+        widget->setVisible(shown);
+        return;
+    }
+    if (!fade) {
+        fade = new QGraphicsOpacityEffect(widget);
+        fade->setEnabled(false);
+        widget->setGraphicsEffect(fade);
+    }
+    // The effect only while it fades: painting through it costs a pass.
+    if (!fade->isEnabled())
+        fade->setOpacity(widget->isHidden() ? 0.0 : 1.0);
+    fade->setEnabled(true);
+    if (shown)
+        widget->setVisible(true);
+    QPropertyAnimation* animation = AppAccessibility::motionAwareAnimation(fade, "opacity", shown ? 1.0 : 0.0, curve);
+    const auto settle = [widget, fade, shown] {
+        fade->setEnabled(false);
+        widget->setVisible(shown);
+    };
+    if (animation)
+        QObject::connect(animation, &QAbstractAnimation::finished, widget, settle);
+    else
+        settle();
+}
+
 bool rebuildProposalCards(QVBoxLayout* cards, QStringList& shownIDs, const std::vector<AIProposal>& pending,
                           bool fadeNew, const std::function<AIProposalCardView*(const AIProposal&)>& makeCard)
 {

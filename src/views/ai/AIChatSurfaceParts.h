@@ -31,6 +31,11 @@ inline constexpr AnimationCurve aiProposalSpring = AnimationCurve::spring(0.3, 0
 // reduce motion it is simply there. (Capping its height instead would squeeze its contents.)
 void aiSpringIn(QWidget* widget);
 
+// Shows or hides `widget` with a fade over `curve`: shown, it is in the layout at once and fades
+// in; hidden, it fades out and then leaves the layout. Off screen or with reduce motion it simply
+// shows or hides.
+void aiFadeVisible(QWidget* widget, bool shown, AnimationCurve curve);
+
 // The suggestion cards in `cards`, rebuilt when the pending list differs from `shownIDs` (which it
 // then updates): `makeCard` makes each card, and with `fadeNew` the cards that were not shown
 // before fade in. Returns whether it rebuilt.

@@ -3,6 +3,7 @@
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "views/ai/AIChatAvatar.h"
+#include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/MarkdownMessageView.h"
 #include "views/ai/RoundedCornerMac.h"
 #include "views/ai/UserMessageBubble.h"
@@ -93,7 +94,7 @@ QString AIMessageBubble::plainText() const
 void AIMessageBubble::setShowActions(bool shown)
 {
     m_showActions = shown;
-    m_actions->setVisible(shown);
+    aiFadeVisible(m_actions, shown, AppTheme::Animation::quick);
 }
 
 bool AIMessageBubble::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
 #include "views/ai/AIChatAvatar.h"
+#include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/MarkdownMessageView.h"
 #include "views/ai/RoundedCornerMac.h"
 
@@ -137,9 +138,7 @@ StreamingBubble::StreamingBubble(const QString& content, bool isDetectingProposa
         m_pulse->addAnimation(half);
     }
     m_pulse->setLoopCount(-1);
-    m_pillFade = new QGraphicsOpacityEffect(m_pill);
-    m_pillFade->setEnabled(false);
-    m_pill->setGraphicsEffect(m_pillFade);
+
     auto* pillText = new QLabel(tr("Analyzing your story for characters, events & details\u2026"));
     pillText->setFont(fonts.caption);
     pillText->setWordWrap(true);
@@ -198,30 +197,8 @@ void StreamingBubble::render()
 
 void StreamingBubble::setIsDetectingProposals(bool value)
 {
-    const bool changed = value != m_isDetectingProposals;
     m_isDetectingProposals = value;
-    if (!changed && m_pill->isHidden() != value) {
-        refreshPulse();
-        return;
-    }
-    // The pill fades in and out; once it has faded out it leaves the layout.
-    if (value)
-        m_pill->setVisible(true);
-    if (!isVisible() || AccessibilitySettings::shared().reduceMotion()) {
-        m_pillFade->setEnabled(false);
-        m_pill->setVisible(value);
-    } else {
-        if (value && !m_pillFade->isEnabled())
-            m_pillFade->setOpacity(0.0);
-        m_pillFade->setEnabled(true);
-        QPropertyAnimation* fade =
-            AppAccessibility::motionAwareAnimation(m_pillFade, "opacity", value ? 1.0 : 0.0, AppTheme::Animation::standard);
-        if (fade)
-            connect(fade, &QAbstractAnimation::finished, m_pill, [this] {
-                m_pillFade->setEnabled(false);
-                m_pill->setVisible(m_isDetectingProposals);
-            });
-    }
+    aiFadeVisible(m_pill, value, AppTheme::Animation::standard);
     refreshPulse();
 }
 

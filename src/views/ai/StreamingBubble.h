@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QWidget>
 
-class QGraphicsOpacityEffect;
 class QLabel;
 class QSequentialAnimationGroup;
 
@@ -61,7 +60,6 @@ private:
     MarkdownMessageView* m_markdown = nullptr;
     QWidget* m_cursor = nullptr;
     QWidget* m_pill = nullptr;
-    QGraphicsOpacityEffect* m_pillFade = nullptr;
     QSequentialAnimationGroup* m_pulse = nullptr;
     std::array<QWidget*, 3> m_dots{};
 };

@@ -102,7 +102,7 @@ TEST(AIMessageBubbleView, AClickShowsTheActionsAndCopyReplacesTheClipboardWithPl
     EXPECT_TRUE(QApplication::clipboard()->text().contains("Low at dawn"));
 
     QTest::mouseClick(bubble.bubble(), Qt::LeftButton, {}, QPoint(4, bubble.bubble()->height() / 2));
-    EXPECT_FALSE(bubble.actionsRow()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bubble.actionsRow()->isVisible(); }, 1000)); // after its fade
 }
 
 TEST(UserMessageBubbleView, IsPlainTextWithANearlySquareCornerAndTheTimeWhenGiven)
