@@ -142,7 +142,7 @@ private:
     };
     static std::vector<MarkdownBlock> parseFrom(const QString& text, qsizetype from, ParseRestart* restart);
 
-    void appendBlock(const MarkdownBlock& block, const Styles& styles);
+    void appendBlock(const MarkdownBlock& block, const Styles& styles, QTextCursor& cursor);
     void truncateTo(size_t count);
     void rebuildAll();
     bool hasText() const;
