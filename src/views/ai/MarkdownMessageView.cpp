@@ -1158,16 +1158,24 @@ void MarkdownMessageView::paintEvent(QPaintEvent* event)
     if (!hasText())
         return;
     layoutAt(width());
-    (void)m_document->size(); // the shapes are placed from the laid-out lines
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF clip = QRectF(event->rect()).adjusted(-1, -1, 1, 1);
     const QColor mid = palette().color(QPalette::Mid);
+    // The text is laid out from the top as far as it is painted (the shapes are placed from
+    // its laid-out lines): the first paint of a long reply does not wait for the rest of it.
+    QAbstractTextDocumentLayout* layout = m_document->documentLayout();
     for (const RenderedBlock& rendered : m_rendered) {
-        if (rendered.decorations.empty())
+        if (rendered.firstBlock < 0)
             continue;
         const QTextBlock first = m_document->findBlockByNumber(rendered.firstBlock);
+        // Blocks stand one below the other, and no shape reaches further above its first line.
+        if (layout->blockBoundingRect(first).top() > clip.bottom() + 2 * markdownCardPadding)
+            break;
+        if (rendered.decorations.empty())
+            continue;
         const QTextBlock last = m_document->findBlockByNumber(rendered.lastBlock);
+        (void)layout->blockBoundingRect(last); // laid out as far as its last line
         // The reach of its shapes: from a card's padding above the first line to a rule below the last.
         Decoration reach;
         reach.above = reach.below = 2 * markdownCardPadding;
@@ -1211,7 +1219,7 @@ void MarkdownMessageView::paintEvent(QPaintEvent* event)
         selection.format.setForeground(palette().color(QPalette::HighlightedText));
         context.selections.append(selection);
     }
-    m_document->documentLayout()->draw(&painter, context);
+    layout->draw(&painter, context); // lays out no further than the clip
 }
 
 // ---- selection ----
