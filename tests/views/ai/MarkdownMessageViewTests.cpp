@@ -7,6 +7,7 @@
 #include "theme/Appearance.h"
 #include "theme/AppTheme.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -409,4 +410,33 @@ TEST(MarkdownMessageViewRules, CopyTextOfALongReplyKeepsEveryBlock)
     // Line feeds inside code count towards the runs of three or more that become two.
     const QString reply = QStringLiteral("# Log\n\n```\na\n\n\n\nb\n```\n\n- one\n\n\n- two\n> q\n>\n> r\n\n| H | I |\n|-|-|\n| x | **y** |\n");
     EXPECT_EQ(MarkdownMessageView::plainText(reply).toStdString(), "Log\n\na\n\nb\n\n  \u2022 one\n  \u2022 two\n  q\n  \n  r\n\n  H: x\n  I: y");
+}
+
+TEST(MarkdownMessageViewWidget, APaintDeepInALongReplyPlacesItsShapesOnItsText)
+{
+    // Nothing has asked for the height, so the paint itself lays the text out down to the
+    // painted part: the cards there sit behind their code, the lines between stay unfilled.
+    QString reply;
+    for (int index = 0; index < 400; ++index)
+        reply += QStringLiteral("Notes on the harbor, part %1.\n\n```\ncode %1\n```\n\n").arg(index);
+    MarkdownMessageView view(reply, false);
+    view.resize(300, 30000);
+    const QRect painted(0, 20000, 300, 200);
+    const QImage image = view.grab(painted).toImage();
+    const QAbstractTextDocumentLayout* layout = view.document()->documentLayout();
+    int cards = 0;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        const QRectF box = layout->blockBoundingRect(block);
+        if (box.bottom() < painted.top() || box.top() > painted.bottom() || !block.text().startsWith("code"))
+            continue;
+        const QTextLine line = block.layout()->lineAt(0);
+        const int y = int(block.layout()->position().y() + line.y() + line.height() / 2) - painted.top();
+        if (y - int(line.height()) - 12 < 0 || y >= painted.height())
+            continue; // wholly in the painted part, with the line above it
+        const QRgb card = image.pixel(int(box.left() + line.naturalTextWidth()) + 20, y);
+        EXPECT_EQ(card, AppTheme::Colors::backgroundTertiary.resolve(view.palette()).rgb()) << block.text().toStdString();
+        EXPECT_NE(image.pixel(int(box.left() + line.naturalTextWidth()) + 20, y - int(line.height()) - 12), card);
+        ++cards;
+    }
+    EXPECT_GE(cards, 1);
 }
