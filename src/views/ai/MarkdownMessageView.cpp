@@ -672,8 +672,9 @@ struct MarkdownMessageView::Styles {
         return base.plain;
     }
 
-    // A block's margins (and a rule's fixed line height), made once for each combination.
-    const QTextBlockFormat& blockFormat(int top, int left, int right, int fixedLineHeight = 0) const
+    // A block's margins (and a rule's fixed line height), made once for each combination (a
+    // copy: it shares the made one, and outlives the table growing).
+    QTextBlockFormat blockFormat(int top, int left, int right, int fixedLineHeight = 0) const
     {
         const quint64 key = (quint64(quint16(top)) << 48) | (quint64(quint16(left)) << 32) | (quint64(quint16(right)) << 16)
             | quint64(quint16(fixedLineHeight));
@@ -884,9 +885,7 @@ void MarkdownMessageView::appendBlock(const MarkdownBlock& block, const Styles& 
         for (const MarkdownInlineRun& run : parseInlineMarkdown(text))
             cursor.insertText(markdownDocumentText(run.text), styles.runFormat(base, run.kind));
     };
-    const auto margins = [&](int top, int left, int right) -> const QTextBlockFormat& {
-        return styles.blockFormat(top, left, right);
-    };
+    const auto margins = [&](int top, int left, int right) { return styles.blockFormat(top, left, right); };
 
     switch (block.kind) {
     case Kind::heading: {
