@@ -16,7 +16,6 @@
 #include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -37,7 +36,7 @@ bool isMarkdownBlank(QChar c)
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
-QString trimSpacesAndTabs(QStringView text)
+QStringView trimSpacesAndTabs(QStringView text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
@@ -45,41 +44,154 @@ QString trimSpacesAndTabs(QStringView text)
         ++start;
     while (end > start && isMarkdownBlank(text[end - 1]))
         --end;
-    return text.mid(start, end - start).toString();
+    return text.mid(start, end - start);
 }
 
 const QString markdownFenceMarker = QStringLiteral("```");
 
-const QRegularExpression& markdownHeadingPattern()
+// The line rules are the regular expressions of the dialect, matched by hand: a long reply has
+// thousands of lines, and most of them are prose that a look at one character rules out. As
+// in those expressions, "\s" is ASCII whitespace (line breaks, tabs, vertical tab, form feed),
+// "." is any character but a line feed, and a text that is not valid UTF-16 matches nothing.
+bool isMarkdownPatternSpace(QChar c)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(#{1,4})\\s+(.+)$"));
-    return pattern;
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
 }
-const QRegularExpression& markdownRulePattern()
+
+// "\s+(.+)$" from `at`: where the captured rest begins, or -1. When only whitespace follows,
+// the rest is its last character (the run gives one back), which needs two of them.
+qsizetype markdownSpacedRest(QStringView line, qsizetype at)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[-*_]{3,}$"));
-    return pattern;
+    qsizetype end = at;
+    while (end < line.size() && isMarkdownPatternSpace(line[end]))
+        ++end;
+    if (end == at)
+        return -1;
+    if (end < line.size())
+        return end;
+    return end - at >= 2 ? end - 1 : -1;
 }
-const QRegularExpression& markdownTableSeparatorPattern()
+
+// "^(#{1,4})\s+(.+)$": the level and where the text begins.
+std::optional<std::pair<int, qsizetype>> markdownHeading(QStringView line)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\|[\\s:]*-+"));
-    return pattern;
+    qsizetype level = 0;
+    while (level < line.size() && line[level] == u'#')
+        ++level;
+    if (level < 1 || level > 4)
+        return std::nullopt;
+    const qsizetype rest = markdownSpacedRest(line, level);
+    if (rest < 0 || !line.isValidUtf16())
+        return std::nullopt;
+    return std::pair{int(level), rest};
 }
-const QRegularExpression& markdownBulletPattern()
+
+// "^[-*_]{3,}$"
+bool isMarkdownRule(QStringView line)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[-*+]\\s+(.+)$"));
-    return pattern;
+    if (line.size() < 3)
+        return false;
+    for (const QChar c : line)
+        if (c != u'-' && c != u'*' && c != u'_')
+            return false;
+    return true;
 }
-const QRegularExpression& markdownNumberedPattern()
+
+// "^\|[\s:]*-+" (the rest of the line does not matter)
+bool isMarkdownTableSeparator(QStringView line)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d+)\\.\\s+(.+)$"));
-    return pattern;
+    if (line.isEmpty() || line.front() != u'|')
+        return false;
+    qsizetype at = 1;
+    while (at < line.size() && (isMarkdownPatternSpace(line[at]) || line[at] == u':'))
+        ++at;
+    return at < line.size() && line[at] == u'-' && line.isValidUtf16();
+}
+
+// "^[-*+]\s+(.+)$": where the item's text begins, or -1.
+qsizetype markdownBulletText(QStringView line)
+{
+    if (line.isEmpty() || (line.front() != u'-' && line.front() != u'*' && line.front() != u'+'))
+        return -1;
+    const qsizetype rest = markdownSpacedRest(line, 1);
+    return rest >= 0 && line.isValidUtf16() ? rest : -1;
+}
+
+// "^(\d+)\.\s+(.+)$": the length of the digits and where the item's text begins.
+std::optional<std::pair<qsizetype, qsizetype>> markdownNumbered(QStringView line)
+{
+    qsizetype digits = 0;
+    while (digits < line.size() && line[digits] >= u'0' && line[digits] <= u'9')
+        ++digits;
+    if (digits == 0 || digits >= line.size() || line[digits] != u'.')
+        return std::nullopt;
+    const qsizetype rest = markdownSpacedRest(line, digits + 1);
+    if (rest < 0 || !line.isValidUtf16())
+        return std::nullopt;
+    return std::pair{digits, rest};
+}
+
+// One pass of the copy text's inline stripping: every `marker` repeated `count` times, then
+// at least one character other than a line feed (as few as will do), then the same run again,
+// becomes what lies between (the expression "\*{count}(.+?)\*{count}", matched leftmost and
+// left to right).
+QString markdownStripPairs(const QString& text, QChar marker, qsizetype count)
+{
+    const auto runAt = [&](qsizetype at) {
+        if (at + count > text.size())
+            return false;
+        for (qsizetype index = 0; index < count; ++index)
+            if (text[at + index] != marker)
+                return false;
+        return true;
+    };
+    QString result;
+    qsizetype copied = 0; // text before this is in `result`
+    qsizetype at = text.indexOf(marker);
+    while (at >= 0 && at + 2 * count < text.size()) {
+        if (!runAt(at)) {
+            at = text.indexOf(marker, at + 1);
+            continue;
+        }
+        const qsizetype contentStart = at + count;
+        qsizetype lineEnd = text.indexOf(u'\n', contentStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        qsizetype closing = -1;
+        for (qsizetype candidate = text.indexOf(marker, contentStart + 1); candidate >= 0 && candidate + count <= lineEnd;
+             candidate = text.indexOf(marker, candidate + 1)) {
+            if (runAt(candidate)) {
+                closing = candidate;
+                break;
+            }
+        }
+        if (closing < 0) {
+            // No later start on this line can close either: its range is a part of this one's.
+            at = lineEnd < text.size() ? text.indexOf(marker, lineEnd + 1) : -1;
+            continue;
+        }
+        if (result.isEmpty())
+            result.reserve(text.size());
+        result.append(QStringView(text).mid(copied, at - copied));
+        result.append(QStringView(text).mid(contentStart, closing - contentStart));
+        copied = closing + count;
+        at = text.indexOf(marker, copied);
+    }
+    if (copied == 0)
+        return text;
+    result.append(QStringView(text).mid(copied));
+    return result;
 }
 
 // Text as the document takes it: every kind of line break stays inside its text block (a line
 // separator), and the two characters the document reserves for frames are never inserted.
 QString markdownDocumentText(const QString& text)
 {
+    const auto special = [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+    };
+    if (std::none_of(text.begin(), text.end(), special))
+        return text; // most runs: shared, not copied
     QString result;
     result.reserve(text.size());
     for (qsizetype index = 0; index < text.size(); ++index) {
@@ -152,55 +264,70 @@ std::vector<MarkdownBlock> MarkdownMessageView::parse(const QString& text)
 std::vector<MarkdownBlock> MarkdownMessageView::parseFrom(const QString& text, qsizetype from, ParseRestart* restart)
 {
     std::vector<MarkdownBlock> blocks;
-    const QStringList lines = QStringView(text).mid(from).toString().split(QLatin1Char('\n'));
-    QStringList pending;
-    qsizetype lineStart = from; // where lines[index] begins in `text`, kept for the blank lines
-    qsizetype lineStartIndex = 0;
-    const auto startOf = [&](qsizetype line) {
-        for (; lineStartIndex < line; ++lineStartIndex)
-            lineStart += lines[lineStartIndex].size() + 1;
-        return lineStart;
-    };
+    // The lines from `from` on, as views of `text` (split at every line feed).
+    std::vector<QStringView> lines;
+    {
+        const QStringView rest = QStringView(text).mid(from);
+        lines.reserve(size_t(rest.count(u'\n')) + 1);
+        qsizetype start = 0;
+        for (qsizetype end = rest.indexOf(u'\n'); end >= 0; end = rest.indexOf(u'\n', start)) {
+            lines.push_back(rest.mid(start, end - start));
+            start = end + 1;
+        }
+        lines.push_back(rest.mid(start));
+    }
+    const qsizetype count = qsizetype(lines.size());
+    const auto startOf = [&](qsizetype line) { return qsizetype(lines[size_t(line)].data() - text.constData()); };
+    std::vector<QStringView> pending;
     const auto flushParagraph = [&] {
-        const QString joined = pending.join(QLatin1Char('\n')).trimmed();
+        if (pending.empty())
+            return;
+        QString joined;
+        for (size_t line = 0; line < pending.size(); ++line) {
+            if (line > 0)
+                joined += QLatin1Char('\n');
+            joined += pending[line];
+        }
+        joined = std::move(joined).trimmed();
         if (!joined.isEmpty()) {
             MarkdownBlock block;
             block.kind = MarkdownBlock::Kind::paragraph;
-            block.text = joined;
+            block.text = std::move(joined);
             blocks.push_back(std::move(block));
         }
         pending.clear();
     };
 
     qsizetype index = 0;
-    while (index < lines.size()) {
-        const QString trimmed = trimSpacesAndTabs(lines[index]);
+    while (index < count) {
+        const QStringView trimmed = trimSpacesAndTabs(lines[size_t(index)]);
         if (trimmed.isEmpty()) {
             flushParagraph();
             ++index;
             // After a blank line that more text follows nothing is open: the blocks from the
             // next line on are the same when only that rest is parsed.
-            if (restart && index < lines.size()) {
+            if (restart && index < count) {
                 restart->offset = startOf(index);
                 restart->blocks = blocks.size();
             }
             continue;
         }
-        // Each pattern is anchored on a first character of its own: test that before matching,
-        // as most lines of a long reply are plain prose.
+        // Each rule is anchored on a first character of its own: most lines of a long reply
+        // are plain prose, ruled out by that character.
         const QChar first = trimmed.front();
-        if (const auto match = first == u'#' ? markdownHeadingPattern().match(trimmed) : QRegularExpressionMatch();
-            match.hasMatch()) {
-            flushParagraph();
-            MarkdownBlock block;
-            block.kind = MarkdownBlock::Kind::heading;
-            block.level = int(match.capturedLength(1));
-            block.text = match.captured(2);
-            blocks.push_back(std::move(block));
-            ++index;
-            continue;
+        if (first == u'#') {
+            if (const auto heading = markdownHeading(trimmed)) {
+                flushParagraph();
+                MarkdownBlock block;
+                block.kind = MarkdownBlock::Kind::heading;
+                block.level = heading->first;
+                block.text = trimmed.mid(heading->second).toString();
+                blocks.push_back(std::move(block));
+                ++index;
+                continue;
+            }
         }
-        if ((first == u'-' || first == u'*' || first == u'_') && markdownRulePattern().match(trimmed).hasMatch()) {
+        if ((first == u'-' || first == u'*' || first == u'_') && isMarkdownRule(trimmed)) {
             flushParagraph();
             MarkdownBlock block;
             block.kind = MarkdownBlock::Kind::horizontalRule;
@@ -212,77 +339,81 @@ std::vector<MarkdownBlock> MarkdownMessageView::parseFrom(const QString& text, q
             flushParagraph();
             MarkdownBlock block;
             block.kind = MarkdownBlock::Kind::codeBlock;
-            const QString language = trimSpacesAndTabs(QStringView(trimmed).mid(markdownFenceMarker.size()));
+            const QStringView language = trimSpacesAndTabs(trimmed.mid(markdownFenceMarker.size()));
             if (!language.isEmpty())
-                block.language = language;
-            QStringList code;
-            ++index;
-            while (index < lines.size() && !trimSpacesAndTabs(lines[index]).startsWith(markdownFenceMarker))
-                code.append(lines[index++]);
-            if (index < lines.size())
+                block.language = language.toString();
+            const qsizetype codeStart = ++index;
+            while (index < count && !trimSpacesAndTabs(lines[size_t(index)]).startsWith(markdownFenceMarker))
+                ++index;
+            // The code lines stand together in the text, a line feed between each two.
+            if (index > codeStart) {
+                const QStringView last = lines[size_t(index - 1)];
+                block.text = QStringView(lines[size_t(codeStart)].data(), last.data() + last.size()).toString();
+            }
+            if (index < count)
                 ++index; // the closing fence
-            block.text = code.join(QLatin1Char('\n'));
             blocks.push_back(std::move(block));
             continue;
         }
-        if (trimmed.startsWith(QLatin1Char('|')) && index + 1 < lines.size()
-            && markdownTableSeparatorPattern().match(trimSpacesAndTabs(lines[index + 1])).hasMatch()) {
+        if (first == u'|' && index + 1 < count && isMarkdownTableSeparator(trimSpacesAndTabs(lines[size_t(index + 1)]))) {
             flushParagraph();
             MarkdownBlock block;
             block.kind = MarkdownBlock::Kind::table;
-            block.headers = parseTableRow(trimmed);
+            block.headers = parseTableRow(trimmed.toString());
             index += 2;
-            while (index < lines.size()) {
-                const QString row = trimSpacesAndTabs(lines[index]);
-                if (!row.startsWith(QLatin1Char('|')))
+            while (index < count) {
+                const QStringView row = trimSpacesAndTabs(lines[size_t(index)]);
+                if (!row.startsWith(u'|'))
                     break;
-                block.rows.push_back(parseTableRow(row));
+                block.rows.push_back(parseTableRow(row.toString()));
                 ++index;
             }
             blocks.push_back(std::move(block));
             continue;
         }
-        if (const auto match = (first == u'-' || first == u'*' || first == u'+') ? markdownBulletPattern().match(trimmed)
-                                                                                  : QRegularExpressionMatch();
-            match.hasMatch()) {
-            flushParagraph();
-            MarkdownBlock block;
-            block.kind = MarkdownBlock::Kind::bulletItem;
-            block.text = match.captured(1);
-            blocks.push_back(std::move(block));
-            ++index;
-            continue;
-        }
-        if (const auto match = first.isDigit() ? markdownNumberedPattern().match(trimmed) : QRegularExpressionMatch();
-            match.hasMatch()) {
-            flushParagraph();
-            MarkdownBlock block;
-            block.kind = MarkdownBlock::Kind::numberedItem;
-            bool ok = false;
-            const qint64 number = match.captured(1).toLongLong(&ok);
-            block.number = ok ? number : 1;
-            block.text = match.captured(2);
-            blocks.push_back(std::move(block));
-            ++index;
-            continue;
-        }
-        if (trimmed.startsWith(QLatin1Char('>'))) {
-            flushParagraph();
-            QStringList quote;
-            while (index < lines.size()) {
-                const QString line = trimSpacesAndTabs(lines[index]);
-                if (!line.startsWith(QLatin1Char('>')))
-                    break;
-                quote.append(trimSpacesAndTabs(QStringView(line).mid(1)));
+        if (first == u'-' || first == u'*' || first == u'+') {
+            if (const qsizetype start = markdownBulletText(trimmed); start >= 0) {
+                flushParagraph();
+                MarkdownBlock block;
+                block.kind = MarkdownBlock::Kind::bulletItem;
+                block.text = trimmed.mid(start).toString();
+                blocks.push_back(std::move(block));
                 ++index;
+                continue;
+            }
+        }
+        if (first >= u'0' && first <= u'9') {
+            if (const auto numbered = markdownNumbered(trimmed)) {
+                flushParagraph();
+                MarkdownBlock block;
+                block.kind = MarkdownBlock::Kind::numberedItem;
+                bool ok = false;
+                const qint64 number = trimmed.left(numbered->first).toLongLong(&ok);
+                block.number = ok ? number : 1;
+                block.text = trimmed.mid(numbered->second).toString();
+                blocks.push_back(std::move(block));
+                ++index;
+                continue;
+            }
+        }
+        if (first == u'>') {
+            flushParagraph();
+            QString quote;
+            for (bool firstLine = true; index < count; ++index, firstLine = false) {
+                const QStringView line = trimSpacesAndTabs(lines[size_t(index)]);
+                if (!line.startsWith(u'>'))
+                    break;
+                if (!firstLine)
+                    quote += QLatin1Char('\n');
+                quote += trimSpacesAndTabs(line.mid(1));
             }
             MarkdownBlock block;
             block.kind = MarkdownBlock::Kind::blockquote;
-            block.text = quote.join(QLatin1Char('\n'));
+            block.text = std::move(quote);
             blocks.push_back(std::move(block));
             continue;
         }
-        pending.append(trimmed);
+        pending.push_back(trimmed);
         ++index;
     }
     flushParagraph();
@@ -291,134 +422,293 @@ std::vector<MarkdownBlock> MarkdownMessageView::parseFrom(const QString& text, q
 
 QStringList MarkdownMessageView::parseTableRow(const QString& line)
 {
-    QString text = trimSpacesAndTabs(line);
-    if (text.startsWith(QLatin1Char('|')))
-        text.remove(0, 1);
-    if (text.endsWith(QLatin1Char('|')))
+    QStringView text = trimSpacesAndTabs(line);
+    if (text.startsWith(u'|'))
+        text = text.mid(1);
+    if (text.endsWith(u'|'))
         text.chop(1);
-    QStringList cells = text.split(QLatin1Char('|'));
-    for (QString& cell : cells)
-        cell = trimSpacesAndTabs(cell);
+    QStringList cells;
+    qsizetype start = 0;
+    for (qsizetype end = text.indexOf(u'|'); end >= 0; end = text.indexOf(u'|', start)) {
+        cells.append(trimSpacesAndTabs(text.mid(start, end - start)).toString());
+        start = end + 1;
+    }
+    cells.append(trimSpacesAndTabs(text.mid(start)).toString());
     return cells;
 }
 
 std::vector<MarkdownInlineRun> MarkdownMessageView::parseInlineMarkdown(const QString& text)
 {
+    // The earliest marker wins, and at one place "***" comes before "**" and "**" before "*":
+    // so the next marker is at the next backtick or asterisk, and which one is read there.
     using Kind = MarkdownInlineRun::Kind;
-    static const std::array<std::pair<QString, Kind>, 4> markers{{
-        {QStringLiteral("`"), Kind::code},
-        {QStringLiteral("***"), Kind::boldItalic},
-        {QStringLiteral("**"), Kind::bold},
-        {QStringLiteral("*"), Kind::italic},
-    }};
+    const QStringView view(text);
     std::vector<MarkdownInlineRun> runs;
+    const auto nextMarker = [&](qsizetype from) {
+        for (qsizetype at = from; at < view.size(); ++at)
+            if (view[at] == u'`' || view[at] == u'*')
+                return at;
+        return qsizetype(-1);
+    };
     qsizetype position = 0;
-    while (position < text.size()) {
-        qsizetype best = -1;
-        const std::pair<QString, Kind>* chosen = nullptr;
-        for (const auto& marker : markers) {
-            const qsizetype found = text.indexOf(marker.first, position);
-            if (found >= 0 && (best < 0 || found < best)) {
-                best = found;
-                chosen = &marker;
-            }
-        }
-        if (!chosen) {
-            runs.push_back({Kind::plain, text.mid(position)});
+    while (position < view.size()) {
+        const qsizetype found = nextMarker(position);
+        if (found < 0) {
+            runs.push_back({Kind::plain, view.mid(position).toString()});
             break;
         }
-        if (best > position)
-            runs.push_back({Kind::plain, text.mid(position, best - position)});
-        const qsizetype contentStart = best + chosen->first.size();
-        const qsizetype closing = text.indexOf(chosen->first, contentStart);
+        QStringView marker;
+        Kind kind = Kind::code;
+        if (view[found] == u'`') {
+            marker = view.mid(found, 1);
+        } else if (view.mid(found).startsWith(u"***")) {
+            marker = view.mid(found, 3);
+            kind = Kind::boldItalic;
+        } else if (view.mid(found).startsWith(u"**")) {
+            marker = view.mid(found, 2);
+            kind = Kind::bold;
+        } else {
+            marker = view.mid(found, 1);
+            kind = Kind::italic;
+        }
+        if (found > position)
+            runs.push_back({Kind::plain, view.mid(position, found - position).toString()});
+        const qsizetype contentStart = found + marker.size();
+        const qsizetype closing = view.indexOf(marker, contentStart);
         if (closing < 0) {
-            runs.push_back({Kind::plain, chosen->first});
+            runs.push_back({Kind::plain, marker.toString()});
             position = contentStart;
             continue;
         }
         if (closing > contentStart)
-            runs.push_back({chosen->second, text.mid(contentStart, closing - contentStart)});
-        position = closing + chosen->first.size();
+            runs.push_back({kind, view.mid(contentStart, closing - contentStart).toString()});
+        position = closing + marker.size();
     }
     return runs;
 }
 
 QString MarkdownMessageView::stripInlineMarkdown(const QString& text)
 {
-    static const std::array<QRegularExpression, 4> patterns{
-        QRegularExpression(QStringLiteral("\\*{3}(.+?)\\*{3}")),
-        QRegularExpression(QStringLiteral("\\*{2}(.+?)\\*{2}")),
-        QRegularExpression(QStringLiteral("\\*(.+?)\\*")),
-        QRegularExpression(QStringLiteral("`(.+?)`")),
-    };
     if (!text.contains(QLatin1Char('*')) && !text.contains(QLatin1Char('`')))
         return text; // nothing any pattern could match
-    QString result = text;
-    for (const QRegularExpression& pattern : patterns)
-        result.replace(pattern, QStringLiteral("\\1"));
-    return result;
+    if (!QStringView(text).isValidUtf16())
+        return text; // as the expressions of the dialect: such a text matches none of them
+    QString result = markdownStripPairs(text, u'*', 3);
+    result = markdownStripPairs(result, u'*', 2);
+    result = markdownStripPairs(result, u'*', 1);
+    return markdownStripPairs(result, u'`', 1);
 }
 
 QString MarkdownMessageView::plainText(const QString& text)
 {
     using Kind = MarkdownBlock::Kind;
-    QStringList lines;
+    // The lines, each followed by a line feed (the last one's is dropped below).
+    QString joined;
+    joined.reserve(text.size());
+    const auto line = [&](QStringView part) {
+        joined += part;
+        joined += QLatin1Char('\n');
+    };
     const QString indent = QStringLiteral("  ");
     for (const MarkdownBlock& block : parse(text)) {
         switch (block.kind) {
         case Kind::heading:
         case Kind::paragraph:
-            lines << stripInlineMarkdown(block.text) << QString();
+            line(stripInlineMarkdown(block.text));
+            line({});
             break;
         case Kind::bulletItem:
-            lines << indent + QStringLiteral("\u2022 ") + stripInlineMarkdown(block.text);
+            joined += indent;
+            joined += QChar(0x2022);
+            joined += QLatin1Char(' ');
+            line(stripInlineMarkdown(block.text));
             break;
         case Kind::numberedItem:
-            lines << indent + QString::number(block.number) + QStringLiteral(". ") + stripInlineMarkdown(block.text);
+            joined += indent;
+            joined += QString::number(block.number);
+            joined += QLatin1String(". ");
+            line(stripInlineMarkdown(block.text));
             break;
-        case Kind::blockquote:
-            for (const QString& line : block.text.split(QLatin1Char('\n')))
-                lines << indent + stripInlineMarkdown(line);
-            lines << QString();
+        case Kind::blockquote: {
+            const QStringView quote(block.text);
+            qsizetype start = 0;
+            while (true) {
+                const qsizetype end = quote.indexOf(u'\n', start);
+                joined += indent;
+                line(stripInlineMarkdown(quote.mid(start, end < 0 ? -1 : end - start).toString()));
+                if (end < 0)
+                    break;
+                start = end + 1;
+            }
+            line({});
             break;
+        }
         case Kind::table:
             if (block.rows.empty())
                 break;
             for (size_t row = 0; row < block.rows.size(); ++row) {
                 if (block.rows.size() >= 2)
-                    lines << QStringLiteral("[%1]").arg(row + 1);
+                    line(QStringLiteral("[%1]").arg(row + 1));
                 const QStringList& cells = block.rows[row];
-                for (qsizetype column = 0; column < block.headers.size() && column < cells.size(); ++column)
-                    lines << indent + block.headers[column].trimmed() + QStringLiteral(": ")
-                                 + stripInlineMarkdown(cells[column].trimmed());
-                lines << QString();
+                for (qsizetype column = 0; column < block.headers.size() && column < cells.size(); ++column) {
+                    joined += indent;
+                    joined += QStringView(block.headers[column]).trimmed();
+                    joined += QLatin1String(": ");
+                    line(stripInlineMarkdown(cells[column].trimmed()));
+                }
+                line({});
             }
             break;
         case Kind::codeBlock:
-            lines << block.text << QString();
+            line(block.text);
+            line({});
             break;
         case Kind::horizontalRule:
-            lines << QString();
+            line({});
             break;
         }
     }
-    QString joined = lines.join(QLatin1Char('\n'));
-    static const QRegularExpression manyBreaks(QStringLiteral("\n{3,}"));
-    joined.replace(manyBreaks, QStringLiteral("\n\n"));
-    return joined.trimmed();
+    joined.chop(1);
+    // Every run of three or more line feeds becomes two.
+    qsizetype kept = 0;
+    qsizetype feeds = 0;
+    QChar* data = joined.data();
+    for (qsizetype index = 0; index < joined.size(); ++index) {
+        const QChar c = data[index];
+        feeds = c == u'\n' ? feeds + 1 : 0;
+        if (feeds <= 2)
+            data[kept++] = c;
+    }
+    joined.truncate(kept);
+    return std::move(joined).trimmed();
 }
 
 
 // ---- the view ----
 
+namespace {
+
+QTextCharFormat markdownBaseFormat(const QFont& font, const QColor& color)
+{
+    QTextCharFormat format;
+    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+    format.setForeground(color);
+    return format;
+}
+
+// The document files each inserted format by its hash, which a format computes once and
+// keeps, but only on the copy that computed it: comparing the shared format with any other
+// computes it where every later copy finds it.
+template<typename Format>
+Format markdownHashed(Format format)
+{
+    Format other = format;
+    other.setProperty(QTextFormat::UserProperty, true);
+    (void)(format == other);
+    return format;
+}
+
+} // namespace
+
+// Everything a block is styled with, made once per rebuild: thousands of blocks share a few
+// formats, and the document looks up a shared, already hashed format fastest.
 struct MarkdownMessageView::Styles {
+    // A text's format and its bold, italic and bold-italic runs.
+    struct Inline {
+        QTextCharFormat plain, bold, italic, boldItalic;
+        Inline() = default;
+        Inline(const QFont& font, const QColor& color)
+            : plain(markdownBaseFormat(font, color))
+        {
+            bold = italic = boldItalic = plain;
+            bold.setFontWeight(QFont::Bold);
+            italic.setFontItalic(true);
+            boldItalic.setFontWeight(QFont::Bold);
+            boldItalic.setFontItalic(true);
+            plain = markdownHashed(plain);
+            bold = markdownHashed(bold);
+            italic = markdownHashed(italic);
+            boldItalic = markdownHashed(boldItalic);
+        }
+    };
+
+    Styles(const AIChatFonts& chatFonts, const QFont& hostFont, const QColor& foregroundColor,
+           const QColor& secondaryColor, const QColor& codeColor)
+        : fonts(chatFonts)
+        , host(hostFont)
+        , foreground(foregroundColor)
+        , secondary(secondaryColor)
+        , code(codeColor)
+        , heading1(fonts.displaySmall, foreground)
+        , heading2(fonts.bodySmallSemibold, foreground)
+        , heading3(fonts.captionSemibold, foreground)
+        , text(host, foreground)
+        , quote(host, secondary)
+        , value(fonts.body, foreground)
+        , header(markdownHashed(markdownBaseFormat(fonts.captionSemibold, secondary)))
+        , codeBlock(markdownHashed(markdownBaseFormat(fonts.monoBody, foreground)))
+        , codeSpan(markdownHashed(markdownBaseFormat(fonts.monoBody, code)))
+    {
+        QFont tiny = fonts.body;
+        tiny.setPixelSize(1);
+        rule = markdownHashed(markdownBaseFormat(tiny, foreground));
+    }
+
+    const QTextCharFormat& runFormat(const Inline& base, MarkdownInlineRun::Kind kind) const
+    {
+        using RunKind = MarkdownInlineRun::Kind;
+        switch (kind) {
+        case RunKind::plain:
+            break;
+        case RunKind::bold:
+            return base.bold;
+        case RunKind::italic:
+            return base.italic;
+        case RunKind::boldItalic:
+            return base.boldItalic;
+        case RunKind::code:
+            return codeSpan;
+        }
+        return base.plain;
+    }
+
+    // A block's margins (and a rule's fixed line height), made once for each combination (a
+    // copy: it shares the made one, and outlives the table growing).
+    QTextBlockFormat blockFormat(int top, int left, int right, int fixedLineHeight = 0) const
+    {
+        const quint64 key = (quint64(quint16(top)) << 48) | (quint64(quint16(left)) << 32) | (quint64(quint16(right)) << 16)
+            | quint64(quint16(fixedLineHeight));
+        auto known = blockFormats.constFind(key);
+        if (known == blockFormats.cend()) {
+            QTextBlockFormat format;
+            format.setTopMargin(top);
+            format.setLeftMargin(left);
+            format.setRightMargin(right);
+            if (fixedLineHeight > 0)
+                format.setLineHeight(fixedLineHeight, QTextBlockFormat::FixedHeight);
+            known = blockFormats.insert(key, markdownHashed(format));
+        }
+        return *known;
+    }
+
     AIChatFonts fonts;
     QFont host;
     QColor foreground;
     QColor secondary;
     QColor code;
+    Inline heading1; // level 1
+    Inline heading2; // levels 2 and 4
+    Inline heading3;
+    Inline text;     // paragraphs and list items
+    Inline quote;
+    Inline value;    // table values
+    QTextCharFormat header;
+    QTextCharFormat codeBlock;
+    QTextCharFormat codeSpan;
+    QTextCharFormat rule;
     // The width of each list marker measured so far (most items share a few markers).
     mutable QHash<QString, double> markerWidths;
+    mutable QHash<quint64, QTextBlockFormat> blockFormats;
 };
 
 MarkdownMessageView::MarkdownMessageView(const QString& content, bool isUserMessage, QWidget* parent)
@@ -507,16 +797,17 @@ void MarkdownMessageView::setContent(const QString& content)
     }
     // One edit for the whole change: the document is laid out once when it ends, instead of
     // after every insertion (each of which would also place a cursor, laying out its block).
+    // One cursor appends every block: each cursor the document knows is moved on every insertion.
     QTextCursor edit(m_document.get());
     edit.beginEditBlock();
     truncateTo(same);
     const AIChatFonts fonts = AIChatFonts::forSize(m_textSize);
-    const Styles styles{fonts, m_hasHostFont ? m_hostFont : fonts.body, m_foreground.resolve(this),
+    const Styles styles(fonts, m_hasHostFont ? m_hostFont : fonts.body, m_foreground.resolve(this),
                         secondaryColor().resolve(this),
-                        (m_isUserMessage ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::accent).resolve(this),
-                        {}};
+                        (m_isUserMessage ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::accent).resolve(this));
+    edit.movePosition(QTextCursor::End);
     for (size_t index = same; index < blocks.size(); ++index)
-        appendBlock(blocks[index], styles);
+        appendBlock(blocks[index], styles, edit);
     edit.endEditBlock();
     m_blocks = std::move(blocks);
     m_naturalWidth = -1;
@@ -556,13 +847,12 @@ void MarkdownMessageView::truncateTo(size_t count)
     m_rendered.resize(count);
 }
 
-void MarkdownMessageView::appendBlock(const MarkdownBlock& block, const Styles& styles)
+void MarkdownMessageView::appendBlock(const MarkdownBlock& block, const Styles& styles, QTextCursor& cursor)
 {
+    // `cursor` is at the end of the text.
     using Kind = MarkdownBlock::Kind;
     using DecorationKind = Decoration::Kind;
     RenderedBlock rendered;
-    QTextCursor cursor(m_document.get());
-    cursor.movePosition(QTextCursor::End);
     rendered.startPosition = cursor.position();
 
     // The space above this block: the gap of the stack plus what the block before keeps below it.
@@ -577,7 +867,7 @@ void MarkdownMessageView::appendBlock(const MarkdownBlock& block, const Styles& 
     const int lead = isFirst ? 0 : previousTrailing + markdownBlockGap;
 
     bool startedBlock = false;
-    const auto startTextBlock = [&](QTextBlockFormat format, const QTextCharFormat& charFormat) {
+    const auto startTextBlock = [&](const QTextBlockFormat& format, const QTextCharFormat& charFormat) {
         if (isFirst && !startedBlock) {
             cursor.setBlockFormat(format);
             cursor.setBlockCharFormat(charFormat);
@@ -585,72 +875,38 @@ void MarkdownMessageView::appendBlock(const MarkdownBlock& block, const Styles& 
             cursor.insertBlock(format, charFormat);
         }
         startedBlock = true;
-        const int number = cursor.block().blockNumber();
+        const int number = m_document->blockCount() - 1; // the cursor's, the last one
         if (rendered.firstBlock < 0)
             rendered.firstBlock = number;
         rendered.lastBlock = number;
         return number;
     };
-    const auto baseFormat = [](const QFont& font, const QColor& color) {
-        QTextCharFormat format;
-        format.setFont(font, QTextCharFormat::FontPropertiesAll);
-        format.setForeground(color);
-        return format;
+    const auto insertStyled = [&](const QString& text, const Styles::Inline& base) {
+        for (const MarkdownInlineRun& run : parseInlineMarkdown(text))
+            cursor.insertText(markdownDocumentText(run.text), styles.runFormat(base, run.kind));
     };
-    const auto insertStyled = [&](const QString& text, const QTextCharFormat& base) {
-        using RunKind = MarkdownInlineRun::Kind;
-        for (const MarkdownInlineRun& run : parseInlineMarkdown(text)) {
-            QTextCharFormat format = base;
-            switch (run.kind) {
-            case RunKind::plain:
-                break;
-            case RunKind::bold:
-                format.setFontWeight(QFont::Bold);
-                break;
-            case RunKind::italic:
-                format.setFontItalic(true);
-                break;
-            case RunKind::boldItalic:
-                format.setFontWeight(QFont::Bold);
-                format.setFontItalic(true);
-                break;
-            case RunKind::code:
-                format = baseFormat(styles.fonts.monoBody, styles.code);
-                break;
-            }
-            cursor.insertText(markdownDocumentText(run.text), format);
-        }
-    };
-    const auto margins = [](int top, int left, int right) {
-        QTextBlockFormat format;
-        format.setTopMargin(top);
-        format.setLeftMargin(left);
-        format.setRightMargin(right);
-        return format;
-    };
+    const auto margins = [&](int top, int left, int right) { return styles.blockFormat(top, left, right); };
 
     switch (block.kind) {
     case Kind::heading: {
-        QFont font = styles.fonts.bodySmallSemibold;
+        const Styles::Inline* base = &styles.heading2;
         int above = 0;
         if (block.level == 1) {
-            font = styles.fonts.displaySmall;
+            base = &styles.heading1;
             above = 8;
         } else if (block.level == 2) {
             above = 6;
         } else if (block.level == 3) {
-            font = styles.fonts.captionSemibold;
+            base = &styles.heading3;
             above = 4;
         }
-        const QTextCharFormat base = baseFormat(font, styles.foreground);
-        startTextBlock(margins(lead + above, 0, 0), base);
-        insertStyled(block.text, base);
+        startTextBlock(margins(lead + above, 0, 0), base->plain);
+        insertStyled(block.text, *base);
         break;
     }
     case Kind::paragraph: {
-        const QTextCharFormat base = baseFormat(styles.host, styles.foreground);
-        startTextBlock(margins(lead, 0, 0), base);
-        insertStyled(block.text, base);
+        startTextBlock(margins(lead, 0, 0), styles.text.plain);
+        insertStyled(block.text, styles.text);
         break;
     }
     case Kind::bulletItem:
@@ -663,10 +919,9 @@ void MarkdownMessageView::appendBlock(const MarkdownBlock& block, const Styles& 
         double markerWidth = *known;
         if (numbered)
             markerWidth = std::max(markerWidth, 20.0);
-        const QTextCharFormat base = baseFormat(styles.host, styles.foreground);
         const int number = startTextBlock(
-            margins(lead, markdownItemIndent + int(markerWidth) + markdownMarkerGap, 0), base);
-        insertStyled(block.text, base);
+            margins(lead, markdownItemIndent + int(markerWidth) + markdownMarkerGap, 0), styles.text.plain);
+        insertStyled(block.text, styles.text);
         Decoration decoration;
         decoration.kind = DecorationKind::marker;
         decoration.firstBlock = decoration.lastBlock = number;
@@ -680,10 +935,9 @@ void MarkdownMessageView::appendBlock(const MarkdownBlock& block, const Styles& 
         break;
     }
     case Kind::blockquote: {
-        const QTextCharFormat base = baseFormat(styles.host, styles.secondary);
-        const int number =
-            startTextBlock(margins(lead, markdownQuoteIndent + markdownQuoteBarWidth + markdownMarkerGap, 0), base);
-        insertStyled(block.text, base);
+        const int number = startTextBlock(
+            margins(lead, markdownQuoteIndent + markdownQuoteBarWidth + markdownMarkerGap, 0), styles.quote.plain);
+        insertStyled(block.text, styles.quote);
         Decoration decoration;
         decoration.kind = DecorationKind::bar;
         decoration.firstBlock = decoration.lastBlock = number;
@@ -700,8 +954,8 @@ void MarkdownMessageView::appendBlock(const MarkdownBlock& block, const Styles& 
         // last header's.
         const ThemeColor fill = m_isUserMessage ? ThemeColor::fixed({1, 1, 1}).withOpacity(0.1)
                                                 : AppTheme::Colors::backgroundTertiary.withOpacity(0.6);
-        const QTextCharFormat headerFormat = baseFormat(styles.fonts.captionSemibold, styles.secondary);
-        const QTextCharFormat valueFormat = baseFormat(styles.fonts.body, styles.foreground);
+        const QTextCharFormat& headerFormat = styles.header;
+        const QTextCharFormat& valueFormat = styles.value.plain;
         int above = lead;
         for (const QStringList& cells : block.rows) {
             const qsizetype pairs = std::min(block.headers.size(), cells.size());
@@ -728,7 +982,7 @@ void MarkdownMessageView::appendBlock(const MarkdownBlock& block, const Styles& 
                 }
                 cursor.insertText(markdownDocumentText(block.headers[column].trimmed()), headerFormat);
                 card.lastBlock = startTextBlock(margins(markdownLabelGap, markdownCardPadding, markdownCardPadding), valueFormat);
-                insertStyled(cells[column].trimmed(), valueFormat);
+                insertStyled(cells[column].trimmed(), styles.value);
                 trailingDivider = column != block.headers.size() - 1;
                 top = markdownPairGap + markdownDividerHeight + markdownPairGap;
             }
@@ -749,9 +1003,9 @@ void MarkdownMessageView::appendBlock(const MarkdownBlock& block, const Styles& 
         break;
     }
     case Kind::codeBlock: {
-        const QTextCharFormat base = baseFormat(styles.fonts.monoBody, styles.foreground);
-        QTextBlockFormat format = margins(lead + markdownCodePadding, markdownCodePadding, markdownCodePadding);
-        const int number = startTextBlock(format, base);
+        const QTextCharFormat& base = styles.codeBlock;
+        const int number =
+            startTextBlock(margins(lead + markdownCodePadding, markdownCodePadding, markdownCodePadding), base);
         cursor.insertText(markdownDocumentText(block.text), base);
         Decoration card;
         card.kind = DecorationKind::card;
@@ -764,11 +1018,8 @@ void MarkdownMessageView::appendBlock(const MarkdownBlock& block, const Styles& 
         break;
     }
     case Kind::horizontalRule: {
-        QTextBlockFormat format = margins(lead + markdownRuleMargin, 0, 0);
-        format.setLineHeight(markdownDividerHeight, QTextBlockFormat::FixedHeight);
-        QFont tiny = styles.fonts.body;
-        tiny.setPixelSize(1);
-        const int number = startTextBlock(format, baseFormat(tiny, styles.foreground));
+        const int number =
+            startTextBlock(styles.blockFormat(lead + markdownRuleMargin, 0, 0, markdownDividerHeight), styles.rule);
         Decoration rule;
         rule.kind = DecorationKind::rule;
         rule.firstBlock = rule.lastBlock = number;
@@ -906,16 +1157,24 @@ void MarkdownMessageView::paintEvent(QPaintEvent* event)
     if (!hasText())
         return;
     layoutAt(width());
-    (void)m_document->size(); // the shapes are placed from the laid-out lines
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF clip = QRectF(event->rect()).adjusted(-1, -1, 1, 1);
     const QColor mid = palette().color(QPalette::Mid);
+    // The text is laid out from the top as far as it is painted (the shapes are placed from
+    // its laid-out lines): the first paint of a long reply does not wait for the rest of it.
+    QAbstractTextDocumentLayout* layout = m_document->documentLayout();
     for (const RenderedBlock& rendered : m_rendered) {
-        if (rendered.decorations.empty())
+        if (rendered.firstBlock < 0)
             continue;
         const QTextBlock first = m_document->findBlockByNumber(rendered.firstBlock);
+        // Blocks stand one below the other, and no shape reaches further above its first line.
+        if (layout->blockBoundingRect(first).top() > clip.bottom() + 2 * markdownCardPadding)
+            break;
+        if (rendered.decorations.empty())
+            continue;
         const QTextBlock last = m_document->findBlockByNumber(rendered.lastBlock);
+        (void)layout->blockBoundingRect(last); // laid out as far as its last line
         // The reach of its shapes: from a card's padding above the first line to a rule below the last.
         Decoration reach;
         reach.above = reach.below = 2 * markdownCardPadding;
@@ -959,7 +1218,7 @@ void MarkdownMessageView::paintEvent(QPaintEvent* event)
         selection.format.setForeground(palette().color(QPalette::HighlightedText));
         context.selections.append(selection);
     }
-    m_document->documentLayout()->draw(&painter, context);
+    layout->draw(&painter, context); // lays out no further than the clip
 }
 
 // ---- selection ----

@@ -9,7 +9,8 @@
 // The whole message is one widget laying out all its blocks in one QTextDocument: the text of
 // every block is a run of text blocks with margins, and the shapes around them (card fills,
 // quote bars, list markers, rules) are painted from the laid-out lines. A long reply is laid
-// out once per width and painted only where it is in view. The parsing functions are pure;
+// out once per width and painted only where it is in view; a paint lays it out no further
+// than that (its height, when asked, needs all of it). The parsing functions are pure;
 // setContent() re-parses and keeps the laid-out text of every leading block that did not
 // change, so a streamed reply only lays out its tail.
 
@@ -142,7 +143,7 @@ private:
     };
     static std::vector<MarkdownBlock> parseFrom(const QString& text, qsizetype from, ParseRestart* restart);
 
-    void appendBlock(const MarkdownBlock& block, const Styles& styles);
+    void appendBlock(const MarkdownBlock& block, const Styles& styles, QTextCursor& cursor);
     void truncateTo(size_t count);
     void rebuildAll();
     bool hasText() const;

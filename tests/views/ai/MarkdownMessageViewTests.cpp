@@ -7,7 +7,10 @@
 #include "theme/Appearance.h"
 #include "theme/AppTheme.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -278,4 +281,162 @@ TEST(MarkdownMessageViewWidget, AStreamedReplyParsesAsTheWholeTextAtEveryStep)
     view.setContent(edited);
     EXPECT_TRUE(view.blocks() == MarkdownMessageView::parse(edited));
     EXPECT_EQ(view.document()->toPlainText(), MarkdownMessageView(edited).document()->toPlainText());
+}
+
+namespace {
+
+// Short texts of the characters the rules turn on, with the whitespace the rules tell apart
+// (ASCII, no-break and line separators), a digit that is not ASCII, a pair of surrogates and
+// a lone one.
+QString markdownSample(QRandomGenerator& random, int longest)
+{
+    static const QString alphabet = QStringLiteral("*`#-_+|:>.19a \t\n\r\v\f\u00A0\u2028\u0663");
+    QString text;
+    const int length = int(random.bounded(longest + 1));
+    for (int index = 0; index < length; ++index) {
+        const int pick = int(random.bounded(alphabet.size() + 2));
+        if (pick < alphabet.size())
+            text += alphabet[pick];
+        else if (pick == alphabet.size())
+            text += QStringLiteral("\U0001F600");
+        else
+            text += QChar(0xD800);
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(MarkdownMessageViewRules, MatchTheDialectsExpressionsOnEveryLine)
+{
+    // The scanner against the expressions themselves, on many short lines.
+    const QRegularExpression heading(QStringLiteral("^(#{1,4})\\s+(.+)$"));
+    const QRegularExpression rule(QStringLiteral("^[-*_]{3,}$"));
+    const QRegularExpression separator(QStringLiteral("^\\|[\\s:]*-+"));
+    const QRegularExpression bullet(QStringLiteral("^[-*+]\\s+(.+)$"));
+    const QRegularExpression numbered(QStringLiteral("^(\\d+)\\.\\s+(.+)$"));
+    const auto trim = [](QString line) {
+        const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+        while (!line.isEmpty() && blank(line.front()))
+            line.remove(0, 1);
+        while (!line.isEmpty() && blank(line.back()))
+            line.chop(1);
+        return line;
+    };
+    QRandomGenerator random(41);
+    for (int sample = 0; sample < 20000; ++sample) {
+        const QString line = markdownSample(random, 10).remove(QLatin1Char('\n'));
+        const QString trimmed = trim(line);
+        QString expected;
+        if (trimmed.isEmpty())
+            expected = QString();
+        else if (const auto match = heading.match(trimmed); match.hasMatch())
+            expected = QStringLiteral("h%1[%2]").arg(match.capturedLength(1)).arg(match.captured(2));
+        else if (rule.match(trimmed).hasMatch())
+            expected = QStringLiteral("hr");
+        else if (trimmed.startsWith(QStringLiteral("```")))
+            expected = QStringLiteral("code(%1)[]").arg(trim(trimmed.mid(3)).isEmpty() ? QStringLiteral("-") : trim(trimmed.mid(3)));
+        else if (const auto match = bullet.match(trimmed); match.hasMatch())
+            expected = QStringLiteral("ul[%1]").arg(match.captured(1));
+        else if (const auto match = numbered.match(trimmed); match.hasMatch()) {
+            bool ok = false;
+            const qint64 number = match.captured(1).toLongLong(&ok);
+            expected = QStringLiteral("ol%1[%2]").arg(ok ? number : 1).arg(match.captured(2));
+        } else if (trimmed.startsWith(QLatin1Char('>')))
+            expected = QStringLiteral("bq[%1]").arg(trim(trimmed.mid(1)));
+        else if (!trimmed.trimmed().isEmpty())
+            expected = QStringLiteral("p[%1]").arg(trimmed.trimmed());
+        ASSERT_EQ(describe(MarkdownMessageView::parse(line)), expected) << line.toUtf8().toHex().constData();
+
+        // A line below a pipe makes a table exactly when it is a separator line.
+        const bool table = separator.match(trimmed).hasMatch();
+        const auto blocks = MarkdownMessageView::parse(QStringLiteral("| A |\n") + line);
+        ASSERT_EQ(!blocks.empty() && blocks.front().kind == Kind::table, table) << line.toUtf8().toHex().constData();
+    }
+}
+
+TEST(MarkdownMessageViewRules, InlineRunsAndCopyTextMatchTheDialect)
+{
+    // The copy text's four replacements, and the inline runs' plain substring search, as the
+    // dialect states them, against the scanner on many short texts.
+    const std::array<QRegularExpression, 4> strip{
+        QRegularExpression(QStringLiteral("\\*{3}(.+?)\\*{3}")), QRegularExpression(QStringLiteral("\\*{2}(.+?)\\*{2}")),
+        QRegularExpression(QStringLiteral("\\*(.+?)\\*")), QRegularExpression(QStringLiteral("`(.+?)`"))};
+    const auto runs = [](const QString& text) {
+        const std::array<std::pair<QString, RunKind>, 4> markers{
+            {{"`", RunKind::code}, {"***", RunKind::boldItalic}, {"**", RunKind::bold}, {"*", RunKind::italic}}};
+        std::vector<MarkdownInlineRun> result;
+        qsizetype position = 0;
+        while (position < text.size()) {
+            qsizetype best = -1;
+            const std::pair<QString, RunKind>* chosen = nullptr;
+            for (const auto& marker : markers)
+                if (const qsizetype found = text.indexOf(marker.first, position); found >= 0 && (best < 0 || found < best)) {
+                    best = found;
+                    chosen = &marker;
+                }
+            if (!chosen) {
+                result.push_back({RunKind::plain, text.mid(position)});
+                break;
+            }
+            if (best > position)
+                result.push_back({RunKind::plain, text.mid(position, best - position)});
+            const qsizetype start = best + chosen->first.size();
+            const qsizetype closing = text.indexOf(chosen->first, start);
+            if (closing < 0) {
+                result.push_back({RunKind::plain, chosen->first});
+                position = start;
+                continue;
+            }
+            if (closing > start)
+                result.push_back({chosen->second, text.mid(start, closing - start)});
+            position = closing + chosen->first.size();
+        }
+        return result;
+    };
+    QRandomGenerator random(26);
+    for (int sample = 0; sample < 20000; ++sample) {
+        const QString text = markdownSample(random, 14);
+        QString expected = text;
+        for (const QRegularExpression& pattern : strip)
+            expected.replace(pattern, QStringLiteral("\\1"));
+        ASSERT_EQ(MarkdownMessageView::stripInlineMarkdown(text), expected) << text.toUtf8().toHex().constData();
+        ASSERT_TRUE(MarkdownMessageView::parseInlineMarkdown(text) == runs(text)) << text.toUtf8().toHex().constData();
+    }
+}
+
+TEST(MarkdownMessageViewRules, CopyTextOfALongReplyKeepsEveryBlock)
+{
+    // Line feeds inside code count towards the runs of three or more that become two.
+    const QString reply = QStringLiteral("# Log\n\n```\na\n\n\n\nb\n```\n\n- one\n\n\n- two\n> q\n>\n> r\n\n| H | I |\n|-|-|\n| x | **y** |\n");
+    EXPECT_EQ(MarkdownMessageView::plainText(reply).toStdString(), "Log\n\na\n\nb\n\n  \u2022 one\n  \u2022 two\n  q\n  \n  r\n\n  H: x\n  I: y");
+}
+
+TEST(MarkdownMessageViewWidget, APaintDeepInALongReplyPlacesItsShapesOnItsText)
+{
+    // Nothing has asked for the height, so the paint itself lays the text out down to the
+    // painted part: the cards there sit behind their code, the lines between stay unfilled.
+    QString reply;
+    for (int index = 0; index < 400; ++index)
+        reply += QStringLiteral("Notes on the harbor, part %1.\n\n```\ncode %1\n```\n\n").arg(index);
+    MarkdownMessageView view(reply, false);
+    view.resize(300, 30000);
+    const QRect painted(0, 20000, 300, 200);
+    const QImage image = view.grab(painted).toImage();
+    const QAbstractTextDocumentLayout* layout = view.document()->documentLayout();
+    int cards = 0;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        const QRectF box = layout->blockBoundingRect(block);
+        if (box.bottom() < painted.top() || box.top() > painted.bottom() || !block.text().startsWith("code"))
+            continue;
+        const QTextLine line = block.layout()->lineAt(0);
+        const int y = int(block.layout()->position().y() + line.y() + line.height() / 2) - painted.top();
+        if (y - int(line.height()) - 12 < 0 || y >= painted.height())
+            continue; // wholly in the painted part, with the line above it
+        const QRgb card = image.pixel(int(box.left() + line.naturalTextWidth()) + 20, y);
+        EXPECT_EQ(card, AppTheme::Colors::backgroundTertiary.resolve(view.palette()).rgb()) << block.text().toStdString();
+        EXPECT_NE(image.pixel(int(box.left() + line.naturalTextWidth()) + 20, y - int(line.height()) - 12), card);
+        ++cards;
+    }
+    EXPECT_GE(cards, 1);
 }
