@@ -267,19 +267,16 @@ TEST_F(DocumentAssistantTest, TheAttachmentIsReusedUntilTheManuscriptChanges)
     a.refreshDocumentContextArtifact();
     EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::current(false));
     EXPECT_EQ(a.currentSession()->documentContextArtifact(), "One line.\n\nTwo lines.");
-    // White space alone does not make it stale; new words do. While a new draft is prepared the
-    // attachment is not claimed to fit it.
+    // White space alone does not make it stale; new words do.
     a.updateDocumentContextSource(QStringLiteral("One line.\n\nTwo lines.  "));
-    EXPECT_NE(a.documentContextStatus(), DocumentContextStatus::current(false));
     EXPECT_TRUE(statusBecomes(DocumentContextStatus::current(false)));
     a.updateDocumentContextSource(QStringLiteral("One line.\n\nThree lines."));
     EXPECT_TRUE(statusBecomes(DocumentContextStatus::stale()));
     a.updateDocumentContextSource(QStringLiteral(" \n "));
     EXPECT_TRUE(statusBecomes(DocumentContextStatus::unavailable()));
-    // A refresh asked for while the draft is prepared rebuilds from that draft.
+    // A refresh asked for right after a new draft rebuilds from that draft.
     a.updateDocumentContextSource(QStringLiteral("One line."));
     a.refreshDocumentContextArtifact();
-    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::rebuilding());
     EXPECT_TRUE(statusBecomes(DocumentContextStatus::current(false)));
     EXPECT_EQ(a.currentSession()->documentContextArtifact(), "One line.");
     // Changing the document clears the stored artifact.
@@ -300,7 +297,6 @@ TEST_F(DocumentAssistantTest, TheNewestDraftWinsAndASendRightAfterAnUpdateAttach
     const QString newer = QStringLiteral("The new lighthouse. NEWER END");
     a.updateDocumentContextSource(older);
     a.updateDocumentContextSource(newer);
-    EXPECT_TRUE(a.turns().isPreparingDocumentContext());
     runTask(a.turns().documentContextSettled());
     EXPECT_FALSE(a.turns().isPreparingDocumentContext());
     a.refreshDocumentContextArtifact();
@@ -308,6 +304,16 @@ TEST_F(DocumentAssistantTest, TheNewestDraftWinsAndASendRightAfterAnUpdateAttach
     EXPECT_TRUE(artifact.contains(QStringLiteral("NEWER END")));
     EXPECT_FALSE(artifact.contains(QStringLiteral("harbour")));
     EXPECT_EQ(a.currentSession()->documentContextFingerprint(), WritingDocument::aiContextFingerprint(newer));
+    QTest::qWait(50);
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::current(false));
+    // While a long draft is prepared, the attachment is not claimed to fit it; a refresh asked
+    // for meanwhile rebuilds from that draft once it is known.
+    a.updateDocumentContextSource(older);
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::stale());
+    a.refreshDocumentContextArtifact();
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::rebuilding());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.documentContextStatus().kind == DocumentContextStatus::Kind::current; }));
+    EXPECT_EQ(a.currentSession()->documentContextFingerprint(), WritingDocument::aiContextFingerprint(older));
 
     // A send right after an update, with no text of its own, attaches that update's draft.
     server.route(chatPath, streamedReply({QStringLiteral("Read.")}));
@@ -315,12 +321,21 @@ TEST_F(DocumentAssistantTest, TheNewestDraftWinsAndASendRightAfterAnUpdateAttach
     EXPECT_TRUE(runTask(a.sendMessage(QStringLiteral("What happens?"), std::nullopt, true)));
     EXPECT_TRUE(lastMessages()[0].second.contains(
         QStringLiteral("[Document Text Begins]\nDraft three: Mara reaches the lamp room.\n[Document Text Ends]")));
-    // A send handed its own draft, overtaken by a newer one before it starts, attaches the newer.
-    auto task = a.sendMessage(QStringLiteral("And now?"), QStringLiteral("Draft four."), true);
+    // A send handed its own draft, overtaken by a newer one: the older draft is never sent. The
+    // turn either attaches the newer draft (it came before the turn took its draft) or ends
+    // asking to send again (it came during the turn).
+    const int before = server.requestCount(chatPath);
+    const QString four = QStringLiteral("Draft four. ").repeated(40000);
+    auto task = a.sendMessage(QStringLiteral("And now?"), four, true);
     a.updateDocumentContextSource(QStringLiteral("Draft five."));
-    EXPECT_TRUE(runTask(std::move(task)));
-    EXPECT_TRUE(lastMessages()[0].second.contains(QStringLiteral("[Document Text Begins]\nDraft five.\n")));
-    EXPECT_FALSE(lastMessages()[0].second.contains(QStringLiteral("Draft four.")));
+    if (runTask(std::move(task))) {
+        EXPECT_TRUE(lastMessages()[0].second.contains(QStringLiteral("[Document Text Begins]\nDraft five.\n")));
+    } else {
+        EXPECT_EQ(a.errorMessage(), "The draft changed. Send again to use its latest text.");
+        EXPECT_EQ(server.requestCount(chatPath), before);
+    }
+    if (server.requestCount(chatPath) > before)
+        EXPECT_FALSE(lastMessages()[0].second.contains(QStringLiteral("Draft four.")));
 
     // A scope change drops a draft still being prepared for the scope left behind.
     a.updateDocumentContextSource(older);
