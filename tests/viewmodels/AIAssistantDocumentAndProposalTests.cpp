@@ -9,8 +9,10 @@
 #include "models/story/TimelineEvent.h"
 #include "models/worldbuilding/HistoricalEra.h"
 #include "models/writing/Manuscript.h"
+#include "models/writing/WritingDocument.h"
 #include "models/writing/WritingSeries.h"
 
+#include <QTest>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -154,6 +156,7 @@ TEST_F(DocumentAssistantTest, ThePreferredOnDeviceModelFallsBackWithANoticeAndTh
     // The draft changes while the on-device model is asked: nothing is sent.
     const int before = server.requestCount(chatPath);
     auto task = a.sendMessage(QStringLiteral("Check my draft"), QStringLiteral("Draft one, again."), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.isStreaming(); }));
     a.updateDocumentContextSource(QStringLiteral("Draft two, changed."));
     EXPECT_FALSE(runTask(std::move(task)));
     EXPECT_EQ(a.errorMessage(), "The draft changed. Send again to use its latest text.");
@@ -255,24 +258,90 @@ TEST_F(DocumentAssistantTest, TheAttachmentIsReusedUntilTheManuscriptChanges)
     auto& a = assistant();
     a.setCurrentDocumentId(QStringLiteral("DOC-1"));
     a.createNewSession();
+    // A draft is prepared on a worker; the status follows once it is known.
+    const auto statusBecomes = [&](const DocumentContextStatus& status) {
+        return QTest::qWaitFor([&] { return !a.turns().isPreparingDocumentContext() && a.documentContextStatus() == status; });
+    };
     a.updateDocumentContextSource(QStringLiteral("One line.\r\n\r\n\r\nTwo\t\tlines."));
-    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::stale());
+    EXPECT_TRUE(statusBecomes(DocumentContextStatus::stale()));
     a.refreshDocumentContextArtifact();
     EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::current(false));
     EXPECT_EQ(a.currentSession()->documentContextArtifact(), "One line.\n\nTwo lines.");
     // White space alone does not make it stale; new words do.
     a.updateDocumentContextSource(QStringLiteral("One line.\n\nTwo lines.  "));
-    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::current(false));
+    EXPECT_TRUE(statusBecomes(DocumentContextStatus::current(false)));
     a.updateDocumentContextSource(QStringLiteral("One line.\n\nThree lines."));
-    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::stale());
+    EXPECT_TRUE(statusBecomes(DocumentContextStatus::stale()));
     a.updateDocumentContextSource(QStringLiteral(" \n "));
-    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::unavailable());
-    // Changing the document clears the stored artifact.
+    EXPECT_TRUE(statusBecomes(DocumentContextStatus::unavailable()));
+    // A refresh asked for right after a new draft rebuilds from that draft.
     a.updateDocumentContextSource(QStringLiteral("One line."));
     a.refreshDocumentContextArtifact();
+    EXPECT_TRUE(statusBecomes(DocumentContextStatus::current(false)));
+    EXPECT_EQ(a.currentSession()->documentContextArtifact(), "One line.");
+    // Changing the document clears the stored artifact.
     ChatSession* session = a.currentSession();
     a.setCurrentDocumentId(QStringLiteral("DOC-2"));
     EXPECT_FALSE(session->documentContextArtifact());
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::unavailable());
+}
+
+TEST_F(DocumentAssistantTest, TheNewestDraftWinsAndASendRightAfterAnUpdateAttachesIt)
+{
+    auto& a = assistant();
+    a.setCurrentDocumentId(QStringLiteral("DOC-1"));
+    a.createNewSession();
+    // Two drafts handed in one after the other: the older, much longer one comes back last, and
+    // its result never replaces the newer one.
+    const QString older = QStringLiteral("The old harbour wall. ").repeated(60000) + QStringLiteral("OLDER END");
+    const QString newer = QStringLiteral("The new lighthouse. NEWER END");
+    a.updateDocumentContextSource(older);
+    a.updateDocumentContextSource(newer);
+    runTask(a.turns().documentContextSettled());
+    EXPECT_FALSE(a.turns().isPreparingDocumentContext());
+    a.refreshDocumentContextArtifact();
+    const auto artifact = a.currentSession()->documentContextArtifact().value_or(QString());
+    EXPECT_TRUE(artifact.contains(QStringLiteral("NEWER END")));
+    EXPECT_FALSE(artifact.contains(QStringLiteral("harbour")));
+    EXPECT_EQ(a.currentSession()->documentContextFingerprint(), WritingDocument::aiContextFingerprint(newer));
+    QTest::qWait(50);
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::current(false));
+    // While a long draft is prepared, the attachment is not claimed to fit it; a refresh asked
+    // for meanwhile rebuilds from that draft once it is known.
+    a.updateDocumentContextSource(older);
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::stale());
+    a.refreshDocumentContextArtifact();
+    EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::rebuilding());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.documentContextStatus().kind == DocumentContextStatus::Kind::current; }));
+    EXPECT_EQ(a.currentSession()->documentContextFingerprint(), WritingDocument::aiContextFingerprint(older));
+
+    // A send right after an update, with no text of its own, attaches that update's draft.
+    server.route(chatPath, streamedReply({QStringLiteral("Read.")}));
+    a.updateDocumentContextSource(QStringLiteral("Draft three: Mara reaches the lamp room."));
+    EXPECT_TRUE(runTask(a.sendMessage(QStringLiteral("What happens?"), std::nullopt, true)));
+    EXPECT_TRUE(lastMessages()[0].second.contains(
+        QStringLiteral("[Document Text Begins]\nDraft three: Mara reaches the lamp room.\n[Document Text Ends]")));
+    // A send handed its own draft, overtaken by a newer one: the older draft is never sent. The
+    // turn either attaches the newer draft (it came before the turn took its draft) or ends
+    // asking to send again (it came during the turn).
+    const int before = server.requestCount(chatPath);
+    const QString four = QStringLiteral("Draft four. ").repeated(40000);
+    auto task = a.sendMessage(QStringLiteral("And now?"), four, true);
+    a.updateDocumentContextSource(QStringLiteral("Draft five."));
+    if (runTask(std::move(task))) {
+        EXPECT_TRUE(lastMessages()[0].second.contains(QStringLiteral("[Document Text Begins]\nDraft five.\n")));
+    } else {
+        EXPECT_EQ(a.errorMessage(), "The draft changed. Send again to use its latest text.");
+        EXPECT_EQ(server.requestCount(chatPath), before);
+    }
+    if (server.requestCount(chatPath) > before)
+        EXPECT_FALSE(lastMessages()[0].second.contains(QStringLiteral("Draft four.")));
+
+    // A scope change drops a draft still being prepared for the scope left behind.
+    a.updateDocumentContextSource(older);
+    a.setCurrentDocumentId(QStringLiteral("DOC-2"));
+    EXPECT_FALSE(a.turns().isPreparingDocumentContext());
+    QTest::qWait(50);
     EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::unavailable());
 }
 

@@ -71,14 +71,38 @@ Expected<QByteArray, FormatError> WritingDocument::exportAsDocX(const std::optio
 
 QString WritingDocument::normalizedAIContextText(const QString& text)
 {
-    static const QRegularExpression blanks(QStringLiteral("[ \\t\\x{00A0}]+"));
-    static const QRegularExpression blankLines(QStringLiteral("\\n{3,}"));
-    QString s = text;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(u'\r', u'\n');
-    s.replace(blanks, QStringLiteral(" "));
-    s.replace(blankLines, QStringLiteral("\n\n"));
-    return s.trimmed();
+    // One pass, the same as these steps in order: CR LF and then a lone CR become LF; a run of
+    // spaces, tabs and no-break spaces becomes one space; three or more LF in a row become two;
+    // the ends are trimmed. A whole manuscript is normalised on every change of the chat's draft.
+    const qsizetype n = text.size();
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    QString out(n, Qt::Uninitialized);
+    char16_t* w = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* const begin = w;
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\u00A0'; };
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = in[i];
+        if (c == u'\r' || c == u'\n') {
+            int breaks = 0;
+            while (i < n && (in[i] == u'\r' || in[i] == u'\n')) {
+                i += in[i] == u'\r' && i + 1 < n && in[i + 1] == u'\n' ? 2 : 1;
+                ++breaks;
+            }
+            *w++ = u'\n';
+            if (breaks > 1)
+                *w++ = u'\n';
+        } else if (blank(c)) {
+            while (i < n && blank(in[i]))
+                ++i;
+            *w++ = u' ';
+        } else {
+            *w++ = c;
+            ++i;
+        }
+    }
+    out.truncate(w - begin);
+    return out.trimmed();
 }
 
 QString WritingDocument::aiContextFingerprint(const QString& text)

@@ -670,8 +670,7 @@ bool AIChatTurnRunner::canUseSeriesQuoteLookup() const
 void AIChatTurnRunner::scopeDidChange()
 {
     clearCurrentSessionDocumentContext(false);
-    m_currentDocumentContextSource.reset();
-    m_currentDocumentContextFingerprint.reset();
+    clearDocumentContextSource();
     setDocumentContextStatus(DocumentContextStatus::unavailable());
     setChatProviderNotice(std::nullopt);
     if (m_scopedChatTask)

@@ -22,6 +22,8 @@
 #include "services/ai/LibraryActionSnapshot.h"
 #include "services/ai/WriterPrompts.h"
 
+#include <QElapsedTimer>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 
@@ -182,7 +184,15 @@ public:
 
     // ---- manuscript attachment ----
     const DocumentContextStatus& documentContextStatus() const { return m_documentContextStatus; }
+    // Hands in the draft the chat may attach. A long draft is normalised, fingerprinted and
+    // counted on a worker; its result is applied when it returns, unless a newer draft was handed
+    // in meanwhile (the newest always wins). Until then the source and its fingerprint are those
+    // of the previous draft, and a status that claimed the previous draft was attached becomes
+    // stale. Whatever needs the draft's result now awaits documentContextSettled().
     void updateDocumentContextSource(const std::optional<QString>& text);
+    // Ends once the newest draft handed in has been applied (at once when none is pending).
+    QCoro::Task<void> documentContextSettled();
+    bool isPreparingDocumentContext() const { return m_pendingDocumentContext.has_value(); }
     void refreshDocumentContextArtifact();
     void refreshDocumentContextStatus();
     void clearCurrentSessionDocumentContext(bool touchSession);
@@ -290,6 +300,15 @@ private:
     static qint64 historyLimit(const AISettings& settings);
 
     // attachment
+    struct DocumentContextMemo;
+    static DocumentContextMemo makeDocumentContextMemo(const QString& text);
+    QCoro::Task<void> applyDocumentContextWhenReady(quint64 generation, QFuture<DocumentContextMemo> memo);
+    void finishPendingDocumentContext(quint64 generation);
+    void applyDocumentContextSource(const DocumentContextMemo* memo, qint64 startedNanoseconds);
+    void rebuildDocumentContextArtifact();
+    void clearDocumentContextSource();
+    // The draft a turn attaches: the one handed in with it, unless a newer one came since.
+    std::optional<QString> latestDocumentContextSource(const std::optional<QString>& handed) const;
     std::optional<QString> reusableDocumentContextArtifact(const ChatSession& session, const QString& fingerprint) const;
     void updateDocumentContextMessage(const std::optional<DocumentContextPayload>& payload);
     // The condensing of a text that is already normalised.
@@ -365,17 +384,33 @@ private:
     ChatMessage* m_streamingMessage = nullptr;
     std::optional<QString> m_currentDocumentContextSource;
     std::optional<QString> m_currentDocumentContextFingerprint;
-    // The last draft text handed to updateDocumentContextSource and what it came to, so the same
-    // draft handed again (every host of the panel pushes it on appearing) is not normalized,
-    // fingerprinted and counted again; a whole manuscript takes a fifth of a second.
+    // The draft as handed in, and the characters and words of its normalised source.
+    std::optional<QString> m_currentDocumentContextText;
+    qint64 m_currentDocumentContextCharacters = 0;
+    qint64 m_currentDocumentContextWords = 0;
+    // What a draft handed to updateDocumentContextSource comes to. The last one is kept, so the
+    // same draft handed again (every host of the panel pushes it on appearing) is not prepared
+    // again; a whole manuscript takes a tenth of a second, on a worker.
     struct DocumentContextMemo {
         QString text;
         std::optional<QString> source;
         std::optional<QString> fingerprint;
         qint64 sourceChars = 0;
         qint64 normalizedChars = 0;
+        qint64 normalizedWords = 0;
     };
     std::optional<DocumentContextMemo> m_documentContextMemo;
+    // The draft being prepared on a worker; a newer draft (or none) takes a new generation, and a
+    // result whose generation is no longer the pending one is dropped.
+    struct PendingDocumentContext {
+        quint64 generation = 0;
+        QString text;
+        QFuture<DocumentContextMemo> memo;
+        qint64 startedNanoseconds = 0;
+    };
+    std::optional<PendingDocumentContext> m_pendingDocumentContext;
+    quint64 m_documentContextGeneration = 0;
+    QElapsedTimer m_documentContextClock;
     // The stream the turn in progress reads, so a cancellation stops its transfer at once.
     std::weak_ptr<AIStream> m_activeStream;
     TaskScope m_scope;

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QTextBoundaryFinder>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -125,26 +126,91 @@ QString AIChatTurnRunner::normalizedDocumentText(const QString& text)
     return WritingDocument::normalizedAIContextText(text);
 }
 
+AIChatTurnRunner::DocumentContextMemo AIChatTurnRunner::makeDocumentContextMemo(const QString& text)
+{
+    DocumentContextMemo memo;
+    memo.text = text;
+    // Normalising only rewrites and removes white space, so a text made of one code unit per
+    // character stays so: one scan decides for both counts.
+    const bool simple = !GraphemeText::needsBoundaries(text);
+    memo.sourceChars = simple ? text.size() : graphemeCount(text);
+    QString normalized = normalizedDocumentText(text);
+    if (!normalized.isEmpty()) {
+        memo.normalizedChars = simple ? normalized.size() : graphemeCount(normalized);
+        memo.normalizedWords = wordCount(normalized);
+        memo.fingerprint = fingerprintOfNormalized(normalized);
+        memo.source = std::move(normalized);
+    }
+    return memo;
+}
+
 void AIChatTurnRunner::updateDocumentContextSource(const std::optional<QString>& text)
 {
-    QElapsedTimer timer;
-    timer.start();
-    if (text && !(m_documentContextMemo && m_documentContextMemo->text == *text)) {
-        DocumentContextMemo memo;
-        memo.text = *text;
-        memo.sourceChars = graphemeCount(*text);
-        QString normalized = normalizedDocumentText(*text);
-        if (!normalized.isEmpty()) {
-            memo.fingerprint = fingerprintOfNormalized(normalized);
-            memo.source = std::move(normalized);
-        }
-        memo.normalizedChars = memo.source ? graphemeCount(*memo.source) : 0;
-        m_documentContextMemo = std::move(memo);
+    if (!m_documentContextClock.isValid())
+        m_documentContextClock.start();
+    const qint64 started = m_documentContextClock.nsecsElapsed();
+    // The same draft handed again while it is being prepared: that preparation stands.
+    if (text && m_pendingDocumentContext && m_pendingDocumentContext->text == *text)
+        return;
+    ++m_documentContextGeneration;
+    m_pendingDocumentContext.reset();
+    if (!text) {
+        applyDocumentContextSource(nullptr, started);
+        return;
     }
-    const qint64 sourceChars = text ? m_documentContextMemo->sourceChars : 0;
-    const std::optional<QString> source = text ? m_documentContextMemo->source : std::nullopt;
-    const std::optional<QString> fingerprint = text ? m_documentContextMemo->fingerprint : std::nullopt;
-    const qint64 normalizedChars = text ? m_documentContextMemo->normalizedChars : 0;
+    if (m_documentContextMemo && m_documentContextMemo->text == *text) {
+        applyDocumentContextSource(&*m_documentContextMemo, started);
+        return;
+    }
+    // Until the new draft's fingerprint is known, the session's artifact is not known to fit it.
+    if (m_documentContextStatus.kind == DocumentContextStatus::Kind::current)
+        setDocumentContextStatus(DocumentContextStatus::stale());
+    PendingDocumentContext pending;
+    pending.generation = m_documentContextGeneration;
+    pending.text = *text;
+    pending.memo = QtConcurrent::run([text = *text] { return makeDocumentContextMemo(text); });
+    pending.startedNanoseconds = started;
+    m_pendingDocumentContext = pending;
+    applyDocumentContextWhenReady(pending.generation, pending.memo);
+}
+
+QCoro::Task<void> AIChatTurnRunner::applyDocumentContextWhenReady(quint64 generation, QFuture<DocumentContextMemo> memo)
+{
+    try {
+        co_await m_scope(memo);
+    } catch (const TaskScopeEnded&) {
+        co_return;
+    }
+    finishPendingDocumentContext(generation);
+}
+
+QCoro::Task<void> AIChatTurnRunner::documentContextSettled()
+{
+    while (m_pendingDocumentContext) {
+        const PendingDocumentContext pending = *m_pendingDocumentContext;
+        co_await m_scope(pending.memo);
+        finishPendingDocumentContext(pending.generation);
+    }
+}
+
+void AIChatTurnRunner::finishPendingDocumentContext(quint64 generation)
+{
+    if (!m_pendingDocumentContext || m_pendingDocumentContext->generation != generation
+        || !m_pendingDocumentContext->memo.isFinished())
+        return;
+    const PendingDocumentContext pending = std::move(*m_pendingDocumentContext);
+    m_pendingDocumentContext.reset();
+    m_documentContextMemo = pending.memo.result();
+    applyDocumentContextSource(&*m_documentContextMemo, pending.startedNanoseconds);
+}
+
+void AIChatTurnRunner::applyDocumentContextSource(const DocumentContextMemo* memo, qint64 startedNanoseconds)
+{
+    const std::optional<QString> source = memo ? memo->source : std::nullopt;
+    const std::optional<QString> fingerprint = memo ? memo->fingerprint : std::nullopt;
+    m_currentDocumentContextText = memo ? std::optional<QString>(memo->text) : std::nullopt;
+    m_currentDocumentContextCharacters = memo ? memo->normalizedChars : 0;
+    m_currentDocumentContextWords = memo ? memo->normalizedWords : 0;
     if (fingerprint == m_currentDocumentContextFingerprint) {
         m_currentDocumentContextSource = source;
     } else {
@@ -156,10 +222,29 @@ void AIChatTurnRunner::updateDocumentContextSource(const std::optional<QString>&
     refreshDocumentContextStatus();
     qCInfo(lcLargeManuscriptPerformance).noquote()
         << QStringLiteral("ai-context viewmodel-update sourceChars=%1 normalizedChars=%2 hasFingerprint=%3 elapsed=%4s")
-               .arg(sourceChars)
-               .arg(normalizedChars)
+               .arg(memo ? memo->sourceChars : 0)
+               .arg(memo ? memo->normalizedChars : 0)
                .arg(fingerprint ? 1 : 0)
-               .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3);
+               .arg((m_documentContextClock.nsecsElapsed() - startedNanoseconds) / 1e9, 0, 'f', 3);
+}
+
+void AIChatTurnRunner::clearDocumentContextSource()
+{
+    // A draft still being prepared belongs to the scope that is being left.
+    ++m_documentContextGeneration;
+    m_pendingDocumentContext.reset();
+    m_currentDocumentContextSource.reset();
+    m_currentDocumentContextFingerprint.reset();
+    m_currentDocumentContextText.reset();
+    m_currentDocumentContextCharacters = 0;
+    m_currentDocumentContextWords = 0;
+}
+
+std::optional<QString> AIChatTurnRunner::latestDocumentContextSource(const std::optional<QString>& handed) const
+{
+    if (handed && (handed == m_currentDocumentContextText || handed == m_currentDocumentContextSource))
+        return handed;
+    return m_currentDocumentContextSource;
 }
 
 void AIChatTurnRunner::refreshDocumentContextStatus()
@@ -173,7 +258,9 @@ void AIChatTurnRunner::refreshDocumentContextStatus()
     } else if (!m_currentSession) {
         status = DocumentContextStatus::stale();
     } else if (const auto artifact = reusableDocumentContextArtifact(*m_currentSession, *m_currentDocumentContextFingerprint)) {
-        status = DocumentContextStatus::current(graphemeCount(*artifact) < graphemeCount(*m_currentDocumentContextSource));
+        // An artifact of the same source is either that source whole or shorter excerpts of it.
+        const bool whole = *artifact == *m_currentDocumentContextSource;
+        status = DocumentContextStatus::current(!whole && graphemeCount(*artifact) < m_currentDocumentContextCharacters);
     } else {
         status = DocumentContextStatus::stale();
     }
@@ -206,7 +293,7 @@ std::optional<QString> AIChatTurnRunner::reusableDocumentContextArtifact(const C
         return std::nullopt;
     std::optional<qint64> count;
     if (m_currentDocumentContextSource)
-        count = graphemeCount(*m_currentDocumentContextSource);
+        count = m_currentDocumentContextCharacters;
     const auto storedLimit = session.documentContextArtifactLimit();
     if (!storedLimit || *storedLimit != effectiveDocumentContextLimit(*m_settings, count))
         return std::nullopt;
@@ -219,13 +306,14 @@ AIChatTurnRunner::resolveDocumentContextPayload(ChatSession& session, const std:
 {
     if (!m_settings || !m_settings->includeDocumentContext() || !sourceContext || sourceContext->trimmed().isEmpty())
         return std::nullopt;
-    // The source handed in last is kept normalised with its fingerprint: no second pass over it.
+    // The draft handed in last is kept normalised, fingerprinted and counted: no second pass over
+    // it (the send paths settle it before they ask).
     const bool known = m_currentDocumentContextSource && m_currentDocumentContextFingerprint
-        && *sourceContext == *m_currentDocumentContextSource;
+        && (sourceContext == m_currentDocumentContextSource || sourceContext == m_currentDocumentContextText);
     const QString normalized = known ? *m_currentDocumentContextSource : normalizedDocumentText(*sourceContext);
     if (normalized.isEmpty())
         return std::nullopt;
-    const qint64 sourceChars = graphemeCount(normalized);
+    const qint64 sourceChars = known ? m_currentDocumentContextCharacters : graphemeCount(normalized);
     const qint64 limit = effectiveDocumentContextLimit(*m_settings, sourceChars);
     const QString fingerprint = known ? *m_currentDocumentContextFingerprint : fingerprintOfNormalized(normalized);
     QString artifact;
@@ -248,7 +336,7 @@ AIChatTurnRunner::resolveDocumentContextPayload(ChatSession& session, const std:
     DocumentContextPayload payload;
     payload.artifact = artifact;
     payload.fingerprint = fingerprint;
-    payload.sourceWordCount = wordCount(normalized);
+    payload.sourceWordCount = known ? m_currentDocumentContextWords : wordCount(normalized);
     payload.artifactWordCount = artifact.size() == normalized.size() && artifact == normalized ? payload.sourceWordCount
                                                                                                : wordCount(artifact);
     payload.sourceCharacterCount = sourceChars;
@@ -378,6 +466,24 @@ QString AIChatTurnRunner::makeDocumentContextPromptSection(const DocumentContext
 }
 
 void AIChatTurnRunner::refreshDocumentContextArtifact()
+{
+    if (!m_pendingDocumentContext) {
+        rebuildDocumentContextArtifact();
+        return;
+    }
+    // The newest draft is still being prepared: the rebuild is for that one, once it is known.
+    setDocumentContextStatus(DocumentContextStatus::rebuilding());
+    [](AIChatTurnRunner* self) -> QCoro::Task<void> {
+        try {
+            co_await self->m_scope(self->documentContextSettled());
+        } catch (const TaskScopeEnded&) {
+            co_return;
+        }
+        self->rebuildDocumentContextArtifact();
+    }(this);
+}
+
+void AIChatTurnRunner::rebuildDocumentContextArtifact()
 {
     if (!m_settings || !m_settings->includeDocumentContext() || !m_currentDocumentContextSource
         || m_currentDocumentContextSource->trimmed().isEmpty()) {

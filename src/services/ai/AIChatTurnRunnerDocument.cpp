@@ -114,6 +114,14 @@ QCoro::Task<bool> AIChatTurnRunner::sendDocumentChat(QString text, std::optional
                                                          bool inputContainsManuscript,
                                                          std::optional<QString> extractionPrompt)
 {
+    // The turn's draft and its fingerprint are those of the newest draft handed in.
+    try {
+        co_await m_scope(documentContextSettled());
+    } catch (const TaskScopeEnded&) {
+        co_return false;
+    }
+    if (source)
+        source = latestDocumentContextSource(source);
     if (!m_settings || !m_context)
         co_return false;
     if (!m_currentDocumentId && !(m_isDashboardChat && m_allowsHomeWriting))
@@ -293,8 +301,12 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
                 || carriesManuscript(selection.messages);
             AIChatRequest request(documentMessages(*turn, prompt, selection.messages), turn->target->model,
                                   settings.temperature(), outputLimit, contextTokens, true);
-            // The draft and the context must still be those the turn started with.
+            // The draft and the context must still be those the turn started with; a draft handed
+            // in meanwhile counts once it is known.
             if (turn->attachSource || turn->inputContainsManuscript) {
+                co_await m_scope(documentContextSettled());
+                if (!documentTurnOwns(*turn))
+                    throw EndDocumentTurn{};
                 if (m_currentDocumentContextFingerprint != turn->draftFingerprint
                     || (turn->attachSource && settings.includeDocumentContext() != turn->attachSwitch)) {
                     setChatError(QStringLiteral("The draft changed. Send again to use its latest text."));

@@ -180,14 +180,19 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
     if (!m_settings || text.trimmed().isEmpty() || !m_context)
         co_return false;
 
+    // The turn attaches the newest draft handed in: its own, or one handed in after it.
     std::optional<QString> source;
     if (includeDocumentContext) {
-        if (context) {
+        if (context)
             updateDocumentContextSource(context);
-            source = context;
-        } else {
-            source = m_currentDocumentContextSource;
+        try {
+            co_await m_scope(documentContextSettled());
+        } catch (const TaskScopeEnded&) {
+            co_return false;
         }
+        if (m_isStreaming || !m_settings || !m_context)
+            co_return false;
+        source = latestDocumentContextSource(context);
     }
     try {
         if (m_currentDocumentId)
@@ -204,6 +209,13 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
             co_return false;
         if (!selectedModelCanSend(*settings))
             co_return false;
+        // A draft handed in while the models were loading is the one to attach.
+        if (includeDocumentContext) {
+            co_await m_scope(documentContextSettled());
+            if (m_isStreaming || !m_settings || !m_context)
+                co_return false;
+            source = latestDocumentContextSource(source);
+        }
     } catch (const TaskScopeEnded&) {
         co_return false;
     }

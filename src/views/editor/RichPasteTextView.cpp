@@ -9,6 +9,7 @@
 #include "services/editor/TextDocumentEditing.h"
 #include "services/editor/WriterParagraphFormatter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -31,6 +32,37 @@ RichPasteTextView::RichPasteTextView(QWidget* parent) : QTextEdit(parent)
     m_remainderLayout = new QTimer(this);
     m_remainderLayout->setInterval(0);
     connect(m_remainderLayout, &QTimer::timeout, this, &RichPasteTextView::layOutNextSlice);
+    m_layoutDevice = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    syncLayoutDevice();
+    if (QAbstractTextDocumentLayout* layout = document()->documentLayout(); layout && layout->paintDevice() == viewport())
+        layout->setPaintDevice(&m_layoutDevice);
+}
+
+RichPasteTextView::~RichPasteTextView()
+{
+    // The layout outlives this part of the view: it must not keep measuring against the image.
+    if (QAbstractTextDocumentLayout* layout = document()->documentLayout(); layout && layout->paintDevice() == &m_layoutDevice)
+        layout->setPaintDevice(viewport());
+}
+
+void RichPasteTextView::syncLayoutDevice()
+{
+    const int dpiX = viewport()->logicalDpiX();
+    const int dpiY = viewport()->logicalDpiY();
+    if (m_layoutDevice.logicalDpiX() == dpiX && m_layoutDevice.logicalDpiY() == dpiY)
+        return;
+    m_layoutDevice.setDotsPerMeterX(qRound(dpiX / 0.0254));
+    m_layoutDevice.setDotsPerMeterY(qRound(dpiY / 0.0254));
+    // Moved to a screen of another resolution: everything is measured again.
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    if (layout && layout->paintDevice() == &m_layoutDevice)
+        document()->markContentsDirty(0, document()->characterCount());
+}
+
+void RichPasteTextView::showEvent(QShowEvent* event)
+{
+    syncLayoutDevice();
+    QTextEdit::showEvent(event);
 }
 
 TextAttributes RichPasteTextView::typingAttributes() const
@@ -110,6 +142,7 @@ void RichPasteTextView::revealPosition(int position)
 
 void RichPasteTextView::keyPressEvent(QKeyEvent* event)
 {
+    syncLayoutDevice();
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
     const bool ctrl = (mods & Qt::ControlModifier) && !(mods & (Qt::AltModifier | Qt::MetaModifier));
     const bool shift = mods & Qt::ShiftModifier;

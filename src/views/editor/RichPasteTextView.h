@@ -6,6 +6,7 @@
 
 #include "platform/text/AttributedString.h"
 
+#include <QImage>
 #include <QTextEdit>
 
 class QTimer;
@@ -18,6 +19,7 @@ public:
     static constexpr double firstLineIndentPoints = 36;
 
     explicit RichPasteTextView(QWidget* parent = nullptr);
+    ~RichPasteTextView() override;
 
     // Pastes from `data`; false when it offers none of the supported types (then the caller
     // may fall back to the default paste). Also true when a supported type read as nothing.
@@ -49,6 +51,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -75,6 +78,13 @@ private:
     // the first edit, which would leave the rest of the text unlaid and out of the scroll range.
     QTimer* m_remainderLayout = nullptr;
     int m_firstUnlaidBlock = 0;
+
+    // What the document's layout measures against: an image at the viewport's resolution. An
+    // edit moves every later line into place, and each move asks the measuring device for its
+    // resolution twice; a widget looks that up through its window and screen, an image just
+    // answers, which keeps a keystroke in a long book from paying for it once per later line.
+    void syncLayoutDevice();
+    QImage m_layoutDevice;
 };
 
 } // namespace mirefell

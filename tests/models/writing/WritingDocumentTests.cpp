@@ -95,6 +95,24 @@ TEST(WritingDocument, AIContextFingerprintPreviewAndTransferText)
     EXPECT_EQ(fp("  x  "), fp("x"));
     EXPECT_EQ(fp("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 
+    // The steps apply in order: line breaks first, then blanks, then runs of line feeds, so a
+    // blank between line feeds keeps them apart; only U+0020, tab and U+00A0 are collapsed.
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"a\r\r\nb", "a\n\nb"},
+        {"a\n\r\r\rb", "a\n\nb"},
+        {"a\n \n\n\nb", "a\n \n\nb"},
+        {"a \t\xC2\xA0 \n\n\n\n\t b", "a \n\n b"},
+        {"a\xE2\x80\x83\xE2\x80\x83" "b", "a\xE2\x80\x83\xE2\x80\x83" "b"},
+        {"\xE2\x80\x83 a\vb \r\n", "a\vb"},
+        {"e\xCC\x81  \xCC\x81", "e\xCC\x81 \xCC\x81"},
+        {"\r", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WritingDocument::normalizedAIContextText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+
     const WritingDocument document(AttributedString("Hello world"), "T");
     EXPECT_EQ(document.aiContextPreview(5), "Hello");
     EXPECT_EQ(document.aiContextPreview(0), "");

@@ -125,6 +125,35 @@ TEST_F(RichTextEditorTest, ALongTextIsLaidOutWholeWhileTypingGoesOn)
     EXPECT_GT(last.top(), 6000 * 5.0);
 }
 
+// The layout measures against a stand-in at the viewport's resolution: the text is laid out
+// exactly as against the viewport itself, also after an edit moved the later lines.
+TEST_F(RichTextEditorTest, TheLayoutMeasuresAtTheViewportsResolution)
+{
+    setText(AttributedString(QStringLiteral("The lanterns swayed above the harbour wall, and the tide came in.\n").repeated(400)));
+    QTextDocument& document = *editor.document();
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    QWidget* viewport = editor.textView()->viewport();
+    ASSERT_NE(layout->paintDevice(), nullptr);
+    EXPECT_NE(layout->paintDevice(), viewport);
+    EXPECT_EQ(layout->paintDevice()->logicalDpiX(), viewport->logicalDpiX());
+    EXPECT_EQ(layout->paintDevice()->logicalDpiY(), viewport->logicalDpiY());
+    editor.setSelectedRange({20000, 0});
+    type(QStringLiteral("Gulls. "));
+    ASSERT_TRUE(mirefell::test::pumpUntil([&] { return document.lastBlock().layout()->lineCount() > 0; }, 20000));
+    const qreal height = layout->documentSize().height();
+    const qreal lastTop = layout->blockBoundingRect(document.lastBlock()).top();
+
+    QTextDocument copy;
+    copy.setDefaultFont(document.defaultFont());
+    copy.setDocumentMargin(document.documentMargin());
+    copy.setDefaultTextOption(document.defaultTextOption());
+    textbridge::fill(copy, textbridge::toAttributedString(document));
+    copy.documentLayout()->setPaintDevice(viewport);
+    copy.setTextWidth(document.textWidth() > 0 ? document.textWidth() : document.pageSize().width());
+    EXPECT_DOUBLE_EQ(copy.documentLayout()->documentSize().height(), height);
+    EXPECT_DOUBLE_EQ(copy.documentLayout()->blockBoundingRect(copy.lastBlock()).top(), lastTop);
+}
+
 TEST_F(RichTextEditorTest, EveryCommandIsOneUndoStep)
 {
     struct Case {
