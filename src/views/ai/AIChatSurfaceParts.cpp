@@ -5,11 +5,69 @@
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace mirefell {
+
+AIChatScrollArea::AIChatScrollArea(QWidget* parent) : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+bool AIChatScrollArea::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        settleScrollBar();
+    return QScrollArea::event(event);
+}
+
+void AIChatScrollArea::resizeEvent(QResizeEvent* event)
+{
+    settleScrollBar();
+    QScrollArea::resizeEvent(event);
+}
+
+void AIChatScrollArea::settleScrollBar()
+{
+    QWidget* content = widget();
+    QLayout* layout = content ? content->layout() : nullptr;
+    if (!layout || !widgetResizable())
+        return;
+    // As Qt::ScrollBarAsNeeded: measured at the width of the moment (less the bar while it is
+    // shown), the bar shows when the messages do not fit the view without it.
+    const QSize view = maximumViewportSize();
+    const QMargins margins = layout->contentsMargins() + content->contentsMargins();
+    const int width = view.width() - margins.left() - margins.right();
+    int room = view.height() - margins.top() - margins.bottom();
+    const int spacing = std::max(0, layout->spacing());
+    bool first = true;
+    bool taller = false;
+    for (int index = layout->count() - 1; index >= 0 && !taller; --index) {
+        QLayoutItem* item = layout->itemAt(index);
+        if (item->isEmpty())
+            continue;
+        room -= (item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height()) + (first ? 0 : spacing);
+        first = false;
+        taller = room < 0;
+    }
+    const Qt::ScrollBarPolicy policy = taller ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (policy != verticalScrollBarPolicy())
+        setVerticalScrollBarPolicy(policy);
+}
+
+void aiChatSizeNewRow(QWidget* row, const QLayout* list)
+{
+    const QWidget* host = list->parentWidget();
+    if (!host || !host->isVisible())
+        return; // laid out by the list before it shows
+    const QMargins margins = list->contentsMargins();
+    row->resize(std::max(1, host->contentsRect().width() - margins.left() - margins.right()), row->height());
+}
 
 void AIChatSendButton::paintEvent(QPaintEvent*)
 {
