@@ -26,6 +26,13 @@ bool AIChatScrollArea::event(QEvent* event)
     return QScrollArea::event(event);
 }
 
+void AIChatScrollArea::showEvent(QShowEvent* event)
+{
+    // The messages may have changed while it was hidden (nothing asks for a layout then).
+    settleScrollBar();
+    QScrollArea::showEvent(event);
+}
+
 void AIChatScrollArea::resizeEvent(QResizeEvent* event)
 {
     settleScrollBar();
@@ -36,7 +43,7 @@ void AIChatScrollArea::settleScrollBar()
 {
     QWidget* content = widget();
     QLayout* layout = content ? content->layout() : nullptr;
-    if (!layout || !widgetResizable())
+    if (!layout || !widgetResizable() || m_settling)
         return;
     // As Qt::ScrollBarAsNeeded: measured at the width of the moment (less the bar while it is
     // shown), the bar shows when the messages do not fit the view without it.
@@ -56,8 +63,14 @@ void AIChatScrollArea::settleScrollBar()
         taller = room < 0;
     }
     const Qt::ScrollBarPolicy policy = taller ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-    if (policy != verticalScrollBarPolicy())
-        setVerticalScrollBarPolicy(policy);
+    if (policy == verticalScrollBarPolicy())
+        return;
+    // Showing or hiding the bar resizes the view, which comes back here: the need is settled
+    // for this change. (A message whose height at the other width is not known afresh yet is
+    // measured again when its own layout is done, which asks for this one again.)
+    m_settling = true;
+    setVerticalScrollBarPolicy(policy);
+    m_settling = false;
 }
 
 void aiChatSizeNewRow(QWidget* row, const QLayout* list)

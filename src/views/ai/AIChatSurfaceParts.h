@@ -26,9 +26,11 @@ public:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void settleScrollBar();
+    bool m_settling = false;
 };
 
 // Gives a message row about to join a shown message list the width the list will give it. A
