@@ -886,7 +886,9 @@ QSize MarkdownMessageView::sizeHint() const
     // As wide as the text unwrapped, so that a bubble shrinks to a short message. A host that
     // aligns the view gives it min(available, hint) and its height for the available width:
     // both agree, because the text needs no more lines at any width from its natural one on.
-    // A long text is taken to fill any row without measuring it.
+    // A very long text is taken to fill any row without measuring it. A long one not laid out
+    // for its host yet is taken to fill its row until it is, and measured then (see
+    // settleNaturalWidth): laying it out here would lay it out at a width it is not shown at.
     if (m_content.size() > markdownMeasuredLength)
         return QSize(markdownWideHint, guessedHeight());
     if (m_naturalWidth == -1 && !m_laidOutForHost && m_content.size() > markdownGuessedLength)
