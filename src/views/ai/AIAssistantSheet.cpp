@@ -1063,6 +1063,7 @@ void AIAssistantSheet::refreshMessages()
                 replace = [this](const QString& text) { handleReplaceSelection(text); };
             bubble = new MessageBubble(message, selection, insert, replace, m_scroll->widget());
             bubble->setObjectName(id);
+            aiChatSizeNewRow(bubble, m_messages);
         }
         m_messages->insertWidget(position++, bubble);
         kept[id] = bubble;

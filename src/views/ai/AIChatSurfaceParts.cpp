@@ -10,7 +10,9 @@
 #include "theme/ThemeLabel.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -160,6 +162,75 @@ void AIChatSendButton::setLook(bool streaming, bool hasText)
         m_fade->start();
     }
     update();
+}
+
+AIChatScrollArea::AIChatScrollArea(QWidget* parent) : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+bool AIChatScrollArea::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        settleScrollBar();
+    return QScrollArea::event(event);
+}
+
+void AIChatScrollArea::showEvent(QShowEvent* event)
+{
+    // The messages may have changed while it was hidden (nothing asks for a layout then).
+    settleScrollBar();
+    QScrollArea::showEvent(event);
+}
+
+void AIChatScrollArea::resizeEvent(QResizeEvent* event)
+{
+    settleScrollBar();
+    QScrollArea::resizeEvent(event);
+}
+
+void AIChatScrollArea::settleScrollBar()
+{
+    QWidget* content = widget();
+    QLayout* layout = content ? content->layout() : nullptr;
+    if (!layout || !widgetResizable() || m_settling)
+        return;
+    // As Qt::ScrollBarAsNeeded: measured at the width of the moment (less the bar while it is
+    // shown), the bar shows when the messages do not fit the view without it.
+    const QSize view = maximumViewportSize();
+    const QMargins margins = layout->contentsMargins() + content->contentsMargins();
+    const int width = view.width() - margins.left() - margins.right();
+    int room = view.height() - margins.top() - margins.bottom();
+    const int spacing = std::max(0, layout->spacing());
+    bool first = true;
+    bool taller = false;
+    for (int index = layout->count() - 1; index >= 0 && !taller; --index) {
+        QLayoutItem* item = layout->itemAt(index);
+        if (item->isEmpty())
+            continue;
+        room -= (item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height()) + (first ? 0 : spacing);
+        first = false;
+        taller = room < 0;
+    }
+    const Qt::ScrollBarPolicy policy = taller ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (policy == verticalScrollBarPolicy())
+        return;
+    // Showing or hiding the bar resizes the view, which comes back here: the need is settled
+    // for this change. (A message whose height at the other width is not known afresh yet is
+    // measured again when its own layout is done, which asks for this one again.)
+    m_settling = true;
+    setVerticalScrollBarPolicy(policy);
+    m_settling = false;
+}
+
+void aiChatSizeNewRow(QWidget* row, const QLayout* list)
+{
+    const QWidget* host = list->parentWidget();
+    if (!host || !host->isVisible())
+        return; // laid out by the list before it shows
+    const QMargins margins = list->contentsMargins();
+    row->resize(std::max(1, host->contentsRect().width() - margins.left() - margins.right()), row->height());
 }
 
 void AIChatSendButton::paintEvent(QPaintEvent*)

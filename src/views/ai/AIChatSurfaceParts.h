@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QStringList>
@@ -46,6 +47,31 @@ std::vector<AIProposalCardView*> proposalCardsIn(QVBoxLayout* cards);
 // After a rebuild: a section that has just appeared fades in; one that lost cards closes up from
 // `heightBefore` with the spring rather than jumping.
 void settleProposalSection(QWidget* section, bool shownBefore, int heightBefore);
+
+// The scroll area of a chat's messages. Its vertical bar shows when the messages are taller
+// than the view, as Qt::ScrollBarAsNeeded does, but the need is settled before the messages are
+// laid out, from the newest message up, stopping as soon as they fill the view. The messages
+// are then laid out once, at the width they are shown at, instead of first at the full width
+// and again at the width the bar leaves.
+class AIChatScrollArea : public QScrollArea {
+public:
+    explicit AIChatScrollArea(QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void settleScrollBar();
+    bool m_settling = false;
+};
+
+// Gives a message row about to join a shown message list the width the list will give it. A
+// widget added to a shown layout shows itself later and first lays itself out at the size it
+// has; for a new message bubble that is a few pixels wide, and its text would be laid out
+// there before it is laid out at its real width.
+void aiChatSizeNewRow(QWidget* row, const QLayout* list);
 
 // The round button beside the message field: the gradient arrow while there is text, a grey
 // one while there is none, the red stop square while a reply streams.

@@ -272,8 +272,9 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     header->addWidget(m_sessionMenu);
     column->addLayout(header);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
+    // The bar's need is settled before the messages are laid out, so that each is laid out
+    // once, at the width it is shown at.
+    m_scroll = new AIChatScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
@@ -947,6 +948,7 @@ void AISidePanelContent::refreshMessages()
             if (!hasActions && hasSelection && m_inputs.onReplaceSelection)
                 replace = [this](const QString& text) { handleReplaceSelection(text); };
             bubble = new MessageBubble(message, hasSelection, insert, replace, m_scroll->widget());
+            aiChatSizeNewRow(bubble, m_messages);
         }
         m_messages->insertWidget(position++, bubble);
         kept[id] = bubble;

@@ -227,6 +227,11 @@ constexpr qsizetype markdownMeasuredLength = 20000;
 constexpr int markdownWideHint = 8192;
 // The width laid out before the host gives one (a panel's width).
 constexpr double markdownFirstWidth = 400;
+// Beyond this many characters a message is not laid out at the first width just to measure it:
+// until its host lays it out it is taken to fill its row, and it is measured at the host's width.
+constexpr qsizetype markdownGuessedLength = 300;
+// The natural width of a long message not laid out for its host yet (it is taken to fill its row).
+constexpr int markdownGuessedWidth = -2;
 
 } // namespace
 
@@ -1036,6 +1041,51 @@ void MarkdownMessageView::layoutAt(double width) const
 {
     if (m_document->textWidth() != width)
         m_document->setTextWidth(width);
+    m_laidOutForHost = true;
+    settleNaturalWidth();
+}
+
+int MarkdownMessageView::measureNaturalWidth() const
+{
+    // Measured at the width laid out last: a text that wrapped there is wider than it.
+    (void)m_document->size();
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        if (block.layout()->lineCount() > block.text().count(QChar::LineSeparator) + 1)
+            return markdownWideHint;
+    }
+    double natural = 0;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int index = 0; index < layout->lineCount(); ++index)
+            natural = std::max(natural, block.blockFormat().leftMargin() + layout->lineAt(index).naturalTextWidth()
+                                            + block.blockFormat().rightMargin());
+    }
+    return int(std::ceil(natural));
+}
+
+// A long message is measured at its host's width instead of at the first width, and reads as
+// if it had been measured at the first width: one wider than that fills its row, a narrower one
+// gets its own width. One that wrapped at a narrower host width may still be narrower than the
+// first width: it is measured again when laid out wider. When the answer is not the width the
+// host was given, the host is asked to lay the message out again (after the layout under way).
+void MarkdownMessageView::settleNaturalWidth() const
+{
+    const double at = m_document->textWidth();
+    const bool guessed = m_naturalWidth == markdownGuessedWidth;
+    const bool narrowGuess = m_naturalWidth == markdownWideHint && m_wrappedBelowFirst > 0 && at > m_wrappedBelowFirst;
+    if (!guessed && !narrowGuess)
+        return;
+    const int measured = measureNaturalWidth();
+    m_wrappedBelowFirst = measured == markdownWideHint && at < markdownFirstWidth ? at : 0;
+    const int settled = measured > markdownFirstWidth ? markdownWideHint : measured;
+    if (guessed && settled == markdownWideHint) {
+        m_naturalWidth = settled; // as guessed
+        return;
+    }
+    const int before = guessed ? markdownWideHint : m_naturalWidth;
+    m_naturalWidth = settled;
+    if (settled != before)
+        QMetaObject::invokeMethod(const_cast<MarkdownMessageView*>(this), &QWidget::updateGeometry, Qt::QueuedConnection);
 }
 
 double MarkdownMessageView::contentHeight() const
@@ -1054,8 +1104,13 @@ int MarkdownMessageView::heightForWidth(int width) const
     // width it is shown at.
     const double current = m_document->textWidth();
     if (hasText() && current > 0) {
-        if (width >= markdownWideHint)
-            return int(std::ceil(contentHeight())); // only a size hint: the height shown is no less
+        if (width >= markdownWideHint) {
+            // Only a size hint: the height shown is no less. A long message not laid out for its
+            // host yet is not laid out at a guessed width for it.
+            if (m_naturalWidth == markdownGuessedWidth)
+                return guessedHeight();
+            return int(std::ceil(contentHeight()));
+        }
         // At every width from the natural one on, nothing wraps: the height is the same.
         if (m_naturalWidth >= 0 && m_naturalWidth < markdownWideHint && width >= m_naturalWidth
             && current >= m_naturalWidth)
@@ -1082,27 +1137,25 @@ QSize MarkdownMessageView::sizeHint() const
     // As wide as the text unwrapped, so that a bubble shrinks to a short message. A host that
     // aligns the view gives it min(available, hint) and its height for the available width:
     // both agree, because the text needs no more lines at any width from its natural one on.
-    // A long text is taken to fill any row without measuring it.
+    // A very long text is taken to fill any row without measuring it. A long one not laid out
+    // for its host yet is taken to fill its row until it is, and measured then (see
+    // settleNaturalWidth): laying it out here would lay it out at a width it is not shown at.
     if (m_content.size() > markdownMeasuredLength)
-        return QSize(markdownWideHint, QFontMetrics(AIChatFonts::forSize(m_textSize).body).height());
+        return QSize(markdownWideHint, guessedHeight());
+    if (m_naturalWidth == -1 && !m_laidOutForHost && m_content.size() > markdownGuessedLength)
+        m_naturalWidth = markdownGuessedWidth;
+    if (m_naturalWidth == markdownGuessedWidth)
+        return QSize(markdownWideHint, guessedHeight());
     if (m_naturalWidth < 0) {
-        // Measured at the width laid out last: a text that wrapped there is wider than it.
-        (void)m_document->size();
-        bool wrapped = false;
-        double natural = 0;
-        for (QTextBlock block = m_document->begin(); block.isValid() && !wrapped; block = block.next()) {
-            const QTextLayout* layout = block.layout();
-            if (layout->lineCount() > block.text().count(QChar::LineSeparator) + 1) {
-                wrapped = true;
-                break;
-            }
-            for (int index = 0; index < layout->lineCount(); ++index)
-                natural = std::max(natural, block.blockFormat().leftMargin() + layout->lineAt(index).naturalTextWidth()
-                                                + block.blockFormat().rightMargin());
-        }
-        m_naturalWidth = wrapped ? markdownWideHint : int(std::ceil(natural));
+        m_naturalWidth = measureNaturalWidth();
+        m_wrappedBelowFirst = 0;
     }
     return QSize(m_naturalWidth, int(std::ceil(contentHeight())));
+}
+
+int MarkdownMessageView::guessedHeight() const
+{
+    return QFontMetrics(AIChatFonts::forSize(m_textSize).body).height();
 }
 
 QSize MarkdownMessageView::minimumSizeHint() const

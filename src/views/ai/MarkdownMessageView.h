@@ -148,6 +148,9 @@ private:
     void rebuildAll();
     bool hasText() const;
     void layoutAt(double width) const;
+    int measureNaturalWidth() const;
+    void settleNaturalWidth() const;
+    int guessedHeight() const;
     double contentHeight() const;
     QRectF decorationRect(const Decoration& decoration, const QTextBlock& first, const QTextBlock& last) const;
     int positionAt(const QPointF& point) const;
@@ -167,7 +170,9 @@ private:
     std::unique_ptr<QTextDocument> m_document;
     QTextCursor m_selection;
     bool m_selecting = false;
-    mutable int m_naturalWidth = -1; // -1: not measured since the last change
+    mutable int m_naturalWidth = -1; // -1: not measured since the last change; -2: guessed to fill its row
+    mutable bool m_laidOutForHost = false; // laid out at a width its host gave
+    mutable double m_wrappedBelowFirst = 0; // the width it wrapped at, when below the first width
     mutable std::vector<std::pair<int, int>> m_heights; // (width, height) asked since the last change
 };
 

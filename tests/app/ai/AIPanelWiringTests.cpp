@@ -69,6 +69,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -997,4 +999,74 @@ TEST_F(AIPanelWiringTest, AReplyLaysOutEveryMarkdownBlockAndCopiesItsPlainText)
     EXPECT_EQ(copied, MarkdownMessageView::plainText(bubbles[1]->message()->content()));
     EXPECT_TRUE(copied.contains("The tide is high and calm.")) << copied.toStdString();
     EXPECT_FALSE(copied.contains("**"));
+}
+
+// The message list's bar shows only while the chat is taller than the view, and the messages
+// are shown at the width they were laid out at: a short chat, a reply that grows past the view,
+// a long chat opened from the history and a new chat.
+TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanTheView)
+{
+    openPanelByShortcut();
+    QScrollArea* scroll = panel().messageScroll();
+    const auto expectLaidOutAsShown = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const int rowWidth = scroll->viewport()->width() - 24; // the list's margins
+        EXPECT_EQ(scroll->widget()->width(), scroll->viewport()->width());
+        for (MessageBubble* bubble : panel().messageBubbles()) {
+            EXPECT_EQ(bubble->width(), rowWidth);
+            const MarkdownMessageView* view = bubble->markdownView();
+            if (view->isVisible() && !view->visibleRegion().isEmpty())
+                EXPECT_EQ(view->document()->textWidth(), view->width());
+        }
+    };
+
+    typeAndSend(QStringLiteral("Describe the harbor"));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    ASSERT_EQ(panel().messageBubbles().size(), 2u);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    expectLaidOutAsShown("short chat");
+
+    QString longReply;
+    for (int index = 1; index <= 40; ++index)
+        longReply += QStringLiteral("Paragraph %1: the keeper rows out past the breakwater every night.\n\n").arg(index);
+    replyPieces = {longReply.left(200), longReply.mid(200)};
+    typeAndSend(QStringLiteral("Tell me everything"));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(150);
+    ASSERT_EQ(panel().messageBubbles().size(), 4u);
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    expectLaidOutAsShown("a reply past the view");
+    saveShots(QStringLiteral("panel-long-reply"));
+
+    // A chat of many messages opened: the bar from the start, the newest in view.
+    AIAssistantViewModel& model = chat().model();
+    model.createNewSession();
+    ChatSession* big = model.currentSession();
+    store::ModelContext& context = container->mainContext();
+    for (int index = 0; index < 120; ++index) {
+        auto message = index % 2 ? std::make_unique<ChatMessage>(MessageRole::assistant, longReply.left(400))
+                                 : std::make_unique<ChatMessage>(MessageRole::user, QStringLiteral("Question %1").arg(index));
+        message->timestamp = QDateTime::currentDateTimeUtc().addSecs(index - 200);
+        big->appendMessage(context.insert(std::move(message)));
+    }
+    ASSERT_TRUE(context.save());
+    chat().selectSession(big);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().messageBubbles().size() == 40; }, 5000));
+    QTest::qWait(250);
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+    expectLaidOutAsShown("a long chat");
+
+    chat().newChat();
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    replyPieces = {QStringLiteral("The **harbor** "), QStringLiteral("is quiet.")};
+    typeAndSend(QStringLiteral("Short again"));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    ASSERT_EQ(panel().messageBubbles().size(), 2u);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    expectLaidOutAsShown("a new chat");
 }
