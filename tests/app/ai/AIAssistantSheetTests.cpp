@@ -882,13 +882,17 @@ TEST_F(AIAssistantSheetTest, TheChatListSlidesAndTheInsertConfirmationDropsInUnl
         if (!reduced) {
             EXPECT_LT(confirmation->y(), 60);
             EXPECT_LT(opacity(), 1.0);
-            ASSERT_TRUE(test::pumpUntil([&] { return confirmation->y() == 60 && opacity() == 1.0; }, 1400));
-            // 1.5 s after the insert it goes back up the way it came.
+            // It arrives 60 points down at full strength; 1.5 s after the insert it goes back up
+            // the way it came.
+            bool arrived = false;
             bool sawLeaving = false;
             ASSERT_TRUE(test::pumpUntil([&] {
-                sawLeaving = sawLeaving || (confirmation->isVisible() && confirmation->y() < 60);
+                const bool settled = confirmation->y() == 60 && opacity() == 1.0;
+                sawLeaving = sawLeaving || (arrived && confirmation->isVisible() && confirmation->y() < 60);
+                arrived = arrived || settled;
                 return confirmation->isHidden();
-            }, 3000));
+            }, 4000));
+            EXPECT_TRUE(arrived);
             EXPECT_TRUE(sawLeaving);
         } else {
             EXPECT_EQ(confirmation->y(), 60);
