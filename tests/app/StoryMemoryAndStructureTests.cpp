@@ -5,7 +5,9 @@
 // chosen and answered, plans renamed, duplicated, activated and deleted, and the empty worksheet
 // saved through its panel and read back with pdftotext.
 
+#include "app/ApplicationEntry.h"
 #include "app/ApplicationWindow.h"
+#include "app/CommandLineRequest.h"
 #include "app/MainWindow.h"
 #include "app/ToolWindowHost.h"
 #include "models/ModelSchema.h"
@@ -39,6 +41,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -504,6 +507,51 @@ TEST_F(StoryPlanningTest, TheSeriesWorkspaceKeepsTheSeriesMemory)
             seriesTitles << e->title();
     EXPECT_EQ(seriesTitles, (QStringList{"Tone", "Map"}));
     EXPECT_EQ(section->shownEntryIds().size(), 2);
+}
+
+// A second launch that opens a file replaces the series workspace while the author is writing a
+// new memory in its sheet: the sheet stays, and Save still files what was typed under the series.
+TEST_F(StoryPlanningTest, AMemoryTypedWhileAnotherFileOpensIsStillSaved)
+{
+    auto* series = context().create<WritingSeries>(QStringLiteral("Saga"));
+    ASSERT_TRUE(context().save());
+    QApplication::processEvents();
+    QTreeWidgetItem* row = window().shell()->sidebar()->item({AppSidebar::Selection::Kind::series, series->id()});
+    ASSERT_TRUE(row);
+    QTreeWidget* tree = window().shell()->sidebar()->list();
+    tree->scrollToItem(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
+    ASSERT_TRUE(test::pumpUntil([&] { return window().shell()->content()->seriesWorkspace() != nullptr; }, 3000));
+    QPointer<StoryMemorySection> section = window().shell()->content()->seriesWorkspace()->findChild<StoryMemorySection*>();
+    ASSERT_TRUE(section);
+    click(section->newMemoryButton());
+    QPointer<StoryMemoryEditorSheet> sheet = shown<StoryMemoryEditorSheet>();
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(sheet->titleField(), QStringLiteral("Harbour"));
+    sheet->bodyEditor()->setFocus();
+    QTest::keyClicks(sheet->bodyEditor(), QStringLiteral("The harbour chain is raised at dusk."));
+
+    const QString file = root.filePath(QStringLiteral("arrival.md"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("# Arrival\n\nThe ferry came in late.\n");
+    out.close();
+    const auto request = CommandLineRequest::parse({file}, root.path());
+    ASSERT_TRUE(request);
+    app->entry().handle(*request);
+    ASSERT_TRUE(test::pumpUntil([&] { return !section; }, 10000)) << "the workspace page was not replaced";
+
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    click(sheet->saveButton());
+    test::pumpUntil([&] { return !sheet || !sheet->isVisible(); }, 2000);
+    QApplication::processEvents();
+    const auto entries = storedEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->title(), QStringLiteral("Harbour"));
+    EXPECT_EQ(entries[0]->body(), QStringLiteral("The harbour chain is raised at dusk."));
+    EXPECT_EQ(entries[0]->seriesId(), series->id());
+    auto reopened = test::openModelStore(storePath);
+    EXPECT_EQ(test::fetchAll<StoryMemoryEntry>(reopened->mainContext()).size(), 1u);
 }
 
 } // namespace

@@ -459,12 +459,29 @@ void StoryMemorySection::showEntryMenu(StoryMemoryEntry& entry, QAbstractButton*
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
+StoryMemorySection::~StoryMemorySection()
+{
+    if (m_sheet)
+        m_state->setParent(m_sheet);
+    // The confirmation asks about a row of this panel: it goes with it, archiving nothing.
+    if (m_archiveDialog) {
+        m_archiveDialog->disconnect(this);
+        m_archiveDialog->close();
+    }
+}
+
 void StoryMemorySection::presentEditor(const StoryMemoryEditorState& editorState)
 {
     if (m_sheet && m_sheet->isVisible())
         return; // one editor at a time
+    // The sheet belongs to the window, not to this panel, and may outlive it: it saves through
+    // the state, which the destructor hands over to the sheet.
+    QPointer<StoryMemorySectionState> target(m_state);
     auto* sheet = new StoryMemoryEditorSheet(editorState, m_state->offersScopeChoice(editorState),
-                                             [this](const StoryMemoryEditedValues& values) { m_state->save(values); },
+                                             [target](const StoryMemoryEditedValues& values) {
+                                                 if (target)
+                                                     target->save(values);
+                                             },
                                              window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet = sheet;

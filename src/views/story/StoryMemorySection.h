@@ -29,6 +29,9 @@ class StoryMemorySection : public NativeSurface {
 public:
     StoryMemorySection(store::ModelContext& context, StoryMemorySectionState::Configuration configuration,
                        QWidget* parent = nullptr);
+    // An editor sheet still open takes the panel's state with it, so what the author typed can
+    // still be saved after the panel has gone (another book or file opened in the window).
+    ~StoryMemorySection() override;
 
     StoryMemorySectionState* state() const { return m_state; }
 
