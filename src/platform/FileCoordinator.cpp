@@ -38,6 +38,29 @@ QString osError(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+// The temporary file as writers see it: every write goes straight to the descriptor, and a
+// refused one keeps the system's reason ("No space left on device"), which a QFile opened on a
+// descriptor reports only as "Unknown error".
+class DescriptorWriter : public QIODevice {
+public:
+    explicit DescriptorWriter(int fd) : m_fd(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (!writeAllFd(m_fd, data, size)) {
+            setErrorString(osError(errno));
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    int m_fd;
+};
+
 // The key under which a path is locked: its absolute form with symbolic links resolved,
 // so two spellings of one file share one lock.
 QString lockKey(const QString& path)
@@ -484,18 +507,12 @@ Expected<void, FileError> FileCoordinator::writeLocked(const QString& target, co
     auto discard = [&] { ::unlink(QFile::encodeName(temporary).constData()); };
 
     {
-        QFile device;
-        if (!device.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-            ::close(fd);
-            discard();
-            return failure(device.errorString());
-        }
+        DescriptorWriter device(fd);
         const bool written = writer(device, error);
-        const bool flushed = written && device.flush();
-        if (!flushed && error.isEmpty())
+        if (!written && error.isEmpty())
             error = device.errorString();
         device.close();
-        if (!written || !flushed) {
+        if (!written) {
             ::close(fd);
             discard();
             return failure(error.isEmpty() ? QStringLiteral("the contents could not be written") : error);

@@ -10,11 +10,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 using mirefell::FileCoordinator;
@@ -278,4 +281,43 @@ TEST(FileCoordinator, OnlyALiveHolderInAnotherProcessKeepsWritersOut)
     ASSERT_TRUE(QFileInfo::exists(lock)); // the dead holder's file stays; its lock does not
     ASSERT_TRUE(coordinator.write(path, QByteArray("after the holder died")));
     EXPECT_EQ(readFile(path), QByteArray("after the holder died"));
+}
+
+// A full disk is named as the system names it, whichever way the bytes were written. The folder
+// is a tiny file system of its own, mounted for the test (skipped where mounting is not allowed).
+TEST(FileCoordinator, AFullDiskIsReportedAsNoSpaceLeft)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    const QString mountPoint = folder.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mountPoint});
+    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        GTEST_SKIP() << "no permission to mount a small file system here";
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
+
+    const QByteArray big(256 * 1024, 'x');
+    FileCoordinator coordinator;
+    const QString path = QDir(mountPoint).filePath(QStringLiteral("doc.docx"));
+    ASSERT_TRUE(coordinator.write(path, QByteArray("kept")));
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    const auto streamed = [&big](QIODevice& device, QString& error) {
+        for (int at = 0; at < big.size(); at += 4096)
+            if (device.write(big.constData() + at, 4096) != 4096) {
+                error = device.errorString();
+                return false;
+            }
+        return true;
+    };
+    const auto whole = coordinator.write(path, big);
+    const auto inPieces = coordinator.write(path, streamed);
+    const auto fresh = coordinator.writeIfNew(QDir(mountPoint).filePath(QStringLiteral("new.docx")), big, {});
+    for (const auto* result : {&whole, &inPieces, &fresh}) {
+        ASSERT_FALSE(*result);
+        EXPECT_EQ(result->error().kind, FileError::Kind::WriteFailed);
+        EXPECT_EQ(result->error().message, noSpace);
+    }
+    EXPECT_EQ(*coordinator.read(path), QByteArray("kept"));
+    EXPECT_EQ(visibleAndHiddenEntries(mountPoint), QStringList{QStringLiteral("doc.docx")});
 }
