@@ -5,6 +5,7 @@
 #include "support/LibraryTestSupport.h"
 #include "support/TestFolders.h"
 #include "support/TestRecords.h"
+#include "platform/store/ModelContext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +56,38 @@ TEST(StoreSetup, FallsBackStepByStepAndLeavesABadFileAlone)
     EXPECT_EQ(none.attempt, StoreSetupOutcome::Attempt::Unavailable);
     EXPECT_FALSE(none.container);
     EXPECT_EQ(criticalDatabaseText(), QStringLiteral("Critical: database is completely unavailable. Please restart the app."));
+}
+
+// A store of ours with one damaged page is found out when it opens, before anything is written
+// into it: it runs on memory with the warning, and the file keeps every byte it had.
+TEST(StoreSetup, AStoreWithADamagedPageIsLeftAsItIs)
+{
+    test::TemporaryDataFolder folder;
+    const QString path = folder.filePath("default.store");
+    {
+        auto opened = store::ModelContainer::open(modelSchema(), ModelConfiguration::file(path));
+        ASSERT_TRUE(opened);
+        auto& context = (*opened)->mainContext();
+        for (int i = 0; i < 400; ++i)
+            context.create<WritingSeries>(QStringLiteral("Series %1 ").arg(i) + QString(200, QLatin1Char('s')));
+        ASSERT_TRUE(context.save());
+    }
+    QByteArray bytes = test::readFile(path);
+    ASSERT_GT(bytes.size(), 16 * 4096) << "the rows should span many pages";
+    // A page well inside the file, past the schema's pages, becomes noise.
+    const qsizetype page = (bytes.size() / 4096 - 2) * 4096;
+    for (qsizetype i = page; i < page + 4096; ++i)
+        bytes[i] = char((i * 131) & 0xff);
+    test::writeFile(path, bytes);
+
+    auto outcome = openModelStore(modelSchema(), {ModelConfiguration::file(path), ModelConfiguration::memory()});
+    EXPECT_EQ(outcome.attempt, StoreSetupOutcome::Attempt::InMemory);
+    EXPECT_TRUE(outcome.warningMessage().startsWith(inMemoryPrefix));
+    EXPECT_TRUE(outcome.warningMessage().contains(QStringLiteral("The store file is damaged: ") + path))
+        << outcome.warningMessage().toStdString();
+    EXPECT_TRUE(outcome.warningMessage().contains(QStringLiteral("restore it from a backup")));
+    outcome.container.reset();
+    EXPECT_EQ(test::readFile(path), bytes);
 }
 
 TEST(StoreSetup, WarningTextNamesTheErrorOrAnUnknownOne)

@@ -61,6 +61,20 @@ Expected<void, StoreError> inspect(const QString& path, int expectedVersion)
     if (*version > expectedVersion)
         return Unexpected(StoreError{StoreError::Code::NewerVersion,
                                      tr("The store was written by a newer version of Mirefell: %1").arg(path), {}});
+    // A damaged page would otherwise show only when a fetch reaches it, after the application
+    // had written more into the file. The quick check reads every page once without writing.
+    Statement check = db->prepare(QStringLiteral("PRAGMA quick_check(1)"), &error);
+    QString verdict;
+    if (check.isValid() && check.step())
+        verdict = check.columnText(0);
+    else
+        verdict = check.failed() ? check.error().message : error.message;
+    if (verdict != QLatin1String("ok"))
+        return Unexpected(StoreError{StoreError::Code::NotAStore,
+                                     tr("The store file is damaged: %1. It was left as it is; restore it from a backup, "
+                                        "or move it aside to start with an empty store.")
+                                         .arg(path),
+                                     verdict});
     return {};
 }
 
