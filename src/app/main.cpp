@@ -22,6 +22,7 @@
 #include "services/insights/WritingHistoryLibraryObserver.h"
 #include "services/insights/WritingHistoryTrackingService.h"
 #include "services/library/DocumentManager.h"
+#include "services/portability/DataPortabilityService.h"
 #include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "theme/Appearance.h"
 #include "viewmodels/OnboardingManager.h"
@@ -33,6 +34,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -139,6 +141,8 @@ int main(int argc, char* argv[])
         entry.handle(mirefell::CommandLineRequest::fromJson(message), std::move(reply));
     });
     window.show();
+    // What a backup killed part-way left in the exports folder goes now, off the GUI thread.
+    QThreadPool::globalInstance()->start([] { mirefell::portability::removeStaleBackupStaging(mirefell::portability::defaultExportDirectory()); });
     if (!request->isEmpty())
         QTimer::singleShot(0, &entry, [&entry, request = *request] { entry.handle(request); });
     if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace mirefell {
@@ -172,6 +173,111 @@ QString defaultExportDirectory()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
         .filePath(QStringLiteral("Mirefell Exports"));
+}
+
+namespace {
+
+const QString stagingPrefix = QStringLiteral(".Mirefell_Staging_");
+const QString partialPrefix = QStringLiteral(".Mirefell_Backup_");
+const QString partialSuffix = QStringLiteral(".partial.zip");
+const QString lockSuffix = QStringLiteral(".lock");
+const QString lockInMakingSuffix = QStringLiteral(".lock.new");
+
+// A backup in progress holds an advisory lock on "<staging>.lock" for as long as it runs. The
+// kernel drops the lock when the process ends, however it ends, so debris whose lock can be
+// taken (or that has none: the lock is made before anything else) belongs to no live run.
+// The lock file is locked under a temporary name and only then given its real one, so a
+// cleanup never finds it unlocked while its run is alive.
+class BackupRunLock {
+public:
+    explicit BackupRunLock(const QString& stagingRoot) : m_path(stagingRoot + lockSuffix)
+    {
+        const QByteArray making = QFile::encodeName(stagingRoot + lockInMakingSuffix);
+        m_fd = ::open(making.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return;
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0
+            || ::rename(making.constData(), QFile::encodeName(m_path).constData()) != 0) {
+            ::unlink(making.constData());
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~BackupRunLock()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlink(QFile::encodeName(m_path).constData()); // while still held
+        ::close(m_fd);
+    }
+    BackupRunLock(const BackupRunLock&) = delete;
+    BackupRunLock& operator=(const BackupRunLock&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+// The run id in a debris name, or empty for a name that is none of ours.
+QString backupRunId(const QString& name)
+{
+    auto between = [&name](const QString& prefix, const QString& suffix) {
+        if (!name.startsWith(prefix) || !name.endsWith(suffix) || name.size() <= prefix.size() + suffix.size())
+            return QString();
+        return name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
+    };
+    for (const QString& suffix : {lockInMakingSuffix, lockSuffix})
+        if (const QString id = between(stagingPrefix, suffix); !id.isEmpty())
+            return id;
+    if (const QString id = between(partialPrefix, partialSuffix); !id.isEmpty())
+        return id;
+    return name.startsWith(stagingPrefix) && name.indexOf(QLatin1Char('.'), stagingPrefix.size()) < 0
+        ? name.mid(stagingPrefix.size())
+        : QString();
+}
+
+} // namespace
+
+int removeStaleBackupStaging(const QString& exportDirectory)
+{
+    const QDir folder(exportDirectory);
+    const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QHash<QString, QStringList> debris;
+    for (const QString& name : names)
+        if (const QString id = backupRunId(name); !id.isEmpty())
+            debris[id] << name;
+    int removed = 0;
+    for (auto it = debris.cbegin(); it != debris.cend(); ++it) {
+        const QString root = folder.filePath(stagingPrefix + it.key());
+        int fd = -1;
+        for (const QString& lock : {root + lockSuffix, root + lockInMakingSuffix}) {
+            if (fd >= 0 || !QFileInfo::exists(lock))
+                continue;
+            fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                ::close(fd);
+                fd = -2; // a live run
+            }
+        }
+        if (fd == -2)
+            continue;
+        // The lock (when there is one) is held while its debris goes, then goes last.
+        for (const QString& name : it.value()) {
+            const QString path = folder.filePath(name);
+            if (name.endsWith(lockSuffix) || name.endsWith(lockInMakingSuffix))
+                continue;
+            const bool gone = QFileInfo(path).isDir() && !QFileInfo(path).isSymLink() ? QDir(path).removeRecursively()
+                                                                                      : QFile::remove(path);
+            removed += gone ? 1 : 0;
+        }
+        for (const QString& name : it.value())
+            if (name.endsWith(lockSuffix) || name.endsWith(lockInMakingSuffix))
+                removed += QFile::remove(folder.filePath(name)) ? 1 : 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return removed;
 }
 
 // ---------------------------------------------------------------- the run (worker)
@@ -571,10 +677,16 @@ QString ExportRun::backup()
     const QString destination = QDir(m_directory).filePath(name);
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
         raise(ExportError::destinationAlreadyExists(name));
-    const QString partial = QDir(m_directory).filePath(QStringLiteral(".Mirefell_Backup_") + Uuid::make()
-                                                       + QStringLiteral(".partial.zip"));
+    removeStaleBackupStaging(m_directory);
+    // The staging folder, the unfinished archive and the run's lock share one id, so whatever a
+    // killed run leaves can be told apart from a live run's and removed at the next start.
+    const QString runId = Uuid::make();
+    const QString partial = QDir(m_directory).filePath(partialPrefix + runId + partialSuffix);
     Stage stage;
-    stage.root = QDir(m_directory).filePath(QStringLiteral(".Mirefell_Staging_") + Uuid::make());
+    stage.root = QDir(m_directory).filePath(stagingPrefix + runId);
+    const BackupRunLock runLock(stage.root);
+    if (!runLock.held())
+        raise(ExportError::fileSystem(QStringLiteral("The backup could not start in %1.").arg(m_directory)));
     bool partialIsOurs = false;
     try {
         ensureDirectory(stage.root);

@@ -145,6 +145,11 @@ Expected<QString, ExportError> runExport(const PortableSnapshot& snapshot, Porta
 // "<Documents>/Mirefell Exports".
 QString defaultExportDirectory();
 
+// Removes what backups killed part-way left in `exportDirectory` (their staging folders,
+// unfinished archives and locks), never what a backup still running holds. Returns how many
+// entries went. A full backup calls it first; the application calls it once at start.
+int removeStaleBackupStaging(const QString& exportDirectory);
+
 } // namespace portability
 
 // The exporter the export screen drives: takes the snapshot in slices on the GUI thread, then

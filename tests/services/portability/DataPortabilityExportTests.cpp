@@ -20,6 +20,11 @@
 
 #include <zip.h>
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace mirefell;
 
 namespace {
@@ -436,6 +441,45 @@ TEST_F(DataPortabilityExport, AFailureOrCancelAtAnyStepLeavesNothingBehind)
                       QStringList());
         }
     }
+}
+
+// A process killed in the middle of a full backup leaves its staging folder and unfinished
+// archive behind; the next start removes them, and never what a backup still running holds.
+TEST_F(DataPortabilityExport, WhatAKilledBackupLeftIsRemovedAtTheNextStart)
+{
+    const QDir folder(library.exportDirectory());
+    PortabilityHooks dying;
+    dying.failureInjector = [](const BackupOperation& operation) -> std::optional<QString> {
+        if (operation.kind == BackupOperation::Kind::verifyArchive)
+            std::_Exit(9);
+        return std::nullopt;
+    };
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(run(PortableExportFormat::fullBackup, {}, dying), ::testing::ExitedWithCode(9), "");
+    const auto entries = [&] { return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    const QStringList left = entries();
+    ASSERT_EQ(left.filter(QStringLiteral(".Mirefell_Staging_")).size(), 2) << left.join(' ').toStdString(); // folder, lock
+    ASSERT_EQ(left.filter(QStringLiteral(".partial.zip")).size(), 1) << left.join(' ').toStdString();
+
+    // A run in progress elsewhere: its lock is held.
+    const QString live = folder.filePath(QStringLiteral(".Mirefell_Staging_LIVE"));
+    ASSERT_TRUE(QDir().mkpath(live));
+    const int held = ::open(QFile::encodeName(live + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    // An author's own file with a name of the same kind is not touched either.
+    test::writeFile(folder.filePath(QStringLiteral("Mirefell_Backup_2024-01-01_000000.zip")), "mine");
+
+    EXPECT_EQ(portability::removeStaleBackupStaging(folder.path()), 3);
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral(".Mirefell_Staging_LIVE"), QStringLiteral(".Mirefell_Staging_LIVE.lock"),
+                                      QStringLiteral("Mirefell_Backup_2024-01-01_000000.zip")}));
+    ::close(held);
+    // Once that run is gone too, the next backup clears its debris and leaves only archives.
+    ASSERT_TRUE(run(PortableExportFormat::fullBackup));
+    const QStringList after = entries();
+    ASSERT_EQ(after.size(), 2) << after.join(' ').toStdString();
+    for (const QString& name : after)
+        EXPECT_TRUE(name.startsWith(QStringLiteral("Mirefell_Backup_")) && name.endsWith(QStringLiteral(".zip"))) << name.toStdString();
 }
 
 TEST_F(DataPortabilityExport, AMissingAssetFileStopsTheExportAndNamesTheAsset)
