@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QUrl>
@@ -543,6 +544,7 @@ QString WorkspaceAssetCard::accessibilityLabel() const
 
 QMenu* WorkspaceAssetCard::buildActionsMenu()
 {
+    m_browser.recheckAvailability(m_asset);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("assetActions"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -1294,6 +1296,20 @@ void WorkspaceAssetBrowserView::raiseAvailabilityRefresh()
     refresh();
 }
 
+void WorkspaceAssetBrowserView::recheckAvailability(const WorkspaceAsset& asset)
+{
+    if (WorkspaceAssetCard* shown = card(asset.id()); shown && shown->availability() != cardAvailability(asset))
+        refresh();
+}
+
+void WorkspaceAssetBrowserView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Files may have come and gone while the browser was out of sight.
+    if (!event->spontaneous())
+        refresh();
+}
+
 // ---- alerts -----------------------------------------------------------------------------------
 
 void WorkspaceAssetBrowserView::showAlert(QMessageBox*& box, const QString& title, const QString& message,
@@ -1510,6 +1526,7 @@ void WorkspaceAssetBrowserView::open(WorkspaceAsset* asset)
 {
     if (!asset)
         return;
+    recheckAvailability(*asset);
     switch (m_store.availability(*asset)) {
     case WorkspaceAssetAvailability::downloading:
     case WorkspaceAssetAvailability::unavailable:

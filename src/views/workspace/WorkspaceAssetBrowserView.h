@@ -123,6 +123,9 @@ public:
     // Raised by 1 after a new thumbnail, after each download-and-open and after a replaced file
     // was saved: every card reads its availability again.
     void raiseAvailabilityRefresh();
+    // Reads the asset's file state again and redraws the cards when it is not what its card
+    // shows (a file deleted or restored behind the application).
+    void recheckAvailability(const WorkspaceAsset& asset);
 
 signals:
     // After every redraw of the cards (tests wait on it).
@@ -131,6 +134,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class CardGrid;

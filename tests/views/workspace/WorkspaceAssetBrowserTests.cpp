@@ -477,6 +477,53 @@ TEST_F(AssetBrowserTest, OpenEditRecoverAndDeleteFromTheCard)
     EXPECT_TRUE(view.importErrorMessage()->startsWith(QStringLiteral("Failed to delete the asset file: ")));
 }
 
+// A file deleted behind the application: the card learns it when the author opens it, and when
+// the browser is shown again, and from then on offers to recover the file.
+TEST_F(AssetBrowserTest, AFileDeletedBehindTheApplicationShowsAsMissingAfterAnOpenAndWhenShown)
+{
+    test::OpenedUrls opened;
+    WorkspaceAssetBrowserView& view = show();
+    QCoro::waitFor(view.importAssetURLs({source(QStringLiteral("Chart.png"), pngBytes(200, 100)),
+                                         source(QStringLiteral("Coast.png"), pngBytes(200, 100))}));
+    settle();
+    auto records = test::fetchAll<WorkspaceAsset>(context());
+    ASSERT_EQ(records.size(), 2u);
+    for (WorkspaceAsset* asset : records)
+        ASSERT_EQ(view.card(asset->id())->availability(), WorkspaceAssetAvailability::available);
+    const auto menuOf = [&](WorkspaceAssetCard* card) {
+        card->actionsButton()->setFocus();
+        QTest::keyClick(card->actionsButton(), Qt::Key_Space);
+        settle();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        std::vector<std::pair<QString, bool>> entries = menu ? menuEntries(menu) : decltype(entries){};
+        if (menu)
+            menu->close();
+        settle();
+        return entries;
+    };
+    const std::vector<std::pair<QString, bool>> missingMenu{
+        {"Download and Open", false}, {"Recover or Replace File…", true}, {"Edit", true}, {"|", true}, {"Delete Asset", true}};
+
+    // After an open.
+    ASSERT_TRUE(QFile::remove(store.fileURL(*records[0])));
+    click(view.card(records[0]->id())->mainButton());
+    ASSERT_TRUE(view.missingFileAlert());
+    view.missingFileAlert()->accept();
+    settle();
+    EXPECT_TRUE(opened.urls.isEmpty());
+    EXPECT_EQ(view.card(records[0]->id())->availability(), WorkspaceAssetAvailability::missing);
+    EXPECT_EQ(menuOf(view.card(records[0]->id())), missingMenu);
+
+    // When shown again.
+    ASSERT_TRUE(QFile::remove(store.fileURL(*records[1])));
+    view.hide();
+    settle();
+    view.show();
+    settle();
+    EXPECT_EQ(view.card(records[1]->id())->availability(), WorkspaceAssetAvailability::missing);
+    EXPECT_EQ(menuOf(view.card(records[1]->id())), missingMenu);
+}
+
 TEST_F(AssetBrowserTest, AWaitingFileOpensOnceWhenItArrives)
 {
     test::OpenedUrls opened;
