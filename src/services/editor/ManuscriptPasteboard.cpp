@@ -49,6 +49,9 @@ std::optional<double> mostFrequent(const std::vector<double>& sizes)
 const QString rtfType = QStringLiteral("text/rtf");
 const QString rtfAltType = QStringLiteral("application/rtf");
 const QString htmlType = QStringLiteral("text/html");
+// Qt's own rich-text form, HTML in UTF-8; read as HTML is, never by Qt's reader, which loads
+// the files the text names.
+const QString qtRichTextType = QStringLiteral("application/x-qrichtext");
 const QString plainType = QStringLiteral("text/plain");
 
 } // namespace
@@ -158,7 +161,7 @@ AttributedString RichPasteFontSizeNormalizer::normalizedHTMLImport(const Attribu
 
 const QStringList& ManuscriptPasteboard::supportedTypes()
 {
-    static const QStringList types{rtfType, rtfAltType, htmlType, plainType};
+    static const QStringList types{rtfType, rtfAltType, htmlType, qtRichTextType, plainType};
     return types;
 }
 
@@ -199,8 +202,9 @@ QByteArray ManuscriptPasteboard::withoutResourceReferences(const QByteArray& htm
 
 std::optional<AttributedString> ManuscriptPasteboard::content(const QMimeData& data, const TextAttributes& typing)
 {
-    const std::optional<QByteArray> html =
-        data.hasFormat(htmlType) ? std::optional<QByteArray>(data.data(htmlType)) : std::nullopt;
+    const std::optional<QByteArray> html = data.hasFormat(htmlType)       ? std::optional<QByteArray>(data.data(htmlType))
+                                         : data.hasFormat(qtRichTextType) ? std::optional<QByteArray>(data.data(qtRichTextType))
+                                                                          : std::nullopt;
     for (const QString& type : {rtfType, rtfAltType}) {
         if (!data.hasFormat(type))
             continue;

@@ -227,8 +227,10 @@ void RichPasteTextView::pasteAsPlainText()
 
 void RichPasteTextView::insertFromMimeData(const QMimeData* source)
 {
-    if (!source || !pasteFrom(*source))
-        QTextEdit::insertFromMimeData(source);
+    // Every form this view takes goes through the pasteboard's inert readers; what they do not
+    // take is not handed to QTextEdit, whose reader loads the files and images rich text names.
+    if (source)
+        pasteFrom(*source);
 }
 
 bool RichPasteTextView::canInsertFromMimeData(const QMimeData* source) const

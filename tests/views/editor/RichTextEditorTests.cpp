@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -365,20 +366,29 @@ TEST_F(RichTextEditorTest, HtmlPasteLoadsNothingHoweverTheReferenceIsSpelled)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("p { color: #00ff00; font-size: 41pt; }");
     f.close();
-    // CSS escapes spell @import without the letters a pattern looks for.
-    for (const QString& rule : {QStringLiteral("@\\import \"%1\";"), QStringLiteral("@imp\\ort '%1';"),
-                                QStringLiteral("@\\69mport \"%1\";"), QStringLiteral("@import \"%1\";")}) {
-        SCOPED_TRACE(rule.toStdString());
-        setText(AttributedString());
-        auto* html = new QMimeData;
-        html->setHtml(QStringLiteral("<html><head><style>%1</style></head><body><p>Safe</p></body></html>")
-                          .arg(rule.arg(css)));
-        QApplication::clipboard()->setMimeData(html);
-        key(Qt::Key_V, Qt::ControlModifier);
-        ASSERT_EQ(editor.plainText().trimmed(), QStringLiteral("Safe"));
-        const TextAttributes pasted = text().attributes(0);
-        EXPECT_NE(pasted.foregroundColor.value_or(QColor()), QColor(Qt::green));
-        EXPECT_NE(pasted.font ? pasted.font->pointSize : 0, 41);
+    const QString picture = dir.filePath(QStringLiteral("picture.png"));
+    QImage(8, 8, QImage::Format_RGB32).save(picture);
+    // CSS escapes spell @import without the letters a pattern looks for; Qt's own rich-text form
+    // (offered alone by some programs) is read as HTML is.
+    for (const QString& type : {QStringLiteral("text/html"), QStringLiteral("application/x-qrichtext")}) {
+        for (const QString& rule : {QStringLiteral("@\\import \"%1\";"), QStringLiteral("@imp\\ort '%1';"),
+                                    QStringLiteral("@\\69mport \"%1\";"), QStringLiteral("@import \"%1\";")}) {
+            SCOPED_TRACE((type + QLatin1Char(' ') + rule).toStdString());
+            setText(AttributedString());
+            auto* html = new QMimeData;
+            html->setData(type, QStringLiteral("<html><head><style>%1</style><link rel=stylesheet href='%2'></head>"
+                                               "<body><p>Safe<img src='%3'></p></body></html>")
+                                    .arg(rule.arg(css), css, picture)
+                                    .toUtf8());
+            QApplication::clipboard()->setMimeData(html);
+            key(Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(editor.plainText().trimmed(), QStringLiteral("Safe"));
+            const TextAttributes pasted = text().attributes(0);
+            EXPECT_NE(pasted.foregroundColor.value_or(QColor()), QColor(Qt::green));
+            EXPECT_NE(pasted.font ? pasted.font->pointSize : 0, 41);
+            for (int i = 0; i < text().length(); ++i)
+                EXPECT_FALSE(text().attributes(i).attachment) << i;
+        }
     }
 }
 
