@@ -1,5 +1,6 @@
 #include "services/ai/ChatExportService.h"
 
+#include "platform/PrivateFolder.h"
 #include "platform/RawEnum.h"
 #include "platform/Uuid.h"
 
@@ -45,8 +46,7 @@ Expected<QString, ChatExportService::ExportError> writeExport(const QByteArray& 
     removeStaleFolders(root);
     const QString folder = root.filePath(QString::fromLatin1(ChatExportService::folderPrefix) + Uuid::make());
     // Private from the start: a chat may hold the manuscript.
-    if (!QDir().mkpath(folder)
-        || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+    if (!createPrivateFolder(folder))
         return Unexpected(Error{Error::Kind::platform,
                                 QCoreApplication::translate("ChatExportService", "The folder %1 could not be created.")
                                     .arg(folder)});

@@ -1,5 +1,6 @@
 #include "services/export/DocumentExportService.h"
 
+#include "platform/PrivateFolder.h"
 #include "models/writing/DocumentCodec.h"
 #include "models/writing/WritingDocument.h"
 #include "platform/Settings.h"
@@ -274,10 +275,12 @@ QCoro::Task<DocumentExportService::Result> DocumentExportService::exportDocument
         co_return Unexpected(DocumentExportError::of(Kind::unsupportedFormat));
     }
 
-    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("Mirefell_DocumentExport_") + Uuid::make());
-    if (!QDir().mkpath(folder)) {
+    // Private to the author: the exported manuscript waits here until it is saved or shared.
+    const QString folder = createPrivateTemporaryFolder(QStringLiteral("Mirefell_DocumentExport_"));
+    if (folder.isEmpty()) {
         finish();
-        co_return Unexpected(DocumentExportError::of(Kind::fileSystem, QStringLiteral("Could not create the folder %1").arg(folder)));
+        co_return Unexpected(DocumentExportError::of(
+            Kind::fileSystem, QStringLiteral("Could not create the folder %1").arg(QDir::tempPath() + QStringLiteral("/Mirefell_DocumentExport_…"))));
     }
     const QString path = QDir(folder).filePath(exportBaseName(document.title) + u'.' + exportformat::fileExtension(format));
 

@@ -1,5 +1,6 @@
 #include "services/export/EPUBPackageWriter.h"
 
+#include "platform/PrivateFolder.h"
 #include "platform/Uuid.h"
 #include "services/editor/PageBreakFormatter.h"
 #include "services/export/EPUBZipBuilder.h"
@@ -381,9 +382,11 @@ Expected<void, DocumentExportError> EPUBPackageWriter::exportToEPUB(const Attrib
     using Kind = DocumentExportError::Kind;
     const auto cancelled = [&] { return Unexpected(DocumentExportError::of(Kind::cancelled)); };
     control.report(0.1);
-    const QString work = QDir(QDir::tempPath()).filePath(QStringLiteral("epub_") + Uuid::make());
-    if (auto made = makeFolder(work); !made)
-        return made;
+    // The book is staged where only its author can read it.
+    const QString work = createPrivateTemporaryFolder(QStringLiteral("epub_"));
+    if (work.isEmpty())
+        return Unexpected(DocumentExportError::of(Kind::fileSystem,
+                                                  QStringLiteral("Could not create the folder %1").arg(QDir::tempPath())));
     struct Cleanup {
         QString path;
         ~Cleanup() { QDir(path).removeRecursively(); }

@@ -1,5 +1,6 @@
 #include "services/export/StoryStructureWorksheetPDFExporter.h"
 
+#include "platform/PrivateFolder.h"
 #include "models/writing/PageConfiguration.h"
 #include "platform/SanitizedFileName.h"
 #include "platform/Uuid.h"
@@ -81,8 +82,7 @@ StoryStructureWorksheetPDFExporter::exportTemplate(const StoryStructureTemplate&
     const QString folder = QDir(QDir::tempPath())
                                .filePath(QStringLiteral("Mirefell_StoryStructureWorksheet_") + Uuid::make().toUpper());
     // Private to the author: other accounts on the machine cannot read the worksheet meanwhile.
-    if (!QDir().mkpath(folder)
-        || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+    if (!createPrivateFolder(folder)) {
         QDir(folder).removeRecursively();
         return Unexpected(ExportError{ExportError::Kind::fileSystem,
                                       QCoreApplication::translate("StoryStructureWorksheetPDFExporter",

@@ -3,6 +3,7 @@
 #include "models/writing/WritingDocument.h"
 #include "platform/text/RtfReader.h"
 #include "services/export/DocumentExportService.h"
+#include "services/export/EPUBPackageWriter.h"
 #include "services/export/ExportFileInstaller.h"
 #include "services/export/ExportStatusCenter.h"
 #include "services/import/DocumentImportService.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,12 +148,38 @@ TEST(DocumentExport, EveryWrittenFormatLandsInItsOwnTemporaryFolder)
         const QFileInfo file(*result);
         EXPECT_EQ(file.fileName(), QStringLiteral("Harbor Lights.") + exportformat::fileExtension(format));
         EXPECT_TRUE(file.dir().dirName().startsWith(QStringLiteral("Mirefell_DocumentExport_")));
+        // Only the author can read the manuscript while it waits in the temporary folder.
+        EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() & 0x0777, QFileDevice::Permissions(0x0700));
         EXPECT_GT(file.size(), 0);
         EXPECT_FALSE(service.isExporting());
         EXPECT_EQ(service.exportProgress(), 1.0);
         EXPECT_FALSE(readAll(*result).startsWith("\xEF\xBB\xBF"));
         QDir(file.absolutePath()).removeRecursively();
     }
+}
+
+// The ePUB is staged in a folder of its own under the temporary folder: private while it is
+// written, gone once the book is packed.
+TEST(DocumentExport, TheEpubIsStagedWhereOnlyItsAuthorCanRead)
+{
+    QTemporaryDir temporary;
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restore = qScopeGuard([&] { saved.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", saved); });
+    QStringList staged;
+    ExportControl control;
+    control.progress = [&](double) {
+        for (const QFileInfo& folder : QDir(temporary.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            staged << folder.fileName();
+            EXPECT_EQ(folder.permissions() & 0x0777, QFileDevice::Permissions(0x0700)) << folder.fileName().toStdString();
+        }
+    };
+    const QString book = QDir(temporary.path()).filePath(QStringLiteral("book.epub"));
+    EPUBMetadata metadata;
+    metadata.title = QStringLiteral("Harbor Lights");
+    ASSERT_TRUE(EPUBPackageWriter::exportToEPUB(AttributedString(QStringLiteral("Chapter 1\nThe sea.")), metadata, book, control));
+    EXPECT_FALSE(staged.isEmpty());
+    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST(DocumentExport, RefusalsAndEmptyText)
