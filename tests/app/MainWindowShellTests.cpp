@@ -649,3 +649,57 @@ TEST_F(MainWindowShellTest, ADocumentReopenedFromTheLibraryOrHomeStartsAtItsTop)
         EXPECT_EQ(editor->selectedRange().location, 0);
     }
 }
+
+namespace {
+// Counts the layout requests and paints of one window's widgets while it is watched.
+struct RestWatch : QObject {
+    QWidget* window = nullptr;
+    int layoutRequests = 0;
+    QStringList painted;
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget || widget->window() != window)
+            return false;
+        if (event->type() == QEvent::LayoutRequest)
+            ++layoutRequests;
+        else if (event->type() == QEvent::Paint) {
+            painted << QString::fromLatin1(widget->metaObject()->className());
+        }
+        return false;
+    }
+};
+} // namespace
+
+// With a document open and nobody touching the application, the editor screen settles: at
+// every window width its tool row reaches one arrangement, and nothing then asks for another
+// layout or repaints but the caret's blink (the text view and what lies over it).
+TEST_F(MainWindowShellTest, TheEditorScreenComesToRestAtEveryWidth)
+{
+    for (const QString& mode : {QStringLiteral("continuous"), QStringLiteral("paginated")}) {
+        SCOPED_TRACE(mode.toStdString());
+        Settings::standard().setValue(QStringLiteral("editorMode"), mode);
+        triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+        createThroughSheet(QStringLiteral("Rest ") + mode);
+        ASSERT_TRUE(window().documentEditor());
+        // The assistant button's pulse, a few swells after the screen opens, is over sooner.
+        for (auto* button : window().findChildren<AIFloatingButton*>())
+            button->setPulseDurationForTesting(20);
+        for (int width : {900, 1000, 1100, 1200, 1300, 1400, 1600}) {
+            SCOPED_TRACE(width);
+            window().resize(width, 900);
+            QTest::qWait(400); // whatever settles after a resize does so here
+            RestWatch watch;
+            watch.window = &window();
+            qApp->installEventFilter(&watch);
+            QTest::qWait(600);
+            qApp->removeEventFilter(&watch);
+            EXPECT_EQ(watch.layoutRequests, 0);
+            watch.painted.removeAll(QStringLiteral("QWidget")); // the text view's viewport: the caret
+            watch.painted.removeAll(QStringLiteral("mirefell::AIFloatingButton")); // over the viewport
+            watch.painted.removeAll(QStringLiteral("mirefell::PageContainerView"));
+            watch.painted.removeDuplicates();
+            EXPECT_TRUE(watch.painted.isEmpty()) << watch.painted.join(u' ').toStdString();
+        }
+    }
+}

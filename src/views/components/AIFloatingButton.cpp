@@ -23,9 +23,9 @@ AIFloatingButton::AIFloatingButton(bool isActive, QWidget* parent) : QAbstractBu
         m_scale = v.toDouble();
         update();
     });
-    // Swell and shrink back for as long as the pulse runs.
+    // Swell and shrink back, a few times; the last half ends back at the normal size.
     connect(m_pulse, &QVariantAnimation::finished, this, [this] {
-        if (!m_animating || AccessibilitySettings::shared().reduceMotion())
+        if (!m_animating || AccessibilitySettings::shared().reduceMotion() || --m_halvesLeft <= 0)
             return;
         m_pulse->setDirection(m_pulse->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
                                                                                   : QAbstractAnimation::Forward);
@@ -51,12 +51,23 @@ void AIFloatingButton::setAnimating(bool animating)
     m_pulse->stop();
     // With reduce motion on, the button rests at its normal size.
     if (animating && !AccessibilitySettings::shared().reduceMotion()) {
+        m_halvesLeft = 2 * pulseSwells;
         m_pulse->setDirection(QAbstractAnimation::Forward);
         m_pulse->start();
     } else {
         m_scale = 1.0;
     }
     update();
+}
+
+void AIFloatingButton::setPulseDurationForTesting(int milliseconds)
+{
+    m_pulse->setDuration(milliseconds);
+}
+
+bool AIFloatingButton::isPulsing() const
+{
+    return m_pulse->state() == QAbstractAnimation::Running;
 }
 
 void AIFloatingButton::paintEvent(QPaintEvent*)

@@ -22,6 +22,12 @@ public:
     // The host's value; a change starts or stops the pulse as a press would.
     void setActive(bool active);
     bool isAnimating() const { return m_animating; }
+    // Whether the button is swelling and shrinking right now. The pulse draws the eye a few
+    // times after it starts, then the button rests at its normal size: a pulse that never ends
+    // repaints the window sixty times a second for as long as the author writes.
+    bool isPulsing() const;
+    static constexpr int pulseSwells = 3;
+    void setPulseDurationForTesting(int milliseconds);
     // The current pulse scale (1.0 to 1.05).
     double scale() const { return m_scale; }
 
@@ -37,6 +43,7 @@ private:
     void setAnimating(bool animating);
     bool m_active;
     bool m_animating = false;
+    int m_halvesLeft = 0; // swell and shrink are one half each
     double m_scale = 1.0;
     QVariantAnimation* m_pulse;
 };

@@ -83,11 +83,29 @@ void PageWorkflowActions::setVariant(Variant variant)
     m_submission->setToolButtonStyle(style);
 }
 
+int PageWorkflowActions::buttonWidth(QToolButton* button, Qt::ToolButtonStyle style) const
+{
+    const auto key = std::make_pair(static_cast<const QToolButton*>(button), int(style));
+    if (const auto found = m_measured.find(key); found != m_measured.end())
+        return found->second;
+    const int width = widthWithStyle(button, style);
+    m_measured.emplace(key, width);
+    return width;
+}
+
+void PageWorkflowActions::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::LanguageChange)
+        m_measured.clear();
+}
+
 int PageWorkflowActions::preferredWidth(Variant variant) const
 {
     const Qt::ToolButtonStyle style = variant == Variant::symbols ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
     const int spacing = layout()->spacing();
-    int width = widthWithStyle(m_setup, style) + spacing + widthWithStyle(m_submission, style);
+    int width = buttonWidth(m_setup, style) + spacing + buttonWidth(m_submission, style);
     if (variant == Variant::captioned)
         width += m_icon->sizeHint().width() + m_caption->sizeHint().width() + 2 * spacing;
     return width;

@@ -7,6 +7,9 @@
 
 #include <QWidget>
 
+#include <map>
+#include <utility>
+
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -35,12 +38,22 @@ signals:
     void pageSetupRequested();
     void submissionLayoutRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // A button's width in a style it may not show. Measuring means switching the button's style
+    // for a moment, which asks the row to lay out again; so each width is measured once (again
+    // only after a change of font, style or language) and a row that fits itself on every
+    // layout request comes to rest.
+    int buttonWidth(QToolButton* button, Qt::ToolButtonStyle style) const;
+
     QLabel* m_icon;
     QLabel* m_caption;
     QToolButton* m_setup;
     QToolButton* m_submission;
     Variant m_variant = Variant::captioned;
+    mutable std::map<std::pair<const QToolButton*, int>, int> m_measured;
 };
 
 class EditorToolStrip : public QWidget {

@@ -1,5 +1,6 @@
 #include "theme/StyledButton.h"
 #include "views/components/AIFloatingButton.h"
+#include "support/LibraryTestSupport.h"
 #include "views/components/EditorToolbarSection.h"
 #include "views/components/MirefellMenu.h"
 #include "views/components/ToolbarIconButton.h"
@@ -135,5 +136,28 @@ TEST(AIFloatingButton, PulsesExactlyWhileTheAssistantIsHidden)
     EXPECT_FALSE(button.isActive());
     EXPECT_TRUE(button.isAnimating());
     EXPECT_EQ(reported, (std::vector<bool>{true, false}));
+
+    // The pulse swells a few times and comes to rest at the normal size; the window then
+    // repaints nothing for it.
+    button.setPulseDurationForTesting(200);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(button.isPulsing());
+    std::vector<double> swells;
+    double last = button.scale();
+    bool rising = true;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        const double now = button.scale();
+        if (now != last) {
+            if (rising && now < last)
+                swells.push_back(last);
+            rising = now > last;
+            last = now;
+        }
+        return !button.isPulsing();
+    }, 10000));
+    EXPECT_EQ(int(swells.size()), AIFloatingButton::pulseSwells);
+    EXPECT_DOUBLE_EQ(button.scale(), 1.0);
+    EXPECT_TRUE(button.isAnimating());
 }
 
