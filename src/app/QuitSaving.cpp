@@ -2,8 +2,11 @@
 
 #include "platform/Logging.h"
 #include "platform/store/ModelContext.h"
+#include "platform/Uuid.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/RecoveryCopies.h"
 #include "services/windows/DocumentPopOutWindowRegistry.h"
+#include "services/windows/DocumentWindowSession.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +15,28 @@
 MIREFELL_LOG(lcQuitSaving, "Application")
 
 namespace mirefell {
+
+namespace {
+
+// A document whose edits did not reach its file goes to the recovery folder, so the words
+// outlive the application even when its folder cannot be written.
+void keepUnsavedWords(DocumentManager& library, const WritingDocument& document, const RecoveryCopies& copies)
+{
+    // Text never read from its file is not the author's, and a deleted document is never
+    // written again.
+    if (!document.isContentLoaded() || library.documentEntries().isDeleted(document.id)
+        || library.cloudFolder().isDeletedInCloud(document.id))
+        return;
+    auto kept = copies.keep(document, library.loadedContentHash(document.id));
+    if (kept)
+        qCWarning(lcQuitSaving).noquote() << "unsaved words were kept for the next start: document"
+                                          << Uuid::canonical(document.id);
+    else
+        qCCritical(lcQuitSaving).noquote() << "the unsaved words of document" << Uuid::canonical(document.id)
+                                           << "could not be kept either:" << kept.error();
+}
+
+} // namespace
 
 bool saveDocumentsBeforeLeaving(DocumentManager& library)
 {
@@ -26,7 +51,15 @@ bool saveDocumentsBeforeLeaving(DocumentManager& library)
         qCCritical(lcQuitSaving).noquote() << "the open document could not be saved on quit";
         saved = false;
     }
-    return saved;
+    if (saved)
+        return true;
+    const RecoveryCopies copies;
+    for (DocumentWindowSession* session : DocumentPopOutWindowRegistry::shared().liveSessions())
+        if (session->hasUnsavedChanges() && !session->isRestoringRevision())
+            keepUnsavedWords(library, session->document(), copies);
+    if (library.currentDocument() && library.hasUnsavedChanges() && !library.isRestoringRevision())
+        keepUnsavedWords(library, *library.currentDocument(), copies);
+    return false;
 }
 
 void saveEverythingOnQuit(DocumentManager& library, store::ModelContext& context)
