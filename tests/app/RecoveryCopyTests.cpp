@@ -227,4 +227,102 @@ INSTANTIATE_TEST_SUITE_P(Windows, TerminationKeepsWords, ::testing::Values(KeptF
                              return std::string(info.param == KeptFrom::mainWindow ? "MainWindow" : "PopOut");
                          });
 
+// The offer at start, for a copy kept of "Rain on the moor." plus words that never reached the
+// file: what each choice leaves in the library and in the recovery folder.
+enum class OfferCase { documentChangedSince, documentGone, folderStillUnwritable, discard, later };
+
+struct OfferOutcome {
+    QString ownFile;   // the document's own file
+    QString recovered; // the file of a new "Moor Notes (Recovered)" document ("" when there is none)
+    bool copyKept = false;
+    bool told = false; // the author was told what became of the words
+    bool operator==(const OfferOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const OfferOutcome& o)
+{
+    return out << "{own: \"" << o.ownFile.toStdString() << "\", recovered: \"" << o.recovered.toStdString()
+               << "\", kept: " << o.copyKept << ", told: " << o.told << "}";
+}
+
+class RecoveryOfferChoice : public RecoveryCopyTest, public ::testing::WithParamInterface<OfferCase> {
+protected:
+    OfferOutcome outcome() const
+    {
+        OfferOutcome o;
+        o.ownFile = fileText();
+        for (const WritingDocument& d : library->recentDocuments())
+            if (d.title == QStringLiteral("Moor Notes (Recovered)"))
+                o.recovered = RtfReader::read(test::readFile(library->storageFolders().documentFile(d)))
+                                  .valueOr(AttributedString())
+                                  .string();
+        o.copyKept = !RecoveryCopies().list().empty();
+        o.told = alert(QStringLiteral("recoveryResultAlert")) != nullptr;
+        return o;
+    }
+};
+
+TEST_P(RecoveryOfferChoice, LeavesNoNewerTextOverwrittenAndNoWordsLost)
+{
+    const QString saved = QStringLiteral("Rain on the moor.");
+    const QString kept = saved + QStringLiteral(" The fen is dark.");
+    const QString later = saved + QStringLiteral(" Morning came.");
+    start();
+    edit(KeptFrom::mainWindow);
+    type(saved);
+    saveWithKeys();
+    WritingDocument unsaved = *open->document();
+    unsaved.content = AttributedString(kept);
+    ASSERT_TRUE(RecoveryCopies().keep(unsaved, library->loadedContentHash(document.id)));
+
+    OfferOutcome expected;
+    const char* button = "Restore";
+    switch (GetParam()) {
+    case OfferCase::documentChangedSince:
+        type(QStringLiteral(" Morning came."));
+        saveWithKeys();
+        expected = {later, kept, false, true};
+        break;
+    case OfferCase::documentGone:
+        ASSERT_TRUE(QFile::remove(library->storageFolders().documentFile(document)));
+        expected = {{}, kept, false, true};
+        break;
+    case OfferCase::folderStillUnwritable:
+        expected = {{}, {}, true, true};
+        break;
+    case OfferCase::discard:
+        button = "Discard";
+        expected = {saved, {}, false, false};
+        break;
+    case OfferCase::later:
+        button = "Later";
+        expected = {saved, {}, true, false};
+        break;
+    }
+    stop();
+    if (GetParam() == OfferCase::folderStillUnwritable)
+        blockFolder();
+    start();
+    ASSERT_TRUE(pumpUntil([] { return alert(QStringLiteral("recoveryCopiesAlert")); }));
+    choose(alert(QStringLiteral("recoveryCopiesAlert")), QString::fromLatin1(button));
+    pumpUntil([&] { return outcome() == expected; });
+    EXPECT_EQ(outcome(), expected);
+    if (GetParam() == OfferCase::folderStillUnwritable)
+        unblockFolder();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecoveryOfferChoice,
+                         ::testing::Values(OfferCase::documentChangedSince, OfferCase::documentGone,
+                                           OfferCase::folderStillUnwritable, OfferCase::discard, OfferCase::later),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case OfferCase::documentChangedSince: return std::string("DocumentChangedSince");
+                             case OfferCase::documentGone: return std::string("DocumentGone");
+                             case OfferCase::folderStillUnwritable: return std::string("FolderStillUnwritable");
+                             case OfferCase::discard: return std::string("Discard");
+                             case OfferCase::later: return std::string("Later");
+                             }
+                             return std::string();
+                         });
+
 } // namespace

@@ -148,7 +148,7 @@ QCoro::Task<RecoveryCopies::Restored> RecoveryCopies::restore(Copy copy, Documen
     const QString id = Uuid::canonical(copy.documentID);
     std::optional<WritingDocument> existing = library.documentExists(id) ? library.document(id) : std::nullopt;
     if (!existing || !existing->isContentLoaded()) {
-        whyNew = recoveryText("The document is no longer in the library.");
+        whyNew = recoveryText("The document could not be found in the library.");
     } else if ((editedInWindow && editedInWindow(copy.documentID))
                || (library.currentDocument() && library.currentDocument()->id == copy.documentID)) {
         whyNew = recoveryText("The document is open in a window, so its text was left as it is.");
