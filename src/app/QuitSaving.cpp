@@ -9,6 +9,9 @@
 #include "services/windows/DocumentWindowSession.h"
 
 #include <QCoreApplication>
+#include <QSet>
+
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -17,6 +20,13 @@ MIREFELL_LOG(lcQuitSaving, "Application")
 namespace mirefell {
 
 namespace {
+
+// The documents kept aside during this run (a logout that was then cancelled keeps running).
+QSet<QUuid>& keptThisRun()
+{
+    static QSet<QUuid> ids;
+    return ids;
+}
 
 // A document whose edits did not reach its file goes to the recovery folder, so the words
 // outlive the application even when its folder cannot be written.
@@ -28,12 +38,14 @@ void keepUnsavedWords(DocumentManager& library, const WritingDocument& document,
         || library.cloudFolder().isDeletedInCloud(document.id))
         return;
     auto kept = copies.keep(document, library.loadedContentHash(document.id));
-    if (kept)
+    if (kept) {
+        keptThisRun().insert(document.id);
         qCWarning(lcQuitSaving).noquote() << "unsaved words were kept for the next start: document"
                                           << Uuid::canonical(document.id);
-    else
+    } else {
         qCCritical(lcQuitSaving).noquote() << "the unsaved words of document" << Uuid::canonical(document.id)
                                            << "could not be kept either:" << kept.error();
+    }
 }
 
 } // namespace
@@ -51,9 +63,14 @@ bool saveDocumentsBeforeLeaving(DocumentManager& library)
         qCCritical(lcQuitSaving).noquote() << "the open document could not be saved on quit";
         saved = false;
     }
-    if (saved)
-        return true;
     const RecoveryCopies copies;
+    if (saved) {
+        // Words kept aside earlier in this run have reached their files since: offering them at
+        // the next start would only make a stale duplicate.
+        for (const QUuid& id : std::exchange(keptThisRun(), {}))
+            copies.remove(id);
+        return true;
+    }
     for (DocumentWindowSession* session : DocumentPopOutWindowRegistry::shared().liveSessions())
         if (session->hasUnsavedChanges() && !session->isRestoringRevision())
             keepUnsavedWords(library, session->document(), copies);

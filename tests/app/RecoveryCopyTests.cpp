@@ -184,19 +184,30 @@ protected:
     OpenDocument* open = nullptr;
 };
 
-class TerminationKeepsWords : public RecoveryCopyTest, public ::testing::WithParamInterface<KeptFrom> {};
+// How the session ends: a termination signal, or a logout (the application keeps running in
+// case the logout is cancelled).
+enum class Ending { termination, logout };
+struct EndingCase {
+    KeptFrom where;
+    Ending ending;
+};
 
-TEST_P(TerminationKeepsWords, InARecoveryCopyThatTheNextStartRestores)
+class SessionEndKeepsWords : public RecoveryCopyTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(SessionEndKeepsWords, InARecoveryCopyThatTheNextStartRestores)
 {
     const QString saved = QStringLiteral("Rain on the moor.");
     const QString unsaved = QStringLiteral(" The fen is dark and the lanterns are out.");
     start();
-    edit(GetParam());
+    edit(GetParam().where);
     type(saved);
     saveWithKeys();
     type(unsaved);
     blockFolder();
-    terminate();
+    if (GetParam().ending == Ending::termination)
+        terminate();
+    else
+        app->delegate().saveForSessionEnd();
 
     const std::vector<RecoveryCopies::Copy> kept = RecoveryCopies().list();
     ASSERT_EQ(kept.size(), 1u);
@@ -222,10 +233,32 @@ TEST_P(TerminationKeepsWords, InARecoveryCopyThatTheNextStartRestores)
     EXPECT_FALSE(alert(QStringLiteral("recoveryResultAlert")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, TerminationKeepsWords, ::testing::Values(KeptFrom::mainWindow, KeptFrom::popOut),
+INSTANTIATE_TEST_SUITE_P(Windows, SessionEndKeepsWords,
+                         ::testing::Values(EndingCase{KeptFrom::mainWindow, Ending::termination},
+                                           EndingCase{KeptFrom::popOut, Ending::termination},
+                                           EndingCase{KeptFrom::popOut, Ending::logout}),
                          [](const auto& info) {
-                             return std::string(info.param == KeptFrom::mainWindow ? "MainWindow" : "PopOut");
+                             return std::string(info.param.where == KeptFrom::mainWindow ? "MainWindow" : "PopOut")
+                                 + (info.param.ending == Ending::termination ? "Terminated" : "LoggedOut");
                          });
+
+// A logout that could not write the words kept them aside; the author stays, the folder comes
+// back and the quit writes everything: nothing stale is offered at the next start.
+TEST_F(RecoveryCopyTest, WordsKeptAtACancelledLogoutAreNotOfferedOnceTheyAreSaved)
+{
+    start();
+    edit(KeptFrom::mainWindow);
+    type(QStringLiteral("Rain on the moor."));
+    saveWithKeys();
+    type(QStringLiteral(" The fen is dark."));
+    blockFolder();
+    app->delegate().saveForSessionEnd();
+    ASSERT_EQ(RecoveryCopies().list().size(), 1u);
+    unblockFolder();
+    terminate();
+    EXPECT_EQ(fileText(), QStringLiteral("Rain on the moor. The fen is dark."));
+    EXPECT_TRUE(RecoveryCopies().list().empty());
+}
 
 // The offer at start, for a copy kept of "Rain on the moor." plus words that never reached the
 // file: what each choice leaves in the library and in the recovery folder.

@@ -131,6 +131,13 @@ bool RecoveryCopies::remove(const Copy& copy) const
     return false;
 }
 
+bool RecoveryCopies::remove(const QUuid& documentID) const
+{
+    Copy copy;
+    copy.path = pathFor(documentID);
+    return remove(copy);
+}
+
 QCoro::Task<RecoveryCopies::Restored> RecoveryCopies::restore(Copy copy, DocumentManager& library,
                                                               std::function<bool(const QUuid&)> editedInWindow) const
 {

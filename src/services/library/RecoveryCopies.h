@@ -69,6 +69,8 @@ public:
     // The readable copies, oldest first. A file that is not a whole copy is left alone.
     std::vector<Copy> list() const;
     bool remove(const Copy& copy) const;
+    // Removes the copy of the document, when there is one.
+    bool remove(const QUuid& documentID) const;
 
     // Puts the copy's text back into the library (see above) and removes the copy once the text
     // is there. `editedInWindow`: whether a window edits the document now (its text on screen
