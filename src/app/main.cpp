@@ -23,7 +23,6 @@
 #include "services/insights/WritingHistoryLibraryObserver.h"
 #include "services/insights/WritingHistoryTrackingService.h"
 #include "services/library/DocumentManager.h"
-#include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "theme/Appearance.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/onboarding/WelcomeOnboardingView.h"
@@ -37,8 +36,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-#include <qcoro/qcorotask.h>
 
 MIREFELL_LOG(lcApplication, "Application")
 
