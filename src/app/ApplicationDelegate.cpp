@@ -1,5 +1,6 @@
 #include "app/ApplicationDelegate.h"
 
+#include "app/QuitSaving.h"
 #include "platform/Logging.h"
 #include "platform/Uuid.h"
 #include "services/library/DocumentManager.h"
@@ -107,10 +108,8 @@ void ApplicationDelegate::endSession()
 
 void ApplicationDelegate::saveForSessionEnd()
 {
-    if (!QCoro::waitFor(DocumentPopOutWindowRegistry::shared().saveAllBeforeQuitting()))
-        qCCritical(lcDelegate) << "a pop-out document could not be saved before the session ended";
-    if (!QCoro::waitFor(m_library.saveBeforeQuitting()))
-        qCCritical(lcDelegate) << "the open document could not be saved before the session ended";
+    if (!saveDocumentsBeforeLeaving(m_library))
+        qCCritical(lcDelegate) << "a document could not be saved before the session ended";
 }
 
 bool ApplicationDelegate::eventFilter(QObject* watched, QEvent* event)

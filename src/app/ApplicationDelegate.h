@@ -6,7 +6,8 @@
 // revision is being restored the window stays open. Every pop-out document window is prepared
 // the same way, one after the other; when one cannot be left the quit stops there and that
 // window comes to the front. A session that ends (a termination signal, a logout) asks
-// nothing: every document with unsaved edits is written whatever the autosave setting says.
+// nothing: every document with unsaved edits is written whatever the autosave setting says, and
+// the words of one that cannot be written are kept aside for the next start (QuitSaving).
 
 #include "platform/TaskScope.h"
 

@@ -6,6 +6,7 @@
 #include "app/InsightsMenu.h"
 #include "app/MainWindow.h"
 #include "app/NavigationMenu.h"
+#include "app/RecoveryOffer.h"
 #include "app/SearchPaletteHost.h"
 #include "app/StoryBibleWindows.h"
 #include "app/ToolWindowHost.h"
@@ -106,6 +107,10 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
             box->open();
         });
     }
+    // Words the last run could not save were kept aside: once the window is up, the author is
+    // asked whether to restore them.
+    auto* recovery = new RecoveryOffer(library, *m_window);
+    QTimer::singleShot(0, recovery, &RecoveryOffer::start);
     // A library that loads its catalog in the background starts once the window has painted
     // its first frame, so the window appears without waiting for it.
     m_firstPaint = std::make_unique<FirstPaintWatch>(library);

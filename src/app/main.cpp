@@ -3,6 +3,7 @@
 #include "app/ApplicationWindow.h"
 #include "app/CommandLineRequest.h"
 #include "app/MainWindow.h"
+#include "app/QuitSaving.h"
 #include "app/SaveAsPanel.h"
 #include "app/ExportMenus.h"
 #include "app/SingleInstance.h"
@@ -23,7 +24,6 @@
 #include "services/insights/WritingHistoryTrackingService.h"
 #include "services/library/DocumentManager.h"
 #include "services/portability/DataPortabilityService.h"
-#include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "theme/Appearance.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/onboarding/WelcomeOnboardingView.h"
@@ -38,8 +38,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-#include <qcoro/qcorotask.h>
 
 MIREFELL_LOG(lcApplication, "Application")
 
@@ -105,16 +103,7 @@ int main(int argc, char* argv[])
     (new mirefell::WritingHistoryLibraryObserver(library, writingHistory, &library))->start();
     // Pending changes are written when the application quits, however it was asked to: the
     // documents and the library's lists first, then the records.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &context, [&context, &library] {
-        // The pop-out windows first (a quit that did not go through the delegate, a logout or a
-        // termination signal, has not prepared them); the library then drains every write.
-        if (!QCoro::waitFor(mirefell::DocumentPopOutWindowRegistry::shared().saveAllBeforeQuitting()))
-            qCCritical(lcApplication).noquote() << "a pop-out document could not be saved on quit";
-        if (!QCoro::waitFor(library.saveBeforeQuitting()))
-            qCCritical(lcApplication).noquote() << "the open document could not be saved on quit";
-        if (auto saved = context.save(); !saved)
-            qCCritical(lcApplication).noquote() << "saving on quit failed:" << saved.error().description();
-    });
+    mirefell::installQuitSaving(library, context);
 
     mirefell::setExportModelContext(&context);
     if (request->runsWithoutWindow())

@@ -1,0 +1,361 @@
+// Words that cannot be written when the application ends are kept aside and offered back at the
+// next start. Driven as the application runs: real key events into the main window's editor and
+// a pop-out window's editor, the quit handler main() installs, a real library folder on disk
+// whose place is taken by a plain file (the tests run as root, for whom a read-only folder is no
+// obstacle), and a second application window built on the same folders as a restart.
+#include "app/ApplicationDelegate.h"
+#include "app/ApplicationWindow.h"
+#include "app/DocumentWindow.h"
+#include "app/MainWindow.h"
+#include "app/QuitSaving.h"
+#include "models/ModelSchema.h"
+#include "models/writing/DocumentCodec.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "platform/text/RtfReader.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/library/RecoveryCopies.h"
+#include "services/windows/DocumentWindowSession.h"
+#include "support/LibraryTestSupport.h"
+#include "support/TestFolders.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+
+namespace {
+
+enum class KeptFrom { mainWindow, popOut };
+
+class RecoveryCopyTest : public test::LibraryFolderTest {
+protected:
+    void TearDown() override { stop(); }
+
+    void stop()
+    {
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            delete w;
+        app.reset();
+        library.reset();
+        container.reset();
+    }
+
+    // The application on the library folder and its store, as main() builds it; a second call
+    // is a restart on the same folders.
+    void start()
+    {
+        stop();
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        OnboardingManager::shared().completeOnboarding();
+        DocumentManager::Options options = libraryOptions();
+        options.clock = nullptr;
+        options.localDocumentsDirectoryOverride = folder();
+        library = std::make_unique<DocumentManager>(std::move(options));
+        library->setAutoSaveEnabled(false);
+        auto opened = store::ModelContainer::open(modelSchema(),
+                                                  store::ModelConfiguration::file(root.filePath(QStringLiteral("store"))));
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        library->configure(&container->mainContext());
+        app = std::make_unique<ApplicationWindow>(*library, *container, [] {});
+        app->window().resize(1200, 800);
+        app->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    }
+
+    QString folder() const { return root.filePath(QStringLiteral("documents")); }
+
+    // Opens `document` for typing in the main window or in a pop-out window of its own.
+    void edit(KeptFrom where)
+    {
+        if (where == KeptFrom::mainWindow) {
+            document = library->createDocument(QStringLiteral("Moor Notes"), true);
+            ASSERT_TRUE(pumpUntil([&] {
+                return app->window().documentEditor() && app->window().documentEditor()->isVisible()
+                    && app->window().documentEditor()->editor();
+            }));
+            window = &app->window();
+            view = app->window().documentEditor()->editor()->textView();
+            open = &library->openDocument();
+            return;
+        }
+        document = library->createDocument(QStringLiteral("Moor Notes"), false);
+        CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                     QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(document.id)}});
+        DocumentWindow* popOut = nullptr;
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            if (w->documentID() == Uuid::canonical(document.id))
+                popOut = w;
+        ASSERT_TRUE(popOut);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
+        window = popOut;
+        view = popOut->screen()->editor()->textView();
+        open = &popOut->session()->openDocument();
+    }
+
+    void type(const QString& text)
+    {
+        ASSERT_TRUE(window && view);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, text);
+        ASSERT_TRUE(pumpUntil([&] { return open->document() && open->document()->content.string().endsWith(text); }));
+    }
+
+    void saveWithKeys()
+    {
+        QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(pumpUntil([&] { return !open->hasUnsavedChanges() && open->saveStatus() != SaveStatus::saving; }));
+    }
+
+    // No write into the library folder can succeed while a plain file stands in its place.
+    void blockFolder()
+    {
+        ASSERT_TRUE(QDir().rename(folder(), folder() + QStringLiteral(".away")));
+        ASSERT_TRUE(test::writeFile(folder(), "not a folder"));
+    }
+    void unblockFolder()
+    {
+        ASSERT_TRUE(QFile::remove(folder()));
+        ASSERT_TRUE(QDir().rename(folder() + QStringLiteral(".away"), folder()));
+    }
+
+    // A termination signal as main() handles it: the delegate ends the session, and the quit
+    // handler main() installs writes what it can on the way out of the event loop.
+    void terminate()
+    {
+        const QMetaObject::Connection saving = installQuitSaving(*library, container->mainContext());
+        QTimer::singleShot(0, &app->window(), [this] { app->delegate().endSession(); });
+        QApplication::exec();
+        QObject::disconnect(saving);
+    }
+
+    QString fileText() const
+    {
+        auto text = RtfReader::read(test::readFile(library->storageFolders().documentFile(document)));
+        return text ? text->string() : QString();
+    }
+
+    static QMessageBox* alert(const QString& name)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->objectName() == name)
+                return box;
+        return nullptr;
+    }
+
+    static void choose(QMessageBox* box, const QString& label)
+    {
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == label) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button " << label.toStdString();
+    }
+
+    test::TemporaryDataFolder dataFolder; // the recovery copies land in its data folder
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+    WritingDocument document;
+    QPointer<QWidget> window;
+    QPointer<QWidget> view;
+    OpenDocument* open = nullptr;
+};
+
+// How the session ends: a termination signal, or a logout (the application keeps running in
+// case the logout is cancelled).
+enum class Ending { termination, logout };
+struct EndingCase {
+    KeptFrom where;
+    Ending ending;
+};
+
+class SessionEndKeepsWords : public RecoveryCopyTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(SessionEndKeepsWords, InARecoveryCopyThatTheNextStartRestores)
+{
+    const QString saved = QStringLiteral("Rain on the moor.");
+    const QString unsaved = QStringLiteral(" The fen is dark and the lanterns are out.");
+    start();
+    edit(GetParam().where);
+    type(saved);
+    saveWithKeys();
+    type(unsaved);
+    blockFolder();
+    if (GetParam().ending == Ending::termination)
+        terminate();
+    else
+        app->delegate().saveForSessionEnd();
+
+    const std::vector<RecoveryCopies::Copy> kept = RecoveryCopies().list();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].documentID, document.id);
+    EXPECT_EQ(kept[0].title, QStringLiteral("Moor Notes"));
+    auto keptText = documentcodec::readText(kept[0].content, kept[0].format);
+    ASSERT_TRUE(keptText);
+    EXPECT_EQ(keptText->string(), saved + unsaved);
+
+    // The next start, with the folder writable again: the author is asked and restores.
+    unblockFolder();
+    EXPECT_EQ(fileText(), saved);
+    start();
+    ASSERT_TRUE(pumpUntil([] { return alert(QStringLiteral("recoveryCopiesAlert")); }));
+    QMessageBox* offer = alert(QStringLiteral("recoveryCopiesAlert"));
+    EXPECT_TRUE(offer->informativeText().contains(QStringLiteral("Moor Notes"))) << offer->informativeText().toStdString();
+    choose(offer, QStringLiteral("Restore"));
+    ASSERT_TRUE(pumpUntil([&] { return RecoveryCopies().list().empty(); }));
+    EXPECT_EQ(fileText(), saved + unsaved);
+    const auto restored = library->document(Uuid::canonical(document.id));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->content.string(), saved + unsaved);
+    EXPECT_FALSE(alert(QStringLiteral("recoveryResultAlert")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SessionEndKeepsWords,
+                         ::testing::Values(EndingCase{KeptFrom::mainWindow, Ending::termination},
+                                           EndingCase{KeptFrom::popOut, Ending::termination},
+                                           EndingCase{KeptFrom::popOut, Ending::logout}),
+                         [](const auto& info) {
+                             return std::string(info.param.where == KeptFrom::mainWindow ? "MainWindow" : "PopOut")
+                                 + (info.param.ending == Ending::termination ? "Terminated" : "LoggedOut");
+                         });
+
+// A logout that could not write the words kept them aside; the author stays, the folder comes
+// back and the quit writes everything: nothing stale is offered at the next start.
+TEST_F(RecoveryCopyTest, WordsKeptAtACancelledLogoutAreNotOfferedOnceTheyAreSaved)
+{
+    start();
+    edit(KeptFrom::mainWindow);
+    type(QStringLiteral("Rain on the moor."));
+    saveWithKeys();
+    type(QStringLiteral(" The fen is dark."));
+    blockFolder();
+    app->delegate().saveForSessionEnd();
+    ASSERT_EQ(RecoveryCopies().list().size(), 1u);
+    unblockFolder();
+    terminate();
+    EXPECT_EQ(fileText(), QStringLiteral("Rain on the moor. The fen is dark."));
+    EXPECT_TRUE(RecoveryCopies().list().empty());
+}
+
+// The offer at start, for a copy kept of "Rain on the moor." plus words that never reached the
+// file: what each choice leaves in the library and in the recovery folder.
+enum class OfferCase { documentChangedSince, documentGone, folderStillUnwritable, discard, later };
+
+struct OfferOutcome {
+    QString ownFile;   // the document's own file
+    QString recovered; // the file of a new "Moor Notes (Recovered)" document ("" when there is none)
+    bool copyKept = false;
+    bool told = false; // the author was told what became of the words
+    bool operator==(const OfferOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const OfferOutcome& o)
+{
+    return out << "{own: \"" << o.ownFile.toStdString() << "\", recovered: \"" << o.recovered.toStdString()
+               << "\", kept: " << o.copyKept << ", told: " << o.told << "}";
+}
+
+class RecoveryOfferChoice : public RecoveryCopyTest, public ::testing::WithParamInterface<OfferCase> {
+protected:
+    OfferOutcome outcome() const
+    {
+        OfferOutcome o;
+        o.ownFile = fileText();
+        for (const WritingDocument& d : library->recentDocuments())
+            if (d.title == QStringLiteral("Moor Notes (Recovered)"))
+                o.recovered = RtfReader::read(test::readFile(library->storageFolders().documentFile(d)))
+                                  .valueOr(AttributedString())
+                                  .string();
+        o.copyKept = !RecoveryCopies().list().empty();
+        o.told = alert(QStringLiteral("recoveryResultAlert")) != nullptr;
+        return o;
+    }
+};
+
+TEST_P(RecoveryOfferChoice, LeavesNoNewerTextOverwrittenAndNoWordsLost)
+{
+    const QString saved = QStringLiteral("Rain on the moor.");
+    const QString kept = saved + QStringLiteral(" The fen is dark.");
+    const QString later = saved + QStringLiteral(" Morning came.");
+    start();
+    edit(KeptFrom::mainWindow);
+    type(saved);
+    saveWithKeys();
+    WritingDocument unsaved = *open->document();
+    unsaved.content = AttributedString(kept);
+    ASSERT_TRUE(RecoveryCopies().keep(unsaved, library->loadedContentHash(document.id)));
+
+    OfferOutcome expected;
+    const char* button = "Restore";
+    switch (GetParam()) {
+    case OfferCase::documentChangedSince:
+        type(QStringLiteral(" Morning came."));
+        saveWithKeys();
+        expected = {later, kept, false, true};
+        break;
+    case OfferCase::documentGone:
+        ASSERT_TRUE(QFile::remove(library->storageFolders().documentFile(document)));
+        expected = {{}, kept, false, true};
+        break;
+    case OfferCase::folderStillUnwritable:
+        expected = {{}, {}, true, true};
+        break;
+    case OfferCase::discard:
+        button = "Discard";
+        expected = {saved, {}, false, false};
+        break;
+    case OfferCase::later:
+        button = "Later";
+        expected = {saved, {}, true, false};
+        break;
+    }
+    stop();
+    if (GetParam() == OfferCase::folderStillUnwritable)
+        blockFolder();
+    start();
+    ASSERT_TRUE(pumpUntil([] { return alert(QStringLiteral("recoveryCopiesAlert")); }));
+    choose(alert(QStringLiteral("recoveryCopiesAlert")), QString::fromLatin1(button));
+    pumpUntil([&] { return outcome() == expected; });
+    EXPECT_EQ(outcome(), expected);
+    if (GetParam() == OfferCase::folderStillUnwritable)
+        unblockFolder();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecoveryOfferChoice,
+                         ::testing::Values(OfferCase::documentChangedSince, OfferCase::documentGone,
+                                           OfferCase::folderStillUnwritable, OfferCase::discard, OfferCase::later),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case OfferCase::documentChangedSince: return std::string("DocumentChangedSince");
+                             case OfferCase::documentGone: return std::string("DocumentGone");
+                             case OfferCase::folderStillUnwritable: return std::string("FolderStillUnwritable");
+                             case OfferCase::discard: return std::string("Discard");
+                             case OfferCase::later: return std::string("Later");
+                             }
+                             return std::string();
+                         });
+
+} // namespace
