@@ -615,6 +615,43 @@ TEST_F(AIPanelWiringTest, TheHomeCardShrinksWhileTheChatWindowIsOpen)
     EXPECT_EQ(chat().starterDraft(), "Keep me");
 }
 
+// Suggestions a model sends that cannot be read (a timeline event without its flashback flag, an
+// unknown kind of entity) are not cards, but the author is told how many there were.
+TEST_F(AIPanelWiringTest, TheSuggestionsSayHowManyOfAReplyCouldNotBeRead)
+{
+    openPanelByShortcut();
+    const QString noFlashback = QStringLiteral(
+        "[[TIMELINE_PROPOSAL]]{\"title\":\"The wreck\",\"eventType\":\"catastrophe\"}[[/TIMELINE_PROPOSAL]]");
+    const QString unknownKind =
+        QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"Person\",\"name\":\"Ilse\"}[[/PROFILE_PROPOSAL]]");
+    QLabel* line = panel().unreadableProposalsLine();
+    ASSERT_TRUE(line);
+
+    replyPieces = {QStringLiteral("One event.\n"), noFlashback};
+    typeAndSend(QStringLiteral("What happened?"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, 3000));
+    EXPECT_TRUE(panel().proposalCards().empty());
+    EXPECT_EQ(line->text(), "1 suggestion could not be read.");
+
+    replyPieces = {QStringLiteral("Three things.\n"),
+                   QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":\"Mara\"}[[/PROFILE_PROPOSAL]]"),
+                   noFlashback, unknownKind};
+    typeAndSend(QStringLiteral("And who?"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().proposalCards().size() == 1u; }, 3000));
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), "2 suggestions could not be read.");
+    saveShots(QStringLiteral("panel-unreadable-suggestions"));
+
+    // A reply whose suggestions all read says nothing of the earlier ones.
+    replyPieces = {QStringLiteral("Nothing new.")};
+    typeAndSend(QStringLiteral("Anything else?"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line->isVisible(); }, 3000));
+    EXPECT_EQ(panel().proposalCards().size(), 1u);
+}
+
 TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhatIsReady)
 {
     openPanelByShortcut();
