@@ -39,6 +39,8 @@ inline ProfilesView* openCharactersWindow(MainWindow& window)
 inline QStringList profilesShown(ProfilesView& view, story::SeriesContentFilter filter)
 {
     QComboBox* picker = view.scopePicker();
+    if (!picker->isVisible())
+        return {QStringLiteral("<no scope picker: the window has no series>")};
     const int wanted = picker->findData(int(filter));
     if (wanted < 0)
         return {QStringLiteral("<no such choice>")};
