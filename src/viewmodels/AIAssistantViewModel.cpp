@@ -27,6 +27,8 @@ AIAssistantViewModel::AIAssistantViewModel(Dependencies dependencies, QObject* p
     // A whole reply's proposals go to the review queue, annotated against the chat's story scope.
     connect(m_turns.get(), &AIChatTurnRunner::repliedWithProposals, m_proposals.get(),
             &story::AIProposalReviewService::queue);
+    connect(m_turns.get(), &AIChatTurnRunner::repliedWithUnreadableProposals, m_proposals.get(),
+            &story::AIProposalReviewService::setUnreadableProposalCount);
     connect(m_turns.get(), &AIChatTurnRunner::currentDocumentIdChanged, this, &AIAssistantViewModel::followScope);
     connect(m_turns.get(), &AIChatTurnRunner::currentSeriesIdChanged, this, &AIAssistantViewModel::followScope);
     connect(m_proposals.get(), &story::AIProposalReviewService::pendingProposalsChanged, this,

@@ -84,6 +84,7 @@ public:
     const std::vector<AIProposal>& pendingProposals() const { return m_proposals->pendingProposals(); }
     qint64 readyProposalCount() const { return m_proposals->readyProposalCount(); }
     qint64 reviewProposalCount() const { return m_proposals->reviewProposalCount(); }
+    qint64 unreadableProposalCount() const { return m_proposals->unreadableProposalCount(); }
 
     // ---- the scope the panel is opened on ----
     void setCurrentDocumentId(const std::optional<QString>& id) { m_turns->setCurrentDocumentId(id); }

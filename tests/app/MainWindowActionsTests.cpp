@@ -27,6 +27,7 @@
 #include "support/LibraryTestSupport.h"
 #include "support/LocalHttpServer.h"
 #include "support/StoreFile.h"
+#include "support/StoryBibleLists.h"
 #include "viewmodels/FileImportEntry.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/ContinuityIssuesSheet.h"
@@ -332,6 +333,64 @@ TEST_F(MainWindowActionsTest, APauseInTypingRunsTheContinuityCheckAndAnErrorOpen
     EXPECT_EQ(ContinuityIssuesSheet::badgeIcon(issues), QStringLiteral("exclamationmark.octagon.fill"));
     EXPECT_EQ(ContinuityIssuesSheet::grouped(issues).front().first, ContinuityIssueType::attributeConflict);
     sheet->reject();
+    manager.updateOpenAICompatibleLocalEndpoint(QString());
+}
+
+// Characters the automatic extraction finds while the author types in a book of a series belong to
+// that book: the Characters window lists them under the book, not in the series bible, where
+// every other book of the series would see them.
+TEST_F(MainWindowActionsTest, CharactersFoundAfterAPauseInTypingBelongToTheBookNotTheSeriesBible)
+{
+    test::LocalHttpServer server;
+    ai::AIServiceManager& manager = ai::AIServiceManager::shared();
+    manager.updateOpenAICompatibleLocalEndpoint(server.baseAddress());
+    auto* ai = context().create<AISettings>();
+    ai->setProvider(AIProviderType::openAICompatibleLocal);
+    ai->setModel(QStringLiteral("story-model"), AIProviderType::openAICompatibleLocal);
+    ai->autoExtractEntities = true;
+    ai->autoExtractMinWords = 5;
+    auto* saga = context().create<WritingSeries>(QStringLiteral("Saga"));
+    ASSERT_TRUE(context().save());
+    const QJsonObject message{{"role", "assistant"},
+                              {"content", R"({"entities":[{"type":"character","name":"Ilse","confidence":0.9}],)"
+                                          R"("relationships":[],"mentions":[]})"}};
+    const QJsonObject body{{"model", "story-model"},
+                           {"choices", QJsonArray{QJsonObject{{"index", 0}, {"message", message}, {"finish_reason", "stop"}}}}};
+    server.route(QStringLiteral("/v1/chat/completions"),
+                 test::ScriptedResponse::json(QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    start();
+    createDraft(QStringLiteral("The Salt Road"));
+    const QString bookID = Uuid::canonical(library->currentDocument()->id);
+    Manuscript* book = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (Manuscript* m : test::fetchAll<Manuscript>(context()))
+            if (m->documentId() == bookID)
+                book = m;
+        return book != nullptr;
+    }));
+    book->series = saga;
+    book->seriesId = std::optional<QString>(saga->id());
+    ASSERT_TRUE(context().save());
+    DocumentEditorView* screen = window().documentEditor()->screen();
+    screen->setAutoCheckPause(100);
+    typeInMainEditor(QStringLiteral("Ilse waited at the gate while the carts rolled past the toll house."));
+
+    EntityProfile* ilse = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (EntityProfile* p : test::fetchAll<EntityProfile>(context()))
+            if (p->name() == QStringLiteral("Ilse"))
+                ilse = p;
+        return ilse != nullptr && !context().hasChanges();
+    }, 15000));
+    EXPECT_EQ(ilse->documentId(), std::optional<QString>(bookID));
+    EXPECT_EQ(ilse->series(), nullptr);
+    EXPECT_GT(ilse->completenessScore(), 0);
+
+    ProfilesView* characters = test::openCharactersWindow(window());
+    ASSERT_TRUE(characters);
+    EXPECT_EQ(test::profilesShown(*characters, story::SeriesContentFilter::thisBook), QStringList{"Ilse"});
+    EXPECT_EQ(test::profilesShown(*characters, story::SeriesContentFilter::shared), QStringList{});
+    characters->close();
     manager.updateOpenAICompatibleLocalEndpoint(QString());
 }
 

@@ -8,6 +8,7 @@
 #include "models/story/StoryMemoryEntry.h"
 #include "models/story/TimelineEvent.h"
 #include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/WorldLore.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingDocument.h"
 #include "models/writing/WritingSeries.h"
@@ -213,6 +214,108 @@ TEST_F(DocumentAssistantTest, AFailedAcceptanceLeavesNothingBehindAndTheProposal
     EXPECT_TRUE(fetchAll<EntityProfile>(*context).empty());
     EXPECT_EQ(a.acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
     EXPECT_EQ(fetchAll<EntityProfile>(*context).size(), 2u);
+}
+
+// Every kind of proposal, with every field set, accepted into a book: what the author accepted is
+// in the story bible, and new profiles are scored like hand-made ones.
+TEST_F(DocumentAssistantTest, AcceptedProposalsKeepEveryDetailTheyCarry)
+{
+    auto& a = assistant();
+    a.setCurrentDocumentId(QStringLiteral("DOC-1"));
+    auto* mara = context->create<EntityProfile>(EntityType::character, QStringLiteral("Mara"), QStringLiteral("DOC-1"));
+    ASSERT_TRUE(context->save());
+    const auto named = [&](const QString& name) -> EntityProfile* {
+        for (EntityProfile* p : fetchAll<EntityProfile>(*context))
+            if (p->name() == name)
+                return p;
+        return nullptr;
+    };
+
+    ProfileProposal person;
+    person.name = QStringLiteral("Anna Berg");
+    person.aliases = QStringList{QStringLiteral("The Ferrywoman")};
+    person.description = QStringLiteral("Keeps the crossing.");
+    person.role = CharacterRole::supporting;
+    person.sexGender = QStringLiteral("female");
+    person.appearance = QStringLiteral("Grey eyes");
+    person.personality = QStringLiteral("Stubborn, warm once trusted");
+    person.background = QStringLiteral("Born on the ferry.");
+    person.traits = QStringList{QStringLiteral("loyal")};
+    person.motivations = QStringList{QStringLiteral("keep the crossing open")};
+    person.sourceText = QStringLiteral("Anna never left the ferry.");
+    person.confidence = 0.9;
+    EXPECT_TRUE(a.forceAcceptProposal(AIProposal::profile(person, std::nullopt)));
+
+    TimelineEventProposal crossing;
+    crossing.title = QStringLiteral("The crossing");
+    crossing.eventType = StoryEventType::journey;
+    crossing.description = QStringLiteral("Mara and Ilse cross at night.");
+    crossing.storyDate = QStringLiteral("Midwinter");
+    crossing.duration = QStringLiteral("One night");
+    crossing.isFlashback = true;
+    crossing.participantNames = QStringList{QStringLiteral("Mara"), QStringLiteral("Ilse"), QStringLiteral("mara")};
+    crossing.locationName = QStringLiteral("Saltmarsh");
+    crossing.causes = QStringList{QStringLiteral("The bridge fell")};
+    crossing.consequences = QStringList{QStringLiteral("They are seen")};
+    crossing.sourceText = QStringLiteral("They crossed under no moon.");
+    crossing.chapterNumber = 4;
+    EXPECT_TRUE(a.forceAcceptProposal(AIProposal::timelineEvent(crossing, std::nullopt)));
+
+    RelationshipProposal siblings;
+    siblings.sourceEntityName = QStringLiteral("Tomas");
+    siblings.targetEntityName = QStringLiteral("Wren");
+    siblings.relationshipType = RelationshipType::sibling;
+    siblings.description = QStringLiteral("Twins.");
+    EXPECT_TRUE(a.forceAcceptProposal(AIProposal::relationship(siblings, std::nullopt)));
+
+    WorldbuildingProposal craft;
+    craft.elementType = WorldbuildingElementType::lore;
+    craft.name = QStringLiteral("The Drowned Bell");
+    craft.description = QStringLiteral("A bell that rings under water.");
+    craft.data = std::map<QString, AnyCodable>{{QStringLiteral("heard by"), AnyCodable(QStringLiteral("ferrymen"))}};
+    craft.connections = QStringList{QStringLiteral("Saltmarsh")};
+    EXPECT_TRUE(a.forceAcceptProposal(AIProposal::worldbuilding(craft, std::nullopt)));
+
+    EntityProfile* anna = named(QStringLiteral("Anna Berg"));
+    ASSERT_TRUE(anna);
+    ASSERT_EQ(anna->attributes().size(), 1u);
+    EXPECT_EQ(anna->attributes()[0].value, *person.personality);
+    EXPECT_EQ(anna->attributes()[0].sourceText, person.sourceText);
+    EXPECT_EQ(anna->completenessScore(), 100);
+
+    // The event's names are the book's profiles: the known one linked once, the others made.
+    const auto events = fetchAll<TimelineEvent>(*context);
+    ASSERT_EQ(events.size(), 1u);
+    TimelineEvent* event = events[0];
+    EXPECT_TRUE(event->isFlashback());
+    EXPECT_EQ(event->chapterNumber(), 4);
+    EXPECT_EQ(event->textSnippet(), crossing.sourceText);
+    EntityProfile* ilse = named(QStringLiteral("Ilse"));
+    EntityProfile* marsh = named(QStringLiteral("Saltmarsh"));
+    ASSERT_TRUE(ilse && marsh);
+    EXPECT_EQ(event->participantIds(), (QStringList{mara->id(), ilse->id()}));
+    EXPECT_EQ(event->locationId(), marsh->id());
+    EXPECT_EQ(marsh->type(), EntityType::location);
+    for (EntityProfile* made : {ilse, marsh, named(QStringLiteral("Tomas")), named(QStringLiteral("Wren"))}) {
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->documentId(), "DOC-1");
+        EXPECT_GT(made->completenessScore(), 0) << made->name().toStdString();
+    }
+
+    const auto lore = fetchAll<WorldLore>(*context);
+    ASSERT_EQ(lore.size(), 1u);
+    EXPECT_EQ(lore[0]->summary(), craft.description);
+    EXPECT_EQ(lore[0]->notes(), "heard by: ferrymen\nConnections: Saltmarsh");
+
+    // Merged into a profile that has no personality yet, the text is added; it is not repeated.
+    ProfileProposal more;
+    more.name = QStringLiteral("Mara");
+    more.personality = QStringLiteral("Quick to anger");
+    const AIProposal merge = AIProposal::profile(more, std::nullopt);
+    EXPECT_TRUE(a.updateExistingWithProposal(merge));
+    EXPECT_TRUE(a.updateExistingWithProposal(merge));
+    ASSERT_EQ(mara->attributes().size(), 1u);
+    EXPECT_EQ(mara->attributes()[0].value, "Quick to anger");
 }
 
 TEST_F(DocumentAssistantTest, MergingFillsAndAppendsButNeverShortens)

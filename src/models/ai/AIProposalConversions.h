@@ -9,24 +9,41 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mirefell {
 
 class EntityProfile;
 class TimelineEvent;
+struct TrackedAttribute;
 
 // A new timeline event from an accepted proposal, not inserted into any store: title, kind and
 // the given document id, the proposal's description, dates, flashback flag, chapter and source
 // text, and its causes and consequences (empty lists when the proposal has none). Participant
-// and location names are not carried over.
+// and location names name profiles, so the caller, which knows the store, links them.
 std::unique_ptr<TimelineEvent> toTimelineEvent(const TimelineEventProposal& proposal,
                                                const std::optional<QString>& documentId);
 
 // A new profile of the proposal's type and name. Aliases (when any), description and status
 // carry over; a character also takes its role, sex/gender (when not empty), and appearance,
 // traits, motivations and background as physical, personality and background sections, which
-// are set even when the proposal leaves those fields out.
+// are set even when the proposal leaves those fields out. What the profile has no field for
+// (the personality text, the kind of place, the significance, and a non-character's appearance,
+// background, traits and motivations) becomes tracked attributes, so nothing the author accepts
+// is lost. The completeness score is computed as for a profile made by hand.
 std::unique_ptr<EntityProfile> toEntityProfile(const ProfileProposal& proposal,
                                                const std::optional<QString>& documentId);
+
+// The confidence given to those attributes when the proposal states none.
+inline constexpr double proposalAttributeConfidence = 0.8;
+
+// The tracked attributes a profile proposal's fields without a profile field become, in a fixed
+// order; blank texts and empty lists give none. Each carries the proposal's quotation.
+std::vector<TrackedAttribute> proposalAttributes(const ProfileProposal& proposal);
+
+// A worldbuilding proposal's free-form details and connections as the new record's notes, one
+// "name: value" line per detail (in name order) and a line listing the connections; none when
+// the proposal has neither.
+std::optional<QString> worldbuildingNotes(const WorldbuildingProposal& proposal);
 
 } // namespace mirefell

@@ -235,6 +235,9 @@ signals:
     void streamTaskEnded();
     // A whole reply carried these proposals (parsed, not yet reviewed).
     void repliedWithProposals(const std::vector<AIProposal>& proposals);
+    // A finished reply held this many proposal blocks that could not be read (0 for a reply
+    // whose blocks all decoded or that had none), so the author learns what was dropped.
+    void repliedWithUnreadableProposals(qint64 count);
 
 private:
     friend class SeriesChatTurn;

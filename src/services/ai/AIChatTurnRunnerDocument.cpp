@@ -407,6 +407,7 @@ QCoro::Task<bool> AIChatTurnRunner::completeDocumentTurn(std::shared_ptr<Documen
     }
     if (!parsed.proposals.empty())
         emit repliedWithProposals(parsed.proposals);
+    emit repliedWithUnreadableProposals(parsed.summary.totalFound() - parsed.summary.totalParsed());
     co_return true;
 }
 

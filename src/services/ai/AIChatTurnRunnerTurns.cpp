@@ -434,6 +434,8 @@ void AIChatTurnRunner::finishStreamTurn(const StreamedTurn& turn)
     const bool normal = AIStreamChunk::isNormalCompletion(turn.finishReason);
     if (normal && !parsed.proposals.empty())
         emit repliedWithProposals(parsed.proposals);
+    if (normal)
+        emit repliedWithUnreadableProposals(parsed.summary.totalFound() - parsed.summary.totalParsed());
     QString content;
     if (!normal) {
         content = m_streamingContent;

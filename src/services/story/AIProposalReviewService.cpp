@@ -25,6 +25,8 @@
 #include "services/story/ChatStoryScope.h"
 #include "services/story/StoryRecordFetch.h"
 
+#include <algorithm>
+
 namespace mirefell::story {
 
 using namespace mirefell::ai;
@@ -470,8 +472,39 @@ bool AIProposalReviewService::insertProposal(const AIProposal& proposal, store::
     case AIProposalType::timelineEvent: {
         if (!proposal.timelineEventProposal)
             return false;
-        auto event = toTimelineEvent(*proposal.timelineEventProposal, d);
+        const auto& payload = *proposal.timelineEventProposal;
+        auto event = toTimelineEvent(payload, d);
         event->series = s;
+        // The names the event gives are the scope's profiles of those names; a name the bible does
+        // not know yet gets its profile, as the ends of an accepted relationship do.
+        const auto profileFor = [&](const QString& name, EntityType type) -> EntityProfile* {
+            if (name.trimmed().isEmpty())
+                return nullptr;
+            if (EntityProfile* known = findRelationshipEndpoint(name, context))
+                return known;
+            for (store::Record* made : inserted)
+                if (auto* profile = dynamic_cast<EntityProfile*>(made); profile && profile->name().toLower() == name.toLower())
+                    return profile;
+            auto profile = std::make_unique<EntityProfile>(type, name, d);
+            profile->series = s;
+            profile->calculateCompleteness();
+            return keep(std::move(profile));
+        };
+        try {
+            QStringList participants;
+            for (const QString& name : payload.participantNames.value_or(QStringList()))
+                if (EntityProfile* profile = profileFor(name, EntityType::character); profile && !participants.contains(profile->id()))
+                    participants << profile->id();
+            if (!participants.isEmpty())
+                event->setParticipantIds(participants);
+            if (payload.locationName)
+                if (EntityProfile* place = profileFor(*payload.locationName, EntityType::location))
+                    event->locationId = std::optional<QString>(place->id());
+        } catch (...) {
+            for (auto it = inserted.rbegin(); it != inserted.rend(); ++it)
+                context.remove(*it);
+            return false;
+        }
         keep(std::move(event));
         break;
     }
@@ -490,11 +523,13 @@ bool AIProposalReviewService::insertProposal(const AIProposal& proposal, store::
         if (!source) {
             auto profile = std::make_unique<EntityProfile>(EntityType::character, payload.sourceEntityName, d);
             profile->series = s;
+            profile->calculateCompleteness();
             source = keep(std::move(profile));
         }
         if (!target) {
             auto profile = std::make_unique<EntityProfile>(EntityType::character, payload.targetEntityName, d);
             profile->series = s;
+            profile->calculateCompleteness();
             target = keep(std::move(profile));
         }
         auto relationship = std::make_unique<EntityRelationship>(source, target, payload.relationshipType,
@@ -515,6 +550,7 @@ bool AIProposalReviewService::insertProposal(const AIProposal& proposal, store::
             else
                 record->name = payload.name;
             descriptionOf(*record) = payload.description;
+            record->notes = worldbuildingNotes(payload);
             record->documentId = d;
             record->series = s;
             keep(std::move(record));
@@ -570,7 +606,20 @@ void AIProposalReviewService::removeProposal(const AIProposal& proposal)
     setPendingProposals(std::move(list));
 }
 
-void AIProposalReviewService::clearAllProposals() { setPendingProposals({}); }
+void AIProposalReviewService::clearAllProposals()
+{
+    m_unreadableProposalCount = 0;
+    setPendingProposals({});
+}
+
+void AIProposalReviewService::setUnreadableProposalCount(qint64 count)
+{
+    count = std::max<qint64>(0, count);
+    if (count == m_unreadableProposalCount)
+        return;
+    m_unreadableProposalCount = count;
+    emit pendingProposalsChanged();
+}
 
 qint64 AIProposalReviewService::readyProposalCount() const
 {
@@ -692,6 +741,20 @@ bool AIProposalReviewService::updateExistingWithProposal(const AIProposal& propo
                 background.backstory = *background.backstory + QStringLiteral("\n\n") + *p.background;
             profile->setBackground(background);
         }
+        // Details the profile has no field for fill an attribute the profile does not have yet; a
+        // second, different value would read as a contradiction of the first.
+        auto attributes = profile->attributes();
+        bool added = false;
+        for (auto& attribute : proposalAttributes(p)) {
+            const bool known = std::any_of(attributes.begin(), attributes.end(),
+                                           [&](const TrackedAttribute& a) { return a.key == attribute.key; });
+            if (!known) {
+                attributes.push_back(std::move(attribute));
+                added = true;
+            }
+        }
+        if (added)
+            profile->setAttributes(attributes);
         profile->calculateCompleteness();
         profile->updatedAt = QDateTime::currentDateTimeUtc();
     } else if (proposal.type == AIProposalType::timelineEvent) {

@@ -65,6 +65,10 @@ public:
     qint64 readyProposalCount() const;
     qint64 reviewProposalCount() const;
     qint64 proposalCount(AIProposalType type) const;
+    // Proposal blocks of the latest finished reply that could not be read and so are not in the
+    // queue; emits pendingProposalsChanged() when it changes. Clearing the queue clears it.
+    qint64 unreadableProposalCount() const { return m_unreadableProposalCount; }
+    void setUnreadableProposalCount(qint64 count);
 
     // ---- review ----
     std::vector<AIProposal> annotateParsedProposals(const std::vector<AIProposal>& proposals) const;
@@ -107,6 +111,7 @@ private:
     std::optional<QString> m_documentId;
     std::optional<QString> m_seriesId;
     std::vector<AIProposal> m_pendingProposals;
+    qint64 m_unreadableProposalCount = 0;
     // Proposals already turned into records: accepting one again does nothing.
     QSet<QString> m_acceptedProposalIDs;
 };

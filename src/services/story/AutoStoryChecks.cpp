@@ -71,11 +71,13 @@ QCoro::Task<std::optional<int>> extractAndSaveEntities(store::ModelContext& cont
         co_return std::nullopt;
     if (!result)
         co_return std::nullopt;
-    WritingSeries* series = SeriesScopeSupport::currentSeries(documentID, autoCheckManuscripts(*context));
     const int added = int(result->newEntities.size());
+    // Found in this book's text, so they belong to this book alone. A series link as well would
+    // file them in the series bible (a record with a series is the bible's), where every other
+    // book of the series would see them; moving one there is the author's choice.
     for (auto& created : result->newEntities) {
         created->documentId = std::optional<QString>(documentID);
-        created->series = series;
+        created->series = nullptr;
         rollback->inserted(context->insert(std::move(created)));
     }
     if (auto saved = rollback->save(); !saved) {

@@ -29,8 +29,8 @@ namespace mirefell::story {
 std::optional<std::vector<EntityProfile*>> profilesInScope(store::ModelContext& context, const QString& documentID);
 
 // Runs the entity extraction over `text` against `profiles` and saves what it found. New profiles
-// belong to the document (and carry its series), so the book's screens and later checks show
-// them. When the extraction or the save fails, nothing of the run stays in the context (neither
+// belong to the document's book (not to its series bible), so the book's screens and later
+// checks show them. When the extraction or the save fails, nothing of the run stays in the context (neither
 // the new profiles nor the changes to existing ones), so the next autosave does not write a half
 // result and the next run does not insert the same profiles again. Returns the number of profiles
 // added, or nothing on a failure, which is logged and never thrown.

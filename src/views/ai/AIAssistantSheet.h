@@ -164,6 +164,7 @@ public:
     std::vector<AIProposalCardView*> proposalCards() const;
     QLabel* proposalCountBadge() const { return m_proposalCount; }
     QLabel* readyProposalsPill() const { return m_readyPill; }
+    QLabel* unreadableProposalsLine() const { return m_unreadableProposals; }
     QLabel* reviewProposalsPill() const { return m_reviewPill; }
     QPushButton* bulkAddButton() const { return m_bulkAdd; }
     QPushButton* dismissAllProposalsButton() const { return m_dismissAll; }
@@ -268,6 +269,7 @@ private:
     QVBoxLayout* m_proposalCards = nullptr;
     QLabel* m_proposalCount = nullptr;
     QWidget* m_proposalSummary = nullptr;
+    QLabel* m_unreadableProposals = nullptr;
     QLabel* m_readyPill = nullptr;
     QLabel* m_reviewPill = nullptr;
     QWidget* m_proposalBulkRow = nullptr;

@@ -10,6 +10,7 @@
 #include "theme/ThemeLabel.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -22,6 +23,32 @@
 #include <utility>
 
 namespace mirefell {
+
+QString unreadableProposalsText(qint64 count)
+{
+    if (count <= 0)
+        return QString();
+    if (count == 1)
+        return QCoreApplication::translate("AIChatSurfaceParts", "1 suggestion could not be read.");
+    return QCoreApplication::translate("AIChatSurfaceParts", "%1 suggestions could not be read.").arg(count);
+}
+
+QLabel* makeUnreadableProposalsLine(const QString& objectName)
+{
+    auto* line = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall());
+    line->setObjectName(objectName);
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->setVisible(false);
+    return line;
+}
+
+void showUnreadableProposals(QLabel* line, qint64 count)
+{
+    line->setText(unreadableProposalsText(count));
+    line->setVisible(count > 0);
+}
+
 
 void aiSpringIn(QWidget* widget)
 {

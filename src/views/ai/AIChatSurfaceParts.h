@@ -44,6 +44,13 @@ bool rebuildProposalCards(QVBoxLayout* cards, QStringList& shownIDs, const std::
                           bool fadeNew, const std::function<AIProposalCardView*(const AIProposal&)>& makeCard);
 std::vector<AIProposalCardView*> proposalCardsIn(QVBoxLayout* cards);
 
+// The suggestions section's line for blocks of the latest reply that could not be read, such as
+// "2 suggestions could not be read."; empty for none.
+QString unreadableProposalsText(qint64 count);
+// That line, in the section's secondary caption style, hidden until it has something to say.
+QLabel* makeUnreadableProposalsLine(const QString& objectName);
+void showUnreadableProposals(QLabel* line, qint64 count);
+
 // After a rebuild: a section that has just appeared fades in; one that lost cards closes up from
 // `heightBefore` with the spring rather than jumping.
 void settleProposalSection(QWidget* section, bool shownBefore, int heightBefore);

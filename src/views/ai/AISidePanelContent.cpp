@@ -320,6 +320,8 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     summary->addWidget(m_reviewPill);
     summary->addStretch(1);
     proposals->addWidget(m_proposalSummary);
+    m_unreadableProposals = makeUnreadableProposalsLine(QStringLiteral("aiUnreadableProposals"));
+    proposals->addWidget(m_unreadableProposals);
     m_proposalBulkRow = new QWidget;
     auto* bulk = new QHBoxLayout(m_proposalBulkRow);
     bulk->setContentsMargins(0, 0, 0, 0);
@@ -1025,7 +1027,9 @@ void AISidePanelContent::refreshProposals()
     const auto& pending = model.pendingProposals();
     const bool shownBefore = m_proposals->isVisible();
     const int heightBefore = shownBefore ? m_proposals->height() : 0;
-    m_proposals->setVisible(!pending.empty() && !model.isStreaming());
+    const qint64 unreadable = model.unreadableProposalCount();
+    m_proposals->setVisible((!pending.empty() || unreadable > 0) && !model.isStreaming());
+    showUnreadableProposals(m_unreadableProposals, unreadable);
     const qint64 ready = model.readyProposalCount();
     const qint64 review = model.reviewProposalCount();
     const bool several = pending.size() >= 2;

@@ -174,6 +174,7 @@ public:
     QWidget* proposalsSection() const { return m_proposals; }
     QLabel* proposalCountBadge() const { return m_proposalCount; }
     QLabel* readyProposalsPill() const { return m_readyPill; }
+    QLabel* unreadableProposalsLine() const { return m_unreadableProposals; }
     QLabel* reviewProposalsPill() const { return m_reviewPill; }
     QPushButton* dismissAllProposalsButton() const { return m_dismissAll; }
     QLabel* contextTruncationLabel() const { return m_contextTruncation; }
@@ -255,6 +256,7 @@ private:
     QLabel* m_proposalHeader = nullptr;
     QLabel* m_proposalCount = nullptr;
     QWidget* m_proposalSummary = nullptr;
+    QLabel* m_unreadableProposals = nullptr;
     QLabel* m_readyPill = nullptr;
     QLabel* m_reviewPill = nullptr;
     QWidget* m_proposalBulkRow = nullptr;

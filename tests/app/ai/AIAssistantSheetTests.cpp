@@ -585,11 +585,17 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
                    QStringLiteral("[[PROFILE_PROPOSAL]]\n{\"entityType\":\"character\",\"name\":\"Mara\",\"description\":"
                                   "\"A ferry pilot.\",\"traits\":[\"fearless\"],\"background\":\"Grew up on the river.\"}\n"
                                   "[[/PROFILE_PROPOSAL]]\n"),
-                   sheetProfileBlock(QStringLiteral("Tomas")), sheetProfileBlock(QStringLiteral("Wren"))};
+                   sheetProfileBlock(QStringLiteral("Tomas")), sheetProfileBlock(QStringLiteral("Wren")),
+                   QStringLiteral("[[TIMELINE_PROPOSAL]]{\"title\":\"The wreck\",\"eventType\":\"catastrophe\"}"
+                                  "[[/TIMELINE_PROPOSAL]]")};
+    EXPECT_FALSE(s.unreadableProposalsLine()->isVisible());
     typeAndSend(QStringLiteral("And who else?"));
     ASSERT_TRUE(waitForReplies(4));
     QTest::qWait(50);
     ASSERT_GE(s.proposalCards().size(), 3u);
+    // The event without its flashback flag cannot be read; the sheet says so.
+    EXPECT_TRUE(s.unreadableProposalsLine()->isVisible());
+    EXPECT_EQ(s.unreadableProposalsLine()->text(), "1 suggestion could not be read.");
     EXPECT_EQ(s.bulkAddButton()->text(), "Add Ready");
     AIProposalCardView* mara = nullptr;
     for (AIProposalCardView* card : s.proposalCards())

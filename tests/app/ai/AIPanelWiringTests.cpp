@@ -21,6 +21,10 @@
 #include "services/ai/ModelCache.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+#include "support/StoryBibleLists.h"
+#include "models/story/EntityProfile.h"
+#include "models/writing/Manuscript.h"
 #include "support/LocalHttpServer.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
@@ -128,9 +132,16 @@ protected:
         });
 
         library = std::make_unique<DocumentManager>(libraryOptions());
-        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
-        ASSERT_TRUE(opened);
-        container = std::move(opened.value());
+        if (storeInFile) {
+            container = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
+            ASSERT_TRUE(container);
+            // As the application starts: the library keeps each draft's book in the store.
+            library->configure(&container->mainContext());
+        } else {
+            auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+            ASSERT_TRUE(opened);
+            container = std::move(opened.value());
+        }
         auto* ai = container->mainContext().create<AISettings>();
         ai->setProvider(AIProviderType::openAICompatibleLocal);
         ai->openAICompatibleLocalEndpoint = server.baseAddress();
@@ -219,6 +230,7 @@ protected:
         return prompts;
     }
 
+    bool storeInFile = false; // a real store file instead of the in-memory one
     test::LocalHttpServer server;
     std::unique_ptr<Settings> defaults;
     std::unique_ptr<ModelCache> cache;
@@ -613,6 +625,98 @@ TEST_F(AIPanelWiringTest, TheHomeCardShrinksWhileTheChatWindowIsOpen)
     QTest::keyClicks(narrow.inputField(), QStringLiteral("Keep me"));
     QTest::mouseClick(narrow.sendButton(), Qt::LeftButton);
     EXPECT_EQ(chat().starterDraft(), "Keep me");
+}
+
+// Suggestions a model sends that cannot be read (a timeline event without its flashback flag, an
+// unknown kind of entity) are not cards, but the author is told how many there were.
+TEST_F(AIPanelWiringTest, TheSuggestionsSayHowManyOfAReplyCouldNotBeRead)
+{
+    openPanelByShortcut();
+    const QString noFlashback = QStringLiteral(
+        "[[TIMELINE_PROPOSAL]]{\"title\":\"The wreck\",\"eventType\":\"catastrophe\"}[[/TIMELINE_PROPOSAL]]");
+    const QString unknownKind =
+        QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"Person\",\"name\":\"Ilse\"}[[/PROFILE_PROPOSAL]]");
+    QLabel* line = panel().unreadableProposalsLine();
+    ASSERT_TRUE(line);
+
+    replyPieces = {QStringLiteral("One event.\n"), noFlashback};
+    typeAndSend(QStringLiteral("What happened?"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, 3000));
+    EXPECT_TRUE(panel().proposalCards().empty());
+    EXPECT_EQ(line->text(), "1 suggestion could not be read.");
+
+    replyPieces = {QStringLiteral("Three things.\n"),
+                   QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":\"Mara\"}[[/PROFILE_PROPOSAL]]"),
+                   noFlashback, unknownKind};
+    typeAndSend(QStringLiteral("And who?"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().proposalCards().size() == 1u; }, 3000));
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), "2 suggestions could not be read.");
+    saveShots(QStringLiteral("panel-unreadable-suggestions"));
+
+    // A reply whose suggestions all read says nothing of the earlier ones.
+    replyPieces = {QStringLiteral("Nothing new.")};
+    typeAndSend(QStringLiteral("Anything else?"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line->isVisible(); }, 3000));
+    EXPECT_EQ(panel().proposalCards().size(), 1u);
+}
+
+class AIPanelStoreFileTest : public AIPanelWiringTest {
+protected:
+    void SetUp() override
+    {
+        storeInFile = true;
+        AIPanelWiringTest::SetUp();
+    }
+};
+
+// A character added from the chat of a book in a series belongs to that book, with everything the
+// suggestion said of it, and the Characters window lists it under the book.
+TEST_F(AIPanelStoreFileTest, ACharacterAddedFromABooksChatIsListedUnderTheBook)
+{
+    auto* saga = container->mainContext().create<WritingSeries>(QStringLiteral("Saga"));
+    const QString bookID = openBook(QStringLiteral("Ferry"), QStringLiteral("Mara steered the ferry."));
+    Manuscript* book = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (Manuscript* m : test::fetchAll<Manuscript>(container->mainContext()))
+            if (m->documentId() == bookID)
+                book = m;
+        return book != nullptr;
+    }, 5000));
+    book->series = saga;
+    book->seriesId = std::optional<QString>(saga->id());
+    ASSERT_TRUE(container->mainContext().save());
+    openPanelByShortcut();
+    replyPieces = {QStringLiteral("One person.\n"),
+                   QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":\"Mara\",\"role\":"
+                                  "\"protagonist\",\"personality\":\"Calm on the water, restless ashore\"}"
+                                  "[[/PROFILE_PROPOSAL]]")};
+    typeAndSend(QStringLiteral("Who steers the ferry?"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().proposalCards().size() == 1u; }, 3000));
+    QTest::mouseClick(panel().proposalCards()[0]->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(panel().actionOutcome());
+    EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
+
+    EntityProfile* mara = nullptr;
+    for (EntityProfile* p : test::fetchAll<EntityProfile>(container->mainContext()))
+        if (p->name() == QStringLiteral("Mara"))
+            mara = p;
+    ASSERT_TRUE(mara);
+    EXPECT_EQ(mara->documentId(), std::optional<QString>(bookID));
+    EXPECT_EQ(mara->series(), nullptr);
+    ASSERT_EQ(mara->attributes().size(), 1u);
+    EXPECT_EQ(mara->attributes()[0].value, "Calm on the water, restless ashore");
+    EXPECT_EQ(mara->completenessScore(), 62); // name, role and the three sections, of eight
+
+    ProfilesView* characters = test::openCharactersWindow(window());
+    ASSERT_TRUE(characters);
+    EXPECT_EQ(test::profilesShown(*characters, story::SeriesContentFilter::thisBook), QStringList{"Mara"});
+    EXPECT_EQ(test::profilesShown(*characters, story::SeriesContentFilter::shared), QStringList{});
+    characters->close();
 }
 
 TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhatIsReady)

@@ -1,6 +1,7 @@
 #include "models/ModelSchema.h"
 #include "models/ai/AIProposalConversions.h"
 #include "models/story/EntityProfile.h"
+#include "models/story/TrackedAttribute.h"
 #include "platform/store/ModelContext.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ TEST(ProfileProposalConversion, CharacterCarriesItsDetailsIntoSections)
     p.status = EntityStatus::deceased;
     p.sexGender = QStringLiteral("female");
     p.appearance = QStringLiteral("Tall, grey eyes");
-    p.personality = QStringLiteral("stubborn"); // free text, not carried
+    p.personality = QStringLiteral("Stubborn, warm once trusted");
     p.background = QStringLiteral("Born on the ferry.");
     p.traits = QStringList{QStringLiteral("loyal")};
     p.motivations = QStringList{QStringLiteral("keep the crossing open")};
@@ -45,6 +46,16 @@ TEST(ProfileProposalConversion, CharacterCarriesItsDetailsIntoSections)
     CharacterBackground background;
     background.backstory = p.background;
     EXPECT_EQ(profile->background(), background);
+    // The personality text and the significance have no field of their own: they are kept as
+    // attributes, and every counted field is filled.
+    const auto attributes = profile->attributes();
+    ASSERT_EQ(attributes.size(), 2u);
+    EXPECT_EQ(attributes[0].key, "personality");
+    EXPECT_EQ(attributes[0].displayName, "Personality");
+    EXPECT_EQ(attributes[0].value, *p.personality);
+    EXPECT_EQ(attributes[1].key, "significance");
+    EXPECT_EQ(attributes[1].value, "high");
+    EXPECT_EQ(profile->completenessScore(), 100);
 
     // The new record goes into a store like any other.
     auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
@@ -72,6 +83,9 @@ TEST(ProfileProposalConversion, SparseAndNonCharacterProposals)
     EXPECT_EQ(character->physical(), CharacterPhysical{});
     EXPECT_EQ(character->personality(), CharacterPersonality{});
     EXPECT_EQ(character->background(), CharacterBackground{});
+    // Scored as a profile made by hand: the name and the three sections, of eight fields.
+    EXPECT_EQ(character->completenessScore(), 50);
+    EXPECT_TRUE(character->attributes().empty());
 
     ProfileProposal place;
     place.entityType = EntityType::location;
@@ -85,4 +99,62 @@ TEST(ProfileProposalConversion, SparseAndNonCharacterProposals)
     EXPECT_EQ(location->status(), EntityStatus::historical);
     EXPECT_FALSE(location->roleRaw() || location->sexGender() || location->physicalData() || location->personalityData()
                  || location->backgroundData());
+    EXPECT_EQ(location->completenessScore(), 33); // the name, of name, description and aliases
+}
+
+// Any other kind of entity has no character sections: what the proposal says of it is kept as
+// attributes, with the proposal's quotation and confidence, instead of being dropped.
+TEST(ProfileProposalConversion, EveryFieldOfANonCharacterReachesTheProfile)
+{
+    for (const EntityType type : {EntityType::location, EntityType::item, EntityType::organization, EntityType::creature}) {
+        SCOPED_TRACE(toRaw(type).toStdString());
+        ProfileProposal p;
+        p.entityType = type;
+        p.name = QStringLiteral("Saltmarsh");
+        p.aliases = QStringList{QStringLiteral("The Marsh")};
+        p.description = QStringLiteral("Flooded flats south of the harbour.");
+        p.status = EntityStatus::historical;
+        p.appearance = QStringLiteral("Grey reeds, black water");
+        p.personality = QStringLiteral("Brooding");
+        p.background = QStringLiteral("Drained once, lost to the sea.");
+        p.traits = QStringList{QStringLiteral("treacherous"), QStringLiteral("quiet")};
+        p.motivations = QStringList{QStringLiteral("none")};
+        p.locationType = QStringLiteral("wetland");
+        p.significance = QStringLiteral("Where the ferry sank");
+        p.sourceText = QStringLiteral("the marsh took the ferry");
+        p.confidence = 0.7;
+
+        const auto profile = toEntityProfile(p, QStringLiteral("DOC-1"));
+        EXPECT_EQ(profile->type(), type);
+        EXPECT_EQ(profile->aliases(), *p.aliases);
+        EXPECT_EQ(profile->manualDescription(), p.description);
+        EXPECT_EQ(profile->status(), EntityStatus::historical);
+        QStringList shown;
+        for (const TrackedAttribute& a : profile->attributes()) {
+            shown << a.key + QStringLiteral("=") + a.value;
+            EXPECT_EQ(a.sourceText, p.sourceText);
+            EXPECT_DOUBLE_EQ(a.confidence, 0.7);
+            EXPECT_FALSE(a.displayName.isEmpty());
+        }
+        EXPECT_EQ(shown, (QStringList{"appearance=Grey reeds, black water", "background=Drained once, lost to the sea.",
+                                      "traits=treacherous, quiet", "motivations=none", "personality=Brooding",
+                                      "location_type=wetland", "significance=Where the ferry sank"}));
+        EXPECT_EQ(profile->completenessScore(), 100);
+    }
+}
+
+TEST(WorldbuildingProposalConversion, DetailsAndConnectionsBecomeNotes)
+{
+    WorldbuildingProposal p;
+    p.name = QStringLiteral("Tidecraft");
+    p.data = std::map<QString, AnyCodable>{
+        {QStringLiteral("source"), AnyCodable(QStringLiteral("the moon"))},
+        {QStringLiteral("cost"), AnyCodable(AnyCodable::List{AnyCodable("salt"), AnyCodable("sleep")})},
+        {QStringLiteral("practitioners"), AnyCodable(12)},
+        {QStringLiteral("blank"), AnyCodable(QString())},
+    };
+    p.connections = QStringList{QStringLiteral("Moon Temple"), QStringLiteral("Ferrymen")};
+    EXPECT_EQ(worldbuildingNotes(p), QStringLiteral("cost: salt, sleep\npractitioners: 12\nsource: the moon\n"
+                                                    "Connections: Moon Temple, Ferrymen"));
+    EXPECT_EQ(worldbuildingNotes(WorldbuildingProposal{}), std::nullopt);
 }

@@ -122,6 +122,41 @@ TEST(AIProposalParser, UndecodableBlockIsCountedRemovedAndSilent)
     EXPECT_EQ(result.cleanText, QStringLiteral("Before  after"));
 }
 
+// What small local models send: optional keys left out or null, pretty-printed bodies, and now
+// and then a block missing a required key or naming an unknown kind. The sparse blocks read;
+// each broken one is dropped on its own, and the summary tells how many were.
+TEST(AIProposalParser, SparseLocalModelBlocksReadAndBrokenOnesAreCounted)
+{
+    const QString reply =
+        QStringLiteral("Here is what I found.\n")
+        + profileBlock(QStringLiteral("{\n  \"entityType\": \"character\",\n  \"name\": \"Mara\",\n  \"aliases\": null,\n"
+                                      "  \"role\": null,\n  \"confidence\": null\n}"))
+        + block(Parser::timelineMarkerStart, QStringLiteral(R"({"title":"The crossing","eventType":"journey","isFlashback":false,"chapterNumber":null})"),
+                Parser::timelineMarkerEnd)
+        + block(Parser::timelineMarkerStart, QStringLiteral(R"({"title":"The wreck","eventType":"catastrophe"})"),
+                Parser::timelineMarkerEnd)
+        + block(Parser::relationshipMarkerStart,
+                QStringLiteral(R"({"sourceEntityName":"Mara","targetEntityName":"Ilse","relationshipType":"sibling","isBidirectional":true})"),
+                Parser::relationshipMarkerEnd)
+        + block(Parser::storyMemoryMarkerStart,
+                QStringLiteral(R"({"category":"canon","title":"Tide","body":"The tide turns at dusk.","isPinned":false})"),
+                Parser::storyMemoryMarkerEnd)
+        + profileBlock(QStringLiteral(R"({"entityType":"character","name":"Ilse","role":"hero"})"));
+    const auto result = Parser::parseProposalsWithSummary(reply);
+    ASSERT_EQ(result.proposals.size(), 4u);
+    EXPECT_EQ(result.proposals[0].profileProposal->name, "Mara");
+    EXPECT_EQ(result.proposals[0].profileProposal->role, std::nullopt);
+    EXPECT_EQ(result.proposals[1].timelineEventProposal->title, "The crossing");
+    EXPECT_EQ(result.proposals[1].timelineEventProposal->chapterNumber, std::nullopt);
+    EXPECT_TRUE(result.proposals[2].relationshipProposal);
+    EXPECT_EQ(result.proposals[3].storyMemoryProposal->scope, std::nullopt);
+    EXPECT_EQ(result.summary.totalFound(), 6);
+    EXPECT_EQ(result.summary.totalParsed(), 4);
+    EXPECT_EQ(result.summary.timelineEventsFound - result.summary.timelineEventsParsed, 1);
+    EXPECT_EQ(result.summary.profilesFound - result.summary.profilesParsed, 1);
+    EXPECT_EQ(result.cleanText, "Here is what I found.");
+}
+
 TEST(AIProposalParser, ReplyCutOffInsideABlock)
 {
     const auto cut = Parser::parseProposalsWithSummary(
