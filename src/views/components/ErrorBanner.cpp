@@ -44,6 +44,7 @@ ErrorBanner::ErrorBanner(const QString& heading, QWidget* parent) : QWidget(pare
     m_message->setWordWrap(true);
     m_message->setMaximumLines(4);
     texts->addWidget(m_message);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
 
     m_close = new QToolButton(this);
