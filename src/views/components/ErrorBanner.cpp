@@ -67,10 +67,11 @@ void ErrorBanner::showMessage(const QString& message)
 {
     const bool changed = message != m_message->text() || isHidden();
     m_message->setText(message);
+    m_message->setToolTip(message); // the whole text, when a long one is cut short
     setAccessibleDescription(message);
     show();
     if (changed) {
-        // Read out as an alert, as the dialog it replaces would have been, without moving focus.
+        // Assistive technologies read it out at once; the focus stays where it is.
         QAccessibleEvent alert(this, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
     }
