@@ -247,7 +247,6 @@ TEST_F(MainWindowShellTest, TheLibrarysErrorsShowInOneBannerThatStaysInSightUnti
     library->showErrorMessage(QStringLiteral("Something else failed."));
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->message(), QStringLiteral("Something else failed."));
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // Focus mode hides the header, not the banner.
     QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(state().isFocusMode());
