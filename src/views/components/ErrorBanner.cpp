@@ -63,8 +63,9 @@ ErrorBanner::ErrorBanner(const QString& heading, QWidget* parent) : QWidget(pare
     });
 }
 
-void ErrorBanner::showMessage(const QString& message)
+void ErrorBanner::showMessage(const QString& text)
 {
+    const QString message = text.isEmpty() ? tr("Unknown error") : text;
     const bool changed = message != m_message->text() || isHidden();
     m_message->setText(message);
     m_message->setToolTip(message); // the whole text, when a long one is cut short

@@ -17,7 +17,8 @@ class ErrorBanner : public QWidget {
 public:
     explicit ErrorBanner(const QString& heading, QWidget* parent = nullptr);
 
-    // Shows the banner with `message`, or puts `message` in place of the one shown.
+    // Shows the banner with `message`, or puts `message` in place of the one shown; a failure
+    // without a text reads "Unknown error".
     void showMessage(const QString& message);
     QString message() const;
     QString heading() const;

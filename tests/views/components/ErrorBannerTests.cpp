@@ -1,5 +1,5 @@
-// The error banner in both appearances: its strip follows a live switch, and a long message
-// wraps within the strip instead of widening the window.
+// The error banner in both appearances: its strip follows a live switch, a long message wraps
+// within the strip instead of widening the window, and a failure without a text still says so.
 
 #include "views/components/ErrorBanner.h"
 
@@ -26,6 +26,8 @@ TEST(ErrorBanner, FollowsTheAppearanceAndWrapsALongMessage)
     const int wrapped = banner.heightForWidth(520);
     EXPECT_LT(banner.minimumSizeHint().width(), 320);
     EXPECT_GT(banner.heightForWidth(320), wrapped);
+    banner.showMessage(QString());
+    EXPECT_EQ(banner.message(), QStringLiteral("Unknown error"));
 
     const auto shots = test::shootInAppearances(build, QSize(520, wrapped));
     EXPECT_NE(shots.light.pixelColor(4, 4), shots.dark.pixelColor(4, 4));
