@@ -14,6 +14,7 @@
 #include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
 #include "theme/SymbolIcon.h"
+#include "views/components/ErrorBanner.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/SaveStatusView.h"
@@ -28,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -185,6 +185,13 @@ void DocumentWindow::buildContent()
         return line;
     };
     column->addWidget(divider());
+    m_errorBanner = new ErrorBanner(tr("Error"), this);
+    m_errorBanner->setObjectName(QStringLiteral("errorBanner"));
+    column->addWidget(m_errorBanner);
+    connect(m_errorBanner, &ErrorBanner::closed, this, [this] {
+        if (m_session)
+            m_session->clearError();
+    });
 
     // The Write / History switch, from the second major version on.
     const auto major = SoftwareUpdater::currentMajorVersion();
@@ -263,7 +270,7 @@ void DocumentWindow::buildContent()
     });
     connect(session, &DocumentWindowSession::pageCountChanged, this, &DocumentWindow::refreshFooter);
     connect(session, &DocumentWindowSession::zoomLevelChanged, this, &DocumentWindow::refreshFooter);
-    connect(session, &DocumentWindowSession::errorMessageChanged, this, &DocumentWindow::showErrorIfNeeded);
+    connect(session, &DocumentWindowSession::errorMessageChanged, this, &DocumentWindow::refreshError);
     // Clicking or typing in this window's editor makes it the active one.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && m_screen && m_screen->isAncestorOf(now))
@@ -271,6 +278,7 @@ void DocumentWindow::buildContent()
     });
     m_saveStatus->setStatus(session->saveStatus());
     refreshPresentation();
+    refreshError();
     refreshFooter();
     m_footer->countText(session->document().content.string());
     refreshHeaderLook();
@@ -328,21 +336,16 @@ void DocumentWindow::refreshHeaderLook()
     dim->setOpacity(m_isWindowActive ? 1.0 : 0.78);
 }
 
-void DocumentWindow::showErrorIfNeeded()
+void DocumentWindow::refreshError()
 {
-    if (!m_session || !m_session->errorMessage() || m_errorAlert)
+    if (!m_session || !m_errorBanner)
         return;
-    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Error"), *m_session->errorMessage(), QMessageBox::Ok, this);
-    alert->setObjectName(QStringLiteral("errorAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<DocumentWindowSession> session(m_session);
-    // However the alert ends, the message is cleared.
-    connect(alert, &QMessageBox::finished, this, [session] {
-        if (session)
-            session->clearError();
-    });
-    m_errorAlert = alert;
-    alert->open();
+    // A failure that arrives while the author types must not take a single key from the
+    // editor: the banner shows the latest message and moves no focus.
+    if (const auto& message = m_session->errorMessage())
+        m_errorBanner->showMessage(*message);
+    else
+        m_errorBanner->hide();
 }
 
 void DocumentWindow::setShowsHistory(bool shows)

@@ -5,7 +5,9 @@
 // DocumentWindowSession and shows a header (the title, which renames the document when
 // pressed, the save state, Save and Save As...), the Write/History switch, the same editor
 // screen as the main window wired to the session, and the main window's footer bar with the
-// session's counts (the detailed ones counted off the GUI thread).
+// session's counts (the detailed ones counted off the GUI thread). The session's failures show
+// in a banner under the header that leaves the keyboard with the editor; closing it clears the
+// session's error, and a successful save clears it as well.
 //
 // The window registers itself and its session under the document id, so a second request for
 // the same document brings this window forward. Closing it while the session has unsaved
@@ -24,13 +26,13 @@
 class QAbstractButton;
 class QLabel;
 class QMainWindow;
-class QMessageBox;
 class QToolButton;
 
 namespace mirefell {
 
 class DocumentEditorView;
 class DocumentManager;
+class ErrorBanner;
 class DocumentWindowSession;
 class FooterBar;
 class SaveStatusView;
@@ -69,6 +71,8 @@ public:
     QAbstractButton* historySwitch() const { return m_historySwitch; }
     SaveStatusView* saveStatusView() const { return m_saveStatus; }
     FooterBar* footer() const { return m_footer; }
+    // The session's failures, shown in the window without taking the keyboard from its editor.
+    ErrorBanner* errorBanner() const { return m_errorBanner; }
 
     void setShowsHistory(bool shows);
     // Opens the rename sheet with the current title.
@@ -86,7 +90,7 @@ private:
     void refreshPresentation();
     void refreshFooter();
     void refreshHeaderLook();
-    void showErrorIfNeeded();
+    void refreshError();
     void reportKeyWindow(bool isKey);
     void detach();
 
@@ -103,7 +107,7 @@ private:
     QAbstractButton* m_historySwitch = nullptr;
     QAbstractButton* m_writeSwitch = nullptr;
     FooterBar* m_footer = nullptr;
-    QPointer<QMessageBox> m_errorAlert;
+    ErrorBanner* m_errorBanner = nullptr;
     bool m_allowNextClose = false;
     bool m_preparingClose = false;
     bool m_closing = false;

@@ -12,6 +12,7 @@
 #include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
+#include "views/components/ErrorBanner.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -400,15 +401,15 @@ TEST_F(DocumentWindowTest, AFailedSaveAsSaysWhyAndKeepsTheDocument)
     ASSERT_TRUE(window);
     type(window, QStringLiteral("words"));
     QTest::mouseClick(window->saveAsButton(), Qt::LeftButton);
-    QMessageBox* alert = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (alert = window->findChild<QMessageBox*>(QStringLiteral("errorAlert"))); }));
-    EXPECT_EQ(alert->text(), QStringLiteral("Failed to save document: Choose a folder outside the library’s own "
-                                            "storage to save a copy."));
+    ErrorBanner* banner = window->errorBanner();
+    ASSERT_TRUE(pumpUntil([&] { return banner->isVisible(); }));
+    EXPECT_EQ(banner->message(), QStringLiteral("Failed to save document: Choose a folder outside the library’s own "
+                                                "storage to save a copy."));
     EXPECT_EQ(window->session()->saveStatus(), SaveStatus::unsaved);
     EXPECT_EQ(window->session()->document().title, QStringLiteral("Kept Here"));
     EXPECT_FALSE(QFileInfo::exists(QDir(local()).filePath(QStringLiteral("Copy.rtf"))));
-    alert->button(QMessageBox::Ok)->click();
-    EXPECT_TRUE(pumpUntil([&] { return !window->session()->errorMessage(); }));
+    QTest::mouseClick(banner->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->session()->errorMessage());
 }
 
 // The pop-out window's footer is the main window's bar: the figures follow the session and the

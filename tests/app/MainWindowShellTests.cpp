@@ -13,6 +13,7 @@
 #include "services/CommandNames.h"
 #include "support/LibraryTestSupport.h"
 #include "views/components/AIFloatingButton.h"
+#include "views/components/ErrorBanner.h"
 #include "views/components/EditorFormattingBar.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/FocusModeVeil.h"
@@ -235,14 +236,26 @@ TEST_F(MainWindowShellTest, TheSidebarToggleIsRememberedAndTheStripTakesItsPlace
     EXPECT_TRUE(shell().sidebar()->isVisible());
 }
 
-TEST_F(MainWindowShellTest, TheEditorsErrorsGoToTheLibrarysAlert)
+TEST_F(MainWindowShellTest, TheLibrarysErrorsShowInOneBannerThatStaysInSightUntilClosed)
 {
+    state().requestNewDocument(std::nullopt);
+    createThroughSheet(QStringLiteral("Focus"));
+    auto* banner = window().findChild<ErrorBanner*>(QStringLiteral("libraryErrorBanner"));
+    ASSERT_TRUE(banner);
+    EXPECT_FALSE(banner->isVisible());
     library->showErrorMessage(QStringLiteral("Something failed."));
-    ASSERT_TRUE(test::pumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
-    auto* alert = QApplication::activeModalWidget();
-    EXPECT_EQ(alert->objectName(), QStringLiteral("libraryErrorAlert"));
-    QTest::keyClick(alert, Qt::Key_Return);
-    ASSERT_TRUE(test::pumpUntil([&] { return !library->showError(); }, 3000));
+    library->showErrorMessage(QStringLiteral("Something else failed."));
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->message(), QStringLiteral("Something else failed."));
+    // Focus mode hides the header, not the banner.
+    QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(state().isFocusMode());
+    QApplication::processEvents();
+    EXPECT_FALSE(shell().header()->isVisible());
+    EXPECT_TRUE(banner->isVisible());
+    QTest::mouseClick(banner->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_FALSE(library->showError());
 }
 
 // The entries of the compact navigation menu as the author reads them; a section shows as

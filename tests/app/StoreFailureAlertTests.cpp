@@ -10,10 +10,10 @@
 #include "services/library/DocumentManager.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
+#include "views/components/ErrorBanner.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -61,18 +61,16 @@ TEST_F(StoreFailureAlertTest, AFailedAutosaveOfTheRecordsIsShownInTheWindow)
     context.setAutosaveInterval(20);
     context.create<WritingSeries>(QStringLiteral("Saga"));
 
-    QMessageBox* alert = nullptr;
-    ASSERT_TRUE(test::pumpUntil([&] {
-        alert = app->window().findChild<QMessageBox*>(QStringLiteral("libraryErrorAlert"));
-        return alert && alert->isVisible();
-    }, 5000));
-    EXPECT_TRUE(alert->text().contains(QStringLiteral("could not be saved"))) << alert->text().toStdString();
-    EXPECT_TRUE(alert->text().contains(QStringLiteral("disk is full"))) << alert->text().toStdString();
+    auto* banner = app->window().findChild<ErrorBanner*>(QStringLiteral("libraryErrorBanner"));
+    ASSERT_TRUE(banner);
+    ASSERT_TRUE(test::pumpUntil([&] { return banner->isVisible(); }, 5000));
+    EXPECT_TRUE(banner->message().contains(QStringLiteral("could not be saved"))) << banner->message().toStdString();
+    EXPECT_TRUE(banner->message().contains(QStringLiteral("disk is full"))) << banner->message().toStdString();
     EXPECT_TRUE(context.hasChanges()); // kept for the next try
 
     // Once the file takes writes again, the next change writes everything.
-    QTest::keyClick(alert, Qt::Key_Return);
-    ASSERT_TRUE(test::pumpUntil([&] { return !library->showError(); }, 3000));
+    QTest::mouseClick(banner->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(library->showError());
     ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuseSeries;"));
     context.create<WritingSeries>(QStringLiteral("Second Saga"));
     ASSERT_TRUE(test::pumpUntil([&] { return !context.hasChanges(); }, 5000));

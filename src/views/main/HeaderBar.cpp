@@ -7,6 +7,7 @@
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "views/components/DividerLine.h"
+#include "views/components/ErrorBanner.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "views/editor/SaveStatusView.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
@@ -179,11 +179,17 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     connect(&ExportStatusCenter::shared(), &ExportStatusCenter::statusChanged, this, &HeaderBar::refresh);
     auto* line = new DividerLine(Qt::Horizontal, this);
     column->addWidget(line);
+    m_errorBanner = new ErrorBanner(tr("Error"), this);
+    m_errorBanner->setObjectName(QStringLiteral("libraryErrorBanner"));
+    column->addWidget(m_errorBanner);
+    connect(m_errorBanner, &ErrorBanner::closed, this, [this] { m_library.setShowError(false); });
+    connect(m_errorBanner, &QObject::destroyed, this, [this] { m_errorBanner = nullptr; });
 
     connect(&m_library, &DocumentManager::currentDocumentChanged, this, &HeaderBar::refresh);
     connect(&m_library, &DocumentManager::saveStatusChanged, this, &HeaderBar::refresh);
-    connect(&m_library, &DocumentManager::errorChanged, this, &HeaderBar::showErrorIfNeeded);
+    connect(&m_library, &DocumentManager::errorChanged, this, &HeaderBar::refreshError);
     refresh();
+    refreshError();
 }
 
 void HeaderBar::setInputs(const Inputs& inputs)
@@ -307,19 +313,15 @@ void HeaderBar::rename()
     sheet->open();
 }
 
-void HeaderBar::showErrorIfNeeded()
+void HeaderBar::refreshError()
 {
-    if (!m_library.showError() || m_showingError)
+    if (!m_errorBanner)
         return;
-    m_showingError = true;
-    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Error"), m_library.errorMessage(), QMessageBox::Ok, this);
-    alert->setObjectName(QStringLiteral("libraryErrorAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    connect(alert, &QMessageBox::finished, this, [this] {
-        m_showingError = false;
-        m_library.setShowError(false);
-    });
-    alert->open();
+    // The latest message wins; showing it moves no focus.
+    if (m_library.showError())
+        m_errorBanner->showMessage(m_library.errorMessage());
+    else
+        m_errorBanner->hide();
 }
 
 } // namespace mirefell

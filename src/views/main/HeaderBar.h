@@ -2,7 +2,13 @@
 // The main window's toolbar with the strip below it: the sidebar toggle, the current document's
 // title with its rename button and save state, the document filter of home and the library, the
 // new-or-open menu, the export menu, the focus-mode button, the AI assistant button, and the
-// library's error alert.
+// library's error banner.
+//
+// The library's failures often arrive while the author types (an autosave that could not
+// write, a full disk under the store), so they are shown in a banner that never takes the
+// keyboard, not in a dialog. The banner stays until closed; closing it ends the library's
+// error. The header places it in its own column; the main window may move it out of the
+// header (errorBanner()) so that it stays in sight when the header hides.
 
 #include "services/export/DocumentExportFormat.h"
 
@@ -18,6 +24,7 @@ namespace mirefell {
 class CommandCenter;
 class DocumentManager;
 class DocumentNameSheet;
+class ErrorBanner;
 class ExportStatusRow;
 class SaveStatusView;
 
@@ -52,6 +59,7 @@ public:
     SaveStatusView* saveStatusView() const { return m_saveStatus; }
     ExportStatusRow* exportStatusRow() const { return m_exportStatus; }
     DocumentNameSheet* renameSheet() const { return m_renameSheet; }
+    ErrorBanner* errorBanner() const { return m_errorBanner; }
     // Opens the rename sheet for the open document.
     void rename();
     void cancelFilter();
@@ -69,7 +77,7 @@ signals:
 private:
     void refresh();
     void setSearching(bool searching);
-    void showErrorIfNeeded();
+    void refreshError();
 
     DocumentManager& m_library;
     CommandCenter& m_commands;
@@ -92,7 +100,7 @@ private:
     QToolButton* m_cancelButton;
     ExportStatusRow* m_exportStatus;
     QPointer<DocumentNameSheet> m_renameSheet;
-    bool m_showingError = false;
+    ErrorBanner* m_errorBanner = nullptr; // may live in another parent (see errorBanner())
 };
 
 } // namespace mirefell

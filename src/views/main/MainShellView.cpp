@@ -18,6 +18,7 @@
 #include "views/main/AppSidebar.h"
 #include "views/main/CompactToolbar.h"
 #include "views/main/FooterBar.h"
+#include "views/components/ErrorBanner.h"
 #include "views/main/HeaderBar.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
@@ -67,6 +68,11 @@ MainShellView::MainShellView(MainWindowState& state, Settings& settings, Command
     column->addWidget(m_compactBar);
     m_header = new HeaderBar(state.library(), commands, m_mainColumn);
     column->addWidget(m_header);
+    // The library's error banner sits under the header but outside it: focus mode and the
+    // compact layout hide the header, and a failed save must stay in sight while the author writes.
+    ErrorBanner* banner = m_header->errorBanner();
+    m_header->layout()->removeWidget(banner);
+    column->addWidget(banner);
     m_content = new MainContentView(state, m_mainColumn);
     column->addWidget(m_content, 1);
     m_footer = new FooterBar(m_mainColumn);

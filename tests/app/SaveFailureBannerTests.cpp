@@ -1,0 +1,239 @@
+// A save that fails while the author types, in the main window and in a pop-out window as the
+// application builds them: the keys go on through the keyboard (to whichever window has the
+// focus, as a real keyboard's do), and every one of them must land in the editor while the
+// failure is shown in the window without taking the focus.
+#include "app/ApplicationWindow.h"
+#include "app/DocumentWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/library/DocumentManager.h"
+#include "services/windows/DocumentWindowSession.h"
+#include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/components/ErrorBanner.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+
+namespace {
+
+enum class BannerHost { mainWindow, popOut };
+// How the write fails: the documents folder gone under an autosave or under Ctrl+S, or the
+// store refusing a write of the records as a full disk does.
+enum class WriteFailure { autosave, manualSave, storeFull };
+
+struct BannerCase {
+    const char* name;
+    BannerHost host;
+    WriteFailure failure;
+};
+
+class SaveFailureBannerTest : public test::LibraryFolderTest, public ::testing::WithParamInterface<BannerCase> {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        OnboardingManager::shared().completeOnboarding();
+        DocumentManager::Options options = libraryOptions();
+        options.clock = nullptr;
+        folder = root.filePath(QStringLiteral("documents"));
+        options.localDocumentsDirectoryOverride = folder;
+        library = std::make_unique<DocumentManager>(std::move(options));
+        library->setAutoSaveInterval(0.2);
+        storePath = root.filePath(QStringLiteral("store.sqlite"));
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(storePath));
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        library->configure(&container->mainContext());
+        app = std::make_unique<ApplicationWindow>(*library, *container, [] {});
+        app->window().resize(1200, 800);
+        app->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+
+        if (GetParam().host == BannerHost::mainWindow) {
+            document = library->createDocument(QStringLiteral("Draft"), true);
+            ASSERT_TRUE(pumpUntil([&] {
+                return app->window().documentEditor() && app->window().documentEditor()->isVisible()
+                    && app->window().documentEditor()->editor();
+            }));
+            window = &app->window();
+            view = app->window().documentEditor()->editor()->textView();
+        } else {
+            document = library->createDocument(QStringLiteral("Draft"), false);
+            CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                         QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(document.id)}});
+            ASSERT_EQ(DocumentWindow::openWindows().size(), 1);
+            popOut = DocumentWindow::openWindows().front();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
+            window = popOut;
+            view = popOut->screen()->editor()->textView();
+        }
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        view->setFocus();
+    }
+
+    void TearDown() override
+    {
+        mend();
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            delete w;
+        app.reset();
+    }
+
+    // Each key goes to the window that has the focus when it is pressed, as the keyboard's do;
+    // with no window focused it goes nowhere.
+    static void typeAtKeyboard(const QString& text)
+    {
+        for (const QChar c : text) {
+            if (QWindow* target = QGuiApplication::focusWindow())
+                QTest::keyClick(target, c.toLatin1());
+            QApplication::processEvents();
+        }
+    }
+
+    static void pressAtKeyboard(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        if (QWindow* target = QGuiApplication::focusWindow())
+            QTest::keyClick(target, key, modifiers);
+    }
+
+    void breakWrites(WriteFailure failure)
+    {
+        if (failure == WriteFailure::storeFull) {
+            ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuseSeries BEFORE INSERT ON \"WritingSeries\" "
+                                                         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
+            container->mainContext().setAutosaveInterval(20);
+        } else {
+            // The folder's place taken by a plain file: no write into it can succeed.
+            ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".moved")));
+            QFile blocker(folder);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        // Counts each failure as it reaches the window that shows it.
+        if (popOut && failure != WriteFailure::storeFull)
+            QObject::connect(popOut->session(), &DocumentWindowSession::errorMessageChanged, popOut, [this] {
+                failures += popOut->session()->errorMessage() ? 1 : 0;
+            });
+        else
+            QObject::connect(library.get(), &DocumentManager::errorChanged, library.get(),
+                             [this] { failures += library->showError() ? 1 : 0; });
+    }
+
+    // A write that fails: Ctrl+S, a change of the records, or (for an autosave) the typing itself.
+    void provoke(WriteFailure failure)
+    {
+        if (failure == WriteFailure::manualSave)
+            pressAtKeyboard(Qt::Key_S, Qt::ControlModifier);
+        if (failure == WriteFailure::storeFull)
+            container->mainContext().create<WritingSeries>(QStringLiteral("Saga %1").arg(failures));
+    }
+
+    void mend()
+    {
+        if (QFileInfo(folder).isFile()) {
+            QFile::remove(folder);
+            QDir().rename(folder + QStringLiteral(".moved"), folder);
+        }
+        test::execOnStoreFile(storePath, "DROP TRIGGER IF EXISTS refuseSeries;");
+    }
+
+    // The banner that carries this failure: the pop-out window's own for its document, the
+    // main window's for the library and the store.
+    ErrorBanner* banner() const
+    {
+        if (popOut && GetParam().failure != WriteFailure::storeFull)
+            return popOut->errorBanner();
+        return app->window().findChild<ErrorBanner*>(QStringLiteral("libraryErrorBanner"));
+    }
+
+    int failures = 0;
+    QString folder;
+    QString storePath;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+    WritingDocument document;
+    QPointer<DocumentWindow> popOut;
+    QPointer<QWidget> window;
+    QPointer<QTextEdit> view;
+};
+
+} // namespace
+
+TEST_P(SaveFailureBannerTest, EveryKeyReachesTheEditorAndTheFailureStaysInSightUntilClosed)
+{
+    const BannerCase c = GetParam();
+    if (c.failure == WriteFailure::manualSave)
+        library->setAutoSaveEnabled(false);
+    typeAtKeyboard(QStringLiteral("Rain on the moor."));
+    breakWrites(c.failure);
+    provoke(c.failure);
+    ASSERT_TRUE(pumpUntil([&] { return failures >= 1; }));
+    ErrorBanner* shown = banner();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(pumpUntil([&] { return shown->isVisible(); }));
+
+    // The author goes on, and the next write fails as well: the same banner takes its message.
+    const QString rest = QStringLiteral(" The fen is dark and the rain goes on all night.");
+    typeAtKeyboard(rest);
+    provoke(c.failure);
+    ASSERT_TRUE(pumpUntil([&] { return failures >= 2; }));
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("Rain on the moor.") + rest);
+    EXPECT_EQ(QApplication::focusWidget(), view.data());
+    EXPECT_TRUE(window->isActiveWindow());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->heading(), QStringLiteral("Error"));
+    EXPECT_TRUE(shown->message().contains(c.failure == WriteFailure::storeFull ? QStringLiteral("could not be saved")
+                                                                               : QStringLiteral("Failed to save document: ")))
+        << shown->message().toStdString();
+    int visibleBanners = 0;
+    for (ErrorBanner* b : shown->window()->findChildren<ErrorBanner*>())
+        visibleBanners += b->isVisible() ? 1 : 0;
+    EXPECT_EQ(visibleBanners, 1);
+    // MIREFELL_SHOTS names a folder to keep a picture of the window in, for looking at it.
+    if (const QString shots = qEnvironmentVariable("MIREFELL_SHOTS"); !shots.isEmpty())
+        EXPECT_TRUE(shown->window()->grab().save(QDir(shots).filePath(QStringLiteral("save-failure-%1.png").arg(c.name))));
+
+    // Closed by the author, it ends the error; the editor still has the keyboard.
+    mend();
+    QTest::mouseClick(shown->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(shown->isVisible());
+    if (popOut && shown == popOut->errorBanner())
+        EXPECT_FALSE(popOut->session()->errorMessage().has_value());
+    else
+        EXPECT_FALSE(library->showError());
+    EXPECT_EQ(QApplication::focusWidget(), view.data());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFailureBannerTest,
+                         ::testing::Values(BannerCase{"mainWindowAutosave", BannerHost::mainWindow, WriteFailure::autosave},
+                                           BannerCase{"mainWindowManualSave", BannerHost::mainWindow, WriteFailure::manualSave},
+                                           BannerCase{"mainWindowStoreFull", BannerHost::mainWindow, WriteFailure::storeFull},
+                                           BannerCase{"popOutAutosave", BannerHost::popOut, WriteFailure::autosave},
+                                           BannerCase{"popOutManualSave", BannerHost::popOut, WriteFailure::manualSave},
+                                           BannerCase{"popOutStoreFull", BannerHost::popOut, WriteFailure::storeFull}),
+                         [](const ::testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });
