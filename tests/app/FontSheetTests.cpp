@@ -35,11 +35,17 @@ using test::pumpUntil;
 
 namespace {
 
+// The editor font the sheet stores; a stored font other than the default is applied again when
+// an editor appears, so no test may leave one behind.
+const QStringList storedFontKeys{QStringLiteral("selectedFontName"), QStringLiteral("selectedFontSize")};
+
 class FontSheetTest : public test::LibraryFolderTest {
 protected:
     void SetUp() override
     {
         Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        for (const QString& key : storedFontKeys)
+            Settings::standard().remove(key);
         OnboardingManager::shared().completeOnboarding();
         library = std::make_unique<DocumentManager>(libraryOptions());
         library->setAutoSaveEnabled(false);
@@ -60,6 +66,8 @@ protected:
                 dialog->reject();
         QApplication::processEvents();
         app.reset();
+        for (const QString& key : storedFontKeys)
+            Settings::standard().remove(key);
     }
     QAction* menuAction(const QString& text)
     {
@@ -134,7 +142,10 @@ TEST_F(FontSheetTest, FontAndSizeKeepsHeadingsBoldAndItalic)
     sheet->familyMenu()->setCurrentIndex(serif);
     QTest::mouseClick(sheet->quickSizeButton(14), Qt::LeftButton);
     QTest::mouseClick(sheet->applyButton(), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return fontAt(QStringLiteral("Plain words"))->family == QStringLiteral("Liberation Serif"); }));
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto plain = fontAt(QStringLiteral("Plain words"));
+        return plain && plain->family == QStringLiteral("Liberation Serif");
+    }));
 
     struct Expected {
         QString words;
