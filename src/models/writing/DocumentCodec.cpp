@@ -7,6 +7,7 @@
 #include "platform/text/HtmlFormat.h"
 #include "platform/text/LegacyWordReader.h"
 #include "platform/text/MarkdownFormat.h"
+#include "platform/text/ParagraphStructure.h"
 #include "platform/text/PlainTextFormat.h"
 #include "platform/text/RtfReader.h"
 #include "platform/text/RtfWriter.h"
@@ -75,8 +76,11 @@ Expected<AttributedString, FormatError> readText(const QByteArray& bytes, Docume
     return std::move(result->content);
 }
 
-Expected<QByteArray, FormatError> write(const AttributedString& text, DocumentFormat format)
+Expected<QByteArray, FormatError> write(const AttributedString& given, DocumentFormat format)
 {
+    // RTF keeps custom attributes: a page-break tag on ordinary text must not live on in it.
+    AttributedString text = given;
+    paragraphstructure::removeStrayPageBreakTags(text);
     switch (savedFormat(format)) {
     case DocumentFormat::docx:
         return writeDocX(text);
@@ -102,16 +106,15 @@ Expected<QByteArray, FormatError> writeDocX(const AttributedString& source, cons
     // the source below); one anywhere else stays in the text, and the writer puts a page break
     // exactly there. (Flagging the paragraph that holds a break at its end would move the break
     // a paragraph up.)
+    // Only form feeds are breaks: text that merely carries the page-break tag (typed beside a
+    // break) is written like any other text, and loses the tag.
     AttributedString writerText = *input;
+    paragraphstructure::removeStrayPageBreakTags(writerText);
     QSet<int> paragraphStarts;
     for (const TextRange& paragraph : writerText.paragraphRanges())
         paragraphStarts.insert(paragraph.location);
     for (int i = writerText.length() - 1; i >= 0; --i) {
-        const bool formFeed = writerText.string().at(i) == QChar(0x0C);
-        if ((formFeed && paragraphStarts.contains(i))
-            || (!formFeed
-                && writerText.attributes(i).value(attributeKeys::manualPageBreak).toString()
-                       == attributeKeys::manualPageBreakValue))
+        if (writerText.string().at(i) == QChar(0x0C) && paragraphStarts.contains(i))
             writerText.deleteCharacters({i, 1});
     }
     auto written = DocXWriter::write(writerText, page);

@@ -96,4 +96,24 @@ void pageBreaksFromParagraphStyles(AttributedString& text)
     }
 }
 
+void removeStrayPageBreakTags(AttributedString& text)
+{
+    std::vector<TextRange> stray;
+    const QString& s = text.string();
+    text.enumerateRuns({0, text.length()}, [&](const TextAttributes& a, TextRange r) {
+        if (!a.custom.contains(attributeKeys::manualPageBreak))
+            return;
+        int from = r.location;
+        for (int i = r.location; i <= r.end(); ++i) {
+            if (i == r.end() || s[i] == QChar(0x0C)) {
+                if (i > from)
+                    stray.push_back({from, i - from});
+                from = i + 1;
+            }
+        }
+    });
+    for (const TextRange& r : stray)
+        text.removeAttribute(r, attributeKeys::manualPageBreak);
+}
+
 } // namespace mirefell::paragraphstructure

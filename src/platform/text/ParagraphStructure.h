@@ -27,4 +27,9 @@ std::optional<int> headingLevel(const AttributedString& text, TextRange paragrap
 // the text is dropped (there is no page before it).
 void pageBreaksFromParagraphStyles(AttributedString& text);
 
+// Takes the manual page-break tag off every character that is not a form feed. Only the form
+// feed is a break; a tag on other text (handed on to text typed beside a break) means nothing,
+// and writers that keep custom attributes must not carry it on.
+void removeStrayPageBreakTags(AttributedString& text);
+
 } // namespace mirefell::paragraphstructure

@@ -1,5 +1,6 @@
 #include "services/editor/PageBreakFormatter.h"
 
+#include "platform/text/ParagraphStructure.h"
 #include "platform/text/TextAttributeKeys.h"
 
 #include <QRegularExpression>
@@ -14,38 +15,25 @@ const QString PageBreakFormatter::markerAttributeKey = attributeKeys::manualPage
 const QString PageBreakFormatter::markerAttributeValue = attributeKeys::manualPageBreakValue;
 const QString PageBreakFormatter::plainTextMarker = QStringLiteral("\n<!-- mirefell: page-break -->\n");
 
-namespace {
-
-bool isMarkerValue(const QVariant& v)
-{
-    return v.typeId() == QMetaType::QString && v.toString() == attributeKeys::manualPageBreakValue;
-}
-
-} // namespace
-
 bool PageBreakFormatter::isMarker(const AttributedString& text, int index)
 {
-    if (index < 0 || index >= text.length())
-        return false;
-    if (text.string()[index] == QChar(0x0C))
-        return true;
-    return isMarkerValue(text.attributes(index).value(markerAttributeKey));
+    // Only the form feed is the break. The tag may have spread to text typed beside a break
+    // (text views hand the character format on): such text is the author's and stays.
+    return index >= 0 && index < text.length() && text.string()[index] == QChar(0x0C);
 }
 
 std::vector<TextRange> PageBreakFormatter::markerRanges(const AttributedString& text)
 {
-    // One pass over the runs: a run tagged as a marker contributes every character, others
-    // only their form feeds.
     std::vector<TextRange> ranges;
     const QString& s = text.string();
-    text.enumerateRuns({0, text.length()}, [&](const TextAttributes& a, TextRange r) {
-        const bool tagged = isMarkerValue(a.value(markerAttributeKey));
-        for (int i = r.location; i < r.end(); ++i) {
-            if (tagged || s[i] == QChar(0x0C))
-                ranges.push_back(TextRange{i, 1});
-        }
-    });
+    for (qsizetype i = s.indexOf(QChar(0x0C)); i >= 0; i = s.indexOf(QChar(0x0C), i + 1))
+        ranges.push_back(TextRange{int(i), 1});
     return ranges;
+}
+
+void PageBreakFormatter::removeStrayMarkerAttributes(AttributedString& text)
+{
+    paragraphstructure::removeStrayPageBreakTags(text);
 }
 
 void PageBreakFormatter::normalizeMarkers(AttributedString& text)

@@ -27,11 +27,13 @@ public:
     // chapter heading group not at the start; running it again adds nothing.
     static void applyDetectedChapterBreaks(AttributedString& text);
 
-    // True when the character at `index` is a form feed or carries the marker attribute with
-    // the value "page-break-before"; false outside the text.
+    // True when the character at `index` is a form feed; false outside the text. The marker
+    // attribute on any other character does not make it a break.
     static bool isMarker(const AttributedString& text, int index);
-    // One-character ranges of every marker, ascending.
+    // One-character ranges of every form feed, ascending.
     static std::vector<TextRange> markerRanges(const AttributedString& text);
+    // Takes the marker attribute off every character that is not a form feed.
+    static void removeStrayMarkerAttributes(AttributedString& text);
     // Tags every form feed with the marker attribute; nothing else is touched.
     static void normalizeMarkers(AttributedString& text);
     // A copy without any marker characters.

@@ -1,10 +1,12 @@
 #include "views/editor/RichPasteTextView.h"
 
+#include "platform/text/TextAttributeKeys.h"
 #include "platform/text/TextDocumentBridge.h"
 #include "services/editor/FormatterEdit.h"
 #include "services/editor/PasteTextCleanupFormatter.h"
 #include "services/editor/ManuscriptPasteboard.h"
 #include "services/editor/MarkdownTypingShortcutFormatter.h"
+#include "services/editor/PageBreakFormatter.h"
 #include "services/editor/SceneBreakFormatter.h"
 #include "services/editor/TextDocumentEditing.h"
 #include "services/editor/WriterParagraphFormatter.h"
@@ -12,6 +14,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -32,6 +35,7 @@ RichPasteTextView::RichPasteTextView(QWidget* parent) : QTextEdit(parent)
     m_remainderLayout = new QTimer(this);
     m_remainderLayout->setInterval(0);
     connect(m_remainderLayout, &QTimer::timeout, this, &RichPasteTextView::layOutNextSlice);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichPasteTextView::keepPageBreakOutOfTyping);
     m_layoutDevice = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
     syncLayoutDevice();
     if (QAbstractTextDocumentLayout* layout = document()->documentLayout(); layout && layout->paintDevice() == viewport())
@@ -65,10 +69,46 @@ void RichPasteTextView::showEvent(QShowEvent* event)
     QTextEdit::showEvent(event);
 }
 
+std::optional<QTextCharFormat> RichPasteTextView::typingFormatBesidePageBreak(const QTextCursor& cursor) const
+{
+    TextAttributes inherited = textbridge::attributes(cursor.charFormat());
+    if (!inherited.custom.contains(attributeKeys::manualPageBreak))
+        return std::nullopt;
+    // The nearest ordinary character of the caret's paragraph, before the caret first.
+    const QTextDocument& doc = *document();
+    const QTextBlock block = doc.findBlock(cursor.selectionStart());
+    const int blockStart = block.position();
+    const int blockEnd = block.position() + block.length() - 1;
+    const auto ordinary = [&](int i) {
+        return i >= blockStart && i < blockEnd && doc.characterAt(i) != QChar(0x0C);
+    };
+    const int from = cursor.selectionStart();
+    const int to = cursor.selectionEnd();
+    for (int i : {from - 1, from - 2, to, to + 1}) {
+        if (!ordinary(i))
+            continue;
+        TextAttributes beside = TextDocumentEditing::fragment(doc, i, i + 1).attributes(0);
+        beside.custom.remove(attributeKeys::manualPageBreak);
+        beside.paragraphStyle.reset();
+        return textbridge::charFormat(beside);
+    }
+    inherited.custom.remove(attributeKeys::manualPageBreak);
+    return textbridge::charFormat(inherited);
+}
+
+void RichPasteTextView::keepPageBreakOutOfTyping()
+{
+    const QTextCursor c = textCursor();
+    if (c.hasSelection())
+        return;
+    if (auto format = typingFormatBesidePageBreak(c))
+        setCurrentCharFormat(*format);
+}
+
 TextAttributes RichPasteTextView::typingAttributes() const
 {
     const QTextCursor c = textCursor();
-    TextAttributes a = textbridge::attributes(c.charFormat());
+    TextAttributes a = textbridge::attributes(typingFormatBesidePageBreak(c).value_or(c.charFormat()));
     a.paragraphStyle = textbridge::paragraphStyle(c.blockFormat());
     return a;
 }
@@ -173,6 +213,22 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    const QString typed = event->text();
+    if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == u'\t') && !isReadOnly() && !ctrl) {
+        QTextCursor c = textCursor();
+        if (!c.hasSelection()) {
+            keepPageBreakOutOfTyping();
+        } else if (auto format = typingFormatBesidePageBreak(c)) {
+            // Typing over a selection takes the format before its end, which may be a break's.
+            c.beginEditBlock();
+            c.insertText(typed, *format);
+            c.endEditBlock();
+            setTextCursor(c);
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
+    }
     const QTextCursor before = textCursor();
     const bool navigation = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || event->key() == Qt::Key_Up
         || event->key() == Qt::Key_Down || event->key() == Qt::Key_Home || event->key() == Qt::Key_End
@@ -180,6 +236,13 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
     if (navigation && !before.hasSelection() && before.position() > 0)
         emit caretLeaving(before.position());
     QTextEdit::keyPressEvent(event);
+}
+
+void RichPasteTextView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty())
+        keepPageBreakOutOfTyping();
+    QTextEdit::inputMethodEvent(event);
 }
 
 void RichPasteTextView::mousePressEvent(QMouseEvent* event)
@@ -207,8 +270,9 @@ bool RichPasteTextView::pasteFrom(const QMimeData& data)
     auto content = ManuscriptPasteboard::content(data, typingAttributes());
     if (!content || content->isEmpty() || isReadOnly())
         return true;
-    const AttributedString cleaned =
-        PasteTextCleanupFormatter::cleaned(*content, ImportedTextCleanupPreset::lightPaste);
+    AttributedString cleaned = PasteTextCleanupFormatter::cleaned(*content, ImportedTextCleanupPreset::lightPaste);
+    // Text copied from beside a break may carry its tag; only a pasted form feed is a break.
+    PageBreakFormatter::removeStrayMarkerAttributes(cleaned);
     if (!cleaned.isEmpty())
         insertAttributed(cleaned);
     return true;
@@ -294,6 +358,11 @@ void RichPasteTextView::insertNewline()
         return;
     QTextCursor c = textCursor();
     c.beginEditBlock();
+    // The new paragraph's separator and typing must not take on a break's tag.
+    if (auto format = typingFormatBesidePageBreak(c)) {
+        c.removeSelectedText();
+        c.setCharFormat(*format);
+    }
     c.insertBlock();
     c.endEditBlock();
     setTextCursor(c);

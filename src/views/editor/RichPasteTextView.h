@@ -7,7 +7,10 @@
 #include "platform/text/AttributedString.h"
 
 #include <QImage>
+#include <QTextCharFormat>
 #include <QTextEdit>
+
+#include <optional>
 
 class QTimer;
 
@@ -54,11 +57,20 @@ protected:
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    // A page break is its one form feed: text typed or pasted beside it must not take on its
+    // tag, which text views hand on to whatever is typed next to a character. The format typing
+    // at `cursor` gets instead, from the text beside the break; none when the caret's format is
+    // no break's.
+    std::optional<QTextCharFormat> typingFormatBesidePageBreak(const QTextCursor& cursor) const;
+    // Gives the caret that format when it would otherwise type with a break's.
+    void keepPageBreakOutOfTyping();
+
     struct Window {
         AttributedString text;
         int offset = 0;

@@ -22,6 +22,10 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 namespace mirefell {
 
 using namespace TextDocumentEditing;
@@ -558,6 +562,29 @@ void RichTextEditor::applyChapterPageBreaks(double)
     transformRange(0, end, [](AttributedString& text) { PageBreakFormatter::applyDetectedChapterBreaks(text); });
 }
 
+namespace {
+
+// The size a run is shown at: its own, else the editor's default.
+double shownPointSize(const std::optional<TextFont>& font, double unsized)
+{
+    return font && font->pointSize > 0 ? font->pointSize : unsized;
+}
+
+// The point size that most characters of `text` are shown at: the size of the body text,
+// against which headings are larger.
+double fontChangeBodySize(const AttributedString& text, double unsized)
+{
+    std::map<double, int> characters;
+    text.enumerateRuns({0, text.length()}, [&](const TextAttributes& a, TextRange r) {
+        characters[shownPointSize(a.font, unsized)] += r.length;
+    });
+    const auto most = std::max_element(characters.begin(), characters.end(),
+                                       [](const auto& x, const auto& y) { return x.second < y.second; });
+    return most == characters.end() ? 0 : most->first;
+}
+
+} // namespace
+
 void RichTextEditor::applyFontChange(const QString& fontName, double fontSize)
 {
     TextFont font = fontName == QStringLiteral("System") ? systemFont(fontSize) : TextFont{fontName, fontSize, false, false};
@@ -568,8 +595,21 @@ void RichTextEditor::applyFontChange(const QString& fontName, double fontSize)
         m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
         return;
     }
+    // The new face and size are the body's; every run keeps its weight and slant, and a run
+    // set larger or smaller than the body (a heading) keeps its size relative to the body.
+    const double defaultSize = document()->defaultFont().pointSizeF();
+    const double unsized = defaultSize > 0 ? defaultSize : systemFont().pointSize;
     transformRange(selection.location, selection.end(), [&](AttributedString& text) {
-        text.modifyAttributes({0, text.length()}, [&](TextAttributes& a) { a.font = font; });
+        const double body = fontChangeBodySize(text, unsized);
+        text.modifyAttributes({0, text.length()}, [&](TextAttributes& a) {
+            const double was = shownPointSize(a.font, unsized);
+            TextFont now = font;
+            now.bold = a.font && a.font->bold;
+            now.italic = a.font && a.font->italic;
+            if (was != body)
+                now.pointSize = std::round(fontSize * was / body * 2) / 2;
+            a.font = now;
+        });
     });
 }
 

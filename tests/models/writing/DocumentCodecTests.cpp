@@ -1,5 +1,6 @@
 #include "models/writing/DocumentCodec.h"
 #include "platform/text/RtfWriter.h"
+#include "platform/text/TextAttributeKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -64,5 +65,40 @@ TEST(DocumentCodec, DocxKeepsEveryPageBreakWhereItStands)
         // Saved again, nothing moves.
         const auto again = documentcodec::readText(*documentcodec::write(*back, DocumentFormat::docx), DocumentFormat::docx);
         EXPECT_EQ(again->string(), text);
+    }
+}
+
+TEST(DocumentCodec, TextCarryingThePageBreakTagIsWrittenWhole)
+{
+    // Text typed beside a break once took on the break's tag. Only the form feed is a break:
+    // the tagged words, and the paragraph ends among them, are written and read back whole,
+    // and the tag does not live on in a format that keeps custom attributes.
+    struct Case {
+        const char* name;
+        QString text;
+        TextRange tagged;
+    };
+    const QString afterBreak = QStringLiteral("Chapter one ends.\fTyped after the break.\nAnd a second line.");
+    const Case cases[] = {
+        {"typed after a break", afterBreak, {17, afterBreak.length() - 17}},
+        {"typed before a break", QStringLiteral("Typed first.\fChapter Two\nIt begins."), {0, 13}},
+        {"a paragraph end only", QStringLiteral("One.\f\nTwo."), {4, 2}},
+        {"every character", QStringLiteral("All tagged.\nStill tagged.\fEnd."), {0, 30}},
+    };
+    for (const Case& c : cases) {
+        AttributedString text(c.text);
+        text.addAttribute(c.tagged, attributeKeys::manualPageBreak, attributeKeys::manualPageBreakValue);
+        for (DocumentFormat format : {DocumentFormat::docx, DocumentFormat::rtf}) {
+            const auto bytes = documentcodec::write(text, format);
+            ASSERT_TRUE(bytes.hasValue()) << c.name << " " << toRaw(format).toStdString() << ": "
+                                          << bytes.error().description().toStdString();
+            const auto back = documentcodec::readText(*bytes, format);
+            ASSERT_TRUE(back.hasValue()) << c.name;
+            EXPECT_EQ(back->string(), c.text) << c.name << " " << toRaw(format).toStdString();
+            for (int i = 0; i < back->length(); ++i)
+                if (back->string().at(i) != QChar(0x0C))
+                    EXPECT_FALSE(back->attributes(i).has(attributeKeys::manualPageBreak))
+                        << c.name << " " << toRaw(format).toStdString() << " at " << i;
+        }
     }
 }

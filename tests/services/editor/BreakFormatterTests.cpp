@@ -10,17 +10,24 @@ TEST(PageBreakFormatter, FindsTagsRemovesAndWritesMarkers)
     AttributedString s("a\fb\fcd");
     s.addAttribute({4, 1}, PageBreakFormatter::markerAttributeKey, PageBreakFormatter::markerAttributeValue);
     s.addAttribute({5, 1}, PageBreakFormatter::markerAttributeKey, QStringLiteral("other"));
+    // Only form feeds are breaks: a tagged character that is not one is ordinary text.
     const auto ranges = PageBreakFormatter::markerRanges(s);
-    ASSERT_EQ(ranges.size(), 3u);
+    ASSERT_EQ(ranges.size(), 2u);
     EXPECT_EQ(ranges[0], (TextRange{1, 1}));
-    EXPECT_EQ(ranges[2], (TextRange{4, 1}));   // a tagged character that is not a form feed
+    EXPECT_EQ(ranges[1], (TextRange{3, 1}));
+    EXPECT_FALSE(PageBreakFormatter::isMarker(s, 4));
     EXPECT_TRUE(PageBreakFormatter::markerRanges(AttributedString()).empty());
 
     PageBreakFormatter::normalizeMarkers(s);
     EXPECT_EQ(s.attributes(1).value(PageBreakFormatter::markerAttributeKey), "page-break-before");
     EXPECT_FALSE(s.attributes(0).has(PageBreakFormatter::markerAttributeKey));
 
-    EXPECT_EQ(PageBreakFormatter::removingMarkers(s).string(), "abd");
+    EXPECT_EQ(PageBreakFormatter::removingMarkers(s).string(), "abcd");
+    AttributedString stray = s;
+    PageBreakFormatter::removeStrayMarkerAttributes(stray);
+    EXPECT_EQ(stray.string(), s.string());
+    EXPECT_FALSE(stray.attributes(4).has(PageBreakFormatter::markerAttributeKey));
+    EXPECT_EQ(stray.attributes(3).value(PageBreakFormatter::markerAttributeKey), "page-break-before");
     EXPECT_EQ(PageBreakFormatter::plainTextMarkerized(s), "a\n<!-- mirefell: page-break -->\nb\n<!-- mirefell: page-break -->\ncd");
 }
 

@@ -226,6 +226,14 @@ TEST(EPUBChapters, CutAtHeadingsAndBreaksWithBlankParagraphsCarried)
     chapters = EPUBPackageWriter::splitIntoChapters(plain(QStringLiteral("a\n\fb")), untitled);
     ASSERT_EQ(chapters.size(), 2u);
     EXPECT_EQ(EPUBPackageWriter::entryFor(chapters[1], 2).title, QStringLiteral("Chapter 2"));
+
+    // Words that carry the page-break tag without being a form feed (typed beside a break) are
+    // text: the chapter keeps them and only the form feed goes.
+    AttributedString tagged = plain(QStringLiteral("Before.\n\fAfter the break.\nMore."));
+    tagged.addAttribute({8, 22}, attributeKeys::manualPageBreak, attributeKeys::manualPageBreakValue);
+    chapters = EPUBPackageWriter::splitIntoChapters(tagged, metadata);
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_EQ(chapters[1].attributedContent.string(), QStringLiteral("After the break.\nMore."));
 }
 
 TEST(EPUBZip, LayoutOffsetsAndCrc)

@@ -1,0 +1,173 @@
+// The "Font & Size" sheet as Format > Font & Size… opens it in the main window, applied over a
+// draft that holds a heading, bold and italic words: the face and size change, the formatting
+// of every run stays.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "platform/Settings.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/text/ParagraphStructure.h"
+#include "support/LibraryTestSupport.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/FontPickerView.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/export/DocumentNameSheet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace mirefell;
+using test::pumpUntil;
+
+namespace {
+
+// The editor font the sheet stores; a stored font other than the default is applied again when
+// an editor appears, so no test may leave one behind.
+const QStringList storedFontKeys{QStringLiteral("selectedFontName"), QStringLiteral("selectedFontSize")};
+
+class FontSheetTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        for (const QString& key : storedFontKeys)
+            Settings::standard().remove(key);
+        OnboardingManager::shared().completeOnboarding();
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        app->window().resize(1200, 800);
+        app->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+        app->window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+        app.reset();
+        for (const QString& key : storedFontKeys)
+            Settings::standard().remove(key);
+    }
+    QAction* menuAction(const QString& text)
+    {
+        for (QAction* action : app->window().findChildren<QAction*>())
+            if (action->text() == text && action->isEnabled())
+                return action;
+        return nullptr;
+    }
+
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+};
+
+} // namespace
+
+TEST_F(FontSheetTest, FontAndSizeKeepsHeadingsBoldAndItalic)
+{
+    ASSERT_TRUE(menuAction(QStringLiteral("New Document")));
+    menuAction(QStringLiteral("New Document"))->trigger();
+    ASSERT_TRUE(pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+    auto* name = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+    name->nameField()->selectAll();
+    QTest::keyClicks(name->nameField(), QStringLiteral("Salt Road"));
+    QTest::keyClick(name->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->title == QStringLiteral("Salt Road")
+            && !app->window().appState()->isCreatingDocument();
+    }));
+    QWidget* text = app->window().documentEditor()->editor()->textView();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("The Harbor"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, QStringLiteral("Plain words, "));
+    QTest::keyClick(text, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(text, QStringLiteral("bold words"));
+    QTest::keyClick(text, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(text, QStringLiteral(", "));
+    QTest::keyClick(text, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClicks(text, QStringLiteral("slanted words"));
+    QTest::keyClick(text, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClicks(text, QStringLiteral("."));
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_TRUE(menuAction(QStringLiteral("Heading")));
+    menuAction(QStringLiteral("Heading"))->trigger();
+
+    const auto content = [&] { return library->currentDocument()->content; };
+    const auto fontAt = [&](const QString& words) {
+        const AttributedString c = content();
+        const auto at = c.string().indexOf(words);
+        return at < 0 ? std::optional<TextFont>() : c.attributes(int(at)).font;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return fontAt(QStringLiteral("The Harbor")) && fontAt(QStringLiteral("The Harbor"))->bold
+                                    && content().string().endsWith(QStringLiteral("slanted words.")); }));
+    const TextFont headingBefore = *fontAt(QStringLiteral("The Harbor"));
+    // Body text without a size of its own is shown at the editor's default size.
+    const auto plainBefore = fontAt(QStringLiteral("Plain words"));
+    const double bodyBefore = plainBefore && plainBefore->pointSize > 0
+        ? plainBefore->pointSize : app->window().documentEditor()->editor()->textView()->document()->defaultFont().pointSizeF();
+    ASSERT_GT(headingBefore.pointSize, bodyBefore);
+
+    // Select All, then Format > Font & Size… (the menu escapes its ampersand): Liberation Serif, 14, Apply.
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QAction* fontAndSize = menuAction(QStringLiteral("Font && Size…"));
+    ASSERT_TRUE(fontAndSize);
+    fontAndSize->trigger();
+    ASSERT_TRUE(pumpUntil([] { return qobject_cast<FontPickerView*>(QApplication::activeModalWidget()); }, 3000));
+    auto* sheet = qobject_cast<FontPickerView*>(QApplication::activeModalWidget());
+    const int serif = sheet->familyMenu()->findText(QStringLiteral("Liberation Serif"));
+    ASSERT_GE(serif, 0);
+    sheet->familyMenu()->setCurrentIndex(serif);
+    QTest::mouseClick(sheet->quickSizeButton(14), Qt::LeftButton);
+    QTest::mouseClick(sheet->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto plain = fontAt(QStringLiteral("Plain words"));
+        return plain && plain->family == QStringLiteral("Liberation Serif");
+    }));
+
+    struct Expected {
+        QString words;
+        double size;
+        bool bold;
+        bool italic;
+    };
+    const double headingSize = std::round(14 * headingBefore.pointSize / bodyBefore * 2) / 2;
+    const Expected runs[] = {
+        {QStringLiteral("The Harbor"), headingSize, true, false},
+        {QStringLiteral("Plain words"), 14, false, false},
+        {QStringLiteral("bold words"), 14, true, false},
+        {QStringLiteral("slanted words"), 14, false, true},
+    };
+    for (const Expected& run : runs) {
+        const auto font = fontAt(run.words);
+        ASSERT_TRUE(font) << run.words.toStdString();
+        EXPECT_EQ(font->family, QStringLiteral("Liberation Serif")) << run.words.toStdString();
+        EXPECT_DOUBLE_EQ(font->pointSize, run.size) << run.words.toStdString();
+        EXPECT_EQ(font->bold, run.bold) << run.words.toStdString();
+        EXPECT_EQ(font->italic, run.italic) << run.words.toStdString();
+    }
+    // The heading is still the heading the exports and the outline see.
+    EXPECT_TRUE(paragraphstructure::headingLevel(content(), content().paragraphRange(0)).has_value());
+}
