@@ -1,4 +1,5 @@
 #include "app/DocumentWindow.h"
+#include "views/components/WindowPlacement.h"
 #include "app/UnsavedChangesAlert.h"
 
 #include "platform/Uuid.h"
@@ -72,8 +73,8 @@ DocumentWindow::DocumentWindow(DocumentManager& library, const QString& document
     setObjectName(QStringLiteral("DocumentWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(defaultWidth, defaultHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Over the window it was opened from (the screen's centre without one), whole on the screen.
+    WindowPlacement::centre(this, QApplication::activeWindow());
     windows().append(this);
     if (const auto document = m_library.document(documentID)) {
         m_documentID = Uuid::canonical(document->id);

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "views/components/WindowPlacement.h"
 #include "app/DocumentWindow.h"
 #include "app/ExportMenus.h"
 #include "app/MenuCommands.h"
@@ -240,8 +241,11 @@ void MainWindow::restoreWindowState()
 {
     Settings& settings = Settings::standard();
     const QByteArray geometry = WindowPreferences::mainWindowGeometry.value(settings);
-    if (!geometry.isEmpty())
+    if (!geometry.isEmpty()) {
         restoreGeometry(geometry);
+        // Saved on a larger screen, or another layout of screens: whole on this one.
+        WindowPlacement::keepOnScreen(this);
+    }
     const QByteArray splitter = WindowPreferences::mainWindowSplitterState.value(settings);
     if (!splitter.isEmpty() && m_shell)
         m_shell->splitter()->restoreState(splitter);
@@ -268,6 +272,8 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if (!m_appeared) // the contents' demands are known now that the layout ran
+        WindowPlacement::keepOnScreen(this);
     if (!m_appeared && m_state) {
         m_appeared = true;
         // Once the window is on screen: the start-up tasks, then onboarding when it is due.

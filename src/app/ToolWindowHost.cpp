@@ -1,6 +1,7 @@
 #include "app/ToolWindowHost.h"
 
 #include "services/windows/WindowScenes.h"
+#include "views/components/WindowPlacement.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -58,6 +59,12 @@ QWidget* ToolWindowHost::open(const QString& sceneId, const std::optional<QStrin
     window->setWindowTitle(scene->title);
     if (scene->defaultSize.isValid())
         window->resize(scene->defaultSize);
+    // Over the window it was opened from, and whole on its screen.
+    const QWidget* from = QApplication::activeWindow();
+    if (scene->placement == WindowScene::Placement::trailingEdge)
+        WindowPlacement::alongTrailingEdge(window, from);
+    else
+        WindowPlacement::centre(window, from);
     m_windows.push_back({{sceneId, key}, QPointer<QWidget>(window)});
     window->show();
     window->raise();

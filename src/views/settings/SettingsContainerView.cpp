@@ -1,4 +1,5 @@
 #include "views/settings/SettingsContainerView.h"
+#include "views/components/WindowPlacement.h"
 
 #include "services/variant/SoftwareUpdater.h"
 #include "theme/SymbolIcon.h"
@@ -144,6 +145,7 @@ QWidget* SettingsContainerView::showWindow(QWidget* parent)
         const QSize room = screen ? screen->availableGeometry().size() : QSize(620, 640);
         window->setMinimumSize(window->minimumSize().boundedTo(room));
         window->resize(QSize(620, 640).boundedTo(room));
+        WindowPlacement::centre(window, parent ? parent->window() : nullptr);
     }
     window->show();
     window->raise();

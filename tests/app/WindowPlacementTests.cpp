@@ -1,0 +1,135 @@
+// Every window the application opens is whole on the screen, so its title bar and buttons can be
+// reached: the main window restored from a larger screen, and the tool, preferences and pop-out
+// windows opened from it, which also open over it.
+
+#include "app/ApplicationWindow.h"
+#include "app/DocumentWindow.h"
+#include "app/MainWindow.h"
+#include "app/ToolWindowHost.h"
+#include "models/ModelSchema.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/preferences/WindowPreferences.h"
+#include "platform/store/ModelContainer.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/windows/WindowScenes.h"
+#include "support/LibraryTestSupport.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/components/WindowPlacement.h"
+#include "views/settings/SettingsContainerView.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+class WindowPlacementTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        room = QGuiApplication::primaryScreen()->availableGeometry();
+        // Saved on a screen larger than this one, partly past its right edge.
+        QWidget large;
+        large.setGeometry(room.x() + room.width() / 2, room.y() + 40, room.width() + 600, room.height() + 300);
+        WindowPreferences::mainWindowGeometry.setValue(Settings::standard(), large.saveGeometry());
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        OnboardingManager::shared().completeOnboarding();
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        app->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+        app->window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+    }
+    void TearDown() override
+    {
+        ToolWindowHost::shared().closeAll();
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            delete w;
+        app.reset();
+        WindowPreferences::mainWindowGeometry.setValue(Settings::standard(), QByteArray());
+    }
+    bool onScreen(const QWidget* window) const { return room.contains(window->frameGeometry()); }
+
+    QRect room;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+};
+
+} // namespace
+
+TEST_F(WindowPlacementTest, TheMainWindowAndEveryWindowItOpensAreWholeOnTheScreen)
+{
+    MainWindow& main = app->window();
+    EXPECT_TRUE(onScreen(&main)) << main.frameGeometry().x() << "," << main.frameGeometry().y() << " "
+                                 << main.frameGeometry().width() << "x" << main.frameGeometry().height();
+    // A smaller main window, off centre, to open the others over.
+    main.setGeometry(room.x() + 20, room.y() + 40, room.width() * 2 / 3, room.height() * 2 / 3);
+    QApplication::processEvents();
+
+    std::vector<QWidget*> opened;
+    for (const QString& scene : {WindowScenes::profiles, WindowScenes::timeline, WindowScenes::relationships,
+                                 WindowScenes::worldbuilding}) {
+        if (!ToolWindowHost::shared().hasScene(scene))
+            continue;
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        QWidget* window = ToolWindowHost::shared().open(scene, std::nullopt);
+        ASSERT_TRUE(window) << scene.toStdString();
+        opened.push_back(window);
+    }
+    ASSERT_FALSE(opened.empty());
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QWidget* preferences = SettingsContainerView::showWindow(&main);
+    ASSERT_TRUE(preferences);
+    EXPECT_EQ(preferences->parentWidget(), &main); // kept above the main window by the window manager
+    opened.push_back(preferences);
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const WritingDocument document = library->createDocument(QStringLiteral("Pop"), false);
+    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                 QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(document.id)},
+                                             {QStringLiteral("preferredTitle"), document.title}});
+    ASSERT_FALSE(DocumentWindow::openWindows().isEmpty());
+    opened.push_back(DocumentWindow::openWindows().constFirst());
+
+    for (QWidget* window : opened) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        QApplication::processEvents();
+        EXPECT_TRUE(onScreen(window)) << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+                                      << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+        // Over the main window: centred on it unless the screen's edge holds it back.
+        const QRect centred = WindowPlacement::fitted(
+            QRect(QPoint(), window->frameGeometry().size()).translated(main.frameGeometry().center()
+                                                                       - QRect(QPoint(), window->frameGeometry().size()).center()),
+            room);
+        EXPECT_LE((window->frameGeometry().center() - centred.center()).manhattanLength(), 2);
+    }
+}
+
+TEST(WindowPlacementRules, AFrameIsMovedThenShrunkToLieInsideTheRoom)
+{
+    const QRect room(0, 30, 1280, 770);
+    struct Case {
+        QRect frame;
+        QRect expected;
+    } cases[] = {
+        {{100, 100, 400, 300}, {100, 100, 400, 300}},   // already inside
+        {{1100, 600, 400, 300}, {880, 500, 400, 300}},  // past the bottom right: moved back
+        {{-50, 0, 400, 300}, {0, 30, 400, 300}},        // past the top left
+        {{200, 100, 1400, 900}, {0, 30, 1280, 770}},    // larger than the room: shrunk to it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowPlacement::fitted(c.frame, room), c.expected);
+}
