@@ -38,6 +38,7 @@ class QVBoxLayout;
 namespace mirefell {
 
 class AIChatCoordinator;
+class UnsentMessageRow;
 class AIContextUsageCard;
 class AIProviderSetupCard;
 class AIQuickActionsBar;
@@ -147,6 +148,7 @@ public:
     QToolButton* sendButton() const { return m_send; }
     QLabel* submissionErrorLabel() const { return m_submissionError; }
     QWidget* retryRow() const { return m_retryRow; }
+    UnsentMessageRow* unsentRow() const { return m_unsentRow; }
     QPushButton* retryButton() const { return m_retry; }
     QPushButton* editButton() const { return m_edit; }
     QLabel* chatErrorLabel() const { return m_chatError; }
@@ -241,6 +243,7 @@ private:
     QWidget* m_emptyState = nullptr;
     QLabel* m_submissionError = nullptr;
     QWidget* m_retryRow = nullptr;
+    UnsentMessageRow* m_unsentRow = nullptr;
     QLabel* m_retryNote = nullptr;
     QPushButton* m_retry = nullptr;
     QPushButton* m_edit = nullptr;
