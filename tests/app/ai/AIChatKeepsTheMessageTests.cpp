@@ -2,7 +2,7 @@
 // application builds and a local server that speaks Ollama's chat format: a routing answer in
 // loose wording still takes the right road with the message in the chat, and a server that does
 // not answer leaves the message in the chat with Retry and Edit and an error that names the
-// server, in the home chat and in a book's side panel alike.
+// server, in a home chat started from the home screen's card and in a book's side panel alike.
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
@@ -30,6 +30,8 @@
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/MessageBubble.h"
 #include "views/ai/UserMessageBubble.h"
+#include "views/home/DashboardAssistantView.h"
+#include "views/home/HomeView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -214,7 +216,7 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
     const struct {
         const char* place;
         bool book;
-    } places[] = {{"home chat", false}, {"a book's side panel", true}};
+    } places[] = {{"the home card", false}, {"a book's side panel", true}};
     for (const auto& place : places) {
         SCOPED_TRACE(place.place);
         if (place.book)
@@ -227,7 +229,17 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
         const QString text = QStringLiteral("Lost in transit, ") + QString::fromUtf8(place.place);
         const QString closed = unansweredAddress();
         pointAt(closed);
-        typeAndSend(text);
+        if (place.book) {
+            typeAndSend(text);
+        } else {
+            // The home screen's card starts a home chat with the text and shows it in the panel.
+            DashboardAssistantView* card = window().findChild<HomeView*>()->assistantCard();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 3000));
+            card->inputField()->setFocus();
+            QTest::keyClicks(card->inputField(), text);
+            QTest::keyClick(card->inputField(), Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return chat().submitting() || chat().failedText(); }, 3000));
+        }
         ASSERT_TRUE(waitIdle());
         QTest::qWait(30);
 
