@@ -829,6 +829,7 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerLeavesTheMessageInTheChatWi
             edit = button;
     }
     ASSERT_TRUE(retry && edit);
+    saveShots(QStringLiteral("unsent"));
     QTest::mouseClick(edit, Qt::LeftButton);
     EXPECT_EQ(s.inputText(), text);
     s.inputField()->clear();
