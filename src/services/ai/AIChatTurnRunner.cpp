@@ -45,8 +45,9 @@ AIChatTurnRunner::AIChatTurnRunner(Dependencies dependencies, QObject* parent)
     // Listing models clears the chat's error and shows its own failure there; saved settings
     // change what the attachment may hold; another model changes who answers.
     connect(&m_models, &ChatModelChoice::listingStarted, this, [this] { setChatError(std::nullopt); });
-    connect(&m_models, &ChatModelChoice::listingFailed, this,
-            [this](const QString& description) { setChatError(description); });
+    connect(&m_models, &ChatModelChoice::listingFailed, this, [this](const std::exception_ptr& failure) {
+        setChatError(describeProviderFailure(failure, configuredChatTarget()));
+    });
     connect(&m_models, &ChatModelChoice::settingsSaved, this, &AIChatTurnRunner::refreshDocumentContextStatus);
     connect(&m_models, &ChatModelChoice::chatTargetChanged, this, &AIChatTurnRunner::chatProviderLabelChanged);
     if (!dependencies.serviceManager && !m_connectivityManager && m_checkProvidersOnConfigure)

@@ -95,7 +95,7 @@ protected:
         container = std::move(opened.value());
         settings = container->mainContext().create<AISettings>();
         settings->setProvider(AIProviderType::ollama);
-        settings->ollamaEndpoint = server.baseAddress();
+        settings->ollamaEndpoint = startsUnanswered ? unansweredAddress() : server.baseAddress();
         settings->setModel(QStringLiteral("local-model"), AIProviderType::ollama);
         settings->autoGenerateTitles = false;
         ASSERT_TRUE(container->mainContext().save());
@@ -175,6 +175,17 @@ protected:
     std::unique_ptr<ApplicationWindow> shell;
     QString routingReply = QStringLiteral("writing");
     QStringList roads;
+    bool startsUnanswered = false;
+};
+
+// Ollama is not running when the application starts.
+class AIChatServerDownAtStartTest : public AIChatKeepsTheMessageTest {
+protected:
+    void SetUp() override
+    {
+        startsUnanswered = true;
+        AIChatKeepsTheMessageTest::SetUp();
+    }
 };
 
 TEST_F(AIChatKeepsTheMessageTest, LooselyWordedRoutingAnswersTakeTheRightRoadAndKeepTheMessage)
@@ -278,6 +289,17 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages.back()->content(), "Noted, gladly.");
     }
+}
+
+TEST_F(AIChatServerDownAtStartTest, TheChatNamesTheServerItCouldNotListModelsFrom)
+{
+    const QString address = settings->ollamaEndpoint();
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return chat().model().errorMessage().has_value() && !chat().model().isLoadingModels(); }, 15000));
+    EXPECT_EQ(chat().model().errorMessage(),
+              QStringLiteral("Ollama (Local) at %1 did not answer: Connection refused").arg(address));
 }
 
 } // namespace
