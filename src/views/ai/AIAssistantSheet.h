@@ -115,7 +115,8 @@ public:
     void setIncludeContextForMessage(bool include);
 
     // Sends the field's text: a series question on a sheet with a series and no document, else a
-    // chat message. The field empties at once; a text that was not sent comes back into it
+    // chat message. The field empties at once. A turn that failed leaves its message in the chat
+    // with Retry and Edit; a text refused before anything was sent comes back into the field
     // while it is still empty.
     void sendMessage();
     void sendExtractionPrompt(ExtractionType type);

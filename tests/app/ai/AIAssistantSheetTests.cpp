@@ -1,8 +1,9 @@
 // The editor's assistant sheet over the window the application builds, with its own assistant
 // and a local server that speaks the streamed chat format (and the series routing and grounded
 // answers): Return sends and Shift-Return breaks at the caret, Stop, a text that was not sent
-// comes back, quick actions and task chips, the tracking prompts and the proposals singly and in
-// bulk with the review alert, the chat list, compression and export, a series question answered
+// comes back, a turn whose server does not answer keeps its message with Retry and Edit, quick
+// actions and task chips, the tracking prompts and the proposals singly and in bulk with the
+// review alert, the chat list, compression and export, a series question answered
 // with citations, the setup card's branches (an injected on-device client), and AI text that
 // goes only where the sheet's callbacks send it while a pop-out window shows another document.
 
