@@ -359,24 +359,25 @@ TEST_F(HomeTurnTest, OnlyTheHomeSurfaceSendsAndOnlyAWholeOneWordAnswerRoutes)
     EXPECT_EQ(server.requestCount(chatPath), 0);
     EXPECT_TRUE(fetchAll<ChatMessage>(*context).empty());
 
+    // A reply that came back always decides; one that is cut off or unreadable goes to writing.
     const struct {
         QString reply;
         QString reason;
-        std::optional<bool> expected;
+        bool expected;
     } cases[] = {
         {QStringLiteral("library"), QStringLiteral("END_TURN"), true}, // reasons compare lower-cased
-        {QStringLiteral("library"), QStringLiteral("length"), std::nullopt},
+        {QStringLiteral("library"), QStringLiteral("length"), false},
         {QStringLiteral("Writing\n"), QStringLiteral("stop"), false},
-        {QStringLiteral("library, I think"), QStringLiteral("stop"), std::nullopt},
+        {QStringLiteral("library, I think"), QStringLiteral("stop"), true},
+        {QStringLiteral("No idea."), QStringLiteral("stop"), false},
     };
     for (const auto& c : cases) {
         routingReply = c.reply;
         routingReason = c.reason;
         a.dismissChatError();
-        EXPECT_EQ(runTask(a.inferLibraryTask(QStringLiteral("Open Harbor"))), c.expected) << c.reply.toStdString();
-        EXPECT_EQ(a.errorMessage().has_value(), !c.expected.has_value()) << c.reply.toStdString();
-        if (!c.expected)
-            EXPECT_EQ(a.errorMessage(), "Could not interpret this message. Please try rephrasing it.");
+        EXPECT_EQ(runTask(a.inferLibraryTask(QStringLiteral("Open Harbor"))), std::optional<bool>(c.expected))
+            << c.reply.toStdString();
+        EXPECT_FALSE(a.errorMessage()) << c.reply.toStdString();
         EXPECT_FALSE(a.isStreaming());
     }
     // The routing request: the fixed instructions, one word at most, not streamed.

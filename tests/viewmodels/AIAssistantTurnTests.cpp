@@ -362,7 +362,7 @@ TEST_F(AssistantTest, ALibraryTurnStoresTheProposedActionsForReview)
               "Apply or dismiss pending library actions before compressing this chat.");
 }
 
-TEST_F(AssistantTest, RoutingReadsLibraryOrWritingAndRejectsAnythingElse)
+TEST_F(AssistantTest, RoutingReadsLibraryOrWritingAndSendsAnythingElseToWriting)
 {
     auto& a = assistant();
     a.useHomeConversations(true);
@@ -374,9 +374,9 @@ TEST_F(AssistantTest, RoutingReadsLibraryOrWritingAndRejectsAnythingElse)
     };
     EXPECT_EQ(answer("  Library \\n"), std::optional<bool>(true));
     EXPECT_EQ(answer("writing"), std::optional<bool>(false));
-    a.dismissChatError();
-    EXPECT_EQ(answer("writing."), std::nullopt);
-    EXPECT_EQ(a.errorMessage(), "Could not interpret this message. Please try rephrasing it.");
+    EXPECT_EQ(answer("Library."), std::optional<bool>(true));
+    EXPECT_EQ(answer("Something else entirely"), std::optional<bool>(false));
+    EXPECT_FALSE(a.errorMessage());
     EXPECT_FALSE(a.isStreaming());
     EXPECT_EQ(lastMessages()[1].second, "Recent conversation:\n\nLatest user message:\nOpen book 1");
 }

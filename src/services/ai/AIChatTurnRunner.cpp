@@ -45,8 +45,9 @@ AIChatTurnRunner::AIChatTurnRunner(Dependencies dependencies, QObject* parent)
     // Listing models clears the chat's error and shows its own failure there; saved settings
     // change what the attachment may hold; another model changes who answers.
     connect(&m_models, &ChatModelChoice::listingStarted, this, [this] { setChatError(std::nullopt); });
-    connect(&m_models, &ChatModelChoice::listingFailed, this,
-            [this](const QString& description) { setChatError(description); });
+    connect(&m_models, &ChatModelChoice::listingFailed, this, [this](const std::exception_ptr& failure) {
+        setChatError(describeProviderFailure(failure, configuredChatTarget()));
+    });
     connect(&m_models, &ChatModelChoice::settingsSaved, this, &AIChatTurnRunner::refreshDocumentContextStatus);
     connect(&m_models, &ChatModelChoice::chatTargetChanged, this, &AIChatTurnRunner::chatProviderLabelChanged);
     if (!dependencies.serviceManager && !m_connectivityManager && m_checkProvidersOnConfigure)
@@ -159,6 +160,35 @@ void AIChatTurnRunner::reportChatError(const std::exception& error)
         setChatError(ai->description());
     else
         setChatError(QString::fromUtf8(error.what()));
+}
+
+// "Connection refused" alone does not tell the author where the request went: a server that did
+// not answer (nothing listening, an unknown host, a time-out) is named with its address.
+QString AIChatTurnRunner::describeProviderFailure(const std::exception_ptr& failure,
+                                                  const std::optional<ConfiguredChatTarget>& target) const
+{
+    if (!failure || !target)
+        return describeFailure(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PlatformError& e) {
+        if (e.kind() != PlatformError::Kind::transport && e.kind() != PlatformError::Kind::timedOut)
+            return e.description();
+        const QString name = isSelfHosted(target->provider) ? providerDisplayName(target->provider)
+                                                            : target->label(usesRelay());
+        const QString address = isSelfHosted(target->provider) ? target->endpoint.trimmed() : QString();
+        if (address.isEmpty())
+            return tr("%1 did not answer: %2").arg(name, e.description());
+        return tr("%1 at %2 did not answer: %3").arg(name, address, e.description());
+    } catch (...) {
+        return describeFailure(failure);
+    }
+}
+
+void AIChatTurnRunner::reportProviderFailure(const std::exception_ptr& failure,
+                                             const std::optional<ConfiguredChatTarget>& target)
+{
+    setChatError(describeProviderFailure(failure, target));
 }
 
 void AIChatTurnRunner::dismissChatError()

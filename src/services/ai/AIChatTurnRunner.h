@@ -258,6 +258,10 @@ private:
     void loadSettings();
     void reportChatError(const std::exception_ptr& failure);
     void reportChatError(const std::exception& error);
+    // A provider call's failure; one that never reached the server says which server it was.
+    void reportProviderFailure(const std::exception_ptr& failure, const std::optional<ConfiguredChatTarget>& target);
+    QString describeProviderFailure(const std::exception_ptr& failure,
+                                    const std::optional<ConfiguredChatTarget>& target) const;
     void setChatError(const std::optional<QString>& message);
     void setIsStreaming(bool value);
     void setStreamingContent(const QString& value);

@@ -422,7 +422,7 @@ void AIChatTurnRunner::failDocumentTurn(const DocumentTurn& turn, const std::exc
                                     || e.kind() == AIServiceError::Kind::noAPIKey);
     } catch (...) {
     }
-    reportChatError(failure);
+    reportProviderFailure(failure, turn.target);
 }
 
 } // namespace mirefell::ai

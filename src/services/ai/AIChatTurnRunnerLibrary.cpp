@@ -167,17 +167,18 @@ QCoro::Task<bool> AIChatTurnRunner::runRoutingTurn(std::shared_ptr<ScopedSnapsho
                 if (backend)
                     backend->invalidate();
                 if (scopedOwns(*snapshot))
-                    reportChatError(std::current_exception());
+                    reportProviderFailure(std::current_exception(), snapshot->target);
                 throw EndTurn{};
             }
         }
+        // A reply that came back but cannot be read (empty, cut off, or naming neither tool)
+        // goes to writing, as the routing instructions ask for unclear messages: the author's
+        // message is answered rather than dropped.
         const bool normal = !reply->finishReason || AIStreamChunk::isNormalCompletion(reply->finishReason);
-        const auto parsed = LibraryChatRouting::parse(reply->content);
-        if (scopedOwns(*snapshot) && normal && parsed) {
-            *answer = parsed;
+        const auto parsed = normal ? LibraryChatRouting::parse(reply->content) : std::nullopt;
+        if (scopedOwns(*snapshot)) {
+            *answer = parsed.value_or(false);
             result = true;
-        } else if (scopedOwns(*snapshot)) {
-            setChatError(QStringLiteral("Could not interpret this message. Please try rephrasing it."));
         }
     } catch (const EndTurn&) {
         result = false;
@@ -374,7 +375,7 @@ QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapsho
                 if (backend)
                     backend->invalidate();
                 if (scopedOwns(*snapshot))
-                    reportChatError(std::current_exception());
+                    reportProviderFailure(std::current_exception(), target);
                 throw EndTurn{};
             }
             content = m_streamingContent;

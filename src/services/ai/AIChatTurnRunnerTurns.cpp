@@ -394,7 +394,7 @@ QCoro::Task<void> AIChatTurnRunner::runStreamTask(std::shared_ptr<StreamedTurn> 
                 continue;
             }
             turn->reply->content = m_streamingContent;
-            reportChatError(failure);
+            reportProviderFailure(failure, configuredChatTarget());
             turn->reply->finishStreaming(QStringLiteral("error"));
             saveContext();
             break;

@@ -144,7 +144,7 @@ QCoro::Task<void> ChatModelChoice::loadModels(bool forceRefresh)
         co_return;
     } catch (...) {
         const auto failure = std::current_exception();
-        emit listingFailed(describeFailure(failure));
+        emit listingFailed(failure);
         m_modelRefreshErrorMessage = describeFailure(failure);
         emit modelRefreshErrorMessageChanged();
         if (m_availableModels.empty()) {

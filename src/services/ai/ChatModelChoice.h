@@ -18,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -74,9 +75,9 @@ signals:
     void modelsLastRefreshedAtChanged();
     void modelRefreshErrorMessageChanged();
     void unavailableSelectedModelIDChanged();
-    // A listing started; it failed with this description.
+    // A listing started; it failed with this failure.
     void listingStarted();
-    void listingFailed(const QString& description);
+    void listingFailed(const std::exception_ptr& failure);
     // The settings were saved after the provider, the model or a limit changed.
     void settingsSaved();
     // The provider or the model that answers changed.

@@ -15,7 +15,8 @@ public:
     LibraryChatRouting() = delete;
 
     static const QString& instructions();
-    // true: library, false: writing, absent: anything else.
+    // true: library, false: writing, absent: an answer that names neither (or both, with
+    // neither first).
     static std::optional<bool> parse(const QString& answer);
 };
 

@@ -94,6 +94,17 @@ std::optional<QString> AIChatCoordinator::pendingMessage() const
     return m_pendingText;
 }
 
+std::optional<QString> AIChatCoordinator::unsentMessage() const
+{
+    if (!m_failedText)
+        return std::nullopt;
+    for (const ChatMessage* message : m_model->activeMessageWindow().messages) {
+        if (message->isUser() && message->content() == *m_failedText && !m_pendingMessageIDs.contains(message->id()))
+            return std::nullopt;
+    }
+    return m_failedText;
+}
+
 std::vector<ChatSession*> AIChatCoordinator::homeSessions() const
 {
     if (!m_context)

@@ -65,6 +65,9 @@ public:
 
     bool isBusy() const;
     std::optional<QString> pendingMessage() const;
+    // The failed text while the chat does not hold it as a message of its own: a turn that
+    // failed before anything was stored. A stopped reply's question is in the chat already.
+    std::optional<QString> unsentMessage() const;
     std::vector<ChatSession*> homeSessions() const;
     bool hasHomeConversation() const;
 

@@ -28,6 +28,7 @@
 #include "views/ai/AIQuickActionsBar.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/AITaskShortcutArea.h"
+#include "views/ai/UnsentMessageRow.h"
 #include "views/ai/MessageBubble.h"
 #include "views/ai/SeriesAnswerCitationsView.h"
 #include "views/ai/SeriesProviderRow.h"
@@ -211,35 +212,37 @@ QString proposalKindWord(AIProposalType type)
 
 // The sends run as their own coroutines: every value they need is a parameter, so it lives in
 // the coroutine's frame for as long as the turn runs.
+// `notTaken` hears of a turn that did not go through: with true when it was tried and failed
+// (the assistant reports why), with false when it was refused before anything was sent.
 QCoro::Task<void> sheetSeriesSend(QPointer<AIAssistantViewModel> model, QString text, QPointer<DocumentManager> documents,
-                                  QString seriesID, bool forceSearch, std::function<void()> putBack)
+                                  QString seriesID, bool forceSearch, std::function<void(bool)> notTaken)
 {
     ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
     if (!model || !documents || !index) {
-        putBack();
+        notTaken(false);
         co_return;
     }
     const bool taken = co_await model->sendSeriesMessage(text, *documents, seriesID, forceSearch, *index, {}, std::nullopt);
     if (!taken)
-        putBack();
+        notTaken(model && model->errorMessage().has_value());
 }
 
 QCoro::Task<void> sheetChatSend(QPointer<AIAssistantViewModel> model, QString text, std::optional<QString> context,
                                 bool includeContext, std::optional<QString> documentId,
                                 QPointer<DocumentManager> documents, std::optional<QString> selected,
-                                std::function<void()> putBack)
+                                std::function<void(bool)> notTaken)
 {
     if (!model)
         co_return;
     // The assistant has moved to another document or to a series chat: nothing is sent.
     if (model->turns().currentDocumentId() != documentId || model->turns().manuscriptSeriesID()) {
-        putBack();
+        notTaken(false);
         co_return;
     }
     const bool taken = co_await model->sendMessage(text, context, includeContext, documents.data(), selected,
                                                    ParagraphIndexDatabase::shared());
     if (!taken)
-        putBack();
+        notTaken(model && model->errorMessage().has_value());
 }
 
 } // namespace
@@ -425,6 +428,20 @@ void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
     m_streaming->setObjectName(QStringLiteral("streaming"));
     m_streaming->setAccessibleName(tr("AI response in progress"));
     m_messages->addWidget(m_streaming);
+
+    // A message whose turn failed stays in the chat with the offer to send it again or edit it.
+    m_unsentRow = new UnsentMessageRow(list);
+    m_unsentRow->hide();
+    connect(m_unsentRow, &UnsentMessageRow::retryRequested, this, [this] {
+        if (m_unsentText && !m_viewModel->isStreaming())
+            sendText(*m_unsentText, false);
+    });
+    connect(m_unsentRow, &UnsentMessageRow::editRequested, this, [this] {
+        if (m_unsentText)
+            setInputText(*m_unsentText);
+        m_input->setFocus(Qt::OtherFocusReason);
+    });
+    m_messages->addWidget(m_unsentRow);
 
     m_proposals = new AISuggestionsBox(16);
     m_proposals->setObjectName(QStringLiteral("aiSheetProposals"));
@@ -1097,6 +1114,10 @@ void AIAssistantSheet::refreshMessages()
         delete citations;
     m_citations = std::move(keptCitations);
 
+    const bool offersRetry = m_unsentText && !streaming && session && session->id() == m_unsentSessionID;
+    m_unsentRow->setMessage(offersRetry ? m_unsentText : std::nullopt);
+    m_unsentRow->setVisible(offersRetry);
+
     m_streaming->setVisible(streaming);
     if (streaming) {
         const QString shown = model.displayStreamingContent();
@@ -1312,24 +1333,45 @@ void AIAssistantSheet::sendMessage()
     const QString text = inputText().trimmed();
     if (text.isEmpty())
         return;
+    sendText(text, true);
+}
+
+void AIAssistantSheet::keepUnsent(const QString& text)
+{
+    ChatSession* session = m_viewModel->currentSession();
+    m_unsentText = text;
+    m_unsentSessionID = session ? std::optional<QString>(session->id()) : std::nullopt;
+    scheduleRefresh();
+}
+
+void AIAssistantSheet::sendText(const QString& text, bool fromField)
+{
     QPointer<AIAssistantSheet> self(this);
-    // A text that was not sent comes back while the author has typed nothing new.
-    const std::function<void()> putBack = [self, text] {
-        if (self && self->inputText().isEmpty())
+    // A turn that failed keeps its message in the chat for a retry; a text that was refused
+    // before anything was sent comes back while the author has typed nothing new.
+    const std::function<void(bool)> notTaken = [self, text](bool failed) {
+        if (!self)
+            return;
+        if (failed)
+            self->keepUnsent(text);
+        else if (self->inputText().isEmpty())
             self->setInputText(text);
     };
 
     if (isSeriesOnly()) {
         if (!m_seriesDocuments)
             return; // nothing sent; the field keeps the text
-        setInputText(QString());
+        m_unsentText.reset();
+        if (fromField)
+            setInputText(QString());
         const QPointer<DocumentManager> documents(m_seriesDocuments);
         const QString seriesID = *m_seriesId;
         const bool forceSearch = m_viewModel->forceSeriesSearch();
         QPointer<AIAssistantViewModel> model(m_viewModel.get());
-        QTimer::singleShot(0, this, [model, text, documents, seriesID, forceSearch, putBack] {
-            sheetSeriesSend(model, text, documents, seriesID, forceSearch, putBack);
+        QTimer::singleShot(0, this, [model, text, documents, seriesID, forceSearch, notTaken] {
+            sheetSeriesSend(model, text, documents, seriesID, forceSearch, notTaken);
         });
+        scheduleRefresh();
         return;
     }
 
@@ -1338,12 +1380,15 @@ void AIAssistantSheet::sendMessage()
     const std::optional<QString> documentId = m_documentId;
     const QPointer<DocumentManager> documents(m_seriesDocuments);
     const std::optional<QString> selected = m_selectedText;
-    setInputText(QString());
+    m_unsentText.reset();
+    if (fromField)
+        setInputText(QString());
     AppAccessibility::announce(tr("Message sent."));
     QPointer<AIAssistantViewModel> model(m_viewModel.get());
-    QTimer::singleShot(0, this, [model, text, context, includeContext, documentId, documents, selected, putBack] {
-        sheetChatSend(model, text, context, includeContext, documentId, documents, selected, putBack);
+    QTimer::singleShot(0, this, [model, text, context, includeContext, documentId, documents, selected, notTaken] {
+        sheetChatSend(model, text, context, includeContext, documentId, documents, selected, notTaken);
     });
+    scheduleRefresh();
 }
 
 void AIAssistantSheet::sendExtractionPrompt(ExtractionType type)

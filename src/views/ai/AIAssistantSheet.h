@@ -44,6 +44,7 @@ class QVBoxLayout;
 
 namespace mirefell {
 
+class UnsentMessageRow;
 class AIChatInputField;
 class AIContextUsageCard;
 class AIProposalCardView;
@@ -114,7 +115,8 @@ public:
     void setIncludeContextForMessage(bool include);
 
     // Sends the field's text: a series question on a sheet with a series and no document, else a
-    // chat message. The field empties at once; a text that was not sent comes back into it
+    // chat message. The field empties at once. A turn that failed leaves its message in the chat
+    // with Retry and Edit; a text refused before anything was sent comes back into the field
     // while it is still empty.
     void sendMessage();
     void sendExtractionPrompt(ExtractionType type);
@@ -179,6 +181,7 @@ public:
     QLabel* sessionListEmptyLabel() const { return m_sessionEmpty; }
     QWidget* chatErrorRow() const { return m_chatErrorRow; }
     QLabel* chatErrorLabel() const { return m_chatError; }
+    UnsentMessageRow* unsentRow() const { return m_unsentRow; }
     QPushButton* openAISettingsButton() const { return m_openSettings; }
     QPushButton* dismissErrorButton() const { return m_dismissError; }
     QLabel* contextTruncationLabel() const { return m_contextTruncation; }
@@ -191,6 +194,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void sendText(const QString& text, bool fromField);
+    void keepUnsent(const QString& text);
     void buildToolbar(QVBoxLayout* layout);
     void buildChatView(QVBoxLayout* layout);
     void buildEmptyState(QVBoxLayout* layout);
@@ -265,6 +270,10 @@ private:
     std::map<QString, MessageBubble*> m_bubbles;
     std::map<QString, SeriesAnswerCitationsView*> m_citations;
     StreamingBubble* m_streaming = nullptr;
+    UnsentMessageRow* m_unsentRow = nullptr;
+    // The text of the last turn that failed, and the chat it belongs to.
+    std::optional<QString> m_unsentText;
+    std::optional<QString> m_unsentSessionID;
     QWidget* m_proposals = nullptr;
     QVBoxLayout* m_proposalCards = nullptr;
     QLabel* m_proposalCount = nullptr;

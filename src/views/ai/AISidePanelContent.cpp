@@ -1,5 +1,7 @@
 #include "views/ai/AISidePanelContent.h"
 
+#include "views/ai/UnsentMessageRow.h"
+
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
 #include "models/ai/LibraryAction.h"
@@ -291,6 +293,27 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     m_pendingRow->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pendingRow->setObjectName(QStringLiteral("pending-submission"));
     m_messages->addWidget(m_pendingRow);
+    // A submission that failed stays in the chat with the offer to send it again or edit it.
+    m_unsentRow = new UnsentMessageRow;
+    m_unsentRow->hide();
+    m_retryRow = m_unsentRow->offer();
+    m_retryNote = m_unsentRow->note();
+    m_retry = m_unsentRow->retryButton();
+    m_edit = m_unsentRow->editButton();
+    connect(m_unsentRow, &UnsentMessageRow::retryRequested, this, [this] {
+        AIChatCoordinator& chat = activeChat();
+        if (!chat.failedText())
+            return;
+        chat.send(*chat.failedText(), m_inputs.seriesDocuments ? m_inputs.seriesDocuments : &DocumentManager::shared(),
+                  chat.includeDocumentContext(), m_inputs.selectedText);
+    });
+    connect(m_unsentRow, &UnsentMessageRow::editRequested, this, [this] {
+        AIChatCoordinator& chat = activeChat();
+        if (chat.failedText())
+            chat.setInputText(*chat.failedText());
+        m_input->setFocus(Qt::OtherFocusReason);
+    });
+    m_messages->addWidget(m_unsentRow);
     m_streaming = new StreamingBubble(QString(), false, this);
     m_streaming->setAccessibleName(tr("AI response in progress"));
     m_messages->addWidget(m_streaming);
@@ -411,31 +434,6 @@ void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
     setPanelColor(m_submissionError, ThemeColor::fixed({0.85, 0.1, 0.1}), this);
     column->addWidget(m_submissionError);
 
-    m_retryRow = new QWidget;
-    auto* retry = new QHBoxLayout(m_retryRow);
-    retry->setContentsMargins(0, 0, 0, 0);
-    m_retryNote = new QLabel(tr("Your message is available to retry."));
-    m_retryNote->setFont(AppTheme::Typography::caption());
-    m_retryNote->setWordWrap(true);
-    retry->addWidget(m_retryNote, 1);
-    m_retry = new QPushButton(tr("Retry"));
-    m_edit = new QPushButton(tr("Edit"));
-    retry->addWidget(m_retry);
-    retry->addWidget(m_edit);
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        AIChatCoordinator& chat = activeChat();
-        if (!chat.failedText())
-            return;
-        chat.send(*chat.failedText(), m_inputs.seriesDocuments ? m_inputs.seriesDocuments : &DocumentManager::shared(),
-                  chat.includeDocumentContext(), m_inputs.selectedText);
-    });
-    connect(m_edit, &QPushButton::clicked, this, [this] {
-        AIChatCoordinator& chat = activeChat();
-        if (chat.failedText())
-            chat.setInputText(*chat.failedText());
-        m_input->setFocus(Qt::OtherFocusReason);
-    });
-    column->addWidget(m_retryRow);
 
     // The series provider row (series chat without a book) or the provider label (a book).
     m_providerSlot = new QVBoxLayout;
@@ -1145,7 +1143,9 @@ void AISidePanelContent::refreshInputBar()
 
     m_submissionError->setVisible(chat.errorMessage().has_value());
     m_submissionError->setText(chat.errorMessage().value_or(QString()));
-    m_retryRow->setVisible(chat.failedText().has_value() && !chat.isBusy());
+    const bool offersRetry = chat.failedText().has_value() && !chat.isBusy();
+    m_unsentRow->setMessage(offersRetry ? chat.unsentMessage() : std::nullopt);
+    m_unsentRow->setVisible(offersRetry);
 
     if (m_input->toPlainText() != chat.inputText()) {
         const QSignalBlocker blocker(m_input);

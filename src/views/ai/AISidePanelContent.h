@@ -1,13 +1,13 @@
 #pragma once
 
 // The assistant's chat surface as a panel: the outcome banner, the chat of the current session
-// (session header, older-messages notice, message bubbles, the pending submission, the reply
-// being streamed, the suggestions awaiting review) or the empty state (setup card, story
-// tracking requests), the quick actions for the selected text, and the input bar (submission
-// error, retry row, suggested tasks, draft-context card, message field with send/stop,
-// truncation notices, chat error row), with the chat history overlay over it all. One widget
-// serves every host (the main window's column and sheet, the AI chat window); hosts differ
-// only in the inputs they hand over. All chat state lives in the chat coordinator.
+// (session header, older-messages notice, message bubbles, the pending submission, a failed
+// submission with its retry row, the reply being streamed, the suggestions awaiting review) or
+// the empty state (setup card, story tracking requests), the quick actions for the selected
+// text, and the input bar (submission error, suggested tasks, draft-context card, message field
+// with send/stop, truncation notices, chat error row), with the chat history overlay over it
+// all. One widget serves every host (the main window's column and sheet, the AI chat window);
+// hosts differ only in the inputs they hand over. All chat state lives in the chat coordinator.
 
 #include "theme/AppTheme.h"
 #include "services/ai/ChatExportService.h"
@@ -38,6 +38,7 @@ class QVBoxLayout;
 namespace mirefell {
 
 class AIChatCoordinator;
+class UnsentMessageRow;
 class AIContextUsageCard;
 class AIProviderSetupCard;
 class AIQuickActionsBar;
@@ -147,6 +148,7 @@ public:
     QToolButton* sendButton() const { return m_send; }
     QLabel* submissionErrorLabel() const { return m_submissionError; }
     QWidget* retryRow() const { return m_retryRow; }
+    UnsentMessageRow* unsentRow() const { return m_unsentRow; }
     QPushButton* retryButton() const { return m_retry; }
     QPushButton* editButton() const { return m_edit; }
     QLabel* chatErrorLabel() const { return m_chatError; }
@@ -242,6 +244,7 @@ private:
     QWidget* m_emptyState = nullptr;
     QLabel* m_submissionError = nullptr;
     QWidget* m_retryRow = nullptr;
+    UnsentMessageRow* m_unsentRow = nullptr;
     QLabel* m_retryNote = nullptr;
     QPushButton* m_retry = nullptr;
     QPushButton* m_edit = nullptr;

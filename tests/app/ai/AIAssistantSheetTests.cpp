@@ -1,8 +1,9 @@
 // The editor's assistant sheet over the window the application builds, with its own assistant
 // and a local server that speaks the streamed chat format (and the series routing and grounded
 // answers): Return sends and Shift-Return breaks at the caret, Stop, a text that was not sent
-// comes back, quick actions and task chips, the tracking prompts and the proposals singly and in
-// bulk with the review alert, the chat list, compression and export, a series question answered
+// comes back, a turn whose server does not answer keeps its message with Retry and Edit, quick
+// actions and task chips, the tracking prompts and the proposals singly and in bulk with the
+// review alert, the chat list, compression and export, a series question answered
 // with citations, the setup card's branches (an injected on-device client), and AI text that
 // goes only where the sheet's callbacks send it while a pop-out window shows another document.
 
@@ -51,6 +52,7 @@
 #include "views/ai/SeriesProviderRow.h"
 #include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
+#include "views/ai/UserMessageBubble.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -64,6 +66,7 @@
 #include <QPushButton>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -796,6 +799,60 @@ TEST_F(AIAssistantSheetTest, AFailedTurnShowsTheErrorRowUntilDismissed)
     saveShots(QStringLiteral("error"));
     QTest::mouseClick(s.dismissErrorButton(), Qt::LeftButton);
     EXPECT_TRUE(test::pumpUntil([&] { return !s.chatErrorRow()->isVisible(); }, 2000));
+}
+
+TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerLeavesTheMessageInTheChatWithRetryAndEdit)
+{
+    AIAssistantSheet& s = openOnLoose();
+    auto stored = AISettings::stored(context());
+    ASSERT_TRUE(stored && *stored);
+    AISettings* settings = *stored;
+    QTcpServer probe; // a port where nothing listens once the probe is closed
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    settings->openAICompatibleLocalEndpoint = closed;
+    ASSERT_TRUE(context().save());
+
+    const QString text = QStringLiteral("Where did the heron go?");
+    typeAndSend(text);
+    QWidget* unsent = nullptr;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        unsent = s.findChild<QWidget*>(QStringLiteral("unsent-message"));
+        return unsent && unsent->isVisible();
+    }, 15000));
+    auto* bubble = unsent->findChild<UserMessageBubble*>();
+    ASSERT_TRUE(bubble);
+    EXPECT_EQ(bubble->contentLabel()->text(), text);
+    EXPECT_EQ(s.inputText(), ""); // the message is in the chat, not thrown back into the field
+    EXPECT_EQ(s.chatErrorLabel()->text(),
+              QStringLiteral("OpenAI-Compatible Local Server at %1 did not answer: Connection refused").arg(closed));
+    QPushButton* retry = nullptr;
+    QPushButton* edit = nullptr;
+    for (QPushButton* button : unsent->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Retry"))
+            retry = button;
+        if (button->text() == QStringLiteral("Edit"))
+            edit = button;
+    }
+    ASSERT_TRUE(retry && edit);
+    saveShots(QStringLiteral("unsent"));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    EXPECT_EQ(s.inputText(), text);
+    s.inputField()->clear();
+
+    // The server is back: one Retry answers the message, which the chat then holds once.
+    settings->openAICompatibleLocalEndpoint = server.baseAddress();
+    ASSERT_TRUE(context().save());
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(waitForReplies(2));
+    QTest::qWait(30);
+    EXPECT_FALSE(unsent->isVisible());
+    qsizetype copies = 0;
+    for (const ChatMessage* message : s.viewModel().activeMessageWindow().messages)
+        copies += message->isUser() && message->content() == text;
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(s.viewModel().activeMessageWindow().messages.back()->content(), "The **harbor** is quiet.");
 }
 
 TEST_F(AIAssistantSheetTest, AITextGoesOnlyWhereTheCallbacksSendItWithAPopOutOpenOnAnotherDocument)

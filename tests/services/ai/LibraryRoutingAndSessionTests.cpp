@@ -8,7 +8,7 @@
 
 using namespace mirefell::ai;
 
-TEST(LibraryChatRouting, InstructionsAreFixedAndAnswersAreOneWord)
+TEST(LibraryChatRouting, InstructionsAreFixedAndAnswersAreReadInLooseWording)
 {
     const QStringList lines = LibraryChatRouting::instructions().split('\n');
     ASSERT_EQ(lines.size(), 12);
@@ -21,7 +21,10 @@ TEST(LibraryChatRouting, InstructionsAreFixedAndAnswersAreOneWord)
         std::optional<bool> library;
     } cases[] = {
         {"library", true}, {"  LIBRARY\n", true}, {"Writing", false}, {"\twriting ", false},
-        {"library.", std::nullopt}, {"I choose library", std::nullopt}, {"\"writing\"", std::nullopt}, {"", std::nullopt},
+        {"library.", true}, {"Writing.", false}, {"\"writing\"", false}, {"**Library**", true},
+        {"Library. The author wants the app to rename a book.", true}, {"I choose library", true},
+        {"Writing, not library", false}, {"Either library or writing", std::nullopt}, {"Hmm.", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LibraryChatRouting::parse(QString::fromUtf8(c.answer)), c.library) << c.answer;

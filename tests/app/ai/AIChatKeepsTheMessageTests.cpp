@@ -1,0 +1,305 @@
+// The author's message survives whatever the model or the network does, through the window the
+// application builds and a local server that speaks Ollama's chat format: a routing answer in
+// loose wording still takes the right road with the message in the chat, and a server that does
+// not answer leaves the message in the chat with Retry and Edit and an error that names the
+// server, in a home chat started from the home screen's card and in a book's side panel alike.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "models/ai/AISettings.h"
+#include "models/ai/ChatMessage.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/keychain/KeychainService.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/NavigationDestination.h"
+#include "services/ai/ModelCache.h"
+#include "services/library/DocumentManager.h"
+#include "support/LibraryTestSupport.h"
+#include "support/LocalHttpServer.h"
+#include "support/ProviderWire.h"
+#include "theme/Appearance.h"
+#include "viewmodels/AIAssistantViewModel.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "viewmodels/chat/AIChatCoordinator.h"
+#include "viewmodels/chat/MainAIChatState.h"
+#include "views/ai/AIPanelColumn.h"
+#include "views/ai/AISidePanelContent.h"
+#include "views/ai/MessageBubble.h"
+#include "views/ai/UserMessageBubble.h"
+#include "views/home/DashboardAssistantView.h"
+#include "views/home/HomeView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+using namespace mirefell;
+using mirefell::ai::ModelCache;
+
+namespace {
+
+// An address on this machine where nothing listens.
+QString unansweredAddress()
+{
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+class AIChatKeepsTheMessageTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Appearance::shared().apply();
+        OnboardingManager::shared().completeOnboarding();
+        OnboardingManager::shared().completeAISetup();
+        defaults = Settings::inMemory();
+        cache = std::make_unique<ModelCache>(*defaults, [] { return QDateTime::currentDateTimeUtc(); });
+        ModelCache::setShared(cache.get());
+        KeychainService::setSharedStore(std::make_shared<InMemorySecretStore>());
+
+        server.route(QStringLiteral("/api/tags"), test::ScriptedResponse::json(R"({"models":[{"name":"local-model"}]})"));
+        server.setFallback([this](const test::RecordedRequest& request) {
+            if (request.path != QStringLiteral("/api/chat"))
+                return test::ScriptedResponse::json("{}", 404);
+            const auto body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+            if (!body.is_object() || !body.value("stream", false))
+                return wire.reply(routingReply);
+            // A streamed turn: which road it is on shows in its system prompt.
+            const std::string system = body["messages"][0]["content"].get<std::string>();
+            roads << (QString::fromStdString(system).startsWith(QStringLiteral("You are the Mirefell library assistant."))
+                          ? QStringLiteral("library")
+                          : QStringLiteral("writing"));
+            return test::ScriptedResponse::events(
+                {R"({"message":{"role":"assistant","content":"Noted, "},"done":false})" "\n",
+                 R"({"message":{"role":"assistant","content":"gladly."},"done":true,"done_reason":"stop",)"
+                 R"("prompt_eval_count":4,"eval_count":2})" "\n"},
+                5, "application/x-ndjson");
+        });
+
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        settings = container->mainContext().create<AISettings>();
+        settings->setProvider(AIProviderType::ollama);
+        settings->ollamaEndpoint = startsUnanswered ? unansweredAddress() : server.baseAddress();
+        settings->setModel(QStringLiteral("local-model"), AIProviderType::ollama);
+        settings->autoGenerateTitles = false;
+        ASSERT_TRUE(container->mainContext().save());
+
+        shell = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1400, 900);
+        window().show();
+        QApplication::setActiveWindow(&window());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ModelCache::setShared(nullptr);
+        KeychainService::setSharedStore(nullptr);
+    }
+
+    MainWindow& window() { return shell->window(); }
+    AIPanelColumn* aiColumn() { return window().findChild<AIPanelColumn*>(); }
+    AISidePanelContent& panel() { return *aiColumn()->panel(); }
+    AIChatCoordinator& chat() { return window().findChild<MainAIChatState*>()->aiChat(); }
+
+    void goHome()
+    {
+        window().appState()->handleNavigation(NavigationDestination::of(NavigationDestination::Kind::home));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window().appState()->currentMirefellDocumentId(); }, 3000));
+    }
+    void openBook(const QString& title)
+    {
+        const WritingDocument created = library->createDocument(title, true);
+        library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("The pier.")); });
+        const QString id = Uuid::canonical(created.id);
+        window().appState()->openManuscriptWorkspace(id, title);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window().appState()->currentMirefellDocumentId() == id; }, 5000));
+    }
+    void openPanel()
+    {
+        QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+        // The chat lists the server's models once it has checked the providers.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !chat().model().availableModels().empty() && !chat().model().isLoadingModels(); }, 5000));
+    }
+    void typeAndSend(const QString& text)
+    {
+        panel().inputField()->setFocus();
+        QTest::keyClicks(panel().inputField(), text);
+        QTest::keyClick(panel().inputField(), Qt::Key_Return);
+    }
+    bool waitIdle(int ms = 15000)
+    {
+        return QTest::qWaitFor([&] { return !chat().isBusy() && !chat().model().isStreaming(); }, ms);
+    }
+    void pointAt(const QString& address)
+    {
+        settings->ollamaEndpoint = address;
+        ASSERT_TRUE(container->mainContext().save());
+    }
+    // The author's messages the panel shows as stored bubbles.
+    QStringList shownUserMessages()
+    {
+        QStringList texts;
+        for (MessageBubble* bubble : panel().messageBubbles())
+            if (bubble->message()->isUser())
+                texts << bubble->message()->content();
+        return texts;
+    }
+
+    test::LocalHttpServer server;
+    test::ProviderWire wire{AIProviderType::ollama};
+    std::unique_ptr<Settings> defaults;
+    std::unique_ptr<ModelCache> cache;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    AISettings* settings = nullptr;
+    std::unique_ptr<ApplicationWindow> shell;
+    QString routingReply = QStringLiteral("writing");
+    QStringList roads;
+    bool startsUnanswered = false;
+};
+
+// Ollama is not running when the application starts.
+class AIChatServerDownAtStartTest : public AIChatKeepsTheMessageTest {
+protected:
+    void SetUp() override
+    {
+        startsUnanswered = true;
+        AIChatKeepsTheMessageTest::SetUp();
+    }
+};
+
+TEST_F(AIChatKeepsTheMessageTest, LooselyWordedRoutingAnswersTakeTheRightRoadAndKeepTheMessage)
+{
+    goHome();
+    openPanel();
+    const struct {
+        const char* reply;
+        const char* road;
+    } cases[] = {
+        {"Writing.", "writing"},
+        {" LIBRARY ", "library"},
+        {"\"writing\"", "writing"},
+        {"writing\n", "writing"},
+        {"Library!", "library"},
+        {"**Library.** The author wants the app to rename a book.", "library"},
+        {"I am not sure what you mean.", "writing"},
+        {"", "writing"},
+    };
+    int turn = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        routingReply = QString::fromUtf8(c.reply);
+        const QString text = QStringLiteral("Message %1").arg(++turn);
+        typeAndSend(text);
+        ASSERT_TRUE(waitIdle());
+        QTest::qWait(30);
+        EXPECT_FALSE(chat().model().errorMessage());
+        EXPECT_FALSE(chat().failedText());
+        ASSERT_EQ(roads.size(), turn);
+        EXPECT_EQ(roads.back(), QString::fromUtf8(c.road));
+        ASSERT_FALSE(shownUserMessages().isEmpty());
+        EXPECT_EQ(shownUserMessages().back(), text);
+    }
+}
+
+TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRetryAndEdit)
+{
+    const struct {
+        const char* place;
+        bool book;
+    } places[] = {{"the home card", false}, {"a book's side panel", true}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.place);
+        if (place.book)
+            openBook(QStringLiteral("Harbor"));
+        else
+            goHome();
+        if (!aiColumn()->isVisible())
+            openPanel();
+        roads.clear();
+        const QString text = QStringLiteral("Lost in transit, ") + QString::fromUtf8(place.place);
+        const QString closed = unansweredAddress();
+        pointAt(closed);
+        if (place.book) {
+            typeAndSend(text);
+        } else {
+            // The home screen's card starts a home chat with the text and shows it in the panel.
+            DashboardAssistantView* card = window().findChild<HomeView*>()->assistantCard();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 3000));
+            card->inputField()->setFocus();
+            QTest::keyClicks(card->inputField(), text);
+            QTest::keyClick(card->inputField(), Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return chat().submitting() || chat().failedText(); }, 3000));
+        }
+        ASSERT_TRUE(waitIdle());
+        QTest::qWait(30);
+
+        // The message stays in the chat, its offer right under it.
+        auto* unsent = panel().findChild<QWidget*>(QStringLiteral("unsent-message"));
+        ASSERT_TRUE(unsent);
+        ASSERT_TRUE(unsent->isVisible());
+        auto* bubble = unsent->findChild<UserMessageBubble*>();
+        ASSERT_TRUE(bubble);
+        EXPECT_EQ(bubble->contentLabel()->text(), text);
+        QPushButton* retry = panel().retryButton();
+        QPushButton* edit = panel().editButton();
+        EXPECT_TRUE(retry->isVisible() && unsent->isAncestorOf(retry));
+        EXPECT_TRUE(edit->isVisible() && unsent->isAncestorOf(edit));
+        EXPECT_TRUE(panel().chatErrorLabel()->isVisible());
+        EXPECT_EQ(panel().chatErrorLabel()->text(),
+                  QStringLiteral("Ollama (Local) at %1 did not answer: Connection refused").arg(closed));
+
+        if (const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR"); !shots.isEmpty())
+            EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/unsent-%1.png").arg(place.book ? "book" : "home")));
+
+        QTest::mouseClick(edit, Qt::LeftButton);
+        EXPECT_EQ(panel().inputField()->toPlainText(), text);
+        panel().inputField()->clear();
+
+        // The server is back: one Retry answers the message, which the chat then holds once.
+        pointAt(server.baseAddress());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        ASSERT_TRUE(waitIdle());
+        QTest::qWait(30);
+        EXPECT_FALSE(unsent->isVisible());
+        EXPECT_FALSE(chat().model().errorMessage());
+        EXPECT_EQ(shownUserMessages().count(text), 1);
+        EXPECT_EQ(roads, QStringList{QStringLiteral("writing")});
+        const auto& messages = chat().model().activeMessageWindow().messages;
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back()->content(), "Noted, gladly.");
+    }
+}
+
+TEST_F(AIChatServerDownAtStartTest, TheChatNamesTheServerItCouldNotListModelsFrom)
+{
+    const QString address = settings->ollamaEndpoint();
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return chat().model().errorMessage().has_value() && !chat().model().isLoadingModels(); }, 15000));
+    EXPECT_EQ(chat().model().errorMessage(),
+              QStringLiteral("Ollama (Local) at %1 did not answer: Connection refused").arg(address));
+}
+
+} // namespace
