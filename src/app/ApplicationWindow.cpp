@@ -1,4 +1,5 @@
 #include "app/ApplicationWindow.h"
+#include "platform/AppIdentity.h"
 
 #include "app/ApplicationDelegate.h"
 #include "app/ApplicationEntry.h"
@@ -23,6 +24,10 @@
 #include "views/editor/EditorPanelView.h"
 
 #include <QCoreApplication>
+#include <QDir>
+
+#include <memory>
+#include <utility>
 #include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -66,14 +71,25 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
     installSearchPalette(*m_window, library, context);
     installNavigationMenu(*m_window);
     // A write of the records that fails (a full disk, a damaged file) keeps the changes pending
-    // for the next try; the author hears of it, in the window's alert for library failures.
-    QObject::connect(&context, &store::ModelContext::autosaveFailed, &library,
-                     [&library](const store::StoreError& error) {
-                         library.showErrorMessage(
-                             QCoreApplication::translate("mirefell::ApplicationWindow",
-                                                         "Your latest changes could not be saved. Mirefell will try "
-                                                         "again with your next change.\n\n%1")
-                                 .arg(error.description()));
+    // for the next try; the author hears of it, in the window's banner for library failures.
+    // Whoever asked for the save (the autosave, a sheet, a service), the author is told once,
+    // and again only after a save has gone through since.
+    auto told = std::make_shared<bool>(false);
+    QObject::connect(&context, &store::ModelContext::didSave, &library, [told] { *told = false; });
+    QObject::connect(&context, &store::ModelContext::saveFailed, &library,
+                     [&library, told](const store::StoreError& error) {
+                         if (std::exchange(*told, true))
+                             return;
+                         const QString what = error.diskFull
+                             ? QCoreApplication::translate("mirefell::ApplicationWindow",
+                                                           "Your latest changes could not be saved because the disk is "
+                                                           "full. Free some space on the disk that holds %1; Mirefell "
+                                                           "will save them with your next change.")
+                                   .arg(QDir::toNativeSeparators(AppIdentity::dataDirectory()))
+                             : QCoreApplication::translate("mirefell::ApplicationWindow",
+                                                           "Your latest changes could not be saved. Mirefell will try "
+                                                           "again with your next change.");
+                         library.showErrorMessage(what + QStringLiteral("\n\n") + error.description());
                      });
     if (MainWindowState* state = m_window->appState()) {
         QObject::connect(state, &MainWindowState::documentPickerRequested, m_entry.get(), &ApplicationEntry::showImportDialog);

@@ -245,6 +245,7 @@ void MainWindow::restoreWindowState()
         restoreGeometry(geometry);
         // Saved on a larger screen, or another layout of screens: whole on this one.
         WindowPlacement::keepOnScreen(this);
+        m_restoredGeometry = true;
     }
     const QByteArray splitter = WindowPreferences::mainWindowSplitterState.value(settings);
     if (!splitter.isEmpty() && m_shell)
@@ -272,7 +273,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_appeared) // the contents' demands are known now that the layout ran
+    if (!m_appeared && m_restoredGeometry) // the contents' demands are known now that the layout ran
         WindowPlacement::keepOnScreen(this);
     if (!m_appeared && m_state) {
         m_appeared = true;

@@ -56,6 +56,7 @@ private:
     class QTimer* m_windowStateTimer = nullptr;
     bool m_escapeMonitorInstalled = false;
     bool m_appeared = false;
+    bool m_restoredGeometry = false; // fitted to the screen again once its contents are laid out
 };
 
 } // namespace mirefell

@@ -76,7 +76,11 @@ TEST_F(RecoveryEndToEnd, WordsLostToAnUnwritableFolderAtTerminationAreOfferedBac
     ASSERT_TRUE(test::writeFile(documents(), "not a folder"));
     desk.type(QStringLiteral(" Fog lifted over the reeds."));
     desk.key(QStringLiteral("ctrl+s"));
-    ASSERT_TRUE(desk.waitForSheet(QStringLiteral("Error"), 15000)) << first.readAll().toStdString();
+    QByteArray said;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        said += first.readAll();
+        return said.contains("write failed");
+    }, 15000)) << said.toStdString();
 
     ::kill(pid_t(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(15000));

@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 
+#include <sqlite3.h>
+
 namespace mirefell::store {
 
 MIREFELL_LOG(lcStore, "Store")
@@ -397,9 +399,12 @@ Expected<void, StoreError> ModelContext::save()
     if (written && !m_database->exec(QStringLiteral("COMMIT"), &error))
         written = Unexpected(statementError(StoreError::Code::WriteFailed, tr("The changes could not be saved."), error));
     if (!written) {
+        StoreError failure = written.error();
+        failure.diskFull = (sqlite3_errcode(m_database->handle()) & 0xff) == SQLITE_FULL;
         m_database->exec(QStringLiteral("ROLLBACK"));
-        qCWarning(lcStore).noquote() << "save failed:" << written.error().description();
-        return written;
+        qCWarning(lcStore).noquote() << "save failed:" << failure.description();
+        emit saveFailed(failure);
+        return Unexpected(failure);
     }
 
     for (Record* r : m_pendingInserts)

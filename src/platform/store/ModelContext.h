@@ -193,6 +193,9 @@ signals:
     void didSave(const mirefell::store::SavedChanges& changes);
     // An autosave failed; the changes stay pending.
     void autosaveFailed(const mirefell::store::StoreError& error);
+    // Any save failed, the autosave's or one asked for directly (before autosaveFailed, for an
+    // autosave); the changes stay pending.
+    void saveFailed(const mirefell::store::StoreError& error);
 
 private:
     friend class ModelContainer;

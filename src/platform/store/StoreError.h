@@ -20,6 +20,8 @@ struct StoreError {
     Code code = Code::ReadFailed;
     QString message;
     QString detail;
+    // The write was refused because the disk (or the file system's quota) is full.
+    bool diskFull = false;
 
     // The text shown to the author: the message, then SQLite's detail when there is one.
     QString description() const
