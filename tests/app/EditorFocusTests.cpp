@@ -4,13 +4,17 @@
 // builds, with real mouse clicks and key presses, in both editor layouts.
 
 #include "app/ApplicationWindow.h"
+#include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
 #include "app/MenuCommands.h"
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
@@ -63,12 +67,12 @@ const char* name(Way way)
     return "";
 }
 
-class EditorFocusTest : public test::LibraryFolderTest,
-                        public ::testing::WithParamInterface<std::tuple<Way, const char*>> {
+// The window the application builds over two drafts on disk, with the editor layout given.
+class EditorFocusWindow : public test::LibraryFolderTest {
 protected:
-    void SetUp() override
+    void start(const char* editorMode)
     {
-        Settings::standard().setValue(QStringLiteral("editorMode"), QString::fromLatin1(std::get<1>(GetParam())));
+        Settings::standard().setValue(QStringLiteral("editorMode"), QString::fromLatin1(editorMode));
         Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
         OnboardingManager::shared().completeOnboarding();
         library = std::make_unique<DocumentManager>(libraryOptions());
@@ -95,6 +99,8 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
                 dialog->reject();
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            delete w;
         QApplication::processEvents();
         app.reset();
     }
@@ -172,6 +178,16 @@ protected:
     std::unique_ptr<ApplicationWindow> app;
     QString harbor;
     QString marsh;
+};
+
+class EditorFocusTest : public EditorFocusWindow, public ::testing::WithParamInterface<std::tuple<Way, const char*>> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start(std::get<1>(GetParam()))); }
+};
+
+class PopOutFocusTest : public EditorFocusWindow, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start(GetParam())); }
 };
 
 // After each way in, the typed word lands in the shown draft's text, the sidebar still marks
@@ -295,5 +311,27 @@ INSTANTIATE_TEST_SUITE_P(Ways, EditorFocusTest,
                          [](const auto& info) {
                              return std::string(name(std::get<0>(info.param))) + "_" + std::get<1>(info.param);
                          });
+
+// A draft popped out into a window of its own: that window's editor has the keys once it is up.
+TEST_P(PopOutFocusTest, ItsEditorTakesTheKeys)
+{
+    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                 QVariantMap{{QStringLiteral("documentID"), marsh}});
+    DocumentWindow* popOut = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            if (w->documentID() == marsh)
+                popOut = w;
+        return popOut && popOut->isActiveWindow();
+    }));
+    QApplication::processEvents();
+    type(QStringLiteral("Heron"));
+    RichPasteTextView* text = popOut->screen()->editor()->textView();
+    EXPECT_TRUE(text->document()->toPlainText().startsWith(QStringLiteral("Heron")))
+        << "focus: " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    EXPECT_EQ(ActiveDocumentEditorScopeStore::shared().activeScopeID(), popOut->session()->editorScopeID());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PopOutFocusTest, ::testing::Values("paged", "continuous"));
 
 } // namespace
