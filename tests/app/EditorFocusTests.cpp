@@ -50,7 +50,17 @@ using Kind = NavigationDestination::Kind;
 namespace {
 
 // How the author gets to an editor ready for writing.
-enum class Way { sidebarFromHome, sidebarFromOtherDraft, sidebarShownDraft, writeTab, writeTabFromHistory, newDocumentKeys, libraryCard, homeRecentRow };
+enum class Way {
+    sidebarFromHome,
+    sidebarFromOtherDraft,
+    sidebarShownDraft,
+    writeTab,
+    writeTabFromHistory,
+    historyDone,
+    newDocumentKeys,
+    libraryCard,
+    homeRecentRow,
+};
 
 const char* name(Way way)
 {
@@ -59,6 +69,7 @@ const char* name(Way way)
     case Way::sidebarFromOtherDraft: return "sidebarFromOtherDraft";
     case Way::writeTab: return "writeTab";
     case Way::writeTabFromHistory: return "writeTabFromHistory";
+    case Way::historyDone: return "historyDone";
     case Way::sidebarShownDraft: return "sidebarShownDraft";
     case Way::newDocumentKeys: return "newDocumentKeys";
     case Way::libraryCard: return "libraryCard";
@@ -149,7 +160,7 @@ protected:
         const bool shown = pumpUntil([&] {
             ManuscriptWorkspaceView* workspace = shell().content()->manuscriptWorkspace();
             return shownId() == id && workspace && workspace->isVisible() && workspace->showsEditor() && shownText()
-                && shownText()->isVisible();
+                && shownText()->isVisible() && !window().documentEditor()->screen()->showsHistory();
         });
         // What the opening queued runs before the author's next move, as it would at their pace.
         QApplication::processEvents();
@@ -228,6 +239,23 @@ TEST_P(EditorFocusTest, TheShownEditorTakesTheKeys)
         QTest::mouseClick(workspace->tabButton(ManuscriptWorkspaceTab::write), Qt::LeftButton);
         ASSERT_TRUE(showing(harbor));
         break;
+    case Way::historyDone: {
+        // The version history's own "Done" goes back to writing.
+        openHarborFromSidebar();
+        workspace = shell().content()->manuscriptWorkspace();
+        QTest::mouseClick(workspace->tabButton(ManuscriptWorkspaceTab::history), Qt::LeftButton);
+        QAbstractButton* done = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (QAbstractButton* b : window().documentEditor()->findChildren<QAbstractButton*>())
+                if (b->text() == QStringLiteral("Done") && b->isVisible())
+                    done = b;
+            return done != nullptr;
+        }));
+        QApplication::processEvents();
+        QTest::mouseClick(done, Qt::LeftButton);
+        ASSERT_TRUE(showing(harbor));
+        break;
+    }
     case Way::newDocumentKeys: {
         // A draft open, the keyboard on the sidebar (reached with Tab), then Ctrl+N and Create.
         openHarborFromSidebar();
@@ -305,7 +333,8 @@ TEST_P(EditorFocusTest, TheShownEditorTakesTheKeys)
 
 INSTANTIATE_TEST_SUITE_P(Ways, EditorFocusTest,
                          ::testing::Combine(::testing::Values(Way::sidebarFromHome, Way::sidebarFromOtherDraft, Way::sidebarShownDraft,
-                                                              Way::writeTab, Way::writeTabFromHistory, Way::newDocumentKeys,
+                                                              Way::writeTab, Way::writeTabFromHistory, Way::historyDone,
+                                                              Way::newDocumentKeys,
                                                               Way::libraryCard, Way::homeRecentRow),
                                             ::testing::Values("paged", "continuous")),
                          [](const auto& info) {

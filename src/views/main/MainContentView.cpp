@@ -147,8 +147,9 @@ void MainContentView::giveEditorFocus()
     QWidget* now = window()->focusWidget();
     if (now && (now == view || view->isAncestorOf(now)))
         return;
-    // The author went somewhere else meanwhile: that choice stands.
-    if (now && m_focusBeforeRequest && now != m_focusBeforeRequest)
+    // The author went somewhere else meanwhile: that choice stands. A control that has gone
+    // from the screen (the history's Done, a page of another tab) only let the keyboard drop.
+    if (now && m_focusBeforeRequest && m_focusBeforeRequest->isVisible() && now != m_focusBeforeRequest)
         return;
     view->setFocus(Qt::OtherFocusReason);
 }
