@@ -28,6 +28,7 @@
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
 #include "views/main/ManuscriptWorkspaceView.h"
+#include "views/palette/SearchPaletteView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -60,6 +61,7 @@ enum class Way {
     newDocumentKeys,
     libraryCard,
     homeRecentRow,
+    searchPalette,
 };
 
 const char* name(Way way)
@@ -74,6 +76,7 @@ const char* name(Way way)
     case Way::newDocumentKeys: return "newDocumentKeys";
     case Way::libraryCard: return "libraryCard";
     case Way::homeRecentRow: return "homeRecentRow";
+    case Way::searchPalette: return "searchPalette";
     }
     return "";
 }
@@ -305,6 +308,23 @@ TEST_P(EditorFocusTest, TheShownEditorTakesTheKeys)
         ASSERT_TRUE(showing(harbor));
         break;
     }
+    case Way::searchPalette: {
+        // From the other draft: Ctrl+K, the title, Return.
+        clickRow(row(marsh));
+        ASSERT_TRUE(showing(marsh));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+        SearchPaletteView* palette = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (palette = window().findChild<SearchPaletteView*>()) != nullptr; }));
+        QTest::keyClicks(palette->searchField(), QStringLiteral("harbor"));
+        QTest::keyClick(palette->searchField(), Qt::Key_Return);
+        ASSERT_TRUE(showing(harbor));
+        ASSERT_TRUE(pumpUntil([&] {
+            auto* shown = window().findChild<SearchPaletteView*>();
+            return !shown || !shown->isVisible();
+        }));
+        QApplication::processEvents();
+        break;
+    }
     }
     const auto documentsBefore = library->documentCatalog().size();
     type(QStringLiteral("Marsh"));
@@ -335,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, EditorFocusTest,
                          ::testing::Combine(::testing::Values(Way::sidebarFromHome, Way::sidebarFromOtherDraft, Way::sidebarShownDraft,
                                                               Way::writeTab, Way::writeTabFromHistory, Way::historyDone,
                                                               Way::newDocumentKeys,
-                                                              Way::libraryCard, Way::homeRecentRow),
+                                                              Way::libraryCard, Way::homeRecentRow, Way::searchPalette),
                                             ::testing::Values("paged", "continuous")),
                          [](const auto& info) {
                              return std::string(name(std::get<0>(info.param))) + "_" + std::get<1>(info.param);
