@@ -18,6 +18,8 @@
 #include "views/components/ErrorBanner.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
 #include "views/editor/SaveStatusView.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/home/HomeComponents.h"
@@ -394,6 +396,10 @@ void DocumentWindow::showEvent(QShowEvent* event)
         // Editor commands for "the active editor" reach this window now.
         ActiveDocumentEditorScopeStore::shared().activate(m_session->editorScopeID());
         registry.registerSession(m_session, m_documentID);
+        // The window comes up for writing: its text has the keys, not the first button of its
+        // header.
+        if (RichTextEditor* editor = m_screen ? m_screen->editor() : nullptr)
+            editor->textView()->setFocus(Qt::OtherFocusReason);
     }
     registry.registerWindow(this, m_documentID);
 }

@@ -49,6 +49,9 @@ AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, S
     m_list->setIconSize(QSize(16, 16));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A click picks a row without taking the keyboard: the keys stay with the editor the pick
+    // shows (or keeps), never the list's type-ahead. Tab still reaches the list.
+    m_list->setFocusPolicy(Qt::TabFocus);
     m_list->setUniformRowHeights(false);
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);

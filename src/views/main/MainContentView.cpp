@@ -25,6 +25,7 @@
 #include "views/series/SeriesWorkspaceView.h"
 #include "viewmodels/MainWindowState.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -106,12 +107,58 @@ void MainContentView::applyWorkspaceState()
     else if (!history && m_workspaceShowsHistory)
         m_editor->hideHistory();
     m_workspaceShowsHistory = history;
-    // Back on Write from another tab: the caret goes into the text.
-    if (before != ManuscriptWorkspaceTab::write && before != ManuscriptWorkspaceTab::history
-        && m_workspace->selectedTab() == ManuscriptWorkspaceTab::write)
-        if (RichTextEditor* text = m_editor->editor())
-            if (text->textView())
-                text->textView()->setFocus(Qt::OtherFocusReason);
+    // Back on Write from another tab (the History tab too): the caret goes into the text, not
+    // to the tab the author clicked.
+    if (before != ManuscriptWorkspaceTab::write && m_workspace->selectedTab() == ManuscriptWorkspaceTab::write)
+        requestEditorFocus();
+}
+
+void MainContentView::requestEditorFocus()
+{
+    if (!m_editor)
+        return;
+    // Where the keyboard is now (the list or tab the author clicked, say) is what it may be
+    // taken from.
+    m_editorFocusPending = true;
+    m_focusBeforeRequest = window()->focusWidget();
+    if (RichTextEditor* text = m_editor->editor(); text && text->textView())
+        text->textView()->installEventFilter(this);
+    QTimer::singleShot(0, this, &MainContentView::giveEditorFocus);
+}
+
+void MainContentView::giveEditorFocus()
+{
+    if (!m_editorFocusPending)
+        return;
+    const bool writing = m_editor && m_workspace && currentWidget() == m_workspace && m_workspace->showsEditor()
+        && !m_state.isManuscriptHistoryVisible();
+    RichTextEditor* text = writing ? m_editor->editor() : nullptr;
+    QWidget* view = text ? text->textView() : nullptr;
+    if (!view) {
+        m_editorFocusPending = false;
+        return;
+    }
+    // Not on screen yet (a layout still being built): its showing tries again.
+    if (!view->isVisible())
+        return;
+    m_editorFocusPending = false;
+    // The window's own focus widget, which keys reach once the window is active again (after a
+    // sheet, say), so the hand-over also holds while another window is in front.
+    QWidget* now = window()->focusWidget();
+    if (now && (now == view || view->isAncestorOf(now)))
+        return;
+    // The author went somewhere else meanwhile: that choice stands. A control that has gone
+    // from the screen (the history's Done, a page of another tab) only let the keyboard drop.
+    if (now && m_focusBeforeRequest && m_focusBeforeRequest->isVisible() && now != m_focusBeforeRequest)
+        return;
+    view->setFocus(Qt::OtherFocusReason);
+}
+
+bool MainContentView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && m_editorFocusPending)
+        QTimer::singleShot(0, this, &MainContentView::giveEditorFocus);
+    return QStackedWidget::eventFilter(watched, event);
 }
 
 QWidget* MainContentView::buildHomeView()
@@ -202,6 +249,8 @@ void MainContentView::showSeriesWorkspace(const QString& seriesID)
 void MainContentView::refresh()
 {
     const NavigationDestination& destination = m_state.selectedDestination();
+    if (destination.kind != Kind::manuscriptWorkspace)
+        m_writingDocumentId.clear();
     // A series page left behind stops following the store.
     if (destination.kind != Kind::series && m_seriesView) {
         m_seriesView->deleteLater();
@@ -220,16 +269,14 @@ void MainContentView::refresh()
         // The header bar shows the title and save state; the compact bar only the title.
         if (m_editor)
             m_editor->setShownParts(false, m_state.isCompact());
-        // Arriving at a book puts the caret in its text, so the author can type at once.
-        if (arriving && m_editor && currentWidget() == m_workspace && m_workspace->showsEditor())
-            QTimer::singleShot(0, m_editor, [editor = m_editor] {
-                if (RichTextEditor* text = editor->editor()) {
-                    QWidget* target = text->textView() && text->textView()->isVisible()
-                                          ? static_cast<QWidget*>(text->textView())
-                                          : static_cast<QWidget*>(text);
-                    target->setFocus(Qt::OtherFocusReason);
-                }
-            });
+        // Arriving at a book, or another draft taking the place of the one shown (a pick in
+        // the sidebar, a new document), puts the caret in its text, so the author can type at
+        // once.
+        const bool writing = m_editor && currentWidget() == m_workspace && m_workspace->showsEditor()
+            && !m_state.isManuscriptHistoryVisible();
+        if (writing && (arriving || destination.id != m_writingDocumentId))
+            requestEditorFocus();
+        m_writingDocumentId = writing ? destination.id : QString();
         return;
     }
     case Kind::series:

@@ -3,7 +3,12 @@
 // insights and the document editor are built on first show (or first asked for), so the window
 // opens without building screens the author has not reached yet; a book's workspace shows its
 // tabs over the document editor; a workspace whose draft cannot be found shows "Draft Not Found".
+//
+// Whenever the editor comes to be shown for writing (a book opened from anywhere, another draft
+// taking its place, a new document, a return to the Write tab), its text takes the keyboard, so
+// the author's next keys are text in that draft and never a type-ahead in the list they clicked.
 
+#include <QPointer>
 #include <QStackedWidget>
 
 #include <functional>
@@ -50,11 +55,22 @@ private:
     void showSeriesWorkspace(const QString& seriesID);
     // The workspace follows the window's tab, focus mode and the library's restore.
     void applyWorkspaceState();
+    // The editor's text takes the keyboard once it can: on the next turn, or once the text view
+    // is shown if it is not yet. The request lapses when the editor is no longer shown for
+    // writing, or when the keyboard has meanwhile left the (still shown) control it was on when
+    // the request was made for somewhere else: the author's own choice.
+    void requestEditorFocus();
+    void giveEditorFocus();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     MainWindowState& m_state;
     LibraryDocumentEditor* m_editor = nullptr;
     ManuscriptWorkspaceView* m_workspace = nullptr;
     bool m_workspaceShowsHistory = false;
+    // The draft whose editor was last shown for writing (empty while none is).
+    QString m_writingDocumentId;
+    bool m_editorFocusPending = false;
+    QPointer<QWidget> m_focusBeforeRequest;
     QWidget* m_home = nullptr;
     QWidget* m_libraryScreen = nullptr;
     QWidget* m_insights = nullptr;
