@@ -20,6 +20,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 
 #include <QAction>

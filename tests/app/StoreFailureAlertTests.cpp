@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
 #include "models/writing/WritingSeries.h"
+#include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
@@ -14,6 +15,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -75,4 +82,70 @@ TEST_F(StoreFailureAlertTest, AFailedAutosaveOfTheRecordsIsShownInTheWindow)
     context.create<WritingSeries>(QStringLiteral("Second Saga"));
     ASSERT_TRUE(test::pumpUntil([&] { return !context.hasChanges(); }, 5000));
     EXPECT_FALSE(library->showError());
+}
+
+// The store on a disk that fills up: saves asked for directly (a sheet, a service) fail as the
+// autosave's do, and the author is told once what to do, not once per refused save. The disk is
+// a tiny file system of its own, mounted for the test (skipped where mounting is not allowed).
+TEST(StoreOnAFullDisk, TheAuthorIsToldOnceWhatToDo)
+{
+    QTemporaryDir root;
+    const QString disk = root.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=1m"), QStringLiteral("tmpfs"), disk});
+    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        GTEST_SKIP() << "no permission to mount a small file system here";
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), disk}); });
+
+    auto settings = Settings::inMemory();
+    DocumentManager::Options options;
+    options.userDefaults = settings.get();
+    options.iCloudStorageEnabled = false;
+    options.localDocumentsDirectoryOverride = root.filePath(QStringLiteral("documents"));
+    DocumentManager library(std::move(options));
+    library.setAutoSaveEnabled(false);
+    auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(disk + QStringLiteral("/store.sqlite")));
+    ASSERT_TRUE(opened);
+    std::unique_ptr<store::ModelContainer> container = std::move(opened.value());
+    store::ModelContext& context = container->mainContext();
+    context.setAutosaveInterval(0);
+    {
+        ApplicationWindow app(library, *container);
+        app.window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+        auto* banner = app.window().findChild<ErrorBanner*>(QStringLiteral("libraryErrorBanner"));
+        ASSERT_TRUE(banner);
+
+        // Fill the disk, then write records that no longer fit, three saves in a row.
+        QFile filler(disk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        QSignalSpy told(&library, &DocumentManager::errorChanged);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 50; ++j)
+                context.create<WritingSeries>(QStringLiteral("Saga %1 %2 ").arg(i).arg(j) + QString(2000, QLatin1Char('s')));
+            EXPECT_FALSE(context.save());
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(banner->isVisible());
+        EXPECT_TRUE(banner->message().contains(QStringLiteral("because the disk is full. Free some space")))
+            << banner->message().toStdString();
+        const int timesTold = told.count();
+        EXPECT_GE(timesTold, 1);
+        QTest::mouseClick(banner->closeButton(), Qt::LeftButton);
+        EXPECT_FALSE(context.save());
+        QApplication::processEvents();
+        EXPECT_FALSE(banner->isVisible()) << "told again before any save went through";
+
+        // Room again: the pending records are written, and a later failure is told anew.
+        ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/filler")));
+        ASSERT_TRUE(context.save());
+        EXPECT_FALSE(context.hasChanges());
+    }
+    container.reset();
 }
