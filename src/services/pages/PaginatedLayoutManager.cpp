@@ -4,12 +4,14 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace mirefell {
 
@@ -21,6 +23,11 @@ constexpr int longParagraphCharacters = 10000;
 // A text area smaller than this (in either direction) would leave no room for a line; the
 // engine never lays out into less, whatever the configuration says.
 constexpr double minimumTextAreaSide = 36;
+// A line that starts this many characters or more before the next line-break opportunity
+// cannot end at one: Qt would break it anywhere, but only after measuring the whole unbroken
+// run first, for every line of it (a megabyte of encoded text without a blank took minutes).
+// Such a line is laid out breaking anywhere straight away, which ends it where Qt would.
+constexpr int unbreakableRunCharacters = 2000;
 
 } // namespace
 
@@ -238,6 +245,16 @@ void PaginatedLayoutManager::breakLines(QTextBlock& block) const
     if (text.size() >= longParagraphCharacters)
         layout->setCacheEnabled(true);
 
+    // The next line-break opportunity after a line's start, found by one pass forward over the
+    // paragraph (lines only move forward); only a paragraph longer than a run that matters
+    // needs it.
+    std::optional<QTextBoundaryFinder> breaks;
+    if (text.size() > unbreakableRunCharacters)
+        breaks.emplace(QTextBoundaryFinder::Line, text);
+    qsizetype nextBreak = 0;
+    QTextOption anywhere = option;
+    anywhere.setWrapMode(QTextOption::WrapAnywhere);
+
     layout->beginLayout();
     qsizetype nextFormFeed = text.indexOf(QChar(formFeed));
     for (;;) {
@@ -247,6 +264,23 @@ void PaginatedLayoutManager::breakLines(QTextBlock& block) const
         const bool first = line.lineNumber() == 0;
         const double firstIndent = first ? format.textIndent() : 0;
         const double width = std::max(1.0, available - firstIndent);
+        if (breaks && nextBreak <= line.textStart()) {
+            breaks->setPosition(line.textStart());
+            nextBreak = breaks->toNextBoundary();
+            if (nextBreak < 0)
+                nextBreak = text.size();
+        }
+        if (breaks && nextBreak - line.textStart() >= unbreakableRunCharacters) {
+            layout->setTextOption(anywhere);
+            line.setLineWidth(width);
+            layout->setTextOption(option);
+            // A line that reached the end of the run (glyphs of no width) is laid out as usual:
+            // it may end at the opportunity.
+            if (line.textStart() + line.textLength() < nextBreak) {
+                line.setPosition(QPointF(format.leftMargin() + indent + firstIndent, 0));
+                continue;
+            }
+        }
         // A form feed inside the line ends it: what follows starts the next page (Qt takes the
         // form feeds after it into the line as trailing white space; each is a break, see
         // placeLines). Form feeds that start the line are breaks before it and end nothing:
