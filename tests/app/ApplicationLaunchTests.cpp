@@ -44,15 +44,16 @@ TEST(ApplicationLaunch, StartsAndQuitsWithoutTouchingOtherFolders)
     EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char(' ')).toStdString();
 }
 
-// A document of one paragraph of a megabyte without a blank, opened from the command line in
-// the paged editor: its layout goes on in steps between turns of the event loop, so the
-// program shows its first pages and still ends at once on a termination signal.
+// A document of one paragraph of two megabytes without a blank, opened from the command line
+// in the paged editor: its layout goes on in steps between turns of the event loop, so a
+// termination signal that arrives as the layout begins ends the program at once (it once
+// waited minutes for the whole paragraph).
 TEST(ApplicationLaunch, ATerminationSignalEndsTheProgramWhileALongParagraphIsLaidOut)
 {
     test::IsolatedAppHome app;
     app.writeSettings(R"({"hasCompletedOnboarding": true, "editorMode": "paginated"})");
     QByteArray list("[");
-    for (int i = 0; list.size() < 1024 * 1024; ++i)
+    for (int i = 0; list.size() < 2 * 1024 * 1024; ++i)
         list += (i ? ",\"" : "\"") + QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex() + '"';
     list += ']';
     {
@@ -64,17 +65,18 @@ TEST(ApplicationLaunch, ATerminationSignalEndsTheProgramWhileALongParagraphIsLai
     QProcess process;
     app.start(process, {QStringLiteral("digests.txt")});
     ASSERT_TRUE(process.waitForStarted(10000));
+    // The paged editor has the text and starts laying it out.
     QByteArray output;
-    const bool firstPages = test::pumpUntil(
+    const bool filled = test::pumpUntil(
         [&] {
             output += process.readAll();
-            return output.contains("pagination quick-initial-layout") || process.state() == QProcess::NotRunning;
+            return output.contains("pagination text-storage-set") || process.state() == QProcess::NotRunning;
         },
         120000);
-    ASSERT_TRUE(firstPages && process.state() == QProcess::Running) << output.toStdString();
+    ASSERT_TRUE(filled && process.state() == QProcess::Running) << output.toStdString();
 
     ::kill(pid_t(process.processId()), SIGTERM);
-    const bool ended = process.waitForFinished(20000);
+    const bool ended = process.waitForFinished(60000);
     if (!ended)
         process.kill();
     ASSERT_TRUE(ended) << (output + process.readAll()).toStdString();

@@ -379,14 +379,13 @@ double PaginatedLayoutManager::lineHeight(const QTextLine& line, const QTextBloc
     }
 }
 
-void PaginatedLayoutManager::placeLines(QTextBlock& block, Flow& flow, int fromLine, bool finished)
+void PaginatedLayoutManager::placeLines(QTextBlock& block, const QString& text, Flow& flow, int fromLine, bool finished)
 {
     QTextLayout* layout = block.layout();
     const QTextBlockFormat format = block.blockFormat();
     const QRectF area = textAreaRect(0);
     const double areaHeight = area.height();
     const double areaTop = area.top();
-    const QString text = block.text();
     double firstTop = fromLine > 0 ? layout->position().y() : 0;
     const int lines = layout->lineCount();
     const auto startPage = [&](int lineIndex, int position) {
@@ -477,8 +476,9 @@ int PaginatedLayoutManager::layoutBlocks(int first, const Stop& stop, int lastCh
             break;
         }
         state.start = flow;
+        const QString text = block.text();
         if (state.broken) {
-            placeLines(block, flow, 0, true);
+            placeLines(block, text, flow, 0, true);
         } else {
             // A long paragraph is broken a few lines at a time when the layout may stop (a
             // progressive layout, a position to reach), so that it can stop inside it. The
@@ -487,13 +487,13 @@ int PaginatedLayoutManager::layoutBlocks(int first, const Stop& stop, int lastCh
             QTextLayout* layout = block.layout();
             int from = 0;
             if (state.open) {
-                placeLines(block, flow, 0, false);
+                placeLines(block, text, flow, 0, false);
                 from = layout->lineCount();
             }
             for (;;) {
                 const bool done = breakLines(block, state.open, stepped ? linesPerStep : INT_MAX);
                 state.open = !done;
-                placeLines(block, flow, from, done);
+                placeLines(block, text, flow, from, done);
                 from = layout->lineCount();
                 if (done || stop(block, block.position() + laidOutLength(layout)))
                     break;

@@ -190,7 +190,7 @@ private:
     // from the last one when `resume`; true when the paragraph is done.
     bool breakLines(QTextBlock& block, bool resume, int maxLines);
     // Places the lines from `fromLine` on, the paragraph's spacing after it once `finished`.
-    void placeLines(QTextBlock& block, Flow& flow, int fromLine, bool finished);
+    void placeLines(QTextBlock& block, const QString& text, Flow& flow, int fromLine, bool finished);
     // The paragraph whose lines are being made, or -1.
     int openParagraph() const
     {
