@@ -1,16 +1,18 @@
 // mirefell-hostile-bench [--write FOLDER]
-// Hostile inputs of under 1 MB that once took seconds or minutes: HTML of stray table rows with
-// huge column spans, masses of <title>, <script> and <style> tags, a stray "<" before an
-// unclosed comment, texts of thousands of page breaks or hundreds of thousands of tabs, and a
-// damaged .doc file, a paragraph of a megabyte without a blank (a list of digests, as the
-// library's own JSON exports hold them), pages of thousands of style sheets before thousands of
-// paragraphs, hundreds of thousands of stray table cells, and a backup whose manifest lists
-// every file a hundred times. Each document input is generated here and run through the document import (and,
-// for the page-layout cases, the PDF export), as the application runs them. Prints one
-// "case seconds" line per input; quote Release builds. With --write the inputs are also written
-// to FOLDER (named by case, with the extension the import detects), for mirefell-convert or
-// LibreOffice alone. The layout_ line is the longest the event loop waits while the paged editor
-// lays that paragraph out. Goal: under 2 s for each case. The html_800kb_ cases are ordinary large pages of short paragraphs (goal: under a second each).
+// Hostile inputs of about a megabyte or less that once took seconds or minutes: HTML of stray
+// table rows with huge column spans, masses of <title>, <script> and <style> tags, a stray "<"
+// before an unclosed comment, thousands of style sheets before thousands of paragraphs,
+// hundreds of thousands of stray table cells; texts of thousands of page breaks, hundreds of
+// thousands of tabs, or one paragraph of a megabyte without a blank (a list of digests, as the
+// library's own JSON exports hold them); a damaged .doc file; and a backup whose manifest lists
+// every file a hundred times, which the checker must refuse. Each document input is generated
+// here and run through the document import (and, for the page-layout cases, the PDF export), as
+// the application runs them. Prints one "case seconds" line per input; quote Release builds.
+// The layout_ line is the longest the event loop waits while the paged editor lays that
+// paragraph out. Goal: under 2 s for each case; the html_800kb_ cases are ordinary large pages
+// of short paragraphs (goal: under a second each). With --write the inputs are also written to
+// FOLDER (named by case, with the extension the import detects), for mirefell-convert or
+// LibreOffice alone.
 
 #include "models/writing/PageConfiguration.h"
 #include "platform/docx/ZipPackage.h"

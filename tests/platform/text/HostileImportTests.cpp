@@ -158,15 +158,18 @@ TEST(HostileImport, StrayTableRowsCountTowardsTheCellBudget)
 
 TEST(HostileImport, ManyStyleSheetsAreReadAsOneWithEveryRuleInForce)
 {
-    // Thirty sheets, the first left unfinished: joined, its block is closed before the next
-    // sheet's rules, which still style the page.
+    // Thirty sheets, the first left unfinished, every other one inside a comment as old pages
+    // have them (which Qt's reader passes over): joined, the first's block is closed before the
+    // next sheet's rules, and the sheets after a comment still style the page.
     QString sheets = QStringLiteral("<style>h1 { color: red</style>");
     for (int i = 1; i < 30; ++i)
-        sheets += QStringLiteral("<style>.c%1 { font-style: italic }</style>").arg(i);
-    const QString page = "<html><head>" + sheets + "</head><body><p class=\"c29\">late</p><p>plain</p></body></html>";
+        sheets += QString::fromLatin1(i % 2 ? "<style><!-- .c%1 { font-style: italic } --></style>"
+                                            : "<style>.c%1 { font-style: italic }</style>")
+                      .arg(i);
+    const QString page = "<html><head>" + sheets + "</head><body><p class=\"c28\">late</p><p>plain</p></body></html>";
     const QString bounded = HtmlInputBounds::bound(page);
     EXPECT_EQ(bounded.count(QStringLiteral("<style")), 1) << bounded.toStdString();
-    EXPECT_TRUE(bounded.contains(QStringLiteral(".c29 { font-style: italic }")));
+    EXPECT_TRUE(bounded.contains(QStringLiteral(".c28 { font-style: italic }")));
     const auto read = HtmlFormat::read(page.toUtf8());
     ASSERT_TRUE(read.hasValue());
     ASSERT_EQ(read->content.string(), "late\nplain");
