@@ -497,6 +497,8 @@ private:
             sheet.rules.push_back({sheet.from + ruleStart, sheet.from + n, true});
         if (inComment)
             sheet.closing += QStringLiteral("*/");
+        if (ruleStart >= 0 && depth == 0)
+            sheet.closing += QStringLiteral("{}");   // a selector alone: not the start of the next rule's
         sheet.closing += QString(depth, u'}');
     }
 

@@ -158,23 +158,25 @@ TEST(HostileImport, StrayTableRowsCountTowardsTheCellBudget)
 
 TEST(HostileImport, ManyStyleSheetsAreReadAsOneWithEveryRuleInForce)
 {
-    // Thirty sheets, the first left unfinished, every other one inside a comment as old pages
-    // have them (which Qt's reader passes over): joined, the first's block is closed before the
-    // next sheet's rules, and the sheets after a comment still style the page.
-    QString sheets = QStringLiteral("<style>h1 { color: red</style>");
+    // Thirty sheets, the first two left unfinished, every other one inside a comment as old
+    // pages have them (which Qt's reader passes over): joined, an open block is closed and a
+    // lone selector ended before the next sheet's rules, and the sheets after a comment still
+    // style the page.
+    QString sheets = QStringLiteral("<style>h1 { color: red</style><style>p</style>");
     for (int i = 1; i < 30; ++i)
-        sheets += QString::fromLatin1(i % 2 ? "<style><!-- .c%1 { font-style: italic } --></style>"
-                                            : "<style>.c%1 { font-style: italic }</style>")
+        sheets += QString::fromLatin1(i % 2 ? "<style>.c%1 { font-style: italic }</style>"
+                                            : "<style><!-- .c%1 { font-style: italic } --></style>")
                       .arg(i);
-    const QString page = "<html><head>" + sheets + "</head><body><p class=\"c28\">late</p><p>plain</p></body></html>";
+    const QString page = "<html><head>" + sheets + "</head><body><p class=\"c1\">first</p><p class=\"c29\">late</p><p>plain</p></body></html>";
     const QString bounded = HtmlInputBounds::bound(page);
     EXPECT_EQ(bounded.count(QStringLiteral("<style")), 1) << bounded.toStdString();
-    EXPECT_TRUE(bounded.contains(QStringLiteral(".c28 { font-style: italic }")));
+    EXPECT_TRUE(bounded.contains(QStringLiteral(".c29 { font-style: italic }")));
     const auto read = HtmlFormat::read(page.toUtf8());
     ASSERT_TRUE(read.hasValue());
-    ASSERT_EQ(read->content.string(), "late\nplain");
+    ASSERT_EQ(read->content.string(), "first\nlate\nplain");
     EXPECT_TRUE(isItalic(read->content, 0));
-    EXPECT_FALSE(isItalic(read->content, 5));
+    EXPECT_TRUE(isItalic(read->content, 6));
+    EXPECT_FALSE(isItalic(read->content, 11));
 
     // A rule written thousands of times counts once, where it is last written: the cascade is
     // the one written (red, not the blue between the copies).
