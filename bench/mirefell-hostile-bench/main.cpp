@@ -1,22 +1,37 @@
 // mirefell-hostile-bench [--write FOLDER]
-// Hostile inputs of under 1 MB that once took seconds or minutes: HTML of stray table rows with
-// huge column spans, masses of <title>, <script> and <style> tags, a stray "<" before an
-// unclosed comment, texts of thousands of page breaks or hundreds of thousands of tabs, and a
-// damaged .doc file. Each input is generated here and run through the document import (and,
-// for the page-layout cases, the PDF export), as the application runs them. Prints one
-// "case seconds" line per input; quote Release builds. With --write the inputs are also written
-// to FOLDER (named by case, with the extension the import detects), for mirefell-convert or
-// LibreOffice alone. The html_800kb_ cases are ordinary large pages of short paragraphs (goal: under a second each).
+// Hostile inputs of about a megabyte or less that once took seconds or minutes: HTML of stray
+// table rows with huge column spans, masses of <title>, <script> and <style> tags, a stray "<"
+// before an unclosed comment, thousands of style sheets before thousands of paragraphs,
+// hundreds of thousands of stray table cells; texts of thousands of page breaks, hundreds of
+// thousands of tabs, or one paragraph of a megabyte without a blank (a list of digests, as the
+// library's own JSON exports hold them); a damaged .doc file; and a backup whose manifest lists
+// every file a hundred times, which the checker must refuse. Each document input is generated
+// here and run through the document import (and, for the page-layout cases, the PDF export), as
+// the application runs them. Prints one "case seconds" line per input; quote Release builds.
+// The layout_ line is the longest the event loop waits while the paged editor lays that
+// paragraph out. Goal: under 2 s for each case; the html_800kb_ cases are ordinary large pages
+// of short paragraphs (goal: under a second each). With --write the inputs are also written to
+// FOLDER (named by case, with the extension the import detects), for mirefell-convert or
+// LibreOffice alone.
 
 #include "models/writing/PageConfiguration.h"
+#include "platform/docx/ZipPackage.h"
+#include "platform/text/TextDocumentBridge.h"
 #include "services/export/PDFExportService.h"
 #include "services/import/DocumentImportService.h"
+#include "services/pages/PaginatedLayoutManager.h"
+#include "services/portability/BackupManifest.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimeZone>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -69,6 +84,23 @@ QByteArray paragraphsHtml(int bytes)
     return html + "</body></html>\n";
 }
 
+// A JSON list of SHA-256 digests `bytes` long, as a backup manifest or an export holds them:
+// no blank in it and no place a line may end, so every line is broken anywhere.
+QByteArray encodedParagraph(int bytes)
+{
+    QByteArray out("[");
+    out.reserve(bytes + 80);
+    for (quint32 i = 0; out.size() < bytes; ++i)
+        out += (i ? ",\"" : "\"") + QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex() + '"';
+    return out + "]";
+}
+
+QByteArray stylesAndParagraphs(const QByteArray& sheet, int styles, int paragraphs)
+{
+    return "<html><head>" + repeated("<style>" + sheet + "</style>", styles) + "</head><body>"
+        + repeated("<p>x</p>", paragraphs) + "</body></html>";
+}
+
 std::vector<Case> cases()
 {
     std::vector<Case> all;
@@ -85,9 +117,79 @@ std::vector<Case> cases()
     all.push_back({"text_6000_page_breaks_with_words", "txt", repeated("page\f", 6000) + "end", true});
     all.push_back({"text_300000_tabs", "txt", repeated("\t", 300000) + "end", true});
     all.push_back({"doc_corrupt_64k", "doc", corruptDoc()});
+    all.push_back({"text_1mb_paragraph_without_blanks", "txt", encodedParagraph(1024 * 1024), true});
+    all.push_back({"html_2000_styles_5000_paragraphs", "html", stylesAndParagraphs("p{}", 2000, 5000)});
+    all.push_back({"html_198_styles_50000_paragraphs", "html", stylesAndParagraphs(
+        "p { margin: 0; text-indent: 1.5em } .first { text-indent: 0 } h2 { font-size: 1.4em; color: #336699 }",
+        198, 50000)});
+    all.push_back({"html_200000_stray_cells", "html", repeated("<td>", 200000)});
     all.push_back({"html_800kb_paragraphs", "html", paragraphsHtml(800 * 1024)});
     all.push_back({"html_800kb_unclosed_paragraphs", "html", "<html><body>" + repeated("<p>x", 800 * 1024 / 4)});
     return all;
+}
+
+// The longest stretch the event loop waits while the paged editor lays `text` out, from its
+// first pages to its end, as the editor does when it opens a document.
+double longestLayoutStall(const AttributedString& text)
+{
+    QTextDocument document;
+    auto* layout = new PaginatedLayoutManager(&document);
+    layout->suspendLayout();
+    textbridge::fill(document, text);
+    QElapsedTimer timer;
+    timer.start();
+    layout->quickInitialLayout();
+    double longest = timer.nsecsElapsed() / 1e9;
+    QEventLoop loop;
+    layout->completeLayoutAsync([&] { loop.quit(); });
+    if (layout->isProgressiveLayoutPending()) {
+        QTimer beat;
+        beat.setInterval(0);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, timer.nsecsElapsed() / 1e9);
+            timer.restart();
+        });
+        timer.restart();
+        beat.start();
+        loop.exec();
+        longest = std::max(longest, timer.nsecsElapsed() / 1e9);
+    }
+    return longest;
+}
+
+// A backup of 100 files of 64 KiB whose manifest lists each file 100 times; the checker must
+// refuse it. Answers whether it was refused.
+bool duplicatedManifestRefused(const QString& folder)
+{
+    BackupManifest manifest;
+    manifest.createdAt = QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc());
+    std::vector<ZipWriter::FileEntry> files;
+    for (int i = 0; i < 100; ++i) {
+        QByteArray bytes(64 * 1024, Qt::Uninitialized);
+        for (qsizetype b = 0; b < bytes.size(); ++b)
+            bytes[b] = char('a' + (b * 7 + i) % 26);
+        const QString name = QStringLiteral("Documents/file-%1.md").arg(i);
+        files.push_back({name, bytes});
+        manifest.entries.push_back({QStringLiteral("s%1").arg(i), QStringLiteral("document-markdown"), name, bytes.size(),
+                                    QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())});
+    }
+    std::vector<BackupManifestEntry> listed;
+    for (const BackupManifestEntry& entry : manifest.entries)
+        listed.insert(listed.end(), 100, entry);
+    manifest.entries = std::move(listed);
+    files.push_back({BackupManifest::fileName, manifest.encoded()});
+    const QString path = QDir(folder).filePath(QStringLiteral("backup_manifest_each_entry_100_times.zip"));
+    QFile::remove(path);
+    const auto archive = ZipWriter::write(files);
+    QFile file(path);
+    if (!archive || !file.open(QIODevice::WriteOnly) || file.write(*archive) != archive->size())
+        return false;
+    file.close();
+    QElapsedTimer timer;
+    timer.start();
+    const bool refused = !verifyArchive(path, manifest);
+    std::printf("backup_manifest_each_entry_100_times %.3f%s\n", timer.nsecsElapsed() / 1e9, refused ? "" : " (accepted)");
+    return refused;
 }
 
 } // namespace
@@ -125,6 +227,11 @@ int main(int argc, char** argv)
         }
         std::printf("%s %.3f%s\n", c.name, timer.nsecsElapsed() / 1e9, ok ? "" : " (failed)");
         std::fflush(stdout);
+        if (ok && c.pdf && c.data.size() > 512 * 1024) {
+            std::printf("layout_%s_longest_stall %.3f\n", c.name, longestLayoutStall(document->content));
+            std::fflush(stdout);
+        }
     }
+    duplicatedManifestRefused(folder);
     return 0;
 }

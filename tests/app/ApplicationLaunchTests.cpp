@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -41,6 +42,46 @@ TEST(ApplicationLaunch, StartsAndQuitsWithoutTouchingOtherFolders)
 
     const QStringList outside = test::IsolatedAppHome::filesUnder(app.outside);
     EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char(' ')).toStdString();
+}
+
+// A document of one paragraph of two megabytes without a blank, opened from the command line
+// in the paged editor: its layout goes on in steps between turns of the event loop, so a
+// termination signal that arrives as the layout begins ends the program at once (it once
+// waited minutes for the whole paragraph).
+TEST(ApplicationLaunch, ATerminationSignalEndsTheProgramWhileALongParagraphIsLaidOut)
+{
+    test::IsolatedAppHome app;
+    app.writeSettings(R"({"hasCompletedOnboarding": true, "editorMode": "paginated"})");
+    QByteArray list("[");
+    for (int i = 0; list.size() < 2 * 1024 * 1024; ++i)
+        list += (i ? ",\"" : "\"") + QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex() + '"';
+    list += ']';
+    {
+        QFile file(app.outside + QStringLiteral("/digests.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(list);
+    }
+    app.env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.korvath.Lorvane.LargeManuscriptPerformance.info=true"));
+    QProcess process;
+    app.start(process, {QStringLiteral("digests.txt")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    // The paged editor has the text and starts laying it out.
+    QByteArray output;
+    const bool filled = test::pumpUntil(
+        [&] {
+            output += process.readAll();
+            return output.contains("pagination text-storage-set") || process.state() == QProcess::NotRunning;
+        },
+        120000);
+    ASSERT_TRUE(filled && process.state() == QProcess::Running) << output.toStdString();
+
+    ::kill(pid_t(process.processId()), SIGTERM);
+    const bool ended = process.waitForFinished(60000);
+    if (!ended)
+        process.kill();
+    ASSERT_TRUE(ended) << (output + process.readAll()).toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 TEST(MainWindow, HasItsTitleAndQuitsFromTheMenu)

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace mirefell {
@@ -127,6 +128,7 @@ public:
         tokenize();
         limitDepthAndMeasureTables();
         shapeTables();
+        boundStyleSheets();
         return output();
     }
 
@@ -423,6 +425,161 @@ private:
         }
     }
 
+    // --- style sheets ----------------------------------------------------------------------
+    // A rule of a style sheet (or an at-rule, block or statement), as a span of the input.
+    struct CssRule {
+        qsizetype from = 0, to = 0;
+        bool unfinished = false;
+        bool kept = true;
+    };
+    // A style element's content: its rules, and what the sheet still needs at its end (closing
+    // braces, a comment's end) to read alone as it did when joined to others.
+    struct CssSheet {
+        size_t startTag = 0;
+        qsizetype from = 0, to = 0;
+        std::vector<CssRule> rules;
+        QString closing;
+    };
+
+    // Splits a sheet into top-level rules: each runs from its first character to its block's
+    // closing brace (or its ';' for a statement). Comments, strings and the comment markers
+    // of old pages between rules are not rules.
+    void splitRules(CssSheet& sheet) const
+    {
+        const QStringView css = QStringView(s).mid(sheet.from, sheet.to - sheet.from);
+        const qsizetype n = css.size();
+        int depth = 0;
+        qsizetype ruleStart = -1;
+        qsizetype i = 0;
+        bool inComment = false;
+        const auto endRule = [&](qsizetype end) {
+            sheet.rules.push_back({sheet.from + ruleStart, sheet.from + end});
+            ruleStart = -1;
+        };
+        while (i < n) {
+            const QChar c = css[i];
+            if (c == u'/' && i + 1 < n && css[i + 1] == u'*') {
+                const qsizetype end = css.indexOf(QLatin1String("*/"), i + 2);
+                inComment = end < 0;
+                i = end < 0 ? n : end + 2;
+                continue;
+            }
+            if (c == u'"' || c == u'\'') {
+                if (ruleStart < 0)
+                    ruleStart = i;
+                qsizetype j = i + 1;
+                while (j < n && css[j] != c && css[j] != u'\n')
+                    j += css[j] == u'\\' ? 2 : 1;
+                i = std::min(n, j + 1);
+                continue;
+            }
+            if (depth == 0 && ruleStart < 0 && (css.mid(i, 4) == u"<!--" || css.mid(i, 3) == u"-->")) {
+                i += css[i] == u'<' ? 4 : 3;
+                continue;
+            }
+            if (c == u'{') {
+                if (ruleStart < 0)
+                    ruleStart = i;
+                ++depth;
+            } else if (c == u'}') {
+                if (depth > 0 && --depth == 0 && ruleStart >= 0)
+                    endRule(i + 1);
+            } else if (c == u';' && depth == 0) {
+                if (ruleStart >= 0)
+                    endRule(i + 1);
+            } else if (ruleStart < 0 && !isBlank(c)) {
+                ruleStart = i;
+            }
+            ++i;
+        }
+        // An unfinished rule stays, whatever the limits: what follows it belongs to it.
+        if (ruleStart >= 0)
+            sheet.rules.push_back({sheet.from + ruleStart, sheet.from + n, true});
+        if (inComment)
+            sheet.closing += QStringLiteral("*/");
+        if (ruleStart >= 0 && depth == 0)
+            sheet.closing += QStringLiteral("{}");   // a selector alone: not the start of the next rule's
+        sheet.closing += QString(depth, u'}');
+    }
+
+    // Qt matches every element against every style sheet read before it and every rule in
+    // them: thousands of sheets or rules on a page of thousands of paragraphs cost minutes.
+    // Past `maximumStyleSheets`, the sheets are joined into the first; a rule written again
+    // later is kept only where it is last written (where it decides the cascade); and past
+    // `maximumStyleWork` rules times elements only the last rules are kept (later rules win).
+    void boundStyleSheets()
+    {
+        std::vector<CssSheet> sheets;
+        qint64 elements = 0;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            const Token& t = tokens[i];
+            if (t.kind != Token::startTag || t.dropped)
+                continue;
+            ++elements;
+            if (t.name != u"style" || t.selfClosing)
+                continue;
+            CssSheet sheet;
+            sheet.startTag = i;
+            if (i + 1 < tokens.size() && tokens[i + 1].kind == Token::rawText) {
+                sheet.from = tokens[i + 1].from;
+                sheet.to = tokens[i + 1].to;
+            }
+            sheets.push_back(std::move(sheet));
+        }
+        const bool join = sheets.size() > size_t(HtmlInputBounds::maximumStyleSheets);
+        qint64 ruleCount = 0;
+        for (CssSheet& sheet : sheets) {
+            splitRules(sheet);
+            ruleCount += qint64(sheet.rules.size());
+        }
+        const bool trim = ruleCount * std::max<qint64>(elements, 1) > HtmlInputBounds::maximumStyleWork;
+        if (!join && !trim)
+            return;
+        if (trim) {
+            QSet<QStringView> seen;
+            qint64 kept = 0;
+            const qint64 allowed = std::max<qint64>(HtmlInputBounds::minimumStyleRules,
+                                                    HtmlInputBounds::maximumStyleWork / std::max<qint64>(elements, 1));
+            for (auto sheet = sheets.rbegin(); sheet != sheets.rend(); ++sheet) {
+                for (auto rule = sheet->rules.rbegin(); rule != sheet->rules.rend(); ++rule) {
+                    if (rule->unfinished)
+                        continue;
+                    const QStringView text = QStringView(s).mid(rule->from, rule->to - rule->from);
+                    rule->kept = !seen.contains(text) && kept < allowed;
+                    seen.insert(text);
+                    kept += rule->kept ? 1 : 0;
+                }
+            }
+        }
+        // Each sheet's content is written from its rules; a joined sheet stands at the first.
+        for (size_t n = 0; n < sheets.size(); ++n) {
+            const CssSheet& sheet = sheets[n];
+            const size_t at = join ? sheets.front().startTag : sheet.startTag;
+            QString& css = styleSheetText[at];
+            qsizetype from = sheet.from;
+            for (const CssRule& rule : sheet.rules) {
+                css += QStringView(s).mid(from, rule.from - from);
+                if (rule.kept)
+                    css += QStringView(s).mid(rule.from, rule.to - rule.from);
+                from = rule.to;
+            }
+            css += QStringView(s).mid(from, sheet.to - from);
+            if (join) {
+                css += sheet.closing;
+                css += u'\n';
+            }
+            const size_t tag = sheet.startTag;
+            if (tag + 1 < tokens.size() && tokens[tag + 1].kind == Token::rawText)
+                tokens[tag + 1].dropped = true;
+            if (join && n > 0) {
+                tokens[tag].dropped = true;
+                const size_t end = tokens[tag + 1].kind == Token::rawText ? tag + 2 : tag + 1;
+                if (end < tokens.size() && tokens[end].kind == Token::endTag && tokens[end].name == u"style")
+                    tokens[end].dropped = true;
+            }
+        }
+    }
+
     // Blocks before which the page may be cut.
     static bool startsPiece(const QString& name)
     {
@@ -494,6 +651,10 @@ private:
                 continue;
             const qsizetype before = out.size();
             write(out, t);
+            if (t.kind == Token::startTag && t.name == u"style") {
+                if (auto css = styleSheetText.find(size_t(&t - tokens.data())); css != styleSheetText.end())
+                    appendRawText(out, css->second, t.name);
+            }
             if (pieces.blockStarts.empty() && belongsToHead(t))
                 pieces.head += QStringView(out).mid(before);
             if (t.kind == Token::startTag && t.inBody && startsPiece(t.name) && !t.selfClosing) {
@@ -639,6 +800,7 @@ private:
     std::vector<Table> tables;
     std::vector<int> openTables;
     int strayTable = -1;
+    std::unordered_map<size_t, QString> styleSheetText;   // by start tag: the content written
 };
 
 } // namespace

@@ -5,7 +5,7 @@
 //   selection costs time quadratic in the depth of unclosed elements;
 // - table cell spans are clamped to 1000 columns and 65534 rows, as browsers do, and the cells of
 //   all tables together may span at most `maximumTableCells` grid cells (Qt builds every cell of
-//   the grid): a table over the budget loses its spans, and if it is still too large it is read
+//   the grid, at some 10 microseconds and a kilobyte and a half each): a table over the budget loses its spans, and if it is still too large it is read
 //   as paragraphs, one per row, with the cells' text in them; rows and cells outside any table
 //   count as one table of their own;
 // - Qt's reader sees only the markup this pass sees: a '<' that starts no markup goes on as
@@ -13,7 +13,13 @@
 //   style, textarea and xmp keeps no tag ('<' as "&lt;", comment openings kept), the title's
 //   none at all (its tags dropped, as the title lookup drops them);
 // - numeric character references that name no character (0, lone surrogates, past U+10FFFF)
-//   become U+FFFD, so the document read can always be saved as UTF-8.
+//   become U+FFFD, so the document read can always be saved as UTF-8;
+// - style sheets cost Qt's reader time in proportion to their number and to their rules times
+//   the elements of the page: past `maximumStyleSheets` style elements they are read as one,
+//   where the first stands (a later sheet then also styles what stands between them, as in a
+//   browser); and where rules times elements pass `maximumStyleWork`, a rule written again is
+//   kept only where it is last written (where it decides the cascade), and of the rest only
+//   the last are kept (later rules win), `minimumStyleRules` at least.
 // Structure the pass does not need is copied through unchanged. It runs in time linear in the
 // input.
 
@@ -26,7 +32,10 @@ namespace mirefell {
 class HtmlInputBounds {
 public:
     static constexpr int maximumDepth = 256;
-    static constexpr qint64 maximumTableCells = 200000;
+    static constexpr qint64 maximumTableCells = 100000;
+    static constexpr int maximumStyleSheets = 16;
+    static constexpr qint64 maximumStyleWork = 4000000;
+    static constexpr qint64 minimumStyleRules = 64;
 
     static QString bound(const QString& html);
 

@@ -4,12 +4,14 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace mirefell {
 
@@ -21,6 +23,23 @@ constexpr int longParagraphCharacters = 10000;
 // A text area smaller than this (in either direction) would leave no room for a line; the
 // engine never lays out into less, whatever the configuration says.
 constexpr double minimumTextAreaSide = 36;
+// A line that starts this many characters or more before the next line-break opportunity
+// cannot end at one: Qt would break it anywhere, but only after measuring the whole unbroken
+// run first, for every line of it (a megabyte of encoded text without a blank took minutes).
+// Such a line is laid out breaking anywhere straight away, which ends it where Qt would.
+constexpr int unbreakableRunCharacters = 2000;
+// Lines broken at a time in a long paragraph when the layout may stop inside it.
+constexpr int linesPerStep = 50;
+
+// The characters of a paragraph its lines hold so far.
+int laidOutLength(const QTextLayout* layout)
+{
+    const int lines = layout->lineCount();
+    if (lines == 0)
+        return 0;
+    const QTextLine last = layout->lineAt(lines - 1);
+    return last.textStart() + last.textLength();
+}
 
 } // namespace
 
@@ -197,8 +216,16 @@ void PaginatedLayoutManager::setPageConfiguration(const PageConfiguration& confi
 
 // ---- line breaking and placement -------------------------------------------------------------
 
+void PaginatedLayoutManager::closeOpenParagraph()
+{
+    // Its layout is left as it is: the next beginLayout() starts it over. (Ending it could meet
+    // a layout whose working data Qt dropped with an edit of the paragraph.)
+    m_breaking = {};
+}
+
 void PaginatedLayoutManager::suspendLayout()
 {
+    closeOpenParagraph();
     ++m_generation;
     m_suspended = true;
     m_progressivePending = false;
@@ -210,6 +237,7 @@ void PaginatedLayoutManager::suspendLayout()
 
 void PaginatedLayoutManager::resetAll()
 {
+    closeOpenParagraph();
     m_suspended = false;
     m_imageHandler->forgetImages(); // a new text: decoded again when met
     m_blocks.assign(size_t(document()->blockCount()), BlockState{});
@@ -217,7 +245,7 @@ void PaginatedLayoutManager::resetAll()
     m_laidOutBlocks = 0;
 }
 
-void PaginatedLayoutManager::breakLines(QTextBlock& block) const
+bool PaginatedLayoutManager::breakLines(QTextBlock& block, bool resume, int maxLines)
 {
     QTextLayout* layout = block.layout();
     const QTextBlockFormat format = block.blockFormat();
@@ -229,24 +257,73 @@ void PaginatedLayoutManager::breakLines(QTextBlock& block) const
     option.setUseDesignMetrics(true);
     layout->setTextOption(option);
 
-    const QString text = block.text();
+    // What breaking a paragraph needs from line to line; kept with the layout while a long
+    // paragraph is laid out in steps.
+    Breaking fresh;
+    Breaking& state = resume ? m_breaking : fresh;
+    if (!resume) {
+        fresh.text = block.text();
+        // The next line-break opportunity after a line's start, found by one pass forward
+        // over the paragraph (lines only move forward); only a paragraph longer than a run
+        // that matters needs it.
+        if (fresh.text.size() > unbreakableRunCharacters)
+            fresh.breaks.emplace(QTextBoundaryFinder::Line, fresh.text);
+    }
+    const QString& text = state.text;
     const double areaWidth = std::max(minimumTextAreaSide, m_configuration.textAreaWidth());
     const double indent = format.indent() * document()->indentWidth();
     const double available = areaWidth - format.leftMargin() - format.rightMargin() - indent;
     // A very long paragraph is drawn page by page: keep its shaped text rather than shape it
-    // all again when its first page is drawn.
+    // all again when its first page is drawn. (A paragraph laid out in steps must keep it:
+    // Qt drops it after drawing otherwise, and with it the layout under way.)
     if (text.size() >= longParagraphCharacters)
         layout->setCacheEnabled(true);
 
-    layout->beginLayout();
-    qsizetype nextFormFeed = text.indexOf(QChar(formFeed));
-    for (;;) {
+    std::optional<QTextBoundaryFinder>& breaks = state.breaks;
+    qsizetype& nextBreak = state.nextBreak;
+    QTextOption anywhere = option;
+    anywhere.setWrapMode(QTextOption::WrapAnywhere);
+
+    if (!resume)
+        layout->beginLayout();
+    const int lineCount = layout->lineCount();
+    qsizetype nextFormFeed = -1;
+    if (lineCount > 0) {
+        const QTextLine last = layout->lineAt(lineCount - 1);
+        nextFormFeed = text.indexOf(QChar(formFeed), last.textStart() + last.textLength());
+    } else {
+        nextFormFeed = text.indexOf(QChar(formFeed));
+    }
+    for (int made = 0;; ++made) {
+        if (made >= maxLines && text.size() >= longParagraphCharacters) {
+            // The layout stays open; the next step goes on from here.
+            if (!resume)
+                m_breaking = std::move(fresh);
+            return false;
+        }
         QTextLine line = layout->createLine();
         if (!line.isValid())
             break;
         const bool first = line.lineNumber() == 0;
         const double firstIndent = first ? format.textIndent() : 0;
         const double width = std::max(1.0, available - firstIndent);
+        if (breaks && nextBreak <= line.textStart()) {
+            breaks->setPosition(line.textStart());
+            nextBreak = breaks->toNextBoundary();
+            if (nextBreak < 0)
+                nextBreak = text.size();
+        }
+        if (breaks && nextBreak - line.textStart() >= unbreakableRunCharacters) {
+            layout->setTextOption(anywhere);
+            line.setLineWidth(width);
+            layout->setTextOption(option);
+            // A line that reached the end of the run (glyphs of no width) is laid out as usual:
+            // it may end at the opportunity.
+            if (line.textStart() + line.textLength() < nextBreak) {
+                line.setPosition(QPointF(format.leftMargin() + indent + firstIndent, 0));
+                continue;
+            }
+        }
         // A form feed inside the line ends it: what follows starts the next page (Qt takes the
         // form feeds after it into the line as trailing white space; each is a break, see
         // placeLines). Form feeds that start the line are breaks before it and end nothing:
@@ -279,6 +356,9 @@ void PaginatedLayoutManager::breakLines(QTextBlock& block) const
         line.setPosition(QPointF(format.leftMargin() + indent + firstIndent, 0));
     }
     layout->endLayout();
+    if (resume)
+        m_breaking = {};
+    return true;
 }
 
 double PaginatedLayoutManager::lineHeight(const QTextLine& line, const QTextBlockFormat& format) const
@@ -299,15 +379,14 @@ double PaginatedLayoutManager::lineHeight(const QTextLine& line, const QTextBloc
     }
 }
 
-void PaginatedLayoutManager::placeLines(QTextBlock& block, Flow& flow)
+void PaginatedLayoutManager::placeLines(QTextBlock& block, const QString& text, Flow& flow, int fromLine, bool finished)
 {
     QTextLayout* layout = block.layout();
     const QTextBlockFormat format = block.blockFormat();
     const QRectF area = textAreaRect(0);
     const double areaHeight = area.height();
     const double areaTop = area.top();
-    const QString text = block.text();
-    double firstTop = 0;
+    double firstTop = fromLine > 0 ? layout->position().y() : 0;
     const int lines = layout->lineCount();
     const auto startPage = [&](int lineIndex, int position) {
         while (int(m_pageStarts.size()) < flow.page) // cannot happen; keeps the index dense
@@ -315,7 +394,7 @@ void PaginatedLayoutManager::placeLines(QTextBlock& block, Flow& flow)
         if (int(m_pageStarts.size()) == flow.page)
             m_pageStarts.push_back(PageStart{block.blockNumber(), lineIndex, position});
     };
-    for (int i = 0; i < lines; ++i) {
+    for (int i = fromLine; i < lines; ++i) {
         QTextLine line = layout->lineAt(i);
         const double height = lineHeight(line, format);
         const int first = line.textStart();
@@ -365,12 +444,11 @@ void PaginatedLayoutManager::placeLines(QTextBlock& block, Flow& flow)
         if (breaks > 0)
             flow.breakPending = true;
     }
-    if (lines > 0)
+    if (finished && lines > 0)
         flow.y += format.bottomMargin();
 }
 
-int PaginatedLayoutManager::layoutBlocks(int first, const std::function<bool(const QTextBlock&)>& stop,
-                                         int lastChanged)
+int PaginatedLayoutManager::layoutBlocks(int first, const Stop& stop, int lastChanged)
 {
     m_performingLayout = true;
     Flow flow = first == 0 ? Flow{} : m_blocks[size_t(first - 1)].end;
@@ -387,7 +465,7 @@ int PaginatedLayoutManager::layoutBlocks(int first, const std::function<bool(con
     for (; block.isValid(); block = block.next(), ++number) {
         if (size_t(number) >= m_blocks.size())
             m_blocks.resize(size_t(number) + 1);
-        if (stop && stop(block))
+        if (stop && stop(block, block.position()))
             break;
         BlockState& state = m_blocks[size_t(number)];
         if (number > lastChanged && lastChanged >= 0 && state.broken && state.placed && state.start == flow) {
@@ -397,19 +475,51 @@ int PaginatedLayoutManager::layoutBlocks(int first, const std::function<bool(con
             converged = true;
             break;
         }
-        if (!state.broken) {
-            breakLines(block);
+        state.start = flow;
+        const QString text = block.text();
+        if (state.broken) {
+            placeLines(block, text, flow, 0, true);
+        } else {
+            // A long paragraph is broken a few lines at a time when the layout may stop (a
+            // progressive layout, a position to reach), so that it can stop inside it. The
+            // lines of one left open are placed again from its start, which may have moved.
+            const bool stepped = stop && block.length() > longParagraphCharacters;
+            QTextLayout* layout = block.layout();
+            int from = 0;
+            if (state.open) {
+                placeLines(block, text, flow, 0, false);
+                from = layout->lineCount();
+            }
+            for (;;) {
+                const bool done = breakLines(block, state.open, stepped ? linesPerStep : INT_MAX);
+                state.open = !done;
+                placeLines(block, text, flow, from, done);
+                from = layout->lineCount();
+                if (done || stop(block, block.position() + laidOutLength(layout)))
+                    break;
+            }
+            if (state.open)
+                break;
             state.broken = true;
         }
-        state.start = flow;
-        placeLines(block, flow);
         state.end = flow;
         state.placed = true;
     }
     m_performingLayout = false;
     if (converged)
         return std::max(m_laidOutBlocks, number);
-    return number;
+    return number;   // a paragraph left open is the next to lay out: not counted as laid out
+}
+
+int PaginatedLayoutManager::laidOutPosition() const
+{
+    if (const int open = openParagraph(); open >= 0) {
+        const QTextBlock block = blockAt(open);
+        return block.position() + laidOutLength(block.layout());
+    }
+    if (isLaidOutToEnd())
+        return document()->characterCount() - 1;
+    return blockAt(m_laidOutBlocks).position();
 }
 
 bool PaginatedLayoutManager::isLaidOutToEnd() const
@@ -463,9 +573,9 @@ void PaginatedLayoutManager::quickInitialLayout()
     int pagesAtLimit = -1;
     m_laidOutBlocks = layoutBlocks(
         0,
-        [&](const QTextBlock& block) {
+        [&](const QTextBlock&, int laidOutTo) {
             if (pagesAtLimit < 0) {
-                if (block.position() < limit)
+                if (laidOutTo < limit)
                     return false;
                 pagesAtLimit = laidOutPageCount();
             }
@@ -478,7 +588,7 @@ void PaginatedLayoutManager::quickInitialLayout()
         emit layoutCompleted();
     } else {
         const int pages = laidOutPageCount();
-        const int laidOutCharacters = std::max(1, blockAt(m_laidOutBlocks).position());
+        const int laidOutCharacters = std::max(1, laidOutPosition());
         const int estimate = int(std::ceil(double(pages) / laidOutCharacters * length));
         publishPageCount(std::max(pages, estimate));
     }
@@ -499,7 +609,7 @@ void PaginatedLayoutManager::runBatch(int generation)
     if (!isLaidOutToEnd()) {
         const int target = laidOutPageCount() + pagesPerBatch;
         m_laidOutBlocks = layoutBlocks(
-            m_laidOutBlocks, [&](const QTextBlock&) { return laidOutPageCount() >= target; }, -1);
+            m_laidOutBlocks, [&](const QTextBlock&, int) { return laidOutPageCount() >= target; }, -1);
         if (!isLaidOutToEnd()) {
             if (laidOutPageCount() > m_pageCount)
                 publishPageCount(laidOutPageCount());
@@ -520,11 +630,11 @@ void PaginatedLayoutManager::ensureLayout(int position)
 {
     if (m_performingLayout || m_suspended || isLaidOutToEnd())
         return;
-    const int target = document()->findBlock(std::clamp(position, 0, document()->characterCount() - 1)).blockNumber();
-    if (target < m_laidOutBlocks)
+    const int at = std::clamp(position, 0, document()->characterCount() - 1);
+    if (document()->findBlock(at).blockNumber() < m_laidOutBlocks || at < laidOutPosition())
         return;
     m_laidOutBlocks = layoutBlocks(
-        m_laidOutBlocks, [&](const QTextBlock& block) { return block.blockNumber() > target; }, -1);
+        m_laidOutBlocks, [&](const QTextBlock&, int laidOutTo) { return laidOutTo > at; }, -1);
     if (laidOutPageCount() > m_pageCount)
         publishPageCount(laidOutPageCount());
 }
@@ -567,6 +677,13 @@ void PaginatedLayoutManager::documentChanged(int from, int charsRemoved, int cha
         }
         return;
     }
+    if (const int open = openParagraph(); open >= firstChanged && open < firstChanged + changedOld) {
+        // The paragraph being broken into lines changed: its pages so far are gone with it.
+        m_pageStarts.erase(std::find_if(m_pageStarts.begin(), m_pageStarts.end(),
+                                        [open](const PageStart& start) { return start.block >= open; }),
+                           m_pageStarts.end());
+        closeOpenParagraph();
+    }
     m_blocks.erase(m_blocks.begin() + firstChanged, m_blocks.begin() + firstChanged + changedOld);
     m_blocks.insert(m_blocks.begin() + firstChanged, size_t(changedNew), BlockState{});
     const int oldChangeEnd = firstChanged + changedOld;
@@ -581,7 +698,7 @@ void PaginatedLayoutManager::documentChanged(int from, int charsRemoved, int cha
         m_laidOutBlocks = std::min(newCount, std::max(m_laidOutBlocks + delta, firstChanged + changedNew));
         const int limit = m_laidOutBlocks;
         m_laidOutBlocks = layoutBlocks(
-            firstChanged, [limit](const QTextBlock& block) { return block.blockNumber() >= limit; }, lastChanged);
+            firstChanged, [limit](const QTextBlock& block, int) { return block.blockNumber() >= limit; }, lastChanged);
         m_laidOutBlocks = std::max(m_laidOutBlocks, limit);
         if (!m_progressivePending && isLaidOutToEnd())
             settlePageCount();
@@ -618,8 +735,9 @@ TextRange PaginatedLayoutManager::characterRange(int page) const
     } else if (isLaidOutToEnd()) {
         end = document()->characterCount() - 1;
     } else {
-        const QTextBlock last = blockAt(m_laidOutBlocks - 1);
-        end = last.position() + last.length() - 1;
+        end = laidOutPosition();
+        if (openParagraph() < 0 && m_laidOutBlocks > 0)
+            end -= 1;   // the last paragraph's separator
     }
     return {start, std::max(0, end - start)};
 }
@@ -630,7 +748,7 @@ QRectF PaginatedLayoutManager::caretRect(int position) const
     const QTextBlock block = document()->findBlock(std::clamp(position, 0, end));
     if (!block.isValid())
         return {};
-    const_cast<PaginatedLayoutManager*>(this)->ensureLayout(block.position());
+    const_cast<PaginatedLayoutManager*>(this)->ensureLayout(std::clamp(position, 0, end));
     const QTextLayout* layout = block.layout();
     const int relative = std::clamp(position, 0, end) - block.position();
     const QTextLine line = layout->lineForTextPosition(relative);
@@ -668,7 +786,7 @@ int PaginatedLayoutManager::hitTest(const QPointF& point, Qt::HitTestAccuracy ac
     QTextBlock bestBlock;
     QTextLine bestLine;
     double bestDistance = 1e300;
-    for (int number = start.block; block.isValid() && number < m_laidOutBlocks; block = block.next(), ++number) {
+    for (int number = start.block; block.isValid() && number < placedBlocks(); block = block.next(), ++number) {
         const QTextLayout* layout = block.layout();
         bool beyond = false;
         for (int i = lineIndex; i < layout->lineCount(); ++i) {
@@ -716,7 +834,7 @@ void PaginatedLayoutManager::drawPageText(QPainter* painter, int page, const Pai
     const QRectF clip(area.left() - pageWidth(), area.top() - 1, 3 * pageWidth(), area.height() + 2);
     const PageStart start = m_pageStarts[size_t(page)];
     QTextBlock block = blockAt(start.block);
-    for (int number = start.block; block.isValid() && number < m_laidOutBlocks; block = block.next(), ++number) {
+    for (int number = start.block; block.isValid() && number < placedBlocks(); block = block.next(), ++number) {
         QTextLayout* layout = block.layout();
         if (layout->lineCount() == 0)
             continue;

@@ -16,7 +16,9 @@
 // where it started before; paragraphs that only move are re-positioned, not broken into lines
 // again. A long text can be laid out progressively: quickInitialLayout() lays out the opening
 // part and estimates the page count, completeLayoutAsync() lays out the rest in small batches
-// on later turns of the event loop. Everything runs on the thread that owns the document.
+// on later turns of the event loop; a long paragraph is broken into lines a few at a time, so
+// either may stop inside it and go on later. Everything runs on the thread that owns the
+// document.
 
 #include "models/writing/PageConfiguration.h"
 #include "platform/text/AttributedString.h"
@@ -25,11 +27,13 @@
 #include <QImage>
 #include <QPointer>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 
 #include <QHash>
 #include <QTextObjectInterface>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace mirefell {
@@ -157,6 +161,7 @@ private:
     };
     struct BlockState {
         bool broken = false; // lines made for the current text, format and width
+        bool open = false;   // lines being made: the layout stopped inside the paragraph
         bool placed = false;
         Flow start;
         Flow end;
@@ -167,11 +172,35 @@ private:
         int position = 0;
     };
 
+    // Line breaking carried from step to step of a long paragraph.
+    struct Breaking {
+        QString text;
+        std::optional<QTextBoundaryFinder> breaks;
+        qsizetype nextBreak = 0;
+    };
+    // Asked before each block (`laidOutTo` its position) and, in a long paragraph, after each
+    // few lines (`laidOutTo` the end of its last line): true stops the layout there.
+    using Stop = std::function<bool(const QTextBlock& block, int laidOutTo)>;
+
     void resetAll();
-    // Lays blocks out from `first` until `stop` says so or the end; answers the next block.
-    int layoutBlocks(int first, const std::function<bool(const QTextBlock&)>& stop, int lastChanged);
-    void breakLines(QTextBlock& block) const;
-    void placeLines(QTextBlock& block, Flow& flow);
+    // Lays blocks out from `first` until `stop` says so or the end; answers the next block (a
+    // paragraph left open by a stop inside it is the next block).
+    int layoutBlocks(int first, const Stop& stop, int lastChanged);
+    // Makes up to `maxLines` more lines of a long paragraph (all of a short one), going on
+    // from the last one when `resume`; true when the paragraph is done.
+    bool breakLines(QTextBlock& block, bool resume, int maxLines);
+    // Places the lines from `fromLine` on, the paragraph's spacing after it once `finished`.
+    void placeLines(QTextBlock& block, const QString& text, Flow& flow, int fromLine, bool finished);
+    // The paragraph whose lines are being made, or -1.
+    int openParagraph() const
+    {
+        return m_laidOutBlocks < int(m_blocks.size()) && m_blocks[size_t(m_laidOutBlocks)].open ? m_laidOutBlocks : -1;
+    }
+    // Paragraphs with lines placed, the open one included.
+    int placedBlocks() const { return m_laidOutBlocks + (openParagraph() >= 0 ? 1 : 0); }
+    // Where the lines made so far end in the text.
+    int laidOutPosition() const;
+    void closeOpenParagraph();
     double lineHeight(const QTextLine& line, const QTextBlockFormat& format) const;
     void publishPageCount(int count);
     void settlePageCount();
@@ -194,6 +223,7 @@ private:
     double m_extraHeight = 0;
     std::function<void()> m_completion;
     bool m_suspended = false;
+    Breaking m_breaking;
 
     InlineImageHandler* m_imageHandler;
 };

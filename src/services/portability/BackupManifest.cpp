@@ -138,9 +138,15 @@ Expected<void, ExportError> verifyArchive(const QString& archivePath, const Back
         return Unexpected(verificationFailed(openError));
 
     // Inventory: every entry must be a plain file, each path once, exactly the expected set.
+    // A manifest that lists a file twice is refused too: a backup never lists one so, and
+    // each listing would have the file read and hashed again.
     QSet<QString> expectedPaths;
-    for (const BackupManifestEntry& entry : expected.entries)
-        expectedPaths.insert(entry.relativePath.normalized(QString::NormalizationForm_C));
+    for (const BackupManifestEntry& entry : expected.entries) {
+        const QString path = entry.relativePath.normalized(QString::NormalizationForm_C);
+        if (expectedPaths.contains(path))
+            return Unexpected(verificationFailed(QStringLiteral("duplicate path ") + entry.relativePath));
+        expectedPaths.insert(path);
+    }
     expectedPaths.insert(BackupManifest::fileName);
     const QString inventoryMismatch = QStringLiteral("the archived file inventory does not match the manifest");
     QSet<QString> collected;

@@ -52,7 +52,7 @@ Expected<BackupManifest, ExportError> makeBackupManifest(const std::vector<Pendi
                                                          const std::function<bool()>& cancelled = {});
 
 // Reads the archive back: exactly the manifest's files and the manifest, no folders or links
-// among them, no path twice, the archived manifest equal to `expected`, and every file of its
+// among them, no path twice in the archive nor in the manifest, the archived manifest equal to `expected`, and every file of its
 // recorded size and digest. Reading of an entry stops as soon as it passes its recorded size.
 // `cancelled` is asked between chunks.
 Expected<void, ExportError> verifyArchive(const QString& archivePath, const BackupManifest& expected,

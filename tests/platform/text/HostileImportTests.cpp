@@ -12,6 +12,7 @@
 #include "support/OutsideReaders.h"
 #include "support/TestFolders.h"
 
+#include <QColor>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -145,6 +146,66 @@ TEST(HostileImport, StrayTableRowsCountTowardsTheCellBudget)
         ASSERT_GE(at, 0) << i;
     }
     EXPECT_EQ(HtmlInputBounds::bound("<tr><td colspan=3>a</td></tr>"), "<tr><td colspan=\"3\">a</td></tr>");
+
+    // Over a hundred thousand stray cells are read as a paragraph with every cell's text (Qt
+    // took seconds and hundreds of megabytes building them as a table).
+    const QString cells = repeated(QStringLiteral("<td>x"), 120000);
+    EXPECT_FALSE(HtmlInputBounds::bound(cells).contains(QStringLiteral("<td")));
+    const auto stray = HtmlFormat::read(cells.toUtf8());
+    ASSERT_TRUE(stray.hasValue());
+    EXPECT_EQ(stray->content.string().count(u'x'), 120000);
+}
+
+TEST(HostileImport, ManyStyleSheetsAreReadAsOneWithEveryRuleInForce)
+{
+    // Thirty sheets, the first two left unfinished, every other one inside a comment as old
+    // pages have them (which Qt's reader passes over): joined, an open block is closed and a
+    // lone selector ended before the next sheet's rules, and the sheets after a comment still
+    // style the page.
+    QString sheets = QStringLiteral("<style>h1 { color: red</style><style>p</style>");
+    for (int i = 1; i < 30; ++i)
+        sheets += QString::fromLatin1(i % 2 ? "<style>.c%1 { font-style: italic }</style>"
+                                            : "<style><!-- .c%1 { font-style: italic } --></style>")
+                      .arg(i);
+    const QString page = "<html><head>" + sheets + "</head><body><p class=\"c1\">first</p><p class=\"c29\">late</p><p>plain</p></body></html>";
+    const QString bounded = HtmlInputBounds::bound(page);
+    EXPECT_EQ(bounded.count(QStringLiteral("<style")), 1) << bounded.toStdString();
+    EXPECT_TRUE(bounded.contains(QStringLiteral(".c29 { font-style: italic }")));
+    const auto read = HtmlFormat::read(page.toUtf8());
+    ASSERT_TRUE(read.hasValue());
+    ASSERT_EQ(read->content.string(), "first\nlate\nplain");
+    EXPECT_TRUE(isItalic(read->content, 0));
+    EXPECT_TRUE(isItalic(read->content, 6));
+    EXPECT_FALSE(isItalic(read->content, 11));
+
+    // A rule written thousands of times counts once, where it is last written: the cascade is
+    // the one written (red, not the blue between the copies).
+    const QString red = QStringLiteral("p{color:#ff0000}");
+    const QString repeatedRules = "<style>" + repeated(red, 1000) + "p{color:#0000ff}" + repeated(red, 999) + "</style>"
+        + repeated(QStringLiteral("<p>x</p>"), 2100);
+    const QString trimmed = HtmlInputBounds::bound(repeatedRules);
+    EXPECT_EQ(trimmed.count(red), 1);
+    EXPECT_LT(trimmed.indexOf(QStringLiteral("#0000ff")), trimmed.indexOf(red));
+    const auto colored = HtmlFormat::read(repeatedRules.toUtf8());
+    ASSERT_TRUE(colored.hasValue());
+    EXPECT_EQ(colored->content.string().count(u'x'), 2100);
+    ASSERT_TRUE(colored->content.attributes(0).foregroundColor);
+    EXPECT_EQ(*colored->content.attributes(0).foregroundColor, QColor(255, 0, 0));
+    // Stacked sheets of one rule each, over thousands of paragraphs, read whole.
+    const auto stacked = HtmlFormat::read(
+        ("<html><head>" + repeated(QStringLiteral("<style>p{}</style>"), 2000) + "</head><body>"
+         + repeated(QStringLiteral("<p>x</p>"), 5000) + "</body></html>")
+            .toUtf8());
+    ASSERT_TRUE(stacked.hasValue());
+    EXPECT_EQ(stacked->content.string(), QStringList(5000, QStringLiteral("x")).join(u'\n'));
+
+    // Distinct rules past the limit: the last ones stay, the first go.
+    QString distinct = QStringLiteral("<style>");
+    for (int i = 0; i < 5000; ++i)
+        distinct += QStringLiteral(".c%1{color:red}").arg(i);
+    const QString kept = HtmlInputBounds::bound(distinct + "</style>" + repeated(QStringLiteral("<p>x"), 1000));
+    EXPECT_FALSE(kept.contains(QStringLiteral(".c0{")));
+    EXPECT_TRUE(kept.contains(QStringLiteral(".c4999{")));
 }
 
 TEST(HostileImport, MarkdownThatOnceTookQuadraticTimeReadsWithItsText)

@@ -8,6 +8,7 @@
 
 #include "platform/text/TextDocumentBridge.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -156,4 +157,35 @@ TEST(PDFExportService, EachFormFeedOfAnImportedRunIsAPage)
         for (int page = 2; page < c.pages; ++page)
             EXPECT_TRUE(pageText(path, page).trimmed().remove(QRegularExpression(QStringLiteral("\\d"))).isEmpty()) << page;
     }
+}
+
+TEST(PDFExportService, AParagraphWithoutABreakOpportunityIsPrintedWhole)
+{
+    // A list of digests imported as text: one paragraph with no place a line may end, broken
+    // anywhere, over pages. Every character is printed, in order.
+    QByteArray list("[");
+    for (int i = 0; list.size() < 120000; ++i)
+        list += (i ? ",\"" : "\"") + QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex() + '"';
+    list += ']';
+    const auto document = DocumentImportService::importDocument(list, QStringLiteral("/a/digests.txt"));
+    ASSERT_TRUE(document.hasValue());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("digests.pdf"));
+    ASSERT_TRUE(PDFExportService::exportToPDF(document->content, PageConfiguration::phase1Default(), path));
+    const int pages = infoField(pdfInfo(path), QStringLiteral("Pages")).toInt();
+    EXPECT_EQ(pages, layoutPages(document->content.string(), PageConfiguration::phase1Default()));
+    ASSERT_GT(pages, 10);
+    const auto text = runForOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    ASSERT_TRUE(text);
+    // Pages without the page-number lines, ligatures undone, line breaks gone.
+    QString printed;
+    const QStringList pageTexts = text->normalized(QString::NormalizationForm_KC).split(u'\f');
+    for (int page = 0; page < pageTexts.size(); ++page) {
+        for (const QString& line : pageTexts[page].split(u'\n')) {
+            if (line.trimmed() != QString::number(page + 1))
+                printed += line;
+        }
+    }
+    printed.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_EQ(printed.toStdString(), list.toStdString());
 }

@@ -6,6 +6,7 @@
 #include "services/pages/PaginatedLayoutManager.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,47 @@ QString paragraphs(int count, int words = 60)
         list << w.join(u' ');
     }
     return list.join(u'\n');
+}
+
+// A JSON list of SHA-256 digests at least `characters` long: no blank, no place a line may end.
+QString digests(int characters)
+{
+    QString out = QStringLiteral("[");
+    for (int i = 0; out.size() < characters; ++i)
+        out += QStringLiteral("%1\"%2\"")
+                   .arg(i ? QStringLiteral(",") : QString(),
+                        QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex()));
+    return out + u']';
+}
+
+// Where Qt's own layout of `text` on its own ends each line, in the text area's width and the
+// engine's font and 72-dpi measure.
+std::vector<std::pair<int, int>> qtLines(const QString& text, const QFont& font, double width)
+{
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(qRound(72 / 0.0254));
+    device.setDotsPerMeterY(qRound(72 / 0.0254));
+    QTextLayout layout(text, font, &device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    std::vector<std::pair<int, int>> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.emplace_back(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+std::vector<std::pair<int, int>> linesOf(const QTextBlock& block)
+{
+    std::vector<std::pair<int, int>> lines;
+    for (int i = 0; i < block.layout()->lineCount(); ++i)
+        lines.emplace_back(block.layout()->lineAt(i).textStart(), block.layout()->lineAt(i).textLength());
+    return lines;
 }
 
 struct Fixture {
@@ -313,4 +356,97 @@ TEST(PaginatedLayoutManager, HitTestAndCaretRectAgreeAcrossPages)
     // A caret right after a page's last character is drawn on that page.
     const int startOfPage2 = f.layout->characterRange(2).location;
     EXPECT_EQ(f.layout->pageIndex(startOfPage2), 2);
+}
+
+TEST(PaginatedLayoutManager, LinesOfALongUnbrokenRunEndWhereQtEndsThem)
+{
+    // Qt measures the whole rest of an unbroken run for each of its lines; the engine breaks
+    // such lines anywhere at once, and must end every line where Qt does, the run's last line
+    // (followed by words) included.
+    QString words;
+    for (int i = 0; i < 300; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"digests", digests(30000)},
+        {"a run between words", words + QString(20000, u'q') + u' ' + words},
+        {"runs of accented letters", QString(6000, u'a').replace(u'a', QStringLiteral("e\u0301")) + u' ' + words},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(c.text);
+        ASSERT_EQ(f.document.blockCount(), 1);
+        EXPECT_EQ(linesOf(f.document.begin()),
+                  qtLines(c.text, f.document.defaultFont(), f.layout->pageConfiguration().textAreaWidth()));
+        f.expectContiguousPages();
+    }
+}
+
+TEST(PaginatedLayoutManager, ALongParagraphIsLaidOutInStepsThatEndAsAFullLayout)
+{
+    const QString text = digests(300000);
+    Fixture full(text);
+    const std::vector<int> expected = full.pageStarts();
+    ASSERT_GT(expected.size(), 40u);
+
+    QTextDocument document;
+    auto* layout = new PaginatedLayoutManager(&document);
+    layout->suspendLayout();
+    document.setPlainText(text);
+    layout->quickInitialLayout();
+    // Only the opening of the paragraph, on its first pages; the rest comes later.
+    EXPECT_TRUE(layout->isProgressiveLayoutPending());
+    ASSERT_GE(layout->laidOutPageCount(), 1);
+    EXPECT_LT(layout->characterRange(layout->laidOutPageCount() - 1).end(), text.size() / 4);
+    for (int p = 0; p < layout->laidOutPageCount() - 1; ++p)
+        EXPECT_EQ(layout->characterRange(p).location, expected[size_t(p)]) << p;
+    EXPECT_NEAR(layout->pageCount(), int(expected.size()), expected.size() * 0.15);
+
+    // The pages laid out so far are drawn, and a caret further on is laid out to, no further.
+    QImage page(612, 792, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.cursorPosition = -1;
+        layout->drawPageText(&painter, 0, context);
+    }
+    bool inked = false;
+    for (int y = 0; y < page.height() && !inked; ++y)
+        for (int x = 0; x < page.width() && !inked; ++x)
+            inked = page.pixelColor(x, y).lightness() < 128;
+    EXPECT_TRUE(inked);
+    const int deep = text.size() / 3;
+    EXPECT_EQ(layout->caretRect(deep), full.layout->caretRect(deep));
+    EXPECT_FALSE(layout->isLaidOutToEnd());
+
+    // The rest arrives in batches between turns of the event loop, an edit inside the
+    // paragraph meanwhile included, and ends as a full layout of the edited text does.
+    int turns = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++turns; });
+    beat.start(0);
+    bool completed = false;
+    layout->completeLayoutAsync([&] { completed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turns >= 3; }, 20000));
+    EXPECT_FALSE(completed);
+    QTextCursor cursor(&document);
+    cursor.setPosition(deep + 10);
+    cursor.insertText(QStringLiteral("edited here "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed; }, 60000));
+    EXPECT_GT(turns, 10);
+    auto* cloned = document.clone();
+    auto* fresh = new PaginatedLayoutManager(cloned, layout->pageConfiguration());
+    std::vector<int> edited;
+    for (int p = 0; p < fresh->laidOutPageCount(); ++p)
+        edited.push_back(fresh->characterRange(p).location);
+    std::vector<int> got;
+    for (int p = 0; p < layout->laidOutPageCount(); ++p)
+        got.push_back(layout->characterRange(p).location);
+    EXPECT_EQ(got, edited);
+    EXPECT_EQ(layout->pageCount(), fresh->pageCount());
+    EXPECT_EQ(linesOf(document.begin()), linesOf(cloned->begin()));
+    delete cloned;
 }

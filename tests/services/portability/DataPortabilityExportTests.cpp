@@ -536,6 +536,9 @@ TEST(BackupVerification, HostileArchivesFailWithTheirReason)
         {"duplicate entry", [&](zip_t* z, BackupManifest& m) {
              standard(m); add(z, "a.md", good); add(z, "b.md", good); withManifest(z, m); },
          QStringLiteral("the archive holds two entries with the same name"), "b.md"},
+        {"manifest listing a file twice", [&](zip_t* z, BackupManifest& m) {
+             standard(m); m.entries.push_back(m.entries.front()); add(z, "a.md", good); withManifest(z, m); },
+         QStringLiteral("duplicate path a.md"), {}, 0},
         {"inflates past its size", [&](zip_t* z, BackupManifest& m) {
              standard(m); add(z, "a.md", QByteArray(10 * 1024 * 1024, 'a')); withManifest(z, m); },
          QStringLiteral("a.md failed size or SHA-256 validation"), {}, 2},

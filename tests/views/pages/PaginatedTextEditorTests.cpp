@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -362,6 +363,36 @@ TEST_F(PaginatedTextEditorTest, LongManuscriptLoadsProgressivelyWhileTypingIsAns
     QTest::keyClicks(view, QStringLiteral("Early "));
     EXPECT_TRUE(text().startsWith(QStringLiteral("Early ")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !layout->isProgressiveLayoutPending(); }, 30000));
+    QTextDocument fresh;
+    fresh.setPlainText(text());
+    auto* full = new PaginatedLayoutManager(&fresh);
+    QTest::qWait(1);
+    EXPECT_EQ(view->pageCount(), full->pageCount());
+}
+
+TEST_F(PaginatedTextEditorTest, AParagraphWithoutBlanksShowsItsFirstPagesWhileTheRestIsLaidOut)
+{
+    // A list of digests pasted as one paragraph: no place a line may end.
+    QString list = QStringLiteral("[");
+    for (int i = 0; list.size() < 300000; ++i)
+        list += QStringLiteral("\"%1\",").arg(
+            QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex()));
+    editor.setAttributedText(AttributedString(list));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout(); }));
+    // The first pages are there and drawn; the rest of the paragraph is still to come.
+    EXPECT_TRUE(layout->isProgressiveLayoutPending());
+    EXPECT_LT(layout->characterRange(layout->laidOutPageCount() - 1).end(), list.size() / 4);
+    const QImage shown = view->viewport()->grab().toImage();
+    int inked = 0;
+    for (int y = 0; y < shown.height(); y += 2)
+        for (int x = 0; x < shown.width(); x += 2)
+            inked += shown.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    EXPECT_GT(inked, 100);
+    setCaret(0);
+    QTest::keyClicks(view, QStringLiteral("Digests "));
+    EXPECT_TRUE(text().startsWith(QStringLiteral("Digests [\"")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !layout->isProgressiveLayoutPending(); }, 60000));
+    EXPECT_EQ(text(), QStringLiteral("Digests ") + list);
     QTextDocument fresh;
     fresh.setPlainText(text());
     auto* full = new PaginatedLayoutManager(&fresh);
