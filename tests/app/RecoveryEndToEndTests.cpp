@@ -79,7 +79,7 @@ TEST_F(RecoveryEndToEnd, WordsLostToAnUnwritableFolderAtTerminationAreOfferedBac
     QByteArray said;
     ASSERT_TRUE(test::pumpUntil([&] {
         said += first.readAll();
-        return said.contains("write failed");
+        return said.contains("shown to the author: Failed to save document");
     }, 15000)) << said.toStdString();
 
     ::kill(pid_t(first.processId()), SIGTERM);

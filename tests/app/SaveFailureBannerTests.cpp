@@ -131,8 +131,11 @@ protected:
             QFile blocker(folder);
             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         }
-        // Counts each failure as it reaches the window that shows it.
-        if (popOut && failure != WriteFailure::storeFull)
+        // Counts each failure as it reaches the window that shows it; the store's, as they
+        // happen (the author is told of the first until a save goes through again).
+        if (failure == WriteFailure::storeFull)
+            QObject::connect(&container->mainContext(), &store::ModelContext::saveFailed, library.get(), [this] { ++failures; });
+        else if (popOut)
             QObject::connect(popOut->session(), &DocumentWindowSession::errorMessageChanged, popOut, [this] {
                 failures += popOut->session()->errorMessage() ? 1 : 0;
             });

@@ -4,6 +4,9 @@
 #include "platform/Uuid.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QTextBoundaryFinder>
 
 namespace mirefell::ai {
@@ -39,10 +42,38 @@ const char* AIError::what() const noexcept
     return m_what.c_str();
 }
 
+namespace {
+
+// A refused request's body is usually the provider's own error object: its message is what the
+// author is shown, not the JSON around it. The shapes the providers send:
+// {"error":{"message":…}} (OpenAI, Anthropic, Gemini, most local servers), {"error":"…"}
+// (Ollama), {"message":…} and {"detail":…} (proxies and other servers). Anything else is kept.
+QString providerMessage(const QString& body)
+{
+    const QString trimmed = body.trimmed();
+    if (!trimmed.startsWith(QLatin1Char('{')))
+        return body;
+    const QJsonDocument document = QJsonDocument::fromJson(trimmed.toUtf8());
+    if (!document.isObject())
+        return body;
+    const QJsonObject object = document.object();
+    const auto text = [](const QJsonValue& value) { return value.isString() ? value.toString().trimmed() : QString(); };
+    const QJsonValue error = object.value(QStringLiteral("error"));
+    for (const QString& found : {text(error.toObject().value(QStringLiteral("message"))), text(error),
+                                 text(object.value(QStringLiteral("message"))), text(object.value(QStringLiteral("detail")))})
+        if (!found.isEmpty())
+            return found;
+    return body;
+}
+
+} // namespace
+
 AIServiceError AIServiceError::httpError(qint64 statusCode, std::optional<QString> message)
 {
     AIServiceError e(Kind::httpError);
     e.m_statusCode = statusCode;
+    if (message)
+        message = providerMessage(*message);
     e.m_message = std::move(message);
     return e;
 }

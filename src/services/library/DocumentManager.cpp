@@ -163,6 +163,8 @@ void DocumentManager::setShowError(bool shown)
 
 void DocumentManager::showErrorMessage(const QString& message)
 {
+    // What the author is shown goes to the log too (it names files, never their text).
+    qCWarning(lcDocumentLibrary).noquote() << "shown to the author:" << message.section(QLatin1Char('\n'), 0, 0);
     m_errorMessage = message;
     m_showError = true;
     emit errorChanged();

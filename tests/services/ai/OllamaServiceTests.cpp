@@ -80,6 +80,9 @@ TEST_F(OllamaServiceTest, ChatBodiesAndReplies)
 
     server.route("/api/chat", ScriptedResponse::text("model not found", 404));
     EXPECT_EQ(run(client()->chat(request)).serviceError(), AIServiceError::httpError(404, "model not found"));
+    // Ollama's own error object: its text, not the JSON around it.
+    server.route("/api/chat", ScriptedResponse::json(R"({"error":"model \"llama9\" not found, try pulling it first"})", 404));
+    EXPECT_EQ(run(client()->chat(request)).description(), "HTTP error 404: model \"llama9\" not found, try pulling it first");
 }
 
 TEST_F(OllamaServiceTest, StreamsOneObjectPerLine)
