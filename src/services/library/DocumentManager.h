@@ -393,6 +393,8 @@ private:
     QCoro::Task<void> closeWithSave();
     QCoro::Task<bool> confirmCloseIfNeeded();
     void persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& contentHash);
+    void writeCreatedDocumentFile(const WritingDocument& document);
+    void storeListsNow();
     // The open document's text changed: the lists and counts catch up on the debounced store.
     void noteContentEdited();
     // The open document's pending changes reach the lists and the counts.

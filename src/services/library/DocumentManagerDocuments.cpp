@@ -9,6 +9,7 @@
 #include "models/story/EntityProfile.h"
 #include "models/writing/Manuscript.h"
 #include "platform/Logging.h"
+#include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 #include "services/editor/EditorContentSyncBarrier.h"
@@ -34,7 +35,33 @@ WritingDocument DocumentManager::createDocument(const QString& title, bool makeC
     if (makeCurrent && !m_isRestoringRevision)
         setCurrentDocument(document);
     m_catalog.addRecentDocument(document);
+    writeCreatedDocumentFile(document);
     return document;
+}
+
+// A draft the author named and left empty is a draft all the same: its empty file is written
+// at once, so it opens after a restart like every other. When the write fails the draft stays
+// as it was made, written by its first save.
+void DocumentManager::writeCreatedDocumentFile(const WritingDocument& document)
+{
+    const auto bytes = document.serializeContent();
+    if (!bytes)
+        return;
+    storeListsNow();
+    if (auto written = m_files.write(*bytes, m_folders.documentFile(document)); !written) {
+        qCWarning(lcDocumentLibrary) << "the new draft's file waits for its first save:" << written.error().description();
+        return;
+    }
+    persistSuccessfulSave(document, LibraryFiles::contentHash(*bytes));
+}
+
+// The stored lists take the catalog's entries now, before a file of the library appears, so
+// a file in the documents folder always has its title on disk whenever the program stops.
+void DocumentManager::storeListsNow()
+{
+    m_catalog.flushPendingStores();
+    if (!m_userDefaults->sync())
+        qCWarning(lcDocumentLibrary) << "the library's lists could not be stored:" << m_userDefaults->lastError();
 }
 
 std::optional<WritingDocument> DocumentManager::document(const QString& documentId,
