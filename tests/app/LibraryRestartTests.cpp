@@ -2,6 +2,7 @@
 // made comes back with its title, its words and its history, whatever happened to its file or
 // to the library's stored lists while the program was not running.
 
+#include "app/ApplicationEntry.h"
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "models/writing/Manuscript.h"
@@ -12,6 +13,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/library/LibraryRecords.h"
+#include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
 #include "viewmodels/FileImportEntry.h"
@@ -34,6 +36,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -238,5 +243,130 @@ TEST_F(LibraryRestartTest, BooksKeepTheirWordCountsAcrossRestartsAndWhenAttached
         << page->totalsText().toStdString();
     EXPECT_EQ(page->totalsText().toStdString(), "1 books · 7 words");
 }
+
+// What a stop of the program right after an import leaves on disk: the draft's file, and with it
+// the catalog entry that holds its title.
+TEST_F(LibraryRestartTest, AnImportedDraftHasItsTitleStoredByTheTimeItsFileIsOnDisk)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString path = root.filePath(QStringLiteral("Salt Marsh.docx"));
+    ASSERT_TRUE(test::writeFile(path, test::bodyPackage(QStringLiteral("<w:p><w:r><w:t>The tide came in.</w:t></w:r></w:p>"))));
+    ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+    ASSERT_TRUE(library->currentDocument());
+    const QUuid id = library->currentDocument()->id;
+
+    ASSERT_FALSE(fileOf(id).isEmpty());
+    const Settings onDisk(settingsFile());
+    QStringList titles;
+    for (const auto& record : decodeCatalogRecords(onDisk.value<QByteArray>(QStringLiteral("documentCatalog"), {})).records)
+        if (record.id == id)
+            titles << record.title;
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Salt Marsh")});
+}
+
+enum class ListDamage { entryUnreadable, entryMissing, settingsAndBackupUnreadable };
+
+class LibraryListDamageTest : public LibraryRestartTest, public ::testing::WithParamInterface<ListDamage> {
+protected:
+    // Changes the stored catalog while the program is not running.
+    void editStoredCatalog(const QUuid& id, bool drop)
+    {
+        Settings stored(settingsFile());
+        QJsonArray records = QJsonDocument::fromJson(stored.value<QByteArray>(QStringLiteral("documentCatalog"), {})).array();
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            QJsonObject record = records[i].toObject();
+            if (record.value(QStringLiteral("id")).toString() != Uuid::canonical(id))
+                continue;
+            if (drop) {
+                records.removeAt(i);
+            } else {
+                record.insert(QStringLiteral("title"), 42);
+                records[i] = record;
+            }
+            break;
+        }
+        stored.setValue(QStringLiteral("documentCatalog"), QJsonDocument(records).toJson(QJsonDocument::Compact));
+        ASSERT_TRUE(stored.sync());
+    }
+};
+
+// A book whose stored catalog entry was lost keeps the title its book record holds, restart
+// after restart; the record is never retitled "Untitled Draft".
+TEST_P(LibraryListDamageTest, ABookKeepsItsTitleWhenTheStoredListsAreDamaged)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const WritingDocument book = createWithKeys(QStringLiteral("Reed Letters"));
+    ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral("Mist lay over the reeds")));
+    ASSERT_NO_FATAL_FAILURE(stop());
+
+    switch (GetParam()) {
+    case ListDamage::entryUnreadable: ASSERT_NO_FATAL_FAILURE(editStoredCatalog(book.id, false)); break;
+    case ListDamage::entryMissing: ASSERT_NO_FATAL_FAILURE(editStoredCatalog(book.id, true)); break;
+    case ListDamage::settingsAndBackupUnreadable:
+        ASSERT_TRUE(test::writeFile(settingsFile(), "{\"values\": garbage"));
+        ASSERT_TRUE(test::writeFile(settingsFile() + QStringLiteral(".backup"), "{\"values\": more garbage"));
+        break;
+    }
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(listed(book.id));
+        EXPECT_EQ(listed(book.id)->title.toStdString(), "Reed Letters");
+        ASSERT_TRUE(manuscriptOf(book.id));
+        EXPECT_EQ(manuscriptOf(book.id)->title().toStdString(), "Reed Letters");
+        ASSERT_NO_FATAL_FAILURE(stop());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, LibraryListDamageTest,
+                         ::testing::Values(ListDamage::entryUnreadable, ListDamage::entryMissing,
+                                           ListDamage::settingsAndBackupUnreadable));
+
+enum class FileDamage { emptied, emptyDocxInItsPlace };
+
+class LibraryFileDamageTest : public LibraryRestartTest, public ::testing::WithParamInterface<FileDamage> {};
+
+// A book whose file was left empty stays listed with its title and its history; opening it says
+// why it cannot open, and nothing is deleted.
+TEST_P(LibraryFileDamageTest, ABookWithAnEmptyFileStaysListedAndSaysWhyItDoesNotOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const WritingDocument book = createWithKeys(QStringLiteral("Reed Letters"));
+    ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral("Mist lay over the reeds")));
+    ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral(" at dawn")));
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    ASSERT_NO_FATAL_FAILURE(stop());
+
+    QString damaged = fileOf(book.id);
+    ASSERT_FALSE(damaged.isEmpty());
+    if (GetParam() == FileDamage::emptyDocxInItsPlace) {
+        ASSERT_TRUE(QFile::remove(damaged));
+        damaged = QDir(documentsFolder()).filePath(Uuid::canonical(book.id) + QStringLiteral(".docx"));
+    }
+    ASSERT_TRUE(test::writeFile(damaged, QByteArray()));
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(listed(book.id));
+        EXPECT_EQ(listed(book.id)->title.toStdString(), "Reed Letters");
+        const auto history = test::awaitResult(library->revisionHistoryEntries(book.id));
+        ASSERT_TRUE(history);
+        EXPECT_FALSE(history->empty());
+
+        ASSERT_NO_FATAL_FAILURE(clickSidebarRow(book.id));
+        ASSERT_TRUE(pumpUntil([&] { return library->showError(); }));
+        EXPECT_TRUE(library->errorMessage().contains(QStringLiteral("empty or damaged"))) << library->errorMessage().toStdString();
+        EXPECT_FALSE(library->currentDocument());
+        EXPECT_TRUE(QFileInfo(damaged).isFile());
+        EXPECT_EQ(QFileInfo(damaged).size(), 0);
+        library->setShowError(false);
+        ASSERT_NO_FATAL_FAILURE(stop());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, LibraryFileDamageTest,
+                         ::testing::Values(FileDamage::emptied, FileDamage::emptyDocxInItsPlace));
 
 } // namespace

@@ -36,6 +36,9 @@ struct DocumentEntry {
     bool returnsToPreparation = false;
     // Listed, but its file could not be read the last time it was needed.
     bool unavailable = false;
+    // Its file is there but holds nothing its format can read (empty or damaged): the book
+    // stays listed and the file is kept as it is.
+    bool unreadable = false;
     // Deleted here, or on another device (a marker in the cloud folder).
     bool deleted = false;
     bool cloudDeleted = false;
@@ -46,7 +49,8 @@ struct DocumentEntry {
     bool isEmpty() const
     {
         return !loadedContentHash && activeWrites == 0 && !writeTurnTaken && writeQueue.empty()
-               && restorePhase == RestorePhase::none && !returnsToPreparation && !unavailable && !deleted && !cloudDeleted
+               && restorePhase == RestorePhase::none && !returnsToPreparation && !unavailable && !unreadable && !deleted
+               && !cloudDeleted
                && !awaitingFirstSave;
     }
 };
@@ -96,6 +100,7 @@ public:
         return entry.deleted || entry.cloudDeleted;
     }
     bool isUnavailable(const QUuid& id) const { return (*this)[id].unavailable; }
+    bool isUnreadable(const QUuid& id) const { return (*this)[id].unreadable; }
     bool isAwaitingFirstSave(const QUuid& id) const { return (*this)[id].awaitingFirstSave; }
     bool isRestoreInProgress(const QUuid& id) const { return (*this)[id].isRestoreInProgress(); }
     std::optional<QString> loadedContentHash(const QUuid& id) const { return (*this)[id].loadedContentHash; }

@@ -125,8 +125,11 @@ void DocumentManager::openDocument(const WritingDocument& given)
     WritingDocument document = given;
     if (m_entries.isUnavailable(id) || !given.isContentLoaded()) {
         auto reloaded = reloadForOpening(given);
-        if (!reloaded)
+        if (!reloaded) {
+            if (m_entries.isUnreadable(id))
+                showErrorMessage(unreadableFileMessage(id));
             return;
+        }
         document = *reloaded;
     }
     setCurrentDocument(document);
@@ -157,10 +160,14 @@ QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std
     if (m_editedInOtherWindow && m_editedInOtherWindow(*id))
         co_return false;
     m_isOpeningWorkspaceDocument = true;
-    const QString failure = QStringLiteral("Couldn’t open this draft. Try opening it again when the file is available.");
+    const auto failure = [this, id = *id] {
+        return m_entries.isUnreadable(id)
+            ? unreadableFileMessage(id)
+            : QStringLiteral("Couldn’t open this draft. Try opening it again when the file is available.");
+    };
     if (!documentForWorkspaceOpening(documentId, preferredTitle)) {
         m_isOpeningWorkspaceDocument = false;
-        showErrorMessage(failure);
+        showErrorMessage(failure());
         co_return false;
     }
     const bool settled = co_await m_scope(prepareForDocumentTransition());
@@ -171,12 +178,23 @@ QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std
     auto loaded = documentForWorkspaceOpening(documentId, preferredTitle);
     if (!loaded) {
         m_isOpeningWorkspaceDocument = false;
-        showErrorMessage(failure);
+        showErrorMessage(failure());
         co_return false;
     }
     openDocument(*loaded);
     m_isOpeningWorkspaceDocument = false;
     co_return m_open.document() && m_open.document()->id == *id;
+}
+
+QString DocumentManager::unreadableFileMessage(const QUuid& id) const
+{
+    const WritingDocument* listed = m_catalog.catalogEntry(id);
+    if (!listed)
+        listed = m_catalog.recentEntry(id);
+    const QString title = listed ? listed->title : generatedStorageFallbackTitle;
+    return tr("“%1” can’t be opened: its file is empty or damaged. Nothing was deleted; the file and its "
+              "version history are kept.")
+        .arg(title);
 }
 
 QCoro::Task<bool> DocumentManager::prepareForDocumentTransition()
@@ -251,11 +269,25 @@ Expected<WritingDocument, LibraryError> DocumentManager::storeImportedDocument(c
         return Unexpected(LibraryError::other(
             QStringLiteral("The file “%1” couldn’t be saved because a file with the same name already exists.")
                 .arg(QFileInfo(target).fileName())));
-    if (auto written = m_files.write(sourceData, target); !written)
+    // The catalog entry is stored before the file appears: whenever the program stops, the
+    // file in the documents folder has its title on disk.
+    const bool wasListed = m_catalog.catalogEntry(document.id) != nullptr;
+    m_catalog.upsertDocumentCatalog(document, false);
+    storeListsNow();
+    const auto unlist = [&] {
+        if (wasListed)
+            return;
+        m_catalog.removeDocumentFromCatalog(document.id);
+        storeListsNow();
+    };
+    if (auto written = m_files.write(sourceData, target); !written) {
+        unlist();
         return Unexpected(written.error());
+    }
     const QString hash = LibraryFiles::contentHash(sourceData);
     if (auto metadata = m_cloud.writeSyncedMetadata(document, hash); !metadata) {
         (void)m_files.remove(target);
+        unlist();
         return Unexpected(metadata.error());
     }
     m_entries.setUnavailable(document.id, false);
@@ -307,6 +339,7 @@ void DocumentManager::discardDeletedDocument(const QUuid& id)
         e.loadedContentHash.reset();
         e.awaitingFirstSave = false;
         e.unavailable = false;
+        e.unreadable = false;
     });
     if (m_open.document() && m_open.document()->id == id) {
         m_trackedRefreshPending = false;
@@ -457,6 +490,8 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
     if (auto metadata = m_cloud.writeSyncedMetadata(duplicate, hash); !metadata)
         setDocumentSyncState(DocumentSyncState::error(metadata.error().description()));
     m_catalog.addRecentDocument(duplicate);
+    // Stored at once, so the copy's file never stays on disk without its title for long.
+    storeListsNow();
     co_return duplicate;
 }
 

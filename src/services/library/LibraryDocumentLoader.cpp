@@ -73,13 +73,15 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
         QByteArray bytes;
         AttributedString content;
     };
+    bool refusedForSize = false;
     const auto readFile = [&](const QString& path) -> std::optional<Read> {
         QElapsedTimer step;
         step.start();
         auto bytes = readDocumentBytes(m_with.files, path, m_prefetched);
         if (!bytes) {
+            refusedForSize = bytes.error().kind == LibraryError::Kind::fileTooLarge;
             // A file too large to read is left out, and the author hears why (once per file).
-            if (bytes.error().kind == LibraryError::Kind::fileTooLarge && m_refusal) {
+            if (refusedForSize && m_refusal) {
                 const QString key = path + u'\n' + QString::number(QFileInfo(path).size());
                 if (!m_refusedFiles.contains(key)) {
                     m_refusedFiles.insert(key);
@@ -124,6 +126,7 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
                 m_with.entries.edit(id, [&hash](DocumentEntry& e) {
                     e.loadedContentHash = hash;
                     e.unavailable = false;
+                    e.unreadable = false;
                 });
                 if (!cloudDocuments)
                     m_with.signatures.remember(id, *path, hash, read->content);
@@ -163,7 +166,22 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
     const auto read = readFile(*file);
     if (!read) {
         result = QStringLiteral("app-folder-error");
-        return finish(std::nullopt);
+        if (refusedForSize)
+            return finish(std::nullopt);
+        // An empty or damaged file keeps its book listed, its history with it, and is never
+        // deleted or written over from here: the entry has no text and is marked as such.
+        m_with.entries.edit(id, [](DocumentEntry& e) {
+            e.unavailable = true;
+            e.unreadable = true;
+        });
+        if (!allowPlaceholder)
+            return finish(std::nullopt);
+        result = QStringLiteral("unreadable");
+        WritingDocument listed = base();
+        listed.pendingContentPreview = metadata.previewText;
+        if (!cloudDocuments)
+            listed.originalFileBookmark = metadata.originalFileBookmark;
+        return finish(listed);
     }
     WritingDocument document = base();
     document.content = read->content;
@@ -173,6 +191,7 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
     m_with.entries.edit(id, [&hash](DocumentEntry& e) {
         e.loadedContentHash = hash;
         e.unavailable = false;
+        e.unreadable = false;
     });
     m_with.signatures.remember(id, *file, hash, read->content);
     result = QStringLiteral("success");
