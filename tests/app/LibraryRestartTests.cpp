@@ -266,6 +266,16 @@ TEST_F(LibraryRestartTest, AnImportedDraftHasItsTitleStoredByTheTimeItsFileIsOnD
 
 enum class ListDamage { entryUnreadable, entryMissing, settingsAndBackupUnreadable };
 
+std::string damageName(ListDamage damage)
+{
+    switch (damage) {
+    case ListDamage::entryUnreadable: return "entryUnreadable";
+    case ListDamage::entryMissing: return "entryMissing";
+    case ListDamage::settingsAndBackupUnreadable: return "settingsAndBackupUnreadable";
+    }
+    return "";
+}
+
 class LibraryListDamageTest : public LibraryRestartTest, public ::testing::WithParamInterface<ListDamage> {
 protected:
     // Changes the stored catalog while the program is not running.
@@ -321,7 +331,8 @@ TEST_P(LibraryListDamageTest, ABookKeepsItsTitleWhenTheStoredListsAreDamaged)
 
 INSTANTIATE_TEST_SUITE_P(Damages, LibraryListDamageTest,
                          ::testing::Values(ListDamage::entryUnreadable, ListDamage::entryMissing,
-                                           ListDamage::settingsAndBackupUnreadable));
+                                           ListDamage::settingsAndBackupUnreadable),
+                         [](const auto& info) { return damageName(info.param); });
 
 enum class FileDamage { emptied, emptyDocxInItsPlace };
 
@@ -367,6 +378,9 @@ TEST_P(LibraryFileDamageTest, ABookWithAnEmptyFileStaysListedAndSaysWhyItDoesNot
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, LibraryFileDamageTest,
-                         ::testing::Values(FileDamage::emptied, FileDamage::emptyDocxInItsPlace));
+                         ::testing::Values(FileDamage::emptied, FileDamage::emptyDocxInItsPlace),
+                         [](const auto& info) {
+                             return std::string(info.param == FileDamage::emptied ? "emptied" : "emptyDocxInItsPlace");
+                         });
 
 } // namespace

@@ -229,6 +229,8 @@ public:
     QCoro::Task<bool> saveBeforeQuitting();
 
     // ---- documents ---------------------------------------------------------------------
+    // Lists the new draft, stores the lists, then writes its empty file, so it opens after a
+    // restart even when nothing was typed into it.
     WritingDocument createDocument(const QString& title, bool makeCurrent);
     WritingDocument createNewDocument(const QString& title) { return createDocument(title, true); }
     std::optional<WritingDocument> document(const QString& documentId, const std::optional<QString>& preferredTitle = {});
