@@ -39,6 +39,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -217,14 +218,30 @@ TEST_F(LibraryRestartTest, BooksKeepTheirWordCountsAcrossRestartsAndWhenAttached
     ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral("The heron waited by the sluice gate all day long")));
     state().handleNavigation(NavigationDestination::of(Kind::home));
     const std::map<QUuid, qint64> words{{first.id, 7}, {second.id, 10}};
+    // The count home shows beside a recent draft.
+    const auto homeWords = [&](const QString& title) {
+        for (auto* row : window().findChildren<QAbstractButton*>(QStringLiteral("recentDocumentRow")))
+            if (row->accessibleName() == title && row->isVisible())
+                if (auto* label = row->findChild<QLabel*>(QStringLiteral("words")))
+                    return label->text();
+        return QString();
+    };
 
     for (int run = 0; run < 4; ++run) {
         SCOPED_TRACE(run);
+        if (run == 2) {
+            // As a count once taken from a draft listed without its text left it.
+            manuscriptOf(first.id)->currentWordCount = 0;
+            ASSERT_TRUE(context().save());
+        }
         ASSERT_NO_FATAL_FAILURE(restart());
         for (const auto& [id, count] : words) {
             ASSERT_TRUE(manuscriptOf(id));
             EXPECT_EQ(manuscriptOf(id)->currentWordCount(), count);
         }
+        EXPECT_TRUE(pumpUntil([&] { return homeWords(QStringLiteral("Reed Letters")) == QStringLiteral("7")
+                                           && homeWords(QStringLiteral("Marsh Songs")) == QStringLiteral("10"); }, 5000))
+            << homeWords(QStringLiteral("Reed Letters")).toStdString() << " / " << homeWords(QStringLiteral("Marsh Songs")).toStdString();
     }
 
     // The first book joins the series from the add-book sheet: the series counts its words.

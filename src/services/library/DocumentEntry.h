@@ -50,8 +50,7 @@ struct DocumentEntry {
     {
         return !loadedContentHash && activeWrites == 0 && !writeTurnTaken && writeQueue.empty()
                && restorePhase == RestorePhase::none && !returnsToPreparation && !unavailable && !unreadable && !deleted
-               && !cloudDeleted
-               && !awaitingFirstSave;
+               && !cloudDeleted && !awaitingFirstSave;
     }
 };
 
