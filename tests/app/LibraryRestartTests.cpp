@@ -351,13 +351,24 @@ INSTANTIATE_TEST_SUITE_P(Damages, LibraryListDamageTest,
                                            ListDamage::settingsAndBackupUnreadable),
                          [](const auto& info) { return damageName(info.param); });
 
-enum class FileDamage { emptied, emptyDocxInItsPlace };
+enum class FileDamage { emptied, emptyDocxInItsPlace, garbled };
+
+std::string damageName(FileDamage damage)
+{
+    switch (damage) {
+    case FileDamage::emptied: return "emptied";
+    case FileDamage::emptyDocxInItsPlace: return "emptyDocxInItsPlace";
+    case FileDamage::garbled: return "garbled";
+    }
+    return "";
+}
 
 class LibraryFileDamageTest : public LibraryRestartTest, public ::testing::WithParamInterface<FileDamage> {};
 
-// A book whose file was left empty stays listed with its title and its history; opening it says
-// why it cannot open, and nothing is deleted.
-TEST_P(LibraryFileDamageTest, ABookWithAnEmptyFileStaysListedAndSaysWhyItDoesNotOpen)
+// A book whose file was left empty or damaged stays listed with its title and its history, and
+// nothing is deleted or written over. An empty file opens as an empty draft, so its history can
+// be reached from its editor; a damaged one does not open. Either way the author is told why.
+TEST_P(LibraryFileDamageTest, ABookWithAnEmptyOrDamagedFileStaysListedAndSaysWhy)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     const WritingDocument book = createWithKeys(QStringLiteral("Reed Letters"));
@@ -368,11 +379,15 @@ TEST_P(LibraryFileDamageTest, ABookWithAnEmptyFileStaysListedAndSaysWhyItDoesNot
 
     QString damaged = fileOf(book.id);
     ASSERT_FALSE(damaged.isEmpty());
-    if (GetParam() == FileDamage::emptyDocxInItsPlace) {
+    QByteArray bytes;
+    if (GetParam() != FileDamage::emptied) {
         ASSERT_TRUE(QFile::remove(damaged));
         damaged = QDir(documentsFolder()).filePath(Uuid::canonical(book.id) + QStringLiteral(".docx"));
     }
-    ASSERT_TRUE(test::writeFile(damaged, QByteArray()));
+    if (GetParam() == FileDamage::garbled)
+        bytes = "PK not a package";
+    ASSERT_TRUE(test::writeFile(damaged, bytes));
+    const bool opens = GetParam() != FileDamage::garbled;
 
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
@@ -385,19 +400,22 @@ TEST_P(LibraryFileDamageTest, ABookWithAnEmptyFileStaysListedAndSaysWhyItDoesNot
 
         ASSERT_NO_FATAL_FAILURE(clickSidebarRow(book.id));
         ASSERT_TRUE(pumpUntil([&] { return library->showError(); }));
-        EXPECT_TRUE(library->errorMessage().contains(QStringLiteral("empty or damaged"))) << library->errorMessage().toStdString();
-        EXPECT_FALSE(library->currentDocument());
-        EXPECT_TRUE(QFileInfo(damaged).isFile());
-        EXPECT_EQ(QFileInfo(damaged).size(), 0);
+        const QString told = library->errorMessage();
+        EXPECT_TRUE(told.contains(opens ? QStringLiteral("is empty") : QStringLiteral("is damaged"))) << told.toStdString();
+        EXPECT_EQ(library->currentDocument().has_value(), opens);
+        if (opens) {
+            EXPECT_EQ(library->currentDocument()->id, book.id);
+            EXPECT_TRUE(library->currentDocument()->content.string().isEmpty());
+        }
         library->setShowError(false);
+        state().handleNavigation(NavigationDestination::of(Kind::home));
         ASSERT_NO_FATAL_FAILURE(stop());
+        EXPECT_EQ(test::readFile(damaged), bytes);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, LibraryFileDamageTest,
-                         ::testing::Values(FileDamage::emptied, FileDamage::emptyDocxInItsPlace),
-                         [](const auto& info) {
-                             return std::string(info.param == FileDamage::emptied ? "emptied" : "emptyDocxInItsPlace");
-                         });
+                         ::testing::Values(FileDamage::emptied, FileDamage::emptyDocxInItsPlace, FileDamage::garbled),
+                         [](const auto& info) { return damageName(info.param); });
 
 } // namespace

@@ -408,7 +408,7 @@ private:
     std::optional<WritingDocument> reloadForOpening(const WritingDocument& document);
     // The title of the document's book record in the model store, if it has one.
     std::optional<QString> storedBookTitle(const QUuid& id) const;
-    // Why a listed document whose file is empty or damaged does not open.
+    // Why a listed document whose file is damaged does not open.
     QString unreadableFileMessage(const QUuid& id) const;
     // The document as last saved: the open one, else its catalog entry, else (when asked) its
     // recent entry.

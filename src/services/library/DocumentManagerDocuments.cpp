@@ -134,6 +134,10 @@ void DocumentManager::openDocument(const WritingDocument& given)
     }
     setCurrentDocument(document);
     m_catalog.addRecentDocument(document);
+    if (m_entries.isEmptyFile(id))
+        showErrorMessage(tr("The file of “%1” is empty, so the draft opens without text. Nothing was deleted; "
+                            "earlier versions are in its version history.")
+                             .arg(document.title));
 }
 
 bool DocumentManager::openDocument(const QString& documentId, const std::optional<QString>& preferredTitle)
@@ -192,8 +196,8 @@ QString DocumentManager::unreadableFileMessage(const QUuid& id) const
     if (!listed)
         listed = m_catalog.recentEntry(id);
     const QString title = listed ? listed->title : generatedStorageFallbackTitle;
-    return tr("“%1” can’t be opened: its file is empty or damaged. Nothing was deleted; the file and its "
-              "version history are kept.")
+    return tr("“%1” can’t be opened: its file is damaged. Nothing was deleted; the file and its version "
+              "history are kept.")
         .arg(title);
 }
 
@@ -340,6 +344,7 @@ void DocumentManager::discardDeletedDocument(const QUuid& id)
         e.awaitingFirstSave = false;
         e.unavailable = false;
         e.unreadable = false;
+        e.emptyFile = false;
     });
     if (m_open.document() && m_open.document()->id == id) {
         m_trackedRefreshPending = false;

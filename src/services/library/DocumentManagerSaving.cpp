@@ -64,7 +64,10 @@ void DocumentManager::persistSuccessfulSave(const WritingDocument& document, con
 {
     m_entries.setAwaitingFirstSave(document.id, false);
     // The file now holds what was just written.
-    m_entries.edit(document.id, [](DocumentEntry& e) { e.unreadable = false; });
+    m_entries.edit(document.id, [](DocumentEntry& e) {
+        e.unreadable = false;
+        e.emptyFile = false;
+    });
     if (hash)
         m_entries.setLoadedContentHash(document.id, *hash);
     m_catalog.refreshTrackedDocumentSnapshots(document, false);

@@ -74,6 +74,7 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
         AttributedString content;
     };
     bool refusedForSize = false;
+    bool emptyFileRead = false;
     const auto readFile = [&](const QString& path) -> std::optional<Read> {
         QElapsedTimer step;
         step.start();
@@ -95,15 +96,19 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
                 << QStringLiteral("document-load read id=%1 source=%2 bytes=%3 elapsed=%4s")
                        .arg(idText, source).arg(bytes->size()).arg(seconds(step.nsecsElapsed()));
         step.restart();
-        auto content = decodeDocumentBytes(path, *bytes, metadata.originalFormat, m_prefetched);
-        if (!content)
+        auto decoded = decodeDocumentBytes(path, *bytes, metadata.originalFormat, m_prefetched);
+        // A file of no bytes at all holds no text: it reads as an empty draft, whatever its
+        // format would need.
+        emptyFileRead = !decoded && bytes->isEmpty();
+        if (!decoded && !emptyFileRead)
             return std::nullopt;
-        chars = content->length();
+        AttributedString content = decoded ? std::move(*decoded) : AttributedString();
+        chars = content.length();
         if (logging)
             qCInfo(lcLargeManuscriptPerformance).noquote()
                 << QStringLiteral("document-load parse id=%1 source=%2 chars=%3 elapsed=%4s")
                        .arg(idText, source).arg(chars).arg(seconds(step.nsecsElapsed()));
-        return Read{std::move(*bytes), std::move(*content)};
+        return Read{std::move(*bytes), std::move(content)};
     };
 
     const auto cloudDocuments = m_with.folders.cloudDocumentsDirectory();
@@ -123,10 +128,11 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
                 document.originalFileBookmark = metadata.originalFileBookmark;
                 document.originalFileURL = QUrl::fromLocalFile(*path);
                 const QString hash = LibraryFiles::contentHash(read->bytes);
-                m_with.entries.edit(id, [&hash](DocumentEntry& e) {
+                m_with.entries.edit(id, [&](DocumentEntry& e) {
                     e.loadedContentHash = hash;
                     e.unavailable = false;
                     e.unreadable = false;
+                    e.emptyFile = emptyFileRead;
                 });
                 if (!cloudDocuments)
                     m_with.signatures.remember(id, *path, hash, read->content);
@@ -168,8 +174,8 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
         result = QStringLiteral("app-folder-error");
         if (refusedForSize)
             return finish(std::nullopt);
-        // An empty or damaged file keeps its book listed, its history with it, and is never
-        // deleted or written over from here: the entry has no text and is marked as such.
+        // A damaged file keeps its book listed, its history with it, and is never deleted or
+        // written over from here: the entry has no text and is marked as such.
         m_with.entries.edit(id, [](DocumentEntry& e) {
             e.unavailable = true;
             e.unreadable = true;
@@ -188,10 +194,11 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
     if (!cloudDocuments)
         document.originalFileBookmark = metadata.originalFileBookmark;
     const QString hash = LibraryFiles::contentHash(read->bytes);
-    m_with.entries.edit(id, [&hash](DocumentEntry& e) {
+    m_with.entries.edit(id, [&](DocumentEntry& e) {
         e.loadedContentHash = hash;
         e.unavailable = false;
         e.unreadable = false;
+        e.emptyFile = emptyFileRead;
     });
     m_with.signatures.remember(id, *file, hash, read->content);
     result = QStringLiteral("success");
