@@ -1128,6 +1128,23 @@ void MainWindowState::backfillManuscripts()
 {
     if (m_context) {
         std::vector<WritingDocument> drafts = knownDraftsForManuscriptBackfill();
+        // A book record made now counts the draft's words, so a draft listed without its text
+        // is read for it; one that already has a record keeps the count it holds, unless that
+        // count is 0 while the draft's preview shows text (a count once taken from a draft
+        // listed without its text).
+        for (WritingDocument& draft : drafts) {
+            if (draft.isContentLoaded())
+                continue;
+            const auto existing = ManuscriptLinkingService::manuscript(ManuscriptLinkingService::documentKey(draft), *m_context);
+            if (!existing)
+                continue;
+            const bool counted = *existing
+                && ((*existing)->currentWordCount() > 0 || draft.pendingContentPreview->trimmed().isEmpty());
+            if (counted)
+                continue;
+            if (auto read = m_library.document(Uuid::canonical(draft.id)); read && read->isContentLoaded())
+                draft = std::move(*read);
+        }
         if (!drafts.empty()) {
             std::vector<const WritingDocument*> pointers;
             pointers.reserve(drafts.size());

@@ -297,7 +297,12 @@ void SeriesWorkspaceState::attach(const WritingDocument& document)
         return;
     }
     rollback.keep(*existing);
-    const auto attached = ManuscriptLinkingService::attach(document, series, *m_context, false);
+    // A draft that gets its book record now brings its words: one listed without its text is read.
+    WritingDocument book = document;
+    if (!*existing && !book.isContentLoaded())
+        if (auto read = m_library.document(Uuid::canonical(book.id)); read && read->isContentLoaded())
+            book = std::move(*read);
+    const auto attached = ManuscriptLinkingService::attach(book, series, *m_context, false);
     if (!attached) {
         rollback.rollback();
         setMessage(tr("Could not attach that draft."));

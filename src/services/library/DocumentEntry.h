@@ -36,6 +36,12 @@ struct DocumentEntry {
     bool returnsToPreparation = false;
     // Listed, but its file could not be read the last time it was needed.
     bool unavailable = false;
+    // Its file is there but its format cannot read it (damaged): the book stays listed and the
+    // file is kept as it is.
+    bool unreadable = false;
+    // Its file held no bytes at all when it was last read: the draft opens without text and
+    // the author is told why.
+    bool emptyFile = false;
     // Deleted here, or on another device (a marker in the cloud folder).
     bool deleted = false;
     bool cloudDeleted = false;
@@ -46,8 +52,8 @@ struct DocumentEntry {
     bool isEmpty() const
     {
         return !loadedContentHash && activeWrites == 0 && !writeTurnTaken && writeQueue.empty()
-               && restorePhase == RestorePhase::none && !returnsToPreparation && !unavailable && !deleted && !cloudDeleted
-               && !awaitingFirstSave;
+               && restorePhase == RestorePhase::none && !returnsToPreparation && !unavailable && !unreadable && !emptyFile
+               && !deleted && !cloudDeleted && !awaitingFirstSave;
     }
 };
 
@@ -96,6 +102,8 @@ public:
         return entry.deleted || entry.cloudDeleted;
     }
     bool isUnavailable(const QUuid& id) const { return (*this)[id].unavailable; }
+    bool isUnreadable(const QUuid& id) const { return (*this)[id].unreadable; }
+    bool isEmptyFile(const QUuid& id) const { return (*this)[id].emptyFile; }
     bool isAwaitingFirstSave(const QUuid& id) const { return (*this)[id].awaitingFirstSave; }
     bool isRestoreInProgress(const QUuid& id) const { return (*this)[id].isRestoreInProgress(); }
     std::optional<QString> loadedContentHash(const QUuid& id) const { return (*this)[id].loadedContentHash; }

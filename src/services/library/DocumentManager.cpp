@@ -10,6 +10,8 @@
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "models/writing/DocumentCodec.h"
+#include "models/writing/Manuscript.h"
+#include "platform/store/ModelContext.h"
 #include "platform/text/WordCount.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "platform/preferences/EditorPreferences.h"
@@ -63,7 +65,8 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
                      // the restore ends.
                      if (RevisionSnapshotStore* store = m_revisions.revisionSnapshots())
                          store->remove(Uuid::canonical(id));
-                 }},
+                 },
+                 [this](const QUuid& id) { return storedBookTitle(id); }},
                 m_options.listStoreDelayMilliseconds),
       m_revisions({m_options.revisionSnapshotsDirectory, !m_options.localDocumentsDirectoryOverride.has_value(),
                    m_options.encodePackage, m_options.decodePackage},
@@ -149,6 +152,19 @@ DocumentManager::~DocumentManager()
 void DocumentManager::configure(store::ModelContext* context)
 {
     m_modelContext = context;
+    // Lists built before the store was handed over take the titles it keeps now.
+    m_catalog.recoverStoredTitles();
+}
+
+std::optional<QString> DocumentManager::storedBookTitle(const QUuid& id) const
+{
+    if (!m_modelContext)
+        return std::nullopt;
+    const QString key = Uuid::canonical(id);
+    const auto found = m_modelContext->fetch<Manuscript>([&](const Manuscript& m) { return m.documentId() == key; });
+    if (!found || found->empty())
+        return std::nullopt;
+    return found->front()->title();
 }
 
 // ---- state ---------------------------------------------------------------------------------

@@ -229,6 +229,8 @@ public:
     QCoro::Task<bool> saveBeforeQuitting();
 
     // ---- documents ---------------------------------------------------------------------
+    // Lists the new draft, stores the lists, then writes its empty file, so it opens after a
+    // restart even when nothing was typed into it.
     WritingDocument createDocument(const QString& title, bool makeCurrent);
     WritingDocument createNewDocument(const QString& title) { return createDocument(title, true); }
     std::optional<WritingDocument> document(const QString& documentId, const std::optional<QString>& preferredTitle = {});
@@ -393,6 +395,8 @@ private:
     QCoro::Task<void> closeWithSave();
     QCoro::Task<bool> confirmCloseIfNeeded();
     void persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& contentHash);
+    void writeCreatedDocumentFile(const WritingDocument& document);
+    void storeListsNow();
     // The open document's text changed: the lists and counts catch up on the debounced store.
     void noteContentEdited();
     // The open document's pending changes reach the lists and the counts.
@@ -402,6 +406,10 @@ private:
     std::optional<WritingDocument> documentForWorkspaceOpening(const QString& documentId,
                                                                const std::optional<QString>& preferredTitle);
     std::optional<WritingDocument> reloadForOpening(const WritingDocument& document);
+    // The title of the document's book record in the model store, if it has one.
+    std::optional<QString> storedBookTitle(const QUuid& id) const;
+    // Why a listed document whose file is damaged does not open.
+    QString unreadableFileMessage(const QUuid& id) const;
     // The document as last saved: the open one, else its catalog entry, else (when asked) its
     // recent entry.
     std::optional<WritingDocument> savedManuscriptEntry(const QUuid& id, bool includeRecents) const;

@@ -9,6 +9,7 @@
 #include "models/story/EntityProfile.h"
 #include "models/writing/Manuscript.h"
 #include "platform/Logging.h"
+#include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 #include "services/editor/EditorContentSyncBarrier.h"
@@ -34,7 +35,33 @@ WritingDocument DocumentManager::createDocument(const QString& title, bool makeC
     if (makeCurrent && !m_isRestoringRevision)
         setCurrentDocument(document);
     m_catalog.addRecentDocument(document);
+    writeCreatedDocumentFile(document);
     return document;
+}
+
+// A draft the author named and left empty is a draft all the same: its empty file is written
+// at once, so it opens after a restart like every other. When the write fails the draft stays
+// as it was made, written by its first save.
+void DocumentManager::writeCreatedDocumentFile(const WritingDocument& document)
+{
+    const auto bytes = document.serializeContent();
+    if (!bytes)
+        return;
+    storeListsNow();
+    if (auto written = m_files.write(*bytes, m_folders.documentFile(document)); !written) {
+        qCWarning(lcDocumentLibrary) << "the new draft's file waits for its first save:" << written.error().description();
+        return;
+    }
+    persistSuccessfulSave(document, LibraryFiles::contentHash(*bytes));
+}
+
+// The stored lists take the catalog's entries now, before a file of the library appears, so
+// a file in the documents folder always has its title on disk whenever the program stops.
+void DocumentManager::storeListsNow()
+{
+    m_catalog.flushPendingStores();
+    if (!m_userDefaults->sync())
+        qCWarning(lcDocumentLibrary) << "the library's lists could not be stored:" << m_userDefaults->lastError();
 }
 
 std::optional<WritingDocument> DocumentManager::document(const QString& documentId,
@@ -98,12 +125,19 @@ void DocumentManager::openDocument(const WritingDocument& given)
     WritingDocument document = given;
     if (m_entries.isUnavailable(id) || !given.isContentLoaded()) {
         auto reloaded = reloadForOpening(given);
-        if (!reloaded)
+        if (!reloaded) {
+            if (m_entries.isUnreadable(id))
+                showErrorMessage(unreadableFileMessage(id));
             return;
+        }
         document = *reloaded;
     }
     setCurrentDocument(document);
     m_catalog.addRecentDocument(document);
+    if (m_entries.isEmptyFile(id))
+        showErrorMessage(tr("The file of “%1” is empty, so the draft opens without text. Nothing was deleted; "
+                            "earlier versions are in its version history.")
+                             .arg(document.title));
 }
 
 bool DocumentManager::openDocument(const QString& documentId, const std::optional<QString>& preferredTitle)
@@ -130,10 +164,14 @@ QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std
     if (m_editedInOtherWindow && m_editedInOtherWindow(*id))
         co_return false;
     m_isOpeningWorkspaceDocument = true;
-    const QString failure = QStringLiteral("Couldn’t open this draft. Try opening it again when the file is available.");
+    const auto failure = [this, id = *id] {
+        return m_entries.isUnreadable(id)
+            ? unreadableFileMessage(id)
+            : QStringLiteral("Couldn’t open this draft. Try opening it again when the file is available.");
+    };
     if (!documentForWorkspaceOpening(documentId, preferredTitle)) {
         m_isOpeningWorkspaceDocument = false;
-        showErrorMessage(failure);
+        showErrorMessage(failure());
         co_return false;
     }
     const bool settled = co_await m_scope(prepareForDocumentTransition());
@@ -144,12 +182,23 @@ QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std
     auto loaded = documentForWorkspaceOpening(documentId, preferredTitle);
     if (!loaded) {
         m_isOpeningWorkspaceDocument = false;
-        showErrorMessage(failure);
+        showErrorMessage(failure());
         co_return false;
     }
     openDocument(*loaded);
     m_isOpeningWorkspaceDocument = false;
     co_return m_open.document() && m_open.document()->id == *id;
+}
+
+QString DocumentManager::unreadableFileMessage(const QUuid& id) const
+{
+    const WritingDocument* listed = m_catalog.catalogEntry(id);
+    if (!listed)
+        listed = m_catalog.recentEntry(id);
+    const QString title = listed ? listed->title : generatedStorageFallbackTitle;
+    return tr("“%1” can’t be opened: its file is damaged. Nothing was deleted; the file and its version "
+              "history are kept.")
+        .arg(title);
 }
 
 QCoro::Task<bool> DocumentManager::prepareForDocumentTransition()
@@ -224,11 +273,25 @@ Expected<WritingDocument, LibraryError> DocumentManager::storeImportedDocument(c
         return Unexpected(LibraryError::other(
             QStringLiteral("The file “%1” couldn’t be saved because a file with the same name already exists.")
                 .arg(QFileInfo(target).fileName())));
-    if (auto written = m_files.write(sourceData, target); !written)
+    // The catalog entry is stored before the file appears: whenever the program stops, the
+    // file in the documents folder has its title on disk.
+    const bool wasListed = m_catalog.catalogEntry(document.id) != nullptr;
+    m_catalog.upsertDocumentCatalog(document, false);
+    storeListsNow();
+    const auto unlist = [&] {
+        if (wasListed)
+            return;
+        m_catalog.removeDocumentFromCatalog(document.id);
+        storeListsNow();
+    };
+    if (auto written = m_files.write(sourceData, target); !written) {
+        unlist();
         return Unexpected(written.error());
+    }
     const QString hash = LibraryFiles::contentHash(sourceData);
     if (auto metadata = m_cloud.writeSyncedMetadata(document, hash); !metadata) {
         (void)m_files.remove(target);
+        unlist();
         return Unexpected(metadata.error());
     }
     m_entries.setUnavailable(document.id, false);
@@ -280,6 +343,8 @@ void DocumentManager::discardDeletedDocument(const QUuid& id)
         e.loadedContentHash.reset();
         e.awaitingFirstSave = false;
         e.unavailable = false;
+        e.unreadable = false;
+        e.emptyFile = false;
     });
     if (m_open.document() && m_open.document()->id == id) {
         m_trackedRefreshPending = false;
@@ -430,6 +495,8 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
     if (auto metadata = m_cloud.writeSyncedMetadata(duplicate, hash); !metadata)
         setDocumentSyncState(DocumentSyncState::error(metadata.error().description()));
     m_catalog.addRecentDocument(duplicate);
+    // Stored at once, so the copy's file never stays on disk without its title for long.
+    storeListsNow();
     co_return duplicate;
 }
 

@@ -63,6 +63,11 @@ QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelTo
 void DocumentManager::persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& hash)
 {
     m_entries.setAwaitingFirstSave(document.id, false);
+    // The file now holds what was just written.
+    m_entries.edit(document.id, [](DocumentEntry& e) {
+        e.unreadable = false;
+        e.emptyFile = false;
+    });
     if (hash)
         m_entries.setLoadedContentHash(document.id, *hash);
     m_catalog.refreshTrackedDocumentSnapshots(document, false);

@@ -292,11 +292,64 @@ void LibraryCatalogStore::loadDocumentCatalog()
     loadDocumentCatalog(persisted, scan.mergedInto(persisted));
 }
 
+// A title generated from the file name means the stored record of the document was lost (a
+// damaged settings file, an entry that did not decode, a file written before its entry): the
+// book record in the application's store still knows the author's title.
+std::optional<QString> LibraryCatalogStore::storedTitle(const QUuid& id, const QString& listedTitle) const
+{
+    if (!m_hooks.storedTitle || listedTitle.trimmed() != generatedStorageFallbackTitle)
+        return std::nullopt;
+    const auto kept = m_hooks.storedTitle(id);
+    if (!kept || kept->trimmed().isEmpty() || kept->trimmed() == generatedStorageFallbackTitle)
+        return std::nullopt;
+    return kept;
+}
+
+bool LibraryCatalogStore::recoverStoredTitles(std::vector<DocumentCatalogMetadata>& records) const
+{
+    bool recovered = false;
+    for (auto& record : records) {
+        const QString listed = record.titleIsGeneratedStorageFallback ? generatedStorageFallbackTitle : record.title;
+        if (const auto kept = storedTitle(record.id, listed)) {
+            record.title = *kept;
+            record.titleIsGeneratedStorageFallback = false;
+            recovered = true;
+        }
+    }
+    return recovered;
+}
+
+void LibraryCatalogStore::recoverStoredTitles()
+{
+    if (!m_loaded)
+        return;
+    const auto retitle = [this](std::vector<WritingDocument>& list) {
+        bool changed = false;
+        for (auto& document : list)
+            if (const auto kept = storedTitle(document.id, document.title)) {
+                document.title = *kept;
+                changed = true;
+            }
+        return changed;
+    };
+    if (retitle(m_catalog)) {
+        sortCatalog(m_catalog);
+        emit catalogChanged();
+        saveDocumentCatalogMetadata();
+    }
+    if (retitle(m_recents)) {
+        emit recentsChanged();
+        saveRecentDocumentsMetadata();
+    }
+}
+
 void LibraryCatalogStore::loadDocumentCatalog(const std::vector<DocumentCatalogMetadata>& persisted,
-                                          const std::vector<DocumentCatalogMetadata>& merged)
+                                          const std::vector<DocumentCatalogMetadata>& scanned)
 {
     QElapsedTimer timer;
     timer.start();
+    std::vector<DocumentCatalogMetadata> merged = scanned;
+    const bool titlesRecovered = recoverStoredTitles(merged);
 
     QHash<QUuid, CatalogMetadataSignature> previous;
     for (const auto& signature : m_lastCatalogMetadataSignature)
@@ -369,7 +422,7 @@ void LibraryCatalogStore::loadDocumentCatalog(const std::vector<DocumentCatalogM
                     store = true;
         }
     }
-    if (store)
+    if (store || titlesRecovered)
         saveDocumentCatalogMetadata();
 }
 

@@ -55,6 +55,9 @@ public:
         std::function<void()> beforeStoring;
         // A document left the catalog.
         std::function<void(const QUuid&)> removed;
+        // The title the application's records keep for a document (its book), if any: a
+        // document known only by its file takes it instead of the generated title.
+        std::function<std::optional<QString>(const QUuid&)> storedTitle;
     };
     struct CatalogRefreshSnapshot {
         quint64 generation = 0;
@@ -117,6 +120,9 @@ public:
                              const std::vector<DocumentCatalogMetadata>& merged);
     void loadRecentDocuments();
     void loadRecentDocuments(const DecodedRecords<RecentDocumentMetadata>& decoded);
+    // Listed documents with only the generated title take the title their book record keeps
+    // (the lists are stored again when one did). Nothing while the lists are not in.
+    void recoverStoredTitles();
     // The document with its text, read now when the listed entry has none yet (both lists
     // take the text); none when the file cannot be read.
     std::optional<WritingDocument> documentWithContent(const WritingDocument& document);
@@ -146,6 +152,8 @@ signals:
 
 private:
     WritingDocument* mutableCatalogEntry(const QUuid& id);
+    std::optional<QString> storedTitle(const QUuid& id, const QString& listedTitle) const;
+    bool recoverStoredTitles(std::vector<DocumentCatalogMetadata>& records) const;
     struct StartupRead;
     QCoro::Task<void> runStartupLoad(CancelToken token);
     void publishStartup(const StartupRead& read);

@@ -105,6 +105,7 @@ bool LibraryCloudFolder::rememberDeletions(const QSet<QUuid>& ids)
         m_entries.edit(id, [](DocumentEntry& e) {
             e.cloudDeleted = true;
             e.unavailable = false;
+            e.unreadable = false;
         });
     }
     if (!added)

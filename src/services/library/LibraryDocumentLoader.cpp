@@ -73,13 +73,16 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
         QByteArray bytes;
         AttributedString content;
     };
+    bool refusedForSize = false;
+    bool emptyFileRead = false;
     const auto readFile = [&](const QString& path) -> std::optional<Read> {
         QElapsedTimer step;
         step.start();
         auto bytes = readDocumentBytes(m_with.files, path, m_prefetched);
         if (!bytes) {
+            refusedForSize = bytes.error().kind == LibraryError::Kind::fileTooLarge;
             // A file too large to read is left out, and the author hears why (once per file).
-            if (bytes.error().kind == LibraryError::Kind::fileTooLarge && m_refusal) {
+            if (refusedForSize && m_refusal) {
                 const QString key = path + u'\n' + QString::number(QFileInfo(path).size());
                 if (!m_refusedFiles.contains(key)) {
                     m_refusedFiles.insert(key);
@@ -93,15 +96,19 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
                 << QStringLiteral("document-load read id=%1 source=%2 bytes=%3 elapsed=%4s")
                        .arg(idText, source).arg(bytes->size()).arg(seconds(step.nsecsElapsed()));
         step.restart();
-        auto content = decodeDocumentBytes(path, *bytes, metadata.originalFormat, m_prefetched);
-        if (!content)
+        auto decoded = decodeDocumentBytes(path, *bytes, metadata.originalFormat, m_prefetched);
+        // A file of no bytes at all holds no text: it reads as an empty draft, whatever its
+        // format would need.
+        emptyFileRead = !decoded && bytes->isEmpty();
+        if (!decoded && !emptyFileRead)
             return std::nullopt;
-        chars = content->length();
+        AttributedString content = decoded ? std::move(*decoded) : AttributedString();
+        chars = content.length();
         if (logging)
             qCInfo(lcLargeManuscriptPerformance).noquote()
                 << QStringLiteral("document-load parse id=%1 source=%2 chars=%3 elapsed=%4s")
                        .arg(idText, source).arg(chars).arg(seconds(step.nsecsElapsed()));
-        return Read{std::move(*bytes), std::move(*content)};
+        return Read{std::move(*bytes), std::move(content)};
     };
 
     const auto cloudDocuments = m_with.folders.cloudDocumentsDirectory();
@@ -121,9 +128,11 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
                 document.originalFileBookmark = metadata.originalFileBookmark;
                 document.originalFileURL = QUrl::fromLocalFile(*path);
                 const QString hash = LibraryFiles::contentHash(read->bytes);
-                m_with.entries.edit(id, [&hash](DocumentEntry& e) {
+                m_with.entries.edit(id, [&](DocumentEntry& e) {
                     e.loadedContentHash = hash;
                     e.unavailable = false;
+                    e.unreadable = false;
+                    e.emptyFile = emptyFileRead;
                 });
                 if (!cloudDocuments)
                     m_with.signatures.remember(id, *path, hash, read->content);
@@ -163,16 +172,33 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
     const auto read = readFile(*file);
     if (!read) {
         result = QStringLiteral("app-folder-error");
-        return finish(std::nullopt);
+        if (refusedForSize)
+            return finish(std::nullopt);
+        // A damaged file keeps its book listed, its history with it, and is never deleted or
+        // written over from here: the entry has no text and is marked as such.
+        m_with.entries.edit(id, [](DocumentEntry& e) {
+            e.unavailable = true;
+            e.unreadable = true;
+        });
+        if (!allowPlaceholder)
+            return finish(std::nullopt);
+        result = QStringLiteral("unreadable");
+        WritingDocument listed = base();
+        listed.pendingContentPreview = metadata.previewText;
+        if (!cloudDocuments)
+            listed.originalFileBookmark = metadata.originalFileBookmark;
+        return finish(listed);
     }
     WritingDocument document = base();
     document.content = read->content;
     if (!cloudDocuments)
         document.originalFileBookmark = metadata.originalFileBookmark;
     const QString hash = LibraryFiles::contentHash(read->bytes);
-    m_with.entries.edit(id, [&hash](DocumentEntry& e) {
+    m_with.entries.edit(id, [&](DocumentEntry& e) {
         e.loadedContentHash = hash;
         e.unavailable = false;
+        e.unreadable = false;
+        e.emptyFile = emptyFileRead;
     });
     m_with.signatures.remember(id, *file, hash, read->content);
     result = QStringLiteral("success");

@@ -45,8 +45,10 @@ public:
     LibraryDocumentLoader(Collaborators collaborators, SyncError syncError, Refusal refusal = {});
 
     // The document with its text; with `allowPlaceholder` a document whose file cannot be found
-    // comes back without text and is marked unavailable. None for a deleted document, or when
-    // the file cannot be read or decoded.
+    // comes back without text and is marked unavailable, and one whose file is there but
+    // damaged comes back listed without its text (never written) and is marked unreadable. A
+    // file of no bytes reads as empty text (marked emptyFile). None for a deleted document, a
+    // file too large to read, or a damaged file without `allowPlaceholder`.
     std::optional<WritingDocument> loadDocumentFromDisk(const QUuid& id, const DocumentCatalogMetadata& metadata,
                                                         bool allowPlaceholder);
     // The document listed from its record, without its text, when its file is unchanged since

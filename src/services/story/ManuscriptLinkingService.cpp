@@ -5,6 +5,7 @@
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
 #include "platform/text/WordCount.h"
+#include "services/library/LibraryFolderScan.h"
 
 #include <QHash>
 
@@ -21,6 +22,18 @@ void renumber(const std::vector<Manuscript*>& list, WritingSeries& series)
         list[i]->seriesId = std::optional<QString>(series.id());
         list[i]->seriesOrder = std::optional<qint64>(qint64(i) + 1);
     }
+}
+
+// A document listed from its stored record has no text yet, and a document known only by
+// its file has a generated title: neither may overwrite what the book record already knows.
+bool knowsItsWords(const WritingDocument& document)
+{
+    return document.isContentLoaded();
+}
+
+bool hasAuthorsTitle(const WritingDocument& document)
+{
+    return document.title.trimmed() != generatedStorageFallbackTitle;
 }
 
 } // namespace
@@ -63,14 +76,15 @@ ManuscriptLinkingService::Result<Manuscript*> ManuscriptLinkingService::ensureMa
         return Unexpected(found.error());
     Manuscript* record = *found;
     if (record) {
-        if (record->title() != document.title)
+        if (record->title() != document.title && hasAuthorsTitle(document))
             record->title = document.title;
     } else {
         record = context.create<Manuscript>(document.title, QString());
         record->documentId = std::optional<QString>(key);
     }
     record->lastEditedAt = document.lastModified;
-    record->currentWordCount = wordCount(document.content.string());
+    if (knowsItsWords(document))
+        record->currentWordCount = wordCount(document.content.string());
     if (!saveContext)
         return record;
     const auto saved = context.save();
@@ -109,7 +123,7 @@ ManuscriptLinkingService::Result<void> ManuscriptLinkingService::syncLinkedManus
     if (!record)
         return {};
     bool changed = false;
-    if (record->title() != document.title) {
+    if (record->title() != document.title && hasAuthorsTitle(document)) {
         record->title = document.title;
         changed = true;
     }
@@ -117,7 +131,7 @@ ManuscriptLinkingService::Result<void> ManuscriptLinkingService::syncLinkedManus
         record->lastEditedAt = document.lastModified;
         changed = true;
     }
-    const qint64 words = wordCount(document.content.string());
+    const qint64 words = knowsItsWords(document) ? wordCount(document.content.string()) : record->currentWordCount();
     if (record->currentWordCount() != words) {
         record->currentWordCount = words;
         changed = true;

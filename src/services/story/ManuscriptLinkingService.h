@@ -5,6 +5,11 @@
 // reading order and removed from it, the order kept consecutive from 1. Saves the context itself
 // unless the caller asks it to leave the save to it (`saveContext` false: the changes stay pending,
 // so several steps can be written in one transaction); store errors come back to the caller.
+//
+// A book's word count comes from its text: a document handed over without its text (listed
+// from the library's stored records, not read yet) leaves the stored count as it is, and a new
+// record made from one starts at 0, so callers that create records hand over the text. A
+// document titled with the generated "Untitled Draft" never replaces the title a record holds.
 
 #include "platform/Expected.h"
 #include "platform/store/StoreError.h"

@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -532,8 +533,9 @@ TEST_F(LibraryFeatureTest, SavedBytesComeFromTheOutsideFileOrNowhere)
     EXPECT_EQ((*bytes)->data, test::readFile(path));
     EXPECT_EQ((*bytes)->contentHash, sha256(test::readFile(path)));
 
-    // Neither bookmark nor file.
+    // Neither bookmark nor file (the file a new draft gets is gone).
     const WritingDocument fileless = library->createDocument(QStringLiteral("Fileless"), false);
+    ASSERT_TRUE(QFile::remove(library->storageFolders().documentFile(fileless)));
     EXPECT_FALSE(*awaitResult(library->savedManuscriptBytes(fileless)));
     EXPECT_FALSE(*awaitResult(library->savedManuscriptWordCount(fileless.id)));
     EXPECT_FALSE(awaitResult(library->matchesSeriesSource({fileless.id, {}, fileless.lastModified, {}})));

@@ -1,0 +1,421 @@
+// The library across restarts, through the window the application builds: every book the author
+// made comes back with its title, its words and its history, whatever happened to its file or
+// to the library's stored lists while the program was not running.
+
+#include "app/ApplicationEntry.h"
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/preferences/LibraryPreferences.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/library/LibraryRecords.h"
+#include "support/DocXPackages.h"
+#include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+#include "viewmodels/FileImportEntry.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/main/AppSidebar.h"
+#include "views/main/MainContentView.h"
+#include "views/main/MainShellView.h"
+#include "views/series/AddBookToSeriesSheet.h"
+#include "views/series/SeriesWorkspaceView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+using Kind = NavigationDestination::Kind;
+
+namespace {
+
+class LibraryRestartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
+        OnboardingManager::shared().completeOnboarding();
+    }
+    void TearDown() override { stop(); }
+
+    QString documentsFolder() const { return root.filePath(QStringLiteral("documents")); }
+    QString settingsFile() const { return root.filePath(QStringLiteral("library.json")); }
+    QString storeFile() const { return root.filePath(QStringLiteral("store.sqlite")); }
+
+    // The application as main() starts it, over this test's folders, settings file and store.
+    void start()
+    {
+        settings = std::make_unique<Settings>(settingsFile());
+        DocumentManager::Options options;
+        options.userDefaults = settings.get();
+        options.iCloudStorageEnabled = false;
+        options.localDocumentsDirectoryOverride = documentsFolder();
+        options.revisionSnapshotsDirectory = root.filePath(QStringLiteral("revisions"));
+        options.loadCatalogInBackground = true;
+        DocumentManager::useCanonicalPackage(options);
+        library = std::make_unique<DocumentManager>(std::move(options));
+        library->setAutoSaveEnabled(false);
+        container = test::openModelStore(storeFile());
+        ASSERT_TRUE(container);
+        library->configure(&container->mainContext());
+        app = std::make_unique<ApplicationWindow>(*library, *container, [] {});
+        window().resize(1300, 900);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        ASSERT_TRUE(pumpUntil([&] { return library->isCatalogLoaded(); }));
+        QApplication::processEvents();
+    }
+    // Quits as the application does: the library and the records are written, then all goes.
+    void stop()
+    {
+        if (!app)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+        EXPECT_TRUE(QCoro::waitFor(library->saveBeforeQuitting()));
+        EXPECT_TRUE(container->mainContext().save());
+        app.reset();
+        library.reset();
+        container.reset();
+        settings.reset();
+    }
+    void restart()
+    {
+        stop();
+        start();
+    }
+
+    MainWindow& window() { return app->window(); }
+    MainWindowState& state() { return *window().appState(); }
+    MainShellView& shell() { return *window().shell(); }
+    store::ModelContext& context() { return container->mainContext(); }
+
+    // Ctrl+N, the name typed into the sheet, Create: the new draft opens in its editor.
+    WritingDocument createWithKeys(const QString& title)
+    {
+        QTest::keyClick(&window(), Qt::Key_N, Qt::ControlModifier);
+        EXPECT_TRUE(pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+        auto* sheet = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+        if (!sheet)
+            return {};
+        sheet->nameField()->selectAll();
+        QTest::keyClicks(sheet->nameField(), title);
+        QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+        EXPECT_TRUE(pumpUntil([&] {
+            return library->currentDocument() && library->currentDocument()->title == title && !state().isCreatingDocument()
+                && window().documentEditor() && window().documentEditor()->editor();
+        }));
+        QApplication::processEvents();
+        return library->currentDocument().value_or(WritingDocument());
+    }
+    // Types into the open draft's editor and saves with Ctrl+S.
+    void typeAndSave(const QString& text)
+    {
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        QWidget* view = window().documentEditor()->editor()->textView();
+        view->setFocus();
+        QTest::keyClicks(view, text);
+        ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string().endsWith(text); }));
+        QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(pumpUntil([&] { return !library->hasUnsavedChanges(); }));
+    }
+    // Clicks the draft's row in the sidebar, as the author opens it.
+    void clickSidebarRow(const QUuid& id)
+    {
+        QTreeWidget* list = shell().sidebar()->list();
+        QTreeWidgetItem* row = shell().sidebar()->item({AppSidebar::Selection::Kind::document, Uuid::canonical(id)});
+        ASSERT_TRUE(row) << "no sidebar row for " << Uuid::canonical(id).toStdString();
+        list->scrollToItem(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    }
+    const WritingDocument* listed(const QUuid& id)
+    {
+        for (const WritingDocument& d : library->documentCatalog())
+            if (d.id == id)
+                return &d;
+        return nullptr;
+    }
+    Manuscript* manuscriptOf(const QUuid& id)
+    {
+        for (Manuscript* m : test::fetchAll<Manuscript>(context()))
+            if (m->documentId() == Uuid::canonical(id))
+                return m;
+        return nullptr;
+    }
+    // The document's library file as it lies in the folder (any format).
+    QString fileOf(const QUuid& id) const
+    {
+        const QStringList found = QDir(documentsFolder()).entryList({Uuid::canonical(id) + QStringLiteral(".*")}, QDir::Files);
+        return found.isEmpty() ? QString() : QDir(documentsFolder()).filePath(found.front());
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+};
+
+// A draft named and left empty is still a draft after a restart: it opens, empty, with no error.
+TEST_F(LibraryRestartTest, AnEmptyNewDraftOpensAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const WritingDocument made = createWithKeys(QStringLiteral("Blank Fen"));
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    ASSERT_NO_FATAL_FAILURE(restart());
+
+    ASSERT_TRUE(listed(made.id));
+    EXPECT_EQ(listed(made.id)->title, QStringLiteral("Blank Fen"));
+    ASSERT_NO_FATAL_FAILURE(clickSidebarRow(made.id));
+    ASSERT_TRUE(pumpUntil([&] { return library->currentDocument() || library->showError(); }));
+    EXPECT_FALSE(library->showError()) << library->errorMessage().toStdString();
+    ASSERT_TRUE(library->currentDocument());
+    EXPECT_EQ(library->currentDocument()->id, made.id);
+    EXPECT_TRUE(library->currentDocument()->content.string().isEmpty());
+}
+
+// The books' word counts come from their text: restart after restart, and for a draft attached
+// to a series from the add-book sheet at once.
+TEST_F(LibraryRestartTest, BooksKeepTheirWordCountsAcrossRestartsAndWhenAttached)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto* saga = context().create<WritingSeries>(QStringLiteral("Fen Saga"));
+    const QString sagaID = saga->id();
+    ASSERT_TRUE(context().save());
+    const WritingDocument first = createWithKeys(QStringLiteral("Reed Letters"));
+    ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral("Mist lay over the reeds at dawn")));
+    const WritingDocument second = createWithKeys(QStringLiteral("Marsh Songs"));
+    ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral("The heron waited by the sluice gate all day long")));
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    const std::map<QUuid, qint64> words{{first.id, 7}, {second.id, 10}};
+    // The count home shows beside a recent draft.
+    const auto homeWords = [&](const QString& title) {
+        for (auto* row : window().findChildren<QAbstractButton*>(QStringLiteral("recentDocumentRow")))
+            if (row->accessibleName() == title && row->isVisible())
+                if (auto* label = row->findChild<QLabel*>(QStringLiteral("words")))
+                    return label->text();
+        return QString();
+    };
+
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 2) {
+            // As a count once taken from a draft listed without its text left it.
+            manuscriptOf(first.id)->currentWordCount = 0;
+            ASSERT_TRUE(context().save());
+        }
+        ASSERT_NO_FATAL_FAILURE(restart());
+        for (const auto& [id, count] : words) {
+            ASSERT_TRUE(manuscriptOf(id));
+            EXPECT_EQ(manuscriptOf(id)->currentWordCount(), count);
+        }
+        EXPECT_TRUE(pumpUntil([&] { return homeWords(QStringLiteral("Reed Letters")) == QStringLiteral("7")
+                                           && homeWords(QStringLiteral("Marsh Songs")) == QStringLiteral("10"); }, 5000))
+            << homeWords(QStringLiteral("Reed Letters")).toStdString() << " / " << homeWords(QStringLiteral("Marsh Songs")).toStdString();
+    }
+
+    // The first book joins the series from the add-book sheet: the series counts its words.
+    state().handleNavigation(NavigationDestination::series(sagaID));
+    ASSERT_TRUE(pumpUntil([&] { return shell().content()->seriesWorkspace() != nullptr; }, 3000));
+    SeriesWorkspaceView* page = shell().content()->seriesWorkspace();
+    QTest::mouseClick(page->addBookButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return page->addBookSheet() && page->addBookSheet()->isVisible(); }, 3000));
+    QAbstractButton* reed = nullptr;
+    for (QAbstractButton* b : page->addBookSheet()->recentDraftButtons())
+        if (b->text().contains(QStringLiteral("Reed Letters")) || b->accessibleName().contains(QStringLiteral("Reed Letters")))
+            reed = b;
+    ASSERT_TRUE(reed);
+    QTest::mouseClick(reed, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return page->totalsText().startsWith(QStringLiteral("1 books")); }, 3000))
+        << page->totalsText().toStdString();
+    EXPECT_EQ(page->totalsText().toStdString(), "1 books · 7 words");
+}
+
+// What a stop of the program right after an import leaves on disk: the draft's file, and with it
+// the catalog entry that holds its title.
+TEST_F(LibraryRestartTest, AnImportedDraftHasItsTitleStoredByTheTimeItsFileIsOnDisk)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString path = root.filePath(QStringLiteral("Salt Marsh.docx"));
+    ASSERT_TRUE(test::writeFile(path, test::bodyPackage(QStringLiteral("<w:p><w:r><w:t>The tide came in.</w:t></w:r></w:p>"))));
+    ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+    ASSERT_TRUE(library->currentDocument());
+    const QUuid id = library->currentDocument()->id;
+
+    ASSERT_FALSE(fileOf(id).isEmpty());
+    const Settings onDisk(settingsFile());
+    QStringList titles;
+    for (const auto& record : decodeCatalogRecords(onDisk.value<QByteArray>(QStringLiteral("documentCatalog"), {})).records)
+        if (record.id == id)
+            titles << record.title;
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Salt Marsh")});
+}
+
+enum class ListDamage { entryUnreadable, entryMissing, settingsAndBackupUnreadable };
+
+std::string damageName(ListDamage damage)
+{
+    switch (damage) {
+    case ListDamage::entryUnreadable: return "entryUnreadable";
+    case ListDamage::entryMissing: return "entryMissing";
+    case ListDamage::settingsAndBackupUnreadable: return "settingsAndBackupUnreadable";
+    }
+    return "";
+}
+
+class LibraryListDamageTest : public LibraryRestartTest, public ::testing::WithParamInterface<ListDamage> {
+protected:
+    // Changes the stored catalog while the program is not running.
+    void editStoredCatalog(const QUuid& id, bool drop)
+    {
+        Settings stored(settingsFile());
+        QJsonArray records = QJsonDocument::fromJson(stored.value<QByteArray>(QStringLiteral("documentCatalog"), {})).array();
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            QJsonObject record = records[i].toObject();
+            if (record.value(QStringLiteral("id")).toString() != Uuid::canonical(id))
+                continue;
+            if (drop) {
+                records.removeAt(i);
+            } else {
+                record.insert(QStringLiteral("title"), 42);
+                records[i] = record;
+            }
+            break;
+        }
+        stored.setValue(QStringLiteral("documentCatalog"), QJsonDocument(records).toJson(QJsonDocument::Compact));
+        ASSERT_TRUE(stored.sync());
+    }
+};
+
+// A book whose stored catalog entry was lost keeps the title its book record holds, restart
+// after restart; the record is never retitled "Untitled Draft".
+TEST_P(LibraryListDamageTest, ABookKeepsItsTitleWhenTheStoredListsAreDamaged)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const WritingDocument book = createWithKeys(QStringLiteral("Reed Letters"));
+    ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral("Mist lay over the reeds")));
+    ASSERT_NO_FATAL_FAILURE(stop());
+
+    switch (GetParam()) {
+    case ListDamage::entryUnreadable: ASSERT_NO_FATAL_FAILURE(editStoredCatalog(book.id, false)); break;
+    case ListDamage::entryMissing: ASSERT_NO_FATAL_FAILURE(editStoredCatalog(book.id, true)); break;
+    case ListDamage::settingsAndBackupUnreadable:
+        ASSERT_TRUE(test::writeFile(settingsFile(), "{\"values\": garbage"));
+        ASSERT_TRUE(test::writeFile(settingsFile() + QStringLiteral(".backup"), "{\"values\": more garbage"));
+        break;
+    }
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(listed(book.id));
+        EXPECT_EQ(listed(book.id)->title.toStdString(), "Reed Letters");
+        ASSERT_TRUE(manuscriptOf(book.id));
+        EXPECT_EQ(manuscriptOf(book.id)->title().toStdString(), "Reed Letters");
+        ASSERT_NO_FATAL_FAILURE(stop());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, LibraryListDamageTest,
+                         ::testing::Values(ListDamage::entryUnreadable, ListDamage::entryMissing,
+                                           ListDamage::settingsAndBackupUnreadable),
+                         [](const auto& info) { return damageName(info.param); });
+
+enum class FileDamage { emptied, emptyDocxInItsPlace, garbled };
+
+std::string damageName(FileDamage damage)
+{
+    switch (damage) {
+    case FileDamage::emptied: return "emptied";
+    case FileDamage::emptyDocxInItsPlace: return "emptyDocxInItsPlace";
+    case FileDamage::garbled: return "garbled";
+    }
+    return "";
+}
+
+class LibraryFileDamageTest : public LibraryRestartTest, public ::testing::WithParamInterface<FileDamage> {};
+
+// A book whose file was left empty or damaged stays listed with its title and its history, and
+// nothing is deleted or written over. An empty file opens as an empty draft, so its history can
+// be reached from its editor; a damaged one does not open. Either way the author is told why.
+TEST_P(LibraryFileDamageTest, ABookWithAnEmptyOrDamagedFileStaysListedAndSaysWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const WritingDocument book = createWithKeys(QStringLiteral("Reed Letters"));
+    ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral("Mist lay over the reeds")));
+    ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral(" at dawn")));
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    ASSERT_NO_FATAL_FAILURE(stop());
+
+    QString damaged = fileOf(book.id);
+    ASSERT_FALSE(damaged.isEmpty());
+    QByteArray bytes;
+    if (GetParam() != FileDamage::emptied) {
+        ASSERT_TRUE(QFile::remove(damaged));
+        damaged = QDir(documentsFolder()).filePath(Uuid::canonical(book.id) + QStringLiteral(".docx"));
+    }
+    if (GetParam() == FileDamage::garbled)
+        bytes = "PK not a package";
+    ASSERT_TRUE(test::writeFile(damaged, bytes));
+    const bool opens = GetParam() != FileDamage::garbled;
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(listed(book.id));
+        EXPECT_EQ(listed(book.id)->title.toStdString(), "Reed Letters");
+        const auto history = test::awaitResult(library->revisionHistoryEntries(book.id));
+        ASSERT_TRUE(history);
+        EXPECT_FALSE(history->empty());
+
+        ASSERT_NO_FATAL_FAILURE(clickSidebarRow(book.id));
+        ASSERT_TRUE(pumpUntil([&] { return library->showError(); }));
+        const QString told = library->errorMessage();
+        EXPECT_TRUE(told.contains(opens ? QStringLiteral("is empty") : QStringLiteral("is damaged"))) << told.toStdString();
+        EXPECT_EQ(library->currentDocument().has_value(), opens);
+        if (opens) {
+            EXPECT_EQ(library->currentDocument()->id, book.id);
+            EXPECT_TRUE(library->currentDocument()->content.string().isEmpty());
+        }
+        library->setShowError(false);
+        state().handleNavigation(NavigationDestination::of(Kind::home));
+        ASSERT_NO_FATAL_FAILURE(stop());
+        EXPECT_EQ(test::readFile(damaged), bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, LibraryFileDamageTest,
+                         ::testing::Values(FileDamage::emptied, FileDamage::emptyDocxInItsPlace, FileDamage::garbled),
+                         [](const auto& info) { return damageName(info.param); });
+
+} // namespace
