@@ -261,7 +261,7 @@ std::optional<QString> DocXStyleSheet::fontName(const QXmlStreamAttributes& attr
     for (const char* theme : {"w:asciiTheme", "w:hAnsiTheme"}) {
         if (auto face = themeFont(attributes.value(QLatin1String(theme))))
             return face;
-        const char* plain = theme[4] == 'a' ? "w:ascii" : "w:hAnsi";
+        const char* plain = theme[2] == 'a' ? "w:ascii" : "w:hAnsi";
         const QStringView face = attributes.value(QLatin1String(plain));
         if (attributes.hasAttribute(QLatin1String(plain)) && !face.trimmed().isEmpty())
             return face.toString();
