@@ -146,7 +146,11 @@ void DocXMLParser::applyParagraphStyle(const QString& styleId)
 
 void DocXMLParser::applyRunStyle(const QString& characterStyleId)
 {
-    const DocXStyleSheet::ResolvedRun style = m_styles.runProperties(m_paragraphStyleId, characterStyleId);
+    const QString key = m_paragraphStyleId + QChar(0) + characterStyleId;
+    auto cached = m_resolvedRuns.constFind(key);
+    if (cached == m_resolvedRuns.constEnd())
+        cached = m_resolvedRuns.insert(key, m_styles.runProperties(m_paragraphStyleId, characterStyleId));
+    const DocXStyleSheet::ResolvedRun& style = *cached;
     const TextRun fresh;
     m_currentRun.isBold = style.bold;
     m_currentRun.isItalic = style.italic;

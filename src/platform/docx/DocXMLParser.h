@@ -130,6 +130,8 @@ private:
     // (w:szCs) stands in only while no w:sz has changed them.
     double m_runStyleSize = 12;
     double m_markStyleSize = 12;
+    // Resolved run properties by paragraph and character style: a book has many runs and few styles.
+    QHash<QString, DocXStyleSheet::ResolvedRun> m_resolvedRuns;
 
     std::optional<QString> m_drawingID;
     std::optional<QSizeF> m_drawingSize;
