@@ -25,6 +25,15 @@ inline QByteArray documentXml(const QString& body)
         .toUtf8();
 }
 
+// A styles part holding `styles` (w:docDefaults and w:style elements).
+inline QByteArray stylesXml(const QString& styles)
+{
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                           "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">")
+            + styles + QStringLiteral("</w:styles>"))
+        .toUtf8();
+}
+
 inline QByteArray relationshipsXml(const QString& relationships)
 {
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "

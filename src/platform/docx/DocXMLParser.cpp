@@ -54,10 +54,112 @@ QChar bullet(int level)
 } // namespace
 
 DocXMLParser::DocXMLParser(QByteArray data, QHash<QString, QString> relationships,
-                           NumberingFormats numberingFormats, std::map<QString, DocXEmbeddedImage> images)
+                           NumberingFormats numberingFormats, std::map<QString, DocXEmbeddedImage> images,
+                           DocXStyleSheet styles)
     : m_data(std::move(data)), m_relationships(std::move(relationships)),
-      m_numberingFormats(std::move(numberingFormats)), m_images(std::move(images))
+      m_numberingFormats(std::move(numberingFormats)), m_images(std::move(images)), m_styles(std::move(styles))
 {
+}
+
+namespace {
+
+// The heading level a style id or name stands for: any name that holds "heading" or begins
+// with "title", at the level its digits form (1 when they form none, or 0).
+std::optional<int> headingLevelOfStyle(QStringView style)
+{
+    const QString lower = style.toString().toLower();
+    if (!lower.contains(QLatin1String("heading")) && !lower.startsWith(QLatin1String("title")))
+        return std::nullopt;
+    QString digits;
+    for (QChar c : lower) {
+        if (c.isNumber())
+            digits += c;
+    }
+    bool ok = false;
+    const int level = digits.toInt(&ok);
+    return (ok && level != 0) ? level : 1;
+}
+
+void applyLine(DocXMLParser::Paragraph& para, double line, const QString& lowerRule)
+{
+    para.lineHeightMultiple = 0;
+    para.minimumLineHeight = 0;
+    para.maximumLineHeight = 0;
+    if (lowerRule == u"exact") {
+        para.minimumLineHeight = line / 20;
+        para.maximumLineHeight = line / 20;
+    } else if (lowerRule == u"atleast") {
+        para.minimumLineHeight = line / 20;
+    } else {
+        para.lineHeightMultiple = line / 240;
+    }
+}
+
+} // namespace
+
+void DocXMLParser::applyParagraphStyle(const QString& styleId)
+{
+    Paragraph& para = m_currentParagraph;
+    const Paragraph fresh;
+    para.isHeading = fresh.isHeading;
+    para.headingLevel = fresh.headingLevel;
+    para.indentLeft = fresh.indentLeft;
+    para.indentFirstLine = fresh.indentFirstLine;
+    para.indentRight = fresh.indentRight;
+    para.alignment = fresh.alignment;
+    para.paragraphSpacingBefore = fresh.paragraphSpacingBefore;
+    para.paragraphSpacingAfter = fresh.paragraphSpacingAfter;
+    para.lineHeightMultiple = fresh.lineHeightMultiple;
+    para.minimumLineHeight = fresh.minimumLineHeight;
+    para.maximumLineHeight = fresh.maximumLineHeight;
+    para.hasPageBreakBefore = fresh.hasPageBreakBefore;
+    para.keepWithNext = fresh.keepWithNext;
+    m_paragraphStyleId = styleId;
+
+    const DocXStyleSheet::ParagraphProperties style = m_styles.paragraphProperties(styleId);
+    para.paragraphSpacingBefore = style.spacingBefore.value_or(para.paragraphSpacingBefore);
+    para.paragraphSpacingAfter = style.spacingAfter.value_or(para.paragraphSpacingAfter);
+    if (style.line)
+        applyLine(para, *style.line, style.lineRule.value_or(QString()));
+    para.indentLeft = style.indentLeft.value_or(para.indentLeft);
+    para.indentRight = style.indentRight.value_or(para.indentRight);
+    para.indentFirstLine = style.indentFirstLine.value_or(para.indentFirstLine);
+    para.alignment = style.alignment.value_or(para.alignment);
+    para.keepWithNext = style.keepWithNext.value_or(false);
+    para.hasPageBreakBefore = style.pageBreakBefore.value_or(false);
+    // A style is a heading by its name, or by the outline level it gives its paragraphs.
+    if (const auto level = headingLevelOfStyle(m_styles.styleName(styleId))) {
+        para.isHeading = true;
+        para.headingLevel = *level;
+    } else if (style.outlineLevel && *style.outlineLevel < 9) {
+        para.isHeading = true;
+        para.headingLevel = *style.outlineLevel + 1;
+    }
+
+    const DocXStyleSheet::ResolvedRun mark = m_styles.runProperties(styleId);
+    para.defaultBold = mark.bold;
+    para.defaultItalic = mark.italic;
+    para.defaultFontSize = mark.fontSize.value_or(fresh.defaultFontSize);
+    para.defaultFontName = mark.fontName;
+    m_markStyleSize = para.defaultFontSize;
+}
+
+void DocXMLParser::applyRunStyle(const QString& characterStyleId)
+{
+    const QString key = m_paragraphStyleId + QChar(0) + characterStyleId;
+    auto cached = m_resolvedRuns.constFind(key);
+    if (cached == m_resolvedRuns.constEnd())
+        cached = m_resolvedRuns.insert(key, m_styles.runProperties(m_paragraphStyleId, characterStyleId));
+    const DocXStyleSheet::ResolvedRun& style = *cached;
+    const TextRun fresh;
+    m_currentRun.isBold = style.bold;
+    m_currentRun.isItalic = style.italic;
+    m_currentRun.isStrikethrough = style.strikethrough;
+    m_currentRun.isUnderline = style.underline;
+    m_currentRun.fontSize = style.fontSize.value_or(fresh.fontSize);
+    m_currentRun.fontName = style.fontName;
+    m_currentRun.textColor = style.textColor;
+    m_runStyleSize = m_currentRun.fontSize;
 }
 
 std::optional<QColor> DocXMLParser::highlightColor(const QString& name)
@@ -299,15 +401,20 @@ struct DocXMLParser::Handlers {
     }
 
     // --- structure -------------------------------------------------------------------------
-    static void paragraph(DocXMLParser& p, const Element&) { p.m_currentParagraph = Paragraph(); }
+    static void paragraph(DocXMLParser& p, const Element&)
+    {
+        p.m_currentParagraph = Paragraph();
+        p.applyParagraphStyle(p.m_styles.defaultParagraphStyle());
+    }
     static void paragraphProperties(DocXMLParser& p, const Element&) { p.m_inParagraphProperties = true; }
 
     static void run(DocXMLParser& p, const Element&)
     {
         p.m_inRun = true;
-        // A run starts from the parser's defaults: the paragraph mark's own formatting is not
-        // the formatting of the paragraph's text.
+        // A run starts from the styles: the paragraph mark's own formatting is not the
+        // formatting of the paragraph's text.
         p.m_currentRun = TextRun();
+        p.applyRunStyle(QString());
         if (p.m_inHyperlink && p.m_currentHyperlinkURL)
             p.m_currentRun.linkURL = p.m_currentHyperlinkURL;
     }
@@ -323,19 +430,37 @@ struct DocXMLParser::Handlers {
     // --- paragraph properties --------------------------------------------------------------
     static void paragraphStyle(DocXMLParser& p, const Element& e)
     {
-        const QStringView val = e.val();
-        const QString style = val.toString().toLower();
-        if (!style.contains(QLatin1String("heading")) && !style.startsWith(QLatin1String("title")))
-            return;
-        p.m_currentParagraph.isHeading = true;
-        QString digits;
-        for (QChar c : val) {
-            if (c.isNumber())
-                digits += c;
+        const QString id = e.val().toString();
+        // A style the styles part does not define leaves the default paragraph style in place.
+        if (p.m_styles.hasParagraphStyle(id))
+            p.applyParagraphStyle(id);
+        // The words of the id itself make a heading, whatever the styles part says.
+        if (const auto level = headingLevelOfStyle(id)) {
+            p.m_currentParagraph.isHeading = true;
+            p.m_currentParagraph.headingLevel = *level;
         }
-        bool ok = false;
-        const int level = digits.toInt(&ok);
-        p.m_currentParagraph.headingLevel = (ok && level != 0) ? level : 1;
+    }
+
+    static void runStyle(DocXMLParser& p, const Element& e)
+    {
+        if (target(p) == Target::run && p.m_styles.hasCharacterStyle(e.val().toString()))
+            p.applyRunStyle(e.val().toString());
+    }
+
+    static void outlineLevel(DocXMLParser& p, const Element& e)
+    {
+        if (!p.m_inParagraphProperties || p.m_inRunProperties)
+            return;
+        if (const auto level = docxxml::integer(e.val()); level && *level >= 0 && *level < 9) {
+            p.m_currentParagraph.isHeading = true;
+            p.m_currentParagraph.headingLevel = *level + 1;
+        }
+    }
+
+    static void keepNext(DocXMLParser& p, const Element& e)
+    {
+        if (p.m_inParagraphProperties && !p.m_inRunProperties)
+            p.m_currentParagraph.keepWithNext = isOn(e);
     }
 
     static void justification(DocXMLParser& p, const Element& e)
@@ -357,6 +482,12 @@ struct DocXMLParser::Handlers {
     {
         if (auto v = docxxml::number(e.attr("w:left")))
             p.m_currentParagraph.indentLeft = *v / 20;
+        else if (auto start = docxxml::number(e.attr("w:start")))
+            p.m_currentParagraph.indentLeft = *start / 20;
+        if (auto v = docxxml::number(e.attr("w:right")))
+            p.m_currentParagraph.indentRight = *v / 20;
+        else if (auto end = docxxml::number(e.attr("w:end")))
+            p.m_currentParagraph.indentRight = *end / 20;
         if (auto v = docxxml::number(e.attr("w:firstLine")))
             p.m_currentParagraph.indentFirstLine = *v / 20;
         if (auto v = docxxml::number(e.attr("w:hanging")))
@@ -370,20 +501,12 @@ struct DocXMLParser::Handlers {
             para.paragraphSpacingBefore = *v / 20;
         if (auto v = docxxml::number(e.attr("w:after")))
             para.paragraphSpacingAfter = *v / 20;
-        if (auto line = docxxml::number(e.attr("w:line"))) {
-            const QString rule = e.attr("w:lineRule").toString().toLower();
-            if (rule == u"exact") {
-                para.minimumLineHeight = *line / 20;
-                para.maximumLineHeight = *line / 20;
-            } else if (rule == u"atleast") {
-                para.minimumLineHeight = *line / 20;
-            } else {
-                para.lineHeightMultiple = *line / 240;
-            }
-        }
+        if (auto line = docxxml::number(e.attr("w:line")))
+            applyLine(para, *line, e.attr("w:lineRule").toString().toLower());
     }
 
-    static void pageBreakBefore(DocXMLParser& p, const Element&) { p.m_currentParagraph.hasPageBreakBefore = true; }
+    // An off value matters now that a style can ask for the break: the paragraph cancels it.
+    static void pageBreakBefore(DocXMLParser& p, const Element& e) { p.m_currentParagraph.hasPageBreakBefore = isOn(e); }
 
     static void numberingProperties(DocXMLParser& p, const Element&) { p.m_inNumberingProperties = true; }
 
@@ -444,14 +567,13 @@ struct DocXMLParser::Handlers {
 
     static void underline(DocXMLParser& p, const Element& e)
     {
-        if (e.val() != u"none")
-            p.m_currentRun.isUnderline = true;
+        // "none" takes back an underline the run's style gave it.
+        p.m_currentRun.isUnderline = e.val() != u"none";
     }
 
     static void strikethrough(DocXMLParser& p, const Element& e)
     {
-        if (isOn(e))
-            p.m_currentRun.isStrikethrough = true;
+        p.m_currentRun.isStrikethrough = isOn(e);
     }
 
     static void setSize(DocXMLParser& p, const Element& e, bool fallback)
@@ -460,14 +582,14 @@ struct DocXMLParser::Handlers {
         if (!size)
             return;
         const double points = *size * 0.5;
-        // The complex-script size only stands in when no other size changed the default.
+        // The complex-script size only stands in while the size is still the one the styles gave.
         switch (target(p)) {
         case Target::run:
-            if (!fallback || p.m_currentRun.fontSize == 12)
+            if (!fallback || p.m_currentRun.fontSize == p.m_runStyleSize)
                 p.m_currentRun.fontSize = points;
             break;
         case Target::paragraph:
-            if (!fallback || p.m_currentParagraph.defaultFontSize == 12)
+            if (!fallback || p.m_currentParagraph.defaultFontSize == p.m_markStyleSize)
                 p.m_currentParagraph.defaultFontSize = points;
             break;
         case Target::none:
@@ -479,21 +601,23 @@ struct DocXMLParser::Handlers {
 
     static void fonts(DocXMLParser& p, const Element& e)
     {
-        for (const char* key : {"w:ascii", "w:hAnsi", "w:cs", "w:eastAsia"}) {
-            if (!e.has(key))
-                continue;
-            const QString font = e.attr(key).toString();
-            if (target(p) == Target::run)
-                p.m_currentRun.fontName = font;
-            else if (target(p) == Target::paragraph)
-                p.m_currentParagraph.defaultFontName = font;
+        const auto font = p.m_styles.fontName(e.attributes);
+        if (!font)
             return;
-        }
+        if (target(p) == Target::run)
+            p.m_currentRun.fontName = font;
+        else if (target(p) == Target::paragraph)
+            p.m_currentParagraph.defaultFontName = font;
     }
 
     static void textColor(DocXMLParser& p, const Element& e)
     {
-        if (e.hasVal() && e.val().compare(u"auto", Qt::CaseInsensitive) != 0)
+        if (!e.hasVal())
+            return;
+        // "auto" takes back a colour the run's style gave it.
+        if (e.val().compare(u"auto", Qt::CaseInsensitive) == 0)
+            p.m_currentRun.textColor.reset();
+        else
             p.m_currentRun.textColor = color(e.val());
     }
 
@@ -608,6 +732,9 @@ struct DocXMLParser::Handlers {
             {u"w:rPr", {runProperties, false}},
             {u"w:t", {text, false}},
             {u"w:pStyle", {paragraphStyle, false}},
+            {u"w:rStyle", {runStyle, false}},
+            {u"w:outlineLvl", {outlineLevel, false}},
+            {u"w:keepNext", {keepNext, false}},
             {u"w:jc", {justification, false}},
             {u"w:ind", {indentation, false}},
             {u"w:spacing", {spacing, false}},
@@ -710,7 +837,8 @@ void DocXMLParser::buildAttributedString()
             style.headIndent = paragraph.indentLeft;
             style.firstLineHeadIndent = paragraph.indentLeft + paragraph.indentFirstLine;
         }
-        style.tailIndent = 0;
+        // A right indent counts from the trailing margin, which a tail indent of 0 or less does.
+        style.tailIndent = (paragraph.isListItem || paragraph.hasRule) ? 0 : -paragraph.indentRight;
         style.paragraphSpacingBefore = paragraph.paragraphSpacingBefore;
         style.paragraphSpacing = paragraph.paragraphSpacingAfter;
         style.lineHeightMultiple = paragraph.lineHeightMultiple;

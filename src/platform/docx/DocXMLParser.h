@@ -9,12 +9,17 @@
 // still read (tables come out as their cell paragraphs). Pictures are accepted only as inline
 // pictures embedded in the package; any other drawing fails the whole read.
 //
+// What the styles part says (DocXStyleSheet) comes first: a paragraph starts from its
+// paragraph style (or the default one), a run from the paragraph style and its character style
+// (w:rStyle); the paragraph's and the run's own properties then set absolute values on top.
+//
 // The run properties of a paragraph mark (w:pPr/w:rPr) format the mark only: its list marker
 // and line end, never the runs of the paragraph. Hyperlinks keep only http, https and mailto
 // targets and in-document anchors; any other target imports as plain text.
 
 #include "platform/Expected.h"
 #include "platform/docx/DocXError.h"
+#include "platform/docx/DocXStyleSheet.h"
 #include "platform/text/AttributedString.h"
 
 #include <QByteArray>
@@ -32,7 +37,7 @@ namespace mirefell {
 
 class DocXMLParser {
 public:
-    enum class Alignment { left, right, center, justified };
+    using Alignment = DocXStyleSheet::Alignment;
 
     struct TextRun {
         std::vector<std::pair<int, TextAttachment>> attachments;
@@ -56,6 +61,7 @@ public:
         int headingLevel = 0;
         double indentLeft = 0;
         double indentFirstLine = 0;
+        double indentRight = 0;
         Alignment alignment = Alignment::left;
         double paragraphSpacingBefore = 0;
         double paragraphSpacingAfter = 0;
@@ -63,6 +69,7 @@ public:
         double minimumLineHeight = 0;
         double maximumLineHeight = 0;
         bool hasPageBreakBefore = false;
+        bool keepWithNext = false;
         bool isListItem = false;
         int listLevel = 0;
         bool isOrderedList = false;
@@ -78,7 +85,7 @@ public:
     using NumberingFormats = std::map<int, std::map<int, QString>>;
 
     DocXMLParser(QByteArray data, QHash<QString, QString> relationships, NumberingFormats numberingFormats,
-                 std::map<QString, DocXEmbeddedImage> images);
+                 std::map<QString, DocXEmbeddedImage> images, DocXStyleSheet styles = {});
 
     // The attributed text, or unsupportedImage / parsingFailed.
     Expected<AttributedString, FormatError> parse();
@@ -106,12 +113,25 @@ private:
     void startElement(QStringView name, const QXmlStreamAttributes& attributes);
     void endElement(QStringView name);
     bool refusePicture();
+    // Starts the current paragraph's properties, and the run properties of its mark, afresh
+    // from a paragraph style.
+    void applyParagraphStyle(const QString& styleId);
+    // Starts the current run's properties afresh from the paragraph's style and a character style.
+    void applyRunStyle(const QString& characterStyleId);
     void buildAttributedString();
 
     QByteArray m_data;
     QHash<QString, QString> m_relationships;
     NumberingFormats m_numberingFormats;
     std::map<QString, DocXEmbeddedImage> m_images;
+    DocXStyleSheet m_styles;
+    QString m_paragraphStyleId;
+    // The sizes the run and the paragraph mark took from the styles: a complex-script size
+    // (w:szCs) stands in only while no w:sz has changed them.
+    double m_runStyleSize = 12;
+    double m_markStyleSize = 12;
+    // Resolved run properties by paragraph and character style: a book has many runs and few styles.
+    QHash<QString, DocXStyleSheet::ResolvedRun> m_resolvedRuns;
 
     std::optional<QString> m_drawingID;
     std::optional<QSizeF> m_drawingSize;

@@ -24,6 +24,9 @@ Unexpected<FormatError> fail(Code code)
 const QString readerDocumentPath = QStringLiteral("word/document.xml");
 const QString readerRelationshipsPath = QStringLiteral("word/_rels/document.xml.rels");
 const QString numberingPath = QStringLiteral("word/numbering.xml");
+// Word, LibreOffice and pandoc all keep the styles and the theme at these names.
+const QString stylesPath = QStringLiteral("word/styles.xml");
+const QString themePath = QStringLiteral("word/theme/theme1.xml");
 
 DocXReader::SelectedEntryMetadata metadataOf(const ZipReader::Entry& entry, qint64 maximum)
 {
@@ -173,6 +176,8 @@ Expected<AttributedString, FormatError> DocXReader::read(const QByteArray& data)
         return fail(Code::documentNotFound);
     const auto relationshipsEntry = archive->entry(readerRelationshipsPath);
     const auto numberingEntry = archive->entry(numberingPath);
+    const auto stylesEntry = archive->entry(stylesPath);
+    const auto themeEntry = archive->entry(themePath);
 
     ExtractionBudget budget(limits);
     const auto documentMetadata = metadataOf(*documentEntry, limits.maxDocumentBytes);
@@ -188,6 +193,19 @@ Expected<AttributedString, FormatError> DocXReader::read(const QByteArray& data)
     if (numberingEntry) {
         numberingMetadata = metadataOf(*numberingEntry, limits.maxAuxiliaryBytes);
         if (auto declared = budget.validateDeclared(*numberingMetadata); !declared)
+            return Unexpected(declared.error());
+    }
+
+    std::optional<SelectedEntryMetadata> stylesMetadata;
+    if (stylesEntry) {
+        stylesMetadata = metadataOf(*stylesEntry, limits.maxAuxiliaryBytes);
+        if (auto declared = budget.validateDeclared(*stylesMetadata); !declared)
+            return Unexpected(declared.error());
+    }
+    std::optional<SelectedEntryMetadata> themeMetadata;
+    if (themeEntry) {
+        themeMetadata = metadataOf(*themeEntry, limits.maxAuxiliaryBytes);
+        if (auto declared = budget.validateDeclared(*themeMetadata); !declared)
             return Unexpected(declared.error());
     }
 
@@ -232,8 +250,23 @@ Expected<AttributedString, FormatError> DocXReader::read(const QByteArray& data)
         }
     }
 
+    QByteArray stylesBytes;
+    if (stylesEntry) {
+        auto bytes = extract(*archive, *stylesEntry, *stylesMetadata, budget);
+        if (!bytes)
+            return Unexpected(bytes.error());
+        stylesBytes = std::move(*bytes);
+    }
+    QByteArray themeBytes;
+    if (themeEntry) {
+        auto bytes = extract(*archive, *themeEntry, *themeMetadata, budget);
+        if (!bytes)
+            return Unexpected(bytes.error());
+        themeBytes = std::move(*bytes);
+    }
+
     DocXMLParser parser(std::move(*documentBytes), std::move(hyperlinks), std::move(numberingFormats),
-                        std::move(images));
+                        std::move(images), DocXStyleSheet::parse(stylesBytes, themeBytes));
     return parser.parse();
 }
 

@@ -349,6 +349,9 @@ private:
                 a.underlineStyle = ch.extension.value(QStringLiteral("underline")).toInt();
             if (ch.extension.contains(QStringLiteral("strikethrough")))
                 a.strikethroughStyle = ch.extension.value(QStringLiteral("strikethrough")).toInt();
+            // A run our writer wrote without a face of its own.
+            if (a.font && ch.extension.value(QStringLiteral("defaultFace")).toBool())
+                a.font->family.clear();
         }
         if (!m_current || !(*m_current == a))
             m_current = AttributedString::share(a);

@@ -60,7 +60,9 @@ private:
                     m_fonts[0] = a.font->family;   // the first family used is the default font
                 }
                 firstFont = false;
-                if (!m_fonts.contains(a.font->family))
+                // A run without a family is shown in whatever face the reader shows by
+                // default: it names no face, and a font entry without a name would be invalid.
+                if (!a.font->family.isEmpty() && !m_fonts.contains(a.font->family))
                     m_fonts.append(a.font->family);
             }
             for (const auto& c : {a.foregroundColor, a.backgroundColor}) {
@@ -142,14 +144,18 @@ private:
                 extension.insert(QStringLiteral("underline"), *a.underlineStyle);
             if (a.strikethroughStyle)
                 extension.insert(QStringLiteral("strikethrough"), *a.strikethroughStyle);
+            // Our own reader keeps such a run without a family instead of taking \deff's.
+            if (a.font && a.font->family.isEmpty())
+                extension.insert(QStringLiteral("defaultFace"), true);
             if (!extension.isEmpty()) {
                 m_out += "{\\*\\" + QByteArray(rtf::characterExtension) + ' '
                     + QJsonDocument(QJsonObject::fromVariantMap(extension)).toJson(QJsonDocument::Compact).toHex()
                     + '}';
             }
             if (a.font) {
-                m_out += "\\f" + QByteArray::number(m_fonts.indexOf(a.font->family))
-                    + "\\fs" + QByteArray::number(int(std::lround(a.font->pointSize * 2)));
+                if (!a.font->family.isEmpty())
+                    m_out += "\\f" + QByteArray::number(m_fonts.indexOf(a.font->family));
+                m_out += "\\fs" + QByteArray::number(int(std::lround(a.font->pointSize * 2)));
                 if (a.font->bold)
                     m_out += "\\b";
                 if (a.font->italic)

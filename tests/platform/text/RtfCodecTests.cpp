@@ -55,6 +55,26 @@ TEST(RtfCodec, RoundTripsEverythingTheTextHolds)
     EXPECT_EQ(readOk(RtfWriter::write(AttributedString("a\r\nb\rc\u2029d"))).string(), "a\nb\nc\nd");
 }
 
+// Text in the default face (no family), as a DOCX heading imports, beside text in a named face:
+// every font entry names a face, and our reader still gets the default face back.
+TEST(RtfCodec, TextInTheDefaultFaceWritesNoNamelessFontEntry)
+{
+    for (const auto& faces : {QStringList{QString(), QStringLiteral("Liberation Serif")},
+                              QStringList{QStringLiteral("Liberation Serif"), QString()}}) {
+        TextAttributes first, second;
+        first.font = TextFont{faces[0], 16, true};
+        second.font = TextFont{faces[1], 12};
+        const AttributedString text = AttributedString::fromRuns(
+            QStringLiteral("One\nBody"), {{0, AttributedString::share(first)}, {4, AttributedString::share(second)}});
+        const QByteArray rtf = RtfWriter::write(text);
+        const int table = int(rtf.indexOf("{\\fonttbl"));
+        const QByteArray fonts = rtf.mid(table, rtf.indexOf("}}", table) + 2 - table);
+        EXPECT_FALSE(fonts.contains(" ;}")) << fonts.toStdString();
+        EXPECT_TRUE(fonts.contains("Liberation Serif;")) << fonts.toStdString();
+        EXPECT_TRUE(readOk(rtf) == text) << rtf.toStdString();
+    }
+}
+
 TEST(RtfCodec, ReadsLibreOfficeOutputWithItsFormatting)
 {
     const AttributedString s = readOk(fixture("libreoffice-formatted.rtf"));
