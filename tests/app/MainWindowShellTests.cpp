@@ -1,6 +1,7 @@
 // The main window as the application builds it: the sidebar, header and footer around the
 // book's editor, driven with real key and mouse events.
 
+#include "app/ApplicationEntry.h"
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "app/MenuCommands.h"
@@ -11,6 +12,7 @@
 #include "platform/Uuid.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
 #include "views/components/AIFloatingButton.h"
 #include "views/components/ErrorBanner.h"
@@ -29,6 +31,7 @@
 #include "views/main/FooterBar.h"
 #include "views/main/ExportStatusRow.h"
 #include "views/main/HeaderBar.h"
+#include "viewmodels/FileImportEntry.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
 #include "views/main/ManuscriptWorkspaceView.h"
@@ -715,4 +718,26 @@ TEST_F(MainWindowShellTest, TheEditorScreenComesToRestAtEveryWidth)
             EXPECT_TRUE(watch.painted.isEmpty()) << watch.painted.join(u' ').toStdString();
         }
     }
+}
+
+// "Saving..." shows while a save runs and never stays behind when none follows: an imported book,
+// whose first save writes it and whose autosave then finds nothing left to write.
+TEST_F(MainWindowShellTest, SavingShowsOnlyWhileASaveRuns)
+{
+    library->setAutoSaveEnabled(true);
+    const QString path = root.filePath(QStringLiteral("Salt Marsh.docx"));
+    ASSERT_TRUE(test::writeFile(path, test::bodyPackage(QStringLiteral("<w:p><w:r><w:t>The tide came in.</w:t></w:r></w:p>"))));
+    ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->title == QStringLiteral("Salt Marsh")
+            && window().documentEditor() && !library->currentDocument()->wasImportedFromDocX;
+    }));
+    // Past every autosave countdown the import started, and the "Imported" notice's time.
+    for (int i = 0; i < 12; ++i) {
+        clock.advance(std::chrono::seconds(1));
+        QTest::qWait(250);
+    }
+    EXPECT_NE(library->saveStatus(), SaveStatus::saving);
+    EXPECT_NE(window().documentEditor()->saveStatusView()->status(), SaveStatus::saving);
+    EXPECT_FALSE(library->hasUnsavedChanges());
 }

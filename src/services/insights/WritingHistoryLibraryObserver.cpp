@@ -43,7 +43,9 @@ void WritingHistoryLibraryObserver::catalogChanged()
             continue;
         hashes.insert(document.id, *hash);
         const auto before = m_hashes.constFind(document.id);
-        if (before == m_hashes.constEnd() || *before != *hash)
+        // A new draft's empty file, written when it is created, is no writing of the author's.
+        const bool createdEmpty = before == m_hashes.constEnd() && document.content.isEmpty();
+        if ((before == m_hashes.constEnd() || *before != *hash) && !createdEmpty)
             written.push_back(&document);
     }
     m_hashes = std::move(hashes);

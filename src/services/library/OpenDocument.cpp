@@ -182,6 +182,14 @@ QCoro::Task<void> OpenDocument::runSaveTask(std::optional<std::chrono::milliseco
     // What the author typed since the editor last handed it over goes into this save too.
     if (m_services.flushEditor)
         m_services.flushEditor();
+    // "Saving…" shows exactly while a save writes: an autosave that finds everything written
+    // already (the first save of an import, a Save just before) leaves the status as it was.
+    if (!m_hasUnsavedChanges) {
+        if (isCurrentSaveTask(token))
+            m_saveTask.reset();
+        co_return;
+    }
+    const SaveStatus before = m_saveStatus;
     setSaveStatus(SaveStatus::saving);
     // A save after a pause in typing is an autosave; Save itself (no delay) keeps a revision.
     const auto revision = delay ? RecordKind::autosave : RecordKind::checkpoint;
@@ -189,6 +197,8 @@ QCoro::Task<void> OpenDocument::runSaveTask(std::optional<std::chrono::milliseco
     const bool saved = co_await m_scope(std::move(saving));
     if (isCurrentSaveTask(token))
         m_saveTask.reset();
+    if (saved && m_saveStatus == SaveStatus::saving && !m_saveTask)
+        setSaveStatus(before == SaveStatus::saving ? SaveStatus::saved : before);
     if (!saved && !token->cancelled && m_document) {
         setHasUnsavedChanges(true);
         setSaveStatus(SaveStatus::unsaved);
