@@ -25,6 +25,7 @@
 #include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
+#include "views/main/ManuscriptWorkspaceView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -228,7 +229,8 @@ int main(int argc, char** argv)
     state.openManuscriptWorkspace(largeId, largeTitle);
     if (!pumpUntil([&] {
             return state.selectedDestination().kind == Kind::manuscriptWorkspace
-                && view.content()->currentWidget() == window.documentEditor();
+                && view.content()->manuscriptWorkspace()
+                && view.content()->currentWidget() == view.content()->manuscriptWorkspace();
         }))
         return 1;
     painted(window.documentEditor(), editorPaints, before);
