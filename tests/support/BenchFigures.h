@@ -18,6 +18,15 @@ inline void print(const char* name, double value)
 // Whether "--smoke" is among the arguments; it is taken out, so the program reads the rest as
 // before. A smoke run uses sizes that take a second or two and checks no goals: it shows that
 // the program still runs to its figures.
+inline bool& smokeFlag()
+{
+    static bool flag = false;
+    return flag;
+}
+inline bool smoke() { return smokeFlag(); }
+// `full` in an ordinary run, `inSmoke` in a smoke run.
+inline int sized(int full, int inSmoke) { return smoke() ? inSmoke : full; }
+
 inline bool takeSmokeFlag(int& argc, char** argv)
 {
     bool found = false;
@@ -32,6 +41,7 @@ inline bool takeSmokeFlag(int& argc, char** argv)
         argc = kept;
         argv[argc] = nullptr;
     }
+    smokeFlag() = found;
     return found;
 }
 
