@@ -101,6 +101,8 @@ struct BenchDocument : EditableDocument {
 template <class F>
 double median(int runs, F&& f)
 {
+    if (mirefell::bench::smoke())
+        runs = 1;
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;

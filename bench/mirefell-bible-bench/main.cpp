@@ -36,6 +36,8 @@ namespace {
 
 double medianSeconds(int runs, const std::function<void()>& work)
 {
+    if (mirefell::bench::smoke())
+        runs = 1;
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;

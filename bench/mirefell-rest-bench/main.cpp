@@ -21,6 +21,7 @@
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
 #include "services/windows/WindowScenes.h"
+#include "support/BenchFigures.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/main/MainContentView.h"
@@ -154,10 +155,7 @@ std::unique_ptr<DocumentManager> openLibrary(const QString& dir, Settings& setti
 
 int main(int argc, char** argv)
 {
-    bool smoke = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--smoke")
-            smoke = true;
+    const bool smoke = bench::takeSmokeFlag(argc, argv);
     const int settleMs = smoke ? 300 : 2000;
     const int restMs = smoke ? 500 : 5000;
     const int paragraphs = smoke ? 100 : 1000; // 200 words each
