@@ -1,17 +1,22 @@
 // mirefell-rest-bench [--smoke]: the main window at rest. The window is built as the application
-// builds it (offscreen) over a temporary library holding a 200,000-word book, and shows each
-// destination in turn: home, the library, the book in the continuous and in the paged editor,
-// the editor with the AI panel open, and the Characters window. After 2 s of settling it watches
-// 5 s of rest and prints one line per destination:
+// builds it (offscreen) over a temporary library holding a 200,000-word book with a cast of
+// twelve, and shows each destination in turn: home, the library, the book in the continuous and
+// in the paged editor, the editor with the AI panel open, the Characters window, insights, and
+// the Timeline, Relationships (list, then graph) and Worldbuilding windows. After 2 s of
+// settling it watches 5 s of rest and prints one line per destination:
 //   rest-<destination> cpu=<percent of one core> layouts=<n> paints=<n> goal met|goal missed
 // cpu is the process's processor time (every thread) over the wall time of the rest; layouts
 // and paints count QEvent::LayoutRequest and QEvent::Paint on every widget of the application,
 // less the caret's blink (paints that lie within the caret's rectangle). The goal is under 1%
-// of a core, no layout and no paint. The widget classes that laid out or painted follow on an
-// indented line. --smoke: a 20,000-word book and short waits, for ctest (no goal checks).
+// of a core, no layout and no paint. The widget classes that laid out or painted follow on
+// indented lines. --smoke: a 20,000-word book and short waits, for ctest (no goal checks).
+// MIREFELL_REST_WIDTH sets another window width; MIREFELL_REST_DEBUG also prints the animations
+// running when the rest begins, the timers that fire and each counted paint, on stderr.
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
+#include "models/story/EntityProfile.h"
+#include "models/story/EntityRelationship.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/preferences/OnboardingPreferences.h"
@@ -26,6 +31,7 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
+#include "views/story/RelationshipsView.h"
 #include "views/main/ManuscriptWorkspaceView.h"
 
 #include <QAbstractAnimation>
@@ -172,6 +178,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Settings settings(QDir(dir).filePath(QStringLiteral("settings.json")));
     const QString title = QStringLiteral("The Long Book");
+    QString bookId;
     {
         auto library = openLibrary(dir, settings, false);
         library->setAutoSaveEnabled(false);
@@ -185,6 +192,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "could not build the library\n");
                 return 1;
             }
+            if (i == 0)
+                bookId = Uuid::canonical(library->currentDocument()->id);
         }
         library->catalogStore().flushPendingStores();
         settings.sync();
@@ -192,6 +201,18 @@ int main(int argc, char** argv)
     auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::file(QDir(dir).filePath(QStringLiteral("store.sqlite"))));
     if (!container)
         return 1;
+    // The book's cast: a dozen characters and the ties between them, for the story-bible windows.
+    {
+        store::ModelContext& context = (*container)->mainContext();
+        std::vector<EntityProfile*> cast;
+        for (int i = 0; i < 12; ++i)
+            cast.push_back(context.create<EntityProfile>(EntityType::character, QStringLiteral("Person %1").arg(i + 1), bookId));
+        for (int i = 0; i < 20; ++i)
+            context.create<EntityRelationship>(cast[size_t(i % 12)], cast[size_t((i * 5 + 1) % 12)],
+                                               i % 2 ? RelationshipType::friend_ : RelationshipType::rival);
+        if (!context.save())
+            return 1;
+    }
     OnboardingPreferences::completed.setValue(Settings::standard(), true);
     Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
 
@@ -199,22 +220,30 @@ int main(int argc, char** argv)
     library->setAutoSaveEnabled(false);
     ApplicationWindow shell(*library, **container);
     MainWindow& window = shell.window();
-    window.resize(1400, 900);
+    // MIREFELL_REST_WIDTH: another window width, for layouts that settle at some widths only.
+    const int width = qEnvironmentVariableIntValue("MIREFELL_REST_WIDTH");
+    window.resize(width > 0 ? width : 1400, 900);
     window.show();
     MainWindowState& state = *window.appState();
     MainContentView& content = *window.shell()->content();
     if (!pumpUntil([&] { return !library->documentCatalog().empty(); }))
         return 1;
-    QString bookId;
-    for (const WritingDocument& d : library->documentCatalog())
-        if (d.title == title)
-            bookId = Uuid::canonical(d.id);
-    if (bookId.isEmpty())
-        return 1;
 
     const auto onEditor = [&] {
         return content.manuscriptWorkspace() && content.currentWidget() == content.manuscriptWorkspace()
             && library->currentDocument() && Uuid::canonical(library->currentDocument()->id) == bookId;
+    };
+    // A story-bible window opens beside the main window.
+    const auto openWindow = [&](const QString& scene) {
+        const auto visibleWindows = [] {
+            int n = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                n += w->isVisible() && w->windowType() == Qt::Window;
+            return n;
+        };
+        const int before = visibleWindows();
+        state.openMirefellWindow(scene);
+        return pumpUntil([&] { return visibleWindows() > before; });
     };
     const struct {
         const char* name;
@@ -240,18 +269,25 @@ int main(int argc, char** argv)
              CommandCenter::shared().post(CommandNames::toggleAIPanel);
              return onEditor();
          }},
-        {"characters", [&] {
-             state.openMirefellWindow(WindowScenes::profiles);
-             return pumpUntil([&] {
-                 for (QWidget* w : QApplication::topLevelWidgets())
-                     if (w != &window && w->isVisible() && w->isWindow() && w->windowType() == Qt::Window)
-                         return true;
-                 return false;
-             });
+        {"characters", [&] { return openWindow(WindowScenes::profiles); }},
+        {"insights", [&] {
+             state.handleNavigation(NavigationDestination::of(Kind::insights));
+             return pumpUntil([&] { return content.insightsScreen() && content.currentWidget() == content.insightsScreen(); });
          }},
+        {"timeline", [&] { return openWindow(WindowScenes::timeline); }},
+        {"relationships", [&] { return openWindow(WindowScenes::relationships); }},
+        {"relationship-graph", [&] {
+             bool found = false;
+             for (QWidget* top : QApplication::topLevelWidgets())
+                 for (auto* view : top->findChildren<RelationshipsView*>()) {
+                     view->setViewMode(RelationshipsView::ViewMode::graph);
+                     found = true;
+                 }
+             return found;
+         }},
+        {"worldbuilding", [&] { return openWindow(WindowScenes::worldbuilding); }},
     };
 
-    bool allMet = true;
     for (const auto& d : destinations) {
         if (!d.show()) {
             std::fprintf(stderr, "could not show %s\n", d.name);
@@ -277,7 +313,6 @@ int main(int argc, char** argv)
         const int layouts = RestCounter::total(counter.layouts);
         const int paints = RestCounter::total(counter.paints);
         const bool met = percent < 1.0 && layouts == 0 && paints == 0;
-        allMet = allMet && met;
         std::printf("rest-%s cpu=%.2f layouts=%d paints=%d%s\n", d.name, percent, layouts, paints,
                     smoke ? "" : (met ? " goal met" : " goal missed"));
         if (layouts > 0)
@@ -286,6 +321,5 @@ int main(int argc, char** argv)
             std::printf("  paints: %s\n", qPrintable(RestCounter::list(counter.paints)));
         std::fflush(stdout);
     }
-    (void)allMet;
     return 0;
 }
