@@ -278,11 +278,15 @@ int main(int argc, char** argv)
         {"relationships", [&] { return openWindow(WindowScenes::relationships); }},
         {"relationship-graph", [&] {
              bool found = false;
-             for (QWidget* top : QApplication::topLevelWidgets())
-                 for (auto* view : top->findChildren<RelationshipsView*>()) {
+             for (QWidget* top : QApplication::topLevelWidgets()) {
+                 QList<RelationshipsView*> views = top->findChildren<RelationshipsView*>();
+                 if (auto* itself = qobject_cast<RelationshipsView*>(top))
+                     views << itself;
+                 for (auto* view : views) {
                      view->setViewMode(RelationshipsView::ViewMode::graph);
                      found = true;
                  }
+             }
              return found;
          }},
         {"worldbuilding", [&] { return openWindow(WindowScenes::worldbuilding); }},
