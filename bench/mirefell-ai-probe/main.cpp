@@ -26,6 +26,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <optional>
 
 using namespace mirefell;
 using namespace mirefell::ai;
@@ -89,13 +90,14 @@ int main(int argc, char** argv)
     parser.addPositionalArgument("PROMPT", "The message to send.");
     // A smoke run asks a local server standing in for Ollama, which answers at once.
     QStringList arguments = app.arguments();
-    test::LocalHttpServer smokeServer;
+    std::optional<test::LocalHttpServer> smokeServer; // a smoke run's only
     if (bench::smoke()) {
-        smokeServer.route(QStringLiteral("/api/chat"),
+        smokeServer.emplace();
+        smokeServer->route(QStringLiteral("/api/chat"),
                           test::ScriptedResponse::json(R"({"model":"smoke","message":{"role":"assistant","content":"Hello."},)"
                                                        R"("done":true,"done_reason":"stop","prompt_eval_count":5,"eval_count":2})"));
         arguments = {arguments.value(0), QStringLiteral("--provider"), QStringLiteral("ollama"), QStringLiteral("--endpoint"),
-                     smokeServer.baseAddress(), QStringLiteral("--model"), QStringLiteral("smoke"), QStringLiteral("Hello")};
+                     smokeServer->baseAddress(), QStringLiteral("--model"), QStringLiteral("smoke"), QStringLiteral("Hello")};
     }
     parser.process(arguments);
 

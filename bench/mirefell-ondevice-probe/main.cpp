@@ -18,6 +18,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <optional>
 
 using namespace mirefell;
 using namespace mirefell::OnDeviceProofreading;
@@ -34,11 +35,12 @@ int main(int argc, char** argv)
     parser.addPositionalArgument("file", "a UTF-8 text file with the passage");
     // A smoke run proofreads a line of its own against a local server standing in for Ollama.
     QStringList arguments = app.arguments();
-    test::LocalHttpServer smokeServer;
+    std::optional<test::LocalHttpServer> smokeServer; // a smoke run's only
     QTemporaryDir smokeFolder;
     if (mirefell::bench::smoke()) {
-        smokeServer.route(QStringLiteral("/api/tags"), test::ScriptedResponse::json(R"({"models":[{"name":"smoke:latest","size":1}]})"));
-        smokeServer.route(QStringLiteral("/api/chat"),
+        smokeServer.emplace();
+        smokeServer->route(QStringLiteral("/api/tags"), test::ScriptedResponse::json(R"({"models":[{"name":"smoke:latest","size":1}]})"));
+        smokeServer->route(QStringLiteral("/api/chat"),
                           test::ScriptedResponse::json(R"({"model":"smoke","message":{"role":"assistant","content":)"
                                                        R"("{\"edits\":[{\"original\":\"walk\",\"replacement\":\"walks\",)"
                                                        R"(\"category\":\"grammar\",\"reason\":\"Agreement.\"}]}"},"done":true,"done_reason":"stop"})"));
@@ -49,7 +51,7 @@ int main(int argc, char** argv)
         text.write("Every night she walk along the harbour wall.\n");
         text.close();
         arguments = {arguments.value(0), QStringLiteral("--server"), QStringLiteral("ollama"), QStringLiteral("--endpoint"),
-                     smokeServer.baseAddress(), QStringLiteral("--model"), QStringLiteral("smoke:latest"), passage};
+                     smokeServer->baseAddress(), QStringLiteral("--model"), QStringLiteral("smoke:latest"), passage};
     }
     parser.process(arguments);
     if (parser.positionalArguments().size() != 1) {
