@@ -10,6 +10,7 @@
 #include "services/ai/OpenAICompatibleLocalService.h"
 
 #include "platform/Settings.h"
+#include "support/BenchFigures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -181,16 +182,18 @@ void run(const char* framing, const char* size, const EventBody& body, bool anth
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     auto settings = Settings::inMemory();
     ModelCache cache(*settings);
     ModelCache::setShared(&cache);
 
-    constexpr qsizetype oneMB = 1024 * 1024;
-    run("openai-compatible", "1mb", openAICompatibleBody(oneMB, 4000), false, 7);
-    run("anthropic", "1mb", anthropicBody(oneMB, 4000), true, 7);
+    const qsizetype oneMB = bench::sized(1024 * 1024, 64 * 1024);
+    const int runs = bench::sized(7, 1);
+    run("openai-compatible", "1mb", openAICompatibleBody(oneMB, bench::sized(4000, 250)), false, runs);
+    run("anthropic", "1mb", anthropicBody(oneMB, bench::sized(4000, 250)), true, runs);
     std::printf("peak-rss-mb %.1f\n", peakRssMb());
-    run("openai-compatible", "8mb", openAICompatibleBody(8 * oneMB, 32000), false, 3);
+    run("openai-compatible", "8mb", openAICompatibleBody(8 * oneMB, bench::sized(32000, 2000)), false, bench::sized(3, 1));
     std::printf("peak-rss-mb-after-8mb %.1f\n", peakRssMb());
     return 0;
 }

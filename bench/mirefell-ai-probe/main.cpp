@@ -17,6 +17,8 @@
 #include "services/ai/ProxyAIService.h"
 
 #include "platform/RawEnum.h"
+#include "support/LocalHttpServer.h"
+#include "support/BenchFigures.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,6 +26,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <optional>
 
 using namespace mirefell;
 using namespace mirefell::ai;
@@ -72,6 +75,7 @@ QCoro::Task<int> probe(AIServiceManager& manager, AIChatRequest request, bool st
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Sends one chat to an AI provider."));
@@ -84,7 +88,18 @@ int main(int argc, char** argv)
     const QCommandLineOption relayOption("relay", "Send through the relay service at the endpoint.");
     parser.addOptions({providerOption, endpointOption, modelOption, streamOption, systemOption, relayOption});
     parser.addPositionalArgument("PROMPT", "The message to send.");
-    parser.process(app);
+    // A smoke run asks a local server standing in for Ollama, which answers at once.
+    QStringList arguments = app.arguments();
+    std::optional<test::LocalHttpServer> smokeServer; // a smoke run's only
+    if (bench::smoke()) {
+        smokeServer.emplace();
+        smokeServer->route(QStringLiteral("/api/chat"),
+                          test::ScriptedResponse::json(R"({"model":"smoke","message":{"role":"assistant","content":"Hello."},)"
+                                                       R"("done":true,"done_reason":"stop","prompt_eval_count":5,"eval_count":2})"));
+        arguments = {arguments.value(0), QStringLiteral("--provider"), QStringLiteral("ollama"), QStringLiteral("--endpoint"),
+                     smokeServer->baseAddress(), QStringLiteral("--model"), QStringLiteral("smoke"), QStringLiteral("Hello")};
+    }
+    parser.process(arguments);
 
     const auto provider = fromRaw<AIProviderType>(parser.value(providerOption));
     if (!provider || parser.positionalArguments().isEmpty() || !parser.isSet(endpointOption)) {

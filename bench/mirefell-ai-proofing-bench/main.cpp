@@ -101,6 +101,8 @@ struct BenchDocument : EditableDocument {
 template <class F>
 double median(int runs, F&& f)
 {
+    if (mirefell::bench::smoke())
+        runs = 1;
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
@@ -126,6 +128,7 @@ struct KeySeen : QObject {
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -168,7 +171,7 @@ int main(int argc, char** argv)
     // One chunk of 200 sentences, and a reply with a suggestion for each.
     QStringList sentences;
     QJsonArray suggestions;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < bench::sized(200, 20); ++i) {
         sentences << QStringLiteral("Captain%1 of the harbour walk slowly home.").arg(i);
         suggestions.append(QJsonObject{{"sentence_id", i + 1}, {"source", "walk"}, {"replacement", "walks"},
                                        {"category", "agreement"}, {"description", "Agreement."}});
@@ -181,7 +184,7 @@ int main(int argc, char** argv)
     std::printf("# grammar suggestions kept %zu\n", parsed);
 
     QJsonArray edits;
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < bench::sized(500, 50); ++i)
         edits.append(QJsonObject{{"from", QStringLiteral("old words %1").arg(i)}, {"to", QStringLiteral("new words %1").arg(i)},
                                  {"description", "Tighter."}});
     const QString refineReply = QStringLiteral("Here are my edits:\n") +
@@ -215,7 +218,7 @@ int main(int argc, char** argv)
     };
     auto running = check();
     std::vector<double> keys;
-    while (checking && keys.size() < 2000) {
+    while (checking && keys.size() < size_t(bench::sized(2000, 20))) {
         const int before = seen.seen;
         QElapsedTimer k;
         k.start();

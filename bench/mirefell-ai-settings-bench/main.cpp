@@ -90,6 +90,7 @@ double serverTime(QNetworkAccessManager& network, const QUrl& url)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
     OnboardingManager onboarding(*defaults);
 
     LocalHttpServer server;
-    server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(modelList(1000)));
+    server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(modelList(bench::sized(1000, 100))));
 
     auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
     if (!container)
@@ -119,11 +120,11 @@ int main(int argc, char** argv)
 
     // ---- ai-tab-open: 500 models in the cache ----
     std::vector<AIModelInfo> cached;
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < bench::sized(500, 50); ++i)
         cached.push_back(AIModelInfo{QStringLiteral("model-%1").arg(i), QStringLiteral("model-%1").arg(i),
                                      AIProviderType::openAICompatibleLocal, std::nullopt, std::nullopt, std::nullopt});
     std::vector<double> opens;
-    for (int run = 0; run < 15; ++run) {
+    for (int run = 0; run < bench::sized(15, 1); ++run) {
         cache.cacheModels(cached, AIProviderType::openAICompatibleLocal);
         QElapsedTimer timer;
         timer.start();
@@ -132,7 +133,7 @@ int main(int argc, char** argv)
         view->installEventFilter(&watch);
         view->resize(640, 900);
         view->show();
-        spin([&] { return view->modelMenu()->count() >= 500 && watch.painted; });
+        spin([&] { return view->modelMenu()->count() >= bench::sized(500, 50) && watch.painted; });
         opens.push_back(timer.nsecsElapsed() / 1e9);
         spin([&] { return view->pendingOperations() == 0; });
     }
@@ -147,11 +148,11 @@ int main(int argc, char** argv)
         view.show();
         spin([&] { return view.pendingOperations() == 0 && !view.session().models().isLoadingModels(); });
         std::vector<double> refreshes;
-        for (int run = 0; run < 15; ++run) {
+        for (int run = 0; run < bench::sized(15, 1); ++run) {
             QElapsedTimer timer;
             timer.start();
             view.refreshModelsButton()->click();
-            spin([&] { return !view.session().models().isLoadingModels() && view.modelMenu()->count() == 1000; });
+            spin([&] { return !view.session().models().isLoadingModels() && view.modelMenu()->count() == bench::sized(1000, 100); });
             refreshes.push_back(timer.nsecsElapsed() / 1e9 - listing);
             spin([&] { return view.pendingOperations() == 0; });
         }
@@ -164,7 +165,7 @@ int main(int argc, char** argv)
         wizard.show();
         spin([&] { return !wizard.isBusy() && !wizard.session().models().isLoadingModels(); });
         std::vector<double> validations;
-        for (int run = 0; run < 15; ++run) {
+        for (int run = 0; run < bench::sized(15, 1); ++run) {
             QElapsedTimer timer;
             timer.start();
             wizard.validateButton()->click();
@@ -179,7 +180,7 @@ int main(int argc, char** argv)
         AISetupSession session(dependencies);
         session.setCurrentError(QStringLiteral("HTTP error 429: Too Many Requests"));
         std::vector<double> diagnostics;
-        for (int run = 0; run < 50; ++run) {
+        for (int run = 0; run < bench::sized(50, 2); ++run) {
             QElapsedTimer timer;
             timer.start();
             const auto snapshot = QCoro::waitFor(session.snapshot());

@@ -22,6 +22,7 @@
 #include "services/ai/OpenAICompatibleLocalService.h"
 #include "support/LocalHttpServer.h"
 #include "support/ModelManuscript.h"
+#include "support/BenchFigures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,6 +54,7 @@ ScriptedResponse reply()
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     auto defaults = Settings::inMemory();
     ModelCache cache(*defaults, [] { return QDateTime::currentDateTimeUtc(); });
@@ -114,7 +116,7 @@ int main(int argc, char** argv)
     assistant.createNewSession();
     ChatSession* big = assistant.currentSession();
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < mirefell::bench::sized(2000, 100); ++i) {
         auto message = std::make_unique<ChatMessage>(i % 2 ? MessageRole::assistant : MessageRole::user,
                                                      QStringLiteral("Message %1 about the lighthouse and the storm.").arg(i));
         message->timestamp = start.addSecs(i);
@@ -123,7 +125,7 @@ int main(int argc, char** argv)
     (void)context.save();
     assistant.createNewSession();
     ChatSession* small = assistant.currentSession();
-    const int switches = 20;
+    const int switches = mirefell::bench::sized(20, 2);
     double switching = 0;
     for (int i = 0; i < switches; ++i) {
         QElapsedTimer timer;
@@ -138,7 +140,7 @@ int main(int argc, char** argv)
     const QString text = mirefell::test::manuscript(200000).string();
     QString edited = text;
     double attaching = 0;
-    const int attaches = 5;
+    const int attaches = mirefell::bench::sized(5, 1);
     for (int i = 0; i < attaches; ++i) {
         edited[100 + i] = QLatin1Char('Q'); // a changed manuscript each time
         QElapsedTimer timer;

@@ -58,6 +58,7 @@ bool sheetBenchSpin(const std::function<bool()>& done)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     auto defaults = Settings::inMemory();
@@ -106,7 +107,7 @@ int main(int argc, char** argv)
     host.resize(560, 800);
     host.show();
     std::vector<double> runs;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < bench::sized(5, 1); ++round) {
         QElapsedTimer timer;
         timer.start();
         AIAssistantSheet sheet(documentId, std::nullopt, nullptr, {}, nullptr, QStringLiteral("The harbor at dawn."),

@@ -19,6 +19,7 @@
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "support/BenchFigures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,6 +36,8 @@ namespace {
 
 double medianSeconds(int runs, const std::function<void()>& work)
 {
+    if (mirefell::bench::smoke())
+        runs = 1;
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
@@ -50,6 +53,7 @@ double medianSeconds(int runs, const std::function<void()>& work)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
     if (!opened) {
@@ -63,7 +67,8 @@ int main(int argc, char** argv)
 
     auto* series = context.create<WritingSeries>(QStringLiteral("Saga"));
     std::vector<EntityProfile*> profiles;
-    for (int i = 0; i < 2000; ++i) {
+    const int profileCount = bench::sized(2000, 100);
+    for (int i = 0; i < profileCount; ++i) {
         const auto type = i % 4 == 0 ? EntityType::location : EntityType::character;
         auto* p = context.create<EntityProfile>(type, QStringLiteral("Person %1 of the Vale").arg(i));
         p->series = series;
@@ -72,14 +77,14 @@ int main(int argc, char** argv)
         p->completenessScore = random.bounded(100);
         profiles.push_back(p);
     }
-    for (int i = 0; i < 5000; ++i) {
-        auto* source = profiles[random.bounded(2000)];
-        auto* target = profiles[random.bounded(2000)];
+    for (int i = 0; i < bench::sized(5000, 250); ++i) {
+        auto* source = profiles[random.bounded(profileCount)];
+        auto* target = profiles[random.bounded(profileCount)];
         auto* r = context.create<EntityRelationship>(source, target, RelationshipType::friend_);
         r->series = series;
     }
     std::vector<TimelineEvent*> events;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < bench::sized(1000, 50); ++i) {
         auto* e = context.create<TimelineEvent>(QStringLiteral("Event %1").arg(i), StoryEventType::battle);
         e->timelinePosition = random.bounded(1000.0);
         e->eventDescription = std::optional<QString>(QStringLiteral("Something happened here."));
@@ -87,7 +92,7 @@ int main(int argc, char** argv)
         events.push_back(e);
     }
     std::vector<WorldLore*> lore;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < bench::sized(500, 25); ++i) {
         auto* l = context.create<WorldLore>(QStringLiteral("Lore %1").arg(i));
         l->summary = std::optional<QString>(QStringLiteral("An old tale of the valley."));
         l->series = series;

@@ -30,6 +30,7 @@
 #include "views/story/ProfilesView.h"
 #include "views/story/RelationshipGraphView.h"
 #include "views/story/RelationshipsView.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -203,6 +204,7 @@ int writeShots(const QString& folder)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (const int at = app.arguments().indexOf(QStringLiteral("--shots")); at > 0 && at + 1 < app.arguments().size())
@@ -228,7 +230,7 @@ int main(int argc, char** argv)
         books.push_back(book);
     }
     std::vector<EntityProfile*> profiles;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < bench::sized(2000, 100); ++i) {
         const EntityType type = i % 5 == 4 ? EntityType::location : EntityType::character;
         // A fifth in the bible, the rest spread over the books.
         const bool bible = i % 5 == 0;
@@ -242,9 +244,9 @@ int main(int argc, char** argv)
     }
     const RelationshipType kinds[] = {RelationshipType::friend_, RelationshipType::rival, RelationshipType::parent,
                                       RelationshipType::mentor, RelationshipType::livesIn, RelationshipType::knows};
-    for (int i = 0; i < 5000; ++i) {
-        EntityProfile* a = profiles[std::size_t(random.bounded(2000))];
-        EntityProfile* b = profiles[std::size_t(random.bounded(2000))];
+    for (int i = 0; i < bench::sized(5000, 250); ++i) {
+        EntityProfile* a = profiles[std::size_t(random.bounded(bench::sized(2000, 100)))];
+        EntityProfile* b = profiles[std::size_t(random.bounded(bench::sized(2000, 100)))];
         auto* r = context.create<EntityRelationship>(a, b, kinds[i % 6], std::nullopt, std::nullopt, i % 2 == 0,
                                                      i % 7 == 0 ? 0.8 : 1.0, books[std::size_t(i % 10)]->documentId());
         if (i % 4 == 0) {
@@ -310,16 +312,16 @@ int main(int argc, char** argv)
     {
         std::vector<story::GraphNode> nodes;
         std::vector<story::GraphEdge> edges;
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < bench::sized(500, 25); ++i) {
             story::GraphNode node;
             node.id = profiles[std::size_t(i)]->id();
             node.name = profiles[std::size_t(i)]->name();
             node.type = profiles[std::size_t(i)]->type();
             nodes.push_back(node);
         }
-        for (int i = 0; i < 1500; ++i)
-            edges.push_back({QString::number(i), nodes[std::size_t(random.bounded(500))].id,
-                             nodes[std::size_t(random.bounded(500))].id, kinds[i % 6], QStringLiteral("Friend"), i % 2 == 0});
+        for (int i = 0; i < bench::sized(1500, 75); ++i)
+            edges.push_back({QString::number(i), nodes[std::size_t(random.bounded(bench::sized(500, 25)))].id,
+                             nodes[std::size_t(random.bounded(bench::sized(500, 25)))].id, kinds[i % 6], QStringLiteral("Friend"), i % 2 == 0});
         // Room for 500 cards (a window shows it zoomed out), as a graph of that size needs.
         const QSizeF size(4000, 3000);
         story::RelationshipGraphLayout::arrange(nodes, size, 1.0);
@@ -334,7 +336,7 @@ int main(int argc, char** argv)
         QElapsedTimer run;
         run.start();
         int frames = 0;
-        while (run.elapsed() < 5000) {
+        while (run.elapsed() < bench::sized(5000, 250)) {
             timer.restart();
             story::RelationshipGraphLayout::step(nodes, edges, size, 1.0);
             const double stepped = seconds(timer);
@@ -359,11 +361,11 @@ int main(int argc, char** argv)
     // ---- Family tree ----------------------------------------------------------------------------
     {
         std::vector<EntityProfile*> family;
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < bench::sized(1000, 50); ++i)
             family.push_back(context.create<EntityProfile>(EntityType::character, nameFor(random), QStringLiteral("FAMILY")));
-        for (int i = 0; i < 2000; ++i) {
-            EntityProfile* a = family[std::size_t(random.bounded(1000))];
-            EntityProfile* b = family[std::size_t(random.bounded(1000))];
+        for (int i = 0; i < bench::sized(2000, 100); ++i) {
+            EntityProfile* a = family[std::size_t(random.bounded(bench::sized(1000, 50)))];
+            EntityProfile* b = family[std::size_t(random.bounded(bench::sized(1000, 50)))];
             context.create<EntityRelationship>(a, b, i % 3 == 0 ? RelationshipType::spouse : RelationshipType::parent);
         }
         std::vector<double> times;
@@ -381,7 +383,7 @@ int main(int argc, char** argv)
     {
         std::vector<EntityProfile*> batch;
         for (EntityProfile* p : profiles)
-            if (p->documentId() && batch.size() < 200)
+            if (p->documentId() && batch.size() < bench::sized(200, 10))
                 batch.push_back(p);
         timer.restart();
         const auto moved = story::EntityProfileScopeTransferService(context).transferAll(

@@ -151,6 +151,7 @@ int writeShots(const QString& folder)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (const QString shots = qEnvironmentVariable("MIREFELL_CHAT_SHOTS"); !shots.isEmpty())
@@ -193,7 +194,7 @@ int main(int argc, char** argv)
     ChatSession* big = assistant.currentSession();
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
     const QString replyText = sampleMarkdown(1200);
-    for (int index = 0; index < 2000; ++index) {
+    for (int index = 0; index < bench::sized(2000, 100); ++index) {
         auto message = index % 2 ? std::make_unique<ChatMessage>(MessageRole::assistant, replyText)
                                  : std::make_unique<ChatMessage>(MessageRole::user,
                                                                  QStringLiteral("Question %1 about the harbor").arg(index));
@@ -271,10 +272,10 @@ int main(int argc, char** argv)
         area.setWidget(bubble);
         area.show();
         QApplication::processEvents();
-        const QString reply = sampleMarkdown(50'000);
-        const qsizetype chunk = reply.size() / 2000;
+        const QString reply = sampleMarkdown(bench::sized(50'000, 5'000));
+        const qsizetype chunk = reply.size() / bench::sized(2000, 100);
         std::vector<double> times;
-        for (int index = 1; index <= 2000; ++index) {
+        for (int index = 1; index <= bench::sized(2000, 100); ++index) {
             // The bubble renders at most once per frame: wait out the frame (not GUI time), so
             // that every chunk is rendered and painted, the worst case.
             QThread::msleep(StreamingBubble::frameMs);
@@ -289,7 +290,7 @@ int main(int argc, char** argv)
         bench::print("stream-chunk-p99", bench::percentile(times, 0.99));
     }
 
-    const QString big100 = sampleMarkdown(100'000);
+    const QString big100 = sampleMarkdown(bench::sized(100'000, 10'000));
     if (wanted("markdown-100kb")) {
         // As in a chat: inside a scroll area, so only what is in view is painted.
         QScrollArea host;

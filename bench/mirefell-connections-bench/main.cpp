@@ -32,6 +32,7 @@
 #include "views/components/ZoomPanCanvas.h"
 #include "views/worldbuilding/detail/HistoricalEraDetailSheet.h"
 #include "views/worldbuilding/graph/WorldbuildingGraphView.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -86,6 +87,7 @@ void add(store::ModelContext& context, WritingSeries* series, int i, Worldbuildi
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MirefellStyle::install();
@@ -106,7 +108,7 @@ int main(int argc, char** argv)
     }
     std::vector<Placed> records;
     using T = WorldbuildingNodeType;
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < bench::sized(1500, 75); ++i) {
         const QString name = QStringLiteral("Record %1").arg(i);
         switch (i % 13) {
         case 0: add<WorldSetting>(context, series, i, T::worldSetting, records, name); break;
@@ -126,8 +128,8 @@ int main(int argc, char** argv)
     }
     QRandomGenerator random(48);
     const Placed hub = records[0];
-    for (int i = 0; i < 4000; ++i) {
-        const Placed& a = i < 200 ? hub : records[random.bounded(int(records.size()))];
+    for (int i = 0; i < bench::sized(4000, 200); ++i) {
+        const Placed& a = i < bench::sized(200, 10) ? hub : records[random.bounded(int(records.size()))];
         const Placed& b = records[random.bounded(int(records.size()))];
         auto* c = context.create<WorldbuildingConnection>(a.type, a.id, a.name, b.type, b.id, b.name,
                                                           ConnectionType(random.bounded(27)),
@@ -137,11 +139,11 @@ int main(int argc, char** argv)
     auto* era = context.create<HistoricalEra>(QStringLiteral("Age of Ash"));
     era->series = series;
     std::vector<MajorEraEvent> events(200);
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < bench::sized(200, 10); ++i)
         events[i].name = QStringLiteral("Event %1").arg(i);
     era->majorEvents = events;
     std::vector<EraConflict> conflicts(100);
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < bench::sized(100, 5); ++i)
         conflicts[i].name = QStringLiteral("Conflict %1").arg(i);
     era->conflicts = conflicts;
     if (!context.save())
@@ -193,7 +195,7 @@ int main(int argc, char** argv)
     print("graph-sharp-median", percentile(sharp, 0.5));
 
     std::vector<double> hits;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < bench::sized(200, 10); ++i) {
         const QPointF p(random.bounded(1000), random.bounded(800));
         QElapsedTimer t;
         t.start();

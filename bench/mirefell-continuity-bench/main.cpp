@@ -68,6 +68,7 @@ QString spread(const QString& text, const QString& word, const QStringList& repl
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
     if (!opened) {
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
 
     std::size_t found = 0;
     std::vector<double> local;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < bench::sized(5, 1); ++run) {
         QElapsedTimer timer;
         timer.start();
         found = checker.quickCheck(text, QStringLiteral("book"), QStringLiteral("Book One")).size();
@@ -130,7 +131,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> starts, stalls, totals;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < bench::sized(5, 1); ++run) {
         // A 1 ms heartbeat on the GUI thread: the widest gap between its beats is the longest
         // the event loop stood still.
         QElapsedTimer beat;

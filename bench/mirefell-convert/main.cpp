@@ -14,6 +14,7 @@
 #include "services/export/DocumentExportService.h"
 #include "services/export/PDFExportService.h"
 #include "services/import/DocumentImportService.h"
+#include "support/BenchFigures.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
 
@@ -56,10 +58,22 @@ int fail(const QString& message)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    // A smoke run converts a short Markdown text of its own to DOCX.
+    QTemporaryDir smokeFolder;
+    if (bench::smoke() && args.size() == 1) {
+        const QString in = smokeFolder.filePath(QStringLiteral("smoke.md"));
+        QFile file(in);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(QByteArray("# Chapter 1\n\nThe *night* was dark and the road ran on, she said.\n\n").repeated(200));
+        file.close();
+        args << in << smokeFolder.filePath(QStringLiteral("smoke.docx"));
+    }
     if (args.size() != 3)
         return fail(QStringLiteral("usage: mirefell-convert IN OUT"));
     const QString in = args[1];

@@ -17,6 +17,7 @@
 #include "views/worldbuilding/detail/CultureDetailSheet.h"
 #include "views/worldbuilding/detail/NestedItemCardEditor.h"
 #include "views/worldbuilding/detail/ReligionDetailSheet.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -70,6 +71,7 @@ QStringList items(const QString& stem, int count)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
@@ -84,7 +86,7 @@ int main(int argc, char** argv)
 
     auto* religion = context.create<Religion>(QStringLiteral("Sun Path"));
     std::vector<Deity> deities;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < bench::sized(100, 5); ++i) {
         Deity d;
         d.name = QStringLiteral("Deity %1").arg(i);
         d.domains = items(QStringLiteral("domain"), 4);
@@ -112,7 +114,7 @@ int main(int argc, char** argv)
 
     auto* magic = context.create<MagicSystem>(QStringLiteral("Weave"));
     std::vector<MagicAbility> abilities;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < bench::sized(100, 5); ++i) {
         MagicAbility a;
         a.name = QStringLiteral("Ability %1").arg(i);
         a.limitations = items(QStringLiteral("limit"), 3);
@@ -122,7 +124,7 @@ int main(int argc, char** argv)
     if (!context.save())
         return 1;
 
-    constexpr int runs = 15;
+    const int runs = bench::sized(15, 1);
 
     std::vector<double> open;
     for (int i = 0; i < runs; ++i) {
@@ -153,7 +155,7 @@ int main(int argc, char** argv)
         sheet.show();
         paintNow(&sheet);
         std::vector<double> switches;
-        for (int i = 0; i < 120; ++i) {
+        for (int i = 0; i < bench::sized(120, 6); ++i) {
             QElapsedTimer t;
             t.start();
             sheet.selectTab((i + 1) % 6);
@@ -169,7 +171,7 @@ int main(int argc, char** argv)
         field->setFocus();
         field->end(false);
         std::vector<double> keys;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < bench::sized(200, 10); ++i) {
             const bool comma = i % 5 == 4;
             const QString text = comma ? QStringLiteral(",") : QStringLiteral("x");
             QKeyEvent press(QEvent::KeyPress, comma ? Qt::Key_Comma : Qt::Key_X, Qt::NoModifier, text);

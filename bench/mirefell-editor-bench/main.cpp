@@ -9,6 +9,7 @@
 #include "platform/text/TextAttributeKeys.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -126,11 +127,12 @@ double percentile(const std::vector<double>& sorted, double p)
 
 int main(int argc, char* argv[])
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const AttributedString big = manuscript(200000);
+    const AttributedString big = manuscript(bench::sized(200000, 10000));
     RichTextEditor editor;
     AttributedString host;
     QObject::connect(&editor, &RichTextEditor::attributedTextChanged, [&](const AttributedString& t) { host = t; });
@@ -173,7 +175,7 @@ int main(int argc, char* argv[])
         print("keystroke-during-layout-max", slowestKey);
     }
 
-    const auto strokes = keystrokes(editor, 500);
+    const auto strokes = keystrokes(editor, bench::sized(500, 20));
     print("keystroke-median", percentile(strokes, 0.5));
     print("keystroke-p99", percentile(strokes, 0.99));
 
@@ -194,7 +196,7 @@ int main(int argc, char* argv[])
     editor.setFindQuery({});
     editor.clearHighlights();
 
-    const AttributedString pasteText = manuscript(10000);
+    const AttributedString pasteText = manuscript(bench::sized(10000, 1000));
     QMimeData html;
     html.setHtml(QString::fromUtf8(*HtmlFormat::serialize(pasteText)));
     t.restart();
@@ -205,9 +207,9 @@ int main(int argc, char* argv[])
     RichTextEditor small;
     small.resize(1000, 800);
     small.show();
-    small.setAttributedText(manuscript(20000));
+    small.setAttributedText(manuscript(bench::sized(20000, 2000)));
     QApplication::processEvents();
-    const auto smallStrokes = keystrokes(small, 500);
+    const auto smallStrokes = keystrokes(small, bench::sized(500, 20));
     print("keystroke-median-20k", percentile(smallStrokes, 0.5));
     return 0;
 }

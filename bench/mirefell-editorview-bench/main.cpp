@@ -123,6 +123,7 @@ std::vector<double> typeMidText(EditorView& view, int count)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -131,7 +132,7 @@ int main(int argc, char** argv)
 
     {
         Bench bench;
-        const QString id = bench.open(200000);
+        const QString id = bench.open(bench::sized(200000, 10000));
         QElapsedTimer t;
         t.start();
         EditorView view(bench.inputs());
@@ -149,21 +150,21 @@ int main(int argc, char** argv)
         std::printf("# words %lld characters %lld context %lld\n", qlonglong(words), qlonglong(view.characterCount()),
                     qlonglong(context));
 
-        const auto keys = typeMidText(view, 500);
+        const auto keys = typeMidText(view, bench::sized(500, 20));
         std::printf("# auto-check pending %s words %lld\n", view.isAutoCheckPending() ? "yes" : "no",
                     qlonglong(view.wordCount()));
         print("keystroke-median", percentile(keys, 0.5));
         print("keystroke-p99", percentile(keys, 0.99));
 
         // What one automatic run prepares, with 2,000 profiles of this and other books stored.
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < bench::sized(2000, 100); ++i) {
             auto* profile = bench.context().create<EntityProfile>(EntityType::character, QStringLiteral("Person %1").arg(i));
             profile->documentId = std::optional<QString>(i % 10 == 0 ? id : Uuid::make());
         }
         (void)bench.context().save();
         std::vector<double> prepares;
         size_t scoped = 0;
-        for (int run = 0; run < 5; ++run) {
+        for (int run = 0; run < bench::sized(5, 1); ++run) {
             QElapsedTimer p;
             p.start();
             const auto input = view.prepareAutoCheck();
@@ -190,7 +191,7 @@ int main(int argc, char** argv)
         text->setFocus();
         editor.setSelectedRange({int(editor.plainText().size() / 2), 0});
         std::vector<double> keys;
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < bench::sized(500, 25); ++i) {
             keys.push_back(keystroke(text));
             QCoreApplication::processEvents();
         }
@@ -199,23 +200,23 @@ int main(int argc, char** argv)
 
     {
         Bench bench;
-        bench.open(20000);
+        bench.open(bench::sized(20000, 2000));
         EditorView view(bench.inputs());
         view.resize(1400, 900);
         view.show();
         view.setShowingAIAssistant(true);
         QCoreApplication::processEvents();
-        const auto keys = typeMidText(view, 500);
+        const auto keys = typeMidText(view, bench::sized(500, 20));
         print("keystroke-median-20k", percentile(keys, 0.5));
     }
 
     {
         Bench bench;
-        bench.open(20000);
+        bench.open(bench::sized(20000, 2000));
         // A chat of 2,000 messages about the document.
         auto* session = bench.context().create<ChatSession>(QStringLiteral("Harbor notes"));
         const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
-        for (int index = 0; index < 2000; ++index) {
+        for (int index = 0; index < bench::sized(2000, 100); ++index) {
             auto message = index % 2 ? std::make_unique<ChatMessage>(MessageRole::assistant,
                                                                      QStringLiteral("The harbor wall held. **Again** it held."))
                                      : std::make_unique<ChatMessage>(MessageRole::user,

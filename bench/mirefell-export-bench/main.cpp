@@ -6,6 +6,7 @@
 #include "models/writing/WritingDocument.h"
 #include "platform/text/TextAttributeKeys.h"
 #include "services/export/DocumentExportService.h"
+#include "support/BenchFigures.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,7 +39,7 @@ WritingDocument manuscript()
     AttributedString text;
     const QString sentence = QStringLiteral("The wind moved over the fell and the author wrote on. ");
     // 50 chapters x 40 paragraphs x 100 words = 200,000 words.
-    for (int chapter = 1; chapter <= 50; ++chapter) {
+    for (int chapter = 1; chapter <= bench::sized(50, 3); ++chapter) {
         if (chapter > 1)
             text.append(QStringLiteral("\f"), body);
         text.append(QStringLiteral("Chapter %1\n").arg(chapter), heading);
@@ -65,6 +66,7 @@ double seconds(const QElapsedTimer& timer)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -103,6 +105,9 @@ int main(int argc, char** argv)
     // pandoc from the same text as Markdown (written above), in the same run.
     QElapsedTimer timer;
     timer.start();
+    // A smoke run leaves pandoc out.
+    if (bench::smoke())
+        return 0;
     QProcess pandoc;
     pandoc.start(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("markdown"), QStringLiteral("-t"),
                                             QStringLiteral("epub"), QStringLiteral("-o"), dir.filePath(QStringLiteral("pandoc.epub")),

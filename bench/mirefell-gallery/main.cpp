@@ -66,8 +66,10 @@
 #include "models/story/ContinuityIssue.h"
 #include "models/story/EntityKinds.h"
 #include "models/story/StoryEventType.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -529,11 +531,15 @@ QWidget* symbols()
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QApplication app(argc, argv);
+    QElapsedTimer clock;
+    clock.start();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
     const bool ok = test::saveShots(test::shootInAppearances(gallery), folder, QStringLiteral("gallery"))
         && test::saveShots(test::shootInAppearances(worldbuildingPieces), folder, QStringLiteral("worldbuilding"))
         && test::saveShots(test::shootInAppearances(symbols), folder, QStringLiteral("symbols"));
     QTextStream(stdout) << (ok ? "wrote " : "could not write ") << folder << "\n";
+    mirefell::bench::print("shots-seconds", double(clock.nsecsElapsed()) / 1e9);
     return ok ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/editor/RevisionParagraphChange.h"
 #include "services/insights/WritingHistoryTrackingService.h"
+#include "support/BenchFigures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -62,7 +63,7 @@ void comparisonFigures()
     QStringList early, book;
     for (int i = 0; i < 50; ++i)
         early << paragraph(i, 1);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < bench::sized(20000, 1000); ++i) {
         if (i % 400 == 0 && i / 400 < 50)
             book << (i / 400 % 10 == 3 ? paragraph(i / 400, 1) + QStringLiteral(" Rewritten.") : early[i / 400]);
         else
@@ -144,14 +145,15 @@ Run run(const QString& folder, int documents)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     comparisonFigures();
     QTemporaryDir temporary;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
-    const Run small = run(folder, 500);
+    const Run small = run(folder, bench::sized(500, 25));
     print("history-first", small.first);
     print("history-update", small.update);
-    const Run large = run(folder, 2000);
+    const Run large = run(folder, bench::sized(2000, 100));
     print("history-update-2000", large.update);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "views/home/HomeView.h"
 #include "views/library/LibraryView.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@ using namespace mirefell;
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QApplication app(argc, argv);
     QTemporaryDir temporary;
     auto settings = Settings::inMemory();
@@ -44,13 +46,13 @@ int main(int argc, char** argv)
                                              "Mirela counted the wrecks one by one. ");
     QString big;
     big.reserve(paragraph.size() * 10000);
-    for (int i = 0; i < 10000; ++i) // 20 words a paragraph: 200,000 words
+    for (int i = 0; i < bench::sized(10000, 500); ++i) // 20 words a paragraph: 200,000 words
         big += paragraph;
     std::vector<WritingSeries*> series;
     for (int s = 0; s < 20; ++s)
         series.push_back(context.create<WritingSeries>(QStringLiteral("Series %1").arg(s + 1)));
     const QDateTime now = QDateTime::currentDateTime();
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < bench::sized(500, 25); ++i) {
         WritingDocument d(AttributedString(i == 0 ? big : paragraph.repeated(40 + i % 50)), QStringLiteral("Draft %1").arg(i));
         d.lastModified = now.addSecs(-600 * i);
         library.catalogStore().upsertDocumentCatalog(d, false);

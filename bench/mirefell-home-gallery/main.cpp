@@ -20,6 +20,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "views/home/HomeView.h"
 #include "views/library/LibraryView.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -112,7 +113,10 @@ View* settled(View* view)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QApplication app(argc, argv);
+    QElapsedTimer clock;
+    clock.start();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("home-gallery");
     QTemporaryDir temporary;
     auto settings = Settings::inMemory();
@@ -222,5 +226,6 @@ int main(int argc, char** argv)
                                    [&] { return settled(new LibraryView(&library, &context)); }, QSize(1100, 800)),
                                folder, QStringLiteral("library"));
     QTextStream(stdout) << (ok ? "wrote " : "could not write ") << folder << "\n";
+    mirefell::bench::print("shots-seconds", double(clock.nsecsElapsed()) / 1e9);
     return ok ? 0 : 1;
 }

@@ -21,6 +21,7 @@
 #include "services/import/DocumentImportService.h"
 #include "services/pages/PaginatedLayoutManager.h"
 #include "services/portability/BackupManifest.h"
+#include "support/BenchFigures.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -61,7 +62,7 @@ QByteArray corruptDoc()
 {
     QByteArray data("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     quint32 state = 12345;
-    while (data.size() < 64 * 1024) {
+    while (data.size() < bench::sized(64 * 1024, 4 * 1024)) {
         state = state * 1103515245u + 12345u;
         data += char((state >> 16) & 0xFF);
     }
@@ -105,26 +106,27 @@ std::vector<Case> cases()
 {
     std::vector<Case> all;
     all.push_back({"html_stray_rows_colspan_16k", "html",
-                   "<html><body>" + repeated("<tr><td colspan=999>x</td></tr>", 520) + "</body></html>"});
+                   "<html><body>" + repeated("<tr><td colspan=999>x</td></tr>", bench::sized(520, (520) / 20)) + "</body></html>"});
     all.push_back({"html_10000_stray_rows_colspan_2147483647", "html",
-                   "<html><td colspan=2147483647>x" + repeated("<tr>", 10000)});
-    all.push_back({"html_150k_title_tags", "html", "<html>" + repeated("<title>", 150 * 1024 / 7) + "x"});
-    all.push_back({"html_150k_script_tags", "html", "<html>" + repeated("<script>", 150 * 1024 / 8) + "x"});
-    all.push_back({"html_150k_style_tags", "html", "<html>" + repeated("<style>", 150 * 1024 / 7) + "x"});
+                   "<html><td colspan=2147483647>x" + repeated("<tr>", bench::sized(10000, (10000) / 20))});
+    all.push_back({"html_150k_title_tags", "html", "<html>" + repeated("<title>", bench::sized(150 * 1024 / 7, (150 * 1024 / 7) / 20)) + "x"});
+    all.push_back({"html_150k_script_tags", "html", "<html>" + repeated("<script>", bench::sized(150 * 1024 / 8, (150 * 1024 / 8) / 20)) + "x"});
+    all.push_back({"html_150k_style_tags", "html", "<html>" + repeated("<style>", bench::sized(150 * 1024 / 7, (150 * 1024 / 7) / 20)) + "x"});
     all.push_back({"html_stray_lt_unclosed_comment_80000_bold", "html",
-                   "<html><<!--" + repeated("<b>", 80000) + "x"});
-    all.push_back({"text_6000_page_breaks", "txt", repeated("\f", 6000) + "end", true});
-    all.push_back({"text_6000_page_breaks_with_words", "txt", repeated("page\f", 6000) + "end", true});
-    all.push_back({"text_300000_tabs", "txt", repeated("\t", 300000) + "end", true});
+                   "<html><<!--" + repeated("<b>", bench::sized(80000, (80000) / 20)) + "x"});
+    all.push_back({"text_6000_page_breaks", "txt", repeated("\f", bench::sized(6000, (6000) / 20)) + "end", true});
+    all.push_back({"text_6000_page_breaks_with_words", "txt", repeated("page\f", bench::sized(6000, (6000) / 20)) + "end", true});
+    all.push_back({"text_300000_tabs", "txt", repeated("\t", bench::sized(300000, (300000) / 20)) + "end", true});
     all.push_back({"doc_corrupt_64k", "doc", corruptDoc()});
-    all.push_back({"text_1mb_paragraph_without_blanks", "txt", encodedParagraph(1024 * 1024), true});
-    all.push_back({"html_2000_styles_5000_paragraphs", "html", stylesAndParagraphs("p{}", 2000, 5000)});
+    all.push_back({"text_1mb_paragraph_without_blanks", "txt", encodedParagraph(bench::sized(1024 * 1024, 50 * 1024)), true});
+    all.push_back({"html_2000_styles_5000_paragraphs", "html",
+                   stylesAndParagraphs("p{}", bench::sized(2000, 100), bench::sized(5000, 250))});
     all.push_back({"html_198_styles_50000_paragraphs", "html", stylesAndParagraphs(
         "p { margin: 0; text-indent: 1.5em } .first { text-indent: 0 } h2 { font-size: 1.4em; color: #336699 }",
-        198, 50000)});
-    all.push_back({"html_200000_stray_cells", "html", repeated("<td>", 200000)});
-    all.push_back({"html_800kb_paragraphs", "html", paragraphsHtml(800 * 1024)});
-    all.push_back({"html_800kb_unclosed_paragraphs", "html", "<html><body>" + repeated("<p>x", 800 * 1024 / 4)});
+        bench::sized(198, 20), bench::sized(50000, 2500))});
+    all.push_back({"html_200000_stray_cells", "html", repeated("<td>", bench::sized(200000, 10000))});
+    all.push_back({"html_800kb_paragraphs", "html", paragraphsHtml(bench::sized(800 * 1024, 40 * 1024))});
+    all.push_back({"html_800kb_unclosed_paragraphs", "html", "<html><body>" + repeated("<p>x", bench::sized(800 * 1024 / 4, (800 * 1024 / 4) / 20))});
     return all;
 }
 
@@ -196,6 +198,7 @@ bool duplicatedManifestRefused(const QString& folder)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

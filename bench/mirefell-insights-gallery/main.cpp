@@ -18,8 +18,10 @@
 #include "views/onboarding/TestimonialPromptView.h"
 #include "views/onboarding/WhatsNewView.h"
 #include "views/settings/ReadAloudSettingsView.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -62,7 +64,10 @@ void fill(store::ModelContext& context)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QApplication app(argc, argv);
+    QElapsedTimer clock;
+    clock.start();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("insights-gallery");
     QTemporaryDir temporary;
     auto container = store::ModelContainer::open(modelSchema(),
@@ -126,5 +131,6 @@ int main(int argc, char** argv)
                                    QSize(340, 220)),
                                folder, QStringLiteral("feature-tip"));
     QTextStream(stdout) << (ok ? "wrote " : "could not write ") << folder << "\n";
+    mirefell::bench::print("shots-seconds", double(clock.nsecsElapsed()) / 1e9);
     return ok ? 0 : 1;
 }

@@ -10,9 +10,11 @@
 #include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
 #include "services/library/DocumentManager.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 
 #include <qcoro/qcorotask.h>
@@ -40,14 +42,16 @@ std::unique_ptr<DocumentManager> open(const QString& dir, Settings& settings, bo
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2) {
+    QTemporaryDir smokeFolder; // a smoke run's library, when no DIR is named
+    if (argc < 2 && !bench::smoke()) {
         std::fprintf(stderr, "usage: mirefell-library-bench DIR\n");
         return 2;
     }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
+    const QString dir = argc < 2 ? smokeFolder.path() : QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);
     Settings settings(QDir(dir).filePath(QStringLiteral("settings.json")));
     QString largeTitle = QStringLiteral("The Long Book");
@@ -56,9 +60,9 @@ int main(int argc, char** argv)
         auto library = open(dir, settings);
         library->setAutoSaveEnabled(false);
         const QString paragraph = QStringLiteral("The wind moved over the fell and the author wrote on. ").repeated(20) + u'\n';
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < bench::sized(500, 20); ++i) {
             library->createDocument(i == 0 ? largeTitle : QStringLiteral("Draft %1").arg(i), true);
-            const QString text = i == 0 ? paragraph.repeated(1000) /* 200,000 words */ : paragraph.repeated(3);
+            const QString text = i == 0 ? paragraph.repeated(bench::sized(1000, 50)) /* 200,000 words */ : paragraph.repeated(3);
             library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
             library->markDocumentModified();
             if (!QCoro::waitFor(library->saveCurrentDocument(false))) {
@@ -98,7 +102,7 @@ int main(int argc, char** argv)
         return 1;
 
     library->setAutoSaveEnabled(true);
-    constexpr int keystrokes = 1000;
+    const int keystrokes = bench::sized(1000, 20);
     timer.restart();
     for (int i = 0; i < keystrokes; ++i)
         library->markDocumentModified();

@@ -60,6 +60,8 @@ double seconds(const std::function<void()>& work)
 
 double median(int runs, const std::function<double()>& run)
 {
+    if (mirefell::bench::smoke())
+        runs = 1;
     std::vector<double> values;
     for (int i = 0; i < runs; ++i)
         values.push_back(run());
@@ -76,6 +78,7 @@ void settle()
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir temporary;
@@ -88,7 +91,7 @@ int main(int argc, char** argv)
 
     AttributedString text;
     const AttributedString chapter = test::manuscript(3334);
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < bench::sized(60, 3); ++i)
         text.append(chapter);
     WritingDocument document(text, QStringLiteral("The Long Book"));
     const QString documentId = Uuid::canonical(document.id);
@@ -97,7 +100,7 @@ int main(int argc, char** argv)
     book->documentId = documentId;
     book->series = series;
     book->seriesId = std::optional<QString>(series->id());
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < bench::sized(40, 4); ++i) {
         auto made = WorkspaceNote::make(documentId, QStringLiteral("Note %1").arg(i),
                                         AttributedString(QStringLiteral("Research notes about the harbour, number %1.").arg(i)),
                                         double(i), RtfNoteTextCodec::shared());
@@ -107,7 +110,7 @@ int main(int argc, char** argv)
     }
     const QString description = QStringLiteral("A description long enough to be cut, running on past the hundred and "
                                                "twenty characters a summary keeps, with more words after it.");
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < bench::sized(2000, 100); ++i) {
         auto* culture = context.create<Culture>(QStringLiteral("Culture %1").arg(i));
         culture->cultureDescription = std::optional<QString>(description);
         if (i % 2)
@@ -125,7 +128,7 @@ int main(int argc, char** argv)
         thumbnail.fill(QColor(90, 120, 160));
         thumbnail.save(assetRoot + QStringLiteral("/Thumbnails/shared.png"));
     }
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < bench::sized(500, 25); ++i) {
         const QString file = QStringLiteral("Files/asset-%1.png").arg(i);
         const QString thumbnailPath = QStringLiteral("Thumbnails/thumb-%1.png").arg(i);
         QFile::copy(assetRoot + QStringLiteral("/Thumbnails/shared.png"), assetRoot + QLatin1Char('/') + file);
@@ -228,7 +231,7 @@ int main(int argc, char** argv)
         if (!file.open(QIODevice::WriteOnly))
             return 1;
         QByteArray block(1 << 20, Qt::Uninitialized);
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < bench::sized(100, 2); ++i) {
             QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
             file.write(block);
         }

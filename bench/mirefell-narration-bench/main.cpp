@@ -5,6 +5,7 @@
 // audio-seconds, realtime-factor (audio seconds per wall second) and peak-rss-mb.
 
 #include "services/audio/AudioNarrationExportService.h"
+#include "support/BenchFigures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,9 +81,10 @@ double peakRssMb()
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int words = args.size() > 1 ? args[1].toInt() : 10000;
+    const int words = args.size() > 1 ? args[1].toInt() : mirefell::bench::sized(10000, 300);
     const QString out = args.size() > 2 ? args[2] : QString();
 
     const AttributedString content(sampleText(words));

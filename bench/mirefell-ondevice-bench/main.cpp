@@ -47,6 +47,8 @@ QString replyOfSize(qsizetype bytes)
 
 double medianSeconds(int rounds, const std::function<void()>& work)
 {
+    if (mirefell::bench::smoke())
+        rounds = 1;
     std::vector<double> times;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer clock;
@@ -97,6 +99,7 @@ TextRange middlePassage(const QString& book, int bytes)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     SpellChecker::shared().preload();
     const QString book = test::manuscript(200000).string();

@@ -7,20 +7,25 @@
 
 #include "services/ai/LocalServerOnDeviceModel.h"
 #include "services/proofreading/OnDeviceProofreadingAttempt.h"
+#include "support/LocalHttpServer.h"
+#include "support/BenchFigures.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <optional>
 
 using namespace mirefell;
 using namespace mirefell::OnDeviceProofreading;
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -28,7 +33,27 @@ int main(int argc, char** argv)
     parser.addOption({"endpoint", "the server's address (default: the server's usual one)", "url"});
     parser.addOption({"model", "one of the server's local models", "id"});
     parser.addPositionalArgument("file", "a UTF-8 text file with the passage");
-    parser.process(app);
+    // A smoke run proofreads a line of its own against a local server standing in for Ollama.
+    QStringList arguments = app.arguments();
+    std::optional<test::LocalHttpServer> smokeServer; // a smoke run's only
+    QTemporaryDir smokeFolder;
+    if (mirefell::bench::smoke()) {
+        smokeServer.emplace();
+        smokeServer->route(QStringLiteral("/api/tags"), test::ScriptedResponse::json(R"({"models":[{"name":"smoke:latest","size":1}]})"));
+        smokeServer->route(QStringLiteral("/api/chat"),
+                          test::ScriptedResponse::json(R"({"model":"smoke","message":{"role":"assistant","content":)"
+                                                       R"("{\"edits\":[{\"original\":\"walk\",\"replacement\":\"walks\",)"
+                                                       R"(\"category\":\"grammar\",\"reason\":\"Agreement.\"}]}"},"done":true,"done_reason":"stop"})"));
+        const QString passage = smokeFolder.filePath(QStringLiteral("smoke.txt"));
+        QFile text(passage);
+        if (!text.open(QIODevice::WriteOnly))
+            return 1;
+        text.write("Every night she walk along the harbour wall.\n");
+        text.close();
+        arguments = {arguments.value(0), QStringLiteral("--server"), QStringLiteral("ollama"), QStringLiteral("--endpoint"),
+                     smokeServer->baseAddress(), QStringLiteral("--model"), QStringLiteral("smoke:latest"), passage};
+    }
+    parser.process(arguments);
     if (parser.positionalArguments().size() != 1) {
         std::fprintf(stderr, "usage: mirefell-ondevice-probe --server KIND --endpoint URL --model ID FILE\n");
         return 2;
@@ -59,6 +84,8 @@ int main(int argc, char** argv)
                             qPrintable(s.replacement), qPrintable(s.category), qPrintable(s.reason));
             if (found.empty())
                 std::printf("No suggestions.\n");
+            if (mirefell::bench::smoke())
+                std::printf("suggestions %zu\n", found.size());
         } catch (const Failure& failure) {
             std::printf("%s\n", qPrintable(failure.description()));
             status = 1;

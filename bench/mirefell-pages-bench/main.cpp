@@ -76,6 +76,7 @@ double keystroke(PageContainerView* view, Qt::Key key, const QString& text = QSt
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -113,13 +114,13 @@ int main(int argc, char** argv)
     view->setTextCursor(c);
     view->ensureCursorVisible();
     std::vector<double> keys;
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < bench::sized(500, 20); ++i)
         keys.push_back(keystroke(view, Qt::Key_A, QStringLiteral("a")));
     print("keystroke-median", percentile(keys, 0.5));
     print("keystroke-p99", percentile(keys, 0.99));
 
     std::vector<double> newlines;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < bench::sized(100, 5); ++i)
         newlines.push_back(keystroke(view, Qt::Key_Return));
     print("newline-p99", percentile(newlines, 0.99));
 
@@ -144,7 +145,7 @@ int main(int argc, char** argv)
     document.content = book;
     const auto docx = document.exportAsDocX();
     double office = -1;
-    if (docx) {
+    if (docx && !bench::smoke()) { // a smoke run leaves LibreOffice out
         const QString docxPath = dir.filePath(QStringLiteral("book.docx"));
         QFile file(docxPath);
         if (file.open(QIODevice::WriteOnly) && file.write(*docx) == docx->size()) {

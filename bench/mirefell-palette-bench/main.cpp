@@ -24,6 +24,7 @@
 #include "services/search/SearchPaletteIndex.h"
 #include "viewmodels/SearchPaletteState.h"
 #include "views/palette/SearchPaletteView.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,6 +55,7 @@ QString pick(QRandomGenerator& random, const char* const* list, int size)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -73,13 +75,13 @@ int main(int argc, char** argv)
     const auto documentId = [&](int i) { return Uuid::canonical(library[std::size_t(i) % library.size()].id); };
 
     // 4,000 profiles, 2,500 events, 200 parts, 1,300 chapters, 1,800 scenes, 200 books.
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < bench::sized(4000, 200); ++i) {
         const auto type = allCases<EntityType>()[std::size_t(random.bounded(8))];
         auto* p = context.create<EntityProfile>(type, pick(random, firstNames, 16) + u' ' + pick(random, lastNames, 16),
                                                 i % 5 == 0 ? std::nullopt : std::optional<QString>(documentId(i)));
         p->setAliases({pick(random, firstNames, 16).left(3) + QStringLiteral("die"), QStringLiteral("the ") + pick(random, words, 16)});
     }
-    for (int i = 0; i < 2500; ++i) {
+    for (int i = 0; i < bench::sized(2500, 125); ++i) {
         auto* e = context.create<TimelineEvent>();
         e->title = QStringLiteral("The %1 at %2").arg(pick(random, words, 16), pick(random, lastNames, 16));
         e->eventDescription = QStringLiteral("%1 and %2 meet after the %3").arg(pick(random, firstNames, 16),
@@ -87,26 +89,26 @@ int main(int argc, char** argv)
         e->documentId = documentId(i);
     }
     std::vector<ManuscriptPart*> parts;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < bench::sized(200, 10); ++i) {
         auto* part = context.create<ManuscriptPart>();
         part->title = QStringLiteral("Part %1").arg(i + 1);
         parts.push_back(part);
     }
     std::vector<Chapter*> chapters;
-    for (int i = 0; i < 1300; ++i) {
+    for (int i = 0; i < bench::sized(1300, 65); ++i) {
         auto* c = context.create<Chapter>();
         c->title = QStringLiteral("The %1").arg(pick(random, words, 16));
         c->number = i % 30 + 1;
         c->part = parts[std::size_t(i) % parts.size()];
         chapters.push_back(c);
     }
-    for (int i = 0; i < 1800; ++i) {
+    for (int i = 0; i < bench::sized(1800, 90); ++i) {
         auto* s = context.create<ManuscriptScene>();
         s->summary = QStringLiteral("%1 finds the %2").arg(pick(random, firstNames, 16), pick(random, words, 16));
         s->typeRaw = toRaw(allCases<ManuscriptSceneType>()[std::size_t(random.bounded(8))]);
         s->chapter = chapters[std::size_t(i) % chapters.size()];
     }
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < bench::sized(200, 10); ++i) {
         auto* m = context.create<Manuscript>();
         m->title = QStringLiteral("%1 of %2").arg(pick(random, words, 16), pick(random, lastNames, 16));
         m->documentId = documentId(i + 7);

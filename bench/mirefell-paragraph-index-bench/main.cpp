@@ -85,6 +85,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Settings settings(dir.filePath(QStringLiteral("settings.json")));
@@ -116,7 +117,7 @@ int main(int argc, char** argv)
     // What the saves left for the event loop (catalog writes, statistics) runs before timing.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 2000)
+    while (settle.elapsed() < bench::sized(2000, 100))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     // The cold index, with a 5 ms timer on the GUI thread measuring its longest gap.
@@ -175,7 +176,7 @@ int main(int argc, char** argv)
     const QStringList words = {QStringLiteral("harbour"), QStringLiteral("quillwort"), QStringLiteral("zzyzxq"),
                                QStringLiteral("lanterns swayed"), QStringLiteral("brother")};
     std::vector<double> searches;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < bench::sized(200, 10); ++i) {
         timer.restart();
         auto found = wait(index.search(words[i % words.size()], sources));
         searches.push_back(seconds(timer));

@@ -20,6 +20,7 @@
 #include "services/story/TemplateLoader.h"
 #include "views/story/StoryMemorySection.h"
 #include "views/story/StoryStructurePlannerView.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,6 +76,7 @@ QString documentId(int i)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir root;
@@ -85,14 +87,14 @@ int main(int argc, char** argv)
     store::ModelContext& context = container->mainContext();
     context.setAutosaveInterval(0);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < bench::sized(2000, 100); ++i) {
         auto* e = context.create<StoryMemoryEntry>(StoryMemoryScope::manuscript, documentId(i % 20), std::nullopt,
                                                    StoryMemoryCategory(i % 5), QStringLiteral("Memory %1").arg(i),
                                                    QStringLiteral("The harbour keeps fact number %1 about the town.").arg(i),
                                                    StoryMemorySource::manual, i % 17 == 0);
         e->updatedAt = now.addSecs(-i);
     }
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < bench::sized(500, 25); ++i)
         context.create<StoryMemorySuggestion>(StoryMemoryScope::manuscript, documentId(i % 20), std::nullopt,
                                               StoryMemoryCategory(i % 5), QStringLiteral("Suggestion %1").arg(i),
                                               QStringLiteral("Proposed fact %1.").arg(i), QStringLiteral("Seen in chapter %1").arg(i % 30));
@@ -134,7 +136,7 @@ int main(int argc, char** argv)
     // memory-section
     std::vector<double> sectionTimes;
     double completeLongestTurn = 0;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < bench::sized(7, 1); ++run) {
         std::unique_ptr<QScrollArea> page;
         [[maybe_unused]] StoryMemorySection* section = nullptr;
         sectionTimes.push_back(seconds([&] {
@@ -157,7 +159,7 @@ int main(int argc, char** argv)
     for (int turn = 0; turn < 12; ++turn)
         settle();
     std::vector<double> acceptTimes;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < bench::sized(7, 1); ++run) {
         auto pending = section->state()->suggestions();
         if (pending.empty())
             break;
@@ -179,7 +181,7 @@ int main(int argc, char** argv)
     std::vector<double> keystrokes;
     if (editor) {
         editor->setFocus();
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < bench::sized(200, 10); ++i) {
             keystrokes.push_back(seconds([&] {
                 const QString letter(QChar(u'a' + i % 26));
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, letter);
@@ -195,7 +197,7 @@ int main(int argc, char** argv)
     // worksheet-pdf
     const auto threeAct = *StoryStructureTemplateCatalog::templateWithId(QStringLiteral("three-act-v1"));
     std::vector<double> pdfTimes;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < bench::sized(5, 1); ++run) {
         const QString target = root.filePath(QStringLiteral("worksheet-%1.pdf").arg(run));
         pdfTimes.push_back(seconds([&] { StoryStructureWorksheetPDFExporter::exportTo(threeAct, target); }));
     }
@@ -205,7 +207,7 @@ int main(int argc, char** argv)
     const QString shipped = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../data/WorldbuildingTemplates");
     TemplateLoader loader(QDir(shipped).exists() ? shipped : TemplateLoader::resourceFolder);
     std::vector<double> loadTimes;
-    for (int run = 0; run < 9; ++run)
+    for (int run = 0; run < bench::sized(9, 1); ++run)
         loadTimes.push_back(seconds([&] { loader.loadAllTemplates(); }));
     print("template-load", percentile(loadTimes, 0.5));
     return 0;

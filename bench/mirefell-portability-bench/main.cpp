@@ -17,6 +17,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/portability/BackupManifest.h"
 #include "services/portability/DataPortabilityService.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,6 +78,7 @@ double longestStall(Done done)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
@@ -88,8 +90,8 @@ int main(int argc, char** argv)
 
     PortabilityInputs inputs;
     const QString word = QStringLiteral("lorem ");
-    for (int i = 0; i < 500; ++i) {
-        const int words = i == 0 ? 200000 : 400;
+    for (int i = 0; i < bench::sized(500, 20); ++i) {
+        const int words = i == 0 ? bench::sized(200000, 5000) : 400;
         QString text;
         text.reserve(words * 6 + words / 8);
         for (int w = 0; w < words; ++w)
@@ -97,19 +99,19 @@ int main(int argc, char** argv)
         inputs.documents.push_back(WritingDocument(AttributedString(text), QStringLiteral("Chapter %1").arg(i % 50)));
     }
     QHash<QString, QString> files;
-    for (int i = 0; i < 700; ++i) {
+    for (int i = 0; i < bench::sized(700, 35); ++i) {
         auto* profile = context.create<EntityProfile>(i % 3 ? EntityType::character : EntityType::location,
                                                       QStringLiteral("Person %1").arg(i));
         profile->manualDescription = QStringLiteral("A description of person %1.").arg(i);
         profile->setTags({QStringLiteral("tag"), QStringLiteral("other")});
         inputs.profiles.push_back(profile);
     }
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < bench::sized(500, 25); ++i) {
         auto* event = context.create<TimelineEvent>(QStringLiteral("Event %1").arg(i), StoryEventType::battle);
-        event->setParticipantIds({inputs.profiles[i % 700]->id()});
+        event->setParticipantIds({inputs.profiles[i % bench::sized(700, 35)]->id()});
         inputs.events.push_back(event);
     }
-    for (int i = 0; i < 800; ++i) {
+    for (int i = 0; i < bench::sized(800, 40); ++i) {
         if (i % 3 == 0)
             inputs.worldbuilding.cultures.push_back(context.create<Culture>(QStringLiteral("Culture %1").arg(i)));
         else if (i % 3 == 1)
@@ -118,7 +120,7 @@ int main(int argc, char** argv)
             inputs.worldbuilding.loreEntries.push_back(context.create<WorldLore>(QStringLiteral("Lore %1").arg(i)));
     }
     QByteArray megabyte(1 << 20, Qt::Uninitialized);
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < bench::sized(50, 2); ++i) {
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(megabyte.data()), megabyte.size() / 4);
         auto* asset = context.insert(std::make_unique<WorkspaceAsset>(
             WorkspaceAssetScope::manuscript, QStringLiteral("DOC"), std::nullopt, WorkspaceAssetKind::image,

@@ -13,6 +13,7 @@
 #include "platform/spelling/SpellChecker.h"
 #include "services/proofreading/ProofingCorrection.h"
 #include "services/proofreading/WritingAnalysisService.h"
+#include "support/BenchFigures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -80,8 +81,9 @@ void print(const char* name, double seconds)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
-    const QString text = manuscript(200000);
+    const QString text = manuscript(bench::sized(200000, 10000));
     const QStringList folders = SpellChecker::defaultDictionaryFolders();
     auto settings = Settings::inMemory();
     QuietGrammarChecker grammar;
@@ -124,7 +126,7 @@ int main(int argc, char** argv)
                                       "brother", "whispered", "along", "water", "before", "storm"};
         QRandomGenerator random(7);
         QStringList clean;
-        for (int i = 0; i < 200000; ++i)
+        for (int i = 0; i < bench::sized(200000, 10000); ++i)
             clean << QString::fromUtf8(sound[random.bounded(int(std::size(sound)))]);
         WritingAnalysisService cleanService(checker, grammar, *settings);
         cleanService.setContinuationPauses(0, 0);
@@ -142,7 +144,7 @@ int main(int argc, char** argv)
     }
     QString edited = text;
     edited.insert(text.size() / 2 + 1, u'x');
-    constexpr int rounds = 200;
+    const int rounds = bench::sized(200, 5);
     size_t kept = 0;
     timer.restart();
     for (int i = 0; i < rounds; ++i)

@@ -6,11 +6,13 @@
 
 #include "platform/spelling/SpellChecker.h"
 #include "services/proofreading/RuleGrammarChecker.h"
+#include "support/BenchFigures.h"
 
 #include <algorithm>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -18,7 +20,21 @@ using namespace mirefell;
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
+    // A smoke run checks a few lines of its own.
+    QTemporaryDir smokeFolder;
+    QByteArray smokePath;
+    if (bench::smoke() && argc == 1) {
+        smokePath = QFile::encodeName(smokeFolder.filePath(QStringLiteral("smoke.txt")));
+        QFile text(QString::fromLocal8Bit(smokePath));
+        if (!text.open(QIODevice::WriteOnly))
+            return 1;
+        text.write("Their is a problem with teh door.\nShe go to the the market yesterday.\n");
+        text.close();
+        argv[1] = smokePath.data();
+        argc = 2;
+    }
     if (argc != 2) {
         std::fprintf(stderr, "usage: mirefell-proofread FILE\n");
         return 2;

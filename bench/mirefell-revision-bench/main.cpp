@@ -4,6 +4,7 @@
 // the newest + atomic write + retention), read-latest-large, entries-ten.
 #include "platform/Uuid.h"
 #include "services/editor/RevisionSnapshotStore.h"
+#include "support/BenchFigures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,11 +45,12 @@ void print(const char* name, double value) { std::printf("%s %.4f\n", name, valu
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir temporary;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
 
-    const QString text = manuscript(200000);
+    const QString text = manuscript(bench::sized(200000, 10000));
     Store::Snapshot snapshot;
     snapshot.id = Uuid::make();
     snapshot.documentID = Uuid::make();

@@ -12,6 +12,7 @@
 #include "services/proofreading/ProofreadingCoveragePolicy.h"
 #include "services/proofreading/RuleGrammarChecker.h"
 #include "support/ModelManuscript.h"
+#include "support/BenchFigures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -72,6 +73,7 @@ std::vector<TextRange> chaptersOf(const QString& text)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     const QString text = book();
     const std::vector<TextRange> chapters = chaptersOf(text);
@@ -162,9 +164,9 @@ int main(int argc, char** argv)
                                               QStringLiteral("a lanterns"), QStringLiteral("Grammar"), {}};
     int permitted = 0;
     const double permits = timed([&] {
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < bench::sized(1000, 10); ++i)
             permitted += ProofreadingCoveragePolicy::permits(article, *source, true, true, true) ? 1 : 0;
-    }) / 1000;
+    }) / bench::sized(1000, 10);
 
     std::printf("rules-book %.4f\ngrammar-checker-book %.4f\nrules-selection %.5f\nrules-selection-first %.5f\n"
                 "dialogue-spans %.5f\nmask %.5f\npermits %.6f\n",

@@ -76,6 +76,7 @@ struct BenchDocument : EditableDocument {
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -111,7 +112,7 @@ int main(int argc, char** argv)
     keystroke(view, QStringLiteral("a"));
     screen.flushPendingEdits();
     std::vector<double> keys;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < bench::sized(300, 10); ++i) {
         keys.push_back(keystroke(view, QStringLiteral("a")));
         QCoreApplication::processEvents();
     }

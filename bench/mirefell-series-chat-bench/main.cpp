@@ -85,6 +85,7 @@ double median(std::vector<double> values) { return bench::percentile(std::move(v
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     auto defaults = Settings::inMemory();
@@ -165,7 +166,7 @@ int main(int argc, char** argv)
     SqliteParagraphIndex index(dir.filePath(QStringLiteral("cache/ParagraphSearch.sqlite")));
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 2000)
+    while (settle.elapsed() < bench::sized(2000, 100))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     const auto ask = [&](const QString& question, double* elapsed = nullptr) {

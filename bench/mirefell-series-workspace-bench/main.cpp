@@ -41,6 +41,8 @@ double seconds(const std::function<void()>& work)
 
 double median(int runs, const std::function<double()>& run)
 {
+    if (mirefell::bench::smoke())
+        runs = 1;
     std::vector<double> values;
     for (int i = 0; i < runs; ++i)
         values.push_back(run());
@@ -57,6 +59,7 @@ void settle()
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir temporary;
@@ -96,7 +99,7 @@ int main(int argc, char** argv)
     const QString text = QStringLiteral("A description long enough to be cut, with  doubled  spaces and\nline breaks, "
                                         "running on past the hundred and twenty characters a summary keeps.");
     Culture* elsewhere = nullptr;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < bench::sized(2000, 100); ++i) {
         WritingSeries* owner = series[std::size_t(i % 20)];
         const bool inBible = (i / 20) % 2 == 0;
         const QString documentId = documentIds[std::size_t(i % 20 * 5 + (i / 40) % 5)];

@@ -31,6 +31,7 @@
 #include "views/worldbuilding/detail/LanguageDetailSheet.h"
 #include "views/worldbuilding/detail/NestedItemCardEditor.h"
 #include "views/worldbuilding/detail/SpeciesDetailSheet.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -266,6 +267,7 @@ int writeShots(const QString& folder)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
@@ -276,20 +278,20 @@ int main(int argc, char** argv)
     auto& context = s.container->mainContext();
     QRandomGenerator random(49);
     Species* bibleSpecies = nullptr;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < bench::sized(2000, 100); ++i) {
         auto* species = context.create<Species>(nameFor(random), SpeciesType(random.bounded(13)));
         species->rarity = SpeciesRarity(random.bounded(8));
-        const int where = i < 200 ? 0 : random.bounded(11); // at least 200 in the first book
+        const int where = i < bench::sized(200, 10) ? 0 : random.bounded(11); // at least 200 in the first book
         place(species, s.series, where);
         if (where == 10 && !bibleSpecies)
             bibleSpecies = species;
     }
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < bench::sized(2000, 100); ++i) {
         auto* language = context.create<Language>(nameFor(random), LanguageFamily(random.bounded(11)));
         language->status = LanguageStatus(random.bounded(9));
         place(language, s.series, random.bounded(11));
     }
-    Language* large = lexicon(context, 500, 50, 300);
+    Language* large = lexicon(context, bench::sized(500, 10), 50, bench::sized(300, 10));
     if (!context.save() || !bibleSpecies)
         return 1;
     MirefellStyle::install();
@@ -386,7 +388,7 @@ int main(int argc, char** argv)
     transfers.startBatchSelection();
     int picked = 0;
     for (store::Record* record : state.displayed()) {
-        if (picked++ == 200)
+        if (picked++ == bench::sized(200, 10))
             break;
         transfers.toggleSelection(record->id());
     }

@@ -4,6 +4,7 @@
 #include "models/writing/WritingSeries.h"
 #include "platform/AppIdentity.h"
 #include "platform/store/ModelContext.h"
+#include "support/BenchFigures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,6 +61,7 @@ double saveOne(store::ModelContext& context, int rounds)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("com.korvath.Lorvane.*.info=false"));
     QTemporaryDir dir;
@@ -72,7 +74,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         std::vector<EntityProfile*> profiles;
-        for (int m = 0; m < 200; ++m) {
+        for (int m = 0; m < bench::sized(200, 10); ++m) {
             auto* manuscript = context.create<Manuscript>(QStringLiteral("Book %1").arg(m));
             auto* part = manuscript->addPart(QStringLiteral("Part One"));
             for (int c = 0; c < 10; ++c) {
@@ -90,7 +92,7 @@ int main(int argc, char** argv)
                 profiles.push_back(profile);
             }
         }
-        for (int r = 0; r < 5000; ++r) {
+        for (int r = 0; r < bench::sized(5000, 250); ++r) {
             auto* a = profiles[std::size_t(r) % profiles.size()];
             auto* b = profiles[std::size_t(r * 7 + 1) % profiles.size()];
             context.create<EntityRelationship>(a, b, RelationshipType::friend_);
@@ -108,11 +110,12 @@ int main(int argc, char** argv)
             + context.count<EntityRelationship>().value() + context.count<EntityProfile>().value()
             + context.count<Manuscript>().value();
         print("open-load", seconds(t));
-        if (rows != 20000 + 2000 + 5000 + 2000 + 200)
+        const int books = bench::sized(200, 10);
+        if (rows != books * 100 + books * 10 + bench::sized(5000, 250) + books * 10 + books)
             return 1;
 
         t.start();
-        auto found = context.fetch<ManuscriptScene>([](const ManuscriptScene& s) { return s.wordCount() > 1500; },
+        auto found = context.fetch<ManuscriptScene>([](const ManuscriptScene& s) { return s.wordCount() > bench::sized(1500, 150); },
                                                     {store::sortBy(&ManuscriptScene::wordCount),
                                                      store::sortBy(&ManuscriptScene::order)});
         print("fetch-predicate", seconds(t));

@@ -23,6 +23,7 @@
 #include "theme/ControlStyle.h"
 #include "views/story/TimelineRows.h"
 #include "views/story/TimelineView.h"
+#include "support/BenchFigures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -172,6 +173,7 @@ int writeShots(const QString& folder)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (const int at = app.arguments().indexOf(QStringLiteral("--shots")); at > 0 && at + 1 < app.arguments().size())
@@ -200,7 +202,7 @@ int main(int argc, char** argv)
     }
     std::vector<TimelineEvent*> events;
     const auto kinds = allCases<StoryEventType>();
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < bench::sized(5000, 250); ++i) {
         const int where = i % 11; // 0: the bible; 1-10: a book
         QString title = QString::fromLatin1(words[random.bounded(int(std::size(words)))]) + u' '
                         + QString::fromLatin1(words[random.bounded(int(std::size(words)))]) + u' ' + QString::number(i);
@@ -218,7 +220,7 @@ int main(int argc, char** argv)
             e->chapterNumber = std::optional<qint64>(i / 50);
         events.push_back(e);
     }
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < bench::sized(200, 10); ++i) {
         const int where = i % 11;
         auto* era = context.create<HistoricalEra>(QStringLiteral("Era %1").arg(i + 1), EraType(i % 16),
                                                   where == 0 ? std::nullopt : std::optional<QString>(documents[std::size_t(where - 1)]));
@@ -268,7 +270,7 @@ int main(int argc, char** argv)
     {
         QListView* visual = view->visualView();
         std::vector<double> times;
-        for (int frame = 0; frame < 120; ++frame) {
+        for (int frame = 0; frame < bench::sized(120, 6); ++frame) {
             timer.restart();
             visual->verticalScrollBar()->setValue(visual->verticalScrollBar()->value() + 40);
             visual->viewport()->repaint();

@@ -25,10 +25,13 @@
 #include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
+#include "views/main/ManuscriptWorkspaceView.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
@@ -87,11 +90,13 @@ bool painted(QWidget* widget, Paints& paints, int before)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
+    mirefell::bench::takeSmokeFlag(argc, argv);
+    QTemporaryDir smokeFolder; // a smoke run's library, when no DIR is named
+    if (argc < 2 && !bench::smoke()) {
         std::fprintf(stderr, "usage: mirefell-window-bench DIR\n");
         return 2;
     }
-    const QString dir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const QString dir = QDir(argc < 2 ? smokeFolder.path() : QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(dir);
     // The window's own settings (sidebar, geometry) go to DIR, never to the author's.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(dir).filePath(QStringLiteral("config"))));
@@ -108,9 +113,9 @@ int main(int argc, char** argv)
         library->setAutoSaveEnabled(false);
         const QString paragraph = QStringLiteral("The wind moved over the fell and the author wrote on. ").repeated(20) + u'\n';
         std::vector<WritingDocument> made;
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < bench::sized(500, 20); ++i) {
             library->createDocument(i == 0 ? largeTitle : QStringLiteral("Draft %1").arg(i), true);
-            const QString text = i == 0 ? paragraph.repeated(1000) /* 200,000 words */ : paragraph.repeated(3);
+            const QString text = i == 0 ? paragraph.repeated(bench::sized(1000, 50)) /* 200,000 words */ : paragraph.repeated(3);
             library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
             library->markDocumentModified();
             if (!QCoro::waitFor(library->saveCurrentDocument(false))) {
@@ -125,7 +130,7 @@ int main(int argc, char** argv)
         if (!container)
             return 1;
         store::ModelContext& context = (*container)->mainContext();
-        for (int s = 0; s < 20; ++s) {
+        for (int s = 0; s < bench::sized(20, 2); ++s) {
             auto* series = context.create<WritingSeries>(QStringLiteral("Series %1").arg(s + 1));
             for (int b = 0; b < 5; ++b)
                 if (!story::ManuscriptLinkingService::attach(made[size_t(1 + s * 5 + b)], *series, context, false))
@@ -194,8 +199,8 @@ int main(int argc, char** argv)
     QObject::disconnect(arrived);
     figure("home-figures", timer.nsecsElapsed());
     const DocumentLibraryCatalog catalog = state.libraryCatalog();
-    if (catalog.seriesSections.size() != 20)
-        std::fprintf(stderr, "expected 20 series, found %zu\n", catalog.seriesSections.size());
+    if (catalog.seriesSections.size() != size_t(bench::sized(20, 2)))
+        std::fprintf(stderr, "expected %d series, found %zu\n", bench::sized(20, 2), catalog.seriesSections.size());
 
     Paints contentPaints;
     view.content()->installEventFilter(&contentPaints);
@@ -228,7 +233,8 @@ int main(int argc, char** argv)
     state.openManuscriptWorkspace(largeId, largeTitle);
     if (!pumpUntil([&] {
             return state.selectedDestination().kind == Kind::manuscriptWorkspace
-                && view.content()->currentWidget() == window.documentEditor();
+                && view.content()->manuscriptWorkspace()
+                && view.content()->currentWidget() == view.content()->manuscriptWorkspace();
         }))
         return 1;
     painted(window.documentEditor(), editorPaints, before);

@@ -14,6 +14,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/assets/WorkspaceAssetStore.h"
 #include "views/workspace/WorkspaceAssetBrowserView.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,6 +50,8 @@ double seconds(const std::function<void()>& work)
 
 double median(int runs, const std::function<double()>& run)
 {
+    if (mirefell::bench::smoke())
+        runs = 1;
     std::vector<double> values;
     for (int i = 0; i < runs; ++i)
         values.push_back(run());
@@ -72,6 +75,7 @@ void settle()
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir temporary;
@@ -91,7 +95,7 @@ int main(int argc, char** argv)
     thumbnail.fill(QColor(90, 120, 160));
     thumbnail.save(root + QStringLiteral("/Thumbnails/shared.png"));
     const QString documentId = QStringLiteral("B3F5A0D2-4C1E-4F7A-9A55-3E2D1C0B9A87");
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < bench::sized(500, 25); ++i) {
         const QString name = QStringLiteral("Files/asset-%1.png").arg(i);
         QFile::copy(root + QStringLiteral("/Thumbnails/shared.png"), root + QLatin1Char('/') + name);
         const QString thumbnailPath = QStringLiteral("Thumbnails/thumb-%1.png").arg(i);
@@ -147,7 +151,7 @@ int main(int argc, char** argv)
         if (!file.open(QIODevice::WriteOnly))
             return 1;
         QByteArray block(1 << 20, Qt::Uninitialized);
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < bench::sized(100, 2); ++i) {
             QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
             file.write(block);
         }

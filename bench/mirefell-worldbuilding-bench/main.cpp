@@ -34,6 +34,7 @@
 #include "views/worldbuilding/WorldOverviewView.h"
 #include "views/worldbuilding/WorldbuildingDashboard.h"
 #include "views/worldbuilding/WorldbuildingForms.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -225,6 +226,7 @@ int writeShots(const QString& folder)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
@@ -236,14 +238,14 @@ int main(int argc, char** argv)
     for (int b = 0; b < 10; ++b)
         addBook(context, s.series, QStringLiteral("Book %1").arg(b + 1), QStringLiteral("DOC-%1").arg(b + 1), b + 1);
     QRandomGenerator random(46);
-    fill<MagicSystem>(context, s.series, random, 2000);
-    fill<Culture>(context, s.series, random, 2000);
-    fill<Religion>(context, s.series, random, 2000);
-    fill<Faction>(context, s.series, random, 2000);
-    fill<GeographicRegion>(context, s.series, random, 2000);
-    fill<HistoricalEra>(context, s.series, random, 2000);
-    fill<Technology>(context, s.series, random, 2000);
-    fill<WorldLore>(context, s.series, random, 2000);
+    fill<MagicSystem>(context, s.series, random, bench::sized(2000, 50));
+    fill<Culture>(context, s.series, random, bench::sized(2000, 50));
+    fill<Religion>(context, s.series, random, bench::sized(2000, 50));
+    fill<Faction>(context, s.series, random, bench::sized(2000, 50));
+    fill<GeographicRegion>(context, s.series, random, bench::sized(2000, 50));
+    fill<HistoricalEra>(context, s.series, random, bench::sized(2000, 50));
+    fill<Technology>(context, s.series, random, bench::sized(2000, 50));
+    fill<WorldLore>(context, s.series, random, bench::sized(2000, 50));
     fill<WorldSetting>(context, s.series, random, 20);
     if (!context.save())
         return 1;

@@ -9,6 +9,7 @@
 #include "platform/text/RtfWriter.h"
 #include "platform/text/TextAttributeKeys.h"
 #include "platform/text/TextDocumentBridge.h"
+#include "support/BenchFigures.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -61,12 +62,13 @@ void measure(const char* label, int words, const QString& savePath)
 
 int main(int argc, char** argv)
 {
+    mirefell::bench::takeSmokeFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString save = args.size() == 3 && args[1] == QStringLiteral("--write-manuscript") ? args[2] : QString();
-    measure("words200k", 200000, save);
-    measure("words400k", 400000, QString());
+    measure("words200k", mirefell::bench::sized(200000, 5000), save);
+    measure("words400k", mirefell::bench::sized(400000, 10000), QString());
     return 0;
 }

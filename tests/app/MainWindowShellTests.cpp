@@ -38,6 +38,7 @@
 #include "views/main/MainShellView.h"
 #include "views/pages/PaginatedTextEditor.h"
 
+#include <QAbstractAnimation>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -740,4 +741,34 @@ TEST_F(MainWindowShellTest, SavingShowsOnlyWhileASaveRuns)
     EXPECT_NE(library->saveStatus(), SaveStatus::saving);
     EXPECT_NE(window().documentEditor()->saveStatusView()->status(), SaveStatus::saving);
     EXPECT_FALSE(library->hasUnsavedChanges());
+}
+
+// Behind home and the library the editor screen is hidden, and nothing of it animates: the
+// assistant button's pulse, which starts with the editor, waits until the editor is shown
+// again instead of waking the application sixty times a second for nobody to see.
+TEST_F(MainWindowShellTest, NoAnimationRunsBehindHomeOrTheLibrary)
+{
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    createThroughSheet(QStringLiteral("Behind Home"));
+    ASSERT_TRUE(test::pumpUntil([&] { return !window().findChildren<AIFloatingButton*>().isEmpty(); }));
+    AIFloatingButton* button = window().findChildren<AIFloatingButton*>().front();
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_TRUE(button->isPulsing());
+    const auto running = [&] {
+        QStringList names;
+        for (auto* animation : window().findChildren<QAbstractAnimation*>())
+            if (animation->state() == QAbstractAnimation::Running)
+                names << QString::fromLatin1(animation->parent()->metaObject()->className());
+        return names;
+    };
+    for (Kind destination : {Kind::home, Kind::library}) {
+        state().handleNavigation(NavigationDestination::of(destination));
+        ASSERT_TRUE(test::pumpUntil([&] { return !button->isVisible(); }));
+        QTest::qWait(300); // whatever the screen starts on arrival has started
+        EXPECT_TRUE(running().isEmpty()) << running().join(u' ').toStdString();
+    }
+    // Back on the book, the pulse goes on where it would be by now.
+    state().openManuscriptWorkspace(Uuid::canonical(library->currentDocument()->id), std::nullopt);
+    ASSERT_TRUE(test::pumpUntil([&] { return button->isVisible(); }));
+    EXPECT_TRUE(button->isPulsing());
 }

@@ -685,3 +685,65 @@ TEST(StoryBibleFilterChip, ReportsClicksAndShowsOnlyTheSelectionItIsGiven)
     EXPECT_GT(chip.sizeHint().width(), plainWidth); // the check mark takes room
     EXPECT_GE(chip.sizeHint().height(), 24);
 }
+
+namespace {
+// Counts the paints of one window's widgets while it is watched.
+struct GraphPaintWatch : QObject {
+    QWidget* window = nullptr;
+    int paints = 0;
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->window() == window)
+                ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// A cast of a dozen with their ties, drawn as a graph and left alone: the cards settle and the
+// window then paints nothing (the layout used to creep on for many seconds, repainting the
+// window sixty times a second). Dragging a card wakes the layout, which settles again.
+TEST_F(StoryBibleWindowsTest, TheRelationshipGraphComesToRest)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    std::vector<EntityProfile*> cast;
+    for (int i = 0; i < 12; ++i)
+        cast.push_back(context().create<EntityProfile>(EntityType::character, QStringLiteral("Person %1").arg(i + 1),
+                                                       book->documentId()));
+    for (int i = 0; i < 20; ++i)
+        context().create<EntityRelationship>(cast[size_t(i % 12)], cast[size_t((i * 5 + 1) % 12)],
+                                             i % 2 ? RelationshipType::friend_ : RelationshipType::rival,
+                                             std::nullopt, std::nullopt, false, 1.0, book->documentId());
+    ASSERT_TRUE(context().save());
+    CommandCenter::shared().post(QString(CommandNames::openRelationshipsWindow));
+    QApplication::processEvents();
+    auto* view = qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(
+        WindowScenes::relationships, MirefellWindowScope::scope(book->documentId(), saga->id())));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("graphModeButton")), Qt::LeftButton);
+    RelationshipGraphView* graph = view->graph();
+    ASSERT_TRUE(pumpUntil([&] { return graph->isVisible() && graph->nodes().size() == 12; }));
+
+    const auto quiet = [&] {
+        QTest::qWait(2500); // the cards find their places
+        GraphPaintWatch watch;
+        watch.window = view->window();
+        qApp->installEventFilter(&watch);
+        QTest::qWait(600);
+        qApp->removeEventFilter(&watch);
+        return watch.paints;
+    };
+    EXPECT_EQ(quiet(), 0);
+    EXPECT_FALSE(graph->isTicking());
+
+    // A card dragged elsewhere: the others move around it, then rest again.
+    const QPoint from = graph->canvas()->toWidget(graph->nodes().front().position).toPoint();
+    QTest::mousePress(graph->canvas(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(graph->canvas(), from + QPoint(60, 40));
+    QTest::mouseRelease(graph->canvas(), Qt::LeftButton, {}, from + QPoint(60, 40));
+    EXPECT_TRUE(graph->isTicking());
+    EXPECT_EQ(quiet(), 0);
+}

@@ -1,9 +1,10 @@
 #pragma once
-// What the text benchmarks share: one "name value" line per figure, and the percentile of a
-// set of timings (nearest rank).
+// What the benchmarks share: one "name value" line per figure, the percentile of a set of
+// timings (nearest rank), and the smoke run ctest asks for with "--smoke".
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace mirefell::bench {
@@ -12,6 +13,36 @@ inline void print(const char* name, double value)
 {
     std::printf("%s %.4f\n", name, value);
     std::fflush(stdout);
+}
+
+// Whether "--smoke" is among the arguments; it is taken out, so the program reads the rest as
+// before. A smoke run uses sizes that take a second or two and checks no goals: it shows that
+// the program still runs to its figures.
+inline bool& smokeFlag()
+{
+    static bool flag = false;
+    return flag;
+}
+inline bool smoke() { return smokeFlag(); }
+// `full` in an ordinary run, `inSmoke` in a smoke run.
+inline int sized(int full, int inSmoke) { return smoke() ? inSmoke : full; }
+
+inline bool takeSmokeFlag(int& argc, char** argv)
+{
+    bool found = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0)
+            found = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    if (found) {
+        argc = kept;
+        argv[argc] = nullptr;
+    }
+    smokeFlag() = found;
+    return found;
 }
 
 inline double percentile(std::vector<double> values, double p)

@@ -4,6 +4,7 @@
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextAttributeKeys.h"
+#include "support/BenchFigures.h"
 
 #include <QRandomGenerator>
 
@@ -14,8 +15,11 @@ namespace mirefell::test {
 // Chapters of about 4,000 words with a centred bold heading before a page break, paragraphs
 // of 60 to 140 words with a first-line indent, some italic and bold words, a scene break per
 // chapter and now and then a link.
+// A benchmark's smoke run gets at most 10,000 words.
 inline AttributedString manuscript(int words)
 {
+    if (bench::smoke())
+        words = std::min(words, 10000);
     static const char* vocabulary[] = {"the", "night", "was", "cold", "and", "Mara", "walked", "along",
                                        "harbour", "wall", "where", "lanterns", "swayed", "above", "water",
                                        "she", "remembered", "letter", "her", "brother", "had", "sent",

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace mirefell {
 
 AIFloatingButton::AIFloatingButton(bool isActive, QWidget* parent) : QAbstractButton(parent), m_active(isActive)
@@ -52,12 +54,48 @@ void AIFloatingButton::setAnimating(bool animating)
     // With reduce motion on, the button rests at its normal size.
     if (animating && !AccessibilitySettings::shared().reduceMotion()) {
         m_halvesLeft = 2 * pulseSwells;
-        m_pulse->setDirection(QAbstractAnimation::Forward);
-        m_pulse->start();
+        m_pulseClock.start();
+        if (isVisible()) {
+            m_pulse->setDirection(QAbstractAnimation::Forward);
+            m_pulse->start();
+        }
     } else {
+        m_halvesLeft = 0;
         m_scale = 1.0;
     }
     update();
+}
+
+// A hidden button (the editor behind home or the library) does not animate: every frame of
+// the pulse wakes the application. Its swells keep their time meanwhile, so shown again it
+// goes on where the pulse would be by now, or rests when the pulse would be over.
+void AIFloatingButton::showEvent(QShowEvent* event)
+{
+    QAbstractButton::showEvent(event);
+    if (!m_animating || m_halvesLeft <= 0 || m_pulse->state() == QAbstractAnimation::Running
+        || AccessibilitySettings::shared().reduceMotion())
+        return;
+    const qint64 half = std::max(1, m_pulse->duration());
+    const qint64 elapsed = m_pulseClock.elapsed();
+    const qint64 halvesDone = elapsed / half;
+    if (halvesDone >= 2 * pulseSwells) {
+        m_halvesLeft = 0;
+        m_scale = 1.0;
+        update();
+        return;
+    }
+    m_halvesLeft = int(2 * pulseSwells - halvesDone);
+    const bool swelling = halvesDone % 2 == 0;
+    m_pulse->setDirection(swelling ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
+    m_pulse->start();
+    const int into = int(elapsed % half);
+    m_pulse->setCurrentTime(swelling ? into : int(half) - into);
+}
+
+void AIFloatingButton::hideEvent(QHideEvent* event)
+{
+    QAbstractButton::hideEvent(event);
+    m_pulse->stop(); // no finished(): the swells left stay counted
 }
 
 void AIFloatingButton::setPulseDurationForTesting(int milliseconds)

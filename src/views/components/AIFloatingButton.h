@@ -4,6 +4,7 @@
 // itself, and the look and the pulse follow.
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 
 #include <functional>
 
@@ -38,6 +39,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void setAnimating(bool animating);
@@ -45,6 +48,7 @@ private:
     bool m_animating = false;
     int m_halvesLeft = 0; // swell and shrink are one half each
     double m_scale = 1.0;
+    QElapsedTimer m_pulseClock; // since the pulse began, hidden time included
     QVariantAnimation* m_pulse;
 };
 

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -27,6 +28,13 @@ namespace {
 
 // Movement below this (points per tick, for every node) counts as rest.
 constexpr double restThreshold = 0.05;
+// The forces alone may never bring a graph to rest: linked cards pulled closer than their
+// boxes allow are pushed apart again on every step, so they jitter for ever and the window
+// repaints sixty times a second. So the layout cools: a second after it was last woken (shown,
+// rebuilt, re-arranged, resized or a card dragged) the cards' steps shrink, and 0.6 s later the
+// cards stay where they are and the timer stops.
+constexpr qint64 coolingStartsMs = 1000;
+constexpr qint64 coolingMs = 600;
 
 QWidget* legendDot(const ThemeColor& color, const QString& label, QWidget* parent)
 {
@@ -219,6 +227,7 @@ void RelationshipGraphView::setGraph(std::vector<GraphNode> nodes, std::vector<G
 
 void RelationshipGraphView::wake()
 {
+    m_wokenAt.start();
     if (m_animate && isVisible() && !m_timer.isActive())
         m_timer.start();
 }
@@ -229,14 +238,28 @@ void RelationshipGraphView::simulationStep()
         m_timer.stop();
         return;
     }
+    // Cooled down: the cards stay where the last step left them.
+    const qint64 sinceWoken = m_wokenAt.isValid() ? m_wokenAt.elapsed() : 0;
+    if (sinceWoken >= coolingStartsMs + coolingMs) {
+        m_timer.stop();
+        return;
+    }
     std::vector<QPointF> before;
     before.reserve(m_nodes.size());
     for (const GraphNode& node : m_nodes)
         before.push_back(node.position);
     RelationshipGraphLayout::step(m_nodes, m_edges, m_size, m_spacing);
+    const double heat =
+        std::clamp(1.0 - double(sinceWoken - coolingStartsMs) / double(coolingMs), 0.0, 1.0);
     double moved = 0;
-    for (std::size_t i = 0; i < m_nodes.size(); ++i)
-        moved = std::max(moved, QLineF(before[i], m_nodes[i].position).length());
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        GraphNode& node = m_nodes[i];
+        if (heat < 1.0) {
+            node.position = before[i] + (node.position - before[i]) * heat;
+            node.velocity *= heat;
+        }
+        moved = std::max(moved, QLineF(before[i], node.position).length());
+    }
     m_canvas->update();
     if (moved < restThreshold)
         m_timer.stop();

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -74,6 +75,7 @@ private:
     QLabel* m_zoomLabel;
     QWidget* m_provenanceLegend;
     QTimer m_timer;
+    QElapsedTimer m_wokenAt; // the layout cools from here on
     std::vector<story::GraphNode> m_nodes;
     std::vector<story::GraphEdge> m_edges;
     std::optional<QString> m_selected;
