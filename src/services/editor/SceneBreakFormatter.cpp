@@ -76,8 +76,8 @@ TextAttributes SceneBreakFormatter::bodyTypingAttributes(const TextAttributes& f
     s.headIndent = 0;
     s.paragraphSpacing = 0;
     s.paragraphSpacingBefore = 0;
-    if (s.lineSpacing == 0)
-        s.lineSpacing = 12;
+    // The line spacing is the body's own: text typed after the break must not look double-spaced
+    // beside the text above it.
     a.paragraphStyle = s;
     return a;
 }

@@ -1,0 +1,176 @@
+// Typing in the main window's editor as the application builds it, in either editor: the body
+// style carries on past a scene break or a heading, the four character styles set the style of
+// the next typed text alike, and a document opened shows its misspellings without more typing.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "platform/Settings.h"
+#include "platform/store/ModelContainer.h"
+#include "support/LibraryTestSupport.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+
+namespace {
+
+class EditorTypingStyle : public test::LibraryFolderTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QString::fromLatin1(GetParam()));
+        DocumentManager::Options options = libraryOptions();
+        options.editorSyncSettle = []() -> QCoro::Task<void> { co_return; };
+        options.persistenceOverride = [](WritingDocument d) -> QCoro::Task<DocumentManager::SaveResult> { co_return d; };
+        library = std::make_unique<DocumentManager>(std::move(options));
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        OnboardingManager::shared().completeOnboarding();
+        shell = std::make_unique<ApplicationWindow>(*library, *container);
+        shell->window().resize(1400, 900);
+        shell->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell->window()));
+        shell->window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&shell->window()));
+    }
+    void TearDown() override { shell.reset(); }
+
+    DocumentEditorView* screen() { return shell->window().documentEditor()->screen(); }
+    RichTextEditor* editor() { return screen()->editor(); }
+
+    // Makes a document holding `text` the open document, with the caret at its end.
+    QWidget* open(const QString& text)
+    {
+        library->createDocument(QStringLiteral("Harbour"), true);
+        library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+        screen()->reloadContent();
+        EXPECT_TRUE(pumpUntil([&] {
+            return shell->window().documentEditor()->isVisible() && editor()->plainText() == text;
+        }));
+        QWidget* view = editor()->textView();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        return view;
+    }
+    void triggerMenu(const QString& text)
+    {
+        for (QAction* action : shell->window().findChildren<QAction*>())
+            if (action->text() == text && action->isEnabled()) {
+                action->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no enabled action " << text.toStdString();
+    }
+    // The attributes of the first character of `words` in the editor.
+    TextAttributes attributesOf(const QString& words)
+    {
+        const AttributedString shown = editor()->attributedText();
+        const int at = shown.string().indexOf(words);
+        EXPECT_GE(at, 0) << shown.string().toStdString();
+        return at < 0 ? TextAttributes{} : shown.attributes(at);
+    }
+    static double lineSpacing(const TextAttributes& a) { return a.paragraphStyle ? a.paragraphStyle->lineSpacing : 0; }
+
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> shell;
+};
+
+} // namespace
+
+TEST_P(EditorTypingStyle, BodyTypedAfterABreakOrHeadingKeepsTheLineSpacingAbove)
+{
+    struct Case {
+        const char* name;
+        QString typed;   // typed on a line of its own, then Return
+        bool fromMenu;   // the scene break comes from the Format menu instead
+    };
+    const Case cases[] = {
+        {"typed scene break", QStringLiteral("***"), false},
+        {"loosely typed scene break", QStringLiteral("* * *"), false},
+        {"heading shortcut", QStringLiteral("# The Crossing"), false},
+        {"menu scene break", QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* view = open(QStringLiteral("The boats came in."));
+        QTest::keyClick(view, Qt::Key_Return);
+        if (c.fromMenu) {
+            triggerMenu(QStringLiteral("Insert Scene Break"));
+        } else {
+            QTest::keyClicks(view, c.typed);
+            QTest::keyClick(view, Qt::Key_Return);
+        }
+        QTest::keyClicks(view, QStringLiteral("Mara waited."));
+        ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().endsWith(QStringLiteral("Mara waited.")); }))
+            << editor()->plainText().toStdString();
+        EXPECT_EQ(lineSpacing(attributesOf(QStringLiteral("Mara"))), lineSpacing(attributesOf(QStringLiteral("The boats"))));
+    }
+}
+
+TEST_P(EditorTypingStyle, EveryCharacterStyleWithNoSelectionStylesTheNextTypedText)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> command;
+        std::function<bool(const TextAttributes&)> styled;
+    };
+    const Case cases[] = {
+        {"bold", [](QWidget* v) { QTest::keyClick(v, Qt::Key_B, Qt::ControlModifier); },
+         [](const TextAttributes& a) { return a.font && a.font->bold; }},
+        {"italic", [](QWidget* v) { QTest::keyClick(v, Qt::Key_I, Qt::ControlModifier); },
+         [](const TextAttributes& a) { return a.font && a.font->italic; }},
+        {"underline", [](QWidget* v) { QTest::keyClick(v, Qt::Key_U, Qt::ControlModifier); },
+         [](const TextAttributes& a) { return a.underlineStyle.value_or(0) != 0; }},
+        {"strikethrough", [this](QWidget*) { triggerMenu(QStringLiteral("Strikethrough")); },
+         [](const TextAttributes& a) { return a.strikethroughStyle.value_or(0) != 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* view = open(QStringLiteral("Plain words."));
+        c.command(view);
+        QTest::keyClicks(view, QStringLiteral(" Loud"));
+        // The same command again ends the style: the words after it are plain.
+        c.command(view);
+        QTest::keyClicks(view, QStringLiteral(" quiet"));
+        ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().endsWith(QStringLiteral("quiet")); }));
+        EXPECT_TRUE(c.styled(attributesOf(QStringLiteral("Loud"))));
+        EXPECT_FALSE(c.styled(attributesOf(QStringLiteral("quiet"))));
+        EXPECT_FALSE(c.styled(attributesOf(QStringLiteral("Plain"))));
+    }
+}
+
+TEST_P(EditorTypingStyle, AnOpenedDocumentShowsItsMisspellingsWithoutTyping)
+{
+    // Words no dictionary knows, so the checker flags them whatever its language.
+    const QString text = QStringLiteral("The Quorblex sang.\nA flimbatt rose over the water.");
+    open(text);
+    const std::vector<TextRange> expected{{int(text.indexOf(u"Quorblex")), 8}, {int(text.indexOf(u"flimbatt")), 8}};
+    ASSERT_TRUE(pumpUntil([&] { return editor()->misspelledRanges().size() >= 2; }, 5000))
+        << editor()->misspelledRanges().size();
+    std::vector<TextRange> marks = editor()->misspelledRanges();
+    std::sort(marks.begin(), marks.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+    EXPECT_EQ(marks, expected);
+
+    // Opened again after another document: the marks are back too.
+    open(QStringLiteral("Plain words."));
+    ASSERT_TRUE(pumpUntil([&] { return editor()->misspelledRanges().empty(); }));
+    open(text);
+    EXPECT_TRUE(pumpUntil([&] { return editor()->misspelledRanges().size() == 2; }, 5000))
+        << editor()->misspelledRanges().size();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEditors, EditorTypingStyle, ::testing::Values("continuous", "paginated"),
+                         [](const auto& info) { return std::string(info.param); });
