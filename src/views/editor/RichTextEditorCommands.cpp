@@ -168,8 +168,17 @@ void RichTextEditor::toggleItalic()
 void RichTextEditor::toggleLineAttribute(bool underline)
 {
     const TextRange selection = selectedRange();
-    if (selection.length == 0)
+    if (selection.length == 0) {
+        // Nothing selected: like bold and italic, the line goes to the typing attributes.
+        TextAttributes typing = m_textView->typingAttributes();
+        auto& value = underline ? typing.underlineStyle : typing.strikethroughStyle;
+        if (value && *value != 0)
+            value.reset();
+        else
+            value = 1;
+        m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
         return;
+    }
     bool any = false;
     attributedRange(selection.location, selection.end()).enumerateRuns({0, selection.length}, [&](const TextAttributes& a, TextRange) {
         const auto& value = underline ? a.underlineStyle : a.strikethroughStyle;
