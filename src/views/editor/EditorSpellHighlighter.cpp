@@ -58,6 +58,12 @@ EditorSpellHighlighter::EditorSpellHighlighter(RichTextEditor& editor, Checker c
         }
         scheduleEdited(position, added);
     });
+    // A document opened (or text set as a whole) shows its misspellings without waiting for typing.
+    connect(&editor, &RichTextEditor::textReplaced, this, [this](int position, int length) {
+        m_pending.push_back(TextRange{position, length});
+        if (!m_pendingTimer.isActive())
+            m_pendingTimer.start(delayMilliseconds);
+    });
     connect(editor.textView(), &RichPasteTextView::caretLeaving, this, &EditorSpellHighlighter::scheduleWordBefore);
 }
 

@@ -162,26 +162,25 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
     const AttributedString shown = withAppearanceColours(text);
     // The spelling marks were found in the text shown so far: only those in the stretches the
     // new text shares with it at its start and end still name the same words.
-    const QString before = m_misspelled.empty() ? QString() : plainText();
+    const QString before = plainText();
     m_settingText = true;
     m_textView->fillDocument(shown); // also clears the undo history
     m_settingText = false;
-    if (!m_misspelled.empty()) {
-        const QString after = plainText();
-        const int shorter = int(std::min(before.size(), after.size()));
-        int prefix = 0;
-        while (prefix < shorter && before[prefix] == after[prefix])
-            ++prefix;
-        int suffix = 0;
-        while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-            ++suffix;
-        // A mark right beside the changed stretch may name a word the change lengthened: the
-        // stretch is taken one character wider on each side.
-        const int wideStart = std::max(0, prefix - 1);
-        const int wideEnd = std::min(suffix, 1);
-        shiftRanges(m_misspelled, wideStart, int(before.size()) - wideStart - suffix + wideEnd,
-                    int(after.size()) - wideStart - suffix + wideEnd);
-    }
+    const QString after = plainText();
+    const int shorter = int(std::min(before.size(), after.size()));
+    int prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix])
+        ++prefix;
+    int suffix = 0;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    // A mark right beside the changed stretch may name a word the change lengthened: the
+    // stretch is taken one character wider on each side.
+    const int wideStart = std::max(0, prefix - 1);
+    const int wideEnd = std::min(suffix, 1);
+    const int replacedLength = int(after.size()) - wideStart - suffix + wideEnd;
+    if (!m_misspelled.empty())
+        shiftRanges(m_misspelled, wideStart, int(before.size()) - wideStart - suffix + wideEnd, replacedLength);
     m_undoNames.clear();
     m_cache = shown;
     m_pendingPublish = false;
@@ -193,6 +192,8 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
         highlightMatches(false);
     else
         refreshOverlays();
+    if (replacedLength > 0)
+        emit textReplaced(wideStart, replacedLength);
 }
 
 bool RichTextEditor::replaceChangedSpan(const AttributedString& before, const AttributedString& after)

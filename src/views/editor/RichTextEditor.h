@@ -150,6 +150,9 @@ signals:
     void findStatusChanged(const mirefell::DocumentFindStatus& status);
     // A document edit at `position`: `removed` characters became `added` ones.
     void contentsChanged(int position, int removed, int added);
+    // The text was set as a whole (a document opened, a revision restored, an outside change):
+    // the stretch at `position`, `length` characters long, holds text the author did not type here.
+    void textReplaced(int position, int length);
 
 private:
     struct Overlay {
