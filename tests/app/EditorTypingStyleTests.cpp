@@ -2,11 +2,15 @@
 // style carries on past a scene break or a heading, the four character styles set the style of
 // the next typed text alike, and a document opened shows its misspellings without more typing.
 
+#include "app/ApplicationEntry.h"
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
+#include "platform/text/TextAttributeKeys.h"
+#include "services/export/DocumentExportService.h"
+#include "viewmodels/FileImportEntry.h"
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorView.h"
@@ -16,6 +20,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -170,6 +176,33 @@ TEST_P(EditorTypingStyle, AnOpenedDocumentShowsItsMisspellingsWithoutTyping)
     open(text);
     EXPECT_TRUE(pumpUntil([&] { return editor()->misspelledRanges().size() == 2; }, 5000))
         << editor()->misspelledRanges().size();
+}
+
+TEST_P(EditorTypingStyle, ASceneBreakComesBackFromAMarkdownExportAsTheEditorsOwn)
+{
+    QWidget* view = open(QStringLiteral("The boats came in."));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("***"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("Mara waited."));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->content.string().endsWith(u"Mara waited.");
+    }));
+    const auto exported = test::awaitResult(
+        DocumentExportService::shared().exportDocument(*library->currentDocument(), DocumentExportFormat::markdown));
+    ASSERT_TRUE(exported) << exported.error().description().toStdString();
+
+    const auto typedID = library->currentDocument()->id;
+    ASSERT_TRUE(test::awaitResult(shell->entry().fileImport().handleFileImport({*exported})));
+    ASSERT_TRUE(pumpUntil([&] { return library->currentDocument() && library->currentDocument()->id != typedID; }));
+    const AttributedString imported = library->currentDocument()->content;
+    QDir(QFileInfo(*exported).absolutePath()).removeRecursively();
+    const int at = imported.string().indexOf(QStringLiteral("\n***\n"));
+    ASSERT_GE(at, 0) << imported.string().toStdString();
+    const TextAttributes mark = imported.attributes(at + 1);
+    EXPECT_TRUE(mark.has(attributeKeys::sceneBreak));
+    ASSERT_TRUE(mark.paragraphStyle);
+    EXPECT_EQ(mark.paragraphStyle->alignment, TextAlignment::center);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, EditorTypingStyle, ::testing::Values("continuous", "paginated"),

@@ -1,6 +1,7 @@
 #include "platform/text/MarkdownReader.h"
 
 #include "platform/text/LinkTargets.h"
+#include "platform/text/TextAttributeKeys.h"
 
 #include <QHash>
 #include <QMutex>
@@ -157,8 +158,11 @@ private:
             break;
         }
         case MD_BLOCK_HR:
+            // A rule is the scene break the writer wrote: it reads back as the editor's own,
+            // "***" centred and tagged, not as text that merely looks like one.
             beginParagraph();
-            append(QStringLiteral("* * *"));
+            flushMarker();
+            push(QStringLiteral("***"), sceneBreakAttributes());
             break;
         case MD_BLOCK_H:
             beginParagraph();
@@ -398,6 +402,21 @@ private:
         return m_plain;
     }
 
+    // As the editor makes a scene break over text with no style of its own.
+    const SharedTextAttributes& sceneBreakAttributes()
+    {
+        if (!m_sceneBreak) {
+            TextAttributes a = *plainAttributes();
+            ParagraphStyle style;
+            style.alignment = TextAlignment::center;
+            style.lineSpacing = 12;
+            a.paragraphStyle = style;
+            a.custom.insert(attributeKeys::sceneBreak, true);
+            m_sceneBreak = AttributedString::share(a);
+        }
+        return m_sceneBreak;
+    }
+
     const SharedTextAttributes& attributes()
     {
         if (m_current)
@@ -431,6 +450,7 @@ private:
     std::vector<AttributedString::Run> m_runs;
     SharedTextAttributes m_current;
     SharedTextAttributes m_plain;
+    SharedTextAttributes m_sceneBreak;
 
     int m_bold = 0, m_italic = 0, m_underline = 0, m_strike = 0, m_code = 0, m_heading = 0;
     std::vector<std::optional<QString>> m_links;

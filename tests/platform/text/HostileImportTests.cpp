@@ -253,7 +253,7 @@ TEST(HostileImport, MarkdownReadsBlocksInlinesAndListMarkers)
         {"- a\n  - b\n    - c\n      - d\n", "\u2022\ta\n\u25E6\tb\n\u25AA\tc\n\u25B9\td"},
         {"- loose\n\n- items\n", "\u2022\tloose\n\u2022\titems"},
         {"# Heading\n\nBody *it*\nnext line", "Heading\nBody it next line"},
-        {"***\n\nafter", "* * *\nafter"},
+        {"***\n\nafter", "***\nafter"},
         {"a  \nb", "a\u2028b"},
         {"&#xD800; &#1114112; &#0; &amp; &eacute;", "\uFFFD \uFFFD \uFFFD & \u00E9"},
         {"x\n\n<div>\n<b>block</b> text\n</div>\n\ny", "x\nblock text\ny"},
