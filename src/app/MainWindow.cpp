@@ -104,8 +104,7 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     m_shell = new MainShellView(*m_state, Settings::standard(), CommandCenter::shared(), this);
     setCentralWidget(m_shell);
     // The AI column joins the shell's splitter; one chat coordinator serves the window's life.
-    // It is configured when the window's content first shows, so the home card knows a stored
-    // home chat before any chat surface has been opened.
+    // It is configured when a chat is first wanted, so a launch asks no AI provider anything.
     auto* aiChat = new MainAIChatState(*m_state, Settings::standard(), CommandCenter::shared(), nullptr, this);
     m_shell->content()->setAIChat(aiChat);
     m_shell->setAIChat(aiChat);
@@ -282,8 +281,6 @@ void MainWindow::showEvent(QShowEvent* event)
         QTimer::singleShot(0, m_state, [state = m_state] { state->handleObservedContentAppear(); });
         if (store::ModelContext* context = m_state->modelContext())
             startLegacyAssetMigration(*context);
-        if (auto* aiChat = findChild<MainAIChatState*>(QString(), Qt::FindDirectChildrenOnly))
-            aiChat->configure();
     }
 }
 
