@@ -50,6 +50,10 @@ const QHash<QString, const char*>& glyphs()
         {QStringLiteral("eye"),
          FILLED "<path d=\"M12 5C6.5 5 2.7 9 1.5 12c1.2 3 5 7 10.5 7s9.3-4 10.5-7C21.3 9 17.5 5 12 5zm0 2.5a4.5 4.5 0 1 1 "
                 "0 9 4.5 4.5 0 0 1 0-9zm0 2.5a2 2 0 1 0 0 4 2 2 0 0 0 0-4z\"/>" END},
+        // The open eye in outline: the lid's curve and the iris, the pupil filled.
+        {QStringLiteral("eye-outline"),
+         OUTLINE "<path d=\"M1.5 12C3 8.5 7 5.5 12 5.5s9 3 10.5 6.5c-1.5 3.5-5.5 6.5-10.5 6.5S3 15.5 1.5 12z\"/>"
+                 "<circle cx=\"12\" cy=\"12\" r=\"3.5\"/>" END FILLED "<circle cx=\"12\" cy=\"12\" r=\"1.3\"/>" END},
         {QStringLiteral("eye-slash"),
          FILLED "<path d=\"M12 5C6.5 5 2.7 9 1.5 12c1.2 3 5 7 10.5 7s9.3-4 10.5-7C21.3 9 17.5 5 12 5zm0 2.5a4.5 4.5 0 1 1 "
                 "0 9 4.5 4.5 0 0 1 0-9z\"/>" END

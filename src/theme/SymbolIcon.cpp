@@ -329,6 +329,7 @@ const QHash<QString, Entry>& table()
             {"crown.fill", "mirefell-crown"},
             {"shield.fill", "mirefell-shield"},
             {"shield.lefthalf.filled", "mirefell-shield-half"},
+            {"eye", "mirefell-eye-outline"},
             {"eye.fill", "mirefell-eye"},
             {"eye.slash.fill", "mirefell-eye-slash"},
             {"bird.fill", "mirefell-bird"},

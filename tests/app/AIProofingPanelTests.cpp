@@ -17,6 +17,8 @@
 #include "services/proofreading/AIGrammarService.h"
 #include "services/proofreading/AISpellingService.h"
 #include "support/AppearanceShots.h"
+#include "theme/AppTheme.h"
+#include "theme/Appearance.h"
 #include "support/LibraryTestSupport.h"
 #include "support/ProviderWire.h"
 #include "viewmodels/EditorPanelModel.h"
@@ -29,6 +31,7 @@
 
 #include <QTemporaryDir>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -247,4 +250,41 @@ TEST_F(AIProofingPanel, ShotsOfThePanel)
         EXPECT_TRUE(panel->grab().save(folder + QStringLiteral("/panel-ai-error") + suffix));
         server.setFallback(&AIProofingPanel::answer);
     }
+}
+
+// A grammar finding is counted in the warning colour, and the box of AI switches takes the dark
+// background when the appearance switches to dark while the panel is shown.
+TEST_F(AIProofingPanel, TheGrammarCountIsAWarningAndTheSwitchBoxFollowsALiveSwitchToDark)
+{
+    const QString appearanceKey = QStringLiteral("appearanceMode");
+    Settings::standard().setValue(appearanceKey, QStringLiteral("light"));
+    Appearance::shared().apply();
+    server.setFallback(&AIProofingPanel::answer);
+    Settings::standard().setValue(QStringLiteral("AISettings.useAIGrammar"), true);
+    openInMain(QStringLiteral("The dogs barks at the heron."));
+    EditorPanelView* panel = showPanel();
+    panel->model()->analyzeDocument();
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && panel->model()->lastAnalysis()->grammarIssues.size() == 1; }, 20000));
+    QPushButton* grammarRow = find(panel, QStringLiteral("GrammarRow"));
+    ASSERT_TRUE(grammarRow);
+    QLabel* count = nullptr;
+    for (QLabel* label : grammarRow->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("1"))
+            count = label;
+    ASSERT_TRUE(count);
+    EXPECT_TRUE(count->styleSheet().contains(AppTheme::Colors::warning.resolve(panel).name())) << count->styleSheet().toStdString();
+
+    // A pixel of the box's left margin, away from its rounded corners.
+    const auto boxBackground = [&] {
+        auto* box = find<QFrame>(panel, QStringLiteral("AISwitches"));
+        return box ? box->grab().toImage().pixelColor(3, box->height() / 2) : QColor();
+    };
+    const QColor light = boxBackground();
+    Settings::standard().setValue(appearanceKey, QStringLiteral("dark"));
+    QApplication::processEvents();
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel); }, 5000));
+    const QColor dark = boxBackground();
+    Settings::standard().setValue(appearanceKey, QStringLiteral("system"));
+    EXPECT_NE(light, dark);
+    EXPECT_LT(dark.lightness(), 128) << dark.name().toStdString();
 }

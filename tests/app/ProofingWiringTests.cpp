@@ -55,7 +55,8 @@ protected:
     {
         DocumentManager::Options options = libraryOptions();
         options.editorSyncSettle = []() -> QCoro::Task<void> { co_return; };
-        options.persistenceOverride = [](WritingDocument d) -> QCoro::Task<DocumentManager::SaveResult> { co_return d; };
+        if (!savesToFiles)
+            options.persistenceOverride = [](WritingDocument d) -> QCoro::Task<DocumentManager::SaveResult> { co_return d; };
         library = std::make_unique<DocumentManager>(std::move(options));
         auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
         ASSERT_TRUE(opened);
@@ -151,9 +152,19 @@ protected:
         return words;
     }
 
+    bool savesToFiles = false; // saves write the library's files (a pop-out reads its document from them)
     std::unique_ptr<DocumentManager> library;
     std::unique_ptr<store::ModelContainer> container;
     std::unique_ptr<ApplicationWindow> shell;
+};
+
+class ProofingWiringOnFiles : public ProofingWiring {
+protected:
+    void SetUp() override
+    {
+        savesToFiles = true;
+        ProofingWiring::SetUp();
+    }
 };
 
 } // namespace
@@ -389,4 +400,25 @@ TEST_F(ProofingWiring, TheRuleGrammarIssueShowsWithItsReasonAndItsFixApplies)
     EXPECT_TRUE(pumpUntil([&] {
         return mainScreen()->editor()->plainText() == QStringLiteral("The key of the doors is rusty. She left them there.");
     }, 10000));
+}
+
+// A pop-out underlines the misspellings already in the text it opens with, not only new typing.
+TEST_F(ProofingWiringOnFiles, APopOutUnderlinesTheWordsItOpensWith)
+{
+    const WritingDocument aside = library->createDocument(QStringLiteral("Aside"), true);
+    library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(QStringLiteral("The ") + coined + QStringLiteral(" sleeps.")); });
+    library->markDocumentModified();
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    openInMain(QStringLiteral("Main"), QString());
+    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                 QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(aside.id)}});
+    DocumentWindow* window = nullptr;
+    for (DocumentWindow* w : DocumentWindow::openWindows())
+        if (w->documentID() == Uuid::canonical(aside.id))
+            window = w;
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(pumpUntil([&] { return window->screen()->editor()->plainText().contains(coined); }));
+    EXPECT_TRUE(pumpUntil([&] { return marked(window->screen(), {4, 8}); }, 3000))
+        << window->screen()->editor()->misspelledRanges().size();
 }

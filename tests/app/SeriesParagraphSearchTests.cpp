@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -237,6 +238,35 @@ TEST_F(SeriesParagraphSearchTest, ALoneBookHasNoOtherBooksToggle)
     QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(test::pumpUntil([&] { return screen()->findBar()->isVisible(); }, 3000));
     EXPECT_FALSE(screen()->seriesSearch()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The list is as tall as its hits once laid out: a single hit, short or wrapping onto several
+// lines, shows whole, with nothing to scroll.
+TEST_F(SeriesParagraphSearchTest, TheResultsListShowsEveryLineOfItsHits)
+{
+    auto* saga = context().create<WritingSeries>(QStringLiteral("Saga"));
+    const auto first = book(saga, 1, QStringLiteral("One"), QStringLiteral("The comet came."));
+    QString longParagraph = QStringLiteral("The lantern");
+    while (longParagraph.size() < 130)
+        longParagraph += QStringLiteral(" swung over the black water of the harbour");
+    book(saga, 2, QStringLiteral("Two"), QStringLiteral("Chapter 1\nThe lantern hung by the door."));
+    book(saga, 3, QStringLiteral("Three"), QStringLiteral("Chapter 1\n") + longParagraph);
+    ASSERT_TRUE(context().save());
+    openBook(first);
+    QListWidget* results = screen()->seriesSearch()->results();
+    for (const QString& words : {QStringLiteral("hung"), QStringLiteral("swung")}) {
+        SCOPED_TRACE(words.toStdString());
+        searchOtherBooks(words);
+        ASSERT_EQ(results->count(), 1);
+        QApplication::processEvents();
+        const QRect item = results->visualItemRect(results->item(0));
+        EXPECT_LE(item.bottom(), results->viewport()->height()) << item.height() << " in " << results->viewport()->height();
+        EXPECT_EQ(results->verticalScrollBar()->maximum(), 0);
+    }
 }
 
 } // namespace

@@ -82,6 +82,7 @@ protected:
         s->openAICompatibleLocalEndpoint = server.baseAddress();
         s->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
         s->autoGenerateTitles = false;
+        s->preferConfiguredChatProvider = true; // the author sends chat to this provider
         ASSERT_TRUE(context->save());
         server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"data":[{"id":"local-model"}]})"));
         manager = std::make_unique<AIServiceManager>(AppVariant::direct);

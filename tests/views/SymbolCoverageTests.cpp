@@ -8,6 +8,7 @@
 
 #include "models/ai/AIProposal.h"
 #include "services/ai/WriterPrompts.h"
+#include "services/proofreading/RefinementService.h"
 #include "models/story/ContinuityIssue.h"
 #include "models/story/EntityKinds.h"
 #include "models/story/LinkableCategory.h"
@@ -102,6 +103,8 @@ QList<Use> symbolsInUse()
     addFunction<AIProposalType>(uses, "AIProposalType", [](AIProposalType v) { return icon(v); });
     addFunction<WorldbuildingElementType>(uses, "WorldbuildingElementType",
                                           [](WorldbuildingElementType v) { return icon(v); });
+    for (RefinementType type : RefinementTypes::allCases)
+        uses.push_back({RefinementTypes::icon(type), QStringLiteral("RefinementType.") + RefinementTypes::rawValue(type)});
     for (AppearanceMode mode : allAppearanceModes)
         uses.push_back({iconName(mode), QStringLiteral("AppearanceMode.") + toRaw(mode)});
     for (StatusBadge::Style style : {StatusBadge::Style::success, StatusBadge::Style::warning, StatusBadge::Style::error,

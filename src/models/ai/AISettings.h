@@ -30,9 +30,9 @@ public:
     // An Ollama server on this computer at its standard port.
     static QString defaultOllamaEndpoint() { return QStringLiteral("http://localhost:11434"); }
 
-    // No on-device language model exists on this platform, so chat uses the configured provider
-    // unless the author asks otherwise.
-    store::Field<bool> preferConfiguredChatProvider{this, "preferConfiguredChatProvider", true};
+    // Off: chat first goes to the on-device model (a local model server) where it is available;
+    // on: chat always goes to the configured provider. A stored value is kept as it is.
+    store::Field<bool> preferConfiguredChatProvider{this, "preferConfiguredChatProvider", false};
     store::Field<QString> selectedProvider{this, "selectedProvider", QStringLiteral("ollama")};
     store::Field<std::optional<QByteArray>> selectedModelsData{this, "selectedModelsData"};
     store::Field<QString> ollamaEndpoint{this, "ollamaEndpoint", defaultOllamaEndpoint()};

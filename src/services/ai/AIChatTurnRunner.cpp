@@ -627,9 +627,8 @@ bool AIChatTurnRunner::usesRelay() const { return ai::usesProxy(m_serviceManager
 
 bool AIChatTurnRunner::prefersOnDeviceChat() const
 {
-    // The on-device model does not exist on this platform, so preferring it is off unless the
-    // author turned it on.
-    return m_settings && !m_settings->preferConfiguredChatProvider();
+    // Without settings there is no configured provider to prefer.
+    return !m_settings || !m_settings->preferConfiguredChatProvider();
 }
 
 std::optional<ConfiguredChatTarget> AIChatTurnRunner::configuredChatTarget() const

@@ -107,9 +107,10 @@ std::optional<QString> AIChatCoordinator::unsentMessage() const
 
 std::vector<ChatSession*> AIChatCoordinator::homeSessions() const
 {
-    if (!m_context)
+    store::ModelContext* context = m_context ? m_context : m_homeLookupContext;
+    if (!context)
         return {};
-    auto fetched = m_context->fetch<ChatSession>(
+    auto fetched = context->fetch<ChatSession>(
         [](const ChatSession& session) { return !session.isArchived() && isHomeSession(&session); },
         {store::sortBy(&ChatSession::updatedAt, store::SortOrder::Reverse)});
     if (!fetched)

@@ -35,6 +35,9 @@ MainAIChatState::MainAIChatState(MainWindowState& window, Settings& settings, Co
 {
     m_commands.observe(QString(CommandNames::toggleAIPanel), this, [this](const CommandNotification&) { toggleAIPanel(); });
     m_commands.observe(QString(CommandNames::openAIChatWindow), this, [this](const CommandNotification&) { popOutAIChat(); });
+    // The home card offers a stored home chat from the start; the coordinator itself is
+    // configured when a chat is first wanted, so a launch asks no AI provider anything.
+    m_chat->setHomeLookupContext(m_window.modelContext());
     connect(&m_window, &MainWindowState::stateChanged, this, &MainAIChatState::syncDetachedAIChatContextIfNeeded);
     // A selection belongs to the document it was made in.
     connect(&m_window.library(), &DocumentManager::currentDocumentChanged, this, [this] { setSelectedTextForAI(QString()); });

@@ -571,7 +571,7 @@ void DocumentEditorView::buildEditor()
         return true;
     }();
     (void)preloading;
-    new EditorSpellHighlighter(*m_editor, speller, m_editor);
+    auto* spelling = new EditorSpellHighlighter(*m_editor, speller, m_editor);
     m_editor->setNotificationScopeID(m_inputs.editorScopeID);
     m_editor->setEditorDarkMode(EP::editorDarkMode.value(m_settings));
     m_editor->setAutoIndentEnabled(EP::autoIndentEnabled.value(m_settings));
@@ -580,6 +580,8 @@ void DocumentEditorView::buildEditor()
         m_lastPublished = content.string();
         m_shownContentRevision = m_inputs.document->contentRevision();
         m_editor->setAttributedText(content);
+        // The words already there are underlined as well, not only those typed from now on.
+        spelling->checkWholeText();
     }
     connect(m_editor, &RichTextEditor::attributedTextChanged, this, &DocumentEditorView::takeEdit);
     connect(m_editor, &RichTextEditor::selectionChanged, this, [this](TextRange range) {

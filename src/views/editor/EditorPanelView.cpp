@@ -23,6 +23,7 @@
 #include <QEnterEvent>
 #include <QFileDialog>
 #include <QFrame>
+#include <QPainter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace mirefell {
 
@@ -62,6 +65,43 @@ void plugAIChecks(WritingAnalysisService& service)
         });
     service.setAIAbort([runs] { AICheckRun::cancelAll(*runs); });
 }
+
+// The box around the AI switches: its rounded background is painted in the theme colour in
+// force, and its rows are restyled when the palette changes (a live switch of appearance).
+class ProofingSwitchBox final : public QFrame {
+public:
+    using QFrame::QFrame;
+    void addRestyle(std::function<void()> step) { m_steps.push_back(std::move(step)); }
+    void restyle()
+    {
+        for (const auto& step : m_steps)
+            step();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::Colors::backgroundPrimary.resolve(this));
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QFrame::changeEvent(event);
+        if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) && !m_restyling) {
+            m_restyling = true;
+            restyle();
+            m_restyling = false;
+        }
+    }
+
+private:
+    std::vector<std::function<void()>> m_steps;
+    bool m_restyling = false;
+};
 
 // The small "AI" badge after a correction row whose check goes through the provider.
 QLabel* aiBadge(QWidget* parent)
@@ -527,7 +567,7 @@ void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
     addRow(spellingRow, m_model->useAISpelling());
     QPushButton* grammarRow = makeCorrectionTypeRow(
         QStringLiteral("text.badge.checkmark"), grammarDown ? tr("Grammar unavailable") : tr("Grammar"), grammar,
-        grammarDown ? AppTheme::Colors::warning : grammar > 0 ? AppTheme::Colors::error : AppTheme::Colors::success,
+        grammarDown || grammar > 0 ? AppTheme::Colors::warning : AppTheme::Colors::success,
         [this] {
             if (const auto& a = m_model->lastAnalysis())
                 m_model->startCorrectionSession(a->grammarIssues);
@@ -542,10 +582,8 @@ void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
 void EditorPanelView::addAISwitches(QVBoxLayout* column)
 {
     QWidget* body = column->parentWidget();
-    auto* box = new QFrame(body);
+    auto* box = new ProofingSwitchBox(body);
     box->setObjectName(QStringLiteral("AISwitches"));
-    box->setStyleSheet(QStringLiteral("#AISwitches { background: %1; border-radius: 8px; }")
-                           .arg(AppTheme::Colors::backgroundPrimary.resolve(body).name(QColor::HexArgb)));
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(8, 8, 8, 8);
     rows->setSpacing(6);
@@ -553,16 +591,19 @@ void EditorPanelView::addAISwitches(QVBoxLayout* column)
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         auto* sparkles = new QLabel(box);
-        sparkles->setPixmap(SymbolIcon::pixmap(QStringLiteral("sparkles"), 11,
-                                               (on ? AppTheme::Colors::accent : AppTheme::Colors::textSecondary).resolve(box),
-                                               box->devicePixelRatioF()));
         row->addWidget(sparkles);
         auto* toggle = new QCheckBox(label, box);
         toggle->setObjectName(name);
         toggle->setChecked(on);
         toggle->setFont(AppTheme::Typography::caption());
-        toggle->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }")
-                                  .arg(AppTheme::Colors::textSecondary.resolve(box).name(QColor::HexArgb)));
+        // Resolved again whenever the palette changes, so a live switch of appearance restyles it.
+        box->addRestyle([box, sparkles, toggle, on] {
+            sparkles->setPixmap(SymbolIcon::pixmap(QStringLiteral("sparkles"), 11,
+                                                   (on ? AppTheme::Colors::accent : AppTheme::Colors::textSecondary).resolve(box),
+                                                   box->devicePixelRatioF()));
+            toggle->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }")
+                                      .arg(AppTheme::Colors::textSecondary.resolve(box).name(QColor::HexArgb)));
+        });
         // The rebuild this starts replaces the switch, so the change runs once the click is over.
         connect(toggle, &QCheckBox::toggled, this, [model = QPointer<EditorPanelModel>(m_model), set](bool value) {
             QTimer::singleShot(0, model, [model, set, value] {
@@ -577,6 +618,7 @@ void EditorPanelView::addAISwitches(QVBoxLayout* column)
               &EditorPanelModel::setUseAISpelling);
     addSwitch(QStringLiteral("AIGrammarSwitch"), tr("AI-Powered Grammar"), m_model->useAIGrammar(),
               &EditorPanelModel::setUseAIGrammar);
+    box->restyle();
     column->addWidget(box);
 }
 

@@ -11,6 +11,9 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,6 +22,7 @@ namespace mirefell {
 namespace {
 
 constexpr int excerptLength = 140;
+constexpr int maximumResultsHeight = 260;
 
 } // namespace
 
@@ -134,6 +138,16 @@ bool SeriesParagraphSearchView::eventFilter(QObject* watched, QEvent* event)
             setFixedWidth(m_bar.width());
         return false;
     }
+    if (watched == m_results && event->type() == QEvent::Resize) {
+        // A new width wraps the hits anew; a new height alone is the fitting's own.
+        auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->oldSize().width() != resize->size().width())
+            QTimer::singleShot(0, this, [this, alive = std::weak_ptr<bool>(m_alive)] {
+                if (!alive.expired())
+                    fitResults();
+            });
+        return false;
+    }
     if (event->type() == QEvent::ShortcutOverride && watched == m_bar.findField() && isVisible()) {
         // Alt+O is the field's own key here, whatever else claims it in the window.
         auto* key = static_cast<QKeyEvent*>(event);
@@ -217,12 +231,11 @@ QCoro::Task<void> SeriesParagraphSearchView::runSearch()
         auto* item = new QListWidgetItem(hitHeading(passage) + u'\n' + hitExcerpt(passage.paragraph.text), m_results);
         item->setToolTip(passage.paragraph.text.left(600));
     }
-    // As tall as its hits, up to the list's greatest height.
-    int height = 0;
-    for (int row = 0; row < m_results->count(); ++row)
-        height += m_results->sizeHintForRow(row) + 2 * m_results->spacing();
-    m_results->setFixedHeight(std::min(height + 2, 260));
     m_results->setVisible(!m_hits.empty());
+    // The hits wrap at the list's width, known only once the list is laid out.
+    if (layout())
+        layout()->activate();
+    fitResults();
     if (m_hits.empty())
         showStatus(tr("No results"));
     else if (found->hasMore)
@@ -230,6 +243,20 @@ QCoro::Task<void> SeriesParagraphSearchView::runSearch()
     else
         showStatus(m_hits.size() == 1 ? tr("1 match") : tr("%1 matches").arg(QLocale().toString(qlonglong(m_hits.size()))));
     emit searchFinished();
+}
+
+void SeriesParagraphSearchView::fitResults()
+{
+    if (m_results->count() == 0)
+        return;
+    // As tall as its hits laid out at the list's width, up to the list's greatest height.
+    m_results->doItemsLayout();
+    const int offset = m_results->verticalScrollBar()->value();
+    int bottom = 0;
+    for (int row = 0; row < m_results->count(); ++row)
+        bottom = std::max(bottom, m_results->visualItemRect(m_results->item(row)).bottom() + 1 + offset);
+    const int height = bottom + m_results->spacing() + 2 * m_results->frameWidth();
+    m_results->setFixedHeight(std::min(height, maximumResultsHeight));
 }
 
 QCoro::Task<void> SeriesParagraphSearchView::openHit(int row)

@@ -69,6 +69,7 @@ protected:
 private:
     void refreshVisibility();
     void clearResults();
+    void fitResults();
     QCoro::Task<void> runSearch();
     QCoro::Task<void> openHit(int row);
     void showStatus(const QString& text);

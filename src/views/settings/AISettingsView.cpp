@@ -138,6 +138,11 @@ AISettingsView::AISettingsView(AISetupDependencies dependencies, std::function<v
         refreshSliderRanges();
     });
     connect(&models, &ChatModelChoice::isLoadingModelsChanged, this, &AISettingsView::refreshModelNotes);
+    // Every model refresh ends with the card rebuilt, the one started as the page opens included.
+    connect(&models, &ChatModelChoice::isLoadingModelsChanged, this, [this] {
+        if (!m_session->models().isLoadingModels())
+            refreshDiagnostics();
+    });
     connect(&models, &ChatModelChoice::modelRefreshErrorMessageChanged, this, &AISettingsView::refreshModelNotes);
     connect(&models, &ChatModelChoice::modelsLastRefreshedAtChanged, this, &AISettingsView::refreshModelNotes);
     connect(&models, &ChatModelChoice::unavailableSelectedModelIDChanged, this, &AISettingsView::refreshModelNotes);

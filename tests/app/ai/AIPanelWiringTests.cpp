@@ -143,10 +143,18 @@ protected:
             container = std::move(opened.value());
         }
         auto* ai = container->mainContext().create<AISettings>();
-        ai->setProvider(AIProviderType::openAICompatibleLocal);
-        ai->openAICompatibleLocalEndpoint = server.baseAddress();
-        ai->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
+        if (configuredProvider) {
+            ai->setProvider(AIProviderType::openAICompatibleLocal);
+            ai->openAICompatibleLocalEndpoint = server.baseAddress();
+            ai->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
+        }
         ai->autoGenerateTitles = false;
+        if (storedHomeChat) {
+            // A home chat kept from an earlier run.
+            auto* session = container->mainContext().create<ChatSession>();
+            session->title = QStringLiteral("Sequel plans");
+            session->dashboardScope = ChatSession::homeScope();
+        }
         ASSERT_TRUE(container->mainContext().save());
 
         shell = std::make_unique<ApplicationWindow>(*library, *container);
@@ -231,6 +239,8 @@ protected:
     }
 
     bool storeInFile = false; // a real store file instead of the in-memory one
+    bool configuredProvider = true; // the AI settings name the local server as the provider
+    bool storedHomeChat = false;    // the store holds a home chat before the window is built
     test::LocalHttpServer server;
     std::unique_ptr<Settings> defaults;
     std::unique_ptr<ModelCache> cache;
@@ -1174,3 +1184,73 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     expectLaidOutAsShown("a new chat");
 }
+
+namespace {
+
+class AIPanelFreshSettingsTest : public AIPanelWiringTest {
+protected:
+    void SetUp() override
+    {
+        configuredProvider = false;
+        AIPanelWiringTest::SetUp();
+    }
+};
+
+class AIPanelStoredHomeChatTest : public AIPanelWiringTest {
+protected:
+    void SetUp() override
+    {
+        storedHomeChat = true;
+        AIPanelWiringTest::SetUp();
+    }
+};
+
+// Settings left at their defaults name no provider: with the on-device model ready (an Ollama
+// server on this machine), a book's chat is answered by it instead of failing on the unconfigured provider.
+TEST_F(AIPanelFreshSettingsTest, ChatGoesToTheOnDeviceModelWhileNoProviderIsConfigured)
+{
+    test::LocalHttpServer device;
+    device.route(QStringLiteral("/api/tags"), test::ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
+    device.setFallback([](const test::RecordedRequest& request) {
+        // The routing question asks for a JSON answer by its schema.
+        const bool routing = request.body.contains("libraryTask");
+        const QJsonObject reply{{QStringLiteral("model"), QStringLiteral("mistral")},
+                                {QStringLiteral("message"),
+                                 QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                             {QStringLiteral("content"), routing ? QStringLiteral(R"({"libraryTask":false})")
+                                                                                 : QStringLiteral("Fog over the marsh.")}}},
+                                {QStringLiteral("done"), true},
+                                {QStringLiteral("done_reason"), QStringLiteral("stop")}};
+        const QByteArray line = QJsonDocument(reply).toJson(QJsonDocument::Compact) + "\n";
+        const auto body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+        if (body.is_object() && body.value("stream", false))
+            return test::ScriptedResponse::events({line}, 0, "application/x-ndjson");
+        return test::ScriptedResponse::json(line);
+    });
+    auto onDevice = std::make_shared<ai::LocalServerOnDeviceModel>(ai::LocalServerOnDeviceModel::Choice{
+        ai::LocalServerOnDeviceModel::ServerKind::ollama, device.baseAddress(), QStringLiteral("mistral")});
+    OnDeviceModel::setShared(onDevice);
+    ASSERT_EQ(test::awaitResult(OnDeviceModel::shared().probeAvailability()), OnDeviceAvailability::available);
+    openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited."));
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Describe the harbor"));
+    const bool idle = waitIdle() && QTest::qWaitFor([&] { return panel().messageBubbles().size() == 2; }, 3000);
+    const auto bubbles = panel().messageBubbles();
+    OnDeviceModel::setShared(nullptr);
+    ASSERT_TRUE(idle);
+    ASSERT_EQ(bubbles.size(), 2u) << chat().model().turns().errorMessage().value_or(QString()).toStdString() ;
+    EXPECT_EQ(bubbles[1]->message()->content(), "Fog over the marsh.");
+}
+
+// After a restart the home card offers the stored home chat before any chat surface was opened.
+TEST_F(AIPanelStoredHomeChatTest, TheHomeCardOffersAStoredHomeChatRightAway)
+{
+    auto* home = window().findChild<HomeView*>();
+    ASSERT_TRUE(home && home->assistantCard());
+    DashboardAssistantView* card = home->assistantCard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->continueChatButton()->isVisible(); }, 3000));
+    EXPECT_FALSE(aiColumn()->isVisible());
+}
+
+} // namespace

@@ -28,7 +28,7 @@ TEST(AISettings, NewRecordDefaultsAndProviderView)
     EXPECT_EQ(s.compactSuggestionThresholdPercent(), 85);
     EXPECT_EQ(s.criticalContextWarningThresholdPercent(), 92);
     EXPECT_EQ(s.autoExtractMinWords(), 100);
-    EXPECT_TRUE(s.preferConfiguredChatProvider());
+    EXPECT_FALSE(s.preferConfiguredChatProvider()) << "chat first tries the on-device model";
     EXPECT_FALSE(s.allowAutoCompact() || s.autoExtractEntities()
                  || s.autoContinuityCheck() || s.hasCustomizedContextCharacterLimit());
     EXPECT_TRUE(s.includeDocumentContext() && s.autoGenerateTitles() && s.showContextHealthIndicator()

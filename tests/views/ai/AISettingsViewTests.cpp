@@ -101,14 +101,14 @@ protected:
 TEST_F(AISettingsTabTest, EveryControlIsSavedAtOnceAndReadsBackAfterARestart)
 {
     openView();
-    // A new record: Ollama, the automatic checks off, chat on the configured provider.
+    // A new record: Ollama, the automatic checks off, chat first on the on-device model.
     ASSERT_TRUE(record());
     EXPECT_EQ(view->providerMenu()->currentText(), QStringLiteral("Ollama (Local)"));
     EXPECT_EQ(view->endpointField()->text(), AISettings::defaultOllamaEndpoint());
     EXPECT_FALSE(view->keyRow()->isVisibleTo(view.get()));
     EXPECT_FALSE(view->autoExtractToggle()->isChecked());
     EXPECT_FALSE(view->autoContinuityToggle()->isChecked());
-    EXPECT_FALSE(view->onDeviceChatToggle()->isChecked());
+    EXPECT_TRUE(view->onDeviceChatToggle()->isChecked());
     EXPECT_EQ(view->onDeviceCaption()->text(), QStringLiteral("On-Device Model is unavailable on this device."));
     ASSERT_TRUE(view->ollamaContextBlock()->isVisibleTo(view.get()));
     press(view->ollamaContextSlider(), Qt::Key_PageUp);
@@ -147,7 +147,7 @@ TEST_F(AISettingsTabTest, EveryControlIsSavedAtOnceAndReadsBackAfterARestart)
     EXPECT_EQ(s->provider(), AIProviderType::openAICompatibleLocal);
     EXPECT_EQ(s->currentModel(), QStringLiteral("gamma"));
     EXPECT_EQ(s->ollamaContextTokens(), 64000 + 8192);
-    EXPECT_FALSE(s->preferConfiguredChatProvider());
+    EXPECT_TRUE(s->preferConfiguredChatProvider()) << "turned off here: stored as true";
     EXPECT_FALSE(s->includeDocumentContext());
     EXPECT_TRUE(s->forceFullDocumentResendEachMessage());
     EXPECT_FALSE(s->autoGenerateTitles());
@@ -174,7 +174,7 @@ TEST_F(AISettingsTabTest, EveryControlIsSavedAtOnceAndReadsBackAfterARestart)
     openView();
     EXPECT_EQ(view->providerMenu()->currentText(), QStringLiteral("OpenAI-Compatible Local Server"));
     EXPECT_EQ(view->modelMenu()->currentData().toString(), QStringLiteral("gamma"));
-    EXPECT_TRUE(view->onDeviceChatToggle()->isChecked());
+    EXPECT_FALSE(view->onDeviceChatToggle()->isChecked());
     EXPECT_TRUE(view->autoContinuityToggle()->isChecked());
     EXPECT_EQ(view->temperatureSlider()->value(), 75);
     EXPECT_EQ(view->historyLimitBox()->value(), 30);
@@ -463,3 +463,42 @@ TEST_F(AISettingsTabTest, TheOnDeviceCaptionFollowsTheLocalServer)
     }, 4000));
     EXPECT_FALSE(OnDeviceModelAvailability::isAvailable());
 }
+
+namespace {
+
+// The card follows the model refresh the page starts by itself, without a click on Refresh.
+TEST_F(AISettingsTabTest, TheTroubleshootingCardFollowsTheRefreshStartedAsThePageOpens)
+{
+    struct Case {
+        const char* name;
+        bool serverUp;
+        QString expected;
+        QString absent;
+    };
+    const Case cases[] = {
+        {"models listed", true, QString(), QStringLiteral("No Ollama models are installed yet")},
+        {"server gone", false, QStringLiteral("Ollama is not responding on the local endpoint"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AISettings* settings = record() ? record() : context->create<AISettings>();
+        settings->setProvider(AIProviderType::ollama);
+        settings->ollamaEndpoint = c.serverUp ? server.baseAddress() : refusedAddress();
+        settings->setModel(QStringLiteral("llama3.2"), AIProviderType::ollama);
+        ASSERT_TRUE(context->save());
+        cache->invalidateAll();
+        openView();
+        ASSERT_TRUE(waitIdle());
+        const QStringList shown = view->troubleshootingCard()->shownTexts();
+        const auto mentions = [&](const QString& part) {
+            return std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.contains(part); });
+        };
+        if (!c.expected.isEmpty())
+            EXPECT_TRUE(mentions(c.expected)) << shown.join(QLatin1Char('\n')).toStdString();
+        if (!c.absent.isEmpty())
+            EXPECT_FALSE(mentions(c.absent)) << shown.join(QLatin1Char('\n')).toStdString();
+        closeView();
+    }
+}
+
+} // namespace
