@@ -571,7 +571,7 @@ void DocumentEditorView::buildEditor()
         return true;
     }();
     (void)preloading;
-    auto* spelling = new EditorSpellHighlighter(*m_editor, speller, m_editor);
+    new EditorSpellHighlighter(*m_editor, speller, m_editor);
     m_editor->setNotificationScopeID(m_inputs.editorScopeID);
     m_editor->setEditorDarkMode(EP::editorDarkMode.value(m_settings));
     m_editor->setAutoIndentEnabled(EP::autoIndentEnabled.value(m_settings));
@@ -579,9 +579,9 @@ void DocumentEditorView::buildEditor()
         const AttributedString content = m_inputs.document->content();
         m_lastPublished = content.string();
         m_shownContentRevision = m_inputs.document->contentRevision();
+        // The words already there are underlined as well (the highlighter checks text set as a
+        // whole), not only those typed from now on.
         m_editor->setAttributedText(content);
-        // The words already there are underlined as well, not only those typed from now on.
-        spelling->checkWholeText();
     }
     connect(m_editor, &RichTextEditor::attributedTextChanged, this, &DocumentEditorView::takeEdit);
     connect(m_editor, &RichTextEditor::selectionChanged, this, [this](TextRange range) {

@@ -77,18 +77,6 @@ EditorSpellHighlighter::EditorSpellHighlighter(RichTextEditor& editor, SpellChec
     });
 }
 
-void EditorSpellHighlighter::checkWholeText()
-{
-    if (!m_editor)
-        return;
-    const int length = m_editor->document()->characterCount() - 1;
-    if (length <= 0)
-        return;
-    m_pending.push_back(TextRange{0, length});
-    if (!m_pendingTimer.isActive())
-        m_pendingTimer.start(delayMilliseconds);
-}
-
 void EditorSpellHighlighter::scheduleEdited(int position, int added)
 {
     QTimer::singleShot(delayMilliseconds, this, [this, position, added] { check(position, added); });

@@ -39,9 +39,6 @@ public:
 
     // Checks every underlined word again and takes the underline from those now accepted.
     void recheckMarks();
-    // Checks every word of the editor's text, a slice at a time: for text that was shown without
-    // being typed (a document opened in the editor).
-    void checkWholeText();
 
 private:
     void scheduleEdited(int position, int added);
