@@ -747,3 +747,51 @@ TEST_F(StoryBibleWindowsTest, TheRelationshipGraphComesToRest)
     EXPECT_TRUE(graph->isTicking());
     EXPECT_EQ(quiet(), 0);
 }
+
+// The graph as the shown window paints it: every avatar sits where the canvas maps its node (the
+// canvas lies well inside the window, so its offset there must count once), and a click on the
+// drawn avatar selects that node.
+TEST_F(StoryBibleWindowsTest, TheGraphDrawsItsNodesWhereAClickFindsThem)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* ann = context().create<EntityProfile>(EntityType::character, QStringLiteral("Ann"), book->documentId());
+    auto* bo = context().create<EntityProfile>(EntityType::character, QStringLiteral("Bo"), book->documentId());
+    context().create<EntityRelationship>(ann, bo, RelationshipType::friend_, std::nullopt, std::nullopt, true, 1.0,
+                                         book->documentId());
+    ASSERT_TRUE(context().save());
+    CommandCenter::shared().post(QString(CommandNames::openRelationshipsWindow));
+    QApplication::processEvents();
+    auto* view = qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(
+        WindowScenes::relationships, MirefellWindowScope::scope(book->documentId(), saga->id())));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("graphModeButton")), Qt::LeftButton);
+    RelationshipGraphView* graph = view->graph();
+    ASSERT_TRUE(pumpUntil([&] { return graph->isVisible() && graph->nodes().size() == 2; }));
+    graph->setAnimate(false);
+    QApplication::processEvents();
+
+    ZoomPanCanvas* canvas = graph->canvas();
+    const QPoint canvasAt = canvas->mapTo(view->window(), QPoint(0, 0));
+    ASSERT_GT(canvasAt.y(), 40); // the toolbar and the legend lie above the canvas
+    const QImage shown = view->window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage alone = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double ratio = shown.devicePixelRatio();
+    for (const story::GraphNode& node : graph->nodes()) {
+        // The avatar's disc and ring, in the window and in the canvas painted by itself.
+        const QPoint centre = canvas->toWidget(node.position - QPointF(0, 20)).toPoint();
+        int differing = 0;
+        for (int dy = -26; dy <= 26; dy += 2)
+            for (int dx = -26; dx <= 26; dx += 2) {
+                const QPoint p = centre + QPoint(dx, dy);
+                if (shown.pixel(((canvasAt + p).toPointF() * ratio).toPoint()) != alone.pixel((p.toPointF() * ratio).toPoint()))
+                    ++differing;
+            }
+        EXPECT_LT(differing, 20) << node.name.toStdString();
+    }
+
+    const story::GraphNode& target = graph->nodes().front();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(target.position - QPointF(0, 20)).toPoint());
+    EXPECT_EQ(graph->selectedNodeId(), std::optional<QString>(target.id));
+}
