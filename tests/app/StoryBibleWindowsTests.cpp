@@ -795,3 +795,30 @@ TEST_F(StoryBibleWindowsTest, TheGraphDrawsItsNodesWhereAClickFindsThem)
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(target.position - QPointF(0, 20)).toPoint());
     EXPECT_EQ(graph->selectedNodeId(), std::optional<QString>(target.id));
 }
+
+// The batch bar's hint keeps its colour however often the bar changes: turning selection on and
+// off again and again shows the same hint exactly as it was first drawn.
+TEST_F(StoryBibleWindowsTest, TheBatchBarTextKeepsItsColourThroughChanges)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    context().create<EntityProfile>(EntityType::character, QStringLiteral("Ann"), book->documentId());
+    ASSERT_TRUE(context().save());
+    ProfilesView* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    auto* text = view->findChild<QLabel*>(QStringLiteral("batchBarText"));
+    auto* select = view->findChild<QPushButton*>(QStringLiteral("selectMultipleButton"));
+    auto* cancel = view->findChild<QPushButton*>(QStringLiteral("cancelBatchButton"));
+    ASSERT_TRUE(text && select && cancel);
+    ASSERT_TRUE(pumpUntil([&] { return text->isVisible() && select->isVisible(); }));
+    const QImage first = text->grab().toImage();
+    for (int i = 0; i < 4; ++i) {
+        QTest::mouseClick(select, Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return cancel->isVisible(); }));
+        EXPECT_EQ(text->text(), QStringLiteral("Select profiles to batch transfer"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return select->isVisible(); }));
+    }
+    EXPECT_TRUE(text->grab().toImage() == first) << "the hint is drawn in another colour";
+}

@@ -49,6 +49,7 @@
 #include "views/worldbuilding/graph/WorldbuildingGraphView.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "models/worldbuilding/Faction.h"
+#include "models/worldbuilding/HistoricalEra.h"
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -61,6 +62,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -1239,4 +1241,39 @@ TEST_F(WorldbuildingWindowTest, AnAuthorExportsTheWorldBibleAsAPdfShownInTheShar
         EXPECT_TRUE(flat.contains(QString::fromUtf8(expected))) << expected << "\n" << flat.toStdString();
     EXPECT_FALSE(flat.contains(QStringLiteral("Stranger Folk")));
     QTest::mouseClick(share->doneButton(), Qt::LeftButton);
+}
+
+// Each list's batch bar names its own records, before selection mode and once in it.
+TEST_F(WorldbuildingWindowTest, TheBatchBarNamesTheRecordsOfItsList)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    context().create<Language>(QStringLiteral("Old Tongue"))->documentId = book->documentId();
+    context().create<HistoricalEra>(QStringLiteral("First Age"))->documentId = book->documentId();
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    const struct {
+        Category category;
+        const char* hint;
+        const char* prompt;
+    } cases[] = {
+        {Category::languages, "Need to move several language entries at once? Select multiple rows and transfer them together.",
+         "Select language entries to batch transfer"},
+        {Category::history, "Need to move several historical eras at once? Select multiple rows and transfer them together.",
+         "Select eras to batch transfer"},
+    };
+    for (const auto& c : cases) {
+        chooseCategory(dashboard, c.category);
+        ScopedRecordListView* list = dashboard->currentList();
+        ASSERT_TRUE(list);
+        auto* text = list->batchBar()->findChild<QLabel*>(QStringLiteral("batchBarText"));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(), QString::fromUtf8(c.hint));
+        QTest::mouseClick(list->batchBar()->findChild<QAbstractButton*>(QStringLiteral("selectMultipleButton")),
+                          Qt::LeftButton);
+        EXPECT_EQ(text->text(), QString::fromUtf8(c.prompt));
+        QTest::mouseClick(list->batchBar()->findChild<QAbstractButton*>(QStringLiteral("cancelBatchButton")),
+                          Qt::LeftButton);
+    }
 }
