@@ -53,6 +53,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -821,4 +823,64 @@ TEST_F(StoryBibleWindowsTest, TheBatchBarTextKeepsItsColourThroughChanges)
         ASSERT_TRUE(pumpUntil([&] { return select->isVisible(); }));
     }
     EXPECT_TRUE(text->grab().toImage() == first) << "the hint is drawn in another colour";
+}
+
+// A screen shorter than a sheet's fields: the sheet keeps within the screen, its fields scroll
+// (the type picker can be scrolled to) and its closing buttons stay in view.
+TEST_F(StoryBibleWindowsTest, SheetsFitTheScreenAndKeepTheirButtonsInView)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    std::vector<EntityProfile*> cast;
+    for (int i = 0; i < 8; ++i)
+        cast.push_back(context().create<EntityProfile>(EntityType::character, QStringLiteral("Person %1").arg(i + 1),
+                                                       book->documentId()));
+    context().create<EntityRelationship>(cast[0], cast[1], RelationshipType::friend_, std::nullopt, std::nullopt, true, 0.5,
+                                         book->documentId());
+    ASSERT_TRUE(context().save());
+    const QRect screen = window().screen()->availableGeometry();
+    ASSERT_LT(screen.height(), 1000); // the offscreen screen is smaller than the fields
+    const auto expectFits = [&](QDialog* sheet, const char* buttonName, QWidget* farField) {
+        ASSERT_TRUE(sheet);
+        EXPECT_LE(sheet->height(), screen.height()) << sheet->objectName().toStdString();
+        for (const QString name : {QStringLiteral("cancelButton"), QString::fromLatin1(buttonName)}) {
+            auto* button = sheet->findChild<QPushButton*>(name);
+            ASSERT_TRUE(button) << name.toStdString();
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_TRUE(sheet->rect().contains(QRect(button->mapTo(sheet, QPoint(0, 0)), button->size())))
+                << sheet->objectName().toStdString() << " " << name.toStdString();
+        }
+        auto* scroll = sheet->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll) << sheet->objectName().toStdString();
+        scroll->ensureWidgetVisible(farField);
+        QApplication::processEvents();
+        EXPECT_TRUE(scroll->viewport()->rect().contains(farField->mapTo(scroll->viewport(), farField->rect().center())));
+        sheet->reject();
+        QApplication::processEvents();
+    };
+
+    CommandCenter::shared().post(QString(CommandNames::openRelationshipsWindow));
+    QApplication::processEvents();
+    auto* relationships = qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(
+        WindowScenes::relationships, MirefellWindowScope::scope(book->documentId(), saga->id())));
+    ASSERT_TRUE(relationships);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(relationships));
+    QTest::mouseClick(relationships->addButton(), Qt::LeftButton);
+    auto* add = waitForModal<AddRelationshipSheet>();
+    ASSERT_TRUE(add);
+    expectFits(add, "addButton", add->typePicker());
+    ASSERT_TRUE(pumpUntil([&] { return relationships->list()->model()->rowCount() == 2; }));
+    relationships->list()->setFocus();
+    relationships->list()->setCurrentIndex(relationships->list()->model()->index(1, 0));
+    QTest::keyClick(relationships->list(), Qt::Key_Return);
+    auto* edit = waitForModal<EditRelationshipSheet>();
+    ASSERT_TRUE(edit);
+    expectFits(edit, "saveButton", edit->findChild<QWidget*>(QStringLiteral("confidenceValue")));
+
+    ProfilesView* characters = openCharacters();
+    ASSERT_TRUE(characters);
+    QTest::mouseClick(characters->addButton(), Qt::LeftButton);
+    auto* profile = waitForModal<AddProfileSheet>();
+    ASSERT_TRUE(profile);
+    expectFits(profile, "addButton", profile->nameField());
 }
