@@ -65,6 +65,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
@@ -1026,6 +1028,11 @@ TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
     EXPECT_TRUE(screen->zoomInButton()->isVisible());
     ASSERT_EQ(screen->visibleNodes().size(), 2u);
     EXPECT_EQ(screen->visibleEdges().size(), 1u);
+    // The legend's row scrolls sideways without a bar, which would take the row's height.
+    auto* legend = screen->findChild<QScrollArea*>(QStringLiteral("graphLegend"));
+    ASSERT_TRUE(legend && legend->isVisible());
+    EXPECT_FALSE(legend->horizontalScrollBar()->isVisible());
+    EXPECT_GE(legend->viewport()->height(), legend->widget()->minimumSizeHint().height());
 
     // Zoom: buttons only, 50 % to 200 %.
     for (int i = 0; i < 7; ++i)
