@@ -55,6 +55,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -883,4 +884,40 @@ TEST_F(StoryBibleWindowsTest, SheetsFitTheScreenAndKeepTheirButtonsInView)
     auto* profile = waitForModal<AddProfileSheet>();
     ASSERT_TRUE(profile);
     expectFits(profile, "addButton", profile->nameField());
+}
+
+// The lists' rows span the list, however the window was sized before: a window made narrower
+// than it opened shows no sideways scroll bar, and the rows end where the list does.
+TEST_F(StoryBibleWindowsTest, ListRowsFollowTheWidthOfTheirList)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* ann = context().create<EntityProfile>(EntityType::character, QStringLiteral("Ann"), book->documentId());
+    auto* bo = context().create<EntityProfile>(EntityType::location, QStringLiteral("Bo"), book->documentId());
+    for (int i = 0; i < 30; ++i)
+        context().create<EntityProfile>(EntityType::item, QStringLiteral("Thing %1").arg(i + 1), book->documentId());
+    for (int i = 0; i < 20; ++i)
+        context().create<EntityRelationship>(ann, bo, RelationshipType::friend_, std::nullopt, std::nullopt, true, 1.0,
+                                             book->documentId());
+    ASSERT_TRUE(context().save());
+    ProfilesView* characters = openCharacters();
+    ASSERT_TRUE(characters);
+    CommandCenter::shared().post(QString(CommandNames::openRelationshipsWindow));
+    QApplication::processEvents();
+    auto* relationships = qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(
+        WindowScenes::relationships, MirefellWindowScope::scope(book->documentId(), saga->id())));
+    ASSERT_TRUE(relationships);
+    for (QListView* list : {characters->list(), relationships->list()}) {
+        QWidget* shown = list->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        shown->resize(1100, 600);
+        QApplication::processEvents();
+        shown->resize(640, 600);
+        QApplication::processEvents();
+        ASSERT_TRUE(pumpUntil([&] { return list->verticalScrollBar()->isVisible(); }));
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << list->objectName().toStdString();
+        const QRect row = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 0));
+        EXPECT_LE(row.right(), list->viewport()->width()) << list->objectName().toStdString();
+        EXPECT_GE(row.right(), list->viewport()->width() - 2) << list->objectName().toStdString();
+    }
 }
