@@ -13,6 +13,7 @@
 #include "models/worldbuilding/Religion.h"
 #include "models/worldbuilding/WorldSetting.h"
 #include "views/components/CapsuleLabel.h"
+#include "theme/Appearance.h"
 #include "theme/StyledButton.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
@@ -1283,4 +1284,45 @@ TEST_F(WorldbuildingWindowTest, TheBatchBarNamesTheRecordsOfItsList)
         QTest::mouseClick(list->batchBar()->findChild<QAbstractButton*>(QStringLiteral("cancelBatchButton")),
                           Qt::LeftButton);
     }
+}
+
+// The window's toolbar keeps the title clear of "Done"; the sidebar's counts read in both
+// appearances.
+TEST_F(WorldbuildingWindowTest, TheToolbarAndTheSidebarCountsAreLaidOutToBeRead)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    for (int i = 0; i < 3; ++i)
+        context().create<Culture>(QStringLiteral("Culture %1").arg(i + 1))->documentId = book->documentId();
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dashboard->window()));
+    QLabel* title = nullptr;
+    for (QLabel* label : dashboard->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Worldbuilding") && label->parentWidget() == dashboard)
+            title = label;
+    ASSERT_TRUE(title);
+    EXPECT_GE(title->geometry().left() - dashboard->doneButton()->geometry().right(), 8);
+
+    auto* sidebar = dashboard->findChild<QListWidget*>(QStringLiteral("categorySidebar"));
+    ASSERT_TRUE(sidebar);
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        QApplication::processEvents();
+        // The count's capsule stands apart from the row it sits in, not only its figure.
+        const QList<QListWidgetItem*> cultures = sidebar->findItems(QStringLiteral("Cultures"), Qt::MatchExactly);
+        ASSERT_EQ(cultures.size(), 1);
+        const QRect row = sidebar->visualItemRect(cultures.front());
+        const QImage shot = sidebar->viewport()->grab(row).toImage();
+        const double ratio = shot.devicePixelRatio();
+        const QColor behind = shot.pixelColor(int((row.width() - 2) * ratio), int(row.height() / 2 * ratio));
+        int standingApart = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = shot.width() - int(60 * ratio); x < shot.width(); ++x)
+                if (std::abs(shot.pixelColor(x, y).lightnessF() - behind.lightnessF()) >= 0.08)
+                    ++standingApart;
+        EXPECT_GE(standingApart, int(150 * ratio * ratio)) << (scheme == ColorScheme::dark ? "dark" : "light");
+    }
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
 }
