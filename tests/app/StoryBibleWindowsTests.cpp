@@ -53,6 +53,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -746,4 +749,175 @@ TEST_F(StoryBibleWindowsTest, TheRelationshipGraphComesToRest)
     QTest::mouseRelease(graph->canvas(), Qt::LeftButton, {}, from + QPoint(60, 40));
     EXPECT_TRUE(graph->isTicking());
     EXPECT_EQ(quiet(), 0);
+}
+
+// The graph as the shown window paints it: every avatar sits where the canvas maps its node (the
+// canvas lies well inside the window, so its offset there must count once), and a click on the
+// drawn avatar selects that node.
+TEST_F(StoryBibleWindowsTest, TheGraphDrawsItsNodesWhereAClickFindsThem)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* ann = context().create<EntityProfile>(EntityType::character, QStringLiteral("Ann"), book->documentId());
+    auto* bo = context().create<EntityProfile>(EntityType::character, QStringLiteral("Bo"), book->documentId());
+    context().create<EntityRelationship>(ann, bo, RelationshipType::friend_, std::nullopt, std::nullopt, true, 1.0,
+                                         book->documentId());
+    ASSERT_TRUE(context().save());
+    CommandCenter::shared().post(QString(CommandNames::openRelationshipsWindow));
+    QApplication::processEvents();
+    auto* view = qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(
+        WindowScenes::relationships, MirefellWindowScope::scope(book->documentId(), saga->id())));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("graphModeButton")), Qt::LeftButton);
+    RelationshipGraphView* graph = view->graph();
+    ASSERT_TRUE(pumpUntil([&] { return graph->isVisible() && graph->nodes().size() == 2; }));
+    graph->setAnimate(false);
+    QApplication::processEvents();
+
+    ZoomPanCanvas* canvas = graph->canvas();
+    const QPoint canvasAt = canvas->mapTo(view->window(), QPoint(0, 0));
+    ASSERT_GT(canvasAt.y(), 40); // the toolbar and the legend lie above the canvas
+    const QImage shown = view->window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage alone = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double ratio = shown.devicePixelRatio();
+    for (const story::GraphNode& node : graph->nodes()) {
+        // The avatar's disc and ring, in the window and in the canvas painted by itself.
+        const QPoint centre = canvas->toWidget(node.position - QPointF(0, 20)).toPoint();
+        int differing = 0;
+        for (int dy = -26; dy <= 26; dy += 2)
+            for (int dx = -26; dx <= 26; dx += 2) {
+                const QPoint p = centre + QPoint(dx, dy);
+                if (shown.pixel(((canvasAt + p).toPointF() * ratio).toPoint()) != alone.pixel((p.toPointF() * ratio).toPoint()))
+                    ++differing;
+            }
+        EXPECT_LT(differing, 20) << node.name.toStdString();
+    }
+
+    const story::GraphNode& target = graph->nodes().front();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(target.position - QPointF(0, 20)).toPoint());
+    EXPECT_EQ(graph->selectedNodeId(), std::optional<QString>(target.id));
+}
+
+// The batch bar's hint keeps its colour however often the bar changes: turning selection on and
+// off again and again shows the same hint exactly as it was first drawn.
+TEST_F(StoryBibleWindowsTest, TheBatchBarTextKeepsItsColourThroughChanges)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    context().create<EntityProfile>(EntityType::character, QStringLiteral("Ann"), book->documentId());
+    ASSERT_TRUE(context().save());
+    ProfilesView* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    auto* text = view->findChild<QLabel*>(QStringLiteral("batchBarText"));
+    auto* select = view->findChild<QPushButton*>(QStringLiteral("selectMultipleButton"));
+    auto* cancel = view->findChild<QPushButton*>(QStringLiteral("cancelBatchButton"));
+    ASSERT_TRUE(text && select && cancel);
+    ASSERT_TRUE(pumpUntil([&] { return text->isVisible() && select->isVisible(); }));
+    const QImage first = text->grab().toImage();
+    for (int i = 0; i < 4; ++i) {
+        QTest::mouseClick(select, Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return cancel->isVisible(); }));
+        EXPECT_EQ(text->text(), QStringLiteral("Select profiles to batch transfer"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return select->isVisible(); }));
+    }
+    EXPECT_TRUE(text->grab().toImage() == first) << "the hint is drawn in another colour";
+}
+
+// A screen shorter than a sheet's fields: the sheet keeps within the screen, its fields scroll
+// (the type picker can be scrolled to) and its closing buttons stay in view.
+TEST_F(StoryBibleWindowsTest, SheetsFitTheScreenAndKeepTheirButtonsInView)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    std::vector<EntityProfile*> cast;
+    for (int i = 0; i < 8; ++i)
+        cast.push_back(context().create<EntityProfile>(EntityType::character, QStringLiteral("Person %1").arg(i + 1),
+                                                       book->documentId()));
+    context().create<EntityRelationship>(cast[0], cast[1], RelationshipType::friend_, std::nullopt, std::nullopt, true, 0.5,
+                                         book->documentId());
+    ASSERT_TRUE(context().save());
+    const QRect screen = window().screen()->availableGeometry();
+    ASSERT_LT(screen.height(), 1000); // the offscreen screen is smaller than the fields
+    const auto expectFits = [&](QDialog* sheet, const char* buttonName, QWidget* farField) {
+        ASSERT_TRUE(sheet);
+        EXPECT_LE(sheet->height(), screen.height()) << sheet->objectName().toStdString();
+        for (const QString name : {QStringLiteral("cancelButton"), QString::fromLatin1(buttonName)}) {
+            auto* button = sheet->findChild<QPushButton*>(name);
+            ASSERT_TRUE(button) << name.toStdString();
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_TRUE(sheet->rect().contains(QRect(button->mapTo(sheet, QPoint(0, 0)), button->size())))
+                << sheet->objectName().toStdString() << " " << name.toStdString();
+        }
+        auto* scroll = sheet->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll) << sheet->objectName().toStdString();
+        scroll->ensureWidgetVisible(farField);
+        QApplication::processEvents();
+        EXPECT_TRUE(scroll->viewport()->rect().contains(farField->mapTo(scroll->viewport(), farField->rect().center())));
+        sheet->reject();
+        QApplication::processEvents();
+    };
+
+    CommandCenter::shared().post(QString(CommandNames::openRelationshipsWindow));
+    QApplication::processEvents();
+    auto* relationships = qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(
+        WindowScenes::relationships, MirefellWindowScope::scope(book->documentId(), saga->id())));
+    ASSERT_TRUE(relationships);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(relationships));
+    QTest::mouseClick(relationships->addButton(), Qt::LeftButton);
+    auto* add = waitForModal<AddRelationshipSheet>();
+    ASSERT_TRUE(add);
+    expectFits(add, "addButton", add->typePicker());
+    ASSERT_TRUE(pumpUntil([&] { return relationships->list()->model()->rowCount() == 2; }));
+    relationships->list()->setFocus();
+    relationships->list()->setCurrentIndex(relationships->list()->model()->index(1, 0));
+    QTest::keyClick(relationships->list(), Qt::Key_Return);
+    auto* edit = waitForModal<EditRelationshipSheet>();
+    ASSERT_TRUE(edit);
+    expectFits(edit, "saveButton", edit->findChild<QWidget*>(QStringLiteral("confidenceValue")));
+
+    ProfilesView* characters = openCharacters();
+    ASSERT_TRUE(characters);
+    QTest::mouseClick(characters->addButton(), Qt::LeftButton);
+    auto* profile = waitForModal<AddProfileSheet>();
+    ASSERT_TRUE(profile);
+    expectFits(profile, "addButton", profile->nameField());
+}
+
+// The lists' rows span the list, however the window was sized before: a window made narrower
+// than it opened shows no sideways scroll bar, and the rows end where the list does.
+TEST_F(StoryBibleWindowsTest, ListRowsFollowTheWidthOfTheirList)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* ann = context().create<EntityProfile>(EntityType::character, QStringLiteral("Ann"), book->documentId());
+    auto* bo = context().create<EntityProfile>(EntityType::location, QStringLiteral("Bo"), book->documentId());
+    for (int i = 0; i < 30; ++i)
+        context().create<EntityProfile>(EntityType::item, QStringLiteral("Thing %1").arg(i + 1), book->documentId());
+    for (int i = 0; i < 20; ++i)
+        context().create<EntityRelationship>(ann, bo, RelationshipType::friend_, std::nullopt, std::nullopt, true, 1.0,
+                                             book->documentId());
+    ASSERT_TRUE(context().save());
+    ProfilesView* characters = openCharacters();
+    ASSERT_TRUE(characters);
+    CommandCenter::shared().post(QString(CommandNames::openRelationshipsWindow));
+    QApplication::processEvents();
+    auto* relationships = qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(
+        WindowScenes::relationships, MirefellWindowScope::scope(book->documentId(), saga->id())));
+    ASSERT_TRUE(relationships);
+    for (QListView* list : {characters->list(), relationships->list()}) {
+        QWidget* shown = list->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        shown->resize(1100, 600);
+        QApplication::processEvents();
+        shown->resize(640, 600);
+        QApplication::processEvents();
+        ASSERT_TRUE(pumpUntil([&] { return list->verticalScrollBar()->isVisible(); }));
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << list->objectName().toStdString();
+        const QRect row = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 0));
+        EXPECT_LE(row.right(), list->viewport()->width()) << list->objectName().toStdString();
+        EXPECT_GE(row.right(), list->viewport()->width() - 2) << list->objectName().toStdString();
+    }
 }

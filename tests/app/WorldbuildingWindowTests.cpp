@@ -13,6 +13,7 @@
 #include "models/worldbuilding/Religion.h"
 #include "models/worldbuilding/WorldSetting.h"
 #include "views/components/CapsuleLabel.h"
+#include "theme/Appearance.h"
 #include "theme/StyledButton.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
@@ -49,6 +50,7 @@
 #include "views/worldbuilding/graph/WorldbuildingGraphView.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "models/worldbuilding/Faction.h"
+#include "models/worldbuilding/HistoricalEra.h"
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -61,8 +63,11 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
@@ -1024,6 +1029,11 @@ TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
     EXPECT_TRUE(screen->zoomInButton()->isVisible());
     ASSERT_EQ(screen->visibleNodes().size(), 2u);
     EXPECT_EQ(screen->visibleEdges().size(), 1u);
+    // The legend's row scrolls sideways without a bar, which would take the row's height.
+    auto* legend = screen->findChild<QScrollArea*>(QStringLiteral("graphLegend"));
+    ASSERT_TRUE(legend && legend->isVisible());
+    EXPECT_FALSE(legend->horizontalScrollBar()->isVisible());
+    EXPECT_GE(legend->viewport()->height(), legend->widget()->minimumSizeHint().height());
 
     // Zoom: buttons only, 50 % to 200 %.
     for (int i = 0; i < 7; ++i)
@@ -1239,4 +1249,80 @@ TEST_F(WorldbuildingWindowTest, AnAuthorExportsTheWorldBibleAsAPdfShownInTheShar
         EXPECT_TRUE(flat.contains(QString::fromUtf8(expected))) << expected << "\n" << flat.toStdString();
     EXPECT_FALSE(flat.contains(QStringLiteral("Stranger Folk")));
     QTest::mouseClick(share->doneButton(), Qt::LeftButton);
+}
+
+// Each list's batch bar names its own records, before selection mode and once in it.
+TEST_F(WorldbuildingWindowTest, TheBatchBarNamesTheRecordsOfItsList)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    context().create<Language>(QStringLiteral("Old Tongue"))->documentId = book->documentId();
+    context().create<HistoricalEra>(QStringLiteral("First Age"))->documentId = book->documentId();
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    const struct {
+        Category category;
+        const char* hint;
+        const char* prompt;
+    } cases[] = {
+        {Category::languages, "Need to move several language entries at once? Select multiple rows and transfer them together.",
+         "Select language entries to batch transfer"},
+        {Category::history, "Need to move several historical eras at once? Select multiple rows and transfer them together.",
+         "Select eras to batch transfer"},
+    };
+    for (const auto& c : cases) {
+        chooseCategory(dashboard, c.category);
+        ScopedRecordListView* list = dashboard->currentList();
+        ASSERT_TRUE(list);
+        auto* text = list->batchBar()->findChild<QLabel*>(QStringLiteral("batchBarText"));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(), QString::fromUtf8(c.hint));
+        QTest::mouseClick(list->batchBar()->findChild<QAbstractButton*>(QStringLiteral("selectMultipleButton")),
+                          Qt::LeftButton);
+        EXPECT_EQ(text->text(), QString::fromUtf8(c.prompt));
+        QTest::mouseClick(list->batchBar()->findChild<QAbstractButton*>(QStringLiteral("cancelBatchButton")),
+                          Qt::LeftButton);
+    }
+}
+
+// The window's toolbar keeps the title clear of "Done"; the sidebar's counts read in both
+// appearances.
+TEST_F(WorldbuildingWindowTest, TheToolbarAndTheSidebarCountsAreLaidOutToBeRead)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    for (int i = 0; i < 3; ++i)
+        context().create<Culture>(QStringLiteral("Culture %1").arg(i + 1))->documentId = book->documentId();
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dashboard->window()));
+    QLabel* title = nullptr;
+    for (QLabel* label : dashboard->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Worldbuilding") && label->parentWidget() == dashboard)
+            title = label;
+    ASSERT_TRUE(title);
+    EXPECT_GE(title->geometry().left() - dashboard->doneButton()->geometry().right(), 8);
+
+    auto* sidebar = dashboard->findChild<QListWidget*>(QStringLiteral("categorySidebar"));
+    ASSERT_TRUE(sidebar);
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        QApplication::processEvents();
+        // The count's capsule stands apart from the row it sits in, not only its figure.
+        const QList<QListWidgetItem*> cultures = sidebar->findItems(QStringLiteral("Cultures"), Qt::MatchExactly);
+        ASSERT_EQ(cultures.size(), 1);
+        const QRect row = sidebar->visualItemRect(cultures.front());
+        const QImage shot = sidebar->viewport()->grab(row).toImage();
+        const double ratio = shot.devicePixelRatio();
+        const QColor behind = shot.pixelColor(int((row.width() - 2) * ratio), int(row.height() / 2 * ratio));
+        int standingApart = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = shot.width() - int(60 * ratio); x < shot.width(); ++x)
+                if (std::abs(shot.pixelColor(x, y).lightnessF() - behind.lightnessF()) >= 0.08)
+                    ++standingApart;
+        EXPECT_GE(standingApart, int(150 * ratio * ratio)) << (scheme == ColorScheme::dark ? "dark" : "light");
+    }
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
 }

@@ -176,11 +176,11 @@ QString ScopeTransferController::batchActionLabel(const Action& action)
     return {};
 }
 
-std::optional<ScopeTransferController::Destination> ScopeTransferController::resolveDestination(DestinationKind kind)
+std::optional<ScopeTransferController::Destination> ScopeTransferController::resolveDestination(DestinationKind kind, bool batch)
 {
     if (kind == DestinationKind::currentBook) {
         if (!m_scope.currentBook()) {
-            fail(m_texts.noCurrentBook);
+            fail(batch && !m_texts.batchNoCurrentBook.isEmpty() ? m_texts.batchNoCurrentBook : m_texts.noCurrentBook);
             return std::nullopt;
         }
         return Destination::manuscript(*m_scope.currentBook());
@@ -205,7 +205,7 @@ void ScopeTransferController::beginTransfer(store::Record& record, const Action&
         emit changed();
         return;
     }
-    if (const auto destination = resolveDestination(action.kind))
+    if (const auto destination = resolveDestination(action.kind, false))
         prepareTransfer(record, action.mode, *destination);
 }
 
@@ -365,7 +365,7 @@ void ScopeTransferController::beginBatchTransfer(const Action& action)
         emit changed();
         return;
     }
-    if (const auto destination = resolveDestination(action.kind))
+    if (const auto destination = resolveDestination(action.kind, true))
         prepareBatchTransfer(*destination, action.mode);
 }
 

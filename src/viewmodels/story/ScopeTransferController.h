@@ -75,6 +75,7 @@ public:
         QString batchHint;                 // "Need to move several profiles at once? ..."
         QString selectPrompt;              // "Select profiles to batch transfer"
         QString noCurrentBook;             // "Open a book in the series to send profiles into ..."
+        QString batchNoCurrentBook;        // the same for a batch; empty: noCurrentBook
         QString emptySelection;            // "Select at least one profile to transfer."
         // The single conflict message from the conflict's existing and destination labels.
         std::function<QString(const QString& existing, const QString& destination)> conflictMessage;
@@ -176,7 +177,7 @@ signals:
     void transferred();
 
 private:
-    std::optional<Destination> resolveDestination(DestinationKind kind);
+    std::optional<Destination> resolveDestination(DestinationKind kind, bool batch);
     void fail(const QString& message);
     QString recordId(const store::Record& record) const;
 

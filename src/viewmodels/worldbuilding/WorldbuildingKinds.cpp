@@ -73,6 +73,7 @@ struct Nouns {
     const char* emptySelection;
     const char* conflictOpening; // "A culture named \"%1\" already exists in %2. ..."
     const char* batchTail;
+    const char* batchNoCurrentBook = nullptr; // where a batch words it otherwise
 };
 
 ScopeTransferController::Texts textsOf(const Nouns& n)
@@ -93,6 +94,8 @@ ScopeTransferController::Texts textsOf(const Nouns& n)
         return wbk(opening).arg(existing, destination);
     };
     t.batchConflictTail = wbk(n.batchTail);
+    if (n.batchNoCurrentBook)
+        t.batchNoCurrentBook = wbk(n.batchNoCurrentBook);
     return t;
 }
 
@@ -191,8 +194,8 @@ std::map<WorldbuildingCategory, WorldbuildingKind> buildKinds()
                                    "Transfer Selected Language", "Transfer Selected Languages",
                                    "Choose where the selected language entries should be copied or moved.",
                                    "Select only language entries that share the same source scope so they can move together.",
-                                   "Need to move several languages at once? Select multiple rows and transfer them together.",
-                                   "Select languages to batch transfer",
+                                   "Need to move several language entries at once? Select multiple rows and transfer them together.",
+                                   "Select language entries to batch transfer",
                                    "Open a book in the series to send languages into a specific manuscript.",
                                    "Select at least one language entry to transfer.",
                                    "A language named \"%1\" already exists in %2. You can keep the existing entry or continue with a duplicate.",
@@ -353,7 +356,8 @@ std::map<WorldbuildingCategory, WorldbuildingKind> buildKinds()
                                    "Open a book in the series to send historical eras into a specific manuscript.",
                                    "Select at least one era entry to transfer.",
                                    "A historical era named \"%1\" already exists in %2. You can keep the existing entry or continue with a duplicate.",
-                                   ". You can keep the existing historical eras for those conflicts or continue with duplicates."});
+                                   ". You can keep the existing historical eras for those conflicts or continue with duplicates.",
+                                   "Open a book in the series to send eras into a specific manuscript."});
         k.rank = [](const store::Record& r) { return static_cast<const HistoricalEra&>(r).timelineOrder(); };
         k.row = [](const store::Record& r) {
             const auto& e = static_cast<const HistoricalEra&>(r);

@@ -30,7 +30,7 @@ AddProfileSheet::AddProfileSheet(store::ModelContext& context, std::optional<QSt
     setWindowTitle(tr("New Profile"));
     setWindowModality(Qt::WindowModal);
     setMinimumSize(560, 540);
-    resize(600, 620);
+    StorySheetSupport::resizeWithinScreen(this, QSize(600, 620));
     if (seriesId)
         if (auto all = context.fetch<WritingSeries>())
             for (WritingSeries* series : *all)
@@ -39,9 +39,8 @@ AddProfileSheet::AddProfileSheet(store::ModelContext& context, std::optional<QSt
                     break;
                 }
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
+    const StorySheetSupport::ScrollingSheet sheet = StorySheetSupport::scrollingColumn(this, 14);
+    QVBoxLayout* column = sheet.column;
 
     auto* basic = new QGroupBox(tr("Basic Info"), this);
     auto* basicForm = new QFormLayout(basic);
@@ -92,7 +91,7 @@ AddProfileSheet::AddProfileSheet(store::ModelContext& context, std::optional<QSt
     column->addWidget(m_identity);
     column->addStretch(1);
 
-    m_add = StorySheetSupport::addClosingButtons(this, column, tr("Add"), QStringLiteral("addButton"));
+    m_add = StorySheetSupport::addClosingButtons(this, sheet.footer, tr("Add"), QStringLiteral("addButton"));
     m_add->setDefault(true);
     connect(m_add, &QPushButton::clicked, this, &AddProfileSheet::addProfile);
     connect(m_name, &QLineEdit::textChanged, this, &AddProfileSheet::refresh);

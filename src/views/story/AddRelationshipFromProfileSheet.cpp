@@ -31,13 +31,12 @@ AddRelationshipFromProfileSheet::AddRelationshipFromProfileSheet(store::ModelCon
     setObjectName(QStringLiteral("addRelationshipFromProfileSheet"));
     setWindowTitle(tr("Add Relationship"));
     setWindowModality(Qt::WindowModal);
-    resize(520, 600);
+    StorySheetSupport::resizeWithinScreen(this, QSize(520, 600));
     if (auto all = context.fetch<EntityProfile>({}, {store::sortBy(&EntityProfile::name)}))
         m_all = *all;
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
+    const StorySheetSupport::ScrollingSheet sheet = StorySheetSupport::scrollingColumn(this, 12);
+    QVBoxLayout* column = sheet.column;
 
     auto* from = new QGroupBox(tr("From"), this);
     auto* fromRow = new QHBoxLayout(from);
@@ -70,7 +69,7 @@ AddRelationshipFromProfileSheet::AddRelationshipFromProfileSheet(store::ModelCon
     column->addWidget(fields.group);
     column->addStretch(1);
 
-    m_add = StorySheetSupport::addClosingButtons(this, column, tr("Add"), QStringLiteral("addButton"));
+    m_add = StorySheetSupport::addClosingButtons(this, sheet.footer, tr("Add"), QStringLiteral("addButton"));
     connect(m_add, &QPushButton::clicked, this, &AddRelationshipFromProfileSheet::saveRelationship);
     connect(m_search, &QLineEdit::textChanged, this, &AddRelationshipFromProfileSheet::refreshTargets);
     setTargetProfile(nullptr);

@@ -63,9 +63,11 @@ ProfileRowDelegate::ProfileRowDelegate(BatchState batch, QObject* parent)
 {
 }
 
-QSize ProfileRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize ProfileRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return {option.rect.width(), 68};
+    // No width of its own: the list gives a row its whole width, whatever width it had when the
+    // rows were first measured (a remembered width would outlast the window's next resize).
+    return {0, 68};
 }
 
 bool ProfileRowDelegate::showsScopeBadge(const EntityProfile& profile, const QString& scopeLabel)

@@ -410,11 +410,16 @@ void RelationshipGraphView::drawKept(QPainter& painter, const QString& key, cons
         }
         it = m_drawings.insert(key, image);
     }
-    // Copied one to one onto whole device pixels: a plain copy, with no resampling.
+    // Copied one to one onto whole device pixels: a plain copy, with no resampling. The device
+    // transform is the world transform followed by what the painter adds itself (the scale of a
+    // high-density screen, and the widget's offset within its window when it paints into the
+    // window's backing store); the world transform set here must leave that part out, or the
+    // offset counts twice and the drawing lands below and beside its place.
     const QTransform world = painter.worldTransform();
-    const double hidpi = device.m11() / world.m11();
+    const QTransform beyondWorld = world.inverted() * device;
     const QPointF at = device.map(box.topLeft());
-    painter.setWorldTransform(QTransform(1 / hidpi, 0, 0, 1 / hidpi, std::round(at.x()) / hidpi, std::round(at.y()) / hidpi));
+    const QTransform onPixels = QTransform::fromTranslate(std::round(at.x()), std::round(at.y()));
+    painter.setWorldTransform(onPixels * beyondWorld.inverted());
     painter.drawImage(QPointF(0, 0), *it);
     painter.setWorldTransform(world);
 }

@@ -89,17 +89,18 @@ RelationshipRowDelegate::RelationshipRowDelegate(BatchState batch, QObject* pare
 {
 }
 
-QSize RelationshipRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize RelationshipRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     if (index.data(RelationshipListModel::HeaderRole).isValid())
-        return {option.rect.width(), 30};
+        return {0, 30};
     auto* r = static_cast<EntityRelationship*>(index.data(RelationshipListModel::RelationshipRole).value<void*>());
     int height = 30;
     if (r && r->relationshipDescription() && !r->relationshipDescription()->isEmpty())
         height += 16;
     if (index.data(RelationshipListModel::SourceLabelRole).isValid())
         height += 14;
-    return {option.rect.width(), height + 12};
+    // No width of its own: the list gives a row its whole width.
+    return {0, height + 12};
 }
 
 void RelationshipRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -51,7 +51,7 @@ AddRelationshipSheet::AddRelationshipSheet(store::ModelContext& context, std::op
     setObjectName(QStringLiteral("addRelationshipSheet"));
     setWindowTitle(tr("Add Relationship"));
     setWindowModality(Qt::WindowModal);
-    resize(560, 680);
+    StorySheetSupport::resizeWithinScreen(this, QSize(560, 680));
     const auto manuscripts = context.fetch<Manuscript>();
     m_seriesId = SeriesScopeSupport::currentSeriesID(m_documentId, seriesId,
                                                      manuscripts ? *manuscripts : std::vector<Manuscript*>{});
@@ -63,9 +63,8 @@ AddRelationshipSheet::AddRelationshipSheet(store::ModelContext& context, std::op
                     break;
                 }
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
+    const StorySheetSupport::ScrollingSheet sheet = StorySheetSupport::scrollingColumn(this, 12);
+    QVBoxLayout* column = sheet.column;
     if (m_series) {
         auto* saveTo = new QGroupBox(tr("Save To"), this);
         auto* row = new QHBoxLayout(saveTo);
@@ -112,7 +111,7 @@ AddRelationshipSheet::AddRelationshipSheet(store::ModelContext& context, std::op
     m_description = fields.description;
     column->addWidget(fields.group);
     column->addStretch(1);
-    m_add = StorySheetSupport::addClosingButtons(this, column, tr("Add"), QStringLiteral("addButton"));
+    m_add = StorySheetSupport::addClosingButtons(this, sheet.footer, tr("Add"), QStringLiteral("addButton"));
     connect(m_add, &QPushButton::clicked, this, &AddRelationshipSheet::saveRelationship);
     setCreationScope(SeriesScopeSupport::initialCreationScope(
         defaultScope, m_documentId, m_series ? std::optional<QString>(m_series->id()) : std::nullopt));
@@ -287,10 +286,9 @@ EditRelationshipSheet::EditRelationshipSheet(store::ModelContext& context, Entit
     setObjectName(QStringLiteral("editRelationshipSheet"));
     setWindowTitle(tr("Edit Relationship"));
     setWindowModality(Qt::WindowModal);
-    resize(520, 600);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
+    StorySheetSupport::resizeWithinScreen(this, QSize(520, 600));
+    const StorySheetSupport::ScrollingSheet sheet = StorySheetSupport::scrollingColumn(this, 12);
+    QVBoxLayout* column = sheet.column;
 
     auto* entities = new QGroupBox(tr("Entities"), this);
     auto* row = new QHBoxLayout(entities);
@@ -354,7 +352,7 @@ EditRelationshipSheet::EditRelationshipSheet(store::ModelContext& context, Entit
     column->addWidget(info);
     column->addStretch(1);
 
-    m_save = StorySheetSupport::addClosingButtons(this, column, tr("Save"), QStringLiteral("saveButton"));
+    m_save = StorySheetSupport::addClosingButtons(this, sheet.footer, tr("Save"), QStringLiteral("saveButton"));
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (!saveChanges())
             accept();

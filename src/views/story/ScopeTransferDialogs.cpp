@@ -2,6 +2,7 @@
 
 #include "models/writing/Manuscript.h"
 #include "theme/AppTheme.h"
+#include "theme/ThemeLabel.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/story/ScopeTransferController.h"
@@ -51,13 +52,15 @@ QWidget* ScopeTransferDialogs::makeBatchBar(QWidget* parent)
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 0, 12, 8);
     row->setSpacing(8);
-    auto* text = new QLabel(bar);
+    // Theme labels resolve their colours as they paint, against the palette in force: resolving
+    // the secondary colour into the label's own palette on every change would fade it further
+    // each time (it is worked out from the very text colour it replaces).
+    auto* text = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::bodySmall(), bar);
     text->setObjectName(QStringLiteral("batchBarText"));
-    text->setFont(AppTheme::Typography::bodySmall());
     text->setWordWrap(true);
-    auto* warning = new QLabel(tr("Selection must share one destination"), bar);
+    auto* warning = new ThemeLabel(tr("Selection must share one destination"), AppTheme::Colors::warning,
+                                   AppTheme::Typography::captionSmall(), bar);
     warning->setObjectName(QStringLiteral("batchBarWarning"));
-    warning->setFont(AppTheme::Typography::captionSmall());
     auto* transfer = new StyledButton(tr("Transfer Selected"), PrimaryButtonStyle{}, bar);
     transfer->setObjectName(QStringLiteral("transferSelectedButton"));
     auto* select = new StyledButton(tr("Select Multiple"), SecondaryButtonStyle{}, bar);
@@ -75,12 +78,6 @@ QWidget* ScopeTransferDialogs::makeBatchBar(QWidget* parent)
     const auto refresh = [this, text, warning, transfer, select, cancel] {
         const bool selecting = m_controller.isBatchSelecting();
         text->setText(m_controller.batchBarText());
-        QPalette palette = text->palette();
-        palette.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(text));
-        text->setPalette(palette);
-        QPalette warn = warning->palette();
-        warn.setColor(QPalette::WindowText, AppTheme::Colors::warning.resolve(warning));
-        warning->setPalette(warn);
         warning->setVisible(m_controller.batchBarWarns());
         transfer->setVisible(selecting);
         transfer->setEnabled(m_controller.canTransferSelected());

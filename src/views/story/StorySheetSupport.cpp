@@ -13,6 +13,8 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
 
 namespace mirefell {
 
@@ -40,6 +42,38 @@ QPushButton* StorySheetSupport::addClosingButtons(QDialog* sheet, QBoxLayout* co
     column->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
     return accept;
+}
+
+StorySheetSupport::ScrollingSheet StorySheetSupport::scrollingColumn(QDialog* sheet, int spacing)
+{
+    auto* outer = new QVBoxLayout(sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea(sheet);
+    scroll->setObjectName(QStringLiteral("sheetScrollArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollingSheet parts;
+    parts.body = new QWidget(scroll);
+    parts.column = new QVBoxLayout(parts.body);
+    parts.column->setContentsMargins(20, 20, 20, 12);
+    parts.column->setSpacing(spacing);
+    scroll->setWidget(parts.body);
+    outer->addWidget(scroll, 1);
+    parts.footer = new QVBoxLayout;
+    parts.footer->setContentsMargins(20, 8, 20, 20);
+    outer->addLayout(parts.footer);
+    return parts;
+}
+
+void StorySheetSupport::resizeWithinScreen(QDialog* sheet, const QSize& wanted)
+{
+    const QWidget* over = sheet->parentWidget() ? sheet->parentWidget()->window() : sheet;
+    const QScreen* screen = over->screen();
+    // A little room for the window's frame and the desktop's panels.
+    const QSize room = screen ? screen->availableGeometry().size() - QSize(40, 60) : wanted;
+    sheet->resize(wanted.boundedTo(room));
 }
 
 QLabel* StorySheetSupport::profileTypeIcon(const EntityProfile& profile, QWidget* parent)

@@ -9,6 +9,7 @@ class QDialog;
 class QLabel;
 class QLayout;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace mirefell {
@@ -21,6 +22,16 @@ void showSaveError(QWidget* parent, const QString& error);
 // Cancel (rejects `sheet`) and the accepting button, titled `title` and named `objectName`, at the
 // end of `column`; gives the accepting button for the sheet to connect.
 QPushButton* addClosingButtons(QDialog* sheet, QBoxLayout* column, const QString& title, const QString& objectName);
+// A sheet's fields in a column that scrolls when the screen is too short for them all, with a
+// footer below it, outside the scrolling, for the closing buttons, which so stay in view.
+struct ScrollingSheet {
+    QWidget* body = nullptr; // the scrolled widget the column lays out
+    QVBoxLayout* column = nullptr;
+    QVBoxLayout* footer = nullptr;
+};
+ScrollingSheet scrollingColumn(QDialog* sheet, int spacing);
+// Resizes `sheet` to `wanted`, or less where the screen it opens on is smaller.
+void resizeWithinScreen(QDialog* sheet, const QSize& wanted);
 // The symbol of the profile's type in its colour, 24 points wide, for a picker row.
 QLabel* profileTypeIcon(const EntityProfile& profile, QWidget* parent);
 // Empties `layout`; its widgets are hidden and go once the running event (a click on one of them,

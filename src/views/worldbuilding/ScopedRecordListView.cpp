@@ -81,9 +81,10 @@ WorldbuildingRowDelegate::WorldbuildingRowDelegate(ScopedRecordListState& state,
 {
 }
 
-QSize WorldbuildingRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize WorldbuildingRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return {option.rect.width(), 70};
+    // No width of its own: the list gives a row its whole width.
+    return {0, 70};
 }
 
 void WorldbuildingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

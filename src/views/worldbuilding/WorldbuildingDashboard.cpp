@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
+
+#include <cmath>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -55,7 +57,12 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         const QRect bounds(option.rect.right() - badgeWidth - 8, option.rect.center().y() - (metrics.height() + 8) / 2,
                            badgeWidth, metrics.height() + 8);
-        painter->fillPath(capsulePath(bounds), AppTheme::Colors::backgroundTertiary.resolve(option.palette));
+        // The tertiary surface is darker than the list itself in dark surroundings, where the
+        // capsule would vanish into the row: a raised surface stands apart there.
+        QColor fill = AppTheme::Colors::backgroundTertiary.resolve(option.palette);
+        if (std::abs(fill.lightnessF() - option.palette.color(QPalette::Base).lightnessF()) < 0.1)
+            fill = AppTheme::Colors::backgroundRaised.resolve(option.palette);
+        painter->fillPath(capsulePath(bounds), fill);
         painter->setFont(badgeFont);
         painter->setPen(AppTheme::Colors::textSecondary.resolve(option.palette));
         painter->drawText(bounds, Qt::AlignCenter, badge);
@@ -80,11 +87,14 @@ WorldbuildingDashboard::WorldbuildingDashboard(store::ModelContext& context, std
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(12, 10, 12, 10);
+    // Room between "Done" and the title, which would otherwise sit against it.
+    toolbar->setSpacing(12);
     m_done = new QPushButton(tr("Done"), this);
     m_done->setObjectName(QStringLiteral("doneButton"));
     toolbar->addWidget(m_done);
-    toolbar->addWidget(new ThemeLabel(tr("Worldbuilding"), AppTheme::Colors::textPrimary,
-                                      AppTheme::Typography::headline(), this));
+    auto* title = new ThemeLabel(tr("Worldbuilding"), AppTheme::Colors::textPrimary, AppTheme::Typography::headline(), this);
+    title->setObjectName(QStringLiteral("worldbuildingTitle"));
+    toolbar->addWidget(title);
     toolbar->addStretch(1);
     m_exportBible = new QPushButton(SymbolIcon::icon(u"square.and.arrow.up"), tr("Export World Bible…"), this);
     m_exportBible->setObjectName(QStringLiteral("exportWorldBibleButton"));

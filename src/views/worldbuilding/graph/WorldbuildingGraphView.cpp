@@ -439,7 +439,9 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     auto* legendScroll = new QScrollArea(m_graphArea);
     legendScroll->setObjectName(QStringLiteral("graphLegend"));
     legendScroll->setFrameShape(QFrame::NoFrame);
-    legendScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Scrolled sideways without a scroll bar: a bar would take the height of the row it scrolls
+    // and cut its texts.
+    legendScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     legendScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     legendScroll->setWidgetResizable(true);
     legendScroll->setFixedHeight(44);
@@ -577,6 +579,9 @@ void WorldbuildingGraphView::refreshLegend()
         item->setText(QStringLiteral("<span style='color:%1'>●</span>&nbsp;%2")
                           .arg(colour.name(), tr(qPrintable(displayName(type))).toHtmlEscaped()));
         item->setFont(AppTheme::Typography::captionSmall());
+        QPalette names = item->palette();
+        names.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(this));
+        item->setPalette(names);
         layout->addWidget(item);
     }
     layout->addStretch(1);
