@@ -186,7 +186,10 @@ QAction* MenuCommands::screenCommand(QMenu* menu, const QString& title, const QS
 
 void MenuCommands::refreshEnabledState()
 {
-    const bool active = ActiveDocumentEditorScopeStore::shared().activeScopeID().has_value();
+    // With no draft open the main window's screen still answers, under the library's own scope:
+    // it has nothing to save, inspect or export, so the draft's items wait for one.
+    const auto scope = ActiveDocumentEditorScopeStore::shared().activeScopeID();
+    const bool active = scope && !scope->startsWith(ActiveDocumentEditorScopeStore::documentManagerPrefix);
     for (QAction* a : std::as_const(m_needsEditor))
         a->setEnabled(active);
 }

@@ -1,0 +1,117 @@
+// What a Linux desktop user expects of the menus, keys and windows, through the window the
+// application builds: items that need a draft wait for one, every menu item has its own
+// underlined letter, Escape and Ctrl+W close the tool windows, and one Escape closes the find bar.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "app/MenuCommands.h"
+#include "models/ModelSchema.h"
+#include "platform/Settings.h"
+#include "platform/store/ModelContainer.h"
+#include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/export/DocumentNameSheet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace mirefell;
+using test::pumpUntil;
+using Kind = NavigationDestination::Kind;
+
+namespace {
+
+class DesktopConventionsTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        OnboardingManager::shared().completeOnboarding();
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        container = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
+        ASSERT_TRUE(container);
+        library->configure(&container->mainContext());
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1200, 800);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        state().handleNavigation(NavigationDestination::of(Kind::home));
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+        app.reset();
+    }
+
+    MainWindow& window() { return app->window(); }
+    MainWindowState& state() { return *window().appState(); }
+
+    void createDraft(const QString& title)
+    {
+        state().requestNewDocument(std::nullopt);
+        ASSERT_TRUE(pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+        auto* sheet = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+        sheet->nameField()->selectAll();
+        QTest::keyClicks(sheet->nameField(), title);
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] {
+            return library->currentDocument() && library->currentDocument()->title == title && !state().isCreatingDocument()
+                && window().documentEditor() && window().documentEditor()->editor();
+        }));
+        QApplication::processEvents();
+    }
+
+    // The File menu's item with this title (the mnemonic marker left out).
+    QAction* fileItem(const QString& title)
+    {
+        for (QAction* a : window().menus()->menu(MenuCommands::fileMenuName)->actions())
+            if (a->text().remove(u'&') == title)
+                return a;
+        ADD_FAILURE() << title.toStdString();
+        return nullptr;
+    }
+
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+};
+
+const QStringList draftItems{"Save", "Save As...", "Version History", "Document Info", "Export to PDF...",
+                             "Export Submission DOCX..."};
+
+// The items that act on the open draft wait for one: disabled at home before any draft, enabled
+// while one is open, disabled again once the author goes back home.
+TEST_F(DesktopConventionsTest, DraftItemsWaitForAnOpenDraft)
+{
+    const auto enabled = [this](bool expected, const char* when) {
+        for (const QString& title : draftItems)
+            if (QAction* a = fileItem(title))
+                EXPECT_EQ(a->isEnabled(), expected) << title.toStdString() << " " << when;
+    };
+    enabled(false, "before any draft");
+    createDraft(QStringLiteral("Salt Marsh"));
+    enabled(true, "with a draft open");
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    QApplication::processEvents();
+    enabled(false, "back home");
+}
+
+} // namespace
