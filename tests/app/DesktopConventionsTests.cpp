@@ -115,3 +115,52 @@ TEST_F(DesktopConventionsTest, DraftItemsWaitForAnOpenDraft)
 }
 
 } // namespace
+
+namespace {
+
+// The letter a menu text marks ("&&" is an ampersand), lower case; a null QChar for none.
+QChar mnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return {};
+}
+
+} // namespace
+
+// Every menu of the bar and every item in it, submenus and the window list included, can be
+// reached by an underlined letter that no other item of the same menu uses.
+TEST_F(DesktopConventionsTest, EveryMenuItemHasItsOwnLetter)
+{
+    createDraft(QStringLiteral("Salt & Iron"));
+    std::function<void(QWidget*, const QString&)> walk = [&](QWidget* menu, const QString& path) {
+        if (auto* m = qobject_cast<QMenu*>(menu))
+            emit m->aboutToShow(); // the menus filled as they open
+        QMap<QChar, QString> owners;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || a->text().isEmpty())
+                continue;
+            const QString item = path + QStringLiteral(" > ") + a->text();
+            const QChar letter = mnemonicOf(a->text());
+            EXPECT_FALSE(letter.isNull()) << item.toStdString();
+            if (!letter.isNull()) {
+                EXPECT_FALSE(owners.contains(letter))
+                    << item.toStdString() << " shares its letter with " << owners.value(letter).toStdString();
+                owners.insert(letter, item);
+            }
+            if (a->menu())
+                walk(a->menu(), item);
+        }
+    };
+    walk(window().menuBar(), QStringLiteral("bar"));
+    // The window list names the open draft, its ampersand kept.
+    bool listed = false;
+    for (QAction* a : window().menus()->menu(QStringLiteral("windowMenu"))->actions())
+        listed = listed || a->text().remove(QStringLiteral("&&")).remove(u'&').contains(QStringLiteral("Salt  Iron"));
+    EXPECT_TRUE(listed);
+}
