@@ -5,9 +5,11 @@
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "app/MenuCommands.h"
+#include "app/ToolWindowHost.h"
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
+#include "services/windows/WindowScenes.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
 #include "viewmodels/MainWindowState.h"
@@ -20,6 +22,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -163,4 +166,44 @@ TEST_F(DesktopConventionsTest, EveryMenuItemHasItsOwnLetter)
     for (QAction* a : window().menus()->menu(QStringLiteral("windowMenu"))->actions())
         listed = listed || a->text().remove(QStringLiteral("&&")).remove(u'&').contains(QStringLiteral("Salt  Iron"));
     EXPECT_TRUE(listed);
+}
+
+// Preferences and the tool windows close on Escape and on Ctrl+W, pressed wherever the focus is
+// in them, as every Linux dialog does.
+TEST_F(DesktopConventionsTest, ToolWindowsCloseOnEscapeAndCtrlW)
+{
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"Preferences", [this] {
+             window().activateWindow();
+             pumpUntil([this] { return QApplication::activeWindow() == &window(); });
+             QTest::keyClick(&window(), Qt::Key_Comma, Qt::ControlModifier);
+             QWidget* w = nullptr;
+             pumpUntil([&] {
+                 for (QWidget* top : QApplication::topLevelWidgets())
+                     if (top->isVisible() && top->windowTitle() == QStringLiteral("Preferences"))
+                         w = top;
+                 return w != nullptr;
+             });
+             return w;
+         }},
+        {"Characters", [] { return ToolWindowHost::shared().open(WindowScenes::profiles); }},
+        {"Timeline", [] { return ToolWindowHost::shared().open(WindowScenes::timeline); }},
+    };
+    const std::pair<const char*, QKeyCombination> keys[] = {{"Escape", QKeyCombination(Qt::Key_Escape)},
+                                                            {"Ctrl+W", QKeyCombination(Qt::ControlModifier, Qt::Key_W)}};
+    for (const auto& [name, open] : windows) {
+        for (const auto& [keyName, key] : keys) {
+            SCOPED_TRACE(std::string(name) + " " + keyName);
+            QPointer<QWidget> tool = open();
+            ASSERT_TRUE(tool);
+            tool->activateWindow();
+            ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == tool; }));
+            ASSERT_TRUE(tool);
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : tool.data();
+            QTest::keyClick(target, key.key(), key.keyboardModifiers());
+            EXPECT_TRUE(pumpUntil([&] { return !tool || !tool->isVisible(); }));
+            if (tool)
+                tool->close();
+        }
+    }
 }

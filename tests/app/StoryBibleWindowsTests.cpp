@@ -287,7 +287,7 @@ TEST_F(StoryBibleWindowsTest, EveryEntryOpensOneWindowPerScopeAndRaisesItAfterwa
     emit windowMenu->aboutToShow();
     int listed = 0;
     for (QAction* action : windowMenu->actions())
-        listed += action->text() == QStringLiteral("Characters") ? 1 : 0;
+        listed += action->text().remove(u'&') == QStringLiteral("Characters") ? 1 : 0;
     EXPECT_EQ(listed, 2);
 }
 
