@@ -20,6 +20,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -205,5 +211,56 @@ TEST_F(DesktopConventionsTest, ToolWindowsCloseOnEscapeAndCtrlW)
             if (tool)
                 tool->close();
         }
+    }
+}
+
+// The export panels start in the documents folder (not the process's working folder), and then
+// where the last export went.
+TEST_F(DesktopConventionsTest, ExportPanelsStartWhereTheLastExportWent)
+{
+    createDraft(QStringLiteral("Salt Marsh"));
+    window().activateWindow();
+    ASSERT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == &window(); }));
+    QWidget* text = window().documentEditor()->editor()->textView();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("The tide came in."));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString chosenFolder = root.filePath(QStringLiteral("Exports"));
+    ASSERT_TRUE(QDir().mkpath(chosenFolder));
+    const struct {
+        const char* item;
+        QString expectedStart;
+        QString fileName;
+    } exports[] = {{"Export to PDF...", documents, QStringLiteral("marsh.pdf")},
+                   {"Export Submission DOCX...", chosenFolder, QStringLiteral("marsh.docx")}};
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.item);
+        QString started;
+        QTimer::singleShot(0, [&] {
+            pumpUntil([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
+            auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!panel)
+                return;
+            started = panel->directory().absolutePath();
+            panel->setDirectory(chosenFolder);
+            panel->selectFile(e.fileName);
+            if (auto* buttons = panel->findChild<QDialogButtonBox*>())
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+            if (!pumpUntil([panel = QPointer<QFileDialog>(panel)] { return !panel || !panel->isVisible(); }, 3000))
+                panel->reject();
+        });
+        // An export that fails says so in a box of its own; the test notes it and goes on.
+        QTimer failures;
+        QObject::connect(&failures, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << box->text().toStdString() << " " << box->informativeText().toStdString();
+                box->close();
+            }
+        });
+        failures.start(100);
+        fileItem(QString::fromLatin1(e.item))->trigger();
+        EXPECT_EQ(QDir(started).canonicalPath(), QDir(e.expectedStart).canonicalPath());
+        EXPECT_TRUE(pumpUntil([&] { return QFileInfo::exists(QDir(chosenFolder).filePath(e.fileName)); }));
     }
 }
