@@ -207,7 +207,7 @@ TEST_F(DesktopConventionsTest, ToolWindowsCloseOnEscapeAndCtrlW)
             ASSERT_TRUE(tool);
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : tool.data();
             QTest::keyClick(target, key.key(), key.keyboardModifiers());
-            EXPECT_TRUE(pumpUntil([&] { return !tool || !tool->isVisible(); }));
+            EXPECT_TRUE(pumpUntil([&] { return !tool || !tool->isVisible(); }, 3000));
             if (tool)
                 tool->close();
         }
