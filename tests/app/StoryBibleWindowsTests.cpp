@@ -182,7 +182,7 @@ protected:
             if (!menu)
                 return false;
             for (QAction* action : menu->actions())
-                if (action->text() == entry) {
+                if (action->text().remove(u'&') == entry) {
                     menu->setActiveAction(action);
                     QTest::keyClick(menu, Qt::Key_Return);
                     QApplication::processEvents();
