@@ -363,10 +363,18 @@ void MenuCommands::buildFile(DocumentManager* library)
                 titles << d.title;
             if (titles.isEmpty())
                 return;
-            bool ok = false;
-            const QString chosen = QInputDialog::getItem(&m_window, tr("Open Document"), tr("Document:"), titles, 0,
-                                                         false, &ok);
-            const int index = ok ? int(titles.indexOf(chosen)) : -1;
+            // A list to read and to pick from by keyboard (typing a title's first letters selects
+            // it, Return opens it), sized so that the title and the titles are not cut off.
+            QInputDialog dialog(&m_window);
+            dialog.setObjectName(QStringLiteral("openFromLibraryDialog"));
+            dialog.setWindowTitle(tr("Open from Library"));
+            dialog.setLabelText(tr("Document:"));
+            dialog.setOption(QInputDialog::UseListViewForComboBoxItems, true);
+            dialog.setComboBoxItems(titles);
+            dialog.setComboBoxEditable(false);
+            dialog.resize(420, 360);
+            const bool ok = dialog.exec() == QDialog::Accepted;
+            const int index = ok ? int(titles.indexOf(dialog.textValue())) : -1;
             if (index >= 0)
                 post(CommandNames::navigateTo,
                      QVariantMap{{QStringLiteral("destination"),

@@ -264,3 +264,30 @@ TEST_F(DesktopConventionsTest, ExportPanelsStartWhereTheLastExportWent)
         EXPECT_TRUE(pumpUntil([&] { return QFileInfo::exists(QDir(chosenFolder).filePath(e.fileName)); }));
     }
 }
+
+// Open from Library (Ctrl+O) is a readable list of the library's drafts, picked by keyboard:
+// typing a title's first letters selects it and Return opens it.
+TEST_F(DesktopConventionsTest, OpenFromLibraryIsAListPickedByKeyboard)
+{
+    createDraft(QStringLiteral("Heron Bay"));
+    createDraft(QStringLiteral("Salt Marsh"));
+    window().activateWindow();
+    ASSERT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == &window(); }));
+    bool listed = false;
+    QTimer::singleShot(0, [&] {
+        pumpUntil([] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()); }, 3000);
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* list = dialog->findChild<QListView*>();
+        listed = list && list->model()->rowCount() == 2 && dialog->width() >= 400;
+        QWidget* target = list ? static_cast<QWidget*>(list) : dialog;
+        QTest::keyClicks(target, QStringLiteral("Her"));
+        QTest::keyClick(target, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QTest::keyClick(&window(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(pumpUntil([&] { return library->currentDocument() && library->currentDocument()->title == QStringLiteral("Heron Bay"); }, 5000));
+}
