@@ -33,7 +33,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QHash>
+#include <QSet>
 #include <QUrl>
+
+#include <optional>
 
 namespace mirefell {
 
@@ -57,6 +61,86 @@ QAction* addItem(QMenu* menu, const QString& title, const QString& shortcut, std
         a->setShortcut(QKeySequence(shortcut));
     QObject::connect(a, &QAction::triggered, menu, [action = std::move(action)] { action(); });
     return a;
+}
+
+// The letter a menu text already marks as its mnemonic (lower case), or none. "&&" is an
+// ampersand, not a mark.
+std::optional<QChar> markedMnemonic(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return std::nullopt;
+}
+
+// The letters `text` could be reached by, in the order they are preferred: the initials of its
+// words, then every other letter or digit; each with its place in `text` ("&&" shows one
+// ampersand).
+QList<std::pair<QChar, qsizetype>> mnemonicCandidates(const QString& text)
+{
+    QList<qsizetype> places;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        places << i;
+        if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] == u'&')
+            ++i;
+    }
+    QList<std::pair<QChar, qsizetype>> initials, others;
+    QSet<QChar> seen;
+    for (qsizetype k = 0; k < places.size(); ++k) {
+        const QChar c = text[places[k]];
+        if (!c.isLetterOrNumber())
+            continue;
+        const bool initial = k == 0 || !text[places[k - 1]].isLetterOrNumber();
+        (initial ? initials : others).append({c.toLower(), places[k]});
+    }
+    QList<std::pair<QChar, qsizetype>> all;
+    for (const auto& candidate : initials + others)
+        if (!seen.contains(candidate.first)) {
+            seen.insert(candidate.first);
+            all << candidate;
+        }
+    return all;
+}
+
+// A letter for each text, none shared nor in `used`: a text takes its preferred free letter and
+// moves an earlier one to another of its letters when that frees one (augmenting paths), so
+// a long menu whose early items would take the letters later ones need still gives every item
+// one when the letters allow it. The texts with their marks; unchanged where none was left.
+QStringList withMnemonics(const QStringList& texts, const QSet<QChar>& used)
+{
+    QList<QList<std::pair<QChar, qsizetype>>> candidates;
+    for (const QString& t : texts)
+        candidates << mnemonicCandidates(t);
+    QHash<QChar, qsizetype> owner; // letter -> text index
+    QList<qsizetype> chosen(texts.size(), -1); // text index -> candidate index
+    std::function<bool(qsizetype, QSet<QChar>&)> place = [&](qsizetype item, QSet<QChar>& visited) {
+        for (qsizetype c = 0; c < candidates[item].size(); ++c) {
+            const QChar letter = candidates[item][c].first;
+            if (used.contains(letter) || visited.contains(letter))
+                continue;
+            visited.insert(letter);
+            if (!owner.contains(letter) || place(owner[letter], visited)) {
+                owner[letter] = item;
+                chosen[item] = c;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QSet<QChar> visited;
+        place(i, visited);
+    }
+    QStringList marked;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        marked << (chosen[i] < 0 ? texts[i] : QString(texts[i]).insert(candidates[i][chosen[i]].second, u'&'));
+    return marked;
 }
 
 void navigate(NavigationDestination::Kind kind)
@@ -83,6 +167,9 @@ MenuCommands::MenuCommands(QMainWindow& window, DocumentManager* library)
     connect(&ActiveDocumentEditorScopeStore::shared(), &ActiveDocumentEditorScopeStore::activeScopeIDChanged, this,
             &MenuCommands::refreshEnabledState);
     refreshEnabledState();
+    // The bar's own titles are written with their letters; menus added later get one too.
+    window.menuBar()->installEventFilter(this);
+    giveMnemonics(window.menuBar());
 }
 
 QMenu* MenuCommands::addMenu(const QString& title, const QString& objectName)
@@ -99,6 +186,7 @@ QMenu* MenuCommands::addMenu(const QString& title, const QString& objectName)
 void MenuCommands::followMenu(QMenu* menu)
 {
     menu->installEventFilter(this);
+    giveMnemonics(menu);
     for (QAction* a : menu->actions()) {
         a->setShortcutContext(Qt::ApplicationShortcut);
         if (a->menu())
@@ -114,7 +202,48 @@ bool MenuCommands::eventFilter(QObject* watched, QEvent* event)
         if (added->menu())
             followMenu(added->menu());
     }
+    const auto type = event->type();
+    if ((type == QEvent::ActionAdded || type == QEvent::ActionChanged || type == QEvent::ActionRemoved)
+        && !m_givingMnemonics) {
+        if (auto* widget = qobject_cast<QWidget*>(watched))
+            giveMnemonics(widget);
+    }
     return QObject::eventFilter(watched, event);
+}
+
+// Every item of a menu (and every menu of the bar) is reachable by an underlined letter, and no
+// two items of one menu share theirs. Texts written with a mark keep it; the others get the
+// first free initial of their words, else any free letter. Items added later (the installers',
+// the window list) and texts that change get theirs when they arrive.
+void MenuCommands::giveMnemonics(QWidget* menu)
+{
+    m_givingMnemonics = true;
+    static const char* given = "mirefellGivenMnemonic";
+    static const char* unmarked = "mirefellUnmarkedText";
+    QSet<QChar> used;
+    QList<std::pair<QAction*, QString>> waiting;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || a->text().isEmpty())
+            continue;
+        // The text as written: a mark this pass gave is left out, unless the text has changed since.
+        const QString written = a->property(given).toString() == a->text() ? a->property(unmarked).toString() : a->text();
+        if (const auto letter = markedMnemonic(written))
+            used.insert(*letter);
+        else
+            waiting.append({a, written});
+    }
+    QStringList written;
+    for (const auto& item : std::as_const(waiting))
+        written << item.second;
+    const QStringList marked = withMnemonics(written, used);
+    for (qsizetype i = 0; i < waiting.size(); ++i) {
+        QAction* a = waiting[i].first;
+        a->setProperty(unmarked, written[i]);
+        a->setProperty(given, marked[i]);
+        if (a->text() != marked[i])
+            a->setText(marked[i]);
+    }
+    m_givingMnemonics = false;
 }
 
 QMenu* MenuCommands::menu(const QString& objectName) const
@@ -186,7 +315,10 @@ QAction* MenuCommands::screenCommand(QMenu* menu, const QString& title, const QS
 
 void MenuCommands::refreshEnabledState()
 {
-    const bool active = ActiveDocumentEditorScopeStore::shared().activeScopeID().has_value();
+    // With no draft open the main window's screen still answers, under the library's own scope:
+    // it has nothing to save, inspect or export, so the draft's items wait for one.
+    const auto scope = ActiveDocumentEditorScopeStore::shared().activeScopeID();
+    const bool active = scope && !scope->startsWith(ActiveDocumentEditorScopeStore::documentManagerPrefix);
     for (QAction* a : std::as_const(m_needsEditor))
         a->setEnabled(active);
 }
@@ -231,10 +363,18 @@ void MenuCommands::buildFile(DocumentManager* library)
                 titles << d.title;
             if (titles.isEmpty())
                 return;
-            bool ok = false;
-            const QString chosen = QInputDialog::getItem(&m_window, tr("Open Document"), tr("Document:"), titles, 0,
-                                                         false, &ok);
-            const int index = ok ? int(titles.indexOf(chosen)) : -1;
+            // A list to read and to pick from by keyboard (typing a title's first letters selects
+            // it, Return opens it), sized so that the title and the titles are not cut off.
+            QInputDialog dialog(&m_window);
+            dialog.setObjectName(QStringLiteral("openFromLibraryDialog"));
+            dialog.setWindowTitle(tr("Open from Library"));
+            dialog.setLabelText(tr("Document:"));
+            dialog.setOption(QInputDialog::UseListViewForComboBoxItems, true);
+            dialog.setComboBoxItems(titles);
+            dialog.setComboBoxEditable(false);
+            dialog.resize(420, 360);
+            const bool ok = dialog.exec() == QDialog::Accepted;
+            const int index = ok ? int(titles.indexOf(dialog.textValue())) : -1;
             if (index >= 0)
                 post(CommandNames::navigateTo,
                      QVariantMap{{QStringLiteral("destination"),
@@ -409,11 +549,15 @@ void MenuCommands::buildFormat()
                 [raw] { postToEditor(CommandNames::insertFrontBackMatterSection, QVariantMap{{QStringLiteral("kind"), raw}}); });
     }
     format->addSeparator();
-    editorCommand(format, tr("Align Left"), QStringLiteral("Ctrl+Shift+L"), CommandNames::formatAlignLeft);
+    // The alignments and the line spacings have submenus of their own: the Format menu is long
+    // enough that its items need every letter they have to each get an underlined one.
+    QMenu* alignment = format->addMenu(tr("Alignment"));
+    alignment->setObjectName(QStringLiteral("alignmentMenu"));
+    editorCommand(alignment, tr("Align Left"), QStringLiteral("Ctrl+Shift+L"), CommandNames::formatAlignLeft);
     // Ctrl+Shift+E belongs to Export…; centring takes the word processors' Ctrl+E.
-    editorCommand(format, tr("Center"), QStringLiteral("Ctrl+E"), CommandNames::formatAlignCenter);
-    editorCommand(format, tr("Align Right"), QStringLiteral("Ctrl+Shift+R"), CommandNames::formatAlignRight);
-    editorCommand(format, tr("Justify"), QStringLiteral("Ctrl+Shift+J"), CommandNames::formatAlignJustify);
+    editorCommand(alignment, tr("Center"), QStringLiteral("Ctrl+E"), CommandNames::formatAlignCenter);
+    editorCommand(alignment, tr("Align Right"), QStringLiteral("Ctrl+Shift+R"), CommandNames::formatAlignRight);
+    editorCommand(alignment, tr("Justify"), QStringLiteral("Ctrl+Shift+J"), CommandNames::formatAlignJustify);
     format->addSeparator();
     // The formatting bar's further commands.
     screenCommand(format, tr("Font & Size…"), QStringLiteral("Ctrl+T"), [](DocumentEditorView& s) { s.showFontPicker(); });
@@ -429,9 +573,11 @@ void MenuCommands::buildFormat()
     screenCommand(format, tr("Apply Standard Manuscript Format\u2026"), QString(),
                   [](DocumentEditorView& s) { s.showSubmissionFormatInfo(); });
     editorCommand(format, tr("Page Breaks Before Chapters"), QString(), CommandNames::applyChapterPageBreaks);
-    screenCommand(format, tr("Line Spacing: Single"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(1); });
-    screenCommand(format, tr("Line Spacing: 1.5"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(1.5); });
-    screenCommand(format, tr("Line Spacing: Double"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(2); });
+    QMenu* spacing = format->addMenu(tr("Line Spacing"));
+    spacing->setObjectName(QStringLiteral("lineSpacingMenu"));
+    screenCommand(spacing, tr("Single"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(1); });
+    screenCommand(spacing, tr("1.5"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(1.5); });
+    screenCommand(spacing, tr("Double"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(2); });
     screenCommand(format, tr("Page Setup\u2026"), QString(), [](DocumentEditorView& s) { s.showPageSettings(); });
 }
 

@@ -74,6 +74,7 @@ protected:
 
 private:
     void followMenu(QMenu* menu);
+    void giveMnemonics(QWidget* menu);
     void buildFile(DocumentManager* library);
     void buildEdit();
     void buildAIAssistant();
@@ -97,6 +98,7 @@ private:
     QAction* m_quit = nullptr;
     QAction* m_simpleEditor = nullptr;
     QList<QAction*> m_needsEditor;
+    bool m_givingMnemonics = false;
 };
 
 } // namespace mirefell

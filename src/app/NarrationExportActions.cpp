@@ -5,6 +5,8 @@
 #include "services/audio/AudioNarrationExportService.h"
 #include "services/library/DocumentManager.h"
 
+#include "views/components/ExportFolder.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -82,12 +84,12 @@ QCoro::Task<void> runExport(QPointer<QMainWindow> window, AudioNarrationFileForm
     }
     const WritingDocument document = *current;
     const QString extension = fileExtension(format);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested = QDir(folder).filePath(AudioNarrationExportService::sanitizeFilename(document.title)
-                                                    + u'.' + extension);
+    const QString suggested =
+        ExportFolder::startPath(AudioNarrationExportService::sanitizeFilename(document.title) + u'.' + extension);
     const QString filter = format == AudioNarrationFileFormat::audiobook ? QObject::tr("Audiobook (*.m4b)")
                                                                           : QObject::tr("Audio Narration (*.m4a)");
     QString destination = QFileDialog::getSaveFileName(window, QObject::tr("Export"), suggested, filter);
+    ExportFolder::remember(destination);
     if (destination.isEmpty() || !window)
         co_return;
     if (QFileInfo(destination).suffix().compare(extension, Qt::CaseInsensitive) != 0)

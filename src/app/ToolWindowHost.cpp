@@ -1,6 +1,7 @@
 #include "app/ToolWindowHost.h"
 
 #include "services/windows/WindowScenes.h"
+#include "views/components/WindowKeys.h"
 #include "views/components/WindowPlacement.h"
 
 #include <QApplication>
@@ -28,8 +29,9 @@ bool ToolWindowHost::hasScene(const QString& sceneId) const
 
 QWidget* ToolWindowHost::window(const QString& sceneId, const QString& value) const
 {
+    // A closed window is deleted a moment later: asked for again before then, a new one opens.
     for (const auto& [key, window] : m_windows)
-        if (window && key.first == sceneId && key.second == value)
+        if (window && !window->isHidden() && key.first == sceneId && key.second == value)
             return window;
     return nullptr;
 }
@@ -57,6 +59,7 @@ QWidget* ToolWindowHost::open(const QString& sceneId, const std::optional<QStrin
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName(sceneId);
     window->setWindowTitle(scene->title);
+    WindowKeys::closeOnEscapeOrCtrlW(window);
     if (scene->defaultSize.isValid())
         window->resize(scene->defaultSize);
     // Over the window it was opened from, and whole on its screen.
@@ -77,7 +80,7 @@ std::vector<QWidget*> ToolWindowHost::openWindows() const
 {
     std::vector<QWidget*> windows;
     for (const auto& [key, window] : m_windows)
-        if (window)
+        if (window && !window->isHidden())
             windows.push_back(window);
     return windows;
 }

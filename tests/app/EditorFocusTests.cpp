@@ -340,7 +340,7 @@ TEST_P(EditorFocusTest, TheShownEditorTakesTheKeys)
     // Format > Heading reaches the shown draft's editor: its first paragraph, where the caret is.
     QAction* heading = nullptr;
     for (QAction* action : window().menus()->menu(QStringLiteral("formatMenu"))->actions())
-        if (action->text() == QStringLiteral("Heading"))
+        if (action->text().remove(u'&') == QStringLiteral("Heading"))
             heading = action;
     ASSERT_TRUE(heading);
     heading->trigger();

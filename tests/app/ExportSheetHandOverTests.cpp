@@ -119,7 +119,7 @@ TEST_F(ExportSheetHandOver, AHeadingMadeInTheEditorIsAWordHeading)
     QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
     QAction* heading = nullptr;
     for (QAction* action : app->window().findChildren<QAction*>())
-        if (action->text() == QStringLiteral("Heading") && action->isEnabled())
+        if (action->text().remove(u'&') == QStringLiteral("Heading") && action->isEnabled())
             heading = action;
     ASSERT_TRUE(heading);
     heading->trigger();

@@ -71,8 +71,12 @@ protected:
     }
     QAction* menuAction(const QString& text)
     {
+        // The text without its mnemonic mark ("&&", an ampersand, stays).
+        const auto unmarked = [](QString t) {
+            return t.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', QStringLiteral("&&"));
+        };
         for (QAction* action : app->window().findChildren<QAction*>())
-            if (action->text() == text && action->isEnabled())
+            if (unmarked(action->text()) == text && action->isEnabled())
                 return action;
         return nullptr;
     }

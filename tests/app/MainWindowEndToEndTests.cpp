@@ -212,11 +212,12 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
         << app.filesUnder(app.home).join(u'\n').toStdString();
     desk.focus(window);
 
-    // Exported to PDF from the keyboard, through the save dialog, into the working folder.
+    // Exported to PDF from the keyboard, through the save dialog, which starts in the documents
+    // folder (never the process's working folder).
     desk.key(QStringLiteral("ctrl+alt+p"));
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("Export to PDF"))) << first.readAll().toStdString();
     desk.key(QStringLiteral("Return"));
-    const QString pdf = app.outside + QStringLiteral("/Mire Book I.pdf");
+    const QString pdf = app.home + QStringLiteral("/Documents/Mire Book I.pdf");
     ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo(pdf).size() > 0; }, 15000)) << first.readAll().toStdString();
     QProcess reader;
     reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

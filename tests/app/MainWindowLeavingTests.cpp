@@ -197,7 +197,7 @@ protected:
     QAction* fileAction(const QString& text)
     {
         for (QAction* a : window().findChildren<QAction*>())
-            if (a->text() == text)
+            if (a->text().remove(u'&') == text)
                 return a;
         ADD_FAILURE() << "no action " << text.toStdString();
         return nullptr;

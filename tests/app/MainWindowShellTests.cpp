@@ -281,7 +281,7 @@ QStringList menuTexts(QMenu& menu)
 QAction* menuEntry(QMenu& menu, const QString& text)
 {
     for (QAction* action : menu.actions())
-        if (action->text() == text)
+        if (action->text().remove(u'&') == text)
             return action;
     return nullptr;
 }
@@ -531,7 +531,7 @@ TEST_F(MainWindowShellTest, TheEditMenusClipboardItemsActOnTheFocusedField)
     ASSERT_TRUE(edit);
     const auto item = [&](const QString& title) -> QAction* {
         for (QAction* a : edit->actions())
-            if (a->text() == title)
+            if (a->text().remove(u'&') == title)
                 return a;
         ADD_FAILURE() << title.toStdString();
         return nullptr;

@@ -148,7 +148,7 @@ protected:
             if (!menu)
                 return;
             for (QAction* action : menu->actions())
-                if (action->text() == item && action->isEnabled()) {
+                if (action->text().remove(u'&') == item && action->isEnabled()) {
                     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
                     chosen = true;
                     return;
@@ -166,7 +166,7 @@ protected:
         if (!more || !more->menu())
             return false;
         for (QAction* action : more->menu()->actions())
-            if (action->text() == item)
+            if (action->text().remove(u'&') == item)
                 return action->isEnabled();
         return false;
     }

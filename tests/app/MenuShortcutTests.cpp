@@ -177,10 +177,10 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Format > Insert Front / Back Matter > Author Note", "", false},
         {"Format > Insert Front / Back Matter > About the Author", "", false},
         {"Format > Insert Front / Back Matter > Copyright Page", "", false},
-        {"Format > Align Left", "Ctrl+Shift+L", false},
-        {"Format > Center", "Ctrl+E", false},
-        {"Format > Align Right", "Ctrl+Shift+R", false},
-        {"Format > Justify", "Ctrl+Shift+J", false},
+        {"Format > Alignment > Align Left", "Ctrl+Shift+L", false},
+        {"Format > Alignment > Center", "Ctrl+E", false},
+        {"Format > Alignment > Align Right", "Ctrl+Shift+R", false},
+        {"Format > Alignment > Justify", "Ctrl+Shift+J", false},
         {"Format > Font & Size…", "Ctrl+T", true},
         {"Format > Strikethrough", "", false},
         {"Format > Heading", "", false},
@@ -192,9 +192,9 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Format > Insert Scene Break", "", false},
         {"Format > Apply Standard Manuscript Format…", "", true},
         {"Format > Page Breaks Before Chapters", "", false},
-        {"Format > Line Spacing: Single", "", true},
-        {"Format > Line Spacing: 1.5", "", true},
-        {"Format > Line Spacing: Double", "", true},
+        {"Format > Line Spacing > Single", "", true},
+        {"Format > Line Spacing > 1.5", "", true},
+        {"Format > Line Spacing > Double", "", true},
         {"Format > Page Setup…", "", true},
         {"View > Toggle Sidebar", "Ctrl+Alt+S", false},
         {"View > Toggle Focus Mode", "Ctrl+Shift+F", false},
@@ -281,7 +281,7 @@ TEST_F(ApplicationMenusTest, EditorItemsAddressTheActiveEditor)
         CommandCenter::shared().observe(name, &shell->window(), [&](const CommandNotification& n) { posted.push_back(n); });
     const auto trigger = [&](const QString& menuName, const QString& title) {
         for (QAction* a : shell->window().menus()->menu(menuName)->actions()) {
-            if (a->text() == title)
+            if (a->text().remove(u'&') == title)
                 return a->trigger();
         }
         ADD_FAILURE() << title.toStdString();
@@ -307,7 +307,7 @@ TEST_F(ApplicationMenusTest, StoryBibleItemsAppearWithTheirWindowsContent)
         QStringList list;
         for (QAction* a : menu->actions())
             if (!a->isSeparator())
-                list << a->text();
+                list << a->text().remove(u'&');
         return list;
     };
     EXPECT_EQ(titles(shell->window().menus()->menu(QStringLiteral("mirefellMenu"))),
@@ -331,7 +331,7 @@ TEST_F(ApplicationMenusTest, StoryBibleItemsAppearWithTheirWindowsContent)
     const QString popOut = ActiveDocumentEditorScopeStore::makeDocumentWindowEditorScopeID();
     scopes.activate(popOut);
     for (QAction* a : bible->actions())
-        if (a->text() == QStringLiteral("Timeline"))
+        if (a->text().remove(u'&') == QStringLiteral("Timeline"))
             a->trigger();
     scopes.clear(popOut);
     ASSERT_EQ(posted.size(), 1u);

@@ -107,7 +107,7 @@ protected:
         ASSERT_TRUE(menu) << menuName.toStdString();
         QTimer::singleShot(50, [menu, entry] {
             for (QAction* a : menu->actions())
-                if (a->text() == entry) {
+                if (a->text().remove(u'&') == entry) {
                     menu->setActiveAction(a);
                     QTest::keyClick(menu, Qt::Key_Return);
                     return;

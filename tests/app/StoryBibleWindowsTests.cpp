@@ -185,7 +185,7 @@ protected:
             if (!menu)
                 return false;
             for (QAction* action : menu->actions())
-                if (action->text() == entry) {
+                if (action->text().remove(u'&') == entry) {
                     menu->setActiveAction(action);
                     QTest::keyClick(menu, Qt::Key_Return);
                     QApplication::processEvents();
@@ -290,7 +290,7 @@ TEST_F(StoryBibleWindowsTest, EveryEntryOpensOneWindowPerScopeAndRaisesItAfterwa
     emit windowMenu->aboutToShow();
     int listed = 0;
     for (QAction* action : windowMenu->actions())
-        listed += action->text() == QStringLiteral("Characters") ? 1 : 0;
+        listed += action->text().remove(u'&') == QStringLiteral("Characters") ? 1 : 0;
     EXPECT_EQ(listed, 2);
 }
 

@@ -13,6 +13,7 @@
 #include "viewmodels/chat/MainAIChatState.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/components/DividerLine.h"
+#include "views/components/WindowKeys.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@ AIChatWindowView::AIChatWindowView(store::ModelContext* context, Settings& setti
 {
     setObjectName(QStringLiteral("ai-chat-window"));
     setWindowTitle(tr("AI Assistant"));
+    WindowKeys::closeOnEscapeOrCtrlW(this);
     setMinimumSize(minimumWidth, 500);
     resize(420, 700);
     auto* layout = new QVBoxLayout(this);

@@ -11,6 +11,8 @@
 #include "services/library/DocumentManager.h"
 
 #include <QDesktopServices>
+#include "views/components/ExportFolder.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -70,9 +72,12 @@ PageConfiguration SubmissionExportController::submissionPageConfiguration() cons
 
 QString SubmissionExportController::saveLocation(const QString& title, const QString& proposed, const QString& filter)
 {
-    if (m_host.chooseSaveLocation)
-        return m_host.chooseSaveLocation(title, proposed, filter);
-    return QFileDialog::getSaveFileName(m_dialogParent ? m_dialogParent->window() : nullptr, title, proposed, filter);
+    const QString start = ExportFolder::startPath(proposed);
+    const QString chosen = m_host.chooseSaveLocation
+        ? m_host.chooseSaveLocation(title, start, filter)
+        : QFileDialog::getSaveFileName(m_dialogParent ? m_dialogParent->window() : nullptr, title, start, filter);
+    ExportFolder::remember(chosen);
+    return chosen;
 }
 
 void SubmissionExportController::exportToPDF()

@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include "views/components/ExportFolder.h"
+
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QDialogButtonBox>
@@ -540,11 +542,12 @@ void DocumentExportSheet::showSaveDialog()
             performExportToLocation(*chosen);
         return;
     }
-    auto* dialog = new QFileDialog(this, QString(), QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(proposed), filter);
+    auto* dialog = new QFileDialog(this, QString(), ExportFolder::startPath(proposed), filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(extension);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        ExportFolder::remember(path);
         if (!path.isEmpty())
             performExportToLocation(path);
     });

@@ -1,4 +1,5 @@
 #include "views/settings/SettingsContainerView.h"
+#include "views/components/WindowKeys.h"
 #include "views/components/WindowPlacement.h"
 
 #include "services/variant/SoftwareUpdater.h"
@@ -139,6 +140,7 @@ QWidget* SettingsContainerView::showWindow(QWidget* parent)
         window->setWindowFlag(Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(QObject::tr("Preferences"));
+        WindowKeys::closeOnEscapeOrCtrlW(window);
         // Never taller or wider than the screen it opens on (a small screen, or a large
         // scaling): the pages scroll, so a shorter window loses nothing.
         const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
