@@ -12,6 +12,7 @@
 #include "services/export/DocumentExportService.h"
 #include "viewmodels/FileImportEntry.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MenuText.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
@@ -72,12 +73,10 @@ protected:
     }
     void triggerMenu(const QString& text)
     {
-        for (QAction* action : shell->window().findChildren<QAction*>())
-            if (action->text() == text && action->isEnabled()) {
-                action->trigger();
-                return;
-            }
-        ADD_FAILURE() << "no enabled action " << text.toStdString();
+        if (QAction* action = test::enabledAction(shell->window(), text))
+            action->trigger();
+        else
+            ADD_FAILURE() << "no enabled action " << text.toStdString();
     }
     // The attributes of the first character of `words` in the editor.
     TextAttributes attributesOf(const QString& words)

@@ -9,6 +9,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/text/ParagraphStructure.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MenuText.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/FontPickerView.h"
@@ -69,17 +70,7 @@ protected:
         for (const QString& key : storedFontKeys)
             Settings::standard().remove(key);
     }
-    QAction* menuAction(const QString& text)
-    {
-        // The text without its mnemonic mark ("&&", an ampersand, stays).
-        const auto unmarked = [](QString t) {
-            return t.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', QStringLiteral("&&"));
-        };
-        for (QAction* action : app->window().findChildren<QAction*>())
-            if (unmarked(action->text()) == text && action->isEnabled())
-                return action;
-        return nullptr;
-    }
+    QAction* menuAction(const QString& text) { return test::enabledAction(app->window(), text); }
 
     std::unique_ptr<DocumentManager> library;
     std::unique_ptr<store::ModelContainer> container;
