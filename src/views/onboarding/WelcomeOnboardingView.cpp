@@ -249,9 +249,13 @@ void WelcomeOnboardingView::complete()
 
 void WelcomeOnboardingView::keyPressEvent(QKeyEvent* event)
 {
-    // The sheet closes only through its own buttons.
-    if (event->key() == Qt::Key_Escape)
+    // The sheet closes only through its own buttons. Escape, the desktop's way out of a dialog,
+    // is the Skip button where the page offers one; the last page waits for the author's choice.
+    if (event->key() == Qt::Key_Escape) {
+        if (m_skip->isVisible())
+            m_skip->click();
         return;
+    }
     QDialog::keyPressEvent(event);
 }
 

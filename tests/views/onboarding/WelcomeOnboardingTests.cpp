@@ -67,15 +67,26 @@ TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
         EXPECT_FALSE(view.isVisible());
         EXPECT_FALSE(OnboardingManager(*settings).shouldShowOnboardingAtStartup());
     }
+    {
+        // Escape is the Skip button of the pages that offer one.
+        auto settings = Settings::inMemory();
+        OnboardingManager state(*settings);
+        WelcomeOnboardingView view(state);
+        view.show();
+        QTest::keyClick(&view, Qt::Key_Escape);
+        EXPECT_FALSE(view.isVisible());
+        EXPECT_TRUE(state.hasCompletedOnboarding());
+    }
     auto settings = Settings::inMemory();
     OnboardingManager state(*settings);
     WelcomeOnboardingView view(state);
     view.show();
-    QTest::keyClick(&view, Qt::Key_Escape); // closes only through its buttons
-    EXPECT_TRUE(view.isVisible());
     QTest::mouseClick(view.nextButton(), Qt::LeftButton);
     QTest::mouseClick(view.nextButton(), Qt::LeftButton);
     EXPECT_EQ(view.currentPage(), 2);
+    QTest::keyClick(&view, Qt::Key_Escape); // the last page closes only through its buttons
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_FALSE(state.hasCompletedOnboarding());
     EXPECT_TRUE(view.startWritingButton()->isVisible());
     EXPECT_FALSE(view.setUpAIButton()->isVisible()); // no AI setup to open yet
     EXPECT_FALSE(view.skipButton()->isVisible());
