@@ -54,6 +54,7 @@
 
 using namespace mirefell;
 using Kind = NavigationDestination::Kind;
+using bench::pumpUntil;
 
 namespace {
 
@@ -70,16 +71,6 @@ void pumpFor(int milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-template <class Predicate>
-bool pumpUntil(Predicate done, int milliseconds = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 // Counts layout requests and paints of every widget, per class, except the caret's blink.

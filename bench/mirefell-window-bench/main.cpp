@@ -40,6 +40,7 @@
 
 using namespace mirefell;
 using Kind = NavigationDestination::Kind;
+using bench::pumpUntil;
 
 namespace {
 
@@ -69,16 +70,6 @@ struct Paints : QObject {
         return false;
     }
 };
-
-template <class Predicate>
-bool pumpUntil(Predicate done, int milliseconds = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    return done();
-}
 
 // Waits until `widget` is current and has painted since `before`.
 bool painted(QWidget* widget, Paints& paints, int before)

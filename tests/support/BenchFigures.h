@@ -2,6 +2,9 @@
 // What the benchmarks share: one "name value" line per figure, the percentile of a set of
 // timings (nearest rank), and the smoke run ctest asks for with "--smoke".
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +54,17 @@ inline double percentile(std::vector<double> values, double p)
         return 0;
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+// Runs the event loop until `done` holds or `milliseconds` have passed; answers `done()`.
+template <class Predicate>
+bool pumpUntil(Predicate done, int milliseconds = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    return done();
 }
 
 } // namespace mirefell::bench
