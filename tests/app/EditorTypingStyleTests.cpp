@@ -58,13 +58,14 @@ protected:
     RichTextEditor* editor() { return screen()->editor(); }
 
     // Makes a document holding `text` the open document, with the caret at its end.
-    QWidget* open(const QString& text)
+    QWidget* open(const QString& text) { return open(AttributedString(text)); }
+    QWidget* open(const AttributedString& content)
     {
         library->createDocument(QStringLiteral("Harbour"), true);
-        library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+        library->editCurrentDocument([&](WritingDocument& d) { d.content = content; });
         screen()->reloadContent();
         EXPECT_TRUE(pumpUntil([&] {
-            return shell->window().documentEditor()->isVisible() && editor()->plainText() == text;
+            return shell->window().documentEditor()->isVisible() && editor()->plainText() == content.string();
         }));
         QWidget* view = editor()->textView();
         view->setFocus();
@@ -202,6 +203,32 @@ TEST_P(EditorTypingStyle, ASceneBreakComesBackFromAMarkdownExportAsTheEditorsOwn
     EXPECT_TRUE(mark.has(attributeKeys::sceneBreak));
     ASSERT_TRUE(mark.paragraphStyle);
     EXPECT_EQ(mark.paragraphStyle->alignment, TextAlignment::center);
+}
+
+TEST_P(EditorTypingStyle, TextTypedAfterAKeptTogetherHeadingDoesNotKeepWithTheNext)
+{
+    // An imported heading keeps with the paragraph after it; the paragraphs typed after it are
+    // body text and must not all be bound together.
+    AttributedString heading(QStringLiteral("The Crossing"));
+    heading.modifyAttributes({0, heading.length()}, [](TextAttributes& a) {
+        ParagraphStyle style;
+        style.keepWithNext = true;
+        style.paragraphSpacingBefore = 12;
+        a.paragraphStyle = style;
+    });
+    QWidget* view = open(heading);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("Mara waited."));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("Dawn came."));
+    ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().endsWith(QStringLiteral("Dawn came.")); }));
+    const auto keeps = [&](const char* words) {
+        const TextAttributes a = attributesOf(QString::fromLatin1(words));
+        return a.paragraphStyle && a.paragraphStyle->keepWithNext;
+    };
+    EXPECT_TRUE(keeps("The Crossing"));
+    EXPECT_FALSE(keeps("Mara waited."));
+    EXPECT_FALSE(keeps("Dawn came."));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, EditorTypingStyle, ::testing::Values("continuous", "paginated"),

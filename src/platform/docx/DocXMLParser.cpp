@@ -844,6 +844,7 @@ void DocXMLParser::buildAttributedString()
         style.lineHeightMultiple = paragraph.lineHeightMultiple;
         style.minimumLineHeight = paragraph.minimumLineHeight;
         style.maximumLineHeight = paragraph.maximumLineHeight;
+        style.keepWithNext = paragraph.keepWithNext;
 
         // A paragraph that holds only a horizontal rule is a scene break: "***", centred.
         bool sceneBreak = false;

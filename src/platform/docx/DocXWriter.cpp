@@ -185,6 +185,8 @@ private:
         m_xml.writeStartElement(QStringLiteral("w:pPr"));
         if (headingLevel)
             element(QStringLiteral("w:pStyle"), QStringLiteral("Heading%1").arg(*headingLevel));
+        if (style.keepWithNext)
+            m_xml.writeEmptyElement(QStringLiteral("w:keepNext"));
         if (pageBreak)
             m_xml.writeEmptyElement(QStringLiteral("w:pageBreakBefore"));
         auto spacing = DocXParagraphSpacingPostProcessor::spacing(style, fontSize);

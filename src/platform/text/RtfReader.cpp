@@ -116,6 +116,7 @@ struct ParaState {
     int li = 0, fi = 0, ri = 0, sb = 0, sa = 0, sl = 0, slleading = 0;
     bool slmult = false;
     bool pagebb = false;
+    bool keepn = false;
     QVariantMap extension;
 };
 
@@ -405,6 +406,7 @@ private:
             s.minimumLineHeight = s.maximumLineHeight = -p.sl / 20.0;
         s.lineSpacing = p.slleading / 20.0;
         s.pageBreakBefore = p.pagebb;
+        s.keepWithNext = p.keepn;
         return s;
     }
 
@@ -1036,6 +1038,7 @@ private:
                 {"slmult", [](Reader&, Group& g, const Word& w) { g.para.slmult = w.n != 0; g.para.touched = true; }},
                 {"slleading", [](Reader&, Group& g, const Word& w) { g.para.slleading = w.n; g.para.touched = true; }},
                 {"pagebb", [](Reader&, Group& g, const Word& w) { g.para.pagebb = w.on(); g.para.touched = true; }},
+                {"keepn", [](Reader&, Group& g, const Word& w) { g.para.keepn = w.on(); g.para.touched = true; }},
             };
             for (const char* word : {"cell", "nestcell"})
                 t.emplace(word, t.at("par"));

@@ -126,6 +126,8 @@ private:
         else if (s.minimumLineHeight > 0)
             m_out += "\\sl" + QByteArray::number(twips(s.minimumLineHeight)) + "\\slmult0";
         word("slleading", twips(s.lineSpacing));
+        if (s.keepWithNext)
+            m_out += "\\keepn";
         if (s.pageBreakBefore)
             m_out += "\\pagebb";
     }

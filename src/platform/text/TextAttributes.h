@@ -46,6 +46,8 @@ struct ParagraphStyle {
     double paragraphSpacing = 0;        // after the paragraph
     double paragraphSpacingBefore = 0;
     bool pageBreakBefore = false;
+    // Keep this paragraph on the page of the one that follows (a heading with its first lines).
+    bool keepWithNext = false;
 
     bool operator==(const ParagraphStyle&) const = default;
 };

@@ -121,6 +121,7 @@ QVariantMap paragraphStyleToMap(const ParagraphStyle& s)
         {QStringLiteral("paragraphSpacing"), s.paragraphSpacing},
         {QStringLiteral("paragraphSpacingBefore"), s.paragraphSpacingBefore},
         {QStringLiteral("pageBreakBefore"), s.pageBreakBefore},
+        {QStringLiteral("keepWithNext"), s.keepWithNext},
     };
 }
 
@@ -138,6 +139,7 @@ ParagraphStyle paragraphStyleFromMap(const QVariantMap& m)
     s.paragraphSpacing = m.value(QStringLiteral("paragraphSpacing")).toDouble();
     s.paragraphSpacingBefore = m.value(QStringLiteral("paragraphSpacingBefore")).toDouble();
     s.pageBreakBefore = m.value(QStringLiteral("pageBreakBefore")).toBool();
+    s.keepWithNext = m.value(QStringLiteral("keepWithNext")).toBool();
     return s;
 }
 

@@ -364,6 +364,12 @@ void RichPasteTextView::insertNewline()
         c.setCharFormat(*format);
     }
     c.insertBlock();
+    // Keeping with the next paragraph belongs to the paragraph split (a heading); carried on to
+    // every paragraph typed after it, it would bind the whole text onto one page in Word.
+    if (auto style = textbridge::paragraphStyle(c.blockFormat()); style && style->keepWithNext) {
+        style->keepWithNext = false;
+        c.setBlockFormat(textbridge::blockFormat(style));
+    }
     c.endEditBlock();
     setTextCursor(c);
     normalizeAfterNewline();

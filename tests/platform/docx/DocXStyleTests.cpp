@@ -4,6 +4,9 @@
 // one rule each.
 
 #include "platform/docx/DocXReader.h"
+#include "platform/docx/DocXWriter.h"
+#include "platform/text/RtfReader.h"
+#include "platform/text/RtfWriter.h"
 #include "support/DocXPackages.h"
 
 #include <gtest/gtest.h>
@@ -246,5 +249,31 @@ TEST(DocXStyles, ABrokenStylesPartLeavesTheWordsUnstyled)
         ASSERT_TRUE(result);
         EXPECT_EQ(result->string(), "words");
         EXPECT_FALSE(result->attributes(0).font->bold);
+    }
+}
+
+TEST(DocXStyles, KeepWithNextReachesTheTextAndEveryFileWrittenFromIt)
+{
+    const AttributedString text = readStyled(
+        paragraphStyle("Heading1", "<w:pPr><w:keepNext/><w:spacing w:before=\"240\"/></w:pPr>")
+            + paragraphStyle("Lead", "<w:pPr><w:keepNext/></w:pPr>"),
+        paragraph("Chapter", pStyle("Heading1")) + paragraph("Loose", pStyle("Lead") + "<w:keepNext w:val=\"0\"/>")
+            + paragraph("Direct", "<w:keepNext/>") + paragraph("Body"));
+    EXPECT_TRUE(styleAt(text, "Chapter").keepWithNext);
+    EXPECT_FALSE(styleAt(text, "Loose").keepWithNext);
+    EXPECT_TRUE(styleAt(text, "Direct").keepWithNext);
+    EXPECT_FALSE(styleAt(text, "Body").keepWithNext);
+
+    const auto docx = DocXWriter::write(text);
+    ASSERT_TRUE(docx);
+    const auto docxAgain = DocXReader::read(*docx);
+    ASSERT_TRUE(docxAgain);
+    const auto rtfAgain = RtfReader::read(RtfWriter::write(text));
+    ASSERT_TRUE(rtfAgain);
+    for (const AttributedString* again : {&*docxAgain, &*rtfAgain}) {
+        EXPECT_TRUE(styleAt(*again, "Chapter").keepWithNext);
+        EXPECT_FALSE(styleAt(*again, "Loose").keepWithNext);
+        EXPECT_TRUE(styleAt(*again, "Direct").keepWithNext);
+        EXPECT_FALSE(styleAt(*again, "Body").keepWithNext);
     }
 }
