@@ -84,7 +84,10 @@ TEST(TaskScopeTest, AnEndedScopeEndsTheCoroutineAtItsNextWaitAndTheOnesAwaitingI
     bool ended = false;
     auto waiting = awaitNotingTheEnd(second->inner(), ended);
     second.reset();
-    spin(200ms);
+    // The worker must finish before the coroutine wakes and finds its scope gone; on a busy
+    // machine that can take longer than any fixed pause.
+    for (int i = 0; i < 100 && !ended; ++i)
+        spin(100ms);
     EXPECT_TRUE(ended);
     EXPECT_EQ(*secondReached, 0);
 }
