@@ -27,18 +27,10 @@ QCoro::Task<QString> AIServiceProtocol::generateTitle(QString text)
     // miscompiles coroutine calls whose temporaries live inside a co_await expression.
     QString title;
     try {
-        std::vector<AIModelInfo> models;
-        if (auto* discovery = dynamic_cast<ModelDiscoveryService*>(this)) {
-            auto listing = discovery->availableModels(ModelDiscoveryCachePolicy::useCache);
-            models = co_await std::move(listing);
-        } else {
-            auto listing = availableModels();
-            models = co_await std::move(listing);
-        }
-        if (models.empty())
-            throw AIServiceError(AIServiceError::Kind::noModelSelected);
-        const AIChatRequest request = titleRequest(text, models.front().id);
-        auto asking = chat(request);
+        auto choosing = chooseTitleModel();
+        const QString model = co_await std::move(choosing);
+        const AIChatRequest request = titleRequest(text, model);
+        auto asking = askForTitle(request);
         const AIChatResponse reply = co_await std::move(asking);
         title = titleFromReply(reply.content);
     } catch (...) {
@@ -46,6 +38,27 @@ QCoro::Task<QString> AIServiceProtocol::generateTitle(QString text)
         throw;
     }
     co_return title;
+}
+
+QCoro::Task<QString> AIServiceProtocol::chooseTitleModel()
+{
+    std::vector<AIModelInfo> models;
+    if (auto* discovery = dynamic_cast<ModelDiscoveryService*>(this)) {
+        auto listing = discovery->availableModels(ModelDiscoveryCachePolicy::useCache);
+        models = co_await std::move(listing);
+    } else {
+        auto listing = availableModels();
+        models = co_await std::move(listing);
+    }
+    if (models.empty())
+        throw AIServiceError(AIServiceError::Kind::noModelSelected);
+    co_return models.front().id;
+}
+
+QCoro::Task<AIChatResponse> AIServiceProtocol::askForTitle(AIChatRequest request)
+{
+    auto asking = chat(std::move(request));
+    co_return co_await std::move(asking);
 }
 
 } // namespace mirefell::ai

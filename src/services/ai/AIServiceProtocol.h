@@ -29,9 +29,15 @@ public:
     virtual QCoro::Task<AIChatResponse> chat(AIChatRequest request) = 0;
     // Returned once the answer's head has arrived; the stream may end with a failure.
     virtual QCoro::Task<std::shared_ptr<AIStream>> stream(AIChatRequest request) = 0;
-    // A short title for a chat from its first message. The default asks the client's first
-    // listed model.
+    // A short title for a chat from its first message: the model chooseTitleModel() names is
+    // asked through askForTitle(), and a failure is logged before it is thrown on.
     virtual QCoro::Task<QString> generateTitle(QString text);
+
+protected:
+    // The steps of generateTitle() a client may replace. The defaults take the first listed
+    // model (an empty list is noModelSelected) and ask it with chat().
+    virtual QCoro::Task<QString> chooseTitleModel();
+    virtual QCoro::Task<AIChatResponse> askForTitle(AIChatRequest request);
 };
 
 // A client whose model list is kept in the shared model cache.

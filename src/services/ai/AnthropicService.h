@@ -32,6 +32,10 @@ public:
     QCoro::Task<std::shared_ptr<AIStream>> stream(AIChatRequest request) override;
     QCoro::Task<QString> generateTitle(QString text) override;
 
+protected:
+    QCoro::Task<QString> chooseTitleModel() override;
+
+public:
     const QUrl& baseURL() const { return m_baseURL; }
     const std::shared_ptr<AISession>& session() const { return m_session; }
     void setClock(ServiceClock clock) { m_clock = std::move(clock); }

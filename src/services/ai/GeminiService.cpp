@@ -358,27 +358,22 @@ QCoro::Task<std::shared_ptr<AIStream>> GeminiService::stream(AIChatRequest chatR
 
 QCoro::Task<QString> GeminiService::generateTitle(QString text)
 {
-    auto self = shared_from_this();
-    QString title;
-    try {
-        auto listing = availableModels(ModelDiscoveryCachePolicy::useCache);
-        const auto models = co_await std::move(listing);
-        if (models.empty())
-            throw AIServiceError(AIServiceError::Kind::providerUnavailable);
-        QString model = models.front().id;
-        for (const auto& candidate : models)
-            if (candidate.id.contains(QLatin1String("flash"))) {
-                model = candidate.id;
-                break;
-            }
-        const AIChatRequest titleAsk = titleRequest(text, model);
-        auto asking = chat(titleAsk);
-        title = titleFromReply((co_await std::move(asking)).content);
-    } catch (...) {
-        logTitleFailure(providerType(), std::current_exception());
-        throw;
-    }
-    co_return title;
+    auto self = shared_from_this(); // the client outlives the request
+    auto titling = AIServiceProtocol::generateTitle(std::move(text));
+    co_return co_await std::move(titling);
+}
+
+// The quick "flash" models title well and cheaply; any listed model serves otherwise.
+QCoro::Task<QString> GeminiService::chooseTitleModel()
+{
+    auto listing = availableModels(ModelDiscoveryCachePolicy::useCache);
+    const auto models = co_await std::move(listing);
+    if (models.empty())
+        throw AIServiceError(AIServiceError::Kind::providerUnavailable);
+    for (const auto& candidate : models)
+        if (candidate.id.contains(QLatin1String("flash")))
+            co_return candidate.id;
+    co_return models.front().id;
 }
 
 } // namespace mirefell::ai

@@ -29,6 +29,10 @@ public:
     QCoro::Task<std::shared_ptr<AIStream>> stream(AIChatRequest request) override;
     QCoro::Task<QString> generateTitle(QString text) override;
 
+protected:
+    QCoro::Task<QString> chooseTitleModel() override;
+
+public:
     static GeminiChatRequest makeChatRequest(const AIChatRequest& request);
     static AIServiceError modelListError(qint64 statusCode, const QByteArray& body, const QString& apiKey);
 

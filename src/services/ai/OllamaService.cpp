@@ -258,21 +258,24 @@ QCoro::Task<std::shared_ptr<AIStream>> OllamaService::stream(AIChatRequest chatR
 
 QCoro::Task<QString> OllamaService::generateTitle(QString text)
 {
-    auto self = shared_from_this();
-    QString title;
-    try {
-        auto listing = availableModels(ModelDiscoveryCachePolicy::useCache);
-        const auto models = co_await std::move(listing);
-        if (models.empty())
-            throw AIServiceError(AIServiceError::Kind::providerUnavailable);
-        const AIChatRequest titleAsk = titleRequest(text, models.front().id);
-        auto asking = chatResponse(titleAsk, false);
-        title = titleFromReply((co_await std::move(asking)).content);
-    } catch (...) {
-        logTitleFailure(providerType(), std::current_exception());
-        throw;
-    }
-    co_return title;
+    auto self = shared_from_this(); // the client outlives the request
+    auto titling = AIServiceProtocol::generateTitle(std::move(text));
+    co_return co_await std::move(titling);
+}
+
+QCoro::Task<QString> OllamaService::chooseTitleModel()
+{
+    auto listing = availableModels(ModelDiscoveryCachePolicy::useCache);
+    const auto models = co_await std::move(listing);
+    if (models.empty())
+        throw AIServiceError(AIServiceError::Kind::providerUnavailable);
+    co_return models.front().id;
+}
+
+QCoro::Task<AIChatResponse> OllamaService::askForTitle(AIChatRequest request)
+{
+    auto asking = chatResponse(std::move(request), false);
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<QString> OllamaService::summarizeLocally(QString instructions, QString passage,

@@ -42,6 +42,11 @@ public:
     QCoro::Task<std::shared_ptr<AIStream>> stream(AIChatRequest request) override;
     QCoro::Task<QString> generateTitle(QString text) override;
 
+protected:
+    QCoro::Task<QString> chooseTitleModel() override;
+    QCoro::Task<AIChatResponse> askForTitle(AIChatRequest request) override;
+
+public:
     QCoro::Task<QString> summarizeLocally(QString instructions, QString passage, std::optional<QString> preferredModel,
                                           qint64 responseBudget, qint64 contextTokens,
                                           std::function<QCoro::Task<void>()> onGenerationStart = {});

@@ -277,17 +277,14 @@ QCoro::Task<std::shared_ptr<AIStream>> OpenAIService::stream(AIChatRequest chatR
 
 QCoro::Task<QString> OpenAIService::generateTitle(QString text)
 {
-    auto self = shared_from_this();
-    QString title;
-    try {
-        const AIChatRequest titleAsk = titleRequest(text, QString::fromLatin1(titleModel));
-        auto asking = chat(titleAsk);
-        title = titleFromReply((co_await std::move(asking)).content);
-    } catch (...) {
-        logTitleFailure(providerType(), std::current_exception());
-        throw;
-    }
-    co_return title;
+    auto self = shared_from_this(); // the client outlives the request
+    auto titling = AIServiceProtocol::generateTitle(std::move(text));
+    co_return co_await std::move(titling);
+}
+
+QCoro::Task<QString> OpenAIService::chooseTitleModel()
+{
+    co_return QString::fromLatin1(titleModel);
 }
 
 } // namespace mirefell::ai

@@ -28,6 +28,10 @@ public:
     QCoro::Task<std::shared_ptr<AIStream>> stream(AIChatRequest request) override;
     QCoro::Task<QString> generateTitle(QString text) override;
 
+protected:
+    QCoro::Task<QString> chooseTitleModel() override;
+
+public:
     static bool isTextGenerationModel(const QString& id);
     // "gpt-4-turbo" reads "GPT 4 Turbo", "o3-mini" reads "o3 Mini".
     static QString formatModelName(const QString& id);
