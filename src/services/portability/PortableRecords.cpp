@@ -4,6 +4,8 @@
 
 #include <QTimeZone>
 
+#include <tuple>
+
 namespace mirefell::portable {
 
 namespace {
@@ -16,87 +18,6 @@ std::string utf8(const QString& text)
 QString qtext(const Json& json)
 {
     return QString::fromStdString(json.get_ref<const std::string&>());
-}
-
-Json textArray(const QStringList& list)
-{
-    Json array = Json::array();
-    for (const QString& item : list)
-        array.push_back(utf8(item));
-    return array;
-}
-
-void putText(Json& object, const char* key, const QString& value)
-{
-    object[key] = utf8(value);
-}
-
-void putOptionalText(Json& object, const char* key, const std::optional<QString>& value)
-{
-    if (value)
-        object[key] = utf8(*value);
-}
-
-void putDate(Json& object, const char* key, const QDateTime& value)
-{
-    object[key] = utf8(dateText(value));
-}
-
-Json toJson(const ExportableAttribute& value);
-Json toJson(const ExportableRelationship& value);
-
-template <class T>
-Json arrayOf(const std::vector<T>& values)
-{
-    Json array = Json::array();
-    for (const T& value : values)
-        array.push_back(toJson(value));
-    return array;
-}
-
-Json toJson(const ExportableAttribute& value)
-{
-    Json o = Json::object();
-    putText(o, "name", value.name);
-    putText(o, "value", value.value);
-    return o;
-}
-
-Json toJson(const ExportableRelationship& value)
-{
-    Json o = Json::object();
-    putText(o, "targetId", value.targetId);
-    putText(o, "type", value.type);
-    putOptionalText(o, "description", value.description);
-    putOptionalText(o, "targetName", value.targetName);
-    return o;
-}
-
-Json toJson(const ExportablePhysical& value)
-{
-    Json o = Json::object();
-    putOptionalText(o, "age", value.age);
-    putOptionalText(o, "height", value.height);
-    putOptionalText(o, "build", value.build);
-    putOptionalText(o, "hairColor", value.hairColor);
-    putOptionalText(o, "eyeColor", value.eyeColor);
-    putOptionalText(o, "distinguishingFeatures", value.distinguishingFeatures);
-    return o;
-}
-
-Json toJson(const ExportablePersonality& value)
-{
-    Json o = Json::object();
-    const auto put = [&](const char* key, const std::optional<QStringList>& list) {
-        if (list)
-            o[key] = textArray(*list);
-    };
-    put("traits", value.traits);
-    put("strengths", value.strengths);
-    put("weaknesses", value.weaknesses);
-    put("fears", value.fears);
-    put("goals", value.goals);
-    return o;
 }
 
 // ---- writing
@@ -209,125 +130,258 @@ bool hasType(const Json& json, Json::value_t type)
     return json.type() == type;
 }
 
-template <class T, class Read>
-std::vector<T> readArray(const ObjectReader& reader, const Json& parent, const char* key, Read read)
+// ---- the records' fields
+//
+// Each record type lists its keys once, in the order they are read (the first broken key is the
+// one reported); writing and reading both follow the list, the kind of each key coming from the
+// member's type: text, optional text, date, flag, integer, text list, text map, nested record or
+// list of records.
+
+template <class R, class M>
+struct Field {
+    const char* key;
+    M R::*member;
+};
+
+template <class R, class M>
+constexpr Field<R, M> field(const char* key, M R::*member)
 {
-    const Json& array = reader.required(key, Json::value_t::array);
-    std::vector<T> values;
-    values.reserve(array.size());
+    return {key, member};
+}
+
+template <class R>
+constexpr auto fieldsOf();
+
+template <>
+constexpr auto fieldsOf<ExportableDocument>()
+{
+    using R = ExportableDocument;
+    return std::tuple{field("id", &R::id), field("title", &R::title), field("lastModified", &R::lastModified),
+                      field("contentPlainText", &R::contentPlainText), field("contentRTF", &R::contentRTF)};
+}
+
+template <>
+constexpr auto fieldsOf<ExportableAttribute>()
+{
+    using R = ExportableAttribute;
+    return std::tuple{field("name", &R::name), field("value", &R::value)};
+}
+
+template <>
+constexpr auto fieldsOf<ExportableRelationship>()
+{
+    using R = ExportableRelationship;
+    return std::tuple{field("targetId", &R::targetId), field("type", &R::type),
+                      field("description", &R::description), field("targetName", &R::targetName)};
+}
+
+template <>
+constexpr auto fieldsOf<ExportablePhysical>()
+{
+    using R = ExportablePhysical;
+    return std::tuple{field("age", &R::age), field("height", &R::height), field("build", &R::build),
+                      field("hairColor", &R::hairColor), field("eyeColor", &R::eyeColor),
+                      field("distinguishingFeatures", &R::distinguishingFeatures)};
+}
+
+template <>
+constexpr auto fieldsOf<ExportablePersonality>()
+{
+    using R = ExportablePersonality;
+    return std::tuple{field("traits", &R::traits), field("strengths", &R::strengths),
+                      field("weaknesses", &R::weaknesses), field("fears", &R::fears), field("goals", &R::goals)};
+}
+
+template <>
+constexpr auto fieldsOf<ExportableProfile>()
+{
+    using R = ExportableProfile;
+    return std::tuple{field("id", &R::id), field("name", &R::name), field("type", &R::type),
+                      field("status", &R::status), field("role", &R::role), field("sexGender", &R::sexGender),
+                      field("aliases", &R::aliases), field("tags", &R::tags),
+                      field("description", &R::description), field("notes", &R::notes),
+                      field("attributes", &R::attributes), field("relationships", &R::relationships),
+                      field("physical", &R::physical), field("personality", &R::personality),
+                      field("createdAt", &R::createdAt)};
+}
+
+template <>
+constexpr auto fieldsOf<ExportableTimelineEvent>()
+{
+    using R = ExportableTimelineEvent;
+    return std::tuple{field("id", &R::id), field("title", &R::title), field("type", &R::type),
+                      field("storyDate", &R::storyDate), field("description", &R::description),
+                      field("isFlashback", &R::isFlashback), field("participantIds", &R::participantIds),
+                      field("causes", &R::causes), field("consequences", &R::consequences),
+                      field("chapterNumber", &R::chapterNumber)};
+}
+
+template <>
+constexpr auto fieldsOf<ExportableWorldbuildingItem>()
+{
+    using R = ExportableWorldbuildingItem;
+    return std::tuple{field("id", &R::id), field("category", &R::category), field("name", &R::name),
+                      field("documentId", &R::documentId), field("seriesId", &R::seriesId),
+                      field("description", &R::description), field("notes", &R::notes),
+                      field("metadata", &R::metadata), field("createdAt", &R::createdAt),
+                      field("updatedAt", &R::updatedAt)};
+}
+
+template <>
+constexpr auto fieldsOf<ExportableWorldbuildingConnection>()
+{
+    using R = ExportableWorldbuildingConnection;
+    return std::tuple{field("id", &R::id), field("sourceType", &R::sourceType), field("sourceId", &R::sourceId),
+                      field("sourceName", &R::sourceName), field("targetType", &R::targetType),
+                      field("targetId", &R::targetId), field("targetName", &R::targetName),
+                      field("connectionType", &R::connectionType), field("strength", &R::strength),
+                      field("description", &R::description), field("notes", &R::notes),
+                      field("isBidirectional", &R::isBidirectional), field("documentId", &R::documentId),
+                      field("seriesId", &R::seriesId), field("createdAt", &R::createdAt),
+                      field("updatedAt", &R::updatedAt)};
+}
+
+template <>
+constexpr auto fieldsOf<ExportableWorldbuilding>()
+{
+    using R = ExportableWorldbuilding;
+    return std::tuple{field("totalCount", &R::totalCount), field("worldSettings", &R::worldSettings),
+                      field("magicSystems", &R::magicSystems), field("cultures", &R::cultures),
+                      field("religions", &R::religions), field("factions", &R::factions),
+                      field("regions", &R::regions), field("eras", &R::eras),
+                      field("technologies", &R::technologies), field("loreEntries", &R::loreEntries),
+                      field("languages", &R::languages), field("species", &R::species),
+                      field("connections", &R::connections)};
+}
+
+template <>
+constexpr auto fieldsOf<ExportableAsset>()
+{
+    using R = ExportableAsset;
+    return std::tuple{field("id", &R::id), field("scope", &R::scope), field("documentId", &R::documentId),
+                      field("seriesId", &R::seriesId), field("kind", &R::kind), field("title", &R::title),
+                      field("notes", &R::notes), field("originalFilename", &R::originalFilename),
+                      field("contentTypeIdentifier", &R::contentTypeIdentifier),
+                      field("storageRelativePath", &R::storageRelativePath),
+                      field("thumbnailRelativePath", &R::thumbnailRelativePath), field("byteCount", &R::byteCount),
+                      field("createdAt", &R::createdAt), field("updatedAt", &R::updatedAt),
+                      field("isLocalOnly", &R::isLocalOnly)};
+}
+
+template <>
+constexpr auto fieldsOf<ExportableProject>()
+{
+    using R = ExportableProject;
+    return std::tuple{field("exportDate", &R::exportDate), field("appVersion", &R::appVersion),
+                      field("documents", &R::documents), field("profiles", &R::profiles),
+                      field("timelineEvents", &R::timelineEvents), field("worldbuilding", &R::worldbuilding),
+                      field("assets", &R::assets)};
+}
+
+template <class R>
+concept Record = requires { fieldsOf<R>(); };
+
+// ---- writing a field
+
+void put(Json& o, const char* key, const QString& value) { o[key] = utf8(value); }
+void put(Json& o, const char* key, const QDateTime& value) { o[key] = utf8(dateText(value)); }
+void put(Json& o, const char* key, bool value) { o[key] = value; }
+void put(Json& o, const char* key, qint64 value) { o[key] = std::int64_t(value); }
+
+void put(Json& o, const char* key, const QStringList& list)
+{
+    Json array = Json::array();
+    for (const QString& item : list)
+        array.push_back(utf8(item));
+    o[key] = std::move(array);
+}
+
+void put(Json& o, const char* key, const std::map<QString, QString>& map)
+{
+    Json object = Json::object();
+    for (const auto& [name, text] : map)
+        object[utf8(name)] = utf8(text);
+    o[key] = std::move(object);
+}
+
+template <Record R>
+Json recordToJson(const R& value);
+
+template <Record R>
+void put(Json& o, const char* key, const R& value)
+{
+    o[key] = recordToJson(value);
+}
+
+template <Record R>
+void put(Json& o, const char* key, const std::vector<R>& values)
+{
+    Json array = Json::array();
+    for (const R& value : values)
+        array.push_back(recordToJson(value));
+    o[key] = std::move(array);
+}
+
+// An optional field without a value is left out, never written as null.
+template <class T>
+void put(Json& o, const char* key, const std::optional<T>& value)
+{
+    if (value)
+        put(o, key, *value);
+}
+
+template <Record R>
+Json recordToJson(const R& value)
+{
+    Json o = Json::object();
+    std::apply([&](const auto&... f) { (put(o, f.key, value.*(f.member)), ...); }, fieldsOf<R>());
+    return o;
+}
+
+// ---- reading a field
+
+void take(const ObjectReader& r, const char* key, QString& out) { out = r.text(key); }
+void take(const ObjectReader& r, const char* key, std::optional<QString>& out) { out = r.optionalText(key); }
+void take(const ObjectReader& r, const char* key, QDateTime& out) { out = r.date(key); }
+void take(const ObjectReader& r, const char* key, bool& out) { out = r.boolean(key); }
+void take(const ObjectReader& r, const char* key, qint64& out) { out = r.integer(key); }
+void take(const ObjectReader& r, const char* key, std::optional<qint64>& out) { out = r.optionalInteger(key); }
+void take(const ObjectReader& r, const char* key, QStringList& out) { out = r.texts(key); }
+void take(const ObjectReader& r, const char* key, std::optional<QStringList>& out) { out = r.optionalTexts(key); }
+void take(const ObjectReader& r, const char* key, std::map<QString, QString>& out) { out = r.textMap(key); }
+
+template <Record R>
+R readRecord(const ObjectReader& r);
+
+template <Record R>
+void take(const ObjectReader& r, const char* key, std::optional<R>& out)
+{
+    if (const Json* object = r.optional(key, Json::value_t::object))
+        out = readRecord<R>(ObjectReader(*object, r.childPath(key)));
+    else
+        out.reset();
+}
+
+template <Record R>
+void take(const ObjectReader& r, const char* key, std::vector<R>& out)
+{
+    const Json& array = r.required(key, Json::value_t::array);
+    out.clear();
+    out.reserve(array.size());
     for (std::size_t i = 0; i < array.size(); ++i) {
-        const QString path = reader.childPath(key) + u'[' + QString::number(i) + u']';
+        const QString path = r.childPath(key) + u'[' + QString::number(i) + u']';
         if (!array[i].is_object())
             fail(array[i].is_null() ? DecodingError::Kind::valueNotFound : DecodingError::Kind::typeMismatch, path);
-        values.push_back(read(ObjectReader(array[i], path)));
+        out.push_back(readRecord<R>(ObjectReader(array[i], path)));
     }
-    (void)parent;
-    return values;
 }
 
-ExportableDocument readDocument(const ObjectReader& r)
+template <Record R>
+R readRecord(const ObjectReader& r)
 {
-    return {r.text("id"), r.text("title"), r.date("lastModified"), r.text("contentPlainText"),
-            r.optionalText("contentRTF")};
-}
-
-ExportableProfile readProfile(const ObjectReader& r)
-{
-    ExportableProfile p;
-    p.id = r.text("id");
-    p.name = r.text("name");
-    p.type = r.text("type");
-    p.status = r.text("status");
-    p.role = r.optionalText("role");
-    p.sexGender = r.optionalText("sexGender");
-    p.aliases = r.texts("aliases");
-    p.tags = r.texts("tags");
-    p.description = r.optionalText("description");
-    p.notes = r.optionalText("notes");
-    p.attributes = readArray<ExportableAttribute>(r, {}, "attributes", [](const ObjectReader& a) {
-        return ExportableAttribute{a.text("name"), a.text("value")};
-    });
-    p.relationships = readArray<ExportableRelationship>(r, {}, "relationships", [](const ObjectReader& a) {
-        return ExportableRelationship{a.text("targetId"), a.text("type"), a.optionalText("description"),
-                                      a.optionalText("targetName")};
-    });
-    if (const Json* physical = r.optional("physical", Json::value_t::object)) {
-        const ObjectReader s(*physical, r.childPath("physical"));
-        p.physical = ExportablePhysical{s.optionalText("age"), s.optionalText("height"), s.optionalText("build"),
-                                        s.optionalText("hairColor"), s.optionalText("eyeColor"),
-                                        s.optionalText("distinguishingFeatures")};
-    }
-    if (const Json* personality = r.optional("personality", Json::value_t::object)) {
-        const ObjectReader s(*personality, r.childPath("personality"));
-        p.personality = ExportablePersonality{s.optionalTexts("traits"), s.optionalTexts("strengths"),
-                                              s.optionalTexts("weaknesses"), s.optionalTexts("fears"),
-                                              s.optionalTexts("goals")};
-    }
-    p.createdAt = r.date("createdAt");
-    return p;
-}
-
-ExportableTimelineEvent readEvent(const ObjectReader& r)
-{
-    return {r.text("id"), r.text("title"), r.text("type"), r.optionalText("storyDate"), r.optionalText("description"),
-            r.boolean("isFlashback"), r.texts("participantIds"), r.texts("causes"), r.texts("consequences"),
-            r.optionalInteger("chapterNumber")};
-}
-
-ExportableWorldbuildingItem readItem(const ObjectReader& r)
-{
-    return {r.text("id"), r.text("category"), r.text("name"), r.optionalText("documentId"), r.optionalText("seriesId"),
-            r.optionalText("description"), r.optionalText("notes"), r.textMap("metadata"), r.date("createdAt"),
-            r.date("updatedAt")};
-}
-
-ExportableWorldbuildingConnection readConnection(const ObjectReader& r)
-{
-    return {r.text("id"), r.text("sourceType"), r.text("sourceId"), r.text("sourceName"), r.text("targetType"),
-            r.text("targetId"), r.text("targetName"), r.text("connectionType"), r.text("strength"),
-            r.optionalText("description"), r.optionalText("notes"), r.boolean("isBidirectional"),
-            r.optionalText("documentId"), r.optionalText("seriesId"), r.date("createdAt"), r.date("updatedAt")};
-}
-
-ExportableWorldbuilding readWorldbuilding(const ObjectReader& r)
-{
-    ExportableWorldbuilding w;
-    w.totalCount = r.integer("totalCount");
-    w.worldSettings = readArray<ExportableWorldbuildingItem>(r, {}, "worldSettings", readItem);
-    w.magicSystems = readArray<ExportableWorldbuildingItem>(r, {}, "magicSystems", readItem);
-    w.cultures = readArray<ExportableWorldbuildingItem>(r, {}, "cultures", readItem);
-    w.religions = readArray<ExportableWorldbuildingItem>(r, {}, "religions", readItem);
-    w.factions = readArray<ExportableWorldbuildingItem>(r, {}, "factions", readItem);
-    w.regions = readArray<ExportableWorldbuildingItem>(r, {}, "regions", readItem);
-    w.eras = readArray<ExportableWorldbuildingItem>(r, {}, "eras", readItem);
-    w.technologies = readArray<ExportableWorldbuildingItem>(r, {}, "technologies", readItem);
-    w.loreEntries = readArray<ExportableWorldbuildingItem>(r, {}, "loreEntries", readItem);
-    w.languages = readArray<ExportableWorldbuildingItem>(r, {}, "languages", readItem);
-    w.species = readArray<ExportableWorldbuildingItem>(r, {}, "species", readItem);
-    w.connections = readArray<ExportableWorldbuildingConnection>(r, {}, "connections", readConnection);
-    return w;
-}
-
-ExportableAsset readAsset(const ObjectReader& r)
-{
-    return {r.text("id"), r.text("scope"), r.optionalText("documentId"), r.optionalText("seriesId"), r.text("kind"),
-            r.text("title"), r.text("notes"), r.text("originalFilename"), r.text("contentTypeIdentifier"),
-            r.text("storageRelativePath"), r.optionalText("thumbnailRelativePath"), r.integer("byteCount"),
-            r.date("createdAt"), r.date("updatedAt"), r.boolean("isLocalOnly")};
-}
-
-ExportableProject readProject(const ObjectReader& r)
-{
-    ExportableProject p;
-    p.exportDate = r.date("exportDate");
-    p.appVersion = r.text("appVersion");
-    p.documents = readArray<ExportableDocument>(r, {}, "documents", readDocument);
-    p.profiles = readArray<ExportableProfile>(r, {}, "profiles", readProfile);
-    p.timelineEvents = readArray<ExportableTimelineEvent>(r, {}, "timelineEvents", readEvent);
-    if (const Json* w = r.optional("worldbuilding", Json::value_t::object))
-        p.worldbuilding = readWorldbuilding(ObjectReader(*w, r.childPath("worldbuilding")));
-    p.assets = readArray<ExportableAsset>(r, {}, "assets", readAsset);
-    return p;
+    R value;
+    std::apply([&](const auto&... f) { (take(r, f.key, value.*(f.member)), ...); }, fieldsOf<R>());
+    return value;
 }
 
 template <class T, class Read>
@@ -375,150 +429,44 @@ std::optional<QDateTime> parseDateText(const QString& text)
     return date;
 }
 
+Json toJson(const ExportableProject& value)
+{
+    return recordToJson(value);
+}
+
 Json toJson(const ExportableDocument& value)
 {
-    Json o = Json::object();
-    putText(o, "id", value.id);
-    putText(o, "title", value.title);
-    putDate(o, "lastModified", value.lastModified);
-    putText(o, "contentPlainText", value.contentPlainText);
-    putOptionalText(o, "contentRTF", value.contentRTF);
-    return o;
+    return recordToJson(value);
 }
 
 Json toJson(const ExportableProfile& value)
 {
-    Json o = Json::object();
-    putText(o, "id", value.id);
-    putText(o, "name", value.name);
-    putText(o, "type", value.type);
-    putText(o, "status", value.status);
-    putOptionalText(o, "role", value.role);
-    putOptionalText(o, "sexGender", value.sexGender);
-    o["aliases"] = textArray(value.aliases);
-    o["tags"] = textArray(value.tags);
-    putOptionalText(o, "description", value.description);
-    putOptionalText(o, "notes", value.notes);
-    o["attributes"] = arrayOf(value.attributes);
-    o["relationships"] = arrayOf(value.relationships);
-    if (value.physical)
-        o["physical"] = toJson(*value.physical);
-    if (value.personality)
-        o["personality"] = toJson(*value.personality);
-    putDate(o, "createdAt", value.createdAt);
-    return o;
+    return recordToJson(value);
 }
 
 Json toJson(const ExportableTimelineEvent& value)
 {
-    Json o = Json::object();
-    putText(o, "id", value.id);
-    putText(o, "title", value.title);
-    putText(o, "type", value.type);
-    putOptionalText(o, "storyDate", value.storyDate);
-    putOptionalText(o, "description", value.description);
-    o["isFlashback"] = value.isFlashback;
-    o["participantIds"] = textArray(value.participantIds);
-    o["causes"] = textArray(value.causes);
-    o["consequences"] = textArray(value.consequences);
-    if (value.chapterNumber)
-        o["chapterNumber"] = std::int64_t(*value.chapterNumber);
-    return o;
-}
-
-Json toJson(const ExportableWorldbuildingItem& value)
-{
-    Json o = Json::object();
-    putText(o, "id", value.id);
-    putText(o, "category", value.category);
-    putText(o, "name", value.name);
-    putOptionalText(o, "documentId", value.documentId);
-    putOptionalText(o, "seriesId", value.seriesId);
-    putOptionalText(o, "description", value.description);
-    putOptionalText(o, "notes", value.notes);
-    Json metadata = Json::object();
-    for (const auto& [key, text] : value.metadata)
-        metadata[utf8(key)] = utf8(text);
-    o["metadata"] = metadata;
-    putDate(o, "createdAt", value.createdAt);
-    putDate(o, "updatedAt", value.updatedAt);
-    return o;
-}
-
-Json toJson(const ExportableWorldbuildingConnection& value)
-{
-    Json o = Json::object();
-    putText(o, "id", value.id);
-    putText(o, "sourceType", value.sourceType);
-    putText(o, "sourceId", value.sourceId);
-    putText(o, "sourceName", value.sourceName);
-    putText(o, "targetType", value.targetType);
-    putText(o, "targetId", value.targetId);
-    putText(o, "targetName", value.targetName);
-    putText(o, "connectionType", value.connectionType);
-    putText(o, "strength", value.strength);
-    putOptionalText(o, "description", value.description);
-    putOptionalText(o, "notes", value.notes);
-    o["isBidirectional"] = value.isBidirectional;
-    putOptionalText(o, "documentId", value.documentId);
-    putOptionalText(o, "seriesId", value.seriesId);
-    putDate(o, "createdAt", value.createdAt);
-    putDate(o, "updatedAt", value.updatedAt);
-    return o;
+    return recordToJson(value);
 }
 
 Json toJson(const ExportableWorldbuilding& value)
 {
-    Json o = Json::object();
-    o["totalCount"] = std::int64_t(value.totalCount);
-    o["worldSettings"] = arrayOf(value.worldSettings);
-    o["magicSystems"] = arrayOf(value.magicSystems);
-    o["cultures"] = arrayOf(value.cultures);
-    o["religions"] = arrayOf(value.religions);
-    o["factions"] = arrayOf(value.factions);
-    o["regions"] = arrayOf(value.regions);
-    o["eras"] = arrayOf(value.eras);
-    o["technologies"] = arrayOf(value.technologies);
-    o["loreEntries"] = arrayOf(value.loreEntries);
-    o["languages"] = arrayOf(value.languages);
-    o["species"] = arrayOf(value.species);
-    o["connections"] = arrayOf(value.connections);
-    return o;
+    return recordToJson(value);
+}
+
+Json toJson(const ExportableWorldbuildingItem& value)
+{
+    return recordToJson(value);
+}
+
+Json toJson(const ExportableWorldbuildingConnection& value)
+{
+    return recordToJson(value);
 }
 
 Json toJson(const ExportableAsset& value)
 {
-    Json o = Json::object();
-    putText(o, "id", value.id);
-    putText(o, "scope", value.scope);
-    putOptionalText(o, "documentId", value.documentId);
-    putOptionalText(o, "seriesId", value.seriesId);
-    putText(o, "kind", value.kind);
-    putText(o, "title", value.title);
-    putText(o, "notes", value.notes);
-    putText(o, "originalFilename", value.originalFilename);
-    putText(o, "contentTypeIdentifier", value.contentTypeIdentifier);
-    putText(o, "storageRelativePath", value.storageRelativePath);
-    putOptionalText(o, "thumbnailRelativePath", value.thumbnailRelativePath);
-    o["byteCount"] = std::int64_t(value.byteCount);
-    putDate(o, "createdAt", value.createdAt);
-    putDate(o, "updatedAt", value.updatedAt);
-    o["isLocalOnly"] = value.isLocalOnly;
-    return o;
-}
-
-Json toJson(const ExportableProject& value)
-{
-    Json o = Json::object();
-    putDate(o, "exportDate", value.exportDate);
-    putText(o, "appVersion", value.appVersion);
-    o["documents"] = arrayOf(value.documents);
-    o["profiles"] = arrayOf(value.profiles);
-    o["timelineEvents"] = arrayOf(value.timelineEvents);
-    if (value.worldbuilding)
-        o["worldbuilding"] = toJson(*value.worldbuilding);
-    o["assets"] = arrayOf(value.assets);
-    return o;
+    return recordToJson(value);
 }
 
 QByteArray writeJson(const Json& value)
@@ -643,27 +591,27 @@ Json parseLimited(const QByteArray& bytes, qsizetype maxBytes)
 
 Expected<ExportableProject, DecodingError> decodeProject(const QByteArray& bytes, qsizetype maxBytes)
 {
-    return decodeRoot<ExportableProject>(bytes, maxBytes, readProject);
+    return decodeRoot<ExportableProject>(bytes, maxBytes, readRecord<ExportableProject>);
 }
 
 Expected<ExportableDocument, DecodingError> decodeDocument(const QByteArray& bytes)
 {
-    return decodeRoot<ExportableDocument>(bytes, defaultMaxJsonBytes, readDocument);
+    return decodeRoot<ExportableDocument>(bytes, defaultMaxJsonBytes, readRecord<ExportableDocument>);
 }
 
 Expected<ExportableProfile, DecodingError> decodeProfile(const QByteArray& bytes)
 {
-    return decodeRoot<ExportableProfile>(bytes, defaultMaxJsonBytes, readProfile);
+    return decodeRoot<ExportableProfile>(bytes, defaultMaxJsonBytes, readRecord<ExportableProfile>);
 }
 
 Expected<ExportableWorldbuildingItem, DecodingError> decodeWorldbuildingItem(const QByteArray& bytes)
 {
-    return decodeRoot<ExportableWorldbuildingItem>(bytes, defaultMaxJsonBytes, readItem);
+    return decodeRoot<ExportableWorldbuildingItem>(bytes, defaultMaxJsonBytes, readRecord<ExportableWorldbuildingItem>);
 }
 
 Expected<ExportableAsset, DecodingError> decodeAsset(const QByteArray& bytes)
 {
-    return decodeRoot<ExportableAsset>(bytes, defaultMaxJsonBytes, readAsset);
+    return decodeRoot<ExportableAsset>(bytes, defaultMaxJsonBytes, readRecord<ExportableAsset>);
 }
 
 } // namespace mirefell::portable
