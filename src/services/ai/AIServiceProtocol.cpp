@@ -55,6 +55,19 @@ QCoro::Task<QString> AIServiceProtocol::chooseTitleModel()
     co_return models.front().id;
 }
 
+QCoro::Task<QString> ModelDiscoveryService::listedTitleModel(QString preferring)
+{
+    auto listing = availableModels(ModelDiscoveryCachePolicy::useCache);
+    const auto models = co_await std::move(listing);
+    if (models.empty())
+        throw AIServiceError(AIServiceError::Kind::providerUnavailable);
+    if (!preferring.isEmpty())
+        for (const auto& candidate : models)
+            if (candidate.id.contains(preferring))
+                co_return candidate.id;
+    co_return models.front().id;
+}
+
 QCoro::Task<AIChatResponse> AIServiceProtocol::askForTitle(AIChatRequest request)
 {
     auto asking = chat(std::move(request));

@@ -45,6 +45,11 @@ class ModelDiscoveryService : public AIServiceProtocol {
 public:
     virtual QCoro::Task<std::vector<AIModelInfo>> availableModels(ModelDiscoveryCachePolicy policy) = 0;
     QCoro::Task<std::vector<AIModelInfo>> availableModels() override;
+
+protected:
+    // The first cached model whose id contains `preferring` (any model when none does, or when
+    // it is empty); a provider that lists no model is unavailable.
+    QCoro::Task<QString> listedTitleModel(QString preferring = {});
 };
 
 // Reads a provider's API key when asked; the answer is never kept.

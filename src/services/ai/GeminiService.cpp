@@ -366,14 +366,8 @@ QCoro::Task<QString> GeminiService::generateTitle(QString text)
 // The quick "flash" models title well and cheaply; any listed model serves otherwise.
 QCoro::Task<QString> GeminiService::chooseTitleModel()
 {
-    auto listing = availableModels(ModelDiscoveryCachePolicy::useCache);
-    const auto models = co_await std::move(listing);
-    if (models.empty())
-        throw AIServiceError(AIServiceError::Kind::providerUnavailable);
-    for (const auto& candidate : models)
-        if (candidate.id.contains(QLatin1String("flash")))
-            co_return candidate.id;
-    co_return models.front().id;
+    auto choosing = listedTitleModel(QStringLiteral("flash"));
+    co_return co_await std::move(choosing);
 }
 
 } // namespace mirefell::ai

@@ -265,11 +265,8 @@ QCoro::Task<QString> OllamaService::generateTitle(QString text)
 
 QCoro::Task<QString> OllamaService::chooseTitleModel()
 {
-    auto listing = availableModels(ModelDiscoveryCachePolicy::useCache);
-    const auto models = co_await std::move(listing);
-    if (models.empty())
-        throw AIServiceError(AIServiceError::Kind::providerUnavailable);
-    co_return models.front().id;
+    auto choosing = listedTitleModel();
+    co_return co_await std::move(choosing);
 }
 
 QCoro::Task<AIChatResponse> OllamaService::askForTitle(AIChatRequest request)
