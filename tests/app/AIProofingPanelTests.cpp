@@ -42,7 +42,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace ai_proofing_panel_tests {
 
 const ProviderWire compatible{AIProviderType::openAICompatibleLocal};
 
@@ -128,7 +128,9 @@ protected:
     std::unique_ptr<ApplicationWindow> shell;
 };
 
-} // namespace
+} // namespace ai_proofing_panel_tests
+
+using namespace ai_proofing_panel_tests;
 
 TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
 {

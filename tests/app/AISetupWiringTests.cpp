@@ -26,7 +26,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace ai_setup_wiring_tests {
 
 class AISetupWiringTest : public test::LibraryFolderTest {
 protected:
@@ -125,4 +125,6 @@ TEST_F(AISetupWiringTest, SetUpAINowOpensTheWizardOnceTheWelcomePagesHaveGone)
     EXPECT_FALSE(shell->window().findChild<WelcomeOnboardingView*>());
 }
 
-} // namespace
+} // namespace ai_setup_wiring_tests
+
+using namespace ai_setup_wiring_tests;

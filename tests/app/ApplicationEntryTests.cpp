@@ -17,7 +17,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace application_entry_tests {
 
 class ApplicationDelegateTest : public test::LibraryFolderTest {
 protected:
@@ -43,7 +43,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace application_entry_tests
+
+using namespace application_entry_tests;
 
 TEST_F(ApplicationDelegateTest, ClosingTheWindowQuitsAtOnceWhenNothingIsPending)
 {

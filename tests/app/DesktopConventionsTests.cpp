@@ -39,7 +39,7 @@ using namespace mirefell;
 using test::pumpUntil;
 using Kind = NavigationDestination::Kind;
 
-namespace {
+namespace desktop_conventions_tests {
 
 class DesktopConventionsTest : public test::LibraryFolderTest {
 protected:
@@ -123,9 +123,11 @@ TEST_F(DesktopConventionsTest, DraftItemsWaitForAnOpenDraft)
     enabled(false, "back home");
 }
 
-} // namespace
+} // namespace desktop_conventions_tests
 
-namespace {
+using namespace desktop_conventions_tests;
+
+namespace desktop_conventions_tests {
 
 // The letter a menu text marks ("&&" is an ampersand), lower case; a null QChar for none.
 QChar mnemonicOf(const QString& text)
@@ -140,7 +142,9 @@ QChar mnemonicOf(const QString& text)
     return {};
 }
 
-} // namespace
+} // namespace desktop_conventions_tests
+
+using namespace desktop_conventions_tests;
 
 // Every menu of the bar and every item in it, submenus and the window list included, can be
 // reached by an underlined letter that no other item of the same menu uses.

@@ -35,7 +35,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace document_page_setup_tests {
 
 const QStringList touchedKeys{QStringLiteral("authorLastName"), QStringLiteral("editorMode"),
                               QStringLiteral("pageConfigurationData"), QStringLiteral("documentPageConfigurationData")};
@@ -176,7 +176,9 @@ protected:
     std::unique_ptr<ApplicationWindow> shell;
 };
 
-} // namespace
+} // namespace document_page_setup_tests
+
+using namespace document_page_setup_tests;
 
 // Two pop-out windows on two books: the submission layout of one is its own running header and
 // page setup; the other book, opened after it, keeps its own pages, PDF and margins, also after

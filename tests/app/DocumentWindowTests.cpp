@@ -41,7 +41,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace document_window_tests {
 
 class DocumentWindowTest : public test::LibraryFolderTest {
 protected:
@@ -128,7 +128,9 @@ protected:
     QString failingTitle = QStringLiteral("<none>");
 };
 
-} // namespace
+} // namespace document_window_tests
+
+using namespace document_window_tests;
 
 // Typing in a pop-out window and pressing Ctrl+S saves that window's document: the menu's key
 // serves every window and reaches the editor the author is typing in.

@@ -48,7 +48,7 @@ using namespace mirefell;
 using test::pumpUntil;
 using Kind = NavigationDestination::Kind;
 
-namespace {
+namespace editor_focus_tests {
 
 // How the author gets to an editor ready for writing.
 enum class Way {
@@ -383,4 +383,6 @@ TEST_P(PopOutFocusTest, ItsEditorTakesTheKeys)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PopOutFocusTest, ::testing::Values("paged", "continuous"));
 
-} // namespace
+} // namespace editor_focus_tests
+
+using namespace editor_focus_tests;

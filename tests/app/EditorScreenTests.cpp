@@ -41,7 +41,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace editor_screen_tests {
 
 const QStringList editorTouchedKeys{QStringLiteral("editorMode"), QStringLiteral("autoIndentEnabled"),
                               QStringLiteral("pageConfigurationData"), QStringLiteral("documentPageConfigurationData"),
@@ -109,7 +109,9 @@ ParagraphStyle storedStyleAt(DocumentWindow* window, int index)
     return storedAt(window, index).paragraphStyle.value_or(ParagraphStyle{});
 }
 
-} // namespace
+} // namespace editor_screen_tests
+
+using namespace editor_screen_tests;
 
 TEST_F(EditorScreenTest, TypingFormatsHeadingsAndBodyTextInBothEditors)
 {

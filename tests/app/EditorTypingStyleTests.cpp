@@ -30,7 +30,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace editor_typing_style_tests {
 
 class EditorTypingStyle : public test::LibraryFolderTest, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -94,7 +94,9 @@ protected:
     std::unique_ptr<ApplicationWindow> shell;
 };
 
-} // namespace
+} // namespace editor_typing_style_tests
+
+using namespace editor_typing_style_tests;
 
 TEST_P(EditorTypingStyle, BodyTypedAfterABreakOrHeadingKeepsTheLineSpacingAbove)
 {

@@ -29,7 +29,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace export_sheet_hand_over_tests {
 
 class ExportSheetHandOver : public test::LibraryFolderTest {
 protected:
@@ -70,7 +70,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace export_sheet_hand_over_tests
+
+using namespace export_sheet_hand_over_tests;
 
 TEST_F(ExportSheetHandOver, TheSheetExportsTheWordsJustTyped)
 {

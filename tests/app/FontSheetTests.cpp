@@ -34,7 +34,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace font_sheet_tests {
 
 // The editor font the sheet stores; a stored font other than the default is applied again when
 // an editor appears, so no test may leave one behind.
@@ -77,7 +77,9 @@ protected:
     std::unique_ptr<ApplicationWindow> app;
 };
 
-} // namespace
+} // namespace font_sheet_tests
+
+using namespace font_sheet_tests;
 
 TEST_F(FontSheetTest, FontAndSizeKeepsHeadingsBoldAndItalic)
 {

@@ -51,7 +51,7 @@ using namespace mirefell;
 using test::pumpUntil;
 using Kind = NavigationDestination::Kind;
 
-namespace {
+namespace library_restart_tests {
 
 class LibraryRestartTest : public ::testing::Test {
 protected:
@@ -418,4 +418,6 @@ INSTANTIATE_TEST_SUITE_P(Damages, LibraryFileDamageTest,
                          ::testing::Values(FileDamage::emptied, FileDamage::emptyDocxInItsPlace, FileDamage::garbled),
                          [](const auto& info) { return damageName(info.param); });
 
-} // namespace
+} // namespace library_restart_tests
+
+using namespace library_restart_tests;

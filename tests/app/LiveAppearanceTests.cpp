@@ -34,7 +34,7 @@
 using namespace mirefell;
 using Kind = NavigationDestination::Kind;
 
-namespace {
+namespace live_appearance_tests {
 
 const QString appearanceKey = QStringLiteral("appearanceMode");
 
@@ -157,7 +157,9 @@ protected:
     std::unique_ptr<ApplicationWindow> window;
 };
 
-} // namespace
+} // namespace live_appearance_tests
+
+using namespace live_appearance_tests;
 
 // Dark to light and back, on the home screen and on each settings page (General, Read Aloud,
 // Updates).

@@ -66,7 +66,7 @@ using namespace mirefell;
 using test::pumpUntil;
 using Kind = NavigationDestination::Kind;
 
-namespace {
+namespace main_window_actions_tests {
 
 class MainWindowActionsTest : public test::LibraryFolderTest {
 protected:
@@ -455,4 +455,6 @@ TEST_F(MainWindowActionsTest, LegacyRelationshipsBecomeRecordsAtStartUp)
     EXPECT_TRUE(story::RelationshipMigrationService::isMigrationCompleted(Settings::standard()));
 }
 
-} // namespace
+} // namespace main_window_actions_tests
+
+using namespace main_window_actions_tests;

@@ -39,7 +39,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace main_window_leaving_tests {
 
 enum class Leave { closeWindow, switchDraft, newDocument, importing, openFromLibrary };
 enum class Answer { save, dontSave, cancel };
@@ -246,7 +246,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace main_window_leaving_tests
+
+using namespace main_window_leaving_tests;
 
 // Every leave, every answer: Save writes the words and goes on, Don't Save goes on and leaves
 // the file as it was, Cancel stays with the words still unsaved.

@@ -58,7 +58,7 @@
 using namespace mirefell;
 using Kind = NavigationDestination::Kind;
 
-namespace {
+namespace main_window_shell_tests {
 
 class MainWindowShellTest : public test::LibraryFolderTest {
 protected:
@@ -444,11 +444,15 @@ TEST_F(MainWindowShellTest, AParagraphHitOpensItsBookWithThePassageSelected)
     EXPECT_EQ(state().selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(bookA.id)));
     EXPECT_FALSE(state().pendingEditorNavigationRange());
 }
-} // namespace
+} // namespace main_window_shell_tests
 
-namespace {
+using namespace main_window_shell_tests;
+
+namespace main_window_shell_tests {
 class SidebarLoadingTest : public test::LibraryFolderTest {};
-} // namespace
+} // namespace main_window_shell_tests
+
+using namespace main_window_shell_tests;
 
 TEST_F(SidebarLoadingTest, TheDocumentsGroupSaysItIsLoadingUntilTheCatalogIsIn)
 {
@@ -667,7 +671,7 @@ TEST_F(MainWindowShellTest, ADocumentReopenedFromTheLibraryOrHomeStartsAtItsTop)
     }
 }
 
-namespace {
+namespace main_window_shell_tests {
 // Counts the layout requests and paints of one window's widgets while it is watched.
 struct RestWatch : QObject {
     QWidget* window = nullptr;
@@ -686,7 +690,9 @@ struct RestWatch : QObject {
         return false;
     }
 };
-} // namespace
+} // namespace main_window_shell_tests
+
+using namespace main_window_shell_tests;
 
 // With a document open and nobody touching the application, the editor screen settles: at
 // every window width its tool row reaches one arrangement, and nothing then asks for another

@@ -50,7 +50,7 @@ using namespace mirefell;
 using Kind = NavigationDestination::Kind;
 using Tab = ManuscriptWorkspaceTab;
 
-namespace {
+namespace manuscript_workspace_tests {
 
 class ManuscriptWorkspaceTest : public test::LibraryFolderTest {
 protected:
@@ -512,4 +512,6 @@ TEST_F(ManuscriptWorkspaceTest, ASeriesIsCreatedWithASummaryFromTheSidebarAndARe
     EXPECT_FALSE(state().showingCreateSeriesSheet());
 }
 
-} // namespace
+} // namespace manuscript_workspace_tests
+
+using namespace manuscript_workspace_tests;

@@ -23,7 +23,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace menu_shortcut_tests {
 
 class ApplicationMenusTest : public test::LibraryFolderTest {
 protected:
@@ -51,7 +51,9 @@ QString titleOf(const QAction* action)
     return title;
 }
 
-} // namespace
+} // namespace menu_shortcut_tests
+
+using namespace menu_shortcut_tests;
 
 // On Linux two actions on one key sequence make Qt fire neither ("ambiguous shortcut"), so
 // every sequence of the main window belongs to one action or shortcut only.
@@ -77,7 +79,7 @@ TEST_F(ApplicationMenusTest, NoTwoActionsShareAKeySequence)
     EXPECT_EQ(owners.count(QStringLiteral("Ctrl+Shift+O")), 1u);
 }
 
-namespace {
+namespace menu_shortcut_tests {
 
 struct MenuEntry {
     QString path;     // "Menu > Title" (submenus add their title)
@@ -114,7 +116,9 @@ std::vector<MenuEntry> menuEntries(QMenuBar& bar)
     return entries;
 }
 
-} // namespace
+} // namespace menu_shortcut_tests
+
+using namespace menu_shortcut_tests;
 
 // The whole menu bar: every entry's title and sequence in order, and which entries wait for an
 // active editor (disabled without one, enabled with the main window's or a pop-out's).
@@ -341,7 +345,7 @@ TEST_F(ApplicationMenusTest, StoryBibleItemsAppearWithTheirWindowsContent)
     EXPECT_EQ(destination->kind, NavigationDestination::Kind::timeline);
 }
 
-namespace {
+namespace menu_shortcut_tests {
 
 // A partial translation, as a translator's file gives: only the menu bar's own titles change.
 class MenuTitleTranslator : public QTranslator {
@@ -361,7 +365,9 @@ public:
     }
 };
 
-} // namespace
+} // namespace menu_shortcut_tests
+
+using namespace menu_shortcut_tests;
 
 // The installers that add items after the menu bar is built find its menus whatever they are
 // called in the author's language: one View, File and Tools menu each, holding their items.

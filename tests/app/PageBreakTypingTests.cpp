@@ -38,7 +38,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace page_break_typing_tests {
 
 class PageBreakTypingTest : public test::LibraryFolderTest, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -98,7 +98,9 @@ QString outsideText(const DocumentExportService::Result& exported, const QString
     return text ? *text : QStringLiteral("<pandoc could not read the %1>").arg(format);
 }
 
-} // namespace
+} // namespace page_break_typing_tests
+
+using namespace page_break_typing_tests;
 
 TEST_P(PageBreakTypingTest, WordsTypedBesideABreakReachEveryFile)
 {

@@ -36,7 +36,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace proofread_selection_end_to_end_tests {
 
 QByteArray ollamaReply(const QByteArray& content)
 {
@@ -156,7 +156,9 @@ TEST_F(ProofreadSelectionEndToEnd, ASelectedPassageIsProofreadAppliedAndUndone)
         << editorText().toStdString();
 }
 
-} // namespace
+} // namespace proofread_selection_end_to_end_tests
+
+using namespace proofread_selection_end_to_end_tests;
 
 // The same in the built program on a virtual display, with real key and mouse events: the
 // passage selected with shift and Home, "Proofread Selection" from the editor's context menu
@@ -172,7 +174,7 @@ TEST_F(ProofreadSelectionEndToEnd, ASelectedPassageIsProofreadAppliedAndUndone)
 
 #include <csignal>
 
-namespace {
+namespace proofread_selection_end_to_end_tests {
 
 // The draft's text as saved in its file.
 QString savedDraft(const test::IsolatedAppHome& app)
@@ -253,4 +255,6 @@ TEST(ProofreadSelectionInTheProgram, AppliedAndUndoneWithRealInput)
     program.waitForFinished(15000);
 }
 
-} // namespace
+} // namespace proofread_selection_end_to_end_tests
+
+using namespace proofread_selection_end_to_end_tests;

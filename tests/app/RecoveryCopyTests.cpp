@@ -41,7 +41,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace recovery_copy_tests {
 
 enum class KeptFrom { mainWindow, popOut };
 
@@ -358,4 +358,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecoveryOfferChoice,
                              return std::string();
                          });
 
-} // namespace
+} // namespace recovery_copy_tests
+
+using namespace recovery_copy_tests;

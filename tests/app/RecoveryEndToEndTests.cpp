@@ -16,7 +16,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace recovery_end_to_end_tests {
 
 class RecoveryEndToEnd : public ::testing::Test {
 protected:
@@ -104,4 +104,6 @@ TEST_F(RecoveryEndToEnd, WordsLostToAnUnwritableFolderAtTerminationAreOfferedBac
     EXPECT_TRUE(second.waitForFinished(15000));
 }
 
-} // namespace
+} // namespace recovery_end_to_end_tests
+
+using namespace recovery_end_to_end_tests;

@@ -36,7 +36,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace save_failure_banner_tests {
 
 enum class BannerHost { mainWindow, popOut };
 // How the write fails: the documents folder gone under an autosave or under Ctrl+S, or the
@@ -183,7 +183,9 @@ protected:
     QPointer<QTextEdit> view;
 };
 
-} // namespace
+} // namespace save_failure_banner_tests
+
+using namespace save_failure_banner_tests;
 
 TEST_P(SaveFailureBannerTest, EveryKeyReachesTheEditorAndTheFailureStaysInSightUntilClosed)
 {

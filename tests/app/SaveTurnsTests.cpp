@@ -33,7 +33,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace save_turns_tests {
 
 enum class Host { mainWindow, popOut };
 enum class SaveCase {
@@ -340,7 +340,9 @@ Outcome expected(SaveCase c)
     return {};
 }
 
-} // namespace
+} // namespace save_turns_tests
+
+using namespace save_turns_tests;
 
 TEST_P(SaveTurnsTest, EndsTheSameInTheMainWindowAndInAPopOutWindow)
 {

@@ -25,9 +25,11 @@
 
 using namespace mirefell;
 
-namespace {
+namespace search_palette_host_tests {
 class SearchPaletteHostTest : public test::LibraryFolderTest {};
-} // namespace
+} // namespace search_palette_host_tests
+
+using namespace search_palette_host_tests;
 
 TEST_F(SearchPaletteHostTest, CtrlKOpensThePaletteAndATypedTitleOpensItsDocument)
 {

@@ -41,7 +41,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace series_paragraph_search_tests {
 
 class SeriesParagraphSearchTest : public test::LibraryFolderTest {
 protected:
@@ -240,9 +240,11 @@ TEST_F(SeriesParagraphSearchTest, ALoneBookHasNoOtherBooksToggle)
     EXPECT_FALSE(screen()->seriesSearch()->isVisible());
 }
 
-} // namespace
+} // namespace series_paragraph_search_tests
 
-namespace {
+using namespace series_paragraph_search_tests;
+
+namespace series_paragraph_search_tests {
 
 // The list is as tall as its hits once laid out: a single hit, short or wrapping onto several
 // lines, shows whole, with nothing to scroll.
@@ -269,4 +271,6 @@ TEST_F(SeriesParagraphSearchTest, TheResultsListShowsEveryLineOfItsHits)
     }
 }
 
-} // namespace
+} // namespace series_paragraph_search_tests
+
+using namespace series_paragraph_search_tests;

@@ -32,7 +32,7 @@
 using namespace mirefell;
 using Kind = NavigationDestination::Kind;
 
-namespace {
+namespace series_workspace_wiring_tests {
 
 class SeriesWorkspaceWiringTest : public test::LibraryFolderTest {
 protected:
@@ -119,4 +119,6 @@ TEST_F(SeriesWorkspaceWiringTest, ASeriesOpensFromTheSidebarStartsANewBookAfterT
     EXPECT_EQ(state().selectedDestination().id, *saga->orderedManuscripts().front()->documentId());
 }
 
-} // namespace
+} // namespace series_workspace_wiring_tests
+
+using namespace series_workspace_wiring_tests;

@@ -27,7 +27,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace store_failure_alert_tests {
 
 class StoreFailureAlertTest : public test::LibraryFolderTest {
 protected:
@@ -57,7 +57,9 @@ protected:
     std::unique_ptr<ApplicationWindow> app;
 };
 
-} // namespace
+} // namespace store_failure_alert_tests
+
+using namespace store_failure_alert_tests;
 
 TEST_F(StoreFailureAlertTest, AFailedAutosaveOfTheRecordsIsShownInTheWindow)
 {

@@ -67,7 +67,7 @@ using namespace mirefell;
 using test::pumpUntil;
 using Kind = NavigationDestination::Kind;
 
-namespace {
+namespace story_bible_windows_tests {
 
 class StoryBibleWindowsTest : public test::LibraryFolderTest {
 protected:
@@ -239,7 +239,9 @@ protected:
     WritingSeries* saga = nullptr;
 };
 
-} // namespace
+} // namespace story_bible_windows_tests
+
+using namespace story_bible_windows_tests;
 
 TEST_F(StoryBibleWindowsTest, EveryEntryOpensOneWindowPerScopeAndRaisesItAfterwards)
 {
@@ -689,7 +691,7 @@ TEST(StoryBibleFilterChip, ReportsClicksAndShowsOnlyTheSelectionItIsGiven)
     EXPECT_GE(chip.sizeHint().height(), 24);
 }
 
-namespace {
+namespace story_bible_windows_tests {
 // Counts the paints of one window's widgets while it is watched.
 struct GraphPaintWatch : QObject {
     QWidget* window = nullptr;
@@ -702,7 +704,9 @@ struct GraphPaintWatch : QObject {
         return false;
     }
 };
-} // namespace
+} // namespace story_bible_windows_tests
+
+using namespace story_bible_windows_tests;
 
 // A cast of a dozen with their ties, drawn as a graph and left alone: the cards settle and the
 // window then paints nothing (the layout used to creep on for many seconds, repainting the

@@ -59,7 +59,7 @@
 using namespace mirefell;
 using Tab = ManuscriptWorkspaceTab;
 
-namespace {
+namespace story_memory_and_structure_tests {
 
 class StoryPlanningTest : public test::LibraryFolderTest {
 protected:
@@ -554,4 +554,6 @@ TEST_F(StoryPlanningTest, AMemoryTypedWhileAnotherFileOpensIsStillSaved)
     EXPECT_EQ(test::fetchAll<StoryMemoryEntry>(reopened->mainContext()).size(), 1u);
 }
 
-} // namespace
+} // namespace story_memory_and_structure_tests
+
+using namespace story_memory_and_structure_tests;

@@ -57,7 +57,7 @@ using namespace mirefell;
 using test::pumpUntil;
 using Kind = NavigationDestination::Kind;
 
-namespace {
+namespace timeline_window_tests {
 
 class TimelineWindowTest : public test::LibraryFolderTest {
 protected:
@@ -265,7 +265,9 @@ protected:
     WritingSeries* saga = nullptr;
 };
 
-} // namespace
+} // namespace timeline_window_tests
+
+using namespace timeline_window_tests;
 
 TEST_F(TimelineWindowTest, EveryEntryOpensTheTimelineForTheDraftOrSeriesScope)
 {

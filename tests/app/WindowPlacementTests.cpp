@@ -27,7 +27,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace window_placement_tests {
 
 class WindowPlacementTest : public test::LibraryFolderTest {
 protected:
@@ -66,7 +66,9 @@ protected:
     std::unique_ptr<ApplicationWindow> app;
 };
 
-} // namespace
+} // namespace window_placement_tests
+
+using namespace window_placement_tests;
 
 TEST_F(WindowPlacementTest, TheMainWindowAndEveryWindowItOpensAreWholeOnTheScreen)
 {

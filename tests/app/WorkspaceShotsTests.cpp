@@ -66,7 +66,7 @@
 using namespace mirefell;
 using Tab = ManuscriptWorkspaceTab;
 
-namespace {
+namespace workspace_shots_tests {
 
 const QString appearanceKey = QStringLiteral("appearanceMode");
 
@@ -167,7 +167,9 @@ protected:
     int taken = 0;
 };
 
-} // namespace
+} // namespace workspace_shots_tests
+
+using namespace workspace_shots_tests;
 
 TEST_F(WorkspaceShotsTest, EveryWorkspaceScreenInBothAppearances)
 {

@@ -86,7 +86,7 @@ using test::pumpUntil;
 using Kind = NavigationDestination::Kind;
 using Category = WorldbuildingCategory;
 
-namespace {
+namespace worldbuilding_window_tests {
 
 class WorldbuildingWindowTest : public test::LibraryFolderTest {
 protected:
@@ -317,7 +317,9 @@ protected:
     WritingSeries* saga = nullptr;
 };
 
-} // namespace
+} // namespace worldbuilding_window_tests
+
+using namespace worldbuilding_window_tests;
 
 TEST_F(WorldbuildingWindowTest, EveryEntryOpensTheWindowForItsScopeAndTheOverviewOpensTheOtherTools)
 {

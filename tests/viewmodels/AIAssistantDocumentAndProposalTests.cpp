@@ -21,7 +21,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace ai_assistant_document_and_proposal_tests {
 
 AIProposal profileProposal(const QString& name, const QString& description = QStringLiteral("Keeps the light"))
 {
@@ -482,4 +482,6 @@ TEST(AssistantRules, ContextHealth)
     EXPECT_TRUE(near.suggestsCompaction);
 }
 
-} // namespace
+} // namespace ai_assistant_document_and_proposal_tests
+
+using namespace ai_assistant_document_and_proposal_tests;

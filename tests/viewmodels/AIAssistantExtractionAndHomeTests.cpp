@@ -11,7 +11,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace ai_assistant_extraction_and_home_tests {
 
 QString profileBlock(const QString& json) { return QStringLiteral("[[PROFILE_PROPOSAL]]") + json + QStringLiteral("[[/PROFILE_PROPOSAL]]"); }
 
@@ -430,4 +430,6 @@ TEST_F(HomeTurnTest, ALibraryReplyCutOffBeforeItsEndProposesNothing)
     EXPECT_EQ(reply->promptTokens(), 11);
 }
 
-} // namespace
+} // namespace ai_assistant_extraction_and_home_tests
+
+using namespace ai_assistant_extraction_and_home_tests;

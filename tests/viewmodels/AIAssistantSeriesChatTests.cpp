@@ -16,7 +16,7 @@
 #include <QSignalSpy>
 
 namespace mirefell::test {
-namespace {
+namespace ai_assistant_series_chat_tests {
 
 QByteArray openAIReply(const QString& content, int prompt = 11, int completion = 4)
 {
@@ -621,5 +621,7 @@ TEST_F(SeriesChatTest, ABooksChatHandsSeriesQuestionsToSeriesChatInItsOrderOfTes
     EXPECT_EQ(lastReply()->content(), QStringLiteral("A document reply."));
 }
 
-} // namespace
+} // namespace ai_assistant_series_chat_tests
+
+using namespace ai_assistant_series_chat_tests;
 } // namespace mirefell::test

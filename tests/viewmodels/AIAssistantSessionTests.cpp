@@ -15,7 +15,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace ai_assistant_session_tests {
 
 class SessionTest : public AssistantTest {
 protected:
@@ -378,4 +378,6 @@ TEST_F(ExportTest, AnExportFileIsWrittenIntoAPrivateFolderOfItsOwnOnlyWhenAChatI
     EXPECT_TRUE(folders[0].startsWith(QDir(root.path()).absolutePath() + QLatin1Char('/')));
 }
 
-} // namespace
+} // namespace ai_assistant_session_tests
+
+using namespace ai_assistant_session_tests;

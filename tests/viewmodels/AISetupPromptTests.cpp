@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace mirefell {
-namespace {
+namespace ai_setup_prompt_tests {
 
 using Step = MainWindowState::InitialLaunchFlowStep;
 
@@ -125,5 +125,7 @@ TEST_F(AISetupPromptTest, TheForcedPathClearsADismissalButNeverOpensOverOnboardi
     EXPECT_EQ(settingsAsked.count(), 1);
 }
 
-} // namespace
+} // namespace ai_setup_prompt_tests
+
+using namespace ai_setup_prompt_tests;
 } // namespace mirefell

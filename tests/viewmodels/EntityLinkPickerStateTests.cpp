@@ -20,7 +20,7 @@
 using namespace mirefell;
 using LC = LinkableCategory;
 
-namespace {
+namespace entity_link_picker_state_tests {
 
 const QString book = QStringLiteral("AAAAAAAA-0000-0000-0000-000000000001");
 const QString otherBook = QStringLiteral("AAAAAAAA-0000-0000-0000-000000000002");
@@ -53,7 +53,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace entity_link_picker_state_tests
+
+using namespace entity_link_picker_state_tests;
 
 TEST(LinkableCategory, ReadsOnlyItsExactLabels)
 {

@@ -12,7 +12,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace file_import_entry_tests {
 
 class FileImportEntryTest : public test::LibraryFolderTest {
 protected:
@@ -48,7 +48,9 @@ protected:
     QStringList failures;
 };
 
-} // namespace
+} // namespace file_import_entry_tests
+
+using namespace file_import_entry_tests;
 
 TEST_F(FileImportEntryTest, ImportsEachFormatOpensItAndShowsItsWorkspace)
 {

@@ -17,7 +17,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace home_dashboard_data_tests {
 
 QDateTime at(const QDate& day, int hour = 0, int minute = 0, int second = 0)
 {
@@ -343,4 +343,6 @@ TEST(HomeSummaryPass, ReadsUnloadedDocumentsFromTheirFilesAndStopsWhenCancelled)
     EXPECT_TRUE(HomeSummaryRefresher::compute({onDisk, missing}, now, cancelled).documents.isEmpty());
 }
 
-} // namespace
+} // namespace home_dashboard_data_tests
+
+using namespace home_dashboard_data_tests;

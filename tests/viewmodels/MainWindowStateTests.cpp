@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace mirefell {
-namespace {
+namespace main_window_state_tests {
 
 using Kind = NavigationDestination::Kind;
 
@@ -593,5 +593,7 @@ TEST_F(MainWindowStateTest, TheBackfillWaitsForACatalogStillLoadingAndRunsOnce)
     EXPECT_EQ(books(), expected);
 }
 
-} // namespace
+} // namespace main_window_state_tests
+
+using namespace main_window_state_tests;
 } // namespace mirefell

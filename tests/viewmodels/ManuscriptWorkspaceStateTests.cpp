@@ -19,7 +19,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace manuscript_workspace_state_tests {
 
 class ManuscriptWorkspaceStateTest : public ::testing::Test {
 protected:
@@ -318,4 +318,6 @@ TEST(ManuscriptWorkspaceSummaryTest, CountsPreviewAndKey)
               QStringLiteral("ID-0-812345600.0"));
 }
 
-} // namespace
+} // namespace manuscript_workspace_state_tests
+
+using namespace manuscript_workspace_state_tests;

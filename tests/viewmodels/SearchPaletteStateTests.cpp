@@ -19,7 +19,7 @@
 using namespace mirefell;
 using Key = SearchPaletteState::Key;
 
-namespace {
+namespace search_palette_state_tests {
 
 WritingDocument document(const QString& title)
 {
@@ -88,7 +88,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace search_palette_state_tests
+
+using namespace search_palette_state_tests;
 
 TEST_F(SearchPaletteStateTest, ArrowsMoveTheSelectionWithoutWrapping)
 {

@@ -15,7 +15,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace series_workspace_state_tests {
 
 class SeriesWorkspaceStateTest : public test::LibraryTest {
 protected:
@@ -392,4 +392,6 @@ TEST_F(SeriesWorkspaceStateTest, ANewBookStartsOnceAfterTheSheetHasGoneAndAMissi
     EXPECT_FALSE(makeState(QStringLiteral("no-such-series"))->series());
 }
 
-} // namespace
+} // namespace series_workspace_state_tests
+
+using namespace series_workspace_state_tests;

@@ -32,7 +32,7 @@ using mirefell::test::near;
 using mirefell::test::render;
 namespace C = AppTheme::Colors;
 
-namespace {
+namespace component_look_tests {
 const QString longTitle = QStringLiteral("An unusually long title that no narrow column can hold on a single line");
 
 class ComponentLook : public ::testing::Test {
@@ -44,7 +44,9 @@ protected:
     }
     void TearDown() override { QApplication::setPalette(Appearance::palette(ColorScheme::light)); }
 };
-} // namespace
+} // namespace component_look_tests
+
+using namespace component_look_tests;
 
 TEST_F(ComponentLook, EveryControlIsTheSharedHeight)
 {

@@ -21,7 +21,7 @@
 using namespace mirefell;
 namespace C = AppTheme::Colors;
 
-namespace {
+namespace contrast_tests {
 
 class Contrasts : public ::testing::TestWithParam<ColorScheme> {
 protected:
@@ -38,7 +38,9 @@ private:
     QPalette m_previous;
 };
 
-} // namespace
+} // namespace contrast_tests
+
+using namespace contrast_tests;
 
 TEST_P(Contrasts, SecondaryTextReadsOnEverySurface)
 {

@@ -78,7 +78,7 @@
 using namespace mirefell;
 using mirefell::ai::ModelCache;
 
-namespace {
+namespace ai_assistant_sheet_tests {
 
 QByteArray sheetDelta(const QString& content)
 {
@@ -898,7 +898,9 @@ TEST_F(AIAssistantSheetTest, AITextGoesOnlyWhereTheCallbacksSendItWithAPopOutOpe
     EXPECT_FALSE(s.viewModel().isStreaming());
 }
 
-} // namespace
+} // namespace ai_assistant_sheet_tests
+
+using namespace ai_assistant_sheet_tests;
 
 // The chat list slides in from the leading edge and back out; the insert confirmation comes down
 // from the top while fading in and leaves the same way. With reduce motion both simply appear and go.

@@ -35,7 +35,7 @@ using namespace mirefell;
 using test::Desktop;
 using test::VirtualDisplay;
 
-namespace {
+namespace ai_chat_end_to_end_tests {
 
 QByteArray endToEndDelta(const QString& content)
 {
@@ -113,7 +113,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace ai_chat_end_to_end_tests
+
+using namespace ai_chat_end_to_end_tests;
 
 TEST_F(AIChatEndToEnd, AChatMovesToItsWindowAndComesBackAtTheDraggedWidthAfterARestart)
 {

@@ -68,7 +68,7 @@ using namespace mirefell;
 using mirefell::ai::LocalServerOnDeviceModel;
 using mirefell::ai::ModelCache;
 
-namespace {
+namespace series_chat_panel_tests {
 
 QByteArray openAICompletion(const QString& content)
 {
@@ -579,4 +579,6 @@ TEST_F(SeriesChatPanelTest, TheProviderNoticeNamesTheProviderAndWhyForSixSeconds
     EXPECT_FALSE(toast->isVisible());
 }
 
-} // namespace
+} // namespace series_chat_panel_tests
+
+using namespace series_chat_panel_tests;

@@ -6,7 +6,7 @@ using namespace mirefell;
 using namespace mirefell::ai;
 using namespace mirefell::test;
 
-namespace {
+namespace ai_chat_grounding_context_builder_tests {
 
 using Builder = AIChatGroundingContextBuilder;
 
@@ -138,4 +138,6 @@ TEST_F(GroundingTest, OrdersCapsAndSkipsEntries)
               opening + "\n\n### Tracked Characters\n\n### Other Tracked Entities\n- Harbour [Location]");
 }
 
-} // namespace
+} // namespace ai_chat_grounding_context_builder_tests
+
+using namespace ai_chat_grounding_context_builder_tests;

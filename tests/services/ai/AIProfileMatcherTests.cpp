@@ -6,7 +6,7 @@ using namespace mirefell;
 using namespace mirefell::ai;
 using namespace mirefell::test;
 
-namespace {
+namespace ai_profile_matcher_tests {
 
 class ProfileMatcherTest : public StoryStoreTest {
 protected:
@@ -111,4 +111,6 @@ TEST_F(ProfileMatcherTest, ClassifiesAsUniqueIdenticalAdditiveOrConflicting)
     EXPECT_EQ(AIProfileMatcher::classify(grown, {tall}), AIProposalReviewKind::additive("Tall One"));
 }
 
-} // namespace
+} // namespace ai_profile_matcher_tests
+
+using namespace ai_profile_matcher_tests;

@@ -16,7 +16,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace ai_provider_values_tests {
 
 template <class T>
 bool decodes(const char* text)
@@ -301,4 +301,6 @@ TEST_F(ModelCacheTest, GetModelsFetchesOnAMissAndKeepsTheCacheOnAFailure)
     EXPECT_TRUE(cache->getLastKnownModels(AIProviderType::ollama));
 }
 
-} // namespace
+} // namespace ai_provider_values_tests
+
+using namespace ai_provider_values_tests;

@@ -18,7 +18,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace ai_service_manager_tests {
 
 // A client whose answers the test scripts; counts the calls it receives.
 class FakeService final : public AIServiceProtocol {
@@ -306,4 +306,6 @@ TEST_F(ConnectivityTest, TheReturningNetworkChecksEveryProviderOnce)
     EXPECT_EQ(connectivity.providerStatuses().size(), 5u);
 }
 
-} // namespace
+} // namespace ai_service_manager_tests
+
+using namespace ai_service_manager_tests;

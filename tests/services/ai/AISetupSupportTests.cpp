@@ -10,7 +10,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace ai_setup_support_tests {
 
 using ErrorKind = AIServiceError::Kind;
 
@@ -126,4 +126,6 @@ TEST_F(SetupSnapshotTest, ReadsTheKeyringAndTheConnectivityState)
     EXPECT_FALSE(keyed.lastChecked);
 }
 
-} // namespace
+} // namespace ai_setup_support_tests
+
+using namespace ai_setup_support_tests;

@@ -9,7 +9,7 @@ using namespace mirefell;
 using namespace mirefell::ai;
 using namespace mirefell::test;
 
-namespace {
+namespace ai_stream_opening_tests {
 
 // Every line of the body is one chunk.
 class LineChunks final : public StreamLineHandler {
@@ -89,4 +89,6 @@ TEST_F(StreamOpeningTest, AnAnswerThatIsNotHttpIsAnInvalidResponse)
     EXPECT_EQ(outcome.serviceError(), AIServiceError(AIServiceError::Kind::invalidResponse));
 }
 
-} // namespace
+} // namespace ai_stream_opening_tests
+
+using namespace ai_stream_opening_tests;

@@ -8,7 +8,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace anthropic_service_tests {
 
 class AnthropicServiceTest : public AIProviderTest {
 protected:
@@ -219,4 +219,6 @@ TEST_F(AnthropicServiceTest, TitlesUseTheNamedModelAndTheTitleRule)
     EXPECT_EQ(body["max_tokens"], 20);
 }
 
-} // namespace
+} // namespace anthropic_service_tests
+
+using namespace anthropic_service_tests;

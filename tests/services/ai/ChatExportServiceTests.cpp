@@ -17,7 +17,7 @@
 using namespace mirefell;
 using namespace mirefell::ai;
 
-namespace {
+namespace chat_export_service_tests {
 
 using Export = ChatExportService;
 
@@ -116,4 +116,6 @@ TEST_F(ChatExportTest, NamesFilesAndWritesThemIntoPrivateFoldersOfTheirOwn)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
-} // namespace
+} // namespace chat_export_service_tests
+
+using namespace chat_export_service_tests;

@@ -7,7 +7,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace gemini_service_tests {
 
 const QString key = QStringLiteral("AIzaSecretKey");
 
@@ -168,4 +168,6 @@ TEST_F(GeminiServiceTest, TitlesPreferAFlashModel)
     EXPECT_EQ(run(client()->generateTitle("hello")).value, "Short title");
 }
 
-} // namespace
+} // namespace gemini_service_tests
+
+using namespace gemini_service_tests;

@@ -22,7 +22,7 @@
 using namespace mirefell;
 using namespace mirefell::ai;
 
-namespace {
+namespace library_action_apply_tests {
 
 using Kind = LibraryAction::Kind;
 
@@ -366,4 +366,6 @@ TEST_F(LibraryActionApply, OpeningRunsTheOpenerOnlyForAnUnchangedReview)
     EXPECT_EQ(run(open, true).error(), LibraryActionError::staleReview);
 }
 
-} // namespace
+} // namespace library_action_apply_tests
+
+using namespace library_action_apply_tests;

@@ -13,7 +13,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace local_server_on_device_model_tests {
 
 using Server = LocalServerOnDeviceModel::ServerKind;
 using Reason = LocalServerOnDeviceModel::Reason;
@@ -360,4 +360,6 @@ TEST_F(LocalServerOnDeviceModelTest, TheChoiceFollowsTheSettingsAndIsProbedAgain
     ASSERT_TRUE(QTest::qWaitFor([&] { return subject.availability() == OnDeviceAvailability::notEnabled; }, 3000));
 }
 
-} // namespace
+} // namespace local_server_on_device_model_tests
+
+using namespace local_server_on_device_model_tests;

@@ -6,7 +6,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace ollama_service_tests {
 
 class OllamaServiceTest : public AIProviderTest {
 protected:
@@ -136,4 +136,6 @@ TEST_F(OllamaServiceTest, TitlesUseTheFirstListedModel)
     EXPECT_EQ(lastBody()["model"], "first");
 }
 
-} // namespace
+} // namespace ollama_service_tests
+
+using namespace ollama_service_tests;

@@ -8,7 +8,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace openai_compatible_local_service_tests {
 
 using Local = OpenAICompatibleLocalService;
 
@@ -171,4 +171,6 @@ TEST_F(CompatibleServiceTest, CancellingTheConsumerCancelsTheTransferWithoutAFin
     EXPECT_EQ(describeFailure(stream->failure()), "Request was cancelled");
 }
 
-} // namespace
+} // namespace openai_compatible_local_service_tests
+
+using namespace openai_compatible_local_service_tests;

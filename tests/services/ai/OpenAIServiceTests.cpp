@@ -6,7 +6,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace openai_service_tests {
 
 class OpenAIServiceTest : public AIProviderTest {
 protected:
@@ -172,4 +172,6 @@ TEST_F(OpenAIServiceTest, AStalledStreamTimesOutAsANetworkError)
     EXPECT_EQ(streamed.serviceError(), AIServiceError::networkError("The request timed out."));
 }
 
-} // namespace
+} // namespace openai_service_tests
+
+using namespace openai_service_tests;

@@ -21,7 +21,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace provider_boundary_tests {
 
 const QString relaySetting = QStringLiteral("relayBaseURL");
 
@@ -223,4 +223,6 @@ TEST_F(ProviderBoundaryTest, TheEditionIsTheBuildsWhateverTheSettingsSay)
     Settings::standard().remove(QStringLiteral("appVariant"));
 }
 
-} // namespace
+} // namespace provider_boundary_tests
+
+using namespace provider_boundary_tests;

@@ -6,7 +6,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace proxyai_service_tests {
 
 class ProxyServiceTest : public AIProviderTest {
 protected:
@@ -119,4 +119,6 @@ TEST_F(ProxyServiceTest, StreamsChunksUntilTheCompletingOne)
     EXPECT_EQ(failed.serviceError(), AIServiceError::httpError(500, QString(4097, 'x')));
 }
 
-} // namespace
+} // namespace proxyai_service_tests
+
+using namespace proxyai_service_tests;

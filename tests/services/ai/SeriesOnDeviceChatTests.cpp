@@ -12,7 +12,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace series_on_device_chat_tests {
 
 using Server = LocalServerOnDeviceModel::ServerKind;
 
@@ -370,4 +370,6 @@ TEST_F(SeriesOnDeviceChatTest, TheLibraryConversationWithoutATurnAndItsLimits)
     EXPECT_FALSE(chatError(tooMany.failure));
 }
 
-} // namespace
+} // namespace series_on_device_chat_tests
+
+using namespace series_on_device_chat_tests;

@@ -13,7 +13,7 @@ using namespace mirefell;
 using namespace mirefell::test;
 namespace Q = mirefell::SeriesQuoteLookup;
 
-namespace {
+namespace series_quote_lookup_tests {
 
 using Server = LocalServerOnDeviceModel::ServerKind;
 
@@ -507,4 +507,6 @@ TEST_F(SeriesQuoteLookupTest, AProposedFactUsesBothSelectionsWhenTheTimingCheckF
     EXPECT_EQ(messageText(sent[1], 0).left(30), Q::counterevidenceInstructions().left(30));
 }
 
-} // namespace
+} // namespace series_quote_lookup_tests
+
+using namespace series_quote_lookup_tests;

@@ -25,7 +25,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace workspace_asset_store_tests {
 
 // Writes the file, making its folders first.
 bool put(const QString& path, const QByteArray& bytes)
@@ -465,4 +465,6 @@ TEST(WorkspaceAssetFileSize, FileStyle)
         EXPECT_EQ(WorkspaceAssetStore::formattedFileSize(bytes), text) << bytes;
 }
 
-} // namespace
+} // namespace workspace_asset_store_tests
+
+using namespace workspace_asset_store_tests;

@@ -15,7 +15,7 @@ using namespace mirefell;
 using Store = RevisionSnapshotStore;
 using HistoryError = Store::HistoryError;
 
-namespace {
+namespace revision_restore_protocol_tests {
 
 template <class T>
 T waitFor(QFuture<T> future)
@@ -65,7 +65,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace revision_restore_protocol_tests
+
+using namespace revision_restore_protocol_tests;
 
 TEST_F(RestoreProtocolTest, RestoreKeepsTheReplacedDraftAndRecordsTheRestoredOne)
 {

@@ -16,7 +16,7 @@
 using namespace mirefell;
 using Store = RevisionSnapshotStore;
 
-namespace {
+namespace revision_snapshot_store_tests {
 
 template <class T>
 T wait(QFuture<T> future)
@@ -85,7 +85,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace revision_snapshot_store_tests
+
+using namespace revision_snapshot_store_tests;
 
 TEST_F(RevisionStoreTest, CountLimitFromArgumentOrDevicePreference)
 {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace mirefell {
-namespace {
+namespace sqlite_paragraph_index_tests {
 
 using test::awaitResult;
 using Passage = ManuscriptParagraphIndex::Passage;
@@ -384,5 +384,7 @@ TEST_F(SqliteParagraphIndexTest, RemoveForgetsTheBook)
     EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT count(*) FROM paragraph WHERE text LIKE '%Secret%'")), QStringLiteral("0"));
 }
 
-} // namespace
+} // namespace sqlite_paragraph_index_tests
+
+using namespace sqlite_paragraph_index_tests;
 } // namespace mirefell

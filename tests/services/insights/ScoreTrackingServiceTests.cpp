@@ -10,7 +10,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace score_tracking_service_tests {
 
 struct History : ::testing::Test {
     std::unique_ptr<store::ModelContainer> container;
@@ -39,7 +39,9 @@ struct History : ::testing::Test {
     }
 };
 
-} // namespace
+} // namespace score_tracking_service_tests
+
+using namespace score_tracking_service_tests;
 
 TEST_F(History, RecordKeepsDocumentIdTitleAndAnalysisFigures)
 {

@@ -7,7 +7,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace writing_history_library_observer_tests {
 
 class HistoryObserver : public test::LibraryTest {
 protected:
@@ -79,7 +79,9 @@ TEST_F(HistoryObserver, ALibrarySaveFeedsTheDaysHistoryAndAnUnchangedSaveDoesNot
     EXPECT_FALSE(day->editedDocumentIDs().contains(Uuid::canonical(earlier.id)));
 }
 
-} // namespace
+} // namespace writing_history_library_observer_tests
+
+using namespace writing_history_library_observer_tests;
 
 // A library still loading its catalog is no empty library: the day's totals wait for it.
 TEST_F(HistoryObserver, StartingBeforeTheCatalogIsInRecordsTheLoadedLibrary)

@@ -21,7 +21,7 @@ using namespace mirefell;
 using mirefell::test::awaitResult;
 using mirefell::test::pumpUntil;
 
-namespace {
+namespace document_file_safety_tests {
 
 class DocumentFileSafetyTest : public test::LibraryTest {
 protected:
@@ -78,7 +78,9 @@ QString lockFileOf(const QString& path)
                                + QStringLiteral(".lock"));
 }
 
-} // namespace
+} // namespace document_file_safety_tests
+
+using namespace document_file_safety_tests;
 
 // A kill during a revision write leaves an empty lock file behind. The next saves still keep
 // their versions, so a later restore finds them.

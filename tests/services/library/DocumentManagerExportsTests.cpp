@@ -28,7 +28,7 @@ using mirefell::test::awaitResult;
 using mirefell::test::pumpUntil;
 using namespace std::chrono_literals;
 
-namespace {
+namespace document_manager_exports_tests {
 
 
 
@@ -558,7 +558,9 @@ TEST_F(LibraryFeatureTest, SavedBytesComeFromTheOutsideFileOrNowhere)
     EXPECT_TRUE(cancelled.error().isCancellation());
 }
 
-} // namespace
+} // namespace document_manager_exports_tests
+
+using namespace document_manager_exports_tests;
 
 
 // The library's PDF of a document uses that document's page setup and running header. A setup

@@ -37,7 +37,7 @@ using namespace mirefell;
 using mirefell::test::awaitResult;
 using mirefell::test::pumpUntil;
 
-namespace {
+namespace document_manager_revision_tests {
 
 using Snapshot = RevisionSnapshotStore::Snapshot;
 
@@ -750,7 +750,9 @@ TEST_F(RevisionLibraryTest, AnIndexedPassageIsCitedResolvedAndForgotten)
     EXPECT_TRUE(awaitResult(index.search(QStringLiteral("queen"), {**updated}))->passages.empty());
 }
 
-} // namespace
+} // namespace document_manager_revision_tests
+
+using namespace document_manager_revision_tests;
 
 // With the canonical package, a revision of a text with a picture gives the picture back.
 TEST_F(RevisionLibraryTest, RevisionsKeepPicturesThroughTheCanonicalPackage)

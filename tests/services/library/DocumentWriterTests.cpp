@@ -10,7 +10,7 @@ using namespace mirefell;
 using mirefell::test::pumpUntil;
 using namespace std::chrono_literals;
 
-namespace {
+namespace document_writer_tests {
 
 class DocumentWriterTest : public test::LibraryTest {};
 
@@ -66,4 +66,6 @@ TEST_F(DocumentWriterTest, FileChangedOnAnotherComputerBecomesAConflictCopy)
     EXPECT_TRUE(listedTheirs);
 }
 
-} // namespace
+} // namespace document_writer_tests
+
+using namespace document_writer_tests;

@@ -32,7 +32,7 @@ using mirefell::test::awaitResult;
 using mirefell::test::pumpUntil;
 using namespace std::chrono_literals;
 
-namespace {
+namespace library_catalog_tests {
 
 
 
@@ -619,7 +619,9 @@ TEST_F(LibraryStorage, LibraryFormBuildsFromTheCatalogAndLeavesDeletedDocumentsO
     EXPECT_EQ(catalog.seriesSections[0].books[0].title(), QStringLiteral("Listed"));
 }
 
-} // namespace
+} // namespace library_catalog_tests
+
+using namespace library_catalog_tests;
 
 
 TEST_F(LibraryStorage, BackgroundStartPublishesBothListsOnceAndEveryOperationFindsThemFirst)

@@ -16,7 +16,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace library_cloud_folder_tests {
 
 QDateTime atSeconds(qint64 secondsSince2001)
 {
@@ -36,7 +36,9 @@ protected:
     DocumentEntries entries;
 };
 
-} // namespace
+} // namespace library_cloud_folder_tests
+
+using namespace library_cloud_folder_tests;
 
 TEST_F(CloudFolderTest, DeletionsAreMarkedRememberedAndReadBackByTheNextRun)
 {

@@ -10,7 +10,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace open_document_tests {
 
 // An open document on a library whose writes the test controls: each write is recorded, waits
 // for the gate when `holdWrites` is set, and may answer with the fields `persistedFormat` gives.
@@ -50,7 +50,9 @@ protected:
     std::unique_ptr<OpenDocument> open;
 };
 
-} // namespace
+} // namespace open_document_tests
+
+using namespace open_document_tests;
 
 // The two signals: typing reports the text once with its origin and leaves the fields alone; a
 // save that only writes reports neither; a rename is metadata only; another document is both.

@@ -15,7 +15,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace saved_manuscript_source_tests {
 
 // A saved document in a local library folder, and a library state the test sets by hand.
 class SavedSourceTest : public test::LibraryFolderTest {
@@ -55,7 +55,9 @@ protected:
     bool recentOnly = false;
 };
 
-} // namespace
+} // namespace saved_manuscript_source_tests
+
+using namespace saved_manuscript_source_tests;
 
 TEST_F(SavedSourceTest, OffersTheSavedFileOnlyWhileNoEditOrRestoreIsPending)
 {

@@ -27,7 +27,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace data_portability_export_tests {
 
 QString readText(const QString& path)
 {
@@ -615,4 +615,6 @@ TEST(BackupVerification, TruncatedArchivesAndCrcMismatchesFail)
     EXPECT_EQ(result.error().kind, ExportError::Kind::archiveVerificationFailed);
 }
 
-} // namespace
+} // namespace data_portability_export_tests
+
+using namespace data_portability_export_tests;

@@ -24,7 +24,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace ai_proofing_checks_tests {
 
 QString sentences(int count, int wordsEach, const QString& word = QStringLiteral("word"))
 {
@@ -75,7 +75,9 @@ protected:
     QStringList learned;
 };
 
-} // namespace
+} // namespace ai_proofing_checks_tests
+
+using namespace ai_proofing_checks_tests;
 
 // ---- chunks and sentences -----------------------------------------------------------------
 

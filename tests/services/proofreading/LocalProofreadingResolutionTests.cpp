@@ -15,7 +15,7 @@ using mirefell::test::selectionSource;
 using mirefell::test::u16;
 using mirefell::test::wholeSource;
 
-namespace {
+namespace local_proofreading_resolution_tests {
 
 LocalProofreadingCandidate edit(const QString& original, const QString& replacement,
                                 const QString& category = QStringLiteral("grammar"),
@@ -218,4 +218,6 @@ TEST(LocalProofreadingMerge, NativeFindingsWin)
     EXPECT_EQ(tie[0].replacement, "cd");
 }
 
-} // namespace
+} // namespace local_proofreading_resolution_tests
+
+using namespace local_proofreading_resolution_tests;

@@ -22,7 +22,7 @@ using mirefell::test::LocalHttpServer;
 using mirefell::test::ScriptedResponse;
 using Server = LocalServerOnDeviceModel::ServerKind;
 
-namespace {
+namespace on_device_proofreading_attempt_tests {
 
 // The passage handed to proofreading: its text, one hundred units into the manuscript.
 struct Passage {
@@ -372,9 +372,11 @@ TEST_F(OnDeviceProofreadingAttemptTest, CancellingAbortsTheRequestWithoutARetry)
     EXPECT_EQ(chatRequests(), 1);
 }
 
-} // namespace
+} // namespace on_device_proofreading_attempt_tests
 
-namespace {
+using namespace on_device_proofreading_attempt_tests;
+
+namespace on_device_proofreading_attempt_tests {
 
 class OnDeviceCatalogueAttemptTest : public OnDeviceProofreadingAttemptTest {
 protected:
@@ -524,4 +526,6 @@ TEST_F(OnDeviceCatalogueAttemptTest, AMaskedPassageHidesItsSpeech)
     EXPECT_EQ(run.outcome.value[0].range.location, 100 + int(source.text.indexOf("he were")));
 }
 
-} // namespace
+} // namespace on_device_proofreading_attempt_tests
+
+using namespace on_device_proofreading_attempt_tests;

@@ -19,7 +19,7 @@ using mirefell::test::ScriptedResponse;
 using Server = LocalServerOnDeviceModel::ServerKind;
 using Section = SceneSummarySource::Section;
 
-namespace {
+namespace on_device_scene_summary_tests {
 
 QByteArray ollamaText(const QByteArray& content, const QByteArray& doneReason = "stop")
 {
@@ -261,4 +261,6 @@ TEST(SceneSummaryRunTest, StaleOrCancelledRunsSayNothing)
     EXPECT_FALSE(cancelled.error);
 }
 
-} // namespace
+} // namespace on_device_scene_summary_tests
+
+using namespace on_device_scene_summary_tests;

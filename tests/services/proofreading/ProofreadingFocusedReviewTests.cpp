@@ -23,7 +23,7 @@ using mirefell::test::wholeSource;
 using Decision = ProofreadingFocusedReview::Decision;
 using FailureCategory = OnDeviceProofreading::FailureCategory;
 
-namespace {
+namespace proofreading_focused_review_tests {
 
 const QString scene = u16(u"“Hold on,” Mara said. The stack of tins were toppling. The nurses radio crackled.");
 
@@ -136,4 +136,6 @@ TEST_F(FocusedReviewTest, NothingMarkedAsksNothing)
     EXPECT_EQ(server.requestCount("/api/chat"), 0);
 }
 
-} // namespace
+} // namespace proofreading_focused_review_tests
+
+using namespace proofreading_focused_review_tests;

@@ -15,7 +15,7 @@ using mirefell::test::selectionSource;
 using mirefell::test::u16;
 using mirefell::test::wholeSource;
 
-namespace {
+namespace proofreading_rule_checks_tests {
 
 struct Found {
     QString original;
@@ -66,7 +66,9 @@ protected:
     std::unique_ptr<SpellChecker> checker;
 };
 
-} // namespace
+} // namespace proofreading_rule_checks_tests
+
+using namespace proofreading_rule_checks_tests;
 
 TEST_F(ProofreadingSpelling, OffersOnlyAdjacentSwapsOfPlainLowerCaseWords)
 {

@@ -18,7 +18,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace search_palette_index_tests {
 
 const QString openDoc = QStringLiteral("11111111-1111-1111-1111-111111111111");
 const QString recentDoc = QStringLiteral("22222222-2222-2222-2222-222222222222");
@@ -66,7 +66,9 @@ private:
     std::unique_ptr<SearchPaletteIndex> m_index;
 };
 
-} // namespace
+} // namespace search_palette_index_tests
+
+using namespace search_palette_index_tests;
 
 TEST_F(SearchPaletteIndexTest, QueriesFindEachKindWithItsTexts)
 {

@@ -14,7 +14,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace writing_shortcuts_tests {
 
 class WritingShortcutsTest : public test::LibraryFolderTest {
 protected:
@@ -47,7 +47,9 @@ protected:
     std::unique_ptr<store::ModelContainer> container;
 };
 
-} // namespace
+} // namespace writing_shortcuts_tests
+
+using namespace writing_shortcuts_tests;
 
 TEST_F(WritingShortcutsTest, FindsManuscriptsIgnoringCaseAndAccents)
 {

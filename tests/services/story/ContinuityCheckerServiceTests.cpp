@@ -17,7 +17,7 @@ using namespace mirefell::ai;
 using namespace mirefell::story;
 using namespace mirefell::test;
 
-namespace {
+namespace continuity_checker_service_tests {
 
 class ContinuityCheckerTest : public StoryStoreTest {
 protected:
@@ -393,4 +393,6 @@ TEST_F(ContinuityCheckerTest, TheHistoryKeepsRecentIssuesOnly)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-} // namespace
+} // namespace continuity_checker_service_tests
+
+using namespace continuity_checker_service_tests;

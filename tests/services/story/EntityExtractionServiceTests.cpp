@@ -18,7 +18,7 @@ using namespace mirefell::ai;
 using namespace mirefell::story;
 using namespace mirefell::test;
 
-namespace {
+namespace entity_extraction_service_tests {
 
 class EntityExtractionTest : public StoryStoreTest {
 protected:
@@ -287,4 +287,6 @@ TEST_F(EntityExtractionTest, WithoutKnownLimitsTheProviderIsAskedAndASmallWindow
     EXPECT_TRUE(server.requests().last().path.endsWith("/chat/completions"));
 }
 
-} // namespace
+} // namespace entity_extraction_service_tests
+
+using namespace entity_extraction_service_tests;

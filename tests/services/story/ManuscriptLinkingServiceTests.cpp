@@ -11,7 +11,7 @@ using namespace mirefell;
 using namespace mirefell::story;
 using namespace mirefell::test;
 
-namespace {
+namespace manuscript_linking_service_tests {
 
 using L = ManuscriptLinkingService;
 
@@ -116,4 +116,6 @@ TEST_F(ManuscriptLinkingTest, AttachesMovesAndRemovesBooksKeepingTheOrderConsecu
     EXPECT_EQ(*L::series(L::documentKey(first), context()), series);
 }
 
-} // namespace
+} // namespace manuscript_linking_service_tests
+
+using namespace manuscript_linking_service_tests;

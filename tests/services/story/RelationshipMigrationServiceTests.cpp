@@ -9,7 +9,7 @@ using namespace mirefell;
 using namespace mirefell::story;
 using namespace mirefell::test;
 
-namespace {
+namespace relationship_migration_service_tests {
 
 class RelationshipMigrationTest : public StoryStoreTest {
 protected:
@@ -78,4 +78,6 @@ TEST_F(RelationshipMigrationTest, ConvertsLegacyListsOnce)
     EXPECT_EQ(relationships().size(), 6u);
 }
 
-} // namespace
+} // namespace relationship_migration_service_tests
+
+using namespace relationship_migration_service_tests;

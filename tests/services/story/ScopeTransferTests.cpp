@@ -18,7 +18,7 @@
 using namespace mirefell;
 using namespace mirefell::story;
 
-namespace {
+namespace scope_transfer_tests {
 
 using Mode = WorldbuildingScopeTransferMode;
 using Resolution = WorldbuildingScopeTransferConflictResolution;
@@ -261,4 +261,6 @@ TEST_F(ScopeTransfer, ABatchIsWrittenWholeOrNotAtAll)
         EXPECT_EQ(p->series() != nullptr, p->name() != QStringLiteral("Cy")) << p->name().toStdString();
 }
 
-} // namespace
+} // namespace scope_transfer_tests
+
+using namespace scope_transfer_tests;

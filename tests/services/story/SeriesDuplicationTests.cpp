@@ -17,7 +17,7 @@
 using namespace mirefell;
 using namespace mirefell::story;
 
-namespace {
+namespace series_duplication_tests {
 
 QByteArray ids(const QStringList& list)
 {
@@ -367,4 +367,6 @@ TEST(SeriesIdentifierRemapping, RewritersKeepWhatTheyCannotRead)
     EXPECT_EQ(index.remapAnyID(QStringLiteral("x")), QStringLiteral("x"));
 }
 
-} // namespace
+} // namespace series_duplication_tests
+
+using namespace series_duplication_tests;

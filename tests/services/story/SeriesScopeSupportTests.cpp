@@ -9,7 +9,7 @@ using namespace mirefell;
 using namespace mirefell::story;
 using namespace mirefell::test;
 
-namespace {
+namespace series_scope_support_tests {
 
 using S = SeriesScopeSupport;
 using F = SeriesContentFilter;
@@ -93,4 +93,6 @@ TEST_F(SeriesResolutionTest, ResolvesTheSeriesAndItsBooksFromManuscripts)
     EXPECT_EQ(S::sourceBookTitle("D9", "D1", all), none);
 }
 
-} // namespace
+} // namespace series_scope_support_tests
+
+using namespace series_scope_support_tests;

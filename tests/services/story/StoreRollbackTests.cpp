@@ -11,7 +11,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace store_rollback_tests {
 
 class StoreRollbackTest : public ::testing::Test {
 protected:
@@ -92,4 +92,6 @@ TEST_F(StoreRollbackTest, ChangesMadeBeforeTheGroupStayPending)
     EXPECT_EQ(storedMira(), std::make_pair(QStringLiteral("Mira Vale"), QStringLiteral("Saga")));
 }
 
-} // namespace
+} // namespace store_rollback_tests
+
+using namespace store_rollback_tests;

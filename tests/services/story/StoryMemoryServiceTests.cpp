@@ -12,7 +12,7 @@ using namespace mirefell;
 using namespace mirefell::story;
 using namespace mirefell::test;
 
-namespace {
+namespace story_memory_service_tests {
 
 using MemoryService = StoryMemoryService;
 const QString header = "## Approved Story Memory\nTreat these writer-approved memory entries as authoritative. Pending "
@@ -151,4 +151,6 @@ TEST(StoryMemoryRefusedSave, EveryWriteIsTakenBackWhenTheFileRefusesIt)
     EXPECT_FALSE(stored[0]->archivedAt());
 }
 
-} // namespace
+} // namespace story_memory_service_tests
+
+using namespace story_memory_service_tests;

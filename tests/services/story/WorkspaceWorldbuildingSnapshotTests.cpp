@@ -11,7 +11,7 @@ using namespace mirefell;
 using namespace mirefell::test;
 using Cat = WorkspaceWorldbuildingCategory;
 
-namespace {
+namespace workspace_worldbuilding_snapshot_tests {
 
 class WorkspaceSnapshotTest : public StoryStoreTest {
 protected:
@@ -194,4 +194,6 @@ TEST_F(WorkspaceSnapshotTest, BookScopeShowsItsOwnRecordsAndTheSeriesBible)
               WorkspaceWorldbuildingSnapshot::empty());
 }
 
-} // namespace
+} // namespace workspace_worldbuilding_snapshot_tests
+
+using namespace workspace_worldbuilding_snapshot_tests;

@@ -19,7 +19,7 @@ using namespace mirefell;
 using test::awaitResult;
 using test::pumpUntil;
 
-namespace {
+namespace document_window_session_tests {
 
 class WindowSessionTest : public test::LibraryTest {
 protected:
@@ -78,7 +78,9 @@ struct HoldingEditor {
     QMetaObject::Connection connection;
 };
 
-} // namespace
+} // namespace document_window_session_tests
+
+using namespace document_window_session_tests;
 
 // The fault mended: with autosave off, typing during a manual save's write makes the save write
 // again (it used to cancel itself and stay at "saving").

@@ -19,7 +19,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace ai_chat_coordinator_tests {
 
 ScriptedResponse routingAnswer(const QString& content)
 {
@@ -207,7 +207,9 @@ TEST(WindowContextStore, NotifiesEveryAssignmentAndReplacesTheWholeContext)
     store.reset();
 }
 
-} // namespace
+} // namespace ai_chat_coordinator_tests
+
+using namespace ai_chat_coordinator_tests;
 
 TEST_F(CoordinatorTest, TheHistoryReportsAPinOrDeleteTheStoreRefused)
 {

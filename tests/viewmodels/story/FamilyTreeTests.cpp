@@ -12,7 +12,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace family_tree_tests {
 
 class FamilyTreeTest : public ::testing::Test {
 protected:
@@ -50,7 +50,9 @@ protected:
     std::unique_ptr<store::ModelContainer> container;
 };
 
-} // namespace
+} // namespace family_tree_tests
+
+using namespace family_tree_tests;
 
 TEST_F(FamilyTreeTest, GenerationsFollowTheEdgesFromTheRoot)
 {

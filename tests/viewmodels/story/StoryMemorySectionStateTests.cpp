@@ -12,7 +12,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace story_memory_section_state_tests {
 
 using MemoryConfig = StoryMemorySectionState::Configuration;
 using MemoryMode = StoryMemoryEditorState::Mode;
@@ -313,4 +313,6 @@ TEST_F(StoryMemoryState, KeptListsMatchAFreshGatherAfterEveryWrite)
     EXPECT_TRUE(titles(state.entries()).contains(QStringLiteral("Renamed elsewhere")));
 }
 
-} // namespace
+} // namespace story_memory_section_state_tests
+
+using namespace story_memory_section_state_tests;

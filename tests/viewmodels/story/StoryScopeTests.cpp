@@ -19,7 +19,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace story_scope_tests {
 
 using Filter = story::SeriesContentFilter;
 using Kind = ScopeTransferController::DestinationKind;
@@ -70,7 +70,9 @@ protected:
     Manuscript* lone = nullptr;
 };
 
-} // namespace
+} // namespace story_scope_tests
+
+using namespace story_scope_tests;
 
 TEST_F(StoryScope, ScopeKeysGiveTheWindowsDocumentAndSeries)
 {
@@ -182,7 +184,7 @@ TEST_F(StoryScope, LabelsPickerAndCreationScopeFollowTheWindow)
     EXPECT_EQ(again.pickableBooks().size(), 3u);
 }
 
-namespace {
+namespace story_scope_tests {
 
 class TransferFlow : public StoryScope {
 protected:
@@ -204,7 +206,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace story_scope_tests
+
+using namespace story_scope_tests;
 
 TEST_F(TransferFlow, OfferedActionsDependOnWhereTheRecordAndTheWindowStand)
 {

@@ -16,7 +16,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace story_structure_planning_tests {
 
 const QString planDoc = QStringLiteral("DOC-1");
 
@@ -283,4 +283,6 @@ TEST(PlannerLaunchCoordinator, EachRequestIsTakenUpOnceByItsOwnDocument)
     EXPECT_EQ(coordinator.consumeSelectedPlanRequest(QStringLiteral("B")), QStringLiteral("Q1"));
 }
 
-} // namespace
+} // namespace story_structure_planning_tests
+
+using namespace story_structure_planning_tests;

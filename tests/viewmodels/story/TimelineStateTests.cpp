@@ -15,7 +15,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace timeline_state_tests {
 
 using Filter = story::SeriesContentFilter;
 using Kind = ScopeTransferController::DestinationKind;
@@ -100,7 +100,9 @@ protected:
     Manuscript* bookOne = nullptr;
 };
 
-} // namespace
+} // namespace timeline_state_tests
+
+using namespace timeline_state_tests;
 
 TEST_F(TimelineState, EachScopeListsItsEventsAndErasInTimelineOrderWithTheirOrigin)
 {

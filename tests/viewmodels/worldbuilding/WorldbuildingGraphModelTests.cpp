@@ -18,7 +18,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace worldbuilding_graph_model_tests {
 
 constexpr double turn = 6.283185307179586;
 
@@ -85,7 +85,9 @@ protected:
     WritingSeries* other = nullptr;
 };
 
-} // namespace
+} // namespace worldbuilding_graph_model_tests
+
+using namespace worldbuilding_graph_model_tests;
 
 // The kinds the screen used to pick by book alone (magic, characters, timeline events) follow
 // the same rule as the others: a book's screen adds its series bible, a bible's screen its books.

@@ -28,7 +28,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace worldbuilding_list_state_tests {
 
 using Filter = story::SeriesContentFilter;
 using Kind = ScopeTransferController::DestinationKind;
@@ -121,7 +121,9 @@ protected:
     WritingSeries* other = nullptr;
 };
 
-} // namespace
+} // namespace worldbuilding_list_state_tests
+
+using namespace worldbuilding_list_state_tests;
 
 TEST_F(WorldbuildingLists, EveryKindAdmitsTheRecordsOfItsScopeAndLabelsThem)
 {

@@ -31,7 +31,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace ai_settings_view_tests {
 
 class AISettingsTabTest : public AISetupTest {
 protected:
@@ -422,7 +422,9 @@ TEST_F(AISettingsTabTest, TheOnDeviceSectionTakesItsGroupAndCaptionsTheChatPrefe
     QObject::disconnect(connection);
 }
 
-} // namespace
+} // namespace ai_settings_view_tests
+
+using namespace ai_settings_view_tests;
 
 // The section with the real on-device group and the shared model: a local Ollama that answers
 // makes the caption say the model is available; once it is gone, the next probe says otherwise.
@@ -464,7 +466,7 @@ TEST_F(AISettingsTabTest, TheOnDeviceCaptionFollowsTheLocalServer)
     EXPECT_FALSE(OnDeviceModelAvailability::isAvailable());
 }
 
-namespace {
+namespace ai_settings_view_tests {
 
 // The card follows the model refresh the page starts by itself, without a click on Refresh.
 TEST_F(AISettingsTabTest, TheTroubleshootingCardFollowsTheRefreshStartedAsThePageOpens)
@@ -501,4 +503,6 @@ TEST_F(AISettingsTabTest, TheTroubleshootingCardFollowsTheRefreshStartedAsThePag
     }
 }
 
-} // namespace
+} // namespace ai_settings_view_tests
+
+using namespace ai_settings_view_tests;

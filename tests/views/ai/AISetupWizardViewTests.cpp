@@ -25,7 +25,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace ai_setup_wizard_view_tests {
 
 class AISetupWizardTest : public AISetupTest {
 protected:
@@ -231,4 +231,6 @@ TEST_F(AISetupWizardTest, OnlyItsOwnButtonsCloseItAndSkippingRecordsTheDismissal
     EXPECT_FALSE(onboarding->shouldPromptForAISetup());
 }
 
-} // namespace
+} // namespace ai_setup_wizard_view_tests
+
+using namespace ai_setup_wizard_view_tests;

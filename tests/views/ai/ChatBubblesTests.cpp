@@ -26,7 +26,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace chat_bubbles_tests {
 
 TEST(ChatCostText, UsesTwoToFourFractionDigits)
 {
@@ -245,4 +245,6 @@ TEST(SessionRowTest, SelectsOnPressAndOffersPinAndDeleteOnHover)
     EXPECT_EQ(selected, 1);
 }
 
-} // namespace
+} // namespace chat_bubbles_tests
+
+using namespace chat_bubbles_tests;

@@ -18,7 +18,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace markdown_message_sizing_tests {
 
 // Words of the harbor, as many as fit in `pixels` of the chat's body font.
 QString sizingLineOf(int pixels)
@@ -94,4 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
         SizingCase{"WidenedPastItsItems", 250, true, {200, 600}}),
     [](const testing::TestParamInfo<SizingCase>& info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace markdown_message_sizing_tests
+
+using namespace markdown_message_sizing_tests;

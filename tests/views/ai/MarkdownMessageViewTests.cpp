@@ -21,7 +21,7 @@ using namespace mirefell;
 using Kind = MarkdownBlock::Kind;
 using RunKind = MarkdownInlineRun::Kind;
 
-namespace {
+namespace markdown_message_view_tests {
 
 QString describe(const std::vector<MarkdownBlock>& blocks)
 {
@@ -258,7 +258,9 @@ TEST(MarkdownMessageViewWidget, FollowsALiveSwitchOfAppearance)
     QApplication::setPalette(before);
 }
 
-} // namespace
+} // namespace markdown_message_view_tests
+
+using namespace markdown_message_view_tests;
 
 TEST(MarkdownMessageViewWidget, AStreamedReplyParsesAsTheWholeTextAtEveryStep)
 {
@@ -283,7 +285,7 @@ TEST(MarkdownMessageViewWidget, AStreamedReplyParsesAsTheWholeTextAtEveryStep)
     EXPECT_EQ(view.document()->toPlainText(), MarkdownMessageView(edited).document()->toPlainText());
 }
 
-namespace {
+namespace markdown_message_view_tests {
 
 // Short texts of the characters the rules turn on, with the whitespace the rules tell apart
 // (ASCII, no-break and line separators), a digit that is not ASCII, a pair of surrogates and
@@ -305,7 +307,9 @@ QString markdownSample(QRandomGenerator& random, int longest)
     return text;
 }
 
-} // namespace
+} // namespace markdown_message_view_tests
+
+using namespace markdown_message_view_tests;
 
 TEST(MarkdownMessageViewRules, MatchTheDialectsExpressionsOnEveryLine)
 {

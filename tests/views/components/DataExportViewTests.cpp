@@ -35,7 +35,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace data_export_view_tests {
 
 class DataExportViewTest : public test::LibraryTest {
 protected:
@@ -309,4 +309,6 @@ TEST_F(DataExportViewTest, ScreensFollowTheAppearanceAndAreSaved)
     }), QStringLiteral("export-error"));
 }
 
-} // namespace
+} // namespace data_export_view_tests
+
+using namespace data_export_view_tests;

@@ -64,7 +64,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace document_editor_view_tests {
 
 bool pump(const std::function<bool()>& done, int ms = 8000)
 {
@@ -159,7 +159,9 @@ struct Screens : ::testing::Test {
     void SetUp() override { settings->setValue(QStringLiteral("editorMode"), QStringLiteral("continuous")); }
 };
 
-} // namespace
+} // namespace document_editor_view_tests
+
+using namespace document_editor_view_tests;
 
 TEST_F(Screens, TwoScreensObeyOnlyTheCommandsAddressedToThem)
 {

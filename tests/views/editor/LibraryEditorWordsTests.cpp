@@ -33,7 +33,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace library_editor_words_tests {
 
 // The words of a text, page breaks and line ends being mere separators.
 QStringList words(const QString& text)
@@ -99,7 +99,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace library_editor_words_tests
+
+using namespace library_editor_words_tests;
 
 TEST_F(LibraryEditorWords, TypingOnWhileTheAutosaveWritesLosesNoWord)
 {

@@ -14,7 +14,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace proofreading_hooks_tests {
 
 class ProofreadingHooksTest : public ::testing::Test {
 protected:
@@ -42,7 +42,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace proofreading_hooks_tests
+
+using namespace proofreading_hooks_tests;
 
 TEST_F(ProofreadingHooksTest, OnlyTheAddressedEditorAnswersTheCapture)
 {

@@ -33,7 +33,7 @@
 using namespace mirefell;
 using namespace mirefell::test;
 
-namespace {
+namespace refinement_sheet_tests {
 
 bool waitUntil(const std::function<bool()>& done, int ms = 8000)
 {
@@ -152,7 +152,9 @@ protected:
     std::unique_ptr<DocumentEditorView> screen;
 };
 
-} // namespace
+} // namespace refinement_sheet_tests
+
+using namespace refinement_sheet_tests;
 
 TEST_F(RefinementSheet, AppliesSuggestionsOneAtATimeAsUndoableEdits)
 {

@@ -31,7 +31,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace rich_text_editor_tests {
 
 const QString scope = QStringLiteral("main-document-editor-TEST");
 
@@ -66,7 +66,9 @@ protected:
     AttributedString docText() const { return textbridge::toAttributedString(*editor.document()); }
 };
 
-} // namespace
+} // namespace rich_text_editor_tests
+
+using namespace rich_text_editor_tests;
 
 TEST_F(RichTextEditorTest, TypingAndUndoRedoShortcuts)
 {

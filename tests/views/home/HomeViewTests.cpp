@@ -38,7 +38,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace home_view_tests {
 
 void settle()
 {
@@ -564,4 +564,6 @@ TEST_F(LibraryScreenTest, OpensACardByClickOrReturnAndDeletesFromItsMenu)
     ASSERT_TRUE(test::pumpUntil([&] { return shown() == std::vector<QString>{QStringLiteral("Second")}; }));
 }
 
-} // namespace
+} // namespace home_view_tests
+
+using namespace home_view_tests;

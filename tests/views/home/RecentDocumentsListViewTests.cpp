@@ -23,7 +23,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace recent_documents_list_view_tests {
 
 TEST(DocumentListRowTest, ThePreviewIsTheFirstFiftyCharactersOfTheTrimmedText)
 {
@@ -238,4 +238,6 @@ TEST_F(RecentDocumentsListTest, DuplicateAddsACopyNamedAfterTheRow)
     ASSERT_TRUE(test::pumpUntil([&] { return titles().contains(QStringLiteral("Draft Copy")); }));
 }
 
-} // namespace
+} // namespace recent_documents_list_view_tests
+
+using namespace recent_documents_list_view_tests;

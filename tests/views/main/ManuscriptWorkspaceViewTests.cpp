@@ -20,7 +20,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace manuscript_workspace_view_tests {
 
 class ManuscriptWorkspaceViewTest : public ::testing::Test {
 protected:
@@ -152,4 +152,6 @@ TEST_F(ManuscriptWorkspaceViewTest, ASavedNoteShowsItsNewTitleAndTextAndANewNote
     }, 2000));
 }
 
-} // namespace
+} // namespace manuscript_workspace_view_tests
+
+using namespace manuscript_workspace_view_tests;

@@ -17,14 +17,16 @@
 using namespace mirefell;
 using mirefell::test::pumpUntil;
 
-namespace {
+namespace paged_library_editor_tests {
 
 class PagedLibraryEditorTest : public mirefell::test::LibraryFolderTest {
 protected:
     void SetUp() override { settings->setValue(QStringLiteral("autoSaveEnabled"), false); }
 };
 
-} // namespace
+} // namespace paged_library_editor_tests
+
+using namespace paged_library_editor_tests;
 
 TEST_F(PagedLibraryEditorTest, ClickingAnEmptyPageAndTypingKeepsTheLineInSight)
 {

@@ -46,7 +46,7 @@
 using namespace mirefell;
 using mirefell::test::runForOutput;
 
-namespace {
+namespace paginated_text_editor_tests {
 
 const QString scope = QStringLiteral("main-document-editor-PAGES");
 
@@ -97,7 +97,9 @@ protected:
     void post(const QLatin1String& name) { commands.post(name, scope); }
 };
 
-} // namespace
+} // namespace paginated_text_editor_tests
+
+using namespace paginated_text_editor_tests;
 
 TEST_F(PaginatedTextEditorTest, TypingAcrossAPageEdgeAddsAPageAndUndoTakesItAway)
 {

@@ -109,7 +109,7 @@ TEST(CategoryFilterChip, SelectedIsFilledAndUnselectedTinted)
     EXPECT_EQ(plain.resolvedContent(), color.resolve(&plain));
 }
 
-namespace {
+namespace entity_link_views_tests {
 class EntityLinkPickerSheetTest : public ::testing::Test {
 protected:
     std::unique_ptr<store::ModelContainer> container =
@@ -124,7 +124,9 @@ protected:
         return names;
     }
 };
-} // namespace
+} // namespace entity_link_views_tests
+
+using namespace entity_link_views_tests;
 
 TEST_F(EntityLinkPickerSheetTest, TypingFiltersAndClicksToggleLinksAtOnce)
 {

@@ -27,7 +27,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace search_palette_view_tests {
 
 WritingDocument document(const QString& title)
 {
@@ -94,7 +94,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace search_palette_view_tests
+
+using namespace search_palette_view_tests;
 
 TEST_F(SearchPaletteViewTest, TypingShowsGroupedRowsAndArrowsMoveTheTint)
 {

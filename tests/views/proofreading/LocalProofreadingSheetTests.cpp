@@ -37,7 +37,7 @@ using OnDeviceProofreading::Failure;
 using State = LocalProofreadingSheet::State;
 using Suggestions = LocalProofreadingSheet::Suggestions;
 
-namespace {
+namespace local_proofreading_sheet_tests {
 
 bool waitUntil(const std::function<bool()>& done, int ms = 5000)
 {
@@ -470,4 +470,6 @@ TEST_F(EditorProofreadSelection, NothingSelectedOrNoModelChosen)
     EXPECT_EQ(server.requestCount("/api/chat"), 0);
 }
 
-} // namespace
+} // namespace local_proofreading_sheet_tests
+
+using namespace local_proofreading_sheet_tests;

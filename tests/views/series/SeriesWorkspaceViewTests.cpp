@@ -34,7 +34,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace series_workspace_view_tests {
 
 void settle()
 {
@@ -500,4 +500,6 @@ TEST_F(SeriesWorkspaceViewTest, ThePageBackgroundFollowsTheAppearanceAndTheMissi
         EXPECT_TRUE(test::saveShots(shots, folder, QStringLiteral("series-missing")));
 }
 
-} // namespace
+} // namespace series_workspace_view_tests
+
+using namespace series_workspace_view_tests;

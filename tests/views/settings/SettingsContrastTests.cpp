@@ -23,7 +23,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace settings_contrast_tests {
 
 // The contrast of the text drawn in `area` of `image`: its most frequent colour is the
 // background, the pixel that differs from it most is the ink.
@@ -97,7 +97,9 @@ private:
     QPalette m_previous;
 };
 
-} // namespace
+} // namespace settings_contrast_tests
+
+using namespace settings_contrast_tests;
 
 TEST_P(SettingsContrast, EveryTextOnEveryPageReads)
 {

@@ -15,7 +15,7 @@ using namespace mirefell;
 using story::GraphEdge;
 using story::GraphNode;
 
-namespace {
+namespace relationship_graph_drawing_tests {
 
 std::vector<GraphNode> sampleNodes()
 {
@@ -103,7 +103,9 @@ protected:
     std::unique_ptr<RelationshipGraphView> graph;
 };
 
-} // namespace
+} // namespace relationship_graph_drawing_tests
+
+using namespace relationship_graph_drawing_tests;
 
 TEST_F(RelationshipGraphDrawing, KeptDrawingsMatchFreshOnesAtEveryZoom)
 {

@@ -17,7 +17,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace story_memory_section_tests {
 
 const QString sectionBook = QStringLiteral("DOC-ROWS");
 
@@ -138,4 +138,6 @@ TEST_F(MemorySectionRows, AWriteKeepsTheRowsItDidNotTouchAndASaveElsewhereShows)
     EXPECT_EQ(entryIdsTopToBottom(*section), section->shownEntryIds());
 }
 
-} // namespace
+} // namespace story_memory_section_tests
+
+using namespace story_memory_section_tests;

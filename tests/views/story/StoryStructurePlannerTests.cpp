@@ -33,7 +33,7 @@
 using namespace mirefell;
 using Screen = StoryStructurePlannerView::Screen;
 
-namespace {
+namespace story_structure_planner_tests {
 
 const QString plannerDoc = QStringLiteral("DOC-PLAN");
 
@@ -341,4 +341,6 @@ TEST_F(PlannerTest, TheScreensFollowTheAppearance)
     }
 }
 
-} // namespace
+} // namespace story_structure_planner_tests
+
+using namespace story_structure_planner_tests;

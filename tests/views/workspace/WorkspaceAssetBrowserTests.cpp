@@ -40,7 +40,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace workspace_asset_browser_tests {
 
 // Writes the file, making its folders first.
 bool put(const QString& path, const QByteArray& bytes)
@@ -781,4 +781,6 @@ TEST_F(AssetBrowserTest, ShotsOfTheCardsTheBrowserAndTheEditor)
     }
 }
 
-} // namespace
+} // namespace workspace_asset_browser_tests
+
+using namespace workspace_asset_browser_tests;

@@ -36,7 +36,7 @@ using namespace mirefell;
 using detailsheet::DetailSheet;
 using detailsheet::NestedItemCardEditor;
 
-namespace {
+namespace species_language_sheet_tests {
 
 class SpeciesLanguageSheets : public ::testing::Test {
 protected:
@@ -141,7 +141,9 @@ protected:
     QWidget host;
 };
 
-} // namespace
+} // namespace species_language_sheet_tests
+
+using namespace species_language_sheet_tests;
 
 // The species sheet: a segmented picker of six tabs, at least 750 by 650, no "Delete"; a bare
 // species shows the header on the overview only and each section's empty panel.

@@ -24,7 +24,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace worldbuilding_card_tests {
 
 class WorldbuildingCards : public ::testing::Test {
 protected:
@@ -287,4 +287,6 @@ TEST_F(WorldbuildingCards, DetailRowsKeepTheirLabelWithAnEmptyValue)
     }
 }
 
-} // namespace
+} // namespace worldbuilding_card_tests
+
+using namespace worldbuilding_card_tests;

@@ -40,7 +40,7 @@ using namespace mirefell;
 using Category = WorldbuildingCategory;
 using Scope = story::SeriesCreationScope;
 
-namespace {
+namespace worldbuilding_forms_tests {
 
 class WorldbuildingForms : public ::testing::Test {
 protected:
@@ -93,7 +93,9 @@ bool inBible(const store::Record& r, const WritingSeries* series)
     return false;
 }
 
-} // namespace
+} // namespace worldbuilding_forms_tests
+
+using namespace worldbuilding_forms_tests;
 
 TEST_F(WorldbuildingForms, EveryAddFormFilesItsRecordWhereTheScopeSays)
 {
