@@ -547,17 +547,30 @@ QStringList SpellChecker::spellingGuesses(const QString& word) const
 {
     const QString trimmed = word.trimmed();
     QStringList languages = spellingLanguages();
-    // The current language's guesses lead; the other spelling languages add what it lacks.
     const QString current = language();
     if (languages.removeAll(current) > 0)
         languages.prepend(current);
-    QStringList result;
+    std::vector<QStringList> lists;
     for (const QString& name : languages) {
         if (checkWord(trimmed, 0, name))
             return {};
-        for (const QString& guess : guesses(trimmed, name))
-            if (!result.contains(guess))
-                result << guess;
+        lists.push_back(guesses(trimmed, name));
+    }
+    // Taken rank by rank, the current language first at each rank: every language's best
+    // guesses come before anyone's weaker ones, so "colour" is not pushed out of a short list
+    // by American guesses, nor "color" by British ones.
+    QStringList result;
+    for (qsizetype rank = 0;; ++rank) {
+        bool any = false;
+        for (const QStringList& list : lists) {
+            if (rank >= list.size())
+                continue;
+            any = true;
+            if (!result.contains(list.at(rank)))
+                result << list.at(rank);
+        }
+        if (!any)
+            break;
     }
     return result;
 }

@@ -92,9 +92,9 @@ public:
     // Replacements for a misspelled word, best first; empty for a word spelled right or one too
     // long to guess for. Guessing takes milliseconds: keep it off the GUI thread in bulk.
     QStringList guesses(const QString& word, const QString& language = {}) const;
-    // Replacements over the spelling languages that reject the word: the current language's
-    // guesses in their order, then those of the others not already listed. Empty when any
-    // spelling language accepts the word.
+    // Replacements over the spelling languages, which all reject the word: each language's
+    // guesses in their order, taken rank by rank with the current language first at each rank,
+    // without repeats. Empty when any spelling language accepts the word.
     QStringList spellingGuesses(const QString& word) const;
 
     // Learned words are accepted in every document and kept in the settings. A word learned

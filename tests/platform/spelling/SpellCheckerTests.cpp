@@ -234,11 +234,17 @@ TEST(SpellChecker, EnglishTextIsCheckedInEverySpellingLanguage)
     const QStringList guesses = checker.spellingGuesses(QStringLiteral("recieve"));
     EXPECT_EQ(guesses.value(0), QStringLiteral("receive"));
     EXPECT_EQ(guesses.count(QStringLiteral("receive")), 1);
-    // "colur" is American "color" first, and British "colour" is offered too.
+    // Each language's best guesses lead, the checker's own first: "colur" offers American
+    // "color" and British "colour" among its first few.
+    const QStringList us = checker.guesses(QStringLiteral("colur"), QStringLiteral("en_US"));
+    const QStringList gb = checker.guesses(QStringLiteral("colur"), QStringLiteral("en_GB"));
     const QStringList colour = checker.spellingGuesses(QStringLiteral("colur"));
-    EXPECT_TRUE(colour.contains(QStringLiteral("color"))) << colour.join(u',').toStdString();
-    EXPECT_TRUE(colour.contains(QStringLiteral("colour"))) << colour.join(u',').toStdString();
-    EXPECT_LT(colour.indexOf(QStringLiteral("color")), colour.indexOf(QStringLiteral("colour")));
+    EXPECT_EQ(colour.value(0), us.value(0));
+    EXPECT_TRUE(colour.mid(0, 5).contains(QStringLiteral("color"))) << colour.join(u',').toStdString();
+    EXPECT_TRUE(colour.mid(0, 5).contains(QStringLiteral("colour"))) << colour.join(u',').toStdString();
+    EXPECT_EQ(colour.size(), QSet<QString>(colour.begin(), colour.end()).size());
+    for (const QString& guess : us + gb)
+        EXPECT_TRUE(colour.contains(guess)) << guess.toStdString();
     EXPECT_TRUE(checker.spellingGuesses(QStringLiteral("colour")).isEmpty());
     // Learned and ignored words are accepted as in every check.
     checker.ignoreWord(QStringLiteral("teh"), 0);
@@ -248,8 +254,7 @@ TEST(SpellChecker, EnglishTextIsCheckedInEverySpellingLanguage)
     // A British checker leads with its own guesses.
     ASSERT_TRUE(checker.setLanguage(QStringLiteral("en_GB")));
     EXPECT_EQ(checker.spellingLanguages(), (QStringList{QStringLiteral("en_US"), QStringLiteral("en_GB")}));
-    const QStringList british = checker.spellingGuesses(QStringLiteral("colur"));
-    EXPECT_LT(british.indexOf(QStringLiteral("colour")), british.indexOf(QStringLiteral("color")));
+    EXPECT_EQ(checker.spellingGuesses(QStringLiteral("colur")).value(0), gb.value(0));
 }
 
 // Only the English dictionaries that are installed count; a checker of another language checks
