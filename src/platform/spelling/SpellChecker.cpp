@@ -297,13 +297,51 @@ std::shared_ptr<SpellChecker::Engine> SpellChecker::engine(const QString& langua
     return found;
 }
 
+QStringList SpellChecker::spellingLanguages() const
+{
+    QReadLocker locker(&m_lock);
+    if (!m_language.startsWith(QLatin1String("en")))
+        return m_language.isEmpty() ? QStringList{} : QStringList{m_language};
+    QStringList languages;
+    for (const QString& english : {QStringLiteral("en_US"), QStringLiteral("en_GB")})
+        if (m_languages.contains(english))
+            languages.append(english);
+    return languages.isEmpty() ? QStringList{m_language} : languages;
+}
+
+std::vector<std::shared_ptr<SpellChecker::Engine>> SpellChecker::spellingEngines() const
+{
+    std::vector<std::shared_ptr<Engine>> engines;
+    for (const QString& language : spellingLanguages())
+        if (auto e = engine(language))
+            engines.push_back(std::move(e));
+    return engines;
+}
+
+bool SpellChecker::acceptedByAny(const std::vector<std::shared_ptr<Engine>>& engines, const QString& word) const
+{
+    if (engines.empty())
+        return true;
+    for (const auto& e : engines)
+        if (checkToken(*e, word))
+            return true;
+    return false;
+}
+
 bool SpellChecker::preload(const QString& language)
 {
-    const auto e = engine(language);
-    if (!e)
-        return false;
-    QMutexLocker locker(&e->mutex);
-    return e->usable;
+    const QStringList languages = language.isEmpty() ? spellingLanguages() : QStringList{language};
+    bool loaded = !languages.isEmpty();
+    for (const QString& name : languages) {
+        const auto e = engine(name);
+        if (!e) {
+            loaded = false;
+            continue;
+        }
+        QMutexLocker locker(&e->mutex);
+        loaded = loaded && e->usable;
+    }
+    return loaded;
 }
 
 QString SpellChecker::lastError() const
@@ -346,8 +384,18 @@ bool SpellChecker::checkWord(const QString& word, int documentTag, const QString
     return !e || checkToken(*e, word);
 }
 
-int SpellChecker::scan(const QString& text, int from, int to, int documentTag, Engine* engine,
-                       int maxCount, std::vector<TextRange>* out) const
+bool SpellChecker::checkWordInSpellingLanguages(const QString& word, int documentTag) const
+{
+    if (!isCheckable(word))
+        return true;
+    if (isAccepted(word, documentTag))
+        return true;
+    return acceptedByAny(spellingEngines(), word);
+}
+
+int SpellChecker::scan(const QString& text, int from, int to, int documentTag,
+                       const std::vector<std::shared_ptr<Engine>>& engines, int maxCount,
+                       std::vector<TextRange>* out) const
 {
     const int length = int(text.size());
     to = std::min(to, length);
@@ -391,7 +439,7 @@ int SpellChecker::scan(const QString& text, int from, int to, int documentTag, E
             const QString word = view.toString();
             if (learned.matches(word) || ignored.matches(word))
                 continue;
-            if (!engine || checkToken(*engine, word))
+            if (acceptedByAny(engines, word))
                 continue;
             if (insideAddress(text, wordStart, wordEnd))
                 continue;
@@ -408,9 +456,11 @@ int SpellChecker::scan(const QString& text, int from, int to, int documentTag, E
 TextRange SpellChecker::checkSpelling(const QString& text, int startingAt, int documentTag,
                                       const QString& language) const
 {
-    const auto e = engine(language);
+    std::vector<std::shared_ptr<Engine>> engines;
+    if (auto e = engine(language))
+        engines.push_back(std::move(e));
     std::vector<TextRange> found;
-    scan(text, startingAt, int(text.size()), documentTag, e.get(), 1, &found);
+    scan(text, startingAt, int(text.size()), documentTag, engines, 1, &found);
     if (found.empty())
         return TextRange{notFound, 0};
     return found.front();
@@ -422,8 +472,20 @@ std::vector<TextRange> SpellChecker::misspelledRanges(const QString& text, TextR
     std::vector<TextRange> found;
     if (maxCount == 0 || range.length <= 0)
         return found;
-    const auto e = engine(language);
-    scan(text, range.location, range.end(), documentTag, e.get(), maxCount, &found);
+    std::vector<std::shared_ptr<Engine>> engines;
+    if (auto e = engine(language))
+        engines.push_back(std::move(e));
+    scan(text, range.location, range.end(), documentTag, engines, maxCount, &found);
+    return found;
+}
+
+std::vector<TextRange> SpellChecker::misspelledRangesInSpellingLanguages(const QString& text, TextRange range,
+                                                                         int documentTag, int maxCount) const
+{
+    std::vector<TextRange> found;
+    if (maxCount == 0 || range.length <= 0)
+        return found;
+    scan(text, range.location, range.end(), documentTag, spellingEngines(), maxCount, &found);
     return found;
 }
 
@@ -478,6 +540,38 @@ QStringList SpellChecker::guesses(const QString& word, const QString& language) 
     if (e->guessCache.size() >= 5000)
         e->guessCache.clear();
     e->guessCache.insert(trimmed, result);
+    return result;
+}
+
+QStringList SpellChecker::spellingGuesses(const QString& word) const
+{
+    const QString trimmed = word.trimmed();
+    QStringList languages = spellingLanguages();
+    const QString current = language();
+    if (languages.removeAll(current) > 0)
+        languages.prepend(current);
+    std::vector<QStringList> lists;
+    for (const QString& name : languages) {
+        if (checkWord(trimmed, 0, name))
+            return {};
+        lists.push_back(guesses(trimmed, name));
+    }
+    // Taken rank by rank, the current language first at each rank: every language's best
+    // guesses come before anyone's weaker ones, so "colour" is not pushed out of a short list
+    // by American guesses, nor "color" by British ones.
+    QStringList result;
+    for (qsizetype rank = 0;; ++rank) {
+        bool any = false;
+        for (const QStringList& list : lists) {
+            if (rank >= list.size())
+                continue;
+            any = true;
+            if (!result.contains(list.at(rank)))
+                result << list.at(rank);
+        }
+        if (!any)
+            break;
+    }
     return result;
 }
 

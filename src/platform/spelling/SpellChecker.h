@@ -9,6 +9,10 @@
 // word already seen costs a hash lookup. A dictionary is read on its first use (about a tenth of
 // a second); call preload() from a worker at start-up to keep that off the GUI thread.
 //
+// The author's text is checked in the spelling languages: "en_US" and "en_GB" when the checker's
+// language is English, else the checker's language alone. A word is misspelled only when every
+// one of them rejects it, so a British or an American spelling is never marked.
+//
 // Learned words are kept under the settings key "Lorvane.CustomDictionary.LearnedWords" as a
 // sorted array of strings, shared with the custom dictionary; a change of that key by anyone
 // is picked up at once.
@@ -55,7 +59,12 @@ public:
     // False (and nothing changes) for a language that is not installed.
     bool setLanguage(const QString& language);
 
-    // Reads the dictionary of `language` (the current one when empty) now. True when it loaded.
+    // The languages the author's text is checked in: the installed ones of "en_US" and "en_GB"
+    // when the current language begins with "en", otherwise the current language alone.
+    QStringList spellingLanguages() const;
+
+    // Reads the dictionary of `language` now (every spelling language when empty). True when
+    // it (all of them) loaded.
     bool preload(const QString& language = {});
     // Why the last dictionary that failed to load did so, in the author's words; empty if none.
     QString lastError() const;
@@ -74,9 +83,19 @@ public:
     std::vector<TextRange> misspelledRanges(const QString& text, TextRange range, int documentTag = 0,
                                             int maxCount = -1, const QString& language = {}) const;
 
+    // The same over the spelling languages: a word is accepted when any of them accepts it, and
+    // misspelled only when every one rejects it.
+    bool checkWordInSpellingLanguages(const QString& word, int documentTag = 0) const;
+    std::vector<TextRange> misspelledRangesInSpellingLanguages(const QString& text, TextRange range,
+                                                               int documentTag = 0, int maxCount = -1) const;
+
     // Replacements for a misspelled word, best first; empty for a word spelled right or one too
     // long to guess for. Guessing takes milliseconds: keep it off the GUI thread in bulk.
     QStringList guesses(const QString& word, const QString& language = {}) const;
+    // Replacements over the spelling languages, which all reject the word: each language's
+    // guesses in their order, taken rank by rank with the current language first at each rank,
+    // without repeats. Empty when any spelling language accepts the word.
+    QStringList spellingGuesses(const QString& word) const;
 
     // Learned words are accepted in every document and kept in the settings. A word learned
     // in small letters also accepts its capitalised and upper-case forms; a capitalised one its
@@ -113,7 +132,11 @@ private:
     QString resolvedLanguage(const QString& language) const;
     bool isAccepted(const QString& word, int documentTag) const;
     bool checkToken(Engine& engine, const QString& word) const;
-    int scan(const QString& text, int from, int to, int documentTag, Engine* engine, int maxCount,
+    std::vector<std::shared_ptr<Engine>> spellingEngines() const;
+    // Accepted when no engine is given or any engine accepts the word.
+    bool acceptedByAny(const std::vector<std::shared_ptr<Engine>>& engines, const QString& word) const;
+    int scan(const QString& text, int from, int to, int documentTag,
+             const std::vector<std::shared_ptr<Engine>>& engines, int maxCount,
              std::vector<TextRange>* out) const;
     void reloadLearnedWords();
     void storeLearnedWords(const QStringList& words);

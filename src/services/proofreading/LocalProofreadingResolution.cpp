@@ -418,26 +418,13 @@ QString evidenceSkeleton(const QString& text, const std::vector<EvidenceWord>& w
     return out;
 }
 
-QStringList spellingLanguages(const SpellChecker& checker)
-{
-    const QString language = checker.language();
-    if (!language.startsWith(QLatin1String("en")))
-        return {language};
-    const QStringList installed = checker.availableLanguages();
-    QStringList languages;
-    for (const QString& english : {QStringLiteral("en_US"), QStringLiteral("en_GB")})
-        if (installed.contains(english))
-            languages.append(english);
-    return languages.isEmpty() ? QStringList{language} : languages;
-}
-
 bool spellingEvidence(const QString& original, const QString& replacement, const SpellChecker& checker)
 {
     if (!isPlainWord(original) || !isPlainWord(replacement))
         return false;
     if (original.front().isUpper() != replacement.front().isUpper())
         return false;
-    const QStringList languages = spellingLanguages(checker);
+    const QStringList languages = checker.spellingLanguages();
     for (const QString& language : languages)
         if (checker.checkWord(original, 0, language))
             return false;

@@ -63,15 +63,17 @@ std::vector<WritingIssue> runSpellingPass(const SpellChecker& checker, const QSt
     int offset = 0;
     while (offset < length && int(issues.size()) < maxCount && !cancel.load()) {
         const int sliceEnd = std::min(length, offset + spellingSlice);
-        const auto found = checker.misspelledRanges(text, TextRange{offset, sliceEnd - offset},
-                                                    WritingAnalysisService::spellDocumentTag,
-                                                    maxCount - int(issues.size()));
+        // A word counts as misspelled only when every spelling language rejects it, as under
+        // the editor's underline.
+        const auto found = checker.misspelledRangesInSpellingLanguages(text, TextRange{offset, sliceEnd - offset},
+                                                                       WritingAnalysisService::spellDocumentTag,
+                                                                       maxCount - int(issues.size()));
         for (const TextRange& range : found) {
             if (cancel.load())
                 break;
             const TextRange word = WritingAnalysisService::findActualWordRange(text, range);
             const QString spelling = text.mid(word.location, word.length);
-            const QStringList guesses = checker.guesses(spelling).mid(0, 5);
+            const QStringList guesses = checker.spellingGuesses(spelling).mid(0, 5);
             issues.emplace_back(WritingIssue::IssueType::spelling,
                                 WritingIssue::Range{word.location + offsetAdjustment, word.length}, spelling,
                                 guesses, description);

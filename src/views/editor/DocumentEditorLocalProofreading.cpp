@@ -6,8 +6,11 @@
 
 #include "services/CommandCenter.h"
 #include "services/editor/DocumentOutlineService.h"
+#include "platform/spelling/SpellChecker.h"
 #include "services/editor/NativeProofreading.h"
+#include "services/proofreading/CustomDictionaryManager.h"
 #include "views/editor/EditableDocument.h"
+#include "views/editor/EditorSpellingMenu.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/proofreading/LocalProofreadingSheet.h"
@@ -38,9 +41,14 @@ void DocumentEditorView::showEditorContextMenu(const QPoint& position)
 {
     if (!m_editor)
         return;
-    QTextEdit* view = m_editor->textView();
-    QMenu* menu = view->createStandardContextMenu(position);
+    RichPasteTextView* view = m_editor->textView();
+    // The view's own menu: the paged editor's selects the word under the pointer and offers
+    // "Remove Page Break".
+    QMenu* menu = view->createContextMenu(position);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // On a word with a spelling underline, its guesses and the dictionary's items come first.
+    EditorSpellingMenu::addItems(*menu, *m_editor, view->positionAt(position), SpellChecker::shared(),
+                                 CustomDictionaryManager::shared());
     menu->addSeparator();
     QAction* proofread = menu->addAction(tr("Proofread Selection"));
     proofread->setObjectName(QStringLiteral("ProofreadSelectionAction"));

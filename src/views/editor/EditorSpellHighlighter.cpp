@@ -68,7 +68,7 @@ EditorSpellHighlighter::EditorSpellHighlighter(RichTextEditor& editor, Checker c
 }
 
 EditorSpellHighlighter::EditorSpellHighlighter(RichTextEditor& editor, SpellChecker& speller, QObject* parent)
-    : EditorSpellHighlighter(editor, [&speller](const QString& word) { return speller.checkWord(word); }, parent)
+    : EditorSpellHighlighter(editor, [&speller](const QString& word) { return speller.checkWordInSpellingLanguages(word); }, parent)
 {
     connect(&speller, &SpellChecker::learnedWordsChanged, this, &EditorSpellHighlighter::recheckMarks);
     connect(&speller, &SpellChecker::ignoredWordsChanged, this, [this](int documentTag) {

@@ -33,7 +33,7 @@ public:
     using Checker = std::function<bool(const QString& word)>;
 
     EditorSpellHighlighter(RichTextEditor& editor, Checker checker, QObject* parent = nullptr);
-    // Over `speller` (spell document 0), re-checking the marks whenever its learned or ignored
+    // Over `speller`'s spelling languages (spell document 0), re-checking the marks whenever its learned or ignored
     // words change.
     EditorSpellHighlighter(RichTextEditor& editor, SpellChecker& speller, QObject* parent = nullptr);
 

@@ -47,6 +47,9 @@ public:
     virtual int positionAt(const QPoint& point) const { return cursorForPosition(point).position(); }
     // Scrolls `position` to about a third down the view when it is out of sight.
     virtual void revealPosition(int position);
+    // The context menu for a right-click at `point` (viewport coordinates), owned by the caller:
+    // the standard one here; views with items of their own add them.
+    virtual QMenu* createContextMenu(const QPoint& point) { return createStandardContextMenu(point); }
 
 signals:
     // The caret is about to leave an empty-selection position (for completed-word checks).

@@ -528,11 +528,17 @@ void PageContainerView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void PageContainerView::contextMenuEvent(QContextMenuEvent* event)
 {
+    std::unique_ptr<QMenu> menu(createContextMenu(event->pos()));
+    menu->exec(event->globalPos());
+}
+
+QMenu* PageContainerView::createContextMenu(const QPoint& point)
+{
     QTextCursor c = textCursor();
     if (!c.hasSelection() && !document()->isEmpty()) {
         // A right-click on a word selects it, so the menu applies to that word.
         const int length = document()->characterCount() - 1;
-        const int index = std::min(positionAt(event->pos()), length - 1);
+        const int index = std::min(positionAt(point), length - 1);
         const QString text = document()->toRawText();
         if (index >= 0 && index < text.size() && isWordCharacter(text.at(index))) {
             int from = index;
@@ -546,7 +552,7 @@ void PageContainerView::contextMenuEvent(QContextMenuEvent* event)
             setTextCursor(c);
         }
     }
-    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    QMenu* menu = createStandardContextMenu(point);
     const QTextCursor now = textCursor();
     const int from = now.selectionStart();
     const int window = std::max(0, from - 2);
@@ -556,9 +562,10 @@ void PageContainerView::contextMenuEvent(QContextMenuEvent* event)
         && PageBreakFormatter::removalEdit(around, TextRange{from - window, now.selectionEnd() - from})) {
         menu->addSeparator();
         QAction* remove = menu->addAction(tr("Remove Page Break"));
+        remove->setObjectName(QStringLiteral("removePageBreakAction"));
         connect(remove, &QAction::triggered, this, &PageContainerView::removePageBreakRequested);
     }
-    menu->exec(event->globalPos());
+    return menu;
 }
 
 void PageContainerView::wheelEvent(QWheelEvent* event)

@@ -86,6 +86,9 @@ public:
     QRect caretRect(const QTextCursor& cursor) const override;
     int positionAt(const QPoint& point) const override;
     void revealPosition(int position) override;
+    // Selects the word under `point` when nothing is selected, and offers "Remove Page Break"
+    // beside a page break.
+    QMenu* createContextMenu(const QPoint& point) override;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 

@@ -202,6 +202,93 @@ TEST(SpellChecker, IgnoredWordsLastForTheirDocumentOnly)
     EXPECT_FALSE(checker.checkWord(QStringLiteral("brinmoor"), tag, en));
 }
 
+// With an English checker the author's text is checked in American and British English at
+// once: a word is misspelled only when both reject it, and the guesses of both are offered,
+// the checker's own language first.
+TEST(SpellChecker, EnglishTextIsCheckedInEverySpellingLanguage)
+{
+    auto settings = Settings::inMemory();
+    SpellChecker checker(systemFolders, settings.get());
+    ASSERT_TRUE(checker.setLanguage(QStringLiteral("en_US")));
+    EXPECT_EQ(checker.spellingLanguages(), (QStringList{QStringLiteral("en_US"), QStringLiteral("en_GB")}));
+    EXPECT_TRUE(checker.preload());
+    struct Case {
+        const char16_t* word;
+        bool right;
+    };
+    const Case cases[] = {{u"colour", true}, {u"color", true}, {u"grey", true},   {u"realise", true},
+                          {u"Colour", true}, {u"recieve", false}, {u"teh", false}, {u"1984", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(checker.checkWordInSpellingLanguages(QString::fromUtf16(c.word)), c.right)
+            << QString::fromUtf16(c.word).toStdString();
+
+    const QString text = QStringLiteral("The grey colour of the harbour; recieve teh color.");
+    EXPECT_EQ(wordsAt(text, checker.misspelledRangesInSpellingLanguages(text, {0, int(text.size())})),
+              (QStringList{QStringLiteral("recieve"), QStringLiteral("teh")}));
+    EXPECT_EQ(checker.misspelledRangesInSpellingLanguages(text, {0, int(text.size())}, 0, 1).size(), 1u);
+    // The checker's own calls keep to one language.
+    EXPECT_EQ(wordsAt(text, checker.misspelledRanges(text, {0, int(text.size())})),
+              (QStringList{QStringLiteral("grey"), QStringLiteral("colour"), QStringLiteral("harbour"),
+                           QStringLiteral("recieve"), QStringLiteral("teh")}));
+
+    const QStringList guesses = checker.spellingGuesses(QStringLiteral("recieve"));
+    EXPECT_EQ(guesses.value(0), QStringLiteral("receive"));
+    EXPECT_EQ(guesses.count(QStringLiteral("receive")), 1);
+    // Each language's best guesses lead, the checker's own first: "colur" offers American
+    // "color" and British "colour" among its first few.
+    const QStringList us = checker.guesses(QStringLiteral("colur"), QStringLiteral("en_US"));
+    const QStringList gb = checker.guesses(QStringLiteral("colur"), QStringLiteral("en_GB"));
+    const QStringList colour = checker.spellingGuesses(QStringLiteral("colur"));
+    EXPECT_EQ(colour.value(0), us.value(0));
+    EXPECT_TRUE(colour.mid(0, 5).contains(QStringLiteral("color"))) << colour.join(u',').toStdString();
+    EXPECT_TRUE(colour.mid(0, 5).contains(QStringLiteral("colour"))) << colour.join(u',').toStdString();
+    EXPECT_EQ(colour.size(), QSet<QString>(colour.begin(), colour.end()).size());
+    for (const QString& guess : us + gb)
+        EXPECT_TRUE(colour.contains(guess)) << guess.toStdString();
+    EXPECT_TRUE(checker.spellingGuesses(QStringLiteral("colour")).isEmpty());
+    // Learned and ignored words are accepted as in every check.
+    checker.ignoreWord(QStringLiteral("teh"), 0);
+    EXPECT_TRUE(checker.checkWordInSpellingLanguages(QStringLiteral("teh")));
+    EXPECT_TRUE(checker.spellingGuesses(QStringLiteral("teh")).isEmpty());
+
+    // A British checker leads with its own guesses.
+    ASSERT_TRUE(checker.setLanguage(QStringLiteral("en_GB")));
+    EXPECT_EQ(checker.spellingLanguages(), (QStringList{QStringLiteral("en_US"), QStringLiteral("en_GB")}));
+    EXPECT_EQ(checker.spellingGuesses(QStringLiteral("colur")).value(0), gb.value(0));
+}
+
+// Only the English dictionaries that are installed count; a checker of another language checks
+// in that language alone.
+TEST(SpellChecker, SpellingLanguagesFollowTheInstalledDictionaries)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    const QString british = folder.filePath(QStringLiteral("british"));
+    const QString other = folder.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(british));
+    ASSERT_TRUE(QDir().mkpath(other));
+    for (const char* ext : {".aff", ".dic"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/hunspell/en_GB") + QLatin1String(ext),
+                                british + QStringLiteral("/en_GB") + QLatin1String(ext)));
+    ASSERT_TRUE(mirefell::test::writeFile(other + QStringLiteral("/yy_YY.aff"), QByteArray("SET UTF-8\n")));
+    ASSERT_TRUE(mirefell::test::writeFile(other + QStringLiteral("/yy_YY.dic"), QByteArray("2\napple\npear\n")));
+    auto settings = Settings::inMemory();
+
+    SpellChecker onlyBritish({british}, settings.get());
+    EXPECT_EQ(onlyBritish.spellingLanguages(), QStringList{QStringLiteral("en_GB")});
+    EXPECT_TRUE(onlyBritish.checkWordInSpellingLanguages(QStringLiteral("colour")));
+    EXPECT_FALSE(onlyBritish.checkWordInSpellingLanguages(QStringLiteral("color")));
+
+    SpellChecker foreign({other}, settings.get());
+    EXPECT_EQ(foreign.spellingLanguages(), QStringList{QStringLiteral("yy_YY")});
+    EXPECT_TRUE(foreign.checkWordInSpellingLanguages(QStringLiteral("pear")));
+    EXPECT_FALSE(foreign.checkWordInSpellingLanguages(QStringLiteral("colour")));
+
+    SpellChecker none({folder.filePath(QStringLiteral("missing"))}, settings.get());
+    EXPECT_TRUE(none.spellingLanguages().isEmpty());
+    EXPECT_TRUE(none.checkWordInSpellingLanguages(QStringLiteral("qwzx")));
+    EXPECT_FALSE(none.preload());
+}
+
 // A dictionary that cannot be read is reported in the author's words and marks nothing.
 TEST(SpellChecker, BrokenDictionaryIsReportedAndAcceptsEverything)
 {

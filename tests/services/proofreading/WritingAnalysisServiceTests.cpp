@@ -166,7 +166,7 @@ TEST(WritingAnalysisService, AnalysesAShortDraftWholeWithGuesses)
     Fixture f;
     WritingAnalysisService service(f.spelling, f.quiet, *f.settings);
     QSignalSpy progress(&service, &WritingAnalysisService::analysisProgressChanged);
-    const QString text = QStringLiteral("The harbourmaster recieved a leter.\nShe smiled.");
+    const QString text = QStringLiteral("The quaymastr recieved a leter.\nShe smiled.");
     const WritingAnalysisResult result = QCoro::waitFor(service.analyze(text));
     ASSERT_EQ(result.spellingIssues.size(), 3u);
     EXPECT_EQ(result.spellingIssues[1].word, QStringLiteral("recieved"));
@@ -188,9 +188,9 @@ TEST(WritingAnalysisService, AnalysesAShortDraftWholeWithGuesses)
     EXPECT_EQ(steps, (QList<double>{0.1, 0.3, 0.6, 0.9, 1.0}));
 
     // Learned and ignored words are no issues.
-    service.learnWord(QStringLiteral("harbourmaster"));
+    service.learnWord(QStringLiteral("quaymastr"));
     service.ignoreWord(QStringLiteral("leter"));
-    EXPECT_TRUE(service.hasLearnedWord(QStringLiteral("harbourmaster")));
+    EXPECT_TRUE(service.hasLearnedWord(QStringLiteral("quaymastr")));
     const auto again = QCoro::waitFor(service.analyze(text));
     ASSERT_EQ(again.spellingIssues.size(), 1u);
     EXPECT_EQ(again.spellingIssues[0].word, QStringLiteral("recieved"));
@@ -199,6 +199,22 @@ TEST(WritingAnalysisService, AnalysesAShortDraftWholeWithGuesses)
     EXPECT_EQ(empty.totalIssueCount(), 0);
     EXPECT_EQ(empty.editorScore, 100);
     EXPECT_EQ(service.analysisProgress(), 1.0);
+}
+
+// British and American spellings are both sound: only a word both reject is an issue, and its
+// guesses come from both.
+TEST(WritingAnalysisService, BritishAndAmericanSpellingsAreNoIssues)
+{
+    Fixture f;
+    WritingAnalysisService service(f.spelling, f.quiet, *f.settings);
+    const QString text = QStringLiteral("The grey colour of the harbour, the gray color of the harbor: a colur.");
+    const WritingAnalysisResult result = QCoro::waitFor(service.analyze(text));
+    ASSERT_EQ(result.spellingIssues.size(), 1u);
+    EXPECT_EQ(result.spellingIssues[0].word, QStringLiteral("colur"));
+    const QStringList& guesses = result.spellingIssues[0].suggestions;
+    EXPECT_TRUE(guesses.contains(QStringLiteral("color")) && guesses.contains(QStringLiteral("colour")))
+        << guesses.join(u',').toStdString();
+    EXPECT_LE(guesses.size(), 5);
 }
 
 // A long draft: a partial first result at once, then the continuation's complete one with its
