@@ -59,8 +59,11 @@ struct Word {
 
 enum class Sound { vowel, consonant, unknown };
 
-Sound soundOf(const QString& key)
+Sound soundOf(QString key)
 {
+    // A possessive sounds as its word does: "an hour's walk".
+    if (key.endsWith(QLatin1String("'s")))
+        key.chop(2);
     if (key.isEmpty())
         return Sound::unknown;
     const QChar first = key.front();
