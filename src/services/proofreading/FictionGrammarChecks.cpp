@@ -280,18 +280,13 @@ private:
         m_found.push_back({TextRange{start, end - start}, original, replacement, QStringLiteral("Grammar"), reason});
     }
 
-    // The words from `from` to `to` with the first one replaced.
-    QString replacingFirst(int from, int to, const QString& first) const
-    {
-        return first + m_text.mid(m_words[size_t(from)].end, m_words[size_t(to)].end - m_words[size_t(from)].end);
-    }
-
     QString contraction(const QString& head, const char* tail) const
     {
         return head + m_apostrophe + QLatin1String(tail);
     }
 
-    // "a apple", "an car"
+    // "a apple", "an car": the article alone, as the narrative rules report it, so the two
+    // findings of one slip are told once (the checker widens a one-letter finding to its word).
     void checkArticle(int i)
     {
         const Word& w = m_words[size_t(i)];
@@ -313,10 +308,10 @@ private:
             return;
         const Sound sound = soundOf(next->key);
         if (w.key == QLatin1String("a") && sound == Sound::vowel)
-            add(i, i + 1, replacingFirst(i, i + 1, withCaseOf(w.text, QStringLiteral("an"))),
+            add(i, i, withCaseOf(w.text, QStringLiteral("an")),
                 fictionTr("Use \u2018an\u2019 before a vowel sound."));
         else if (w.key == QLatin1String("an") && sound == Sound::consonant)
-            add(i, i + 1, replacingFirst(i, i + 1, withCaseOf(w.text, QStringLiteral("a"))),
+            add(i, i, withCaseOf(w.text, QStringLiteral("a")),
                 fictionTr("Use \u2018a\u2019 before a consonant sound."));
     }
 
