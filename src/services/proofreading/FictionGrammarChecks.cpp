@@ -667,7 +667,14 @@ private:
     void checkMissingArticle(int i)
     {
         const Word& w = m_words[size_t(i)];
-        if (w.speech)
+        static const WordSet handling = wordSet(
+            {"opened", "closed", "shut", "unlocked", "locked", "took", "grabbed", "seized", "held", "lifted",
+             "carried", "found", "dropped", "lit", "raised", "bought", "sold", "stole", "fetched", "brought", "pushed",
+             "pulled", "kicked", "threw", "tossed", "built", "placed", "hid", "wore", "polished", "mended", "filled",
+             "emptied", "unwrapped", "wrapped", "snatched", "clutched", "gripped", "packed", "unpacked",
+             "sharpened", "examined", "studied", "wrote", "signed", "sealed"});
+        // The verb first: it is the rarest part of the shape, and the subject test may ask the tagger.
+        if (w.speech || !(handling.contains(key(i + 1)) || handling.contains(key(i + 2))))
             return;
         static const WordSet pronouns = wordSet({"he", "she", "they", "i", "we", "you"});
         static const WordSet notNames = wordSet({"then", "and", "but", "so", "now", "later", "soon", "finally", "slowly",
@@ -683,12 +690,6 @@ private:
         int verb = i + 1;
         if (word(verb) && key(verb).endsWith(QLatin1String("ly")) && plainGap(verb) && tagOf(verb) == LexicalClass::adverb)
             ++verb;
-        static const WordSet handling = wordSet(
-            {"opened", "closed", "shut", "unlocked", "locked", "took", "grabbed", "seized", "held", "lifted",
-             "carried", "found", "dropped", "lit", "raised", "bought", "sold", "stole", "fetched", "brought", "pushed",
-             "pulled", "kicked", "threw", "tossed", "built", "placed", "hid", "wore", "polished", "mended", "filled",
-             "emptied", "unwrapped", "wrapped", "snatched", "clutched", "gripped", "packed", "unpacked",
-             "sharpened", "examined", "studied", "wrote", "signed", "sealed"});
         if (!word(verb) || !plainRun(i, verb) || !handling.contains(key(verb)))
             return;
         static const WordSet things = wordSet(
