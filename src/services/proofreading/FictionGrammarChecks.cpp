@@ -303,8 +303,15 @@ private:
         static const WordSet ungoverned = wordSet({"i", "it", "is", "in", "if", "or", "of", "on", "as", "at", "an", "and",
                                                    "am", "are", "us", "up", "oh", "ah", "eh", "he", "she", "ye", "thou",
                                                    "you", "we", "they", "the", "his", "her", "my", "me", "our", "un",
-                                                   "une", "en", "el", "la", "le", "les", "outrance", "over", "en"});
+                                                   "une", "en", "el", "la", "le", "les", "outrance", "over", "uno",
+                                                   "una", "este", "esta", "ella", "ellos", "ellas", "otro", "otra",
+                                                   "usted", "ogni", "ora", "uh", "um", "er", "erm", "uhm", "ahem",
+                                                   "ooh", "aah", "ugh", "urgh", "ow", "ouch", "oi", "hmm", "huh"});
         if (ungoverned.contains(next->key))
+            return;
+        // A stammer ("a a-apple", "an h-house") is speech caught in the act, not a choice of article.
+        if (const qsizetype dash = next->key.indexOf(u'-'); dash > 0 && dash <= 2
+            && next->key.mid(dash + 1).startsWith(next->key.left(dash)))
             return;
         const Sound sound = soundOf(next->key);
         if (w.key == QLatin1String("a") && sound == Sound::vowel)

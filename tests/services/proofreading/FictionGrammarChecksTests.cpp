@@ -110,7 +110,8 @@ TEST(FictionGrammarChecks, LeavesNearMissesAlone)
         u"He lit candle after candle.", u"The soldiers drew sword and charged.",
         u"“The lads of the village was here,” he said.", u"“I— you can't,” she said. “I won't let you.”",
         u"“’Tis a poor night,” the ferryman called. “Ye’ll be wanting a light.”",
-        u"“I ain't saying nothing,” said young Hennessy.",
+        u"“I ain't saying nothing,” said young Hennessy.", u"“It was a— a um, a sort of door,” he said.",
+        u"“A a-apple,” the child said.", u"She wrote the letter a in the margin.",
     };
     for (const char16_t* text : lines) {
         const QString line = q(text);
