@@ -6,6 +6,9 @@
 //   rules-selection       every rule check on a 2,000-character selection mid-book, chapters given
 //   dialogue-spans, mask  the speech spans and the masked text of that selection
 //   permits               one coverage-policy call (mean of 1,000)
+// It first prints the grammar checker's precision and recall on the fixtures (GrammarAccuracy.cpp)
+// and, outside a smoke run, fails when they miss their goals. "--accuracy" prints only those,
+// listing each false alarm and miss.
 
 #include "platform/spelling/SpellChecker.h"
 #include "services/editor/DocumentOutlineService.h"
@@ -13,6 +16,7 @@
 #include "services/proofreading/RuleGrammarChecker.h"
 #include "support/ModelManuscript.h"
 #include "support/BenchFigures.h"
+#include "GrammarAccuracy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,6 +79,10 @@ int main(int argc, char** argv)
 {
     mirefell::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
+    const bool accuracyOnly = argc > 1 && qstrcmp(argv[1], "--accuracy") == 0;
+    const bool accuracyMet = bench::grammarAccuracyMeetsGoals(accuracyOnly);
+    if (accuracyOnly)
+        return accuracyMet ? 0 : 1;
     const QString text = book();
     const std::vector<TextRange> chapters = chaptersOf(text);
     SpellChecker spelling(SpellChecker::defaultDictionaryFolders(), nullptr);
@@ -175,5 +183,9 @@ int main(int argc, char** argv)
                          "spans %zu, masked %d, permitted %d\n",
                  qint64(text.size()), chapters.size(), bookFindings, checkerFindings, selectionFindings, spans,
                  int(masked), permitted);
+    if (!accuracyMet && !bench::smoke()) {
+        std::fprintf(stderr, "the grammar checker misses its precision or recall goal\n");
+        return 1;
+    }
     return 0;
 }

@@ -357,6 +357,31 @@ TEST_F(ProofingWiring, EveryPanelButtonIsWholeAtCommonWindowWidths)
     }
 }
 
+// An everyday slip typed into the editor reaches the panel with the replacement it needs: the
+// grammar row lists it and its correction offers the right word.
+TEST_F(ProofingWiring, ATypedSlipShowsInThePanelWithItsSuggestion)
+{
+    openInMain(QStringLiteral("Salt"), QString());
+    const QString line = QStringLiteral("The crates of salt was stacked by the wall. It was colder then the night before.");
+    type(mainScreen(), line);
+    ASSERT_TRUE(pumpUntil([&] { return mainScreen()->editor()->plainText() == line; }));
+    EditorPanelView* panel = showPanel(mainScreen());
+    EditorPanelModel* model = panel->model();
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && model->lastAnalysis()->grammarIssues.size() == 2; }))
+        << model->lastAnalysis()->grammarIssues.size();
+    const WritingIssue& verb = model->lastAnalysis()->grammarIssues.front();
+    EXPECT_EQ(verb.word, QStringLiteral("was"));
+    EXPECT_EQ(verb.range.location, line.indexOf(QStringLiteral("was")));
+    EXPECT_EQ(verb.suggestions, QStringList{QStringLiteral("were")});
+    EXPECT_EQ(verb.description, QString::fromUtf16(u"Use ‘were’ to agree with the subject ‘crates’."));
+    EXPECT_EQ(model->lastAnalysis()->grammarIssues.back().suggestions, QStringList{QStringLiteral("than")});
+
+    QTest::mouseClick(button(panel, QStringLiteral("GrammarRow")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("SuggestionChip")); }));
+    EXPECT_EQ(panel->body()->findChild<QLabel*>(QStringLiteral("IssueWord"))->text(), QStringLiteral("was"));
+    EXPECT_EQ(button(panel, QStringLiteral("SuggestionChip"))->text(), QStringLiteral("were"));
+}
+
 // The grammar pass of the application finds what the proofreading rules find: the panel lists
 // the verb with its reason, and the correction session applies the fix with real keys.
 TEST_F(ProofingWiring, TheRuleGrammarIssueShowsWithItsReasonAndItsFixApplies)

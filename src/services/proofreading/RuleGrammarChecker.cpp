@@ -3,6 +3,7 @@
 #include "platform/text/LanguageRecognizer.h"
 #include "platform/text/SentenceSegmenter.h"
 #include "services/editor/DocumentOutlineService.h"
+#include "services/proofreading/FictionGrammarChecks.h"
 #include "services/proofreading/NarrativeProofreadingRules.h"
 
 #include <algorithm>
@@ -96,7 +97,9 @@ std::vector<LocalProofreadingSuggestion> RuleGrammarChecker::findings(const QStr
     std::vector<LocalProofreadingSuggestion> all;
     if (text.trimmed().isEmpty())
         return all;
-    const std::vector<TextSpan> speech = speechOf(text, cancel);
+    std::vector<TextSpan> speech = speechOf(text, cancel);
+    std::sort(speech.begin(), speech.end(), [](const TextSpan& a, const TextSpan& b) { return a.lower < b.lower; });
+    const QChar apostrophe = FictionGrammarChecks::apostropheOf(text);
     for (const TextRange& chapter : chapterRangesOf(text)) {
         if (isCancelled(cancel))
             break;
@@ -124,6 +127,8 @@ std::vector<LocalProofreadingSuggestion> RuleGrammarChecker::findings(const QStr
                     for (auto& s : paragraph->singularOneAgreementSuggestions(cancel))
                         all.push_back(std::move(s));
                     for (auto& s : paragraph->repeatedArticleSuggestions(cancel))
+                        all.push_back(std::move(s));
+                    for (auto& s : FictionGrammarChecks::suggestions(text, {start, end - start}, speech, apostrophe))
                         all.push_back(std::move(s));
                 }
             }

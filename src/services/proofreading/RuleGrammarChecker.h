@@ -1,7 +1,8 @@
 #pragma once
 // The application's grammar checker: the proofreading engine's fixed English rules (dialogue
 // punctuation, "One of ..." agreement, repeated articles and the narrative rules, speech left
-// alone) over a whole text. Spelling stays with the spelling pass.
+// alone) over a whole text, and the everyday slips of FictionGrammarChecks paragraph by paragraph.
+// Spelling stays with the spelling pass.
 //
 // The rules run once per text, chapter by chapter (chapters as the document outline finds them);
 // every call for the same text answers from that result, so a pass that walks the text sentence

@@ -1,0 +1,167 @@
+// The everyday slips the grammar checker finds in fiction, each with the replacement of its
+// range, and the shapes nearby that it must leave alone.
+
+#include "services/proofreading/FictionGrammarChecks.h"
+#include "services/proofreading/RuleGrammarChecker.h"
+
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+
+namespace {
+
+struct Slip {
+    const char16_t* line;
+    const char16_t* original;
+    const char16_t* replacement;
+};
+
+QString q(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+std::string describe(const std::vector<LocalProofreadingSuggestion>& findings)
+{
+    std::string out;
+    for (const auto& f : findings)
+        out += "[" + f.original.toStdString() + " -> " + f.replacement.toStdString() + "] ";
+    return out;
+}
+
+} // namespace
+
+TEST(FictionGrammarChecks, FindsEachSlipWithTheReplacementOfItsRange)
+{
+    const Slip slips[] = {
+        // Articles, by sound rather than letter.
+        {u"She handed him a envelope.", u"a envelope", u"an envelope"},
+        {u"It was a honour to sail with him.", u"a honour", u"an honour"},
+        {u"An bell rang across the marsh.", u"An", u"A"},
+        {u"She wore an uniform too large for her.", u"an", u"a"},
+        {u"It was an useful lesson.", u"an", u"a"},
+        {u"He had a uneasy feeling.", u"a uneasy", u"an uneasy"},
+        // its / it's
+        {u"The dog chased it’s own tail.", u"it’s", u"its"},
+        {u"The boat lay on it's side in the mud.", u"it's", u"its"},
+        {u"“Its a long way,” she warned.", u"Its", u"It’s"},
+        {u"Its been three days.", u"Its", u"It’s"},
+        // their / there / they're
+        {u"Their is a light in the boathouse.", u"Their", u"There"},
+        {u"The twins grabbed there coats.", u"there", u"their"},
+        {u"“Their going to find out soon.”", u"Their", u"They’re"},
+        {u"They kept to they're own side.", u"they're", u"their"},
+        {u"“Leave it over their,” he said.", u"their", u"there"},
+        // your / you're
+        {u"“Your late again,” her mother said.", u"Your", u"You’re"},
+        {u"“Your a fool,” he said.", u"Your", u"You’re"},
+        {u"Is that you're father's coat?", u"you're", u"your"},
+        {u"I know your not telling me everything.", u"your", u"you’re"},
+        // then in a comparison
+        {u"The cliff was higher then she remembered.", u"then", u"than"},
+        {u"I'd rather walk then wait.", u"then", u"than"},
+        {u"There were more then forty letters.", u"then", u"than"},
+        // could of
+        {u"“You should of told me,” Ilse said.", u"should of", u"should have"},
+        {u"Someone must of filled the lantern.", u"must of", u"must have"},
+        // agreement with the head of an "of" phrase
+        {u"The crates of salt was stacked by the wall.", u"was", u"were"},
+        {u"The letters from her father was tied with string.", u"was", u"were"},
+        {u"The sound of the bells were carried across the water.", u"were", u"was"},
+        {u"The men of the village was on the quay.", u"was", u"were"},
+        // a singular thing with no article
+        {u"She opened door and stepped inside.", u"door", u"a door"},
+        {u"He found rusty key under the mat.", u"rusty", u"a rusty"},
+        {u"Brannock brought old chair from the back.", u"old", u"an old"},
+        {u"The boy grabbed stick and ran.", u"stick", u"a stick"},
+    };
+    for (const Slip& slip : slips) {
+        const QString line = q(slip.line);
+        const auto findings = RuleGrammarChecker::findings(line);
+        bool hit = false;
+        for (const auto& f : findings) {
+            hit |= f.original == q(slip.original) && f.replacement == q(slip.replacement)
+                && line.mid(f.range.location, f.range.length) == f.original && f.category == QLatin1String("Grammar")
+                && !f.reason.isEmpty();
+        }
+        EXPECT_TRUE(hit) << line.toStdString() << " gave " << describe(findings);
+    }
+}
+
+TEST(FictionGrammarChecks, LeavesNearMissesAlone)
+{
+    const char16_t* lines[] = {
+        u"They waited an hour at the gate.", u"She studied at a university in the north.",
+        u"It was a one-off, he insisted.", u"An hour's walk brought them to the ridge.",
+        u"A European coach passed the inn.", u"A eulogy was read, and a hymn was sung.",
+        u"She took an MRI scan to the specialist.", u"Plan A had failed.", u"“An it please you, my lord.”",
+        u"The house kept its own hours.", u"Its walls were thick and its windows narrow.",
+        u"“There, there,” her mother said.", u"Were there children in the house?", u"Out there, hands were needed.",
+        u"Their going was sudden.", u"I could not bear their not knowing.", u"He said their names aloud.",
+        u"Your welcome was warmer than we expected.", u"“Turn to your right,” the guide said.",
+        u"Things were better then, before the mine closed.", u"She was happier then in the little house.",
+        u"It was quieter then than it is now.", u"The other then turned away.", u"He was taller then, before the war.",
+        u"He could have gone to sea.", u"She could of course have refused.",
+        u"The best of the men were at sea.", u"A number of the letters were missing.",
+        u"The three of them were on the wall.", u"The captain of the guard and his men were waiting.",
+        u"Two weeks of rain was more than the roof could take.", u"The Sons of Liberty was a tavern.",
+        u"The herd of cattle were restless.", u"He took heart from her voice.", u"The meeting took place at the inn.",
+        u"He lit candle after candle.", u"The soldiers drew sword and charged.",
+        u"“The lads of the village was here,” he said.", u"“I— you can't,” she said. “I won't let you.”",
+        u"“’Tis a poor night,” the ferryman called. “Ye’ll be wanting a light.”",
+        u"“I ain't saying nothing,” said young Hennessy.", u"“It was a— a um, a sort of door,” he said.",
+        u"“A a-apple,” the child said.", u"She wrote the letter a in the margin.",
+    };
+    for (const char16_t* text : lines) {
+        const QString line = q(text);
+        const auto findings = RuleGrammarChecker::findings(line);
+        EXPECT_TRUE(findings.empty()) << line.toStdString() << " gave " << describe(findings);
+    }
+}
+
+// A slip that the narrative rules also find is told once.
+TEST(FictionGrammarChecks, TellsASlipTheNarrativeRulesAlsoFindOnce)
+{
+    for (const char* text : {"An car waited by the gate.", "She ate a apple.", "The key of the doors are rusty.",
+                             "She took heavy key."}) {
+        const QString line = QString::fromLatin1(text);
+        EXPECT_EQ(RuleGrammarChecker::findings(line).size(), 1u) << text << " gave " << describe(RuleGrammarChecker::findings(line));
+    }
+}
+
+// Contractions take the manuscript's own apostrophe, and a passage in another language is left
+// to itself.
+TEST(FictionGrammarChecks, WritesTheManuscriptsApostropheAndKeepsToEnglish)
+{
+    const QString straight = QStringLiteral("Don't worry. Its a long way, but we'll manage.");
+    const auto s = FictionGrammarChecks::suggestions(straight, {0, int(straight.size())}, {},
+                                                     FictionGrammarChecks::apostropheOf(straight));
+    ASSERT_EQ(s.size(), 1u) << describe(s);
+    EXPECT_EQ(s.front().replacement, QStringLiteral("It's"));
+
+    const QString french = QStringLiteral(
+        "Elle ouvrit la porte et vit un homme assis près du feu, qui lisait une lettre à voix basse. "
+        "Il leva les yeux vers elle, sourit, et lui dit que le bateau partirait a une heure du matin.");
+    EXPECT_TRUE(RuleGrammarChecker::findings(french).empty()) << describe(RuleGrammarChecker::findings(french));
+}
+
+// The grammar pass of the editor walks the checker sentence by sentence and gets each slip once.
+TEST(FictionGrammarChecks, ReachTheCheckerSentenceBySentence)
+{
+    const QString text = QStringLiteral("Chapter One\nThe crates of salt was stacked by the wall. She slept.\n"
+                                        "They shook there heads. It was colder then the night before.\n");
+    RuleGrammarChecker checker;
+    QStringList found;
+    int offset = 0;
+    while (true) {
+        const GrammarFinding finding = checker.checkGrammar(text, offset, QStringLiteral("en_GB"));
+        if (!finding.found())
+            break;
+        for (const GrammarDetail& d : finding.details)
+            found << text.mid(d.range->location, d.range->length) + QStringLiteral(" -> ") + d.corrections->front();
+        offset = finding.sentenceRange.end();
+    }
+    EXPECT_EQ(found, (QStringList{QStringLiteral("was -> were"), QStringLiteral("there -> their"),
+                                  QStringLiteral("then -> than")}));
+}
