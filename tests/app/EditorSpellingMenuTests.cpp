@@ -54,7 +54,8 @@ QStringList underlinedWords(RichTextEditor& editor)
 // What a right-click on the `occurrence`-th `word` of the editor showed: the menu's items (a
 // separator as "|"), after choosing `choice` from it with the keyboard (nothing chosen when
 // empty, or when the menu lacks it).
-QStringList rightClickWord(RichTextEditor& editor, const QString& word, const QString& choice, int occurrence = 0)
+QStringList rightClickWord(RichTextEditor& editor, const QString& word, const QString& choice, int occurrence = 0,
+                           bool fromKeyboard = false, QPoint* shownAt = nullptr)
 {
     RichPasteTextView* view = editor.textView();
     const QString text = editor.plainText();
@@ -81,6 +82,8 @@ QStringList rightClickWord(RichTextEditor& editor, const QString& word, const QS
         seen = true;
         if (!menu)
             return;
+        if (shownAt)
+            *shownAt = menu->pos();
         QAction* chosen = nullptr;
         for (QAction* a : menu->actions()) {
             const QString name = a->isSeparator() ? QStringLiteral("|") : test::withoutMnemonic(a->text()).section(u'\t', 0, 0);
@@ -95,8 +98,18 @@ QStringList rightClickWord(RichTextEditor& editor, const QString& word, const QS
             menu->close();
         }
     });
-    QContextMenuEvent click(QContextMenuEvent::Mouse, point, view->viewport()->mapToGlobal(point));
-    QApplication::sendEvent(view->viewport(), &click);
+    if (fromKeyboard) {
+        // The Menu key: the caret is in the word, and the platform's event goes to the focused
+        // view at a position of its own choosing, here the view's corner.
+        QTextCursor inWord = view->textCursor();
+        inWord.setPosition(at + 1);
+        view->setTextCursor(inWord);
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view, &key);
+    } else {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, point, view->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(view->viewport(), &click);
+    }
     pumpUntil([&] { return seen && !QApplication::activePopupWidget(); }, 5000);
     return shown;
 }
@@ -209,6 +222,25 @@ TEST_P(SpellingMenuInTheMainWindow, AGuessReplacesTheWordAsOneUndoStep)
     const QStringList plain = rightClickWord(*editor, QStringLiteral("grey"), QString());
     EXPECT_FALSE(plain.contains(addToDictionary)) << plain.join(u',').toStdString();
     EXPECT_TRUE(plain.contains(QStringLiteral("Paste"))) << plain.join(u',').toStdString();
+}
+
+// The Menu key opens the same menu on the word at the caret, beside the caret.
+TEST_P(SpellingMenuInTheMainWindow, TheMenuKeyOffersTheGuessesForTheWordAtTheCaret)
+{
+    RichTextEditor* editor = createDraft(QStringLiteral("Harbour Notes"));
+    ASSERT_TRUE(editor);
+    // The word starts the second line, away from where the platform puts a keyboard menu.
+    editor->textView()->setFocus();
+    QTest::keyClicks(editor->textView(), QStringLiteral("The gulls came in."));
+    QTest::keyClick(editor->textView(), Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(typeAndWaitForUnderlines(*editor, QStringLiteral("teh harbour was grey. "), {QStringLiteral("teh")}));
+    QPoint shownAt;
+    const QStringList shown = rightClickWord(*editor, QStringLiteral("teh"), QString(), 0, true, &shownAt);
+    EXPECT_EQ(shown.value(0), QStringLiteral("the")) << shown.join(u',').toStdString();
+    RichPasteTextView* view = editor->textView();
+    const QPoint caret = view->viewport()->mapToGlobal(view->caretRect(view->textCursor()).center());
+    EXPECT_LT((shownAt - caret).manhattanLength(), 60) << shownAt.x() << "," << shownAt.y() << " caret "
+                                                        << caret.x() << "," << caret.y();
 }
 
 // "Add to Dictionary" keeps the word in the custom dictionary and takes the underline from

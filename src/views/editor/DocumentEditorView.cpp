@@ -51,6 +51,7 @@
 #include <QScrollBar>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -63,6 +64,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QFutureWatcher>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -1232,6 +1234,15 @@ bool DocumentEditorView::eventFilter(QObject* watched, QEvent* event)
     const bool ownText = m_editor && watched == m_editor->textView();
     if (!ownField && !ownText)
         return QWidget::eventFilter(watched, event);
+    // The Menu key and Shift+F10 open the menu on the word at the caret, beside it: the platform
+    // places a keyboard menu where the view reports its input cursor, which is not where the
+    // caret of a paged or scrolled text is, and the spelling items belong to the caret's word.
+    if (ownText && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        RichPasteTextView* view = m_editor->textView();
+        showEditorContextMenu(view->caretRect(view->textCursor()).center());
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const auto command = screenCommand(key);
