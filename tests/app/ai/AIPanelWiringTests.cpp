@@ -40,7 +40,8 @@
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/ChatHistoryOverlay.h"
-#include "views/ai/MessageBubble.h"
+#include "views/ai/SidePanelMessageBubble.h"
+#include "theme/ThemeLabel.h"
 #include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
 #include "theme/StyledButton.h"
@@ -267,7 +268,8 @@ TEST_F(AIPanelWiringTest, ShortcutOpensThePanelAndAReplyStreamsIntoABubble)
     ASSERT_EQ(bubbles.size(), 2u);
     EXPECT_EQ(bubbles[0]->message()->content(), "Describe the harbor");
     EXPECT_EQ(bubbles[1]->message()->content(), "The **harbor** is quiet.");
-    EXPECT_EQ(bubbles[1]->messageSummary(), QStringLiteral("Ready to use"));
+    // The reply can go into the draft (the panel's bubble says so with its Insert menu, not a badge).
+    EXPECT_TRUE(bubbles[1]->insertButton()->isVisibleTo(bubbles[1]));
     EXPECT_TRUE(panel().chatView()->isVisible());
 
     // The shortcut closes it again.
@@ -1126,7 +1128,7 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
         SCOPED_TRACE(step);
         const int rowWidth = scroll->viewport()->width() - 24; // the list's margins
         EXPECT_EQ(scroll->widget()->width(), scroll->viewport()->width());
-        for (MessageBubble* bubble : panel().messageBubbles()) {
+        for (SidePanelMessageBubble* bubble : panel().messageBubbles()) {
             EXPECT_EQ(bubble->width(), rowWidth);
             const MarkdownMessageView* view = bubble->markdownView();
             if (view->isVisible() && !view->visibleRegion().isEmpty())
