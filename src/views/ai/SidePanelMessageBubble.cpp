@@ -152,12 +152,12 @@ SidePanelMessageBubble::SidePanelMessageBubble(ChatMessage* message, bool hasSel
     usage->setSpacing(2);
     m_usageToggle = new QToolButton;
     m_usageToggle->setText(tr("Usage details"));
-    m_usageToggle->setCheckable(true);
+    // Not a checkable button: a checked one is drawn pressed, and a disclosure only turns its chevron.
     m_usageToggle->setAutoRaise(true);
     m_usageToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_usageToggle->setFont(fonts.captionSmall);
     m_usageToggle->setCursor(Qt::PointingHandCursor);
-    connect(m_usageToggle, &QToolButton::toggled, this, &SidePanelMessageBubble::setUsageExpanded);
+    connect(m_usageToggle, &QToolButton::clicked, this, [this] { setUsageExpanded(!usageExpanded()); });
     usage->addWidget(m_usageToggle, 0, Qt::AlignLeft);
     m_usageRow = new QWidget;
     auto* usageItems = sidePanelRow(m_usageRow, 8);
@@ -212,10 +212,9 @@ void SidePanelMessageBubble::refresh()
     m_cost->setVisible(cost > 0);
 }
 
-bool SidePanelMessageBubble::usageExpanded() const { return m_usageToggle->isChecked(); }
-
 void SidePanelMessageBubble::setUsageExpanded(bool expanded)
 {
+    m_usageExpanded = expanded;
     m_usageRow->setVisible(expanded);
     refreshIcons();
 }

@@ -46,7 +46,7 @@ public:
 
     bool showingCopiedToast() const { return m_showingCopiedToast; }
     void copyMessage();
-    bool usageExpanded() const;
+    bool usageExpanded() const { return m_usageExpanded; }
 
     AIChatAvatar* avatar() const { return m_avatar; }
     ThemeLabel* authorLabel() const { return m_author; }
@@ -79,6 +79,7 @@ private:
     TextAction m_onInsert;
     TextAction m_onReplace;
     bool m_showingCopiedToast = false;
+    bool m_usageExpanded = false;
     AIChatTextSize m_textSize = AIChatTextSize::standard;
 
     AIChatAvatar* m_avatar = nullptr;
