@@ -397,7 +397,7 @@ void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
     auto* column = new QVBoxLayout(m_chatView);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_transcript = new ChatTranscriptView(ChatTranscriptView::Style{16, false});
+    m_transcript = new ChatTranscriptView(ChatTranscriptView::Style{16, false}, this);
     QWidget* list = m_transcript->listWidget();
 
     m_compactionCard = new SheetCompactionCard;

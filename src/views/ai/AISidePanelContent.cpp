@@ -285,7 +285,7 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
 
     // The bar's need is settled before the messages are laid out, so that each is laid out
     // once, at the width it is shown at.
-    m_transcript = new ChatTranscriptView(ChatTranscriptView::Style{12, true});
+    m_transcript = new ChatTranscriptView(ChatTranscriptView::Style{12, true}, this);
     m_scroll = m_transcript->scrollArea();
     m_olderNotice = new QLabel(tr("Older messages are hidden to keep the chat responsive."));
     m_olderNotice->setWordWrap(true);

@@ -33,10 +33,11 @@ ChatTranscriptView::ChatTranscriptView(Style style, QWidget* parent)
     m_list->setContentsMargins(style.margin, style.margin, style.margin, style.margin);
     m_list->setSpacing(16);
     m_list->addStretch(1);
-    m_streaming = makeStreamingBubble();
-    m_streaming->hide();
     m_scroll->setWidget(list);
     layout->addWidget(m_scroll);
+    // Made under the host, whose chat text size it takes.
+    m_streaming = makeStreamingBubble();
+    m_streaming->hide();
 }
 
 QWidget* ChatTranscriptView::listWidget() const { return m_scroll->widget(); }

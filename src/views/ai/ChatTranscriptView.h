@@ -41,6 +41,7 @@ public:
     // made with `parent`, or nullptr for none. A row it no longer returns is deleted.
     using RowMaker = std::function<QWidget*(ChatMessage* message, QWidget* existing, QWidget* parent)>;
 
+    // `parent` is the chat surface: the reply's bubble takes the chat text size set there.
     explicit ChatTranscriptView(Style style, QWidget* parent = nullptr);
 
     QScrollArea* scrollArea() const { return m_scroll; }

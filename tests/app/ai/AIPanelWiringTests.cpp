@@ -365,6 +365,26 @@ TEST_F(AIPanelWiringTest, ShiftReturnBreaksTheLineAtTheCaret)
     EXPECT_FALSE(panel().sendButton()->isEnabled());
 }
 
+// The reply being streamed never shows a library-action block that is arriving, but assistive
+// technology reads the streamed text as it is.
+TEST_F(AIPanelWiringTest, TheStreamedReplyHidesAnArrivingLibraryBlockButReadsItOut)
+{
+    openPanelByShortcut();
+    replyDelayMs = 300;
+    replyPieces = {QStringLiteral("Opening it now. "), QStringLiteral("<library_actions>[{\"kind\":\"openSeries\""),
+                   QStringLiteral(",\"targetTitle\":\"Harbor\"}]</library_actions>")};
+    typeAndSend(QStringLiteral("Open the harbor series"));
+    AIAssistantViewModel& model = chat().model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isStreaming() && model.displayStreamingContent().contains("<library_actions>"); }, 8000));
+    StreamingBubble* streamed = panel().streamingBubble();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !streamed->renderedContent().isEmpty(); }, 2000));
+    EXPECT_TRUE(streamed->isVisible());
+    EXPECT_EQ(streamed->accessibleName(), "AI response in progress");
+    EXPECT_EQ(streamed->renderedContent().trimmed(), "Opening it now.");
+    EXPECT_EQ(streamed->accessibleDescription(), model.displayStreamingContent());
+    ASSERT_TRUE(waitIdle());
+}
+
 TEST_F(AIPanelWiringTest, StopKeepsTheTextForRetryAndEdit)
 {
     openPanelByShortcut();
