@@ -38,7 +38,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "views/ai/AIAssistantSheet.h"
 #include "views/ai/AISidePanelContent.h"
-#include "views/ai/MessageBubble.h"
+#include "views/ai/SidePanelMessageBubble.h"
 #include "views/editor/ContinuityIssuesSheet.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentInfoView.h"

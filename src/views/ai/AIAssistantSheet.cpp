@@ -29,6 +29,7 @@
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/AITaskShortcutArea.h"
 #include "views/ai/UnsentMessageRow.h"
+#include "views/ai/ChatTranscriptView.h"
 #include "views/ai/MessageBubble.h"
 #include "views/ai/SeriesAnswerCitationsView.h"
 #include "views/ai/SeriesProviderRow.h"
@@ -396,21 +397,12 @@ void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
     auto* column = new QVBoxLayout(m_chatView);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The bar stays, so a chat that grows past the view does not lay every bubble out anew at
-    // a narrower width.
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* list = new QWidget;
-    m_messages = new QVBoxLayout(list);
-    m_messages->setContentsMargins(16, 16, 16, 16);
-    m_messages->setSpacing(16);
+    m_transcript = new ChatTranscriptView(ChatTranscriptView::Style{16, false}, this);
+    QWidget* list = m_transcript->listWidget();
 
     m_compactionCard = new SheetCompactionCard;
     m_compactionCard->setObjectName(QStringLiteral("aiSheetCompactionCard"));
-    m_messages->addWidget(m_compactionCard);
+    m_transcript->addLeadingRow(m_compactionCard);
 
     const AIChatFonts fonts = AIChatFonts::forSize(aiChatTextSize(this));
     m_olderNotice = new QWidget;
@@ -422,12 +414,8 @@ void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
                                      AppTheme::Colors::textSecondary, fonts.caption);
     olderText->setWordWrap(true);
     older->addWidget(olderText, 1);
-    m_messages->addWidget(m_olderNotice);
-
-    m_streaming = new StreamingBubble(QString(), false, list);
-    m_streaming->setObjectName(QStringLiteral("streaming"));
-    m_streaming->setAccessibleName(tr("AI response in progress"));
-    m_messages->addWidget(m_streaming);
+    m_transcript->addLeadingRow(m_olderNotice);
+    m_transcript->addStreamingRow();
 
     // A message whose turn failed stays in the chat with the offer to send it again or edit it.
     m_unsentRow = new UnsentMessageRow(list);
@@ -441,7 +429,7 @@ void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
             setInputText(*m_unsentText);
         m_input->setFocus(Qt::OtherFocusReason);
     });
-    m_messages->addWidget(m_unsentRow);
+    m_transcript->addTrailingRow(m_unsentRow);
 
     m_proposals = new AISuggestionsBox(16);
     m_proposals->setObjectName(QStringLiteral("aiSheetProposals"));
@@ -496,10 +484,8 @@ void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
     m_proposalCards = new QVBoxLayout;
     m_proposalCards->setSpacing(8);
     proposals->addLayout(m_proposalCards);
-    m_messages->addWidget(m_proposals);
-    m_messages->addStretch(1);
-    m_scroll->setWidget(list);
-    column->addWidget(m_scroll, 1);
+    m_transcript->addTrailingRow(m_proposals);
+    column->addWidget(m_transcript, 1);
     layout->addWidget(m_chatView, 1);
 }
 
@@ -737,11 +723,10 @@ void AIAssistantSheet::connectModel()
             &AIAssistantSheet::scheduleRefresh);
     // The streamed text goes straight to the bubble, which renders at most once per frame.
     connect(model, &AIAssistantViewModel::streamingContentChanged, this, [this, model] {
-        if (m_streaming && model->isStreaming()) {
+        if (m_transcript && model->isStreaming()) {
             const QString shown = model->displayStreamingContent();
-            m_streaming->setContent(shown);
-            m_streaming->setAccessibleDescription(model->isDetectingProposals() ? tr("Looking for story suggestions")
-                                                                               : shown);
+            const bool detecting = model->isDetectingProposals();
+            m_transcript->showStreaming(true, shown, detecting, detecting ? tr("Looking for story suggestions") : shown);
         }
     });
     connect(model, &AIAssistantViewModel::isStreamingChanged, this, [this, model] {
@@ -805,9 +790,7 @@ void AIAssistantSheet::setSeriesMemberIDs(const QSet<QUuid>& ids)
         return;
     m_seriesMemberIDs = ids;
     // Citation views take the members when made.
-    for (auto& [id, citations] : m_citations)
-        delete citations;
-    m_citations.clear();
+    m_transcript->forgetRows(sheetCitationRows);
     scheduleRefresh();
 }
 
@@ -829,9 +812,7 @@ void AIAssistantSheet::setSelectedText(const std::optional<QString>& selectedTex
     m_selectedText = selectedText;
     if (hadSelection != hasSelectedText()) {
         // The bubbles offer replace only while something is selected: make them anew.
-        for (auto& [id, bubble] : m_bubbles)
-            delete bubble;
-        m_bubbles.clear();
+        m_transcript->forgetRows(sheetBubbleRows);
     }
     scheduleRefresh();
 }
@@ -841,9 +822,7 @@ void AIAssistantSheet::setOnReplaceSelection(TextCallback onReplaceSelection)
     const bool had = bool(m_onReplaceSelection);
     m_onReplaceSelection = std::move(onReplaceSelection);
     if (had != bool(m_onReplaceSelection)) {
-        for (auto& [id, bubble] : m_bubbles)
-            delete bubble;
-        m_bubbles.clear();
+        m_transcript->forgetRows(sheetBubbleRows);
         scheduleRefresh();
     }
 }
@@ -853,9 +832,7 @@ void AIAssistantSheet::setOnInsertToDocument(TextCallback onInsertToDocument)
     const bool had = bool(m_onInsertToDocument);
     m_onInsertToDocument = std::move(onInsertToDocument);
     if (had != bool(m_onInsertToDocument)) {
-        for (auto& [id, bubble] : m_bubbles)
-            delete bubble;
-        m_bubbles.clear();
+        m_transcript->forgetRows(sheetBubbleRows);
         scheduleRefresh();
     }
 }
@@ -983,16 +960,8 @@ void AIAssistantSheet::applyTextSize(const QString& raw)
     m_contextTruncation->setFont(fonts.caption);
     m_historyTruncation->setFont(fonts.caption);
     // Bubbles take their fonts when made: make them anew.
-    for (auto& [id, bubble] : m_bubbles)
-        delete bubble;
-    m_bubbles.clear();
-    const int index = m_messages->indexOf(m_streaming);
-    m_messages->removeWidget(m_streaming);
-    delete m_streaming;
-    m_streaming = new StreamingBubble(QString(), false, m_scroll->widget());
-    m_streaming->setObjectName(QStringLiteral("streaming"));
-    m_streaming->setAccessibleName(tr("AI response in progress"));
-    m_messages->insertWidget(index, m_streaming);
+    m_transcript->forgetRows(sheetBubbleRows);
+    m_transcript->remakeStreamingBubble();
     refresh();
 }
 
@@ -1059,86 +1028,54 @@ void AIAssistantSheet::refreshMessages()
                                  && window.messages.size() < 5);
     m_olderNotice->setVisible(window.hasOlderMessages);
 
-    // Bubbles keep their identity by message id; the rest are removed.
-    std::map<QString, MessageBubble*> kept;
-    std::map<QString, SeriesAnswerCitationsView*> keptCitations;
+    // Rows keep their identity by message id: a bubble, then a series reply's citations.
     const bool streaming = model.isStreaming();
     const bool selection = hasSelectedText();
-    int position = m_messages->indexOf(m_olderNotice) + 1;
-    for (ChatMessage* message : window.messages) {
-        const QString id = message->id();
-        MessageBubble* bubble = nullptr;
-        if (auto found = m_bubbles.find(id); found != m_bubbles.end()) {
-            bubble = found->second;
-            m_bubbles.erase(found);
-            bubble->setHasSelectedText(selection);
-            bubble->refresh();
-        } else {
-            MessageBubble::TextAction insert;
-            MessageBubble::TextAction replace;
-            if (m_onInsertToDocument)
-                insert = [this](const QString& text) { handleInsertToDocument(text); };
-            if (selection && m_onReplaceSelection)
-                replace = [this](const QString& text) { handleReplaceSelection(text); };
-            bubble = new MessageBubble(message, selection, insert, replace, m_scroll->widget());
-            bubble->setObjectName(id);
-            aiChatSizeNewRow(bubble, m_messages);
+    const auto bubble = [this, selection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
+        if (auto* shown = qobject_cast<MessageBubble*>(existing)) {
+            shown->setHasSelectedText(selection);
+            shown->refresh();
+            return shown;
         }
-        m_messages->insertWidget(position++, bubble);
-        kept[id] = bubble;
-        // A series reply's sources, when they belong to the sheet's series and it has a library.
+        MessageBubble::TextAction insert;
+        MessageBubble::TextAction replace;
+        if (m_onInsertToDocument)
+            insert = [this](const QString& text) { handleInsertToDocument(text); };
+        if (selection && m_onReplaceSelection)
+            replace = [this](const QString& text) { handleReplaceSelection(text); };
+        return new MessageBubble(message, selection, insert, replace, parent);
+    };
+    // A series reply's sources, when they belong to the sheet's series and it has a library.
+    const auto citations = [this, streaming](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
         const auto sources = message->seriesAnswerSources();
-        if (sources && m_seriesId && sources->seriesID == *m_seriesId && m_seriesDocuments) {
-            const bool showsSearchLabel = m_documentId.has_value();
-            SeriesAnswerCitationsView* citations = nullptr;
-            if (auto found = m_citations.find(id); found != m_citations.end()) {
-                citations = found->second;
-                m_citations.erase(found);
-                citations->update(m_seriesMemberIDs, m_openSeriesCitation, showsSearchLabel, streaming);
-            } else {
-                const QString question = sources->question;
-                const QString seriesID = sources->seriesID;
-                citations = new SeriesAnswerCitationsView(
-                    *sources, *m_seriesDocuments, m_seriesMemberIDs, m_openSeriesCitation, showsSearchLabel,
-                    [this, question, seriesID] { runSeriesQuestionAgain(question, seriesID); }, streaming,
-                    m_scroll->widget());
-            }
-            m_messages->insertWidget(position++, citations);
-            keptCitations[id] = citations;
+        if (!sources || !m_seriesId || sources->seriesID != *m_seriesId || !m_seriesDocuments)
+            return nullptr;
+        const bool showsSearchLabel = m_documentId.has_value();
+        if (auto* shown = qobject_cast<SeriesAnswerCitationsView*>(existing)) {
+            shown->update(m_seriesMemberIDs, m_openSeriesCitation, showsSearchLabel, streaming);
+            return shown;
         }
-    }
-    for (auto& [id, bubble] : m_bubbles)
-        delete bubble;
-    m_bubbles = std::move(kept);
-    for (auto& [id, citations] : m_citations)
-        delete citations;
-    m_citations = std::move(keptCitations);
+        const QString question = sources->question;
+        const QString seriesID = sources->seriesID;
+        return new SeriesAnswerCitationsView(
+            *sources, *m_seriesDocuments, m_seriesMemberIDs, m_openSeriesCitation, showsSearchLabel,
+            [this, question, seriesID] { runSeriesQuestionAgain(question, seriesID); }, streaming, parent);
+    };
+    m_transcript->setMessages(window.messages, {bubble, citations});
 
     const bool offersRetry = m_unsentText && !streaming && session && session->id() == m_unsentSessionID;
     m_unsentRow->setMessage(offersRetry ? m_unsentText : std::nullopt);
     m_unsentRow->setVisible(offersRetry);
 
-    m_streaming->setVisible(streaming);
-    if (streaming) {
-        const QString shown = model.displayStreamingContent();
-        const bool detecting = model.isDetectingProposals();
-        m_streaming->setContent(shown);
-        m_streaming->setIsDetectingProposals(detecting);
-        m_streaming->setAccessibleDescription(detecting ? tr("Looking for story suggestions") : shown);
-    }
+    const QString shown = model.displayStreamingContent();
+    const bool detecting = model.isDetectingProposals();
+    m_transcript->showStreaming(streaming, shown, detecting, detecting ? tr("Looking for story suggestions") : shown);
 
     refreshProposals();
 
     const std::optional<QString> lastID =
         window.messages.empty() ? std::nullopt : std::optional<QString>(window.messages.back()->id());
-    if (lastID != m_lastMessageID) {
-        m_lastMessageID = lastID;
-        scrollToBottomSoon(100);
-    }
-    if (streaming != m_wasStreamingForScroll) {
-        m_wasStreamingForScroll = streaming;
-        scrollToBottomSoon(100);
-    }
+    m_transcript->noteScrollTriggers(lastID, streaming);
 }
 
 void AIAssistantSheet::refreshProposals()
@@ -1163,10 +1100,7 @@ void AIAssistantSheet::refreshProposals()
     m_proposalBulkRow->setVisible(several);
     m_bulkAdd->setVisible(several && ready >= 1);
     m_bulkAdd->setText(review > 0 ? tr("Add Ready") : tr("Add All"));
-    if (pending.size() != m_lastProposalCount) {
-        m_lastProposalCount = pending.size();
-        scrollToBottomSoon(200);
-    }
+    m_transcript->noteProposalCount(pending.size());
     const bool rebuilt = rebuildProposalCards(m_proposalCards, m_shownProposalIDs, pending, shownBefore && isVisible(),
                                               [this](const AIProposal& proposal) {
                                                   auto* card = new AIProposalCardView(
@@ -1294,34 +1228,13 @@ void AIAssistantSheet::refreshTaskArea()
     m_contextCard->setVisible(m_contextCard->hasRows());
 }
 
-void AIAssistantSheet::scrollToBottomSoon(int delayMs)
-{
-    QTimer::singleShot(delayMs, this, [this] {
-        if (!m_scroll)
-            return;
-        // Lays the column out at its own width (resizing it to its size hint would lay every
-        // bubble out at another width first).
-        m_scroll->widget()->layout()->activate();
-        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
-    });
-}
+std::vector<MessageBubble*> AIAssistantSheet::messageBubbles() const { return m_transcript->rows<MessageBubble>(); }
 
-std::vector<MessageBubble*> AIAssistantSheet::messageBubbles() const
-{
-    std::vector<MessageBubble*> bubbles;
-    for (int index = 0; index < m_messages->count(); ++index)
-        if (auto* bubble = qobject_cast<MessageBubble*>(m_messages->itemAt(index)->widget()))
-            bubbles.push_back(bubble);
-    return bubbles;
-}
+StreamingBubble* AIAssistantSheet::streamingBubble() const { return m_transcript->streamingBubble(); }
 
 std::vector<SeriesAnswerCitationsView*> AIAssistantSheet::seriesCitations() const
 {
-    std::vector<SeriesAnswerCitationsView*> views;
-    for (int index = 0; index < m_messages->count(); ++index)
-        if (auto* view = qobject_cast<SeriesAnswerCitationsView*>(m_messages->itemAt(index)->widget()))
-            views.push_back(view);
-    return views;
+    return m_transcript->rows<SeriesAnswerCitationsView>();
 }
 
 std::vector<AIProposalCardView*> AIAssistantSheet::proposalCards() const { return proposalCardsIn(m_proposalCards); }

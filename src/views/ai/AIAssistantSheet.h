@@ -56,6 +56,7 @@ class AITaskShortcutArea;
 class ChatProviderLabel;
 class ChatProviderToast;
 class DocumentManager;
+class ChatTranscriptView;
 class MessageBubble;
 class SeriesAnswerCitationsView;
 class SeriesProviderRow;
@@ -159,7 +160,7 @@ public:
     ChatProviderLabel* providerLabel() const { return m_providerLabel; }
     QWidget* compactionCard() const { return m_compactionCard; }
     QWidget* olderMessagesNotice() const { return m_olderNotice; }
-    StreamingBubble* streamingBubble() const { return m_streaming; }
+    StreamingBubble* streamingBubble() const;
     std::vector<MessageBubble*> messageBubbles() const;
     std::vector<SeriesAnswerCitationsView*> seriesCitations() const;
     QWidget* proposalsSection() const { return m_proposals; }
@@ -215,7 +216,6 @@ private:
     QPoint sessionListHiddenPosition() const;
     QPoint insertConfirmationPosition(bool shown) const;
     void hideInsertConfirmation();
-    void scrollToBottomSoon(int delayMs);
     void showInsertConfirmation(const QString& message);
     void openReviewAlert(const AIProposal& proposal, const QString& addTitle, const QString& message);
     void showProposalUpdatedToast(const AIProposal& proposal);
@@ -243,11 +243,8 @@ private:
     bool m_configured = false;
     bool m_refreshQueued = false;
     bool m_wasStreaming = false;
-    bool m_wasStreamingForScroll = false;
     std::optional<QString> m_lastChatError;
-    std::optional<QString> m_lastMessageID;
     std::optional<QDateTime> m_lastSessionUpdate;
-    size_t m_lastProposalCount = 0;
     std::optional<AIActionOutcome> m_actionOutcome;
     std::optional<QString> m_exportURL;
     std::optional<AIProposal> m_duplicateProposal;
@@ -263,13 +260,12 @@ private:
     QPointer<AIActionOutcomeBanner> m_banner;
     ChatProviderToast* m_providerToast = nullptr;
     QWidget* m_chatView = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QVBoxLayout* m_messages = nullptr;
+    // The rows of each message in the transcript, by kind.
+    static constexpr size_t sheetBubbleRows = 0;
+    static constexpr size_t sheetCitationRows = 1;
+    ChatTranscriptView* m_transcript = nullptr;
     QWidget* m_compactionCard = nullptr;
     QWidget* m_olderNotice = nullptr;
-    std::map<QString, MessageBubble*> m_bubbles;
-    std::map<QString, SeriesAnswerCitationsView*> m_citations;
-    StreamingBubble* m_streaming = nullptr;
     UnsentMessageRow* m_unsentRow = nullptr;
     // The text of the last turn that failed, and the chat it belongs to.
     std::optional<QString> m_unsentText;

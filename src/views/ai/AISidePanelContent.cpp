@@ -29,9 +29,10 @@
 #include "views/ai/AIQuickActionsBar.h"
 #include "views/ai/ChatHistoryOverlay.h"
 #include "views/ai/LibraryActionReviews.h"
-#include "views/ai/MessageBubble.h"
+#include "views/ai/ChatTranscriptView.h"
 #include "views/ai/SeriesAnswerCitationsView.h"
 #include "views/ai/SeriesProviderRow.h"
+#include "views/ai/SidePanelMessageBubble.h"
 #include "views/ai/StreamingBubble.h"
 
 #include <QElapsedTimer>
@@ -68,6 +69,13 @@ void setPanelColor(QWidget* widget, ThemeColor color, const QWidget* reference)
     palette.setColor(QPalette::WindowText, color.resolve(reference));
     palette.setColor(QPalette::ButtonText, color.resolve(reference));
     widget->setPalette(palette);
+}
+
+// What assistive technology reads for the reply being streamed: the text as it arrives, library
+// blocks and all, or that suggestions are being looked for.
+QString streamingAccessibleValue(AIAssistantViewModel& model)
+{
+    return model.isDetectingProposals() ? AISidePanelContent::tr("Looking for story suggestions") : model.displayStreamingContent();
 }
 
 } // namespace
@@ -177,9 +185,9 @@ void AISidePanelContent::connectChat()
     delete m_providerLabel;
     m_providerLabel = new ChatProviderLabel(chat.model());
     m_providerSlot->addWidget(m_providerLabel);
-    for (auto& [id, citations] : m_citations)
-        delete citations;
-    m_citations.clear();
+    // Citation rows are bound to the chat they were made for.
+    if (m_transcript)
+        m_transcript->forgetRows(citationRows);
     connect(&chat, &AIChatCoordinator::changed, this, &AISidePanelContent::scheduleRefresh);
     // The field and the buttons follow at once: an accepted send empties the field there and then.
     connect(&chat, &AIChatCoordinator::changed, this, &AISidePanelContent::refreshInputBar);
@@ -207,8 +215,9 @@ void AISidePanelContent::connectChat()
                 &AISidePanelContent::scheduleRefresh);
     }
     connect(model, &AIAssistantViewModel::streamingContentChanged, this, [this, model] {
-        if (m_streaming && model->isStreaming())
-            m_streaming->setContent(LibraryAction::visibleText(model->displayStreamingContent()));
+        if (m_transcript && model->isStreaming())
+            m_transcript->showStreaming(true, LibraryAction::visibleText(model->displayStreamingContent()),
+                                        model->isDetectingProposals(), streamingAccessibleValue(*model));
     });
     connect(model, &AIAssistantViewModel::isStreamingChanged, this, [this, model] {
         const bool streaming = model->isStreaming();
@@ -276,23 +285,18 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
 
     // The bar's need is settled before the messages are laid out, so that each is laid out
     // once, at the width it is shown at.
-    m_scroll = new AIChatScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* list = new QWidget;
-    m_messages = new QVBoxLayout(list);
-    m_messages->setContentsMargins(12, 12, 12, 12);
-    m_messages->setSpacing(16);
+    m_transcript = new ChatTranscriptView(ChatTranscriptView::Style{12, true}, this);
+    m_scroll = m_transcript->scrollArea();
     m_olderNotice = new QLabel(tr("Older messages are hidden to keep the chat responsive."));
     m_olderNotice->setWordWrap(true);
     m_olderNotice->setFont(AIChatFonts::forSize(aiChatTextSize(this)).caption);
-    m_messages->addWidget(m_olderNotice);
+    m_transcript->addLeadingRow(m_olderNotice);
     m_pendingRow = new QLabel;
     m_pendingRow->setWordWrap(true);
     m_pendingRow->setAlignment(Qt::AlignRight);
     m_pendingRow->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pendingRow->setObjectName(QStringLiteral("pending-submission"));
-    m_messages->addWidget(m_pendingRow);
+    m_transcript->addTrailingRow(m_pendingRow);
     // A submission that failed stays in the chat with the offer to send it again or edit it.
     m_unsentRow = new UnsentMessageRow;
     m_unsentRow->hide();
@@ -313,10 +317,8 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
             chat.setInputText(*chat.failedText());
         m_input->setFocus(Qt::OtherFocusReason);
     });
-    m_messages->addWidget(m_unsentRow);
-    m_streaming = new StreamingBubble(QString(), false, this);
-    m_streaming->setAccessibleName(tr("AI response in progress"));
-    m_messages->addWidget(m_streaming);
+    m_transcript->addTrailingRow(m_unsentRow);
+    m_transcript->addStreamingRow();
     m_proposals = new AISuggestionsBox;
     m_proposals->setObjectName(QStringLiteral("aiProposalsSection"));
     auto* proposals = new QVBoxLayout(m_proposals);
@@ -367,10 +369,8 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     m_proposalCards = new QVBoxLayout;
     m_proposalCards->setSpacing(8);
     proposals->addLayout(m_proposalCards);
-    m_messages->addWidget(m_proposals);
-    m_messages->addStretch(1);
-    m_scroll->setWidget(list);
-    column->addWidget(m_scroll, 1);
+    m_transcript->addTrailingRow(m_proposals);
+    column->addWidget(m_transcript, 1);
     layout->addWidget(m_chatView, 1);
 }
 
@@ -835,22 +835,16 @@ bool AISidePanelContent::showingSessionList() const
     return m_history->isVisible();
 }
 
-std::vector<MessageBubble*> AISidePanelContent::messageBubbles() const
+std::vector<SidePanelMessageBubble*> AISidePanelContent::messageBubbles() const
 {
-    std::vector<MessageBubble*> bubbles;
-    for (int index = 0; index < m_messages->count(); ++index)
-        if (auto* bubble = qobject_cast<MessageBubble*>(m_messages->itemAt(index)->widget()))
-            bubbles.push_back(bubble);
-    return bubbles;
+    return m_transcript->rows<SidePanelMessageBubble>();
 }
+
+StreamingBubble* AISidePanelContent::streamingBubble() const { return m_transcript->streamingBubble(); }
 
 std::vector<LibraryActionReviews*> AISidePanelContent::libraryReviews() const
 {
-    std::vector<LibraryActionReviews*> reviews;
-    for (int index = 0; index < m_messages->count(); ++index)
-        if (auto* review = qobject_cast<LibraryActionReviews*>(m_messages->itemAt(index)->widget()))
-            reviews.push_back(review);
-    return reviews;
+    return m_transcript->rows<LibraryActionReviews>();
 }
 
 void AISidePanelContent::applyTextSize(const QString& raw)
@@ -864,14 +858,8 @@ void AISidePanelContent::applyTextSize(const QString& raw)
     m_historyTruncation->setFont(fonts.captionSmall);
     m_olderNotice->setFont(fonts.caption);
     // Bubbles take their fonts when made: make them anew.
-    for (auto& [id, bubble] : m_bubbles)
-        delete bubble;
-    m_bubbles.clear();
-    m_messages->removeWidget(m_streaming);
-    delete m_streaming;
-    m_streaming = new StreamingBubble(QString(), false, this);
-    m_streaming->setAccessibleName(tr("AI response in progress"));
-    m_messages->insertWidget(m_messages->indexOf(m_pendingRow) + 1, m_streaming);
+    m_transcript->forgetRows(bubbleRows);
+    m_transcript->remakeStreamingBubble();
     refresh();
 }
 
@@ -924,99 +912,68 @@ void AISidePanelContent::refreshMessages()
     const ChatHistoryWindow& window = model.activeMessageWindow();
     m_olderNotice->setVisible(window.hasOlderMessages);
 
-    // Bubbles keep their identity by message id; the rest are removed.
-    std::map<QString, MessageBubble*> kept;
-    std::map<QString, LibraryActionReviews*> keptReviews;
-    std::map<QString, SeriesAnswerCitationsView*> keptCitations;
+    // Rows keep their identity by message id: a bubble, then the reviews of a reply's library
+    // actions, then a series reply's citations.
     const bool streaming = model.isStreaming();
-    int position = m_messages->indexOf(m_olderNotice) + 1;
     const bool hasSelection = m_inputs.selectedText && !m_inputs.selectedText->isEmpty();
-    for (ChatMessage* message : window.messages) {
-        const QString id = message->id();
-        MessageBubble* bubble = nullptr;
-        if (auto found = m_bubbles.find(id); found != m_bubbles.end()) {
-            bubble = found->second;
-            m_bubbles.erase(found);
-            bubble->setHasSelectedText(hasSelection);
-            bubble->refresh();
-        } else {
-            const bool hasActions = !message->libraryActions().empty();
-            MessageBubble::TextAction insert;
-            MessageBubble::TextAction replace;
-            if (!hasActions && m_inputs.onInsertToDocument)
-                insert = [this](const QString& text) { handleInsertToDocument(text); };
-            if (!hasActions && hasSelection && m_inputs.onReplaceSelection)
-                replace = [this](const QString& text) { handleReplaceSelection(text); };
-            bubble = new MessageBubble(message, hasSelection, insert, replace, m_scroll->widget());
-            aiChatSizeNewRow(bubble, m_messages);
+    const auto bubble = [this, hasSelection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
+        // A reply that proposes library actions is reviewed, not inserted.
+        const bool hasActions = !message->libraryActions().empty();
+        SidePanelMessageBubble::TextAction insert;
+        SidePanelMessageBubble::TextAction replace;
+        if (!hasActions && m_inputs.onInsertToDocument)
+            insert = [this](const QString& text) { handleInsertToDocument(text); };
+        if (!hasActions && hasSelection && m_inputs.onReplaceSelection)
+            replace = [this](const QString& text) { handleReplaceSelection(text); };
+        if (auto* shown = qobject_cast<SidePanelMessageBubble*>(existing)) {
+            shown->setActions(hasSelection, insert, replace);
+            shown->refresh();
+            return shown;
         }
-        m_messages->insertWidget(position++, bubble);
-        kept[id] = bubble;
-        if (!message->libraryActions().empty()) {
-            LibraryActionReviews* reviews = nullptr;
-            if (auto found = m_reviews.find(id); found != m_reviews.end()) {
-                reviews = found->second;
-                m_reviews.erase(found);
-                reviews->refresh();
-            } else {
-                reviews = new LibraryActionReviews(
-                    m_inputs.seriesDocuments ? m_inputs.seriesDocuments : &DocumentManager::shared(), message, chat,
-                    m_scroll->widget());
-            }
-            m_messages->insertWidget(position++, reviews);
-            keptReviews[id] = reviews;
+        return new SidePanelMessageBubble(message, hasSelection, insert, replace, parent);
+    };
+    const auto reviews = [this, &chat](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
+        if (message->libraryActions().empty())
+            return nullptr;
+        if (auto* shown = qobject_cast<LibraryActionReviews*>(existing)) {
+            shown->refresh();
+            return shown;
         }
-        // A series reply's sources, when they belong to the panel's series and it has a library.
+        return new LibraryActionReviews(m_inputs.seriesDocuments ? m_inputs.seriesDocuments : &DocumentManager::shared(),
+                                        message, chat, parent);
+    };
+    // A series reply's sources, when they belong to the panel's series and it has a library.
+    const auto citations = [this, streaming](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
         const auto sources = message->seriesAnswerSources();
-        if (sources && m_inputs.seriesId && sources->seriesID == *m_inputs.seriesId && m_inputs.seriesDocuments) {
-            const bool showsSearchLabel = m_inputs.documentId.has_value();
-            SeriesAnswerCitationsView* citations = nullptr;
-            if (auto found = m_citations.find(id); found != m_citations.end()) {
-                citations = found->second;
-                m_citations.erase(found);
-                citations->update(m_inputs.seriesMemberIDs, m_inputs.openSeriesCitation, showsSearchLabel, streaming);
-            } else {
-                const QString question = sources->question;
-                const QString seriesID = sources->seriesID;
-                citations = new SeriesAnswerCitationsView(
-                    *sources, *m_inputs.seriesDocuments, m_inputs.seriesMemberIDs, m_inputs.openSeriesCitation,
-                    showsSearchLabel, [this, question, seriesID] { runSeriesQuestionAgain(question, seriesID); },
-                    streaming, m_scroll->widget());
-            }
-            m_messages->insertWidget(position++, citations);
-            keptCitations[id] = citations;
+        if (!sources || !m_inputs.seriesId || sources->seriesID != *m_inputs.seriesId || !m_inputs.seriesDocuments)
+            return nullptr;
+        const bool showsSearchLabel = m_inputs.documentId.has_value();
+        if (auto* shown = qobject_cast<SeriesAnswerCitationsView*>(existing)) {
+            shown->update(m_inputs.seriesMemberIDs, m_inputs.openSeriesCitation, showsSearchLabel, streaming);
+            return shown;
         }
-    }
-    for (auto& [id, bubble] : m_bubbles)
-        delete bubble;
-    m_bubbles = std::move(kept);
-    for (auto& [id, reviews] : m_reviews)
-        delete reviews;
-    m_reviews = std::move(keptReviews);
-    for (auto& [id, citations] : m_citations)
-        delete citations;
-    m_citations = std::move(keptCitations);
+        const QString question = sources->question;
+        const QString seriesID = sources->seriesID;
+        return new SeriesAnswerCitationsView(
+            *sources, *m_inputs.seriesDocuments, m_inputs.seriesMemberIDs, m_inputs.openSeriesCitation, showsSearchLabel,
+            [this, question, seriesID] { runSeriesQuestionAgain(question, seriesID); }, streaming, parent);
+    };
+    m_transcript->setMessages(window.messages, {bubble, reviews, citations});
 
     const auto pending = chat.pendingMessage();
     m_pendingRow->setVisible(pending.has_value());
     if (pending)
         m_pendingRow->setText(tr("You") + QStringLiteral("\n") + *pending);
 
-    m_streaming->setVisible(streaming);
-    if (streaming) {
-        m_streaming->setContent(LibraryAction::visibleText(model.displayStreamingContent()));
-        m_streaming->setIsDetectingProposals(model.isDetectingProposals());
-    }
+    // A library-action block that is arriving is never shown, but it is read out.
+    m_transcript->showStreaming(streaming, LibraryAction::visibleText(model.displayStreamingContent()),
+                                model.isDetectingProposals(), streamingAccessibleValue(model));
 
     refreshProposals();
 
     const std::optional<QString> lastID =
         window.messages.empty() ? std::nullopt : std::optional<QString>(window.messages.back()->id());
-    if (lastID != m_lastMessageID || streaming != m_wasStreamingForScroll) {
-        m_lastMessageID = lastID;
-        m_wasStreamingForScroll = streaming;
-        scrollToBottomSoon(100);
-    }
+    m_transcript->noteScrollTriggers(lastID, streaming);
 }
 
 void AISidePanelContent::refreshProposals()
@@ -1042,6 +999,7 @@ void AISidePanelContent::refreshProposals()
     m_bulkAdd->setVisible(several && ready >= 1);
     m_bulkAdd->setText(review >= 1 ? tr("Add Ready") : tr("Add All"));
     m_dismissAll->setVisible(several);
+    m_transcript->noteProposalCount(pending.size());
     const bool rebuilt = rebuildProposalCards(m_proposalCards, m_shownProposalIDs, pending, shownBefore && isVisible(),
                                               [this](const AIProposal& proposal) {
                                                   return new AIProposalCardView(
@@ -1127,14 +1085,6 @@ void AISidePanelContent::acceptAllReadyProposals()
                                          QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, aiProposalSpring);
 }
 
-void AISidePanelContent::scrollToBottomSoon(int delayMs)
-{
-    QTimer::singleShot(delayMs, this, [this] {
-        m_scroll->widget()->adjustSize();
-        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
-    });
-}
-
 void AISidePanelContent::refreshInputBar()
 {
     AIChatCoordinator& chat = activeChat();
@@ -1196,11 +1146,7 @@ void AISidePanelContent::refreshProviderRows()
 
 std::vector<SeriesAnswerCitationsView*> AISidePanelContent::seriesCitations() const
 {
-    std::vector<SeriesAnswerCitationsView*> views;
-    for (int index = 0; index < m_messages->count(); ++index)
-        if (auto* view = qobject_cast<SeriesAnswerCitationsView*>(m_messages->itemAt(index)->widget()))
-            views.push_back(view);
-    return views;
+    return m_transcript->rows<SeriesAnswerCitationsView>();
 }
 
 void AISidePanelContent::runSeriesQuestionAgain(const QString& question, const QString& seriesID)

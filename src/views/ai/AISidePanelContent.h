@@ -52,7 +52,8 @@ class LibraryActionReviews;
 class SeriesAnswerCitationsView;
 class SeriesProviderRow;
 struct AIProposal;
-class MessageBubble;
+class ChatTranscriptView;
+class SidePanelMessageBubble;
 class StreamingBubble;
 namespace store {
 class ModelContext;
@@ -155,11 +156,12 @@ public:
     QPushButton* sessionTitleButton() const { return m_sessionTitle; }
     QWidget* emptyState() const { return m_emptyState; }
     QWidget* chatView() const { return m_chatView; }
-    StreamingBubble* streamingBubble() const { return m_streaming; }
+    StreamingBubble* streamingBubble() const;
     QLabel* pendingRow() const { return m_pendingRow; }
     QLabel* insertToast() const { return m_insertToast; }
     ChatHistoryOverlay* historyOverlay() const { return m_history; }
-    std::vector<MessageBubble*> messageBubbles() const;
+    ChatTranscriptView* transcript() const { return m_transcript; }
+    std::vector<SidePanelMessageBubble*> messageBubbles() const;
     std::vector<LibraryActionReviews*> libraryReviews() const;
     std::vector<SeriesAnswerCitationsView*> seriesCitations() const;
     SeriesProviderRow* seriesProviderRow() const { return m_seriesProviderRow; }
@@ -204,7 +206,6 @@ private:
     void fillMessage(const QString& request);
     // Text colours held in palettes, resolved again when the appearance changes.
     void applyPanelColors();
-    void scrollToBottomSoon(int delayMs);
     void applyTextSize(const QString& raw);
     void announce(const QString& message);
 
@@ -215,9 +216,7 @@ private:
     std::optional<AIActionOutcome> m_actionOutcome;
     bool m_refreshQueued = false;
     bool m_wasStreaming = false;
-    bool m_wasStreamingForScroll = false;
     std::optional<QString> m_lastChatError;
-    std::optional<QString> m_lastMessageID;
     QUuid m_lastFocusRequest;
 
     QVBoxLayout* m_bannerSlot = nullptr;
@@ -225,12 +224,12 @@ private:
     QWidget* m_chatView = nullptr;
     QPushButton* m_sessionTitle = nullptr;
     QToolButton* m_sessionMenu = nullptr;
+    // The rows of each message in the transcript, by kind.
+    static constexpr size_t bubbleRows = 0;
+    static constexpr size_t citationRows = 2;
+    ChatTranscriptView* m_transcript = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QVBoxLayout* m_messages = nullptr;
     QLabel* m_olderNotice = nullptr;
-    std::map<QString, MessageBubble*> m_bubbles;
-    std::map<QString, LibraryActionReviews*> m_reviews;
-    std::map<QString, SeriesAnswerCitationsView*> m_citations;
     QVBoxLayout* m_toastSlot = nullptr;
     ChatProviderToast* m_providerToast = nullptr;
     QVBoxLayout* m_providerSlot = nullptr;
@@ -240,7 +239,6 @@ private:
     DataExportShareSheet* m_shareSheet = nullptr;
     std::optional<QString> m_exportURL;
     QLabel* m_pendingRow = nullptr;
-    StreamingBubble* m_streaming = nullptr;
     QWidget* m_emptyState = nullptr;
     QLabel* m_submissionError = nullptr;
     QWidget* m_retryRow = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
-// One stored chat message: sender, summary badge and time, the text as Markdown in a bubble,
+// One stored message of the assistant sheet's chat (the AI panel draws its own, see
+// SidePanelMessageBubble): sender, summary badge and time, the text as Markdown in a bubble,
 // and for replies Copy and an Insert menu (insert at the cursor or replace the selection), the
 // early-end notice and a footer with the cancelled marker, tokens, cost and time. Copy, Insert
 // and Replace hand on the plain text of the Markdown, never the raw text.

@@ -28,7 +28,7 @@
 #include "viewmodels/chat/MainAIChatState.h"
 #include "views/ai/AIPanelColumn.h"
 #include "views/ai/AISidePanelContent.h"
-#include "views/ai/MessageBubble.h"
+#include "views/ai/SidePanelMessageBubble.h"
 #include "views/ai/UserMessageBubble.h"
 #include "views/home/DashboardAssistantView.h"
 #include "views/home/HomeView.h"
@@ -159,7 +159,7 @@ protected:
     QStringList shownUserMessages()
     {
         QStringList texts;
-        for (MessageBubble* bubble : panel().messageBubbles())
+        for (SidePanelMessageBubble* bubble : panel().messageBubbles())
             if (bubble->message()->isUser())
                 texts << bubble->message()->content();
         return texts;

@@ -40,7 +40,10 @@
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/ChatHistoryOverlay.h"
-#include "views/ai/MessageBubble.h"
+#include "views/ai/SidePanelMessageBubble.h"
+#include "views/ai/AIChatAvatar.h"
+#include "views/ai/AIChatFormatting.h"
+#include "theme/ThemeLabel.h"
 #include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
 #include "theme/StyledButton.h"
@@ -74,7 +77,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
 
@@ -267,12 +273,72 @@ TEST_F(AIPanelWiringTest, ShortcutOpensThePanelAndAReplyStreamsIntoABubble)
     ASSERT_EQ(bubbles.size(), 2u);
     EXPECT_EQ(bubbles[0]->message()->content(), "Describe the harbor");
     EXPECT_EQ(bubbles[1]->message()->content(), "The **harbor** is quiet.");
-    EXPECT_EQ(bubbles[1]->messageSummary(), QStringLiteral("Ready to use"));
+    // The reply can go into the draft (the panel's bubble says so with its Insert menu, not a badge).
+    EXPECT_TRUE(bubbles[1]->insertButton()->isVisibleTo(bubbles[1]));
     EXPECT_TRUE(panel().chatView()->isVisible());
 
     // The shortcut closes it again.
     QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(aiColumn()->isVisible());
+}
+
+// The panel shows its own bubble, not the assistant sheet's: 15-point text, 28-point avatars
+// (the reply's on the left, the author's on the right), no summary badge, the time once, and the
+// reply's usage folded under "Usage details" until a click opens it.
+TEST_F(AIPanelWiringTest, AReplyShowsInThePanelsOwnBubble)
+{
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Describe the harbor"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto shown = panel().messageBubbles();
+        return shown.size() == 2 && shown[0]->isVisible() && shown[1]->isVisible();
+    }, 3000));
+    QTest::qWait(50);
+    const auto bubbles = panel().messageBubbles();
+    const auto shownTexts = [](const QWidget* bubble) {
+        QStringList texts;
+        for (const QLabel* label : bubble->findChildren<QLabel*>())
+            if (label->isVisibleTo(bubble))
+                texts << label->text();
+        return texts;
+    };
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    for (size_t index : {0u, 1u}) {
+        QWidget* bubble = bubbles[index];
+        SCOPED_TRACE(index == 0 ? "the author's message" : "the reply");
+        const auto avatars = bubble->findChildren<AIChatAvatar*>();
+        ASSERT_EQ(avatars.size(), 1);
+        EXPECT_EQ(avatars[0]->size(), QSize(28, 28));
+        const auto* text = bubble->findChild<MarkdownMessageView*>();
+        ASSERT_TRUE(text);
+        const QFont body = text->document()->firstBlock().begin().fragment().charFormat().font();
+        EXPECT_NEAR(body.pointSizeF() * dpi / 72.0, 15.0, 0.01); // logical pixels, as every length
+        const int avatarX = avatars[0]->mapTo(bubble, QPoint()).x();
+        const int textX = text->mapTo(bubble, QPoint()).x();
+        if (index == 0)
+            EXPECT_GT(avatarX, textX);
+        else
+            EXPECT_LT(avatarX, textX);
+        const QStringList texts = shownTexts(bubble);
+        EXPECT_FALSE(texts.contains(QStringLiteral("Ready to use"))) << texts.join(" | ").toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("Response")));
+        const QString time = shortMessageTime(bubbles[index]->message()->timestamp());
+        EXPECT_EQ(texts.filter(time).size(), 1) << texts.join(" | ").toStdString();
+    }
+
+    // The server reported 7 + 5 tokens for the reply: folded away until asked for.
+    QWidget* reply = bubbles[1];
+    QAbstractButton* usage = nullptr;
+    for (QAbstractButton* button : reply->findChildren<QAbstractButton*>())
+        if (button->text() == QStringLiteral("Usage details"))
+            usage = button;
+    ASSERT_TRUE(usage);
+    EXPECT_TRUE(usage->isVisible());
+    EXPECT_TRUE(shownTexts(reply).filter(QStringLiteral("tokens")).isEmpty());
+    QTest::mouseClick(usage, Qt::LeftButton);
+    EXPECT_TRUE(shownTexts(reply).contains(QStringLiteral("12 tokens"))) << shownTexts(reply).join(" | ").toStdString();
+    saveShots(QStringLiteral("panel-bubbles"), aiColumn());
 }
 
 TEST_F(AIPanelWiringTest, ShiftReturnBreaksTheLineAtTheCaret)
@@ -297,6 +363,26 @@ TEST_F(AIPanelWiringTest, ShiftReturnBreaksTheLineAtTheCaret)
     EXPECT_EQ(field->toPlainText(), "   ");
     EXPECT_FALSE(chat().submitting());
     EXPECT_FALSE(panel().sendButton()->isEnabled());
+}
+
+// The reply being streamed never shows a library-action block that is arriving, but assistive
+// technology reads the streamed text as it is.
+TEST_F(AIPanelWiringTest, TheStreamedReplyHidesAnArrivingLibraryBlockButReadsItOut)
+{
+    openPanelByShortcut();
+    replyDelayMs = 300;
+    replyPieces = {QStringLiteral("Opening it now. "), QStringLiteral("<library_actions>[{\"kind\":\"openSeries\""),
+                   QStringLiteral(",\"targetTitle\":\"Harbor\"}]</library_actions>")};
+    typeAndSend(QStringLiteral("Open the harbor series"));
+    AIAssistantViewModel& model = chat().model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isStreaming() && model.displayStreamingContent().contains("<library_actions>"); }, 8000));
+    StreamingBubble* streamed = panel().streamingBubble();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !streamed->renderedContent().isEmpty(); }, 2000));
+    EXPECT_TRUE(streamed->isVisible());
+    EXPECT_EQ(streamed->accessibleName(), "AI response in progress");
+    EXPECT_EQ(streamed->renderedContent().trimmed(), "Opening it now.");
+    EXPECT_EQ(streamed->accessibleDescription(), model.displayStreamingContent());
+    ASSERT_TRUE(waitIdle());
 }
 
 TEST_F(AIPanelWiringTest, StopKeepsTheTextForRetryAndEdit)
@@ -1126,7 +1212,7 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
         SCOPED_TRACE(step);
         const int rowWidth = scroll->viewport()->width() - 24; // the list's margins
         EXPECT_EQ(scroll->widget()->width(), scroll->viewport()->width());
-        for (MessageBubble* bubble : panel().messageBubbles()) {
+        for (SidePanelMessageBubble* bubble : panel().messageBubbles()) {
             EXPECT_EQ(bubble->width(), rowWidth);
             const MarkdownMessageView* view = bubble->markdownView();
             if (view->isVisible() && !view->visibleRegion().isEmpty())

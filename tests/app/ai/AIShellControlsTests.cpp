@@ -28,7 +28,7 @@
 #include "views/ai/AIPanelColumn.h"
 #include "views/ai/AISetupWizardView.h"
 #include "views/ai/AISidePanelContent.h"
-#include "views/ai/MessageBubble.h"
+#include "views/ai/SidePanelMessageBubble.h"
 #include "views/components/AIFloatingButton.h"
 #include "views/components/MirefellMenu.h"
 #include "views/editor/DocumentEditorView.h"

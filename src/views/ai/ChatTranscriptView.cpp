@@ -1,0 +1,168 @@
+#include "views/ai/ChatTranscriptView.h"
+
+#include "models/ai/ChatMessage.h"
+#include "views/ai/AIChatSurfaceParts.h"
+#include "views/ai/StreamingBubble.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+ChatTranscriptView::ChatTranscriptView(Style style, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (style.barOnlyWhenNeeded) {
+        m_scroll = new AIChatScrollArea;
+    } else {
+        m_scroll = new QScrollArea;
+        m_scroll->setWidgetResizable(true);
+        // The bar stays, so a chat that grows past the view does not lay every bubble out anew
+        // at a narrower width.
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget;
+    m_list = new QVBoxLayout(list);
+    m_list->setContentsMargins(style.margin, style.margin, style.margin, style.margin);
+    m_list->setSpacing(16);
+    m_list->addStretch(1);
+    m_scroll->setWidget(list);
+    layout->addWidget(m_scroll);
+    // Made under the host, whose chat text size it takes.
+    m_streaming = makeStreamingBubble();
+    m_streaming->hide();
+}
+
+QWidget* ChatTranscriptView::listWidget() const { return m_scroll->widget(); }
+
+StreamingBubble* ChatTranscriptView::makeStreamingBubble()
+{
+    auto* bubble = new StreamingBubble(QString(), false, listWidget());
+    bubble->setObjectName(QStringLiteral("streaming"));
+    bubble->setAccessibleName(tr("AI response in progress"));
+    return bubble;
+}
+
+void ChatTranscriptView::addLeadingRow(QWidget* row)
+{
+    m_list->insertWidget(m_leadingRows++, row);
+}
+
+void ChatTranscriptView::addTrailingRow(QWidget* row)
+{
+    m_list->insertWidget(m_list->count() - 1, row); // before the stretch
+}
+
+void ChatTranscriptView::addStreamingRow() { addTrailingRow(m_streaming); }
+
+void ChatTranscriptView::setMessages(const std::vector<ChatMessage*>& messages, const std::vector<RowMaker>& kinds)
+{
+    std::map<QString, std::vector<QWidget*>> kept;
+    int position = m_leadingRows;
+    for (ChatMessage* message : messages) {
+        const QString id = message->id();
+        std::vector<QWidget*> previous(kinds.size(), nullptr);
+        if (auto found = m_rows.find(id); found != m_rows.end()) {
+            previous = std::move(found->second);
+            previous.resize(kinds.size(), nullptr);
+            m_rows.erase(found);
+        }
+        std::vector<QWidget*> shown(kinds.size(), nullptr);
+        for (size_t kind = 0; kind < kinds.size(); ++kind) {
+            QWidget* row = kinds[kind](message, previous[kind], listWidget());
+            if (previous[kind] && row != previous[kind])
+                delete previous[kind];
+            if (!row)
+                continue;
+            if (row != previous[kind]) {
+                if (kind == 0)
+                    row->setObjectName(id);
+                aiChatSizeNewRow(row, m_list);
+            }
+            m_list->insertWidget(position++, row);
+            shown[kind] = row;
+        }
+        kept[id] = std::move(shown);
+    }
+    for (auto& [id, rows] : m_rows)
+        for (QWidget* row : rows)
+            delete row;
+    m_rows = std::move(kept);
+}
+
+void ChatTranscriptView::forgetRows(size_t kind)
+{
+    for (auto& [id, rows] : m_rows)
+        if (kind < rows.size()) {
+            delete rows[kind];
+            rows[kind] = nullptr;
+        }
+}
+
+void ChatTranscriptView::forEachRow(const std::function<void(QWidget*)>& visit) const
+{
+    for (int index = 0; index < m_list->count(); ++index)
+        if (QWidget* widget = m_list->itemAt(index)->widget())
+            visit(widget);
+}
+
+void ChatTranscriptView::showStreaming(bool streaming, const QString& shown, bool isDetectingProposals,
+                                       const QString& accessibleValue)
+{
+    m_streaming->setVisible(streaming);
+    if (!streaming)
+        return;
+    m_streaming->setContent(shown);
+    m_streaming->setIsDetectingProposals(isDetectingProposals);
+    m_streaming->setAccessibleDescription(accessibleValue);
+}
+
+void ChatTranscriptView::remakeStreamingBubble()
+{
+    const int index = m_list->indexOf(m_streaming);
+    const bool shown = !m_streaming->isHidden();
+    delete m_streaming;
+    m_streaming = makeStreamingBubble();
+    m_streaming->setVisible(shown);
+    if (index >= 0)
+        m_list->insertWidget(index, m_streaming);
+}
+
+void ChatTranscriptView::noteScrollTriggers(const std::optional<QString>& lastMessageID, bool streaming)
+{
+    if (lastMessageID != m_lastMessageID) {
+        m_lastMessageID = lastMessageID;
+        scrollToBottomSoon(100);
+    }
+    if (streaming != m_wasStreaming) {
+        m_wasStreaming = streaming;
+        scrollToBottomSoon(100);
+    }
+}
+
+void ChatTranscriptView::noteProposalCount(size_t count)
+{
+    if (count == m_lastProposalCount)
+        return;
+    m_lastProposalCount = count;
+    scrollToBottomSoon(200);
+}
+
+void ChatTranscriptView::scrollToBottomSoon(int delayMs)
+{
+    QTimer::singleShot(delayMs, this, [this] {
+        // Lays the list out at its own width (resizing it to its size hint would lay every
+        // bubble out at another width first).
+        listWidget()->layout()->activate();
+        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
+    });
+}
+
+} // namespace mirefell
