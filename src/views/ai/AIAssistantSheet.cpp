@@ -88,41 +88,6 @@ void setSheetTextColor(QWidget* widget, ThemeColor color, const QWidget* referen
     widget->setPalette(palette);
 }
 
-// The note at the head of a freshly compacted chat.
-class SheetCompactionCard : public QWidget {
-public:
-    SheetCompactionCard()
-    {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 12, 12, 12);
-        row->setSpacing(8);
-        row->addWidget(new SymbolView(QStringLiteral("arrow.triangle.branch"), 14, AppTheme::Colors::accent), 0,
-                       Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        texts->addWidget(new ThemeLabel(QObject::tr("Chat compressed"), AppTheme::Colors::textPrimary,
-                                        AppTheme::Typography::captionSemibold()));
-        auto* body = new ThemeLabel(QObject::tr("This chat was compacted into a fresh thread. Continue here and your "
-                                                "previous context will still be used."),
-                                    AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall());
-        body->setWordWrap(true);
-        texts->addWidget(body);
-        row->addLayout(texts, 1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        painter.fillPath(path, AppTheme::Colors::accentBackground.resolve(this));
-        painter.setPen(QPen(AppTheme::Colors::accent.withOpacity(0.18).resolve(this), 1));
-        painter.drawPath(path);
-    }
-};
-
 // The "Text inserted at cursor" confirmation: a green check and the message on a rounded,
 // shadowed capsule near the top of the sheet.
 class SheetInsertConfirmation : public QLabel {
@@ -400,7 +365,7 @@ void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
     m_transcript = new ChatTranscriptView(ChatTranscriptView::Style{16, false}, this);
     QWidget* list = m_transcript->listWidget();
 
-    m_compactionCard = new SheetCompactionCard;
+    m_compactionCard = new AIChatCompactionCard;
     m_compactionCard->setObjectName(QStringLiteral("aiSheetCompactionCard"));
     m_transcript->addLeadingRow(m_compactionCard);
 
@@ -1024,8 +989,8 @@ void AIAssistantSheet::refreshMessages()
     ChatSession* session = model.currentSession();
     const ChatHistoryWindow& window = model.activeMessageWindow();
     const auto summary = session->carryForwardSummary();
-    m_compactionCard->setVisible(summary && !summary->isEmpty() && !window.hasOlderMessages
-                                 && window.messages.size() < 5);
+    m_compactionCard->setVisible(
+        AIChatCompactionCard::applies(summary, window.hasOlderMessages, window.messages.size()));
     m_olderNotice->setVisible(window.hasOlderMessages);
 
     // Rows keep their identity by message id: a bubble, then a series reply's citations.

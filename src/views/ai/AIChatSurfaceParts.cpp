@@ -399,4 +399,40 @@ QWidget* aiChatNoticeRow(const QString& symbol, ThemeColor color, QLabel*& label
     return row;
 }
 
+AIChatCompactionCard::AIChatCompactionCard(QWidget* parent) : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(8);
+    row->addWidget(new SymbolView(QStringLiteral("arrow.triangle.branch"), 14, AppTheme::Colors::accent), 0,
+                   Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(new ThemeLabel(tr("Chat compressed"), AppTheme::Colors::textPrimary,
+                                    AppTheme::Typography::captionSemibold()));
+    auto* body = new ThemeLabel(tr("This chat was compacted into a fresh thread. Continue here and your "
+                                   "previous context will still be used."),
+                                AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall());
+    body->setWordWrap(true);
+    texts->addWidget(body);
+    row->addLayout(texts, 1);
+}
+
+bool AIChatCompactionCard::applies(const std::optional<QString>& carryForwardSummary, bool hasOlderMessages,
+                                   std::size_t shown)
+{
+    return carryForwardSummary && !carryForwardSummary->isEmpty() && !hasOlderMessages && shown < 5;
+}
+
+void AIChatCompactionCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(path, AppTheme::Colors::accentBackground.resolve(this));
+    painter.setPen(QPen(AppTheme::Colors::accent.withOpacity(0.18).resolve(this), 1));
+    painter.drawPath(path);
+}
+
 } // namespace mirefell

@@ -8,6 +8,7 @@
 #include "theme/ThemeColor.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QLabel>
@@ -160,5 +161,19 @@ private:
 // A notice under the message field: a symbol and up to three lines of text (`label` is set to
 // the text label).
 QWidget* aiChatNoticeRow(const QString& symbol, ThemeColor color, QLabel*& label);
+
+// The note at the head of a freshly compacted chat: "Chat compressed" and what it means, on the
+// accent's background with a faint accent outline.
+class AIChatCompactionCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit AIChatCompactionCard(QWidget* parent = nullptr);
+    // Shown while a compacted chat is young: its summary is kept, no older messages are hidden
+    // and the window holds at most four messages.
+    static bool applies(const std::optional<QString>& carryForwardSummary, bool hasOlderMessages, std::size_t shown);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 } // namespace mirefell

@@ -71,6 +71,61 @@ void setPanelColor(QWidget* widget, ThemeColor color, const QWidget* reference)
     widget->setPalette(palette);
 }
 
+// The header's command menu: the "ellipsis" symbol in a small square on the secondary background.
+class PanelOptionsButton : public QToolButton {
+public:
+    PanelOptionsButton()
+    {
+        setFixedSize(28, 28);
+        setPopupMode(QToolButton::InstantPopup);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        p.fillPath(box, AppTheme::Colors::backgroundSecondary.resolve(this));
+        if (hasFocus()) {
+            p.setPen(QPen(AppTheme::Colors::accent.resolve(this), 1));
+            p.drawPath(box);
+        }
+        const QRectF glyph(width() / 2.0 - 7, height() / 2.0 - 7, 14, 14);
+        SymbolIcon::paint(p, glyph, QStringLiteral("ellipsis"), AppTheme::Colors::textSecondary.resolve(this));
+    }
+};
+
+// "Older messages are hidden…": a clock symbol and the note on the secondary background.
+class PanelOlderNotice : public QWidget {
+public:
+    explicit PanelOlderNotice(QLabel*& text)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(8);
+        row->addWidget(new SymbolView(QStringLiteral("clock.arrow.circlepath"), 12, AppTheme::Colors::textTertiary), 0,
+                       Qt::AlignVCenter);
+        text = new ThemeLabel(QCoreApplication::translate("AISidePanelContent",
+                                                          "Older messages are hidden to keep the chat responsive."),
+                              AppTheme::Colors::textSecondary, AIChatFonts::forSize(aiChatTextSize(this)).caption);
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), 12, 12);
+        p.fillPath(box, AppTheme::Colors::backgroundSecondary.resolve(this));
+    }
+};
+
 // What assistive technology reads for the reply being streamed: the text as it arrives, library
 // blocks and all, or that suggestions are being looked for.
 QString streamingAccessibleValue(AIAssistantViewModel& model)
@@ -258,10 +313,7 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
         showSessionList(!showingSessionList());
     });
     header->addWidget(m_sessionTitle, 1, Qt::AlignLeft);
-    m_sessionMenu = new QToolButton;
-    m_sessionMenu->setIcon(SymbolIcon::icon(u"ellipsis.circle", AppTheme::Colors::textSecondary));
-    m_sessionMenu->setFixedSize(28, 28);
-    m_sessionMenu->setPopupMode(QToolButton::InstantPopup);
+    m_sessionMenu = new PanelOptionsButton;
     m_sessionMenu->setAccessibleName(tr("Chat Options"));
     auto* menu = new QMenu(m_sessionMenu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
@@ -287,9 +339,11 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     // once, at the width it is shown at.
     m_transcript = new ChatTranscriptView(ChatTranscriptView::Style{12, true}, this);
     m_scroll = m_transcript->scrollArea();
-    m_olderNotice = new QLabel(tr("Older messages are hidden to keep the chat responsive."));
-    m_olderNotice->setWordWrap(true);
-    m_olderNotice->setFont(AIChatFonts::forSize(aiChatTextSize(this)).caption);
+    m_compactionCard = new AIChatCompactionCard;
+    m_compactionCard->setObjectName(QStringLiteral("aiPanelCompactionCard"));
+    m_transcript->addLeadingRow(m_compactionCard);
+    m_olderNotice = new PanelOlderNotice(m_olderText);
+    m_olderNotice->setObjectName(QStringLiteral("aiPanelOlderNotice"));
     m_transcript->addLeadingRow(m_olderNotice);
     m_pendingRow = new QLabel;
     m_pendingRow->setWordWrap(true);
@@ -856,7 +910,7 @@ void AISidePanelContent::applyTextSize(const QString& raw)
     m_chatError->setFont(fonts.captionSmall);
     m_contextTruncation->setFont(fonts.captionSmall);
     m_historyTruncation->setFont(fonts.captionSmall);
-    m_olderNotice->setFont(fonts.caption);
+    m_olderText->setFont(fonts.caption);
     // Bubbles take their fonts when made: make them anew.
     m_transcript->forgetRows(bubbleRows);
     m_transcript->remakeStreamingBubble();
@@ -910,6 +964,10 @@ void AISidePanelContent::refreshMessages()
     AIChatCoordinator& chat = activeChat();
     AIAssistantViewModel& model = chat.model();
     const ChatHistoryWindow& window = model.activeMessageWindow();
+    ChatSession* session = model.currentSession();
+    m_compactionCard->setVisible(session && AIChatCompactionCard::applies(session->carryForwardSummary(),
+                                                                         window.hasOlderMessages,
+                                                                         window.messages.size()));
     m_olderNotice->setVisible(window.hasOlderMessages);
 
     // Rows keep their identity by message id: a bubble, then the reviews of a reply's library

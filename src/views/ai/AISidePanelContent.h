@@ -168,6 +168,8 @@ public:
     ChatProviderLabel* providerLabel() const { return m_providerLabel; }
     ChatProviderToast* providerToast() const { return m_providerToast; }
     QToolButton* sessionMenuButton() const { return m_sessionMenu; }
+    QWidget* compactionCard() const { return m_compactionCard; }
+    QWidget* olderMessagesNotice() const { return m_olderNotice; }
     QScrollArea* messageScroll() const { return m_scroll; }
     AIProviderSetupCard* setupCard() const { return m_setupCard; }
     AIStoryTrackingSection* storyTrackingSection() const { return m_tracking; }
@@ -229,7 +231,9 @@ private:
     static constexpr size_t citationRows = 2;
     ChatTranscriptView* m_transcript = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QLabel* m_olderNotice = nullptr;
+    QWidget* m_compactionCard = nullptr;
+    QWidget* m_olderNotice = nullptr;
+    QLabel* m_olderText = nullptr;
     QVBoxLayout* m_toastSlot = nullptr;
     ChatProviderToast* m_providerToast = nullptr;
     QVBoxLayout* m_providerSlot = nullptr;

@@ -20,6 +20,7 @@
 #include "services/NavigationDestination.h"
 #include "services/ai/ModelCache.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "support/MenuText.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
 #include "support/StoryBibleLists.h"
@@ -74,6 +75,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -82,6 +84,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -339,6 +342,44 @@ TEST_F(AIPanelWiringTest, AReplyShowsInThePanelsOwnBubble)
     QTest::mouseClick(usage, Qt::LeftButton);
     EXPECT_TRUE(shownTexts(reply).contains(QStringLiteral("12 tokens"))) << shownTexts(reply).join(" | ").toStdString();
     saveShots(QStringLiteral("panel-bubbles"), aiColumn());
+}
+
+// "Compress Chat" from the header's menu starts a fresh chat headed by the panel's own
+// "Chat compressed" note.
+TEST_F(AIPanelWiringTest, ACompressedChatOpensUnderTheCompactionNote)
+{
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Describe the harbor"));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(panel().compactionCard()->isVisible());
+    ChatSession* before = chat().model().currentSession();
+    bool chosen = false;
+    QTimer::singleShot(100, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (test::withoutMnemonic(action->text()) == QStringLiteral("Compress Chat") && action->isEnabled()) {
+                chosen = true;
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+    QTest::mouseClick(panel().sessionMenuButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen && !QApplication::activePopupWidget(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().currentSession() != before; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().compactionCard()->isVisible(); }, 3000));
+    const QStringList texts = [&] {
+        QStringList shown;
+        for (const QLabel* label : panel().compactionCard()->findChildren<QLabel*>())
+            shown << label->text();
+        return shown;
+    }();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Chat compressed"))) << texts.join(" | ").toStdString();
+    EXPECT_FALSE(panel().olderMessagesNotice()->isVisible());
+    saveShots(QStringLiteral("panel-compacted"), aiColumn());
 }
 
 TEST_F(AIPanelWiringTest, ShiftReturnBreaksTheLineAtTheCaret)
