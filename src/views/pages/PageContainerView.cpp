@@ -21,6 +21,7 @@
 #include <QStyleHints>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QTextDocument>
 
 #include <cmath>
@@ -337,6 +338,9 @@ void PageContainerView::setLoading(bool loading)
 
 void PageContainerView::setZoomLevel(double zoom)
 {
+    // A zoom asked for is the author's own: the pages no longer hold it back for the width.
+    if (!m_refitting)
+        m_zoomBeforeRefit.reset();
     zoom = std::clamp(zoom, minimumZoom, maximumZoom);
     if (zoom == m_zoom)
         return;
@@ -350,10 +354,45 @@ void PageContainerView::setZoomLevel(double zoom)
     emit zoomChanged(m_zoom);
 }
 
+double PageContainerView::widthFittingZoom(int viewportWidth) const
+{
+    return std::max(0, viewportWidth) / ((m_layout->pageWidth() + 2 * sideInset) * DocumentTypography::screenPixelsPerPoint());
+}
+
 void PageContainerView::fitToWidth()
 {
-    setZoomLevel(viewport()->width() / ((m_layout->pageWidth() + 2 * sideInset) * DocumentTypography::screenPixelsPerPoint()));
+    setZoomLevel(widthFittingZoom(viewport()->width()));
     horizontalScrollBar()->setValue(0);
+}
+
+void PageContainerView::refitToWidth()
+{
+    const int width = viewport()->width();
+    if (m_refitting || width == m_refitWidth)
+        return;
+    const int before = m_refitWidth;
+    m_refitWidth = width;
+    const double chosen = chosenZoomLevel();
+    // A pixel to spare, so rounding never leaves a scroll of one pixel.
+    const double fitting = std::clamp(widthFittingZoom(width - 1), minimumZoom, maximumZoom);
+    // Pages that were wholly in view stay so when the view narrows (a side panel opening, the
+    // window made smaller), and go back towards the author's zoom as room comes back. A page
+    // the author zoomed past the width on purpose is left as it is.
+    const bool wasInView = m_zoomBeforeRefit || before <= 0 || m_zoom <= widthFittingZoom(before) + 1e-9;
+    if (!wasInView)
+        return;
+    const double wanted = std::min(chosen, fitting);
+    if (wanted == m_zoom)
+        return;
+    m_refitting = true;
+    m_zoomBeforeRefit = chosen;
+    setZoomLevel(wanted);
+    if (m_zoom == chosen)
+        m_zoomBeforeRefit.reset();
+    horizontalScrollBar()->setValue(0);
+    m_refitting = false;
+    // The zoom may have shown or hidden a scroll bar.
+    m_refitWidth = viewport()->width();
 }
 
 // ---- visible pages and navigation ------------------------------------------------------------
@@ -454,6 +493,27 @@ void PageContainerView::moveToDocumentEdge(bool end, bool keepAnchor)
     revealPosition(c.position());
 }
 
+void PageContainerView::stepOverLeadingPageBreaks(bool keepAnchor)
+{
+    // A paragraph that opens with page breaks shows its first line on the page after them; the
+    // start of that line is after the breaks. Before them the caret stands on the page before,
+    // and what is typed there lands on that page.
+    QTextCursor c = textCursor();
+    const QTextBlock block = c.block();
+    const QString text = block.text();
+    int at = c.position() - block.position();
+    const QTextLine line = block.layout() ? block.layout()->lineForTextPosition(at) : QTextLine();
+    if (!line.isValid() || line.textStart() != at)
+        return;
+    const int lineEnd = line.textStart() + line.textLength();
+    while (at < lineEnd && at < text.size() && text.at(at) == QChar(0x000C))
+        ++at;
+    if (at == c.position() - block.position())
+        return;
+    c.setPosition(block.position() + at, keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(c);
+}
+
 // ---- events ----------------------------------------------------------------------------------
 
 void PageContainerView::keyPressEvent(QKeyEvent* event)
@@ -477,6 +537,11 @@ void PageContainerView::keyPressEvent(QKeyEvent* event)
     if (mods == Qt::ControlModifier && event->key() == Qt::Key_0) {
         resetZoom();
         event->accept();
+        return;
+    }
+    if (event == QKeySequence::MoveToStartOfLine || event == QKeySequence::SelectStartOfLine) {
+        RichPasteTextView::keyPressEvent(event);
+        stepOverLeadingPageBreaks(event == QKeySequence::SelectStartOfLine);
         return;
     }
     if (isReadOnly() && !mods && event->key() == Qt::Key_Space) {
@@ -579,6 +644,7 @@ void PageContainerView::resizeEvent(QResizeEvent* event)
 {
     RichPasteTextView::resizeEvent(event);
     updateDisplayExtent();
+    refitToWidth();
     updateVisiblePages();
 }
 
