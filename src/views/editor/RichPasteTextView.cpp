@@ -215,6 +215,13 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
     }
     const QString typed = event->text();
     if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == u'\t') && !isReadOnly() && !ctrl) {
+        if (document()->isEmpty()) {
+            // The first words of an empty text open its first paragraph: it takes the body
+            // indent every paragraph after it gets from Return, in the same undo step.
+            QTextEdit::keyPressEvent(event);
+            indentFirstParagraph();
+            return;
+        }
         QTextCursor c = textCursor();
         if (!c.hasSelection()) {
             keepPageBreakOutOfTyping();
@@ -240,9 +247,12 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
 
 void RichPasteTextView::inputMethodEvent(QInputMethodEvent* event)
 {
+    const bool wasEmpty = document()->isEmpty();
     if (!event->commitString().isEmpty())
         keepPageBreakOutOfTyping();
     QTextEdit::inputMethodEvent(event);
+    if (wasEmpty && !event->commitString().isEmpty())
+        indentFirstParagraph();
 }
 
 void RichPasteTextView::mousePressEvent(QMouseEvent* event)
@@ -447,6 +457,21 @@ void RichPasteTextView::normalizeAfterNewline()
     setTextCursor(caret);
     if (typing)
         setCurrentCharFormat(textbridge::charFormat(*typing));
+}
+
+void RichPasteTextView::indentFirstParagraph()
+{
+    if (!autoIndentEnabledSetting() || document()->isEmpty() || document()->blockCount() != 1)
+        return;
+    QTextCursor c(document());
+    // A paragraph style the text already had (an empty text kept from a styled one) stays.
+    if (textbridge::paragraphStyle(c.blockFormat()))
+        return;
+    ParagraphStyle style;
+    style.firstLineHeadIndent = firstLineIndentPoints;
+    c.joinPreviousEditBlock();
+    c.setBlockFormat(textbridge::blockFormat(style));
+    c.endEditBlock();
 }
 
 void RichPasteTextView::applyAutoIndentTypingAttributes()
