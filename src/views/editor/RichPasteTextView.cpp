@@ -215,13 +215,11 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
     }
     const QString typed = event->text();
     if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == u'\t') && !isReadOnly() && !ctrl) {
-        if (document()->isEmpty()) {
-            // The first words of an empty text open its first paragraph: it takes the body
-            // indent every paragraph after it gets from Return, in the same undo step.
-            QTextEdit::keyPressEvent(event);
+        // The first words of an empty text open its first paragraph: it takes the body indent
+        // every paragraph after it gets from Return. (Given before the words, so that the words
+        // typed stay one undo step.)
+        if (document()->isEmpty())
             indentFirstParagraph();
-            return;
-        }
         QTextCursor c = textCursor();
         if (!c.hasSelection()) {
             keepPageBreakOutOfTyping();
@@ -247,12 +245,12 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
 
 void RichPasteTextView::inputMethodEvent(QInputMethodEvent* event)
 {
-    const bool wasEmpty = document()->isEmpty();
-    if (!event->commitString().isEmpty())
+    if (!event->commitString().isEmpty()) {
         keepPageBreakOutOfTyping();
+        if (document()->isEmpty())
+            indentFirstParagraph();
+    }
     QTextEdit::inputMethodEvent(event);
-    if (wasEmpty && !event->commitString().isEmpty())
-        indentFirstParagraph();
 }
 
 void RichPasteTextView::mousePressEvent(QMouseEvent* event)
@@ -461,7 +459,7 @@ void RichPasteTextView::normalizeAfterNewline()
 
 void RichPasteTextView::indentFirstParagraph()
 {
-    if (!autoIndentEnabledSetting() || document()->isEmpty() || document()->blockCount() != 1)
+    if (!autoIndentEnabledSetting() || !document()->isEmpty() || isReadOnly())
         return;
     QTextCursor c(document());
     // A paragraph style the text already had (an empty text kept from a styled one) stays.
@@ -469,9 +467,7 @@ void RichPasteTextView::indentFirstParagraph()
         return;
     ParagraphStyle style;
     style.firstLineHeadIndent = firstLineIndentPoints;
-    c.joinPreviousEditBlock();
     c.setBlockFormat(textbridge::blockFormat(style));
-    c.endEditBlock();
 }
 
 void RichPasteTextView::applyAutoIndentTypingAttributes()
