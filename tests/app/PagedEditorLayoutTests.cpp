@@ -39,8 +39,12 @@ using test::pumpUntil;
 
 namespace {
 
-const QStringList pagedEditorTouchedKeys{QStringLiteral("editorMode"), QStringLiteral("paginatedEditorZoomLevel"),
-                                         QStringLiteral("aiPanelWidth")};
+// The page, the room around it and the editor these tests look at, as a first start has them.
+const QStringList pagedEditorTouchedKeys{
+    QStringLiteral("editorMode"),          QStringLiteral("paginatedEditorZoomLevel"),
+    QStringLiteral("aiPanelWidth"),        QStringLiteral("sidebarWidth"),
+    QStringLiteral("showingSidebar"),      QStringLiteral("pageConfigurationData"),
+    QStringLiteral("documentPageConfigurationData"), QStringLiteral("autoIndentEnabled")};
 
 class PagedEditorLayoutTest : public test::LibraryFolderTest {
 protected:
@@ -148,7 +152,9 @@ TEST_F(PagedEditorLayoutTest, PagesStayWhollyInViewBesideTheAIColumn)
         const QRect text = QRectF(view->viewportPoint(area.topLeft()), view->viewportPoint(area.bottomRight())).toRect();
         EXPECT_GE(text.left(), 0);
         EXPECT_LE(text.right(), port->width() - 1) << "the lines run past the right edge";
-        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0)
+            << "page " << view->layoutManager()->pageWidth() << " wide, view " << port->width() << " at " << view->zoomLevel()
+            << " text " << text.left() << ".." << text.right() << " sizes " << Settings::standard().string(QStringLiteral("pageConfigurationData")).toStdString() << " doc " << Settings::standard().string(QStringLiteral("documentPageConfigurationData")).toStdString();
         const QRect buttonRect = globalRect(button, button->rect());
         EXPECT_FALSE(buttonRect.intersects(globalRect(port, text))) << "the button covers the text";
         QScrollBar* bar = view->verticalScrollBar();
@@ -260,4 +266,20 @@ TEST_F(PagedEditorLayoutTest, NewDraftParagraphsShareOneStyle)
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Pages that were wholly in view stay so when the page setup turns them landscape.
+TEST_F(PagedEditorLayoutTest, LandscapePagesStayWhollyInView)
+{
+    ASSERT_NO_FATAL_FAILURE(start(1200, 800));
+    ASSERT_NO_FATAL_FAILURE(openBook(longParagraphs()));
+    PageContainerView* view = pages();
+    ASSERT_DOUBLE_EQ(view->zoomLevel(), 1.0);
+    PageConfiguration landscape = paged()->pageConfiguration();
+    landscape.orientation = PageOrientation::landscape;
+    paged()->setPageConfiguration(landscape);
+    ASSERT_TRUE(pumpUntil([&] { return view->hasPerformedInitialLayout(); }));
+    EXPECT_LT(view->zoomLevel(), 1.0);
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+    EXPECT_DOUBLE_EQ(Settings::standard().value<double>(QStringLiteral("paginatedEditorZoomLevel"), 1.0), 1.0);
 }

@@ -296,6 +296,8 @@ void PageContainerView::setPageConfiguration(const PageConfiguration& configurat
 {
     if (configuration == m_layout->pageConfiguration())
         return;
+    // Pages wholly in view stay so when they grow wider (landscape, a larger paper).
+    const bool inView = m_zoomBeforeRefit || m_zoom <= widthFittingZoom(viewport()->width()) + 1e-9;
     m_fullPaginationTimer.stop();
     ++m_paginationGeneration;
     m_hasPerformedInitialLayout = false;
@@ -306,6 +308,10 @@ void PageContainerView::setPageConfiguration(const PageConfiguration& configurat
     // A long text is laid out progressively here too, so Apply never freezes the window.
     startPagination(document()->characterCount() - 1 > loadingThreshold, started);
     updateDisplayExtent();
+    if (inView && m_refitWidth > 0) {
+        m_refitWidth = 0;
+        refitToWidth();
+    }
 }
 
 void PageContainerView::onPageCountChanged(int count)
@@ -367,32 +373,33 @@ void PageContainerView::fitToWidth()
 
 void PageContainerView::refitToWidth()
 {
-    const int width = viewport()->width();
-    if (m_refitting || width == m_refitWidth)
-        return;
-    const int before = m_refitWidth;
-    m_refitWidth = width;
-    const double chosen = chosenZoomLevel();
-    // A pixel to spare, so rounding never leaves a scroll of one pixel.
-    const double fitting = std::clamp(widthFittingZoom(width - 1), minimumZoom, maximumZoom);
-    // Pages that were wholly in view stay so when the view narrows (a side panel opening, the
-    // window made smaller), and go back towards the author's zoom as room comes back. A page
-    // the author zoomed past the width on purpose is left as it is.
-    const bool wasInView = m_zoomBeforeRefit || before <= 0 || m_zoom <= widthFittingZoom(before) + 1e-9;
-    if (!wasInView)
-        return;
-    const double wanted = std::min(chosen, fitting);
-    if (wanted == m_zoom)
+    if (m_refitting)
         return;
     m_refitting = true;
-    m_zoomBeforeRefit = chosen;
-    setZoomLevel(wanted);
-    if (m_zoom == chosen)
-        m_zoomBeforeRefit.reset();
-    horizontalScrollBar()->setValue(0);
+    // A new zoom may show or hide a scroll bar and so change the width again: a few rounds.
+    for (int round = 0; round < 3; ++round) {
+        const int width = viewport()->width();
+        if (width == m_refitWidth)
+            break;
+        const int before = m_refitWidth;
+        m_refitWidth = width;
+        const double chosen = chosenZoomLevel();
+        // A pixel to spare, so rounding never leaves a scroll of one pixel.
+        const double fitting = std::clamp(widthFittingZoom(width - 1), minimumZoom, maximumZoom);
+        // Pages that were wholly in view stay so when the view narrows (a side panel opening,
+        // the window made smaller), and go back towards the author's zoom as room comes back.
+        // A page the author zoomed past the width on purpose is left as it is.
+        const bool wasInView = m_zoomBeforeRefit || before <= 0 || m_zoom <= widthFittingZoom(before) + 1e-9;
+        const double wanted = std::min(chosen, fitting);
+        if (!wasInView || wanted == m_zoom)
+            continue;
+        m_zoomBeforeRefit = chosen;
+        setZoomLevel(wanted);
+        if (m_zoom == chosen)
+            m_zoomBeforeRefit.reset();
+        horizontalScrollBar()->setValue(0);
+    }
     m_refitting = false;
-    // The zoom may have shown or hidden a scroll bar.
-    m_refitWidth = viewport()->width();
 }
 
 // ---- visible pages and navigation ------------------------------------------------------------
