@@ -44,7 +44,8 @@ const QStringList pagedEditorTouchedKeys{
     QStringLiteral("editorMode"),          QStringLiteral("paginatedEditorZoomLevel"),
     QStringLiteral("aiPanelWidth"),        QStringLiteral("sidebarWidth"),
     QStringLiteral("showingSidebar"),      QStringLiteral("pageConfigurationData"),
-    QStringLiteral("documentPageConfigurationData"), QStringLiteral("autoIndentEnabled")};
+    QStringLiteral("documentPageConfigurationData"), QStringLiteral("autoIndentEnabled"),
+    QStringLiteral("mainWindowGeometry"),  QStringLiteral("mainWindowSplitterState")};
 
 class PagedEditorLayoutTest : public test::LibraryFolderTest {
 protected:
@@ -153,8 +154,7 @@ TEST_F(PagedEditorLayoutTest, PagesStayWhollyInViewBesideTheAIColumn)
         EXPECT_GE(text.left(), 0);
         EXPECT_LE(text.right(), port->width() - 1) << "the lines run past the right edge";
         EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0)
-            << "page " << view->layoutManager()->pageWidth() << " wide, view " << port->width() << " at " << view->zoomLevel()
-            << " text " << text.left() << ".." << text.right() << " sizes " << Settings::standard().string(QStringLiteral("pageConfigurationData")).toStdString() << " doc " << Settings::standard().string(QStringLiteral("documentPageConfigurationData")).toStdString();
+            << "a view " << port->width() << " wide at " << view->zoomLevel();
         const QRect buttonRect = globalRect(button, button->rect());
         EXPECT_FALSE(buttonRect.intersects(globalRect(port, text))) << "the button covers the text";
         QScrollBar* bar = view->verticalScrollBar();
@@ -178,7 +178,7 @@ TEST_F(PagedEditorLayoutTest, AZoomPastTheWidthIsTheAuthorsToKeep)
     ASSERT_NO_FATAL_FAILURE(start(1200, 800));
     ASSERT_NO_FATAL_FAILURE(openBook(longParagraphs()));
     PageContainerView* view = pages();
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 16; ++i) // from whatever zoom fits, up to the highest
         QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
     ASSERT_DOUBLE_EQ(view->zoomLevel(), 2.0);
     QTest::mouseClick(screen()->assistantButton(), Qt::LeftButton);
