@@ -414,8 +414,18 @@ void DocumentEditorView::placeAssistantButton()
 {
     if (!m_assistantButton || !m_editorHost)
         return;
+    // Inside the text view's visible area, clear of its scroll bars and of the row under the
+    // pages, where the paged editor leaves the margin beside the page.
+    QRect area = m_editorHost->rect();
+    if (m_editor && m_editor->textView() && m_editor->isVisibleTo(m_editorHost)) {
+        const QWidget* port = m_editor->textView()->viewport();
+        const QRect mapped(port->mapTo(m_editorHost, QPoint(0, 0)), port->size());
+        if (!mapped.isEmpty())
+            area = mapped;
+    }
     const QSize size = m_assistantButton->size();
-    m_assistantButton->move(m_editorHost->width() - size.width() - 20, m_editorHost->height() - size.height() - 20);
+    m_assistantButton->move(area.right() + 1 - size.width() - 20, area.bottom() + 1 - size.height() - 20);
+    m_assistantButton->raise();
 }
 
 void DocumentEditorView::rebuildWritingToolsMenu()
@@ -565,6 +575,10 @@ void DocumentEditorView::buildEditor()
     }
     m_editor->setParent(m_editorArea->parentWidget());
     m_editorArea->addWidget(m_editor, 1);
+    // The floating AI button keeps to the text view's corner, whatever the editor puts around it.
+    if (m_editor->textView())
+        m_editor->textView()->viewport()->installEventFilter(this);
+    placeAssistantButton();
     // Every editor of the application (the main window's and each pop-out's) underlines the
     // words it finishes: one word at a time, a cached lookup of the application's checker.
     SpellChecker& speller = SpellChecker::shared();
@@ -1224,6 +1238,11 @@ bool DocumentEditorView::handleScreenKey(QKeyEvent* key)
 
 bool DocumentEditorView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && m_editor && m_editor->textView()
+        && watched == m_editor->textView()->viewport()) {
+        placeAssistantButton();
+        return false;
+    }
     if (watched == m_editorHost && event->type() == QEvent::Resize) {
         if (m_focusVeil)
             m_focusVeil->setGeometry(m_editorHost->rect());

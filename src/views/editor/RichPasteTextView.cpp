@@ -215,6 +215,11 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
     }
     const QString typed = event->text();
     if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == u'\t') && !isReadOnly() && !ctrl) {
+        // The first words of an empty text open its first paragraph: it takes the body indent
+        // every paragraph after it gets from Return. (Given before the words, so that the words
+        // typed stay one undo step.)
+        if (document()->isEmpty())
+            indentFirstParagraph();
         QTextCursor c = textCursor();
         if (!c.hasSelection()) {
             keepPageBreakOutOfTyping();
@@ -240,8 +245,11 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
 
 void RichPasteTextView::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (!event->commitString().isEmpty())
+    if (!event->commitString().isEmpty()) {
         keepPageBreakOutOfTyping();
+        if (document()->isEmpty())
+            indentFirstParagraph();
+    }
     QTextEdit::inputMethodEvent(event);
 }
 
@@ -453,6 +461,19 @@ void RichPasteTextView::normalizeAfterNewline()
     setTextCursor(caret);
     if (typing)
         setCurrentCharFormat(textbridge::charFormat(*typing));
+}
+
+void RichPasteTextView::indentFirstParagraph()
+{
+    if (!autoIndentEnabledSetting() || !document()->isEmpty() || isReadOnly())
+        return;
+    QTextCursor c(document());
+    // A paragraph style the text already had (an empty text kept from a styled one) stays.
+    if (textbridge::paragraphStyle(c.blockFormat()))
+        return;
+    ParagraphStyle style;
+    style.firstLineHeadIndent = firstLineIndentPoints;
+    c.setBlockFormat(textbridge::blockFormat(style));
 }
 
 void RichPasteTextView::applyAutoIndentTypingAttributes()

@@ -83,6 +83,8 @@ private:
     bool applyNewlineEdit(bool sceneBreak);
     void normalizeAfterNewline();
     void applyAutoIndentTypingAttributes();
+    // Gives the one paragraph of a text that was empty the body's first-line indent.
+    void indentFirstParagraph();
     // The new empty paragraph after a heading takes body text; false when Return did not end one.
     bool continueAfterHeading();
     // Lays out the next slice of a filled text that is not laid out yet.

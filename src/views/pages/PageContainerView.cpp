@@ -21,6 +21,7 @@
 #include <QStyleHints>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QTextDocument>
 
 #include <cmath>
@@ -295,6 +296,8 @@ void PageContainerView::setPageConfiguration(const PageConfiguration& configurat
 {
     if (configuration == m_layout->pageConfiguration())
         return;
+    // Pages wholly in view stay so when they grow wider (landscape, a larger paper).
+    const bool inView = m_zoomBeforeRefit || m_zoom <= widthFittingZoom(viewport()->width()) + 1e-9;
     m_fullPaginationTimer.stop();
     ++m_paginationGeneration;
     m_hasPerformedInitialLayout = false;
@@ -305,6 +308,10 @@ void PageContainerView::setPageConfiguration(const PageConfiguration& configurat
     // A long text is laid out progressively here too, so Apply never freezes the window.
     startPagination(document()->characterCount() - 1 > loadingThreshold, started);
     updateDisplayExtent();
+    if (inView && m_refitWidth > 0) {
+        m_refitWidth = 0;
+        refitToWidth();
+    }
 }
 
 void PageContainerView::onPageCountChanged(int count)
@@ -337,6 +344,9 @@ void PageContainerView::setLoading(bool loading)
 
 void PageContainerView::setZoomLevel(double zoom)
 {
+    // A zoom asked for is the author's own: the pages no longer hold it back for the width.
+    if (!m_refitting)
+        m_zoomBeforeRefit.reset();
     zoom = std::clamp(zoom, minimumZoom, maximumZoom);
     if (zoom == m_zoom)
         return;
@@ -350,10 +360,46 @@ void PageContainerView::setZoomLevel(double zoom)
     emit zoomChanged(m_zoom);
 }
 
+double PageContainerView::widthFittingZoom(int viewportWidth) const
+{
+    return std::max(0, viewportWidth) / ((m_layout->pageWidth() + 2 * sideInset) * DocumentTypography::screenPixelsPerPoint());
+}
+
 void PageContainerView::fitToWidth()
 {
-    setZoomLevel(viewport()->width() / ((m_layout->pageWidth() + 2 * sideInset) * DocumentTypography::screenPixelsPerPoint()));
+    setZoomLevel(widthFittingZoom(viewport()->width()));
     horizontalScrollBar()->setValue(0);
+}
+
+void PageContainerView::refitToWidth()
+{
+    if (m_refitting)
+        return;
+    m_refitting = true;
+    // A new zoom may show or hide a scroll bar and so change the width again: a few rounds.
+    for (int round = 0; round < 3; ++round) {
+        const int width = viewport()->width();
+        if (width == m_refitWidth)
+            break;
+        const int before = m_refitWidth;
+        m_refitWidth = width;
+        const double chosen = chosenZoomLevel();
+        // A pixel to spare, so rounding never leaves a scroll of one pixel.
+        const double fitting = std::clamp(widthFittingZoom(width - 1), minimumZoom, maximumZoom);
+        // Pages that were wholly in view stay so when the view narrows (a side panel opening,
+        // the window made smaller), and go back towards the author's zoom as room comes back.
+        // A page the author zoomed past the width on purpose is left as it is.
+        const bool wasInView = m_zoomBeforeRefit || before <= 0 || m_zoom <= widthFittingZoom(before) + 1e-9;
+        const double wanted = std::min(chosen, fitting);
+        if (!wasInView || wanted == m_zoom)
+            continue;
+        m_zoomBeforeRefit = chosen;
+        setZoomLevel(wanted);
+        if (m_zoom == chosen)
+            m_zoomBeforeRefit.reset();
+        horizontalScrollBar()->setValue(0);
+    }
+    m_refitting = false;
 }
 
 // ---- visible pages and navigation ------------------------------------------------------------
@@ -454,6 +500,27 @@ void PageContainerView::moveToDocumentEdge(bool end, bool keepAnchor)
     revealPosition(c.position());
 }
 
+void PageContainerView::stepOverLeadingPageBreaks(bool keepAnchor)
+{
+    // A paragraph that opens with page breaks shows its first line on the page after them; the
+    // start of that line is after the breaks. Before them the caret stands on the page before,
+    // and what is typed there lands on that page.
+    QTextCursor c = textCursor();
+    const QTextBlock block = c.block();
+    const QString text = block.text();
+    int at = c.position() - block.position();
+    const QTextLine line = block.layout() ? block.layout()->lineForTextPosition(at) : QTextLine();
+    if (!line.isValid() || line.textStart() != at)
+        return;
+    const int lineEnd = line.textStart() + line.textLength();
+    while (at < lineEnd && at < text.size() && text.at(at) == QChar(0x000C))
+        ++at;
+    if (at == c.position() - block.position())
+        return;
+    c.setPosition(block.position() + at, keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(c);
+}
+
 // ---- events ----------------------------------------------------------------------------------
 
 void PageContainerView::keyPressEvent(QKeyEvent* event)
@@ -477,6 +544,11 @@ void PageContainerView::keyPressEvent(QKeyEvent* event)
     if (mods == Qt::ControlModifier && event->key() == Qt::Key_0) {
         resetZoom();
         event->accept();
+        return;
+    }
+    if (event == QKeySequence::MoveToStartOfLine || event == QKeySequence::SelectStartOfLine) {
+        RichPasteTextView::keyPressEvent(event);
+        stepOverLeadingPageBreaks(event == QKeySequence::SelectStartOfLine);
         return;
     }
     if (isReadOnly() && !mods && event->key() == Qt::Key_Space) {
@@ -586,6 +658,7 @@ void PageContainerView::resizeEvent(QResizeEvent* event)
 {
     RichPasteTextView::resizeEvent(event);
     updateDisplayExtent();
+    refitToWidth();
     updateVisiblePages();
 }
 

@@ -58,6 +58,10 @@ public:
     double zoomLevel() const { return m_zoom; }
     // Clamped to 0.5 ... 2.0; zoomChanged() reports an effective change.
     void setZoomLevel(double zoom);
+    // The zoom the author chose. While the view is too narrow for a page at that zoom (a side
+    // panel took the room) the pages show smaller, wholly in view, and return to it as the
+    // room comes back.
+    double chosenZoomLevel() const { return m_zoomBeforeRefit.value_or(m_zoom); }
     void zoomIn() { setZoomLevel(std::min(m_zoom + 0.1, maximumZoom)); }
     void zoomOut() { setZoomLevel(std::max(m_zoom - 0.1, minimumZoom)); }
     void resetZoom() { setZoomLevel(1.0); }
@@ -133,6 +137,11 @@ private:
     void restartCaretBlink();
     QMouseEvent mapped(QMouseEvent* event) const;
     void moveToDocumentEdge(bool end, bool keepAnchor);
+    // The zoom at which a page with its side insets fills `viewportWidth`.
+    double widthFittingZoom(int viewportWidth) const;
+    void refitToWidth();
+    // After Home: the caret at the start of a line that opens with page breaks goes past them.
+    void stepOverLeadingPageBreaks(bool keepAnchor);
 
     PaginatedLayoutManager* m_layout;
     QLabel* m_loadingLabel;
@@ -143,6 +152,9 @@ private:
     int m_paginationGeneration = 0;
     QTimer m_fullPaginationTimer;
     double m_zoom = 1.0;
+    std::optional<double> m_zoomBeforeRefit;
+    int m_refitWidth = 0;
+    bool m_refitting = false;
     PageMetrics::Range m_visiblePages{0, 1};
     QTimer m_caretBlink;
     bool m_caretOn = true;

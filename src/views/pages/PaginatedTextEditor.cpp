@@ -64,8 +64,9 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     connect(m_zoomToolbar, &ZoomToolbarView::fitToWidthRequested, m_container, &PageContainerView::fitToWidth);
     connect(m_container, &PageContainerView::zoomChanged, this, [this](double zoom) {
         m_zoomToolbar->setZoomLevel(zoom);
+        // The setting keeps the author's zoom, not one the pages took for a narrow view.
         if (m_settings)
-            EditorPreferences::paginatedZoomLevel.setValue(*m_settings, zoom);
+            EditorPreferences::paginatedZoomLevel.setValue(*m_settings, m_container->chosenZoomLevel());
     });
     connect(m_container, &PageContainerView::pageCountDidChange, this, [this](int count) {
         refreshPageLabel();

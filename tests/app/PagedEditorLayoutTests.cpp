@@ -1,0 +1,285 @@
+// The editors in the main window as the application builds it: the pages beside the AI column
+// at the zooms authors use, Home on the first line of a chapter that starts a page, and the
+// paragraphs of a new draft.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/text/TextDocumentBridge.h"
+#include "services/pages/PaginatedLayoutManager.h"
+#include "support/LibraryTestSupport.h"
+#include "support/MenuText.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "viewmodels/chat/MainAIChatState.h"
+#include "views/ai/AIPanelColumn.h"
+#include "views/components/AIFloatingButton.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/main/MainShellView.h"
+#include "views/pages/PageContainerView.h"
+#include "views/pages/PaginatedTextEditor.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+
+namespace {
+
+// The page, the room around it and the editor these tests look at, as a first start has them.
+const QStringList pagedEditorTouchedKeys{
+    QStringLiteral("editorMode"),          QStringLiteral("paginatedEditorZoomLevel"),
+    QStringLiteral("aiPanelWidth"),        QStringLiteral("sidebarWidth"),
+    QStringLiteral("showingSidebar"),      QStringLiteral("pageConfigurationData"),
+    QStringLiteral("documentPageConfigurationData"), QStringLiteral("autoIndentEnabled"),
+    QStringLiteral("mainWindowGeometry"),  QStringLiteral("mainWindowSplitterState")};
+
+class PagedEditorLayoutTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        for (const QString& key : pagedEditorTouchedKeys)
+            Settings::standard().remove(key);
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
+        OnboardingManager::shared().completeOnboarding();
+        OnboardingManager::shared().completeAISetup();
+        DocumentManager::Options options = libraryOptions();
+        options.persistenceOverride = [](WritingDocument d) -> QCoro::Task<DocumentManager::SaveResult> { co_return d; };
+        library = std::make_unique<DocumentManager>(std::move(options));
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        library->configure(&container->mainContext());
+    }
+    void start(int width, int height)
+    {
+        shell = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(width, height);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QString& key : pagedEditorTouchedKeys)
+            Settings::standard().remove(key);
+    }
+
+    MainWindow& window() { return shell->window(); }
+    DocumentEditorView* screen() { return window().documentEditor()->screen(); }
+    PaginatedTextEditor* paged() { return qobject_cast<PaginatedTextEditor*>(screen()->editor()); }
+    PageContainerView* pages() { return paged() ? paged()->container() : nullptr; }
+    AIPanelColumn* aiColumn() { return window().shell()->aiColumn(); }
+
+    // A book open in its workspace with `text`, its pages taking the keyboard.
+    void openBook(const QString& text)
+    {
+        library->createDocument(QStringLiteral("Marsh"), true);
+        library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+        window().appState()->openManuscriptWorkspace(Uuid::canonical(library->currentDocument()->id), std::nullopt);
+        screen()->reloadContent();
+        ASSERT_TRUE(pumpUntil([&] {
+            return screen()->isVisible() && pages() && pages()->hasPerformedInitialLayout()
+                && screen()->editor()->plainText() == text;
+        }));
+        pages()->setFocus();
+    }
+
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> shell;
+};
+
+QString longParagraphs()
+{
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("The tide came over the salt marsh and the gulls rose crying over the reeds, "
+                               "and Mara walked the long causeway home before the light went.\n");
+    return text;
+}
+
+QRect globalRect(const QWidget* widget, const QRect& local)
+{
+    return QRect(widget->mapToGlobal(local.topLeft()), local.size());
+}
+
+} // namespace
+
+// A 1200-pixel window leaves the pages too little room beside the AI column for a page at
+// 100 or 110 %: the pages show smaller, wholly in view, the floating button in the margin clear
+// of the text and the scroll bar; closed again, the column gives the room and the zoom back, and
+// the setting keeps the author's zoom throughout.
+TEST_F(PagedEditorLayoutTest, PagesStayWhollyInViewBesideTheAIColumn)
+{
+    for (const double zoom : {1.0, 1.1}) {
+        SCOPED_TRACE(zoom);
+        Settings::standard().setValue(QStringLiteral("paginatedEditorZoomLevel"), zoom);
+        ASSERT_NO_FATAL_FAILURE(start(1200, 800));
+        ASSERT_NO_FATAL_FAILURE(openBook(longParagraphs()));
+        PageContainerView* view = pages();
+        ASSERT_DOUBLE_EQ(Settings::standard().value<double>(QStringLiteral("paginatedEditorZoomLevel"), 0), zoom);
+        const double before = view->zoomLevel();
+        AIFloatingButton* button = screen()->assistantButton();
+        ASSERT_TRUE(button && button->isVisible());
+        QWidget* port = view->viewport();
+        const int roomBefore = port->width();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return aiColumn()->isVisible() && port->width() < roomBefore; }));
+        QApplication::processEvents();
+        EXPECT_LT(view->zoomLevel(), before);
+
+        const QRectF area = view->layoutManager()->textAreaRect(0);
+        const QRect text = QRectF(view->viewportPoint(area.topLeft()), view->viewportPoint(area.bottomRight())).toRect();
+        EXPECT_GE(text.left(), 0);
+        EXPECT_LE(text.right(), port->width() - 1) << "the lines run past the right edge";
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0)
+            << "a view " << port->width() << " wide at " << view->zoomLevel();
+        const QRect buttonRect = globalRect(button, button->rect());
+        EXPECT_FALSE(buttonRect.intersects(globalRect(port, text))) << "the button covers the text";
+        QScrollBar* bar = view->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_FALSE(buttonRect.intersects(globalRect(bar, bar->rect()))) << "the button covers the scroll bar";
+        EXPECT_TRUE(globalRect(port, port->rect()).contains(buttonRect));
+        EXPECT_DOUBLE_EQ(Settings::standard().value<double>(QStringLiteral("paginatedEditorZoomLevel"), 0), zoom);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return !aiColumn()->isVisible() && view->zoomLevel() == before; }))
+            << view->zoomLevel();
+        EXPECT_DOUBLE_EQ(Settings::standard().value<double>(QStringLiteral("paginatedEditorZoomLevel"), 0), zoom);
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A page the author zoomed past the width on purpose stays at that zoom when the column opens.
+TEST_F(PagedEditorLayoutTest, AZoomPastTheWidthIsTheAuthorsToKeep)
+{
+    ASSERT_NO_FATAL_FAILURE(start(1200, 800));
+    ASSERT_NO_FATAL_FAILURE(openBook(longParagraphs()));
+    PageContainerView* view = pages();
+    for (int i = 0; i < 16; ++i) // from whatever zoom fits, up to the highest
+        QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_DOUBLE_EQ(view->zoomLevel(), 2.0);
+    QTest::mouseClick(screen()->assistantButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return aiColumn()->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(view->zoomLevel(), 2.0);
+}
+
+// Home on the first line of a chapter whose paragraph opens with its page break: the caret goes
+// to the chapter's first letter on its own page, not before the break on the page before, so
+// what is typed next starts the chapter. Shift+Home selects to the same place.
+TEST_F(PagedEditorLayoutTest, HomeOnAChaptersFirstLineStaysOnItsPage)
+{
+    ASSERT_NO_FATAL_FAILURE(start(1400, 900));
+    const QString breaks[] = {QStringLiteral("\f"), QStringLiteral("\f\f")};
+    for (const QString& pageBreak : breaks) {
+        SCOPED_TRACE(pageBreak.size());
+        const QString text = QStringLiteral("Chapter 1\nThe tide came in.\n") + pageBreak
+            + QStringLiteral("Chapter 2\nThe gulls left.");
+        const int chapter = text.indexOf(QStringLiteral("Chapter 2"));
+        for (const int from : {chapter, chapter + 4, chapter + 9}) {
+            SCOPED_TRACE(from - chapter);
+            ASSERT_NO_FATAL_FAILURE(openBook(text));
+            PageContainerView* view = pages();
+            const int chapterPage = view->layoutManager()->caretPageIndex(chapter);
+            ASSERT_EQ(chapterPage, int(pageBreak.size()));
+            QTextCursor c = view->textCursor();
+            c.setPosition(from);
+            view->setTextCursor(c);
+
+            QTest::keyClick(view, Qt::Key_Home, Qt::ShiftModifier);
+            EXPECT_EQ(view->textCursor().selectionStart(), chapter);
+            EXPECT_EQ(view->textCursor().selectionEnd(), from);
+            QTest::keyClick(view, Qt::Key_Right); // back to where it was
+            c.setPosition(from);
+            view->setTextCursor(c);
+
+            QTest::keyClick(view, Qt::Key_Home);
+            EXPECT_EQ(view->textCursor().position(), chapter);
+            EXPECT_EQ(view->layoutManager()->caretPageIndex(view->textCursor().position()), chapterPage);
+            QTest::keyClicks(view, QStringLiteral("Now "));
+            QString shown = screen()->editor()->plainText();
+            EXPECT_TRUE(shown.contains(pageBreak + QStringLiteral("Now Chapter 2")))
+                << shown.replace(QChar(0x0C), QStringLiteral("<break>")).toStdString();
+            EXPECT_EQ(view->layoutManager()->caretPageIndex(shown.indexOf(QStringLiteral("Now"))), chapterPage);
+        }
+    }
+}
+
+// A new draft from File > New: its first paragraph takes the same body style (first-line
+// indent) as the paragraphs Return starts after it, in either editor.
+TEST_F(PagedEditorLayoutTest, NewDraftParagraphsShareOneStyle)
+{
+    for (const char* mode : {"paginated", "continuous"}) {
+        SCOPED_TRACE(mode);
+        Settings::standard().setValue(QStringLiteral("editorMode"), QString::fromLatin1(mode));
+        ASSERT_NO_FATAL_FAILURE(start(1400, 900));
+        QAction* item = test::enabledAction(window(), QStringLiteral("New Document"));
+        ASSERT_TRUE(item);
+        item->trigger();
+        ASSERT_TRUE(pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+        QTest::keyClick(qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget())->nameField(), Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] {
+            return library->currentDocument() && !window().appState()->isCreatingDocument() && window().documentEditor()
+                && screen()->editor() && screen()->editor()->textView()->isVisible();
+        }));
+        QWidget* view = screen()->editor()->textView();
+        view->setFocus();
+        QTest::keyClicks(view, QStringLiteral("The tide came in."));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("The gulls left."));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("Mara waited."));
+
+        const AttributedString shown = screen()->editor()->attributedText();
+        const auto style = [&](const QString& words) {
+            const int at = shown.string().indexOf(words);
+            EXPECT_GE(at, 0) << shown.string().toStdString();
+            return at < 0 ? ParagraphStyle{} : shown.attributes(at).paragraphStyle.value_or(ParagraphStyle{});
+        };
+        EXPECT_EQ(style(QStringLiteral("The gulls")).firstLineHeadIndent, 36);
+        EXPECT_TRUE(style(QStringLiteral("The tide")) == style(QStringLiteral("The gulls")))
+            << "first-line indent " << style(QStringLiteral("The tide")).firstLineHeadIndent;
+        EXPECT_TRUE(style(QStringLiteral("Mara")) == style(QStringLiteral("The gulls")));
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Pages that were wholly in view stay so when the page setup turns them landscape.
+TEST_F(PagedEditorLayoutTest, LandscapePagesStayWhollyInView)
+{
+    ASSERT_NO_FATAL_FAILURE(start(1200, 800));
+    ASSERT_NO_FATAL_FAILURE(openBook(longParagraphs()));
+    PageContainerView* view = pages();
+    ASSERT_DOUBLE_EQ(view->zoomLevel(), 1.0);
+    PageConfiguration landscape = paged()->pageConfiguration();
+    landscape.orientation = PageOrientation::landscape;
+    paged()->setPageConfiguration(landscape);
+    ASSERT_TRUE(pumpUntil([&] { return view->hasPerformedInitialLayout(); }));
+    EXPECT_LT(view->zoomLevel(), 1.0);
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+    EXPECT_DOUBLE_EQ(Settings::standard().value<double>(QStringLiteral("paginatedEditorZoomLevel"), 1.0), 1.0);
+}
