@@ -1,5 +1,7 @@
 #include "platform/text/WordCount.h"
 
+#include <algorithm>
+
 #include <QTextBoundaryFinder>
 
 namespace mirefell::wordcount {
@@ -44,6 +46,35 @@ TextStats textStats(const QString& text)
         start = next;
     }
     return stats;
+}
+
+TextStats textStatsAfterEdit(const QString& before, const TextStats& beforeStats, const QString& after)
+{
+    if (before.constData() == after.constData() && before.size() == after.size())
+        return beforeStats;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    // A line feed ends a character and a word in any text, so the counts add up paragraph by
+    // paragraph. The stretch recounted starts after a line feed both texts share before the
+    // change (or at the start) and ends after one they share after it (or at the end).
+    qsizetype start = prefix;
+    while (start > 0 && before[start - 1] != u'\n')
+        --start;
+    qsizetype end = before.size() - suffix + 1; // the unit before `end` lies in the shared end
+    while (end <= before.size() && before[end - 1] != u'\n')
+        ++end;
+    if (end > before.size())
+        end = before.size();
+    const qsizetype afterEnd = end + (after.size() - before.size());
+    const TextStats removed = textStats(before.mid(start, end - start));
+    const TextStats added = textStats(after.mid(start, afterEnd - start));
+    return {beforeStats.characterCount - removed.characterCount + added.characterCount,
+            beforeStats.wordCount - removed.wordCount + added.wordCount};
 }
 
 qint64 words(const QString& text)

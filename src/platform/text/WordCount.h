@@ -21,6 +21,10 @@ struct TextStats {
 // every scalar in it is; a word is a maximal run of characters that are not white space.
 TextStats textStats(const QString& text);
 qint64 words(const QString& text);
+// The stats of `after`, given those of `before`, a text it was edited from: only the
+// paragraphs between the two texts' common start and common end are counted (no character
+// and no word runs across a line feed), so an edit in a long book costs about its paragraphs.
+TextStats textStatsAfterEdit(const QString& before, const TextStats& beforeStats, const QString& after);
 
 // The home card's rule: a word is a maximal run of Unicode scalars that are not white space
 // (so a combining mark after a space begins a word of its own).

@@ -213,8 +213,12 @@ void DocumentManager::setDocumentSyncState(DocumentSyncState state)
 
 void DocumentManager::updateDocumentStats()
 {
-    const auto stats = currentDocument() ? wordcount::textStats(currentDocument()->content.string())
-                                         : wordcount::TextStats{};
+    // Typing pauses recount only the paragraphs the edits touched since the last count.
+    const QString text = currentDocument() ? currentDocument()->content.string() : QString();
+    const auto stats = m_countedText ? wordcount::textStatsAfterEdit(*m_countedText, m_countedStats, text)
+                                     : wordcount::textStats(text);
+    m_countedText = text;
+    m_countedStats = stats;
     const qint64 words = stats.wordCount;
     const qint64 characters = stats.characterCount;
     if (words == m_currentWordCount && characters == m_currentCharacterCount)

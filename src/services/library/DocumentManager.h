@@ -31,6 +31,7 @@
 #include "models/writing/WritingDocument.h"
 #include "platform/Expected.h"
 #include "platform/TaskScope.h"
+#include "platform/text/WordCount.h"
 #include "services/editor/IndexedManuscript.h"
 #include "services/editor/ManuscriptParagraphIndex.h"
 #include "services/editor/RevisionSnapshotStore.h"
@@ -446,6 +447,9 @@ private:
     bool m_showError = false;
     qint64 m_currentWordCount = 0;
     qint64 m_currentCharacterCount = 0;
+    // The text the counts above were taken from, and its counts.
+    std::optional<QString> m_countedText;
+    wordcount::TextStats m_countedStats;
     std::optional<int> m_actualPageCount;
     double m_currentZoomLevel = 1.0;
 

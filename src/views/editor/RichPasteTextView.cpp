@@ -24,6 +24,8 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace mirefell {
 
 RichPasteTextView::RichPasteTextView(QWidget* parent) : QTextEdit(parent)
@@ -36,6 +38,7 @@ RichPasteTextView::RichPasteTextView(QWidget* parent) : QTextEdit(parent)
     m_remainderLayout->setInterval(0);
     connect(m_remainderLayout, &QTimer::timeout, this, &RichPasteTextView::layOutNextSlice);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichPasteTextView::keepPageBreakOutOfTyping);
+    connect(document(), &QTextDocument::contentsChange, this, &RichPasteTextView::noteInsertedText);
     m_layoutDevice = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
     syncLayoutDevice();
     if (QAbstractTextDocumentLayout* layout = document()->documentLayout(); layout && layout->paintDevice() == viewport())
@@ -143,8 +146,66 @@ void RichPasteTextView::fillDocument(const AttributedString& text)
         const QSignalBlocker quiet(this);
         setTextCursor(QTextCursor());
     }
+    chooseTextDirection(text.string());
     textbridge::fill(*document(), text);
     setTextCursor(QTextCursor(document()));
+    m_firstUnlaidBlock = 0;
+    m_remainderLayout->start();
+}
+
+namespace {
+
+// Whether `text` holds a character that makes a paragraph right-to-left when it is the first
+// strong one (the only characters Qt's own resolution of a paragraph's direction looks for).
+bool holdsRightToLeft(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t ucs4 = text[i].unicode();
+        if (ucs4 < 0x0590)
+            continue;
+        if (QChar::isHighSurrogate(ucs4) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            ucs4 = QChar::surrogateToUcs4(char16_t(ucs4), text[i + 1].unicode());
+            ++i;
+        }
+        const QChar::Direction direction = QChar::direction(ucs4);
+        if (direction == QChar::DirR || direction == QChar::DirAL)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void RichPasteTextView::chooseTextDirection(const QString& text)
+{
+    const bool fixed = !holdsRightToLeft(text);
+    if (fixed == m_fixedLeftToRight)
+        return;
+    m_fixedLeftToRight = fixed;
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(fixed ? Qt::LeftToRight : Qt::LayoutDirectionAuto);
+    document()->setDefaultTextOption(option);
+}
+
+void RichPasteTextView::noteInsertedText(int position, int, int added)
+{
+    if (!m_fixedLeftToRight || added <= 0)
+        return;
+    QTextCursor c(document());
+    const int end = std::min(position + added, document()->characterCount() - 1);
+    if (end <= position)
+        return;
+    c.setPosition(position);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    if (!holdsRightToLeft(c.selectedText()))
+        return;
+    // Every paragraph resolves its own direction again; the layout starts over from the top,
+    // the rest of it in steps as after a fill.
+    m_fixedLeftToRight = false;
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    document()->setDefaultTextOption(option);
     m_firstUnlaidBlock = 0;
     m_remainderLayout->start();
 }

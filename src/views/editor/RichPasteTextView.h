@@ -102,6 +102,20 @@ private:
     // answers, which keeps a keystroke in a long book from paying for it once per later line.
     void syncLayoutDevice();
     QImage m_layoutDevice;
+
+    // Qt finds a paragraph's direction from its first strong character each time the layout
+    // touches the paragraph, and an edit makes the layout touch every later paragraph: in a
+    // long book that lookup is a large share of each keystroke. While the text holds no
+    // right-to-left character every paragraph comes out left-to-right anyway, so the document
+    // is told so once; the first right-to-left character typed or pasted brings back the
+    // resolution per paragraph, until the next fill looks again.
+    void chooseTextDirection(const QString& text);
+    void noteInsertedText(int position, int removed, int added);
+    bool m_fixedLeftToRight = false;
+
+public:
+    // Whether the document states left-to-right for every paragraph (no right-to-left text).
+    bool hasFixedLeftToRight() const { return m_fixedLeftToRight; }
 };
 
 } // namespace mirefell

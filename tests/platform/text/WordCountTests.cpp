@@ -45,3 +45,59 @@ TEST(WordCountTest, ScalarRuleCountsEveryRunOfScalars)
     for (char32_t other : {U'a', U'-', U'\u200B', U'\U0001F600', char32_t(0xD800)})
         EXPECT_FALSE(wordcount::isWhiteSpace(other)) << int(other);
 }
+
+// Counting again after an edit, from the counts before it, gives what counting the whole
+// edited text gives: at either end, across paragraph breaks, where the edit joins or splits
+// a character (CR and LF, a combining mark, an emoji sequence) and after many random edits.
+TEST(WordCountTest, CountsAfterAnEditMatchACountOfTheWholeText)
+{
+    const auto check = [](const QString& before, const QString& after) {
+        const auto expected = wordcount::textStats(after);
+        EXPECT_EQ(wordcount::textStatsAfterEdit(before, wordcount::textStats(before), after), expected)
+            << before.toStdString() << " -> " << after.toStdString();
+    };
+    const std::vector<std::pair<QString, QString>> edits = {
+        {QString(), QStringLiteral("one two")},
+        {QStringLiteral("one two"), QString()},
+        {QStringLiteral("one\ntwo\nthree"), QStringLiteral("one\ntwo\nthree")},
+        {QStringLiteral("one\ntwo\nthree"), QStringLiteral("xone\ntwo\nthree")},
+        {QStringLiteral("one\ntwo\nthree"), QStringLiteral("one\ntwo\nthree four")},
+        {QStringLiteral("one\ntwo\nthree"), QStringLiteral("one\ntwothree")},
+        {QStringLiteral("one\ntwo three\nfour"), QStringLiteral("one\ntwo\nthree\nfour")},
+        {QStringLiteral("one\ntwo\nthree"), QStringLiteral("one\n\ntwo\nthree")},
+        {QStringLiteral("a\rb\nc"), QStringLiteral("a\r\nb\nc")},
+        {QStringLiteral("a\r\nb\nc"), QStringLiteral("a\rb\nc")},
+        {QStringLiteral("a\nb c\nd"), QStringLiteral("a\n\u0301b c\nd")},
+        {QStringLiteral("a \nb"), QStringLiteral("a \u0301\nb")},
+        {QStringLiteral("x\n\U0001F468 \U0001F469\ny"), QStringLiteral("x\n\U0001F468\u200D\U0001F469\ny")},
+        {QStringLiteral("same\nsame\nsame"), QStringLiteral("same\nsame\nsame\nsame")},
+        {QStringLiteral("\n\n\n"), QStringLiteral("\n\nword\n")},
+    };
+    for (const auto& [before, after] : edits)
+        check(before, after);
+
+    const QStringList pieces = {QStringLiteral("word"), QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("\r"),
+                                QStringLiteral("\u0301"), QStringLiteral("\u200D"), QStringLiteral("\U0001F469"),
+                                QStringLiteral("caf\u00E9"), QStringLiteral("\t")};
+    quint32 seed = 7;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += pieces[next(quint32(pieces.size()))];
+    auto stats = wordcount::textStats(text);
+    for (int round = 0; round < 300; ++round) {
+        QString edited = text;
+        const qsizetype at = next(quint32(edited.size() + 1));
+        const qsizetype removed = std::min<qsizetype>(next(6), edited.size() - at);
+        QString inserted;
+        for (quint32 k = next(4); k > 0; --k)
+            inserted += pieces[next(quint32(pieces.size()))];
+        edited.replace(at, removed, inserted);
+        stats = wordcount::textStatsAfterEdit(text, stats, edited);
+        ASSERT_EQ(stats, wordcount::textStats(edited)) << "round " << round;
+        text = edited;
+    }
+}

@@ -110,6 +110,14 @@ TEST(LibraryRecordsTest, StoredListsDecodeEntryByEntry)
     const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
     EXPECT_EQ(libraryPreviewText(family.repeated(201)), family.repeated(200));
     EXPECT_EQ(libraryPreviewText(QStringLiteral("a").repeated(200)).size(), 200);
+    // A long text: the 200th character ends where it does in the whole text, also when it is
+    // one long cluster (a letter with a thousand combining marks) or the text ends in one.
+    const QString marks = QString(QChar(0x0301)).repeated(1000);
+    const QString longBook = QStringLiteral("a").repeated(199) + u'e' + marks + QStringLiteral("z").repeated(100000);
+    EXPECT_EQ(libraryPreviewText(longBook), QStringLiteral("a").repeated(199) + u'e' + marks);
+    EXPECT_EQ(libraryPreviewText(QStringLiteral("b").repeated(500000)), QStringLiteral("b").repeated(200));
+    const QString shortWithMarks = QStringLiteral("a").repeated(150) + u'e' + marks;
+    EXPECT_EQ(libraryPreviewText(shortWithMarks), shortWithMarks);
 }
 
 TEST_F(LibraryTest, OneDamagedStoredEntryKeepsTheRestOfTheCatalog)

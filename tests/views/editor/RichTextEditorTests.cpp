@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -495,4 +496,53 @@ TEST_F(RichTextEditorTest, ALongInsertionIsCheckedToItsLastWord)
     const QString shown = editor.plainText();
     for (const TextRange& r : editor.misspelledRanges())
         EXPECT_EQ(shown.mid(r.location, r.length), QStringLiteral("teh")) << r.location;
+}
+
+// Paragraph direction comes from each paragraph's first strong character, also after the
+// editor stated left-to-right for a text without any right-to-left letters.
+TEST_F(RichTextEditorTest, ParagraphDirectionFollowsRightToLeftTextTypedOrFilled)
+{
+    const auto direction = [this](int block) { return editor.document()->findBlockByNumber(block).textDirection(); };
+    const auto laidOut = [this](int block) {
+        QApplication::processEvents();
+        return editor.document()->findBlockByNumber(block).layout()->textOption().textDirection();
+    };
+
+    setText(AttributedString(QStringLiteral("First line\nSecond line")));
+    EXPECT_EQ(direction(0), Qt::LeftToRight);
+    EXPECT_EQ(direction(1), Qt::LeftToRight);
+
+    // Hebrew typed at the start of the second paragraph turns that paragraph, and only it.
+    editor.setSelectedRange({11, 0});
+    // Letters outside ASCII come as key events that carry their text.
+    for (const QChar letter : QStringLiteral("שלום ")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(letter));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(letter));
+        QApplication::sendEvent(editor.textView(), &press);
+        QApplication::sendEvent(editor.textView(), &release);
+    }
+    ASSERT_EQ(editor.plainText(), QStringLiteral("First line\nשלום Second line"));
+    EXPECT_EQ(direction(1), Qt::RightToLeft);
+    EXPECT_EQ(laidOut(1), Qt::RightToLeft);
+    EXPECT_EQ(direction(0), Qt::LeftToRight);
+    // Taken back, the paragraph reads left to right again.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.plainText(), QStringLiteral("First line\nSecond line"));
+    EXPECT_EQ(direction(1), Qt::LeftToRight);
+
+    // A text put in with Arabic in its first paragraph.
+    setText(AttributedString(QStringLiteral("مرحبا بالعالم\nHello")));
+    EXPECT_EQ(direction(0), Qt::RightToLeft);
+    EXPECT_EQ(laidOut(0), Qt::RightToLeft);
+    EXPECT_EQ(direction(1), Qt::LeftToRight);
+
+    // Pasted right-to-left text into a left-to-right text; a paragraph opening with a letter of
+    // a right-to-left script outside the basic plane (Adlam) counts as well.
+    setText(AttributedString(QStringLiteral("One\nTwo")));
+    editor.setSelectedRange({4, 0});
+    QMimeData pasted;
+    pasted.setText(QStringLiteral("𞤀𞤁 "));
+    editor.textView()->pasteFrom(pasted);
+    EXPECT_EQ(direction(1), Qt::RightToLeft);
+    EXPECT_EQ(direction(0), Qt::LeftToRight);
 }
