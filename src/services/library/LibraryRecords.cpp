@@ -7,7 +7,7 @@
 #include "platform/Logging.h"
 #include "platform/Uuid.h"
 
-#include <QTextBoundaryFinder>
+#include "platform/text/WordCount.h"
 
 namespace mirefell {
 
@@ -18,17 +18,7 @@ QString libraryPreviewText(const QString& text)
     constexpr int limit = 200;
     if (text.size() <= limit)
         return text; // never more characters than code units
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    qsizetype position = 0;
-    while (count < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        position = next;
-        ++count;
-    }
-    return text.left(position);
+    return text.left(wordcount::leadingCharactersEnd(text, limit));
 }
 
 QString libraryPreviewText(const WritingDocument& document)
