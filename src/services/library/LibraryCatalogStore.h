@@ -86,6 +86,10 @@ public:
     void upsertDocumentCatalog(const WritingDocument& document, bool includeSyncedMetadata);
     // Both lists take the document's new state.
     void refreshTrackedDocumentSnapshots(const WritingDocument& document, bool includeSyncedMetadata);
+    // A save wrote `document` to `path` (bytes hashing to `hash`): when that is the file a load
+    // would read, its signature is remembered as soon as it can be trusted, so the next start
+    // lists the document without reading the file again.
+    void rememberSavedFile(const WritingDocument& document, const QString& hash, const QString& path);
     // Changes the recent entry of the document, when there is one.
     void editRecent(const QUuid& id, const std::function<void(WritingDocument&)>& change);
     void removeDocumentFromCatalog(const QUuid& id);

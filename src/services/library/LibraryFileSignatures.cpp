@@ -21,6 +21,14 @@ qint64 nanoseconds(const struct timespec& time)
 {
     return qint64(time.tv_sec) * 1000000000LL + qint64(time.tv_nsec);
 }
+
+// File status-change times are read on the real-time clock.
+qint64 realTimeNow()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}
 } // namespace
 
 LibraryFileSignatures::LibraryFileSignatures(Settings& settings) : m_settings(settings) {}
@@ -70,13 +78,35 @@ std::optional<LibraryFileSignatures::Signature> LibraryFileSignatures::of(const 
     return signature;
 }
 
+qint64 LibraryFileSignatures::millisecondsUntilSettled(const Signature& signature)
+{
+    const qint64 left = kRecentChangeNanoseconds - (realTimeNow() - signature.changed);
+    return left <= 0 ? 0 : left / 1'000'000 + 1;
+}
+
+bool LibraryFileSignatures::rememberWritten(const QUuid& id, Signature written, const QString& hash,
+                                            const QString& preview)
+{
+    auto current = of(written.path);
+    if (!current || current->size != written.size || current->modified != written.modified
+        || current->changed != written.changed || current->inode != written.inode
+        || realTimeNow() - current->changed < kRecentChangeNanoseconds)
+        return false;
+    current->hash = hash;
+    current->preview = preview;
+    const auto it = stored().constFind(id);
+    if (it != stored().constEnd() && *it == *current)
+        return false;
+    stored().insert(id, *current);
+    m_dirty = true;
+    return true;
+}
+
 void LibraryFileSignatures::remember(const QUuid& id, const QString& path, const QString& hash,
                                      const AttributedString& text)
 {
     auto signature = of(path);
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    if (signature && nanoseconds(now) - signature->changed < kRecentChangeNanoseconds)
+    if (signature && realTimeNow() - signature->changed < kRecentChangeNanoseconds)
         signature.reset();
     if (!signature) {
         m_dirty = stored().remove(id) > 0 || m_dirty;

@@ -41,6 +41,12 @@ public:
     // forgotten instead: file times advance in clock ticks, so a later change in the same tick
     // would leave the same signature behind.
     void remember(const QUuid& id, const QString& path, const QString& hash, const AttributedString& text);
+    // Remembers a file this program wrote, from `written`, its signature taken after the write:
+    // only while the file still has exactly that signature and it is no longer recent. False
+    // when nothing was remembered or it was remembered already.
+    bool rememberWritten(const QUuid& id, Signature written, const QString& hash, const QString& preview);
+    // How long until a file of this signature is no longer recent (0 when it is not).
+    static qint64 millisecondsUntilSettled(const Signature& signature);
     // The remembered signature of the document when its file at `path` still has it.
     std::optional<Signature> unchanged(const QUuid& id, const QString& path) const;
     bool has(const QUuid& id) const { return stored().contains(id); }
