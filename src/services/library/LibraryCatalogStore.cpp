@@ -344,6 +344,13 @@ void LibraryCatalogStore::recoverStoredTitles()
     }
 }
 
+void LibraryCatalogStore::rememberHomeSummary(const QUuid& id, const LibraryFileSignatures::Signature& seen,
+                                              const HomeDocumentSummary& summary)
+{
+    if (m_signatures.rememberHomeSummary(id, seen, summary))
+        scheduleListStores();
+}
+
 void LibraryCatalogStore::rememberSavedFile(const WritingDocument& document, const QString& hash, const QString& path)
 {
     bool copiesIntoCloud = false;

@@ -56,6 +56,14 @@ QHash<QUuid, LibraryFileSignatures::Signature>& LibraryFileSignatures::stored() 
             signature.inode = json::require<quint64>(value, "inode");
             signature.hash = json::require<QString>(value, "hash");
             signature.preview = json::require<QString>(value, "preview");
+            const auto homeWords = json::optional<qint64>(value, "homeWords");
+            const auto homePreview = json::optional<QString>(value, "homePreview");
+            if (homeWords && homePreview && *homeWords >= 0) {
+                HomeDocumentSummary home;
+                home.wordCount = *homeWords;
+                home.preview = *homePreview;
+                signature.home = home;
+            }
             m_signatures->insert(*id, signature);
         } catch (const json::DecodingError&) {
             // An unreadable entry only means that file is read again.
@@ -115,10 +123,36 @@ void LibraryFileSignatures::remember(const QUuid& id, const QString& path, const
     signature->hash = hash;
     signature->preview = libraryPreviewText(text.string());
     const auto it = stored().constFind(id);
+    // The same file read again keeps the figures counted from it.
+    if (it != stored().constEnd() && it->sameFile(*signature) && it->hash == signature->hash)
+        signature->home = it->home;
     if (it != stored().constEnd() && *it == *signature)
         return;
     stored().insert(id, *signature);
     m_dirty = true;
+}
+
+bool LibraryFileSignatures::isRecent(const Signature& signature)
+{
+    return realTimeNow() - signature.changed < kRecentChangeNanoseconds;
+}
+
+bool LibraryFileSignatures::rememberHomeSummary(const QUuid& id, const Signature& seen, const HomeDocumentSummary& summary)
+{
+    const auto it = stored().find(id);
+    if (it == stored().end() || !it->sameFile(seen) || isRecent(seen) || it->home == summary)
+        return false;
+    it->home = summary;
+    m_dirty = true;
+    return true;
+}
+
+std::optional<LibraryFileSignatures::Signature> LibraryFileSignatures::remembered(const QUuid& id) const
+{
+    const auto it = stored().constFind(id);
+    if (it == stored().constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 std::optional<LibraryFileSignatures::Signature> LibraryFileSignatures::unchanged(const QUuid& id,
@@ -132,6 +166,7 @@ std::optional<LibraryFileSignatures::Signature> LibraryFileSignatures::unchanged
         return std::nullopt;
     current->hash = remembered->hash;
     current->preview = remembered->preview;
+    current->home = remembered->home;
     if (!(*current == *remembered))
         return std::nullopt;
     return current;
@@ -152,6 +187,10 @@ void LibraryFileSignatures::store(const std::vector<QUuid>& listed)
         json::put(entry, "inode", it->inode);
         json::put(entry, "hash", it->hash);
         json::put(entry, "preview", it->preview);
+        if (it->home) {
+            json::put(entry, "homeWords", it->home->wordCount);
+            json::put(entry, "homePreview", it->home->preview);
+        }
         written[Uuid::canonical(id).toStdString()] = std::move(entry);
     }
     LibraryPreferences::fileSignatures.setValue(m_settings, json::dump(written));
