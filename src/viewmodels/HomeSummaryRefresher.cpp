@@ -6,12 +6,28 @@
 #include "services/library/DocumentManager.h"
 #include "services/library/LibraryDocumentContent.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace mirefell {
+
+namespace {
+
+// The figures the library kept for the file, while it still has the signature they go with.
+std::optional<HomeDocumentSummary> rememberedSummary(const HomeSummaryRefresher::Source& source)
+{
+    if (!source.remembered || !source.remembered->home)
+        return std::nullopt;
+    const auto current = LibraryFileSignatures::of(source.path);
+    if (!current || !current->sameFile(*source.remembered))
+        return std::nullopt;
+    return source.remembered->home;
+}
+
+} // namespace
 
 HomeSummaryRefresher::HomeSummaryRefresher(QObject* parent) : QObject(parent) {}
 
@@ -34,7 +50,7 @@ QString HomeSummaryRefresher::refreshID(const std::vector<WritingDocument>& docu
     return parts.join(u'|');
 }
 
-void HomeSummaryRefresher::refresh(const DocumentManager& library)
+void HomeSummaryRefresher::refresh(DocumentManager& library)
 {
     // A catalog still loading is no empty library: the figures wait for it (the library tells
     // its change when it is in).
@@ -59,10 +75,14 @@ void HomeSummaryRefresher::refresh(const DocumentManager& library)
             source.storedPreview = *document.pendingContentPreview;
             if (auto counted = tracker.cachedCount(document.id))
                 source.knownWordCount = counted->words;
+            if (auto remembered = library.catalogStore().rememberedFile(document.id);
+                remembered && remembered->path == QDir::cleanPath(source.path))
+                source.remembered = std::move(remembered);
         }
         sources.push_back(std::move(source));
     }
     refresh(key, std::move(sources), QDateTime::currentDateTime());
+    m_library = &library;
 }
 
 void HomeSummaryRefresher::refresh(const QString& key, std::vector<Source> sources, QDateTime now)
@@ -71,6 +91,7 @@ void HomeSummaryRefresher::refresh(const QString& key, std::vector<Source> sourc
         return;
     m_key = key;
     m_hasKey = true;
+    m_library = nullptr;
     if (m_cancel)
         *m_cancel = true;
     auto cancel = std::make_shared<std::atomic_bool>(false);
@@ -78,23 +99,27 @@ void HomeSummaryRefresher::refresh(const QString& key, std::vector<Source> sourc
     const quint64 generation = ++m_generation;
     m_running = true;
 
+    auto counted = std::make_shared<std::vector<Counted>>();
     auto* watcher = new QFutureWatcher<HomeSummaries>(this);
-    connect(watcher, &QFutureWatcher<HomeSummaries>::finished, this, [this, watcher, cancel, generation] {
+    connect(watcher, &QFutureWatcher<HomeSummaries>::finished, this, [this, watcher, cancel, generation, counted] {
         watcher->deleteLater();
         // An overtaken pass is dropped, whatever it found.
         if (*cancel || generation != m_generation)
             return;
         m_running = false;
         m_summaries = watcher->result();
+        if (m_library)
+            for (const Counted& file : *counted)
+                m_library->catalogStore().rememberHomeSummary(file.id, file.seen, file.summary);
         emit summariesChanged();
     });
-    watcher->setFuture(QtConcurrent::run([sources = std::move(sources), now, cancel] {
-        return compute(sources, now, *cancel);
+    watcher->setFuture(QtConcurrent::run([sources = std::move(sources), now, cancel, counted] {
+        return compute(sources, now, *cancel, counted.get());
     }));
 }
 
 HomeSummaries HomeSummaryRefresher::compute(const std::vector<Source>& sources, const QDateTime& now,
-                                            const std::atomic_bool& cancelled)
+                                            const std::atomic_bool& cancelled, std::vector<Counted>* counted)
 {
     HomeSummaries result;
     const QDateTime weekAgo = now.addDays(-7);
@@ -104,15 +129,24 @@ HomeSummaries HomeSummaryRefresher::compute(const std::vector<Source>& sources, 
         HomeDocumentSummary summary;
         if (source.text) {
             summary = HomeDocumentSummary(*source.text);
+        } else if (const std::optional<HomeDocumentSummary> known = rememberedSummary(source)) {
+            summary = *known;
         } else {
             // Every format is counted from its file: a document not opened in this run (an
             // imported DOCX, a Markdown file) has words too.
+            const auto before = source.remembered ? LibraryFileSignatures::of(source.path) : std::nullopt;
             std::optional<QString> text;
             QFile file(source.path);
             if (file.open(QIODevice::ReadOnly))
                 text = plainTextOffTheGuiThread(file.readAll(), source.format);
             if (text) {
                 summary = HomeDocumentSummary(*text);
+                // Figures are kept only from a file that is the one the library remembers and
+                // that did not change around the read, nor just before it.
+                const auto after = before ? LibraryFileSignatures::of(source.path) : std::nullopt;
+                if (counted && after && before->sameFile(*source.remembered) && after->sameFile(*before)
+                    && !LibraryFileSignatures::isRecent(*before))
+                    counted->push_back({source.id, *before, summary});
             } else {
                 summary = HomeDocumentSummary(source.storedPreview);
                 summary.wordCount = source.knownWordCount.value_or(0);

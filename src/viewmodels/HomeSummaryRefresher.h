@@ -6,9 +6,11 @@
 // whose text the library has not read yet are read from their files there) and touches no
 // shared state.
 
+#include "services/library/LibraryFileSignatures.h"
 #include "viewmodels/HomeDashboardData.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <memory>
@@ -33,6 +35,15 @@ public:
         // the writing-history tracker's count, when it has one.
         QString storedPreview;
         std::optional<qint64> knownWordCount;
+        // What the library remembers of the file: while the file still has this signature, its
+        // figures (when they were counted before) are taken without reading it.
+        std::optional<LibraryFileSignatures::Signature> remembered;
+    };
+    // Figures counted from a file that still had its remembered signature around the read.
+    struct Counted {
+        QUuid id;
+        LibraryFileSignatures::Signature seen;
+        HomeDocumentSummary summary;
     };
 
     explicit HomeSummaryRefresher(QObject* parent = nullptr);
@@ -42,7 +53,8 @@ public:
     static QString refreshID(const std::vector<WritingDocument>& documents);
     // Starts a pass for the library's documents unless the last one had the same key; none
     // while the library's catalog is still loading.
-    void refresh(const DocumentManager& library);
+    // Figures counted from files go back to the library, for the next start.
+    void refresh(DocumentManager& library);
     // Starts a pass over prepared sources under `key` (the same rules).
     void refresh(const QString& key, std::vector<Source> sources, QDateTime now);
 
@@ -51,8 +63,9 @@ public:
     bool isRunning() const { return m_running; }
 
     // The pass itself: stops early, with what it has, once `cancelled` is set.
+    // `counted` collects the figures read from files whose remembered signature held.
     static HomeSummaries compute(const std::vector<Source>& sources, const QDateTime& now,
-                                 const std::atomic_bool& cancelled);
+                                 const std::atomic_bool& cancelled, std::vector<Counted>* counted = nullptr);
 
 signals:
     void summariesChanged();
@@ -64,6 +77,7 @@ private:
     bool m_running = false;
     std::shared_ptr<std::atomic_bool> m_cancel;
     std::optional<HomeSummaries> m_summaries;
+    QPointer<DocumentManager> m_library; // of the running pass
 };
 
 } // namespace mirefell

@@ -346,3 +346,90 @@ TEST(HomeSummaryPass, ReadsUnloadedDocumentsFromTheirFilesAndStopsWhenCancelled)
 } // namespace home_dashboard_data_tests
 
 using namespace home_dashboard_data_tests;
+
+TEST(HomeSummaryPass, TakesTheFiguresOfAFileStillAsRememberedWithoutReadingIt)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("doc.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("four words on disk");
+    file.close();
+    const auto signature = LibraryFileSignatures::of(path);
+    ASSERT_TRUE(signature);
+
+    // Figures that cannot come from the file show which way they came.
+    LibraryFileSignatures::Signature counted = *signature;
+    counted.home = HomeDocumentSummary(QStringLiteral("nine words"));
+    counted.home->wordCount = 9;
+    LibraryFileSignatures::Signature otherState = counted;
+    otherState.size += 1;
+    LibraryFileSignatures::Signature notCounted = *signature;
+
+    HomeSummaryRefresher::Source asRemembered{QUuid::createUuid(), now, std::nullopt, path, DocumentFormat::plainText};
+    asRemembered.remembered = counted;
+    HomeSummaryRefresher::Source changedSince = asRemembered;
+    changedSince.id = QUuid::createUuid();
+    changedSince.remembered = otherState;
+    HomeSummaryRefresher::Source firstCount = asRemembered;
+    firstCount.id = QUuid::createUuid();
+    firstCount.remembered = notCounted;
+    HomeSummaryRefresher::Source unknown = asRemembered;
+    unknown.id = QUuid::createUuid();
+    unknown.remembered.reset();
+
+    // The file was written just now: wait until it is old enough to be trusted.
+    ASSERT_TRUE(test::pumpUntil([&] { return !LibraryFileSignatures::isRecent(*signature); }));
+    std::atomic_bool cancelled = false;
+    std::vector<HomeSummaryRefresher::Counted> learned;
+    const HomeSummaries s =
+        HomeSummaryRefresher::compute({asRemembered, changedSince, firstCount, unknown}, now, cancelled, &learned);
+    EXPECT_EQ(s.documents.value(asRemembered.id).wordCount, 9);
+    EXPECT_EQ(s.documents.value(asRemembered.id).preview, QStringLiteral("nine words"));
+    EXPECT_EQ(s.documents.value(changedSince.id).wordCount, 4);
+    EXPECT_EQ(s.documents.value(firstCount.id).wordCount, 4);
+    EXPECT_EQ(s.documents.value(unknown.id).wordCount, 4);
+    // Only the file the library remembers in this very state has its figures handed back.
+    ASSERT_EQ(learned.size(), 1u);
+    EXPECT_EQ(learned[0].id, firstCount.id);
+    EXPECT_TRUE(learned[0].seen.sameFile(*signature));
+    EXPECT_EQ(learned[0].summary, HomeDocumentSummary(QStringLiteral("four words on disk")));
+}
+
+TEST_F(HomeDashboardDataTest, FiguresCountedFromFilesAreKeptForTheNextStart)
+{
+    library->setAutoSaveEnabled(false);
+    library->createDocument(QStringLiteral("On disk"), true);
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("five words of saved text")); });
+    library->markDocumentModified();
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    const QUuid id = library->currentDocument()->id;
+    const auto remembered = [&](DocumentManager& l, bool withFigures) {
+        const auto signature = l.catalogStore().rememberedFile(id);
+        return signature && signature->home.has_value() == withFigures;
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return remembered(*library, false); }));
+    library->catalogStore().flushPendingStores();
+    library.reset();
+
+    const auto start = [&] {
+        auto next = std::make_unique<DocumentManager>(libraryOptions());
+        EXPECT_FALSE(next->documentCatalog().empty() || next->documentCatalog().front().isContentLoaded());
+        return next;
+    };
+    auto second = start();
+    HomeSummaryRefresher refresher;
+    refresher.refresh(*second);
+    ASSERT_TRUE(test::pumpUntil([&] { return refresher.summaries().has_value(); }));
+    EXPECT_EQ(refresher.summaries()->documents.value(id).wordCount, 5);
+    EXPECT_TRUE(remembered(*second, true));
+    EXPECT_EQ(second->catalogStore().rememberedFile(id)->home->preview, QStringLiteral("five words of saved text"));
+    second.reset(); // stores the lists
+
+    auto third = start();
+    EXPECT_TRUE(remembered(*third, true));
+    HomeSummaryRefresher again;
+    again.refresh(*third);
+    ASSERT_TRUE(test::pumpUntil([&] { return again.summaries().has_value(); }));
+    EXPECT_EQ(again.summaries()->documents.value(id).wordCount, 5);
+}

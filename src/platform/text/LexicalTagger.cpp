@@ -3,10 +3,13 @@
 #include "platform/text/SentenceSegmenter.h"
 
 #include <QFile>
-#include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace mirefell {
 
@@ -14,15 +17,93 @@ namespace {
 
 constexpr int wordnetClassCount = 4; // noun, verb, adjective, adverb: WordNet's open classes
 
-struct WordnetEntry {
-    quint8 classes = 0;                       // bit per open class listed in the index files
-    std::array<int, wordnetClassCount> counts{}; // tagged-corpus occurrences of its senses
+// One of WordNet's text files held whole, with its lines (all but the licence header, whose
+// lines begin with a space) in the order of their first field. WordNet ships them sorted, so
+// reading one is a single pass; looking a word up is a binary search. Building hash tables of
+// every lemma instead cost a tenth of a second on the first tagged word of every process.
+class SortedLines {
+public:
+    struct Line {
+        qint32 begin = 0;
+        qint32 keyEnd = 0;
+        qint32 end = 0;
+    };
+
+    bool read(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        m_bytes = file.readAll();
+        const char* base = m_bytes.constData();
+        const char* p = base;
+        const char* end = p + m_bytes.size();
+        bool sorted = true;
+        while (p < end) {
+            const char* eol = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+            if (!eol)
+                eol = end;
+            if (eol > p && *p != ' ') {
+                const char* keyEnd = p;
+                while (keyEnd < eol && *keyEnd != ' ' && *keyEnd != '\r')
+                    ++keyEnd;
+                m_lines.push_back({qint32(p - base), qint32(keyEnd - base), qint32(eol - base)});
+                if (sorted && m_lines.size() > 1 && key(m_lines[m_lines.size() - 1]) < key(m_lines[m_lines.size() - 2]))
+                    sorted = false;
+            }
+            p = eol + 1;
+        }
+        // A copy someone sorted differently still works; equal keys keep the file's order.
+        if (!sorted)
+            std::stable_sort(m_lines.begin(), m_lines.end(), [this](const Line& a, const Line& b) { return key(a) < key(b); });
+        return true;
+    }
+
+    std::string_view key(const Line& line) const
+    {
+        return {m_bytes.constData() + line.begin, size_t(line.keyEnd - line.begin)};
+    }
+    const char* begin(const Line& line) const { return m_bytes.constData() + line.begin; }
+    const char* end(const Line& line) const { return m_bytes.constData() + line.end; }
+
+    // The lines whose first field is `word`, in the file's order.
+    std::pair<const Line*, const Line*> equalRange(std::string_view word) const
+    {
+        const auto range = std::equal_range(m_lines.data(), m_lines.data() + m_lines.size(), word, Compare{this});
+        return {range.first, range.second};
+    }
+    // The lines whose first field starts with `prefix`.
+    std::pair<const Line*, const Line*> prefixRange(std::string_view prefix) const
+    {
+        const Line* first = std::lower_bound(m_lines.data(), m_lines.data() + m_lines.size(), prefix, Compare{this});
+        const Line* last = first;
+        const Line* stop = m_lines.data() + m_lines.size();
+        while (last < stop && key(*last).substr(0, prefix.size()) == prefix)
+            ++last;
+        return {first, last};
+    }
+    bool hasKeyWithout(char c) const
+    {
+        return std::any_of(m_lines.begin(), m_lines.end(),
+                           [&](const Line& line) { return key(line).find(c) == std::string_view::npos; });
+    }
+
+private:
+    struct Compare {
+        const SortedLines* lines;
+        bool operator()(const Line& line, std::string_view word) const { return lines->key(line) < word; }
+        bool operator()(std::string_view word, const Line& line) const { return word < lines->key(line); }
+    };
+
+    QByteArray m_bytes;
+    std::vector<Line> m_lines;
 };
 
 struct WordnetTables {
     bool loaded = false;
-    QHash<QString, WordnetEntry> entries;
-    std::array<QHash<QString, QString>, wordnetClassCount> exceptions;
+    std::array<SortedLines, wordnetClassCount> indexes;
+    std::array<SortedLines, wordnetClassCount> exceptions;
+    SortedLines senseCounts;
 };
 
 int openClassIndex(LexicalClass c)
@@ -34,26 +115,6 @@ int openClassIndex(LexicalClass c)
     case LexicalClass::adverb: return 3;
     default: return -1;
     }
-}
-
-template <class Line>
-bool readLines(const QString& path, Line&& line)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    const char* p = bytes.constData();
-    const char* end = p + bytes.size();
-    while (p < end) {
-        const char* eol = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
-        if (!eol)
-            eol = end;
-        if (eol > p && *p != ' ')
-            line(p, eol);
-        p = eol + 1;
-    }
-    return true;
 }
 
 // Splits a line at spaces into at most `max` fields.
@@ -78,39 +139,17 @@ WordnetTables loadTables()
     const QString folder = LexicalTagger::dictionaryFolder();
     static const char* const indexNames[wordnetClassCount] = {"index.noun", "index.verb", "index.adj", "index.adv"};
     static const char* const exceptionNames[wordnetClassCount] = {"noun.exc", "verb.exc", "adj.exc", "adv.exc"};
-    tables.entries.reserve(160000);
     bool all = true;
+    bool anyLemma = false;
     for (int c = 0; c < wordnetClassCount; ++c) {
-        all &= readLines(folder + u'/' + QLatin1String(indexNames[c]), [&](const char* p, const char* end) {
-            std::array<std::pair<const char*, int>, 4> f;
-            if (fields(p, end, f) < 1 || memchr(f[0].first, '_', size_t(f[0].second)))
-                return;
-            tables.entries[QString::fromUtf8(f[0].first, f[0].second)].classes |= quint8(1u << c);
-        });
-        readLines(folder + u'/' + QLatin1String(exceptionNames[c]), [&](const char* p, const char* end) {
-            std::array<std::pair<const char*, int>, 4> f;
-            if (fields(p, end, f) >= 2 && !memchr(f[0].first, '_', size_t(f[0].second)))
-                tables.exceptions[size_t(c)].insert(QString::fromUtf8(f[0].first, f[0].second),
-                                                    QString::fromUtf8(f[1].first, f[1].second));
-        });
+        all &= tables.indexes[size_t(c)].read(folder + u'/' + QLatin1String(indexNames[c]));
+        // Collocations ("fell_walker") are never a single word of running text.
+        anyLemma = anyLemma || tables.indexes[size_t(c)].hasKeyWithout('_');
+        tables.exceptions[size_t(c)].read(folder + u'/' + QLatin1String(exceptionNames[c]));
     }
-    // "lemma%T:..." then the sense number and its count; T is 1 noun, 2 verb, 3 and 5 adjective, 4 adverb.
-    readLines(folder + QStringLiteral("/cntlist.rev"), [&](const char* p, const char* end) {
-        std::array<std::pair<const char*, int>, 4> f;
-        if (fields(p, end, f) < 3)
-            return;
-        const char* percent = static_cast<const char*>(memchr(f[0].first, '%', size_t(f[0].second)));
-        if (!percent || percent + 1 >= f[0].first + f[0].second)
-            return;
-        static const int byType[6] = {-1, 0, 1, 2, 3, 2};
-        const int type = percent[1] - '0';
-        if (type < 1 || type > 5)
-            return;
-        auto it = tables.entries.find(QString::fromUtf8(f[0].first, int(percent - f[0].first)));
-        if (it != tables.entries.end())
-            it->counts[size_t(byType[type])] += QByteArray(f[2].first, f[2].second).toInt();
-    });
-    tables.loaded = all && !tables.entries.isEmpty();
+    // "lemma%T:..." then the sense number and its count.
+    tables.senseCounts.read(folder + QStringLiteral("/cntlist.rev"));
+    tables.loaded = all && anyLemma;
     return tables;
 }
 
@@ -118,6 +157,32 @@ const WordnetTables& wordnet()
 {
     static const WordnetTables tables = loadTables();
     return tables;
+}
+
+// Whether WordNet lists `form` (UTF-8) in open class `c`.
+bool listedIn(const QByteArray& form, int c)
+{
+    if (form.isEmpty() || form.contains('_'))
+        return false;
+    const auto [first, last] = wordnet().indexes[size_t(c)].equalRange(std::string_view(form.constData(), size_t(form.size())));
+    return first != last;
+}
+
+// The base form the exception list of class `c` gives `word`; the last line wins.
+std::optional<QString> exceptionFor(const QString& word, int c)
+{
+    const QByteArray key = word.toUtf8();
+    if (key.isEmpty() || key.contains('_'))
+        return std::nullopt;
+    const SortedLines& lines = wordnet().exceptions[size_t(c)];
+    const auto [first, last] = lines.equalRange(std::string_view(key.constData(), size_t(key.size())));
+    for (const SortedLines::Line* line = last; line != first;) {
+        --line;
+        std::array<std::pair<const char*, int>, 4> f;
+        if (fields(lines.begin(*line), lines.end(*line), f) >= 2)
+            return QString::fromUtf8(f[1].first, f[1].second);
+    }
+    return std::nullopt;
 }
 
 const QSet<QString>& wordSet(std::initializer_list<const char16_t*> words, QSet<QString>& set)
@@ -220,19 +285,13 @@ const std::vector<Suffix>& suffixRules(int c)
 
 QStringList baseForms(const QString& word, int c)
 {
-    const WordnetTables& tables = wordnet();
     QStringList result;
-    auto listed = [&](const QString& form) {
-        auto it = tables.entries.constFind(form);
-        return it != tables.entries.cend() && (it->classes & (1u << c));
-    };
     auto add = [&](const QString& form) {
-        if (!form.isEmpty() && listed(form) && !result.contains(form))
+        if (!form.isEmpty() && !result.contains(form) && listedIn(form.toUtf8(), c))
             result.append(form);
     };
     add(word);
-    auto exception = tables.exceptions[size_t(c)].constFind(word);
-    if (exception != tables.exceptions[size_t(c)].cend())
+    if (const std::optional<QString> exception = exceptionFor(word, c))
         add(*exception);
     for (const Suffix& rule : suffixRules(c)) {
         const QString from = QString::fromUtf16(rule.from);
@@ -242,11 +301,27 @@ QStringList baseForms(const QString& word, int c)
     return result;
 }
 
+// Tagged-corpus occurrences of the senses of `lemma` in open class `c` (the sense key's type:
+// 1 noun, 2 verb, 3 and 5 adjective, 4 adverb).
 int senseCount(const QString& lemma, int c)
 {
-    const WordnetTables& tables = wordnet();
-    auto it = tables.entries.constFind(lemma);
-    return it == tables.entries.cend() ? 0 : it->counts[size_t(c)];
+    const QByteArray key = lemma.toUtf8();
+    if (key.isEmpty() || key.contains('%'))
+        return 0;
+    const QByteArray prefix = key + '%';
+    const SortedLines& lines = wordnet().senseCounts;
+    static const int byType[6] = {-1, 0, 1, 2, 3, 2};
+    int count = 0;
+    const auto [first, last] = lines.prefixRange(std::string_view(prefix.constData(), size_t(prefix.size())));
+    for (const SortedLines::Line* line = first; line != last; ++line) {
+        std::array<std::pair<const char*, int>, 4> f;
+        if (fields(lines.begin(*line), lines.end(*line), f) < 3 || f[0].second <= prefix.size())
+            continue;
+        const int type = f[0].first[prefix.size()] - '0';
+        if (type >= 1 && type <= 5 && byType[type] == c)
+            count += QByteArray(f[2].first, f[2].second).toInt();
+    }
+    return count;
 }
 
 QString normalizedWord(QStringView word)

@@ -4,6 +4,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace mirefell::wordcount {
 
 bool isWhiteSpace(char32_t scalar)
@@ -93,6 +95,35 @@ qint64 scalarWords(const QString& text)
         inWord = !blank;
     }
     return count;
+}
+
+qsizetype leadingCharactersEnd(QStringView text, int count)
+{
+    if (count <= 0)
+        return 0;
+    // Grapheme breaks are decided by what precedes a position and the character at it, so the
+    // boundaries a prefix gives are the whole text's, except the prefix's own end: that one only
+    // counts when the prefix is the whole text. A longer prefix is tried until it suffices.
+    qsizetype length = std::max<qsizetype>(64, qsizetype(count) * 4);
+    while (true) {
+        if (length >= text.size() - 1)
+            length = text.size();
+        else if (text.at(length - 1).isHighSurrogate() && text.at(length).isLowSurrogate())
+            ++length; // never between the halves of a pair
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), length);
+        qsizetype end = 0;
+        int seen = 0;
+        while (seen < count) {
+            const qsizetype next = finder.toNextBoundary();
+            if (next < 0 || (next == length && length < text.size()))
+                break;
+            end = next;
+            ++seen;
+        }
+        if (seen == count || length == text.size())
+            return end;
+        length *= 2;
+    }
 }
 
 } // namespace mirefell::wordcount

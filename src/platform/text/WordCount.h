@@ -30,4 +30,9 @@ TextStats textStatsAfterEdit(const QString& before, const TextStats& beforeStats
 // (so a combining mark after a space begins a word of its own).
 qint64 scalarWords(const QString& text);
 
+// Where the first `count` user-perceived characters of `text` end (the whole text when it has
+// fewer). Only as much of the text as they need is segmented, so a preview of a long book costs
+// what a preview of a short one does.
+qsizetype leadingCharactersEnd(QStringView text, int count);
+
 } // namespace mirefell::wordcount

@@ -76,7 +76,9 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
                   }),
       m_writer({m_options.persistenceOverride, m_options.encodePackage},
                {m_folders, m_files, m_entries, m_cloud, m_revisions, *m_clock},
-               {[this](const WritingDocument& saved, const QString& hash) { persistSuccessfulSave(saved, hash); },
+               {[this](const WritingDocument& saved, const QString& hash, const QString& path) {
+                    persistSuccessfulSave(saved, hash, path);
+                },
                 [this](const WritingDocument& theirs) { m_catalog.refreshTrackedDocumentSnapshots(theirs, false); },
                 [this](const QString& message) { showErrorMessage(message); }}),
       m_saveAs({m_folders, m_files, m_entries, m_cloud, m_catalog, m_writer}),

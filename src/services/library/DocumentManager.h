@@ -395,7 +395,9 @@ private:
     // Saving the open document.
     QCoro::Task<void> closeWithSave();
     QCoro::Task<bool> confirmCloseIfNeeded();
-    void persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& contentHash);
+    // `writtenPath`: the file the save wrote, when it is known.
+    void persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& contentHash,
+                               const std::optional<QString>& writtenPath = std::nullopt);
     void writeCreatedDocumentFile(const WritingDocument& document);
     void storeListsNow();
     // The open document's text changed: the lists and counts catch up on the debounced store.

@@ -52,7 +52,7 @@ void DocumentManager::writeCreatedDocumentFile(const WritingDocument& document)
         qCWarning(lcDocumentLibrary) << "the new draft's file waits for its first save:" << written.error().description();
         return;
     }
-    persistSuccessfulSave(document, LibraryFiles::contentHash(*bytes));
+    persistSuccessfulSave(document, LibraryFiles::contentHash(*bytes), m_folders.documentFile(document));
 }
 
 // The stored lists take the catalog's entries now, before a file of the library appears, so

@@ -60,7 +60,8 @@ QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelTo
     co_return co_await m_scope(std::move(saving));
 }
 
-void DocumentManager::persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& hash)
+void DocumentManager::persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& hash,
+                                            const std::optional<QString>& writtenPath)
 {
     m_entries.setAwaitingFirstSave(document.id, false);
     // The file now holds what was just written.
@@ -70,6 +71,9 @@ void DocumentManager::persistSuccessfulSave(const WritingDocument& document, con
     });
     if (hash)
         m_entries.setLoadedContentHash(document.id, *hash);
+    // The next start can list the file from its record instead of reading it again.
+    if (hash && writtenPath)
+        m_catalog.rememberSavedFile(document, *hash, *writtenPath);
     m_catalog.refreshTrackedDocumentSnapshots(document, false);
     if (auto written = m_cloud.writeSyncedMetadata(document, hash); !written)
         setDocumentSyncState(DocumentSyncState::error(written.error().description()));

@@ -167,8 +167,8 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
     const auto expectedFor = [&](const std::optional<QString>& preserved) -> std::optional<QString> {
         return restoreData ? m_with.entries.loadedContentHash(id) : preserved;
     };
-    const auto succeed = [&](const WritingDocument& saved) {
-        m_listener.saved(saved, LibraryFiles::contentHash(data));
+    const auto succeed = [&](const WritingDocument& saved, const QString& path) {
+        m_listener.saved(saved, LibraryFiles::contentHash(data), path);
         // A restored draft's history is written by the restore itself.
         if (!restoreData)
             m_with.revisions.recordRevision(saved, data, payload, revision);
@@ -202,7 +202,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
                 failure = written.error();
             } else {
                 working.originalFileURL = QUrl::fromLocalFile(path);
-                succeed(working);
+                succeed(working, path);
                 co_return working;
             }
         }
@@ -241,7 +241,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
     if (auto written = m_with.files.write(data, path, expectedFor(bound(*preserved, outsideKept))); !written)
         co_return Unexpected(written.error());
     // A .doc record saved for the first time as RTF leaves no stale .doc file behind it.
-    succeed(working);
+    succeed(working, path);
     co_return working;
 }
 

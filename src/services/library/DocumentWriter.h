@@ -49,8 +49,9 @@ public:
     };
     // What the writer tells the library, on the GUI thread.
     struct Listener {
-        // A write landed: the records take the saved document and the hash of its bytes.
-        std::function<void(const WritingDocument& saved, const QString& contentHash)> saved;
+        // A write landed: the records take the saved document, the hash of its bytes and the
+        // file they went to.
+        std::function<void(const WritingDocument& saved, const QString& contentHash, const QString& path)> saved;
         // The file changed elsewhere: the records take the document as the file holds it now.
         std::function<void(const WritingDocument& theirs)> changedElsewhere;
         // A message for the author that does not end the save.

@@ -2,7 +2,6 @@
 
 #include "platform/text/WordCount.h"
 
-#include <QTextBoundaryFinder>
 
 namespace mirefell {
 
@@ -23,16 +22,8 @@ HomeDocumentSummary::HomeDocumentSummary(const QString& text) : wordCount(wordco
         preview = emptyPreview;
         return;
     }
-    const QString trimmed = text.mid(start, end - start);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
-    qsizetype cut = 0;
-    for (int count = 0; count < previewLength; ++count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        cut = next;
-    }
-    preview = trimmed.left(cut);
+    const QStringView trimmed = QStringView(text).mid(start, end - start);
+    preview = trimmed.left(wordcount::leadingCharactersEnd(trimmed, previewLength)).toString();
 }
 
 } // namespace mirefell

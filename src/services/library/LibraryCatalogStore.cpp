@@ -11,6 +11,7 @@
 #include "services/library/LibraryStorageFolders.h"
 #include "platform/preferences/LibraryPreferences.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
@@ -341,6 +342,37 @@ void LibraryCatalogStore::recoverStoredTitles()
         emit recentsChanged();
         saveRecentDocumentsMetadata();
     }
+}
+
+void LibraryCatalogStore::rememberHomeSummary(const QUuid& id, const LibraryFileSignatures::Signature& seen,
+                                              const HomeDocumentSummary& summary)
+{
+    if (m_signatures.rememberHomeSummary(id, seen, summary))
+        scheduleListStores();
+}
+
+void LibraryCatalogStore::rememberSavedFile(const WritingDocument& document, const QString& hash, const QString& path)
+{
+    bool copiesIntoCloud = false;
+    const auto read = m_loader.fileReadForLoading(document.id, DocumentCatalogMetadata::from(document), copiesIntoCloud);
+    if (!read || copiesIntoCloud || QDir::cleanPath(*read) != QDir::cleanPath(path))
+        return;
+    const auto written = LibraryFileSignatures::of(path);
+    if (!written)
+        return;
+    const QString preview = libraryPreviewText(document.content.string());
+    const auto settle = [this, id = document.id, signature = *written, hash, preview] {
+        if (m_signatures.rememberWritten(id, signature, hash, preview))
+            scheduleListStores();
+    };
+    // A file just written may still change within the same tick of the file clock without
+    // its signature showing it: it is remembered once that moment has passed, and only while
+    // it is still exactly as written.
+    const qint64 wait = LibraryFileSignatures::millisecondsUntilSettled(*written);
+    if (wait <= 0)
+        settle();
+    else
+        QTimer::singleShot(int(wait), this, settle);
 }
 
 void LibraryCatalogStore::loadDocumentCatalog(const std::vector<DocumentCatalogMetadata>& persisted,

@@ -86,6 +86,19 @@ public:
     void upsertDocumentCatalog(const WritingDocument& document, bool includeSyncedMetadata);
     // Both lists take the document's new state.
     void refreshTrackedDocumentSnapshots(const WritingDocument& document, bool includeSyncedMetadata);
+    // A save wrote `document` to `path` (bytes hashing to `hash`): when that is the file a load
+    // would read, its signature is remembered as soon as it can be trusted, so the next start
+    // lists the document without reading the file again.
+    void rememberSavedFile(const WritingDocument& document, const QString& hash, const QString& path);
+    // The signature remembered for the document's file, if any.
+    std::optional<LibraryFileSignatures::Signature> rememberedFile(const QUuid& id) const
+    {
+        return m_signatures.remembered(id);
+    }
+    // The home card's figures counted from the file whose signature was `seen`: kept with the
+    // remembered signature when it is the same, so the next start need not count them again.
+    void rememberHomeSummary(const QUuid& id, const LibraryFileSignatures::Signature& seen,
+                             const HomeDocumentSummary& summary);
     // Changes the recent entry of the document, when there is one.
     void editRecent(const QUuid& id, const std::function<void(WritingDocument&)>& change);
     void removeDocumentFromCatalog(const QUuid& id);

@@ -59,9 +59,12 @@ public:
     void prefetch(const std::vector<DocumentCatalogMetadata>& records);
     void clearPrefetched() { m_prefetched.clear(); }
 
-private:
+    // The file loadDocumentFromDisk would read for the record; `copiesIntoCloud` tells whether
+    // that read would copy it into the cloud folder.
     std::optional<QString> fileReadForLoading(const QUuid& id, const DocumentCatalogMetadata& record,
                                               bool& copiesIntoCloud) const;
+
+private:
 
     Collaborators m_with;
     SyncError m_syncError;

@@ -7,7 +7,7 @@
 #include "platform/Logging.h"
 #include "platform/Uuid.h"
 
-#include <QTextBoundaryFinder>
+#include "platform/text/WordCount.h"
 
 namespace mirefell {
 
@@ -18,29 +18,7 @@ QString libraryPreviewText(const QString& text)
     constexpr int limit = 200;
     if (text.size() <= limit)
         return text; // never more characters than code units
-    // The preview is taken again after every pause in typing: the characters are counted in a
-    // stretch from the start, never over the whole book. A boundary found inside the stretch
-    // is where it is in the whole text (a character's end depends on what comes before it and
-    // on the one unit after it); the stretch's own end may not be one, so it only grows when
-    // the characters so far reach that end.
-    for (qsizetype stretch = 4 * limit;; stretch *= 4) {
-        const bool whole = stretch >= text.size();
-        const QStringView part = whole ? QStringView(text) : QStringView(text).first(stretch);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, part.constData(), part.size());
-        int count = 0;
-        qsizetype position = 0;
-        while (count < limit) {
-            const qsizetype next = finder.toNextBoundary();
-            if (next < 0)
-                break;
-            position = next;
-            ++count;
-        }
-        if (whole)
-            return count < limit ? text : text.left(position);
-        if (count == limit && position < part.size())
-            return text.left(position);
-    }
+    return text.left(wordcount::leadingCharactersEnd(text, limit));
 }
 
 QString libraryPreviewText(const WritingDocument& document)

@@ -49,6 +49,45 @@ LocalProofreadingSuggestion narrativeGrammar(TextRange range, const QString& ori
     return {range, original, replacement, QStringLiteral("Grammar"), reason};
 }
 
+// The code point that ends just before `at`, or 0 when none.
+char32_t codePointBefore(const QString& text, qsizetype at)
+{
+    if (at <= 0)
+        return 0;
+    const QChar last = text.at(at - 1);
+    if (last.isLowSurrogate() && at >= 2 && text.at(at - 2).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(at - 2), last);
+    return last.unicode();
+}
+
+// The code point that starts at `at`, or 0 when none.
+char32_t codePointAt(const QString& text, qsizetype at)
+{
+    if (at >= text.size())
+        return 0;
+    const QChar first = text.at(at);
+    if (first.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(first, text.at(at + 1));
+    return first.unicode();
+}
+
+// Group 1 of the first match of the manuscriptApostrophe pattern in `text`, found by looking
+// only at apostrophes: the pattern tried at every position of a book without one (some books
+// write no contractions) took longer than all the rest of a proofreading request.
+std::optional<QChar> firstApostropheBetweenLetters(const QString& text)
+{
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t c = text.at(at).unicode();
+        if (c != u'\'' && c != u'’')
+            continue;
+        const char32_t before = codePointBefore(text, at);
+        const char32_t after = codePointAt(text, at + 1);
+        if (before && after && QChar::isLetter(before) && QChar::isLetter(after))
+            return QChar(c);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 const NarrativeProofreadingRules::Vocabulary& NarrativeProofreadingRules::vocabulary()
@@ -210,8 +249,8 @@ NarrativeProofreadingRules::suggestions(const LocalProofreadingSource& source, c
 
     // 2. The apostrophe the manuscript writes.
     QString mark = QStringLiteral("’");
-    if (const auto first = p.manuscriptApostrophe.firstMatch(text))
-        mark = first->text(text, 1);
+    if (const std::optional<QChar> first = firstApostropheBetweenLetters(text))
+        mark = QString(*first);
 
     // 3. Ownership.
     std::vector<LocalProofreadingSuggestion> result = ownershipSuggestions(text, selection, mark, protecting);
@@ -495,6 +534,10 @@ std::vector<LocalProofreadingSuggestion> NarrativeProofreadingRules::characterPo
     for (const TextRange& chapter : selection.chapterRanges()) {
         const int windowStart = std::max(chapter.location, selected.location);
         const int windowEnd = std::min(chapter.end(), selected.end());
+        // A name must stand inside the selection, so a chapter the selection does not reach has
+        // no candidate: searching it would cost a pass over the whole book on every request.
+        if (windowStart >= windowEnd)
+            continue;
         const IcuRegex::Options inChapter{chapter, true, true};
         std::vector<IcuRegex::Match> candidates;
         for (auto& m : p.namedPossessive.matches(text, inChapter)) {

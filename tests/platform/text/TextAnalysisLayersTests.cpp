@@ -85,6 +85,12 @@ TEST(LexicalTagger, ClassesTheWordsTheRulesQuote)
         {u"She wept and he left.", u"She", LexicalClass::pronoun, u"she"},
         {u"The key of the door.", u"the", std::nullopt, u"the"},
         {u"Tavrin slept.", u"Tavrin", std::nullopt, u"tavrin"},
+        // Irregular forms come from the exception lists.
+        {u"The geese flew.", u"geese", LexicalClass::noun, u"goose"},
+        {u"She ran home.", u"ran", LexicalClass::verb, u"run"},
+        {u"The fatter cat.", u"fatter", LexicalClass::adjective, u"fat"},
+        // A collocation of the index is never one word of running text.
+        {u"The fell_walker rested.", u"fell_walker", std::nullopt, u"fell_walker"},
     };
     for (const Row& row : rows) {
         const QString text = QString::fromUtf16(row.text);

@@ -1,5 +1,7 @@
 #include "platform/text/WordCount.h"
 
+#include <QTextBoundaryFinder>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -100,4 +102,37 @@ TEST(WordCountTest, CountsAfterAnEditMatchACountOfTheWholeText)
         ASSERT_EQ(stats, wordcount::textStats(edited)) << "round " << round;
         text = edited;
     }
+}
+
+TEST(WordCountTest, LeadingCharactersEndWhereTheWholeTextsGraphemesDo)
+{
+    // Clusters that span several code units, put where a segmented prefix would end.
+    const QString pieces[] = {
+        QStringLiteral("e\u0301"),                                           // combining mark
+        QStringLiteral("\r\n"),                                              // one character
+        QString::fromUcs4(U"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", 4),   // two flags
+        QString::fromUcs4(U"\U0001F469\u200D\U0001F467\u200D\U0001F466", 5), // a family
+        QString::fromUcs4(U"\U0001D400", 1),                                 // a pair
+        QStringLiteral("a"),
+    };
+    const auto wholeTextEnd = [](const QString& text, int count) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype end = 0;
+        for (int seen = 0; seen < count; ++seen) {
+            const qsizetype next = finder.toNextBoundary();
+            if (next < 0)
+                break;
+            end = next;
+        }
+        return end;
+    };
+    for (const QString& piece : pieces) {
+        for (int lead = 0; lead < 8; ++lead) {
+            const QString text = QString(lead + 58, u'x') + piece.repeated(300) + QStringLiteral(" tail");
+            for (const int count : {0, 1, 5, 20, 60, 61, 62, 63, 64, 65, 70, 200, 5000})
+                EXPECT_EQ(wordcount::leadingCharactersEnd(text, count), wholeTextEnd(text, count))
+                    << "lead " << lead << " count " << count << " piece " << piece.size();
+        }
+    }
+    EXPECT_EQ(wordcount::leadingCharactersEnd(QString(), 3), 0);
 }

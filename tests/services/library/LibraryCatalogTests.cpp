@@ -416,6 +416,46 @@ TEST_F(LibraryStorage, UnchangedFilesAreListedWithoutReadingAndReadOnFirstUse)
     EXPECT_EQ(library->currentDocument()->title, QStringLiteral("Kept, renamed"));
 }
 
+TEST_F(LibraryStorage, SavedFilesAreListedWithoutReadingAtTheNextStart)
+{
+    WritingDocument saved;
+    WritingDocument touched;
+    const auto remembered = [&](const WritingDocument& d) {
+        return settings->value<QByteArray>(QStringLiteral("documentCatalogFileSignatures"), {})
+            .contains(Uuid::canonical(d.id).toUtf8());
+    };
+    {
+        auto library = make();
+        saved = save(*library, QStringLiteral("Written in this session"), QStringLiteral("Saved"));
+        touched = save(*library, QStringLiteral("Then changed elsewhere"), QStringLiteral("Touched"));
+        // Another program rewrites the second file at once, before its signature could be trusted.
+        WritingDocument theirs = touched;
+        theirs.content = AttributedString(QStringLiteral("Their words instead"));
+        ASSERT_TRUE(test::writeFile(library->storageFolders().documentFile(touched), *theirs.serializeContent()));
+        // The saves' signatures are taken once the file clock has moved on.
+        EXPECT_TRUE(pumpUntil([&] {
+            library->catalogStore().flushPendingStores();
+            return remembered(saved);
+        }));
+        settle();
+        library->catalogStore().flushPendingStores();
+        EXPECT_FALSE(remembered(touched));
+    }
+    auto library = make();
+    const auto* kept = listed(*library, saved.id);
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->isContentLoaded());
+    EXPECT_EQ(libraryPreviewText(*kept), QStringLiteral("Written in this session"));
+    EXPECT_EQ(library->documentEntries().loadedContentHash(saved.id),
+              LibraryFiles::contentHash(test::readFile(library->storageFolders().documentFile(saved))));
+    const auto* reread = listed(*library, touched.id);
+    ASSERT_TRUE(reread && reread->isContentLoaded());
+    EXPECT_EQ(reread->content.string().trimmed(), QStringLiteral("Their words instead"));
+    library->openDocument(*kept);
+    ASSERT_TRUE(library->currentDocument());
+    EXPECT_EQ(library->currentDocument()->content.string().trimmed(), QStringLiteral("Written in this session"));
+}
+
 // ---- moving local drafts into the cloud folder ---------------------------------------------
 
 TEST_F(LibraryStorage, FailedCopyKeepsTheDraftAndIsRetriedAtTheNextStart)

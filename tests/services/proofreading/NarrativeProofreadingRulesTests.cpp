@@ -186,6 +186,32 @@ TEST(NarrativeRules, OwnershipNeedsTheStoryToSayWhoOwns)
     EXPECT_FALSE(NarrativeProofreadingRules::startsNarrativeClause(joined, int(joined.indexOf(QStringLiteral("baker"))), false));
 }
 
+TEST(NarrativeRules, ReplacementsWriteTheApostropheThePatternFindsFirst)
+{
+    // The mark is group 1 of the pattern's first match in the whole text, or ’ without one; the
+    // pattern itself is the yardstick around letters, digits and surrogates.
+    const IcuRegex& pattern = NarrativeProofreadingRules::patterns().manuscriptApostrophe;
+    const char16_t* leads[] = {
+        u"",
+        u"' ' 7'x x'7 'x x' ’",        // no letter on one side
+        u"Mara's cat.",                 // straight first
+        u"Mara’s cat. Don't.",          // curly first
+        u"x '’ Don't",                  // two marks side by side, then a straight one
+        u"\U0001D400's \U0001D400’\U0001D401", // letters outside the BMP on both sides
+        u"\xD835's \xDC00’s",           // lone surrogates are no letters
+    };
+    for (const char16_t* lead : leads) {
+        // Far ahead of the selection, so the whole book is searched for the mark.
+        const QString text = u16(lead) + QStringLiteral(" The wind moved over the fell.").repeated(200)
+            + QStringLiteral(" Its raining.");
+        const auto first = pattern.firstMatch(text);
+        const QString mark = first ? first->text(text, 1) : QStringLiteral("’");
+        const auto found = narrative(selectionSource(text, QStringLiteral("Its raining.")), text);
+        ASSERT_EQ(found.size(), 1u) << text.left(40).toStdString();
+        EXPECT_EQ(std::get<1>(found[0]), QStringLiteral("It") + mark + u's') << text.left(40).toStdString();
+    }
+}
+
 TEST(NarrativeRules, ChapterAndSelectionBoundTheCharacterPossessives)
 {
     const QString text = QStringLiteral("Mara owned a satchel.\nLater that day Mara satchel lay on the bench.\nMara satchel fell.");
