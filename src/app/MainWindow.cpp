@@ -53,7 +53,7 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library, store::ModelCo
     m_menus = new MenuCommands(*this, library);
     m_quitAction = m_menus->quitAction();
     QMenu* fileMenu = m_menus->menu(QStringLiteral("fileMenu"));
-    addNarrationExportActions(this, fileMenu);
+    addNarrationExportActions(this, fileMenu, library);
     if (library)
         installExportMenus(*this, *fileMenu, *library);
     QAction* exportsEnd = fileMenu->findChild<QAction*>(QStringLiteral("exportsEnd"));

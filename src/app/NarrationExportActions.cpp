@@ -3,6 +3,8 @@
 #include "models/writing/SubmissionPreferences.h"
 #include "platform/Settings.h"
 #include "services/audio/AudioNarrationExportService.h"
+#include "services/export/DocumentExportFormat.h"
+#include "services/export/ExportStatusCenter.h"
 #include "services/library/DocumentManager.h"
 
 #include "views/components/ExportFolder.h"
@@ -16,9 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QStandardPaths>
-#include <QStatusBar>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -66,9 +66,14 @@ void removeExportFolder(const QString& output)
         QDir(folder).removeRecursively();
 }
 
-QCoro::Task<void> runExport(QPointer<QMainWindow> window, AudioNarrationFileFormat format)
+QCoro::Task<void> runExport(QPointer<QMainWindow> window, QPointer<DocumentManager> libraryPointer,
+                            AudioNarrationFileFormat format)
 {
-    auto& library = DocumentManager::shared();
+    if (!libraryPointer)
+        co_return;
+    auto& library = *libraryPointer;
+    // The copy the export works on holds what the author typed a moment ago.
+    library.flushOpenEditor();
     auto& service = AudioNarrationExportService::shared();
     const auto& current = library.currentDocument();
     auto showError = [window](const QString& message) {
@@ -95,54 +100,42 @@ QCoro::Task<void> runExport(QPointer<QMainWindow> window, AudioNarrationFileForm
     if (QFileInfo(destination).suffix().compare(extension, Qt::CaseInsensitive) != 0)
         destination += u'.' + extension;
 
-    auto* progress = new QProgressDialog(format == AudioNarrationFileFormat::audiobook
-                                             ? QObject::tr("Exporting Audiobook (.m4b)…")
-                                             : QObject::tr("Exporting Audio Narration (.m4a)…"),
-                                         QObject::tr("Cancel"), 0, 100, window);
-    progress->setObjectName(QStringLiteral("NarrationExportProgress"));
-    progress->setWindowModality(Qt::NonModal);
-    progress->setMinimumDuration(0);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    progress->setValue(0);
-    QPointer<QProgressDialog> guard(progress);
-    // Shared with the Cancel handler, which can still run after this export has ended (the
-    // dialog is deleted later), so the flag outlives the export's own frame.
+    // The export reports to the shared status the header shows, as every other export does: its
+    // share done, a Cancel while it runs, and the finished file with any warning the export left.
+    auto& status = ExportStatusCenter::shared();
+    const QString label = exportformat::displayName(format == AudioNarrationFileFormat::audiobook
+                                                        ? DocumentExportFormat::audiobook
+                                                        : DocumentExportFormat::audioNarration);
+    // Shared with the cancel action, which the status centre can still hold after this export has
+    // ended, so the flag outlives the export's own frame.
     const auto cancelled = std::make_shared<bool>(false);
-    QObject::connect(progress, &QProgressDialog::canceled, progress, [&service, cancelled] {
+    status.beginExport(label, ExportStatusCenter::ExportKind::audioNarration, true, [&service, cancelled] {
         *cancelled = true;
         service.cancelExport();
     });
-    const auto connection = QObject::connect(&service, &AudioNarrationExportService::exportProgressChanged, progress,
-                                             [progress](double value) { progress->setValue(int(value * 100)); });
-    progress->show();
 
     AudioNarrationExportService::Result result = Unexpected(AudioExportError::of(AudioExportError::Kind::cancelled));
     if (format == AudioNarrationFileFormat::audiobook) {
-        const AudiobookExportOptions options{
-            document.title, SubmissionPreferences::authorLastName.value(Settings::standard()), std::nullopt};
+        // The file's author tag carries the author's name; a surname alone when no full name is stored.
+        QString author = SubmissionPreferences::authorName.value(Settings::standard()).trimmed();
+        if (author.isEmpty())
+            author = SubmissionPreferences::authorLastName.value(Settings::standard()).trimmed();
+        const AudiobookExportOptions options{document.title, author, std::nullopt};
         result = co_await service.exportAudiobook(document, options);
     } else {
         result = co_await service.exportDocument(document);
     }
-    QObject::disconnect(connection);
     if (!result) {
-        if (guard)
-            guard->deleteLater();
-        if (!result.error().isCancellation() && window)
+        status.clear();
+        if (!result.error().isCancellation() && !*cancelled && window)
             showError(result.error().description());
         co_return;
     }
     const QString output = result->filePath;
     if (*cancelled) {
         removeExportFolder(output);
-        if (guard)
-            guard->deleteLater();
+        status.clear();
         co_return;
-    }
-    if (guard) {
-        guard->setLabelText(QObject::tr("Saving…"));
-        guard->setCancelButton(nullptr);
     }
     // The future is a named local, never a lambda written inside the co_await: g++ 12 destroys
     // such a closure twice, which frees the strings it captured while this frame still holds them.
@@ -152,32 +145,30 @@ QCoro::Task<void> runExport(QPointer<QMainWindow> window, AudioNarrationFileForm
         return error;
     });
     const QString installError = co_await installing;
-    if (guard)
-        guard->deleteLater();
-    if (!window)
-        co_return;
     if (!installError.isEmpty()) {
-        showError(installError);
+        status.clear();
+        if (window)
+            showError(installError);
         co_return;
     }
-    if (!result->warning.isEmpty())
-        QMessageBox::information(window, QObject::tr("Export"), result->warning);
-    window->statusBar()->showMessage(QObject::tr("Exported %1").arg(QFileInfo(destination).fileName()), 8000);
+    status.completeExport(label, destination,
+                          result->warning.isEmpty() ? std::nullopt : std::optional<QString>(result->warning));
 }
 
 } // namespace
 
-void addNarrationExportActions(QMainWindow* window, QMenu* fileMenu)
+void addNarrationExportActions(QMainWindow* window, QMenu* fileMenu, DocumentManager* library)
 {
     QPointer<QMainWindow> target(window);
+    QPointer<DocumentManager> lib(library ? library : &DocumentManager::shared());
     auto* narration = fileMenu->addAction(QObject::tr("Export Audio Narration (.m4a)…"));
     narration->setObjectName(QStringLiteral("exportAudioNarrationAction"));
     QObject::connect(narration, &QAction::triggered, window,
-                     [target] { runExport(target, AudioNarrationFileFormat::narration); });
+                     [target, lib] { runExport(target, lib, AudioNarrationFileFormat::narration); });
     auto* audiobook = fileMenu->addAction(QObject::tr("Export Audiobook (.m4b)…"));
     audiobook->setObjectName(QStringLiteral("exportAudiobookAction"));
     QObject::connect(audiobook, &QAction::triggered, window,
-                     [target] { runExport(target, AudioNarrationFileFormat::audiobook); });
+                     [target, lib] { runExport(target, lib, AudioNarrationFileFormat::audiobook); });
     // Only one audio export runs at a time.
     auto& service = AudioNarrationExportService::shared();
     QObject::connect(&service, &AudioNarrationExportService::isExportingChanged, narration,

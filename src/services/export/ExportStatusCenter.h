@@ -55,7 +55,7 @@ public:
 
     // How long a completed status stays (5 s); tests shorten it.
     void setDismissDelay(int milliseconds) { m_dismissTimer.setInterval(milliseconds); }
-    // What reveals a file; by default the file manager over D-Bus, else its folder is opened.
+    // What reveals a file; by default its folder opens in the file manager.
     void setRevealer(std::function<void(const QString&)> revealer) { m_revealer = std::move(revealer); }
 
 signals:

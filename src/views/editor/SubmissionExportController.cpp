@@ -6,7 +6,9 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/export/DocumentExportFormat.h"
 #include "services/export/ExportFileInstaller.h"
+#include "services/export/ExportStatusCenter.h"
 #include "services/export/PDFExportService.h"
 #include "services/library/DocumentManager.h"
 
@@ -97,11 +99,15 @@ void SubmissionExportController::exportToPDF()
     options.includeFooters = true;
     options.compressionQuality = 0.8;
     const AttributedString content = m_host.exportedText();
+    // The header shows the export running and then its file, as for every other export.
+    const QString label = exportformat::displayName(DocumentExportFormat::pdf);
+    ExportStatusCenter::shared().beginExport(label, ExportStatusCenter::ExportKind::generic, false);
     auto* watcher = new QFutureWatcher<PDFExportService::ExportResult>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, label] {
         watcher->deleteLater();
         const auto result = watcher->result();
         if (!result) {
+            ExportStatusCenter::shared().clear();
             const QString message = PDFExportService::description(result.error());
             emit exportFailed(message);
             QMessageBox box(QMessageBox::Warning, tr("Export Failed"), tr("Export Failed"), QMessageBox::Ok,
@@ -110,6 +116,7 @@ void SubmissionExportController::exportToPDF()
             box.exec();
             return;
         }
+        ExportStatusCenter::shared().completeExport(label, *result);
         emit exportFinished(*result);
         if (m_host.openExportedFile)
             m_host.openExportedFile(*result);
@@ -131,6 +138,8 @@ QCoro::Task<void> SubmissionExportController::exportSubmissionDocX()
         saveLocation(tr("Export Submission DOCX"), title + QStringLiteral("-submission.docx"), tr("Word Document (*.docx)"));
     if (destination.isEmpty())
         co_return;
+    const QString label = exportformat::displayName(DocumentExportFormat::submissionManuscript);
+    ExportStatusCenter::shared().beginExport(label, ExportStatusCenter::ExportKind::generic, false);
     Expected<QString, QString> written = Unexpected(QString());
     if (m_host.exportSubmissionDocXAction) {
         written = co_await m_host.exportSubmissionDocXAction();
@@ -146,9 +155,12 @@ QCoro::Task<void> SubmissionExportController::exportSubmissionDocX()
             written = result ? Expected<QString, QString>(*result) : Unexpected(result.error().description());
         }
     }
-    if (!self)
+    if (!self) {
+        ExportStatusCenter::shared().clear();
         co_return;
+    }
     if (!written) {
+        ExportStatusCenter::shared().clear();
         emit exportFailed(written.error());
         if (m_host.onShowError)
             m_host.onShowError(tr("Submission export failed: ") + written.error());
@@ -160,14 +172,21 @@ QCoro::Task<void> SubmissionExportController::exportSubmissionDocX()
         return r ? QString() : r.error().description();
     });
     const QString installed = co_await std::move(installing);
-    if (!self)
+    if (!self) {
+        if (installed.isEmpty())
+            ExportStatusCenter::shared().completeExport(label, destination);
+        else
+            ExportStatusCenter::shared().clear();
         co_return;
+    }
     if (!installed.isEmpty()) {
+        ExportStatusCenter::shared().clear();
         emit exportFailed(installed);
         if (m_host.onShowError)
             m_host.onShowError(tr("Submission export failed: ") + installed);
         co_return;
     }
+    ExportStatusCenter::shared().completeExport(label, destination);
     emit exportFinished(destination);
     if (m_host.openExportedFile)
         m_host.openExportedFile(destination);

@@ -22,10 +22,17 @@ namespace mirefell {
 
 namespace {
 
-// The page's symbol on two concentric gradient circles.
+// The page's symbol on two concentric gradient circles, 140 points across (104 on a short page).
 class OnboardingIcon : public QWidget {
 public:
-    OnboardingIcon(const OnboardingPage& page, QWidget* parent) : QWidget(parent), m_page(page) { setFixedSize(140, 140); }
+    OnboardingIcon(const OnboardingPage& page, QWidget* parent) : QWidget(parent), m_page(page) { setCompact(false); }
+
+    void setCompact(bool compact)
+    {
+        m_compact = compact;
+        setFixedSize(compact ? QSize(104, 104) : QSize(140, 140));
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -41,75 +48,127 @@ protected:
             }
             return g;
         };
-        const QRectF outer(0, 0, 140, 140);
-        const QRectF inner(20, 20, 100, 100);
+        const double outerSize = m_compact ? 104 : 140;
+        const double innerSize = m_compact ? 74 : 100;
+        const double symbolSize = m_compact ? 32 : 44;
+        const QRectF outer(0, 0, outerSize, outerSize);
+        const QRectF inner((outerSize - innerSize) / 2, (outerSize - innerSize) / 2, innerSize, innerSize);
         p.setPen(Qt::NoPen);
         p.setBrush(gradient(outer, 0.15));
         p.drawEllipse(outer);
         p.setBrush(gradient(inner, 1.0));
         p.drawEllipse(inner);
-        SymbolIcon::paint(p, QRectF(48, 48, 44, 44), m_page.icon, Qt::white);
+        const double symbolAt = (outerSize - symbolSize) / 2;
+        SymbolIcon::paint(p, QRectF(symbolAt, symbolAt, symbolSize, symbolSize), m_page.icon, Qt::white);
     }
 
 private:
     OnboardingPage m_page;
+    bool m_compact = false;
 };
 
-QWidget* pageView(const OnboardingPage& page, QWidget* parent)
-{
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 20, 0, 20);
-    column->setSpacing(24);
-    column->addStretch(1);
-    column->addWidget(new OnboardingIcon(page, content), 0, Qt::AlignHCenter);
-    auto* title = new QLabel(page.title, content);
-    title->setFont(AppTheme::Typography::displayMedium());
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    auto* description = new QLabel(page.description, content);
-    description->setWordWrap(true);
-    description->setAlignment(Qt::AlignCenter);
-    description->setContentsMargins(20, 0, 20, 0);
-    QPalette secondary = description->palette();
-    secondary.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(parent));
-    description->setPalette(secondary);
-    column->addWidget(description);
-    auto* features = new QVBoxLayout;
-    features->setContentsMargins(24, 12, 24, 0);
-    features->setSpacing(12);
-    const QColor tint = page.iconColors.empty() ? AppTheme::Colors::accent.resolve(parent) : page.iconColors.front();
-    for (const auto& [icon, text] : page.features) {
-        auto* card = new QFrame(content);
-        card->setObjectName(QStringLiteral("OnboardingFeature"));
-        card->setStyleSheet(QStringLiteral("#OnboardingFeature { background: %1; border-radius: 12px; }")
-                                .arg(AppTheme::Colors::backgroundSecondary.resolve(parent).name(QColor::HexArgb)));
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(12, 12, 12, 12);
-        row->setSpacing(12);
-        auto* symbol = new QLabel(card);
-        symbol->setObjectName(QStringLiteral("OnboardingFeatureIcon"));
-        symbol->setFixedSize(32, 32);
-        symbol->setAlignment(Qt::AlignCenter);
-        QColor fill = tint;
-        fill.setAlphaF(0.1);
-        symbol->setStyleSheet(QStringLiteral("#OnboardingFeatureIcon { background: %1; border-radius: 8px; }")
-                                  .arg(fill.name(QColor::HexArgb)));
-        symbol->setPixmap(SymbolIcon::pixmap(icon, 16, tint, card->devicePixelRatioF()));
-        row->addWidget(symbol);
-        auto* label = new QLabel(text, card);
-        label->setFont(AppTheme::Typography::bodySmall());
-        row->addWidget(label, 1);
-        features->addWidget(card);
+// One page in a scroll area of its own. A page given less than 480 points of height lays
+// itself out compact (smaller icon and title, tighter spacing, no flexible space), so on the
+// last page, whose buttons take more of the window, the page still fits at the window's
+// opening size; a page taller than its area still scrolls.
+class OnboardingPageView : public QScrollArea {
+public:
+    OnboardingPageView(const OnboardingPage& page, QWidget* parent) : QScrollArea(parent)
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        auto* content = new QWidget(this);
+        m_column = new QVBoxLayout(content);
+        m_topSpace = new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        m_column->addItem(m_topSpace);
+        m_icon = new OnboardingIcon(page, content);
+        m_column->addWidget(m_icon, 0, Qt::AlignHCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(12);
+        m_title = new QLabel(page.title, content);
+        m_title->setAlignment(Qt::AlignCenter);
+        texts->addWidget(m_title);
+        auto* description = new QLabel(page.description, content);
+        description->setWordWrap(true);
+        description->setAlignment(Qt::AlignCenter);
+        description->setContentsMargins(20, 0, 20, 0);
+        QPalette secondary = description->palette();
+        secondary.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(parent));
+        description->setPalette(secondary);
+        texts->addWidget(description);
+        m_column->addLayout(texts);
+        m_features = new QVBoxLayout;
+        m_features->setSpacing(12);
+        const QColor tint = page.iconColors.empty() ? AppTheme::Colors::accent.resolve(parent) : page.iconColors.front();
+        for (const auto& [icon, text] : page.features) {
+            auto* card = new QFrame(content);
+            card->setObjectName(QStringLiteral("OnboardingFeature"));
+            card->setStyleSheet(QStringLiteral("#OnboardingFeature { background: %1; border-radius: 12px; }")
+                                    .arg(AppTheme::Colors::backgroundSecondary.resolve(parent).name(QColor::HexArgb)));
+            auto* row = new QHBoxLayout(card);
+            row->setContentsMargins(12, 12, 12, 12);
+            row->setSpacing(12);
+            auto* symbol = new QLabel(card);
+            symbol->setObjectName(QStringLiteral("OnboardingFeatureIcon"));
+            symbol->setFixedSize(32, 32);
+            symbol->setAlignment(Qt::AlignCenter);
+            QColor fill = tint;
+            fill.setAlphaF(0.1);
+            symbol->setStyleSheet(QStringLiteral("#OnboardingFeatureIcon { background: %1; border-radius: 8px; }")
+                                      .arg(fill.name(QColor::HexArgb)));
+            symbol->setPixmap(SymbolIcon::pixmap(icon, 16, tint, card->devicePixelRatioF()));
+            row->addWidget(symbol);
+            auto* label = new QLabel(text, card);
+            label->setFont(AppTheme::Typography::bodySmall());
+            row->addWidget(label, 1);
+            m_features->addWidget(card);
+        }
+        m_column->addLayout(m_features);
+        m_bottomSpace = new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        m_column->addItem(m_bottomSpace);
+        setWidget(content);
+        applyCompact(false);
     }
-    column->addLayout(features);
-    column->addStretch(1);
-    scroll->setWidget(content);
-    return scroll;
-}
+
+    bool isCompact() const { return m_compact; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        applyCompact(height() < 480);
+        QScrollArea::resizeEvent(event);
+    }
+
+private:
+    void applyCompact(bool compact)
+    {
+        if (m_applied && compact == m_compact)
+            return;
+        m_applied = true;
+        m_compact = compact;
+        const int padding = compact ? 16 : 20;
+        m_column->setContentsMargins(0, padding, 0, padding);
+        m_column->setSpacing(compact ? 16 : 24);
+        // The flexible space is at least 8 points on a regular page and none on a compact one;
+        // either way room to spare goes above and below, so a short page stays centred.
+        const int flexible = compact ? 0 : 8;
+        m_topSpace->changeSize(0, flexible, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        m_bottomSpace->changeSize(0, flexible, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        m_icon->setCompact(compact);
+        m_title->setFont(compact ? AppTheme::Typography::displaySmall() : AppTheme::Typography::displayMedium());
+        m_features->setContentsMargins(24, compact ? 0 : 12, 24, 0);
+        m_column->invalidate();
+    }
+
+    QVBoxLayout* m_column;
+    QSpacerItem* m_topSpace;
+    QSpacerItem* m_bottomSpace;
+    OnboardingIcon* m_icon;
+    QLabel* m_title;
+    QVBoxLayout* m_features;
+    bool m_compact = false;
+    bool m_applied = false;
+};
 
 } // namespace
 
@@ -148,7 +207,7 @@ WelcomeOnboardingView::WelcomeOnboardingView(OnboardingManager& onboarding, std:
     column->setSpacing(0);
     m_pages = new QStackedWidget(this);
     for (const OnboardingPage& page : pages())
-        m_pages->addWidget(pageView(page, this));
+        m_pages->addWidget(new OnboardingPageView(page, this));
     column->addWidget(m_pages, 1);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);

@@ -15,6 +15,7 @@
 #include "theme/SymbolIcon.h"
 #include "views/editor/VersionHistoryView.h"
 #include "views/settings/AcknowledgmentsView.h"
+#include "views/settings/ReadAloudSettingsView.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -285,6 +286,10 @@ void GeneralSettingsView::build()
             + QLocale().formattedDataSize(VersionHistoryView::storageLimitBytes, 0, QLocale::DataSizeTraditionalFormat)
             + tr(" storage cap for that manuscript."),
         content));
+
+    // Read Aloud: the voice and speed of reading aloud and of narrated exports.
+    m_readAloud = new ReadAloudSettingsView(m_settings, content);
+    page->addWidget(m_readAloud);
 
     // About
     auto about = addSection(page, tr("About"), content);

@@ -1,5 +1,6 @@
 #pragma once
-// The "General" settings page: appearance, author name, editor, saving and version history.
+// The "General" settings page: appearance, author name, editor, saving, version history and
+// the read-aloud voice and speed.
 // Every control is bound to its settings key: a change is written the moment it is made, and a
 // change made anywhere else shows at once. The page never writes a key on its own; absent keys
 // show the page's defaults.
@@ -17,6 +18,7 @@ class QSlider;
 
 namespace mirefell {
 
+class ReadAloudSettingsView;
 class Settings;
 
 class GeneralSettingsView : public QWidget {
@@ -48,6 +50,7 @@ public:
     QLabel* manualSaveHint() const { return m_manualSaveHint; }
     QLabel* savingFooter() const { return m_savingFooter; }
     QComboBox* retentionMenu() const { return m_retention; }
+    ReadAloudSettingsView* readAloudSection() const { return m_readAloud; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -77,6 +80,7 @@ private:
     QLabel* m_manualSaveHint = nullptr;
     QLabel* m_savingFooter = nullptr;
     QComboBox* m_retention = nullptr;
+    ReadAloudSettingsView* m_readAloud = nullptr;
 };
 
 } // namespace mirefell

@@ -20,9 +20,11 @@
 
 namespace mirefell {
 
-ReadAloudSettingsView::ReadAloudSettingsView(QWidget* parent)
+ReadAloudSettingsView::ReadAloudSettingsView(QWidget* parent) : ReadAloudSettingsView(Settings::standard(), parent) {}
+
+ReadAloudSettingsView::ReadAloudSettingsView(Settings& settings, QWidget* parent)
     : ReadAloudSettingsView(
-          Settings::standard(), [] { return TextToSpeechService::shared().allVoices(); },
+          settings, [] { return TextToSpeechService::shared().allVoices(); },
           [] { return std::unique_ptr<SpeechSynthesizer>(new EspeakSpeechSynthesizer); }, parent)
 {
 }
@@ -47,8 +49,9 @@ ReadAloudSettingsView::ReadAloudSettingsView(Settings& settings, std::function<Q
 
 void ReadAloudSettingsView::build()
 {
+    // A section of the General page: the page gives the margins.
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(20, 20, 20, 20);
+    outer->setContentsMargins(0, 0, 0, 0);
     auto* box = new QGroupBox(tr("Read Aloud"), this);
     auto* form = new QFormLayout(box);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -108,7 +111,6 @@ void ReadAloudSettingsView::build()
     form->addRow(speedBlock);
 
     outer->addWidget(box);
-    outer->addStretch(1);
 }
 
 void ReadAloudSettingsView::refresh()

@@ -1,6 +1,7 @@
 #pragma once
-// The "Read Aloud" settings page: the voice language and voice of reading aloud and narrated
-// exports, a sample of the chosen voice, and the speaking speed on eleven named steps. Bound
+// The "Read Aloud" section of the General settings page: the voice language and voice of reading
+// aloud and narrated exports, a sample of the chosen voice, and the speaking speed on eleven
+// named steps. Bound
 // to the tts.* settings keys like every settings page: a change is written when it is made and
 // a change made elsewhere shows at once.
 
@@ -22,6 +23,8 @@ public:
     // The application's settings, the speech engine's voices and an espeak-ng synthesizer for
     // the sample.
     explicit ReadAloudSettingsView(QWidget* parent = nullptr);
+    // The same on the given settings.
+    explicit ReadAloudSettingsView(Settings& settings, QWidget* parent = nullptr);
     ReadAloudSettingsView(Settings& settings, std::function<QList<SpeechVoice>()> voices,
                           std::function<std::unique_ptr<SpeechSynthesizer>()> previewSynthesizer,
                           QWidget* parent = nullptr);

@@ -7,7 +7,6 @@
 #include "views/settings/AISettingsView.h"
 #include "views/settings/OnDeviceModelSettingsView.h"
 #include "views/settings/GeneralSettingsView.h"
-#include "views/settings/ReadAloudSettingsView.h"
 #include "views/settings/SoftwareUpdateSettingsView.h"
 #include "views/components/WheelFocusGuard.h"
 
@@ -31,8 +30,6 @@ QString toRaw(SettingsTab tab)
         return QStringLiteral("General");
     case SettingsTab::ai:
         return QStringLiteral("AI");
-    case SettingsTab::readAloud:
-        return QStringLiteral("Read Aloud");
     case SettingsTab::updates:
         return QStringLiteral("Updates");
     }
@@ -45,8 +42,6 @@ std::optional<SettingsTab> fromRaw(QStringView raw)
         return SettingsTab::general;
     if (raw == u"AI")
         return SettingsTab::ai;
-    if (raw == u"Read Aloud")
-        return SettingsTab::readAloud;
     if (raw == u"Updates")
         return SettingsTab::updates;
     return std::nullopt;
@@ -59,8 +54,6 @@ QString iconName(SettingsTab tab)
         return QStringLiteral("gearshape");
     case SettingsTab::ai:
         return QStringLiteral("brain");
-    case SettingsTab::readAloud:
-        return QStringLiteral("waveform");
     case SettingsTab::updates:
         return QStringLiteral("arrow.down.circle");
     }
@@ -69,8 +62,7 @@ QString iconName(SettingsTab tab)
 
 const std::vector<SettingsTab>& visibleTabs()
 {
-    static const std::vector<SettingsTab> tabs{SettingsTab::general, SettingsTab::ai, SettingsTab::readAloud,
-                                                SettingsTab::updates};
+    static const std::vector<SettingsTab> tabs{SettingsTab::general, SettingsTab::ai, SettingsTab::updates};
     return tabs;
 }
 
@@ -91,8 +83,6 @@ SettingsContainerView::SettingsContainerView(bool embedded, QWidget* parent) : Q
             auto* aiPage = new AISettingsView({}, true, m_tabs);
             aiPage->setOnDeviceGroup(new OnDeviceModelSettingsView());
             page = aiPage;
-        } else if (tab == SettingsTab::readAloud) {
-            page = new ReadAloudSettingsView(m_tabs);
         } else {
             page = new SoftwareUpdateSettingsView(SoftwareUpdater::shared(), m_tabs);
         }

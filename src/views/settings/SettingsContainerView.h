@@ -12,7 +12,7 @@ class QTabWidget;
 
 namespace mirefell {
 
-enum class SettingsTab { general, ai, readAloud, updates };
+enum class SettingsTab { general, ai, updates };
 
 namespace SettingsTabs {
 QString toRaw(SettingsTab tab); // also the tab's title

@@ -7,7 +7,13 @@
 #include "views/onboarding/WelcomeOnboardingView.h"
 #include "platform/preferences/OnboardingPreferences.h"
 
+#include "support/AppearanceShots.h"
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -95,4 +101,72 @@ TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
     QTest::mouseClick(view.skipButton(), Qt::LeftButton);
     EXPECT_TRUE(state.hasCompletedOnboarding());
     EXPECT_FALSE(settings->value<bool>(OnboardingPreferences::showOnStartup.key(), true));
+}
+
+// At the size the window opens at (640 × 640) every page, the last with its taller buttons
+// too, shows all of its texts and cards without scrolling; at the smallest size (560 × 520) a
+// page may scroll to them instead. The page's buttons stay in sight; in both appearances.
+TEST(WelcomeOnboardingView, EveryPageFitsOrScrollsWithItsButtonsInSight)
+{
+    test::useStandardLook();
+    const QPalette previous = QApplication::palette();
+    const int pageCount = int(WelcomeOnboardingView::pages().size());
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark})
+        for (const QSize size : {QSize(640, 640), QSize(560, 520)}) {
+            const bool opening = size == QSize(640, 640);
+            SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
+                             .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                             .toStdString());
+            QApplication::setPalette(Appearance::palette(scheme));
+            auto settings = Settings::inMemory();
+            OnboardingManager state(*settings);
+            WelcomeOnboardingView view(state, [] {});
+            view.resize(size);
+            view.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+            for (int page = 0; page < pageCount; ++page) {
+                SCOPED_TRACE(page + 1);
+                if (page > 0)
+                    QTest::mouseClick(view.nextButton(), Qt::LeftButton);
+                QApplication::processEvents();
+                ASSERT_EQ(view.currentPage(), page);
+                const bool last = page == pageCount - 1;
+                const QList<QWidget*> buttons = last ? QList<QWidget*>{view.startWritingButton(), view.setUpAIButton(),
+                                                                       view.dontShowAgainBox()}
+                                                     : QList<QWidget*>{view.skipButton(), view.nextButton()};
+                for (QWidget* button : buttons) {
+                    ASSERT_TRUE(button->isVisible());
+                    EXPECT_TRUE(view.rect().contains(QRect(button->mapTo(&view, QPoint(0, 0)), button->size())))
+                        << "a button outside the window";
+                    EXPECT_GE(button->height(), button->minimumSizeHint().height()) << "a squeezed button";
+                }
+                QScrollArea* scroll = nullptr;
+                for (QScrollArea* s : view.findChildren<QScrollArea*>())
+                    if (s->isVisible())
+                        scroll = s;
+                ASSERT_TRUE(scroll);
+                QWidget* content = scroll->widget();
+                // Every text has the height its wrapped lines need, inside the page's content.
+                for (QLabel* label : content->findChildren<QLabel*>()) {
+                    if (!label->isVisible() || label->text().isEmpty())
+                        continue;
+                    const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+                    EXPECT_GE(label->height(), needed) << "cut: " << label->text().toStdString();
+                    EXPECT_LE(label->mapTo(content, QPoint(0, label->height())).y(), content->height())
+                        << "outside: " << label->text().toStdString();
+                }
+                const int visible = scroll->viewport()->height();
+                if (opening)
+                    EXPECT_LE(content->height(), visible) << "the page needs scrolling at the opening size";
+                else if (content->height() > visible)
+                    EXPECT_GE(scroll->verticalScrollBar()->maximum(), content->height() - visible);
+                if (const QString folder = qEnvironmentVariable("MIREFELL_SHOTS"); !folder.isEmpty())
+                    view.grab().save(QStringLiteral("%1/onboarding-%2-%3x%4-%5.png")
+                                         .arg(folder, scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(page + 1));
+            }
+        }
+    QApplication::setPalette(previous);
 }

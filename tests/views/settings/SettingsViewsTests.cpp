@@ -6,6 +6,8 @@
 #include "theme/AppearanceMode.h"
 #include "views/settings/AcknowledgmentsView.h"
 #include "views/settings/GeneralSettingsView.h"
+#include "views/settings/ReadAloudSettingsView.h"
+#include "platform/preferences/ReadAloudPreferences.h"
 #include "views/settings/SettingsContainerView.h"
 
 #include "support/AppearanceShots.h"
@@ -13,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QFile>
 #include <QLineEdit>
@@ -100,6 +103,33 @@ TEST(GeneralSettingsView, ControlsWriteTheirKeysAndFollowChangesMadeElsewhere)
     EXPECT_EQ(settings->value<int>(QStringLiteral("revisionHistoryMaximumCount"), 0), 7); // shown, not rewritten
 }
 
+// The read-aloud voice and speed are the General page's sixth section, after Version History
+// and before About, bound to the page's own settings.
+TEST(GeneralSettingsView, ReadAloudIsTheSectionAfterVersionHistory)
+{
+    auto settings = Settings::inMemory();
+    GeneralSettingsView page(*settings);
+    page.resize(620, 2400);
+    page.show();
+    QApplication::processEvents();
+    QStringList order;
+    std::vector<std::pair<int, QString>> boxes;
+    for (QGroupBox* box : page.findChildren<QGroupBox*>())
+        if (box->isVisibleTo(&page))
+            boxes.emplace_back(box->mapTo(&page, QPoint(0, 0)).y(), box->title());
+    std::sort(boxes.begin(), boxes.end());
+    for (const auto& [y, title] : boxes)
+        order << title;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Appearance"), QStringLiteral("Author"), QStringLiteral("Editor"),
+                                  QStringLiteral("Saving"), QStringLiteral("Version History"), QStringLiteral("Read Aloud"),
+                                  QStringLiteral("About"), QStringLiteral("Data Portability")}));
+    ASSERT_TRUE(page.readAloudSection());
+    QSlider* speed = page.readAloudSection()->speedSlider();
+    speed->setFocus();
+    QTest::keyClick(speed, Qt::Key_Right);
+    EXPECT_TRUE(settings->contains(ReadAloudPreferences::speechRate.key()));
+}
+
 TEST(GeneralSettingsView, IntervalTexts)
 {
     EXPECT_EQ(GeneralSettingsView::formattedInterval(0.5), QStringLiteral("0.5s"));
@@ -118,14 +148,15 @@ TEST(SettingsContainerView, StartsOnGeneralWithItsTabsInOrder)
         EXPECT_EQ(first.selectedTab(), SettingsTab::updates);
     }
     SettingsContainerView page;
-    ASSERT_EQ(page.tabs()->count(), 4);
+    // Exactly three tabs: read aloud is a section of General, not a tab of its own.
+    ASSERT_EQ(page.tabs()->count(), 3);
     EXPECT_EQ(page.tabs()->tabText(0), QStringLiteral("General"));
     EXPECT_EQ(page.tabs()->tabText(1), QStringLiteral("AI"));
     EXPECT_EQ(SettingsTabs::iconName(SettingsTab::ai), QStringLiteral("brain"));
     EXPECT_EQ(SettingsTabs::fromRaw(u"AI"), SettingsTab::ai);
     EXPECT_FALSE(SettingsTabs::fromRaw(u"Ai"));
-    EXPECT_EQ(page.tabs()->tabText(2), QStringLiteral("Read Aloud"));
-    EXPECT_EQ(page.tabs()->tabText(3), QStringLiteral("Updates"));
+    EXPECT_EQ(page.tabs()->tabText(2), QStringLiteral("Updates"));
+    EXPECT_FALSE(SettingsTabs::fromRaw(u"Read Aloud"));
     EXPECT_EQ(page.selectedTab(), SettingsTab::general);
     EXPECT_GE(page.minimumWidth(), 560);
     EXPECT_GE(page.minimumHeight(), 550);

@@ -1,0 +1,293 @@
+// Every export the main window offers, as the application builds the window: once the file is
+// written the header says so, with the way to the file ("Show in File Manager"), and an audio
+// export shows its progress there too. The audiobook carries the author's name.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "app/MenuCommands.h"
+#include "models/writing/SubmissionPreferences.h"
+#include "platform/Settings.h"
+#include "platform/store/ModelContainer.h"
+#include "services/export/ExportStatusCenter.h"
+#include "support/LibraryTestSupport.h"
+#include "support/MenuText.h"
+#include "support/OutsideReaders.h"
+#include "support/StoreFile.h"
+#include "RevealedFolders.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/export/DocumentExportSheet.h"
+#include "views/export/DocumentNameSheet.h"
+#include "views/main/ExportStatusRow.h"
+#include "views/main/HeaderBar.h"
+#include "views/main/MainShellView.h"
+#include "viewmodels/DocumentExportJob.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+
+namespace {
+
+class ExportCompletion : public test::LibraryFolderTest {
+protected:
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+    QTimer panelAnswer;
+    QString answer; // the path the next save panel is given
+    test::RevealedFolders opened; // what the application asks the desktop to open
+
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        OnboardingManager::shared().completeOnboarding();
+        ExportStatusCenter::shared().clear();
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        container = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
+        ASSERT_TRUE(container);
+        library->configure(&container->mainContext());
+        // The sheet's PDF comes from the application's library, which is this window's library.
+        DocumentExportJob::setPdfProducer([this](WritingDocument document) -> QCoro::Task<Expected<QString, QString>> {
+            QCoro::Task<DocumentManager::ExportResult> exporting = library->exportAsPDF(std::move(document));
+            const DocumentManager::ExportResult written = co_await std::move(exporting);
+            if (!written)
+                co_return Unexpected(written.error().description());
+            co_return *written;
+        });
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1200, 800);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        // Save panels are answered as the author would: the name typed in, then Save.
+        QObject::connect(&panelAnswer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                // An export that fails says so in a box of its own: noted, and closed.
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    ADD_FAILURE() << box->text().toStdString() << " " << box->informativeText().toStdString();
+                    box->close();
+                    continue;
+                }
+                auto* panel = qobject_cast<QFileDialog*>(w);
+                if (!panel || !panel->isVisible() || answer.isEmpty())
+                    continue;
+                // The panel puts its proposed name in once its folder is read: the answer is
+                // given again until it stays, then Save is pressed.
+                auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!name)
+                    continue;
+                if (QDir(panel->directory()).canonicalPath() != QDir(QFileInfo(answer).absolutePath()).canonicalPath()
+                    || name->text() != QFileInfo(answer).fileName()) {
+                    panel->setDirectory(QFileInfo(answer).absolutePath());
+                    name->setText(QFileInfo(answer).fileName());
+                    continue;
+                }
+                if (auto* buttons = panel->findChild<QDialogButtonBox*>())
+                    QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+                if (!panel->isVisible())
+                    answer.clear();
+            }
+        });
+        panelAnswer.start(50);
+    }
+    void TearDown() override
+    {
+        panelAnswer.stop();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+        ExportStatusCenter::shared().clear();
+        DocumentExportJob::setPdfProducer({});
+        app.reset();
+    }
+
+    MainWindow& window() { return app->window(); }
+    HeaderBar* header() { return window().shell()->header(); }
+    ExportStatusRow* row() { return header()->exportStatusRow(); }
+    QString exportFolder() const { return root.filePath(QStringLiteral("Exports")); }
+
+    void createDraft(const QString& title, const QString& text)
+    {
+        window().appState()->requestNewDocument(std::nullopt);
+        ASSERT_TRUE(pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+        auto* sheet = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+        sheet->nameField()->selectAll();
+        QTest::keyClicks(sheet->nameField(), title);
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] {
+            return library->currentDocument() && library->currentDocument()->title == title
+                && !window().appState()->isCreatingDocument() && window().documentEditor()
+                && window().documentEditor()->editor();
+        }));
+        QWidget* view = window().documentEditor()->editor()->textView();
+        view->setFocus();
+        QTest::keyClicks(view, text);
+        ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string() == text; }));
+        ASSERT_TRUE(QDir().mkpath(exportFolder()));
+    }
+
+    // The header's export menu entry, as the author picks it; the export sheet opens.
+    DocumentExportSheet* openSheetFromHeader(const QString& entry)
+    {
+        QMenu* menu = header()->exportButton()->menu();
+        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+            if (a->text() == entry && a->isEnabled()) {
+                a->trigger();
+                pumpUntil([] { return qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget()); }, 3000);
+                return qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget());
+            }
+        ADD_FAILURE() << "no enabled header entry " << entry.toStdString();
+        return nullptr;
+    }
+    void pressSheetExport(DocumentExportSheet* sheet, const QString& destination)
+    {
+        answer = destination;
+        auto* button = sheet->findChild<QPushButton*>(QStringLiteral("exportButton"));
+        ASSERT_TRUE(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void triggerFileItem(const QString& item, const QString& destination)
+    {
+        answer = destination;
+        QMenu* file = window().menus()->menu(MenuCommands::fileMenuName);
+        ASSERT_TRUE(file);
+        emit file->aboutToShow();
+        for (QAction* a : file->actions())
+            if (test::withoutMnemonic(a->text()) == item && a->isEnabled()) {
+                // A later turn: the File menu's save panel runs its own loop.
+                QTimer::singleShot(0, a, &QAction::trigger);
+                return;
+            }
+        FAIL() << "no enabled File item " << item.toStdString();
+    }
+
+    static QString artistTag(const QString& path)
+    {
+        const auto out = test::runForOutput(QStringLiteral("ffprobe"),
+                                            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                             QStringLiteral("format_tags=artist"), QStringLiteral("-of"),
+                                             QStringLiteral("default=nw=1:nk=1"), path});
+        return out ? out->trimmed() : QStringLiteral("<ffprobe failed>");
+    }
+
+    // The header tells of the finished export, and its button opens the file's folder.
+    void expectCompletedWithReveal(const QString& label, const QString& path)
+    {
+        ASSERT_TRUE(pumpUntil([&] { return row()->isVisible() && row()->text() == label + QStringLiteral(" export complete"); },
+                              60000))
+            << "row: " << row()->text().toStdString();
+        const auto& status = ExportStatusCenter::shared().status();
+        ASSERT_TRUE(status);
+        EXPECT_EQ(QFileInfo(status->filePath).absoluteFilePath().toStdString(), QFileInfo(path).absoluteFilePath().toStdString());
+        EXPECT_TRUE(QFileInfo(path).size() > 0) << path.toStdString() << " exists " << QFileInfo::exists(path);
+        QPushButton* reveal = row()->revealButton();
+        ASSERT_TRUE(reveal->isVisible());
+        EXPECT_EQ(reveal->text(), QStringLiteral("Show in File Manager"));
+        EXPECT_FALSE(row()->cancelButton()->isVisible());
+        EXPECT_FALSE(row()->progressBar()->isVisible());
+        EXPECT_TRUE(header()->exportButton()->isEnabled());
+        opened.urls.clear();
+        QTest::mouseClick(reveal, Qt::LeftButton);
+        ASSERT_FALSE(opened.urls.isEmpty());
+        EXPECT_EQ(QDir(opened.urls.last().toLocalFile()).canonicalPath(), QDir(QFileInfo(path).absolutePath()).canonicalPath());
+        // No status bar band is left under the window's footer.
+        if (auto* bar = window().findChild<QStatusBar*>())
+            EXPECT_FALSE(bar->isVisible());
+    }
+};
+
+} // namespace
+
+TEST_F(ExportCompletion, EveryDocumentExportEndsWithItsFileShownInTheHeader)
+{
+    createDraft(QStringLiteral("Salt Road"), QStringLiteral("The lanterns swayed over the harbour."));
+    const struct {
+        const char* headerEntry; // empty: the File menu item below
+        const char* fileItem;
+        QString fileName;
+        QString label;
+    } cases[] = {
+        {"PDF...", "", QStringLiteral("road.pdf"), QStringLiteral("PDF")},
+        {"ePUB...", "", QStringLiteral("road.epub"), QStringLiteral("ePUB")},
+        {"Word Document...", "", QStringLiteral("road.docx"), QStringLiteral("Word Document")},
+        {"Submission Manuscript...", "", QStringLiteral("road-sub.docx"), QStringLiteral("Submission Manuscript")},
+        {"", "Export to PDF...", QStringLiteral("road-pages.pdf"), QStringLiteral("PDF")},
+        {"", "Export Submission DOCX...", QStringLiteral("road-submission.docx"), QStringLiteral("Submission Manuscript")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label.toStdString() + " " + c.headerEntry + c.fileItem);
+        ExportStatusCenter::shared().clear();
+        const QString path = QDir(exportFolder()).filePath(c.fileName);
+        if (*c.headerEntry) {
+            DocumentExportSheet* sheet = openSheetFromHeader(QString::fromLatin1(c.headerEntry));
+            ASSERT_TRUE(sheet);
+            pressSheetExport(sheet, path);
+        } else {
+            triggerFileItem(QString::fromLatin1(c.fileItem), path);
+        }
+        expectCompletedWithReveal(c.label, path);
+    }
+}
+
+TEST_F(ExportCompletion, AudioExportsShowTheirProgressAndEndWithTheFileAndTheAuthorsName)
+{
+    SubmissionPreferences::authorName.setValue(Settings::standard(), QStringLiteral("Mara Quillon"));
+    SubmissionPreferences::authorLastName.setValue(Settings::standard(), QStringLiteral("Quillon"));
+    createDraft(QStringLiteral("Marsh Notes"), QStringLiteral("Herons rose over the marsh at dawn."));
+
+    // From the File menu: the audiobook with the stored author's name.
+    const QString fromMenu = QDir(exportFolder()).filePath(QStringLiteral("marsh.m4b"));
+    triggerFileItem(QStringLiteral("Export Audiobook (.m4b)…"), fromMenu);
+    ASSERT_TRUE(pumpUntil([&] { return row()->isVisible() && row()->text().startsWith(QStringLiteral("Exporting audiobook (.m4b) ")); }, 10000))
+        << row()->text().toStdString();
+    EXPECT_TRUE(row()->progressBar()->isVisible());
+    EXPECT_TRUE(row()->cancelButton()->isVisible());
+    EXPECT_FALSE(header()->exportButton()->isEnabled());
+    expectCompletedWithReveal(QStringLiteral("Audiobook (.m4b)"), fromMenu);
+    EXPECT_EQ(artistTag(fromMenu), QStringLiteral("Mara Quillon"));
+
+    // From the header's menu through the sheet, with the author typed in the sheet.
+    ExportStatusCenter::shared().clear();
+    const QString fromSheet = QDir(exportFolder()).filePath(QStringLiteral("marsh-sheet.m4b"));
+    DocumentExportSheet* sheet = openSheetFromHeader(QStringLiteral("Audiobook..."));
+    ASSERT_TRUE(sheet);
+    auto* author = sheet->findChild<QLineEdit*>(QStringLiteral("audiobookAuthor"));
+    ASSERT_TRUE(author);
+    author->setFocus();
+    QTest::keyClicks(author, QStringLiteral("Ines Harrow"));
+    pressSheetExport(sheet, fromSheet);
+    expectCompletedWithReveal(QStringLiteral("Audiobook (.m4b)"), fromSheet);
+    EXPECT_EQ(artistTag(fromSheet), QStringLiteral("Ines Harrow"));
+
+    // The narration from the File menu ends the same way.
+    ExportStatusCenter::shared().clear();
+    const QString narration = QDir(exportFolder()).filePath(QStringLiteral("marsh.m4a"));
+    triggerFileItem(QStringLiteral("Export Audio Narration (.m4a)…"), narration);
+    expectCompletedWithReveal(QStringLiteral("Audio Narration (.m4a)"), narration);
+    SubmissionPreferences::authorName.setValue(Settings::standard(), QString());
+    SubmissionPreferences::authorLastName.setValue(Settings::standard(), QString());
+}

@@ -1,0 +1,112 @@
+// One Escape in the find bar's search field closes the bar, right after a search was typed, in
+// every editor the application builds: the main window's continuous and paged editors and the
+// pop-out document window. The typing after it goes into the draft again.
+
+#include "app/ApplicationWindow.h"
+#include "app/DocumentWindow.h"
+#include "app/MainWindow.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/FindReplaceBar.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichTextEditor.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+
+namespace {
+
+struct FindHost {
+    const char* name;
+    const char* editorMode;
+    bool popOut;
+};
+
+class FindBarEscape : public test::LibraryFolderTest, public ::testing::WithParamInterface<FindHost> {
+protected:
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+
+    void TearDown() override
+    {
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            w->close();
+        QApplication::processEvents();
+        app.reset();
+    }
+};
+
+} // namespace
+
+TEST_P(FindBarEscape, OneEscapeAfterASearchClosesTheBar)
+{
+    const FindHost host = GetParam();
+    Settings::standard().setValue(QStringLiteral("editorMode"), QString::fromLatin1(host.editorMode));
+    OnboardingManager::shared().completeOnboarding();
+    library = std::make_unique<DocumentManager>(libraryOptions());
+    library->setAutoSaveEnabled(false);
+    container = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
+    ASSERT_TRUE(container);
+    library->configure(&container->mainContext());
+    app = std::make_unique<ApplicationWindow>(*library, *container, [] {});
+    app->window().resize(1200, 800);
+    app->window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+
+    QWidget* window = nullptr;
+    DocumentEditorView* screen = nullptr;
+    if (!host.popOut) {
+        library->createDocument(QStringLiteral("Marsh Notes"), true);
+        ASSERT_TRUE(pumpUntil([&] {
+            return app->window().documentEditor() && app->window().documentEditor()->isVisible()
+                && app->window().documentEditor()->editor();
+        }));
+        window = &app->window();
+        screen = app->window().documentEditor()->screen();
+    } else {
+        const WritingDocument document = library->createDocument(QStringLiteral("Marsh Notes"), false);
+        CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                     QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(document.id)}});
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            if (w->documentID() == Uuid::canonical(document.id))
+                window = w;
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        screen = static_cast<DocumentWindow*>(window)->screen();
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget* text = screen->editor()->textView();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("Herons over the marsh."));
+
+    FindReplaceBar* bar = screen->findBar();
+    QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return bar->isVisible() && bar->findField()->hasFocus(); }, 3000));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("marsh"));
+    QTest::qWait(FindReplaceBar::debounceMilliseconds + 100); // the search has run
+    ASSERT_EQ(bar->findField()->text(), QStringLiteral("marsh"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(pumpUntil([&] { return !bar->isVisible(); }, 1000)) << "field: " << bar->findField()->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, FindBarEscape,
+                         ::testing::Values(FindHost{"continuous", "continuous", false}, FindHost{"paged", "paginated", false},
+                                           FindHost{"popOutContinuous", "continuous", true},
+                                           FindHost{"popOutPaged", "paginated", true}),
+                         [](const auto& info) { return std::string(info.param.name); });

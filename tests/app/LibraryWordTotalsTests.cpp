@@ -1,0 +1,140 @@
+// The library's word total as Home's headline card and Insights show it, through the window the
+// application builds and the writing history it keeps (as main.cpp wires it): both count every
+// document of the library, not only the one open. (The "TOTAL WORDS" tile of Home's Continue
+// Writing card is that draft's own count.)
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "platform/Settings.h"
+#include "platform/store/ModelContainer.h"
+#include "services/NavigationDestination.h"
+#include "services/insights/WritingHistoryLibraryObserver.h"
+#include "services/insights/WritingHistoryTrackingService.h"
+#include "support/LibraryTestSupport.h"
+#include "support/MenuText.h"
+#include "support/StoreFile.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/export/DocumentNameSheet.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+using Kind = NavigationDestination::Kind;
+
+namespace {
+
+class LibraryWordTotals : public test::LibraryFolderTest {
+protected:
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        OnboardingManager::shared().completeOnboarding();
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        container = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
+        ASSERT_TRUE(container);
+        library->configure(&container->mainContext());
+        WritingHistoryTrackingService::shared().configure(&container->mainContext());
+        (new WritingHistoryLibraryObserver(*library, WritingHistoryTrackingService::shared(), library.get()))->start();
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        app->window().resize(1300, 900);
+        app->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+        app->window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+    }
+    void TearDown() override
+    {
+        app.reset();
+        WritingHistoryTrackingService::shared().configure(nullptr);
+    }
+
+    void writeDraft(const QString& title, const QString& text)
+    {
+        app->window().appState()->requestNewDocument(std::nullopt);
+        ASSERT_TRUE(pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+        auto* sheet = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+        sheet->nameField()->selectAll();
+        QTest::keyClicks(sheet->nameField(), title);
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] {
+            return library->currentDocument() && library->currentDocument()->title == title
+                && !app->window().appState()->isCreatingDocument() && app->window().documentEditor()
+                && app->window().documentEditor()->editor();
+        }));
+        QWidget* view = app->window().documentEditor()->editor()->textView();
+        view->setFocus();
+        QTest::keyClicks(view, text);
+        ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string() == text; }))
+            << library->currentDocument()->content.string().toStdString();
+        QAction* save = test::enabledAction(app->window(), QStringLiteral("Save"));
+        ASSERT_TRUE(save);
+        save->trigger();
+        // Saved: the library folder holds the words.
+        ASSERT_TRUE(pumpUntil([&] {
+            QDirIterator files(local(), QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                QFile file(files.next());
+                if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8()))
+                    return true;
+            }
+            return false;
+        })) << "not saved";
+        ASSERT_TRUE(pumpUntil([] { return WritingHistoryTrackingService::shared().isIdle(); }));
+    }
+
+    QString shownValue(const char* cardName, const char* valueName)
+    {
+        QStringList shown;
+        for (QWidget* card : app->window().findChildren<QWidget*>(QString::fromLatin1(cardName)))
+            if (auto* value = card->findChild<QLabel*>(QString::fromLatin1(valueName)))
+                shown << value->text() + (card->isVisible() ? QString() : QStringLiteral(" (hidden)"));
+        return shown.join(u'|');
+    }
+};
+
+} // namespace
+
+TEST_F(LibraryWordTotals, HomeAndInsightsShowTheWholeLibrarysWords)
+{
+    writeDraft(QStringLiteral("Salt Road"), QStringLiteral("one two three four five"));
+    writeDraft(QStringLiteral("Heron Bay"), QStringLiteral("six seven"));
+
+    app->window().appState()->handleNavigation(NavigationDestination::of(Kind::home));
+    // The library's total is the headline card of the writing activity, opened by its toggle.
+    QToolButton* toggle = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QToolButton* b : app->window().findChildren<QToolButton*>(QStringLiteral("writingActivityToggle")))
+            if (b->isVisible())
+                toggle = b;
+        return toggle != nullptr;
+    }));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return shownValue("stat-TOTAL WORDS", "value") == QStringLiteral("7"); }, 5000))
+        << "home: " << shownValue("stat-TOTAL WORDS", "value").toStdString();
+
+    app->window().appState()->handleNavigation(NavigationDestination::of(Kind::insights));
+    QString insights;
+    EXPECT_TRUE(pumpUntil([&] {
+        for (QWidget* card : app->window().findChildren<QWidget*>(QStringLiteral("summaryCard")))
+            if (card->isVisible() && card->accessibleName() == QStringLiteral("Tracked Words"))
+                insights = card->findChild<QLabel*>(QStringLiteral("summaryValue"))->text();
+        return insights == QStringLiteral("7");
+    }, 5000)) << "insights: " << insights.toStdString();
+}
