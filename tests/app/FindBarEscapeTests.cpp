@@ -16,6 +16,7 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 
 #include <QApplication>

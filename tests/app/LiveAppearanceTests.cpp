@@ -66,6 +66,9 @@ class LiveAppearanceTest : public test::LibraryFolderTest {
 protected:
     void SetUp() override
     {
+        // A caret that blinks between two grabs of the same window would read as a difference.
+        flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
         Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
         Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
         // Shots taken moments apart are compared: the editor's pulsing assistant button holds still.
@@ -76,6 +79,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        QApplication::setCursorFlashTime(flashTime);
         AccessibilitySettings::shared().setReduceMotion(false);
         Settings::standard().setValue(appearanceKey, QStringLiteral("system"));
         QApplication::processEvents();
@@ -155,14 +159,14 @@ protected:
     std::unique_ptr<DocumentManager> library;
     std::unique_ptr<store::ModelContainer> container;
     std::unique_ptr<ApplicationWindow> window;
+    int flashTime = 0;
 };
 
 } // namespace live_appearance_tests
 
 using namespace live_appearance_tests;
 
-// Dark to light and back, on the home screen and on each settings page (General, Read Aloud,
-// Updates).
+// Dark to light and back, on the home screen and on each settings page (General, AI, Updates).
 TEST_F(LiveAppearanceTest, TheWindowSwitchedLiveLooksLikeOneOpenedInThatAppearance)
 {
     const NavigationDestination home = NavigationDestination::of(Kind::home);

@@ -78,7 +78,6 @@ PageContainerView::PageContainerView(QWidget* parent) : RichPasteTextView(parent
     connect(this, &QTextEdit::selectionChanged, this, &PageContainerView::onCursorMoved);
     connect(this, &QTextEdit::selectionChanged, this, &PageContainerView::repaintAll);
 
-    m_caretBlink.setInterval(std::max(200, QGuiApplication::styleHints()->cursorFlashTime() / 2));
     connect(&m_caretBlink, &QTimer::timeout, this, [this] {
         m_caretOn = !m_caretOn;
         viewport()->update();
@@ -690,8 +689,14 @@ bool PageContainerView::event(QEvent* event)
 void PageContainerView::restartCaretBlink()
 {
     m_caretOn = true;
-    if (hasFocus())
+    // A flash time of 0 is the desktop's "do not blink": the caret stays lit.
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flashTime > 0) {
+        m_caretBlink.setInterval(std::max(200, flashTime / 2));
         m_caretBlink.start();
+    } else {
+        m_caretBlink.stop();
+    }
     viewport()->update();
 }
 

@@ -96,6 +96,10 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // Whether the caret is blinking now (only with the keyboard, and not when the desktop
+    // asks for a steady caret).
+    bool isCaretBlinking() const { return m_caretBlink.isActive(); }
+
 signals:
     void visiblePagesChanged(int start, int end);
     void didScrollToPage(int page);
@@ -157,6 +161,7 @@ private:
     bool m_refitting = false;
     PageMetrics::Range m_visiblePages{0, 1};
     QTimer m_caretBlink;
+
     bool m_caretOn = true;
     std::optional<TextRange> m_lastReportedSelection;
 };

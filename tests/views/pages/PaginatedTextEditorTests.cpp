@@ -134,6 +134,25 @@ TEST_F(PaginatedTextEditorTest, TypingAcrossAPageEdgeAddsAPageAndUndoTakesItAway
     EXPECT_EQ(text(), prose(fitting));
 }
 
+// The desktop's "do not blink" (a flash time of 0) gives a steady caret, which also lets the
+// editor rest; any other flash time blinks.
+TEST_F(PaginatedTextEditorTest, TheCaretBlinksOnlyWhenTheDesktopSaysSo)
+{
+    load(QStringLiteral("The tide came in."));
+    const int before = QApplication::cursorFlashTime();
+    view->setFocus();
+    view->activateWindow();
+    for (const int flashTime : {0, 1000, 0}) {
+        SCOPED_TRACE(flashTime);
+        QApplication::setCursorFlashTime(flashTime);
+        view->clearFocus();
+        view->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, 2000));
+        EXPECT_EQ(view->isCaretBlinking(), flashTime > 0);
+    }
+    QApplication::setCursorFlashTime(before);
+}
+
 TEST_F(PaginatedTextEditorTest, ArrowKeysCarryTheCaretAcrossPagesKeepingItsColumn)
 {
     load(prose(40));
