@@ -529,16 +529,14 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
     const QTransform toPixels = ThinLineLayer::toPixels(painter);
     const double pixelScale = std::hypot(toPixels.m11(), toPixels.m12());
     bool hairlines = false;
+    std::vector<ThinLineLayer::Hairline> thinLines;
     for (const Batch& batch : batches) {
         const double width = batch.pen.widthF() * pixelScale;
         if (m_keepsDrawings && width <= 1 && batch.pen.style() == Qt::SolidLine
             && painter.testRenderHint(QPainter::Antialiasing)) {
-            if (!hairlines) {
-                m_hairlines.begin(ThinLineLayer::paintedArea(painter));
-                hairlines = true;
-            }
+            hairlines = true;
             for (const QLineF& line : batch.lines)
-                m_hairlines.drawLine(toPixels.map(line), batch.pen.color(), width);
+                thinLines.push_back({toPixels.map(line), batch.pen.color(), width});
             continue;
         }
         QPen pen = batch.pen;
@@ -549,8 +547,11 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
         painter.setPen(pen);
         painter.drawLines(batch.lines);
     }
-    if (hairlines)
+    if (hairlines) {
+        m_hairlines.begin(ThinLineLayer::paintedArea(painter));
+        m_hairlines.drawLines(thinLines);
         m_hairlines.paint(painter);
+    }
     const QString edgeLabelKey = QStringLiteral("e|") + colorKey(edgeLabelFill) + u'|' + colorKey(secondaryText) + u'|';
     for (const EdgeLabel& label : labels) {
         const double w = smallMetrics.horizontalAdvance(*label.text) + 12;
