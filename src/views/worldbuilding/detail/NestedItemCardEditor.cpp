@@ -219,6 +219,16 @@ void NestedItemCardEditor::showTogether(const std::vector<QWidget*>& cards)
     }
     column->setEnabled(true);
     column->invalidate();
+    // The editor and the widgets around it first take the height their layouts now need, so
+    // the layout passes below place every card at the size it keeps instead of first squeezing
+    // the column into the height it had.
+    for (QWidget* w = this; w && !w->isWindow(); w = w->parentWidget()) {
+        QLayout* l = w->layout();
+        if (!l || !l->hasHeightForWidth())
+            break;
+        if (const int needed = l->totalHeightForWidth(w->width()); needed > w->height())
+            w->resize(w->width(), needed);
+    }
     for (QWidget* w = this; w && w->isVisible(); w = w->parentWidget()) {
         if (QLayout* l = w->layout())
             l->activate();
