@@ -322,9 +322,16 @@ void drawHairlineRows(const PreparedHairline& p, uchar* bits, qsizetype stride, 
         // The two pixels across the line: side by side in a row for a steep line, one above the
         // other for a flat one.
         const qsizetype at = steep ? qsizetype(major) * rowPixels + lower : qsizetype(lower) * rowPixels + major;
-        if (lower >= minorLow && lower <= minorHigh && near > 0)
+        // A coverage of 0 blends to the pixel as it was, so only the edges of the area need a
+        // test: most steps have both pixels inside.
+        if (unsigned(lower - minorLow) < unsigned(minorHigh - minorLow)) {
             blendHairlinePixel(pixels + at, sources[near]);
-        if (lower + 1 >= minorLow && lower + 1 <= minorHigh && far > 0)
+            blendHairlinePixel(pixels + at + across, sources[far]);
+            continue;
+        }
+        if (lower >= minorLow && lower <= minorHigh)
+            blendHairlinePixel(pixels + at, sources[near]);
+        if (lower + 1 >= minorLow && lower + 1 <= minorHigh)
             blendHairlinePixel(pixels + at + across, sources[far]);
     }
 }
