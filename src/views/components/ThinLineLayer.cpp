@@ -2,10 +2,15 @@
 
 #include <QPainter>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace mirefell {
@@ -52,15 +57,6 @@ bool clipLine(double& x0, double& y0, double& x1, double& y1, double left, doubl
     x0 = ax;
     y0 = ay;
     return true;
-}
-
-// Blends one pixel of the line's colour at the coverage (0 to 255) over what is there.
-inline void blendPixel(quint32* pixel, quint32 premultiplied, int coverage)
-{
-    if (coverage <= 0)
-        return;
-    const quint32 source = scaledPixel(premultiplied, quint32(std::min(coverage, 255)));
-    *pixel = source + scaledPixel(*pixel, 255 - qAlpha(source));
 }
 
 // How much of [a, b] lies within [lo, hi].
@@ -210,21 +206,56 @@ void ThinLineLayer::begin(const QRect& deviceArea)
     m_image.fill(Qt::transparent);
 }
 
-void ThinLineLayer::drawLine(const QLineF& line, const QColor& color, double width)
+namespace {
+
+// A hairline ready for the rows: walked along its major axis (x, or y when steep), its minor
+// coordinate in 16.16 fixed point, with the blend of its colour at every coverage looked up.
+struct PreparedHairline {
+    bool steep;
+    int first, last; // major range, within the layer
+    qint64 minor;    // at `first`
+    qint64 step;
+    int level;       // coverage of a pixel the line crosses whole (0 to 255)
+    int minorEnd;
+    int top, bottom; // rows it can touch
+    const quint32* sources; // the line's colour scaled by each coverage 0 to 255
+};
+
+// The colour of a line scaled by every coverage, so a pixel costs one multiplication less.
+void fillSources(quint32 premultiplied, quint32* sources)
 {
-    if (m_area.isEmpty() || width <= 0)
-        return;
-    const quint32 premultiplied = qPremultiply(color.rgba());
+    for (quint32 coverage = 0; coverage < 256; ++coverage)
+        sources[coverage] = scaledPixel(premultiplied, coverage);
+}
+
+// scaledPixel with the four channels spread over one 64-bit word: one multiplication, the same
+// rounding, the same result.
+inline quint32 scaledPixelWide(quint32 pixel, quint32 a)
+{
+    constexpr quint64 lanes = 0x00ff00ff00ff00ffULL;
+    quint64 x = quint64(pixel & 0xff00ffu) | (quint64(pixel & 0xff00ff00u) << 24);
+    x *= a;
+    x = ((x + ((x >> 8) & lanes) + 0x0080008000800080ULL) >> 8) & lanes;
+    return quint32(x & 0xff00ffu) | quint32((x >> 24) & 0xff00ff00u);
+}
+
+// Blends a pixel of the line at a coverage given by its source (a clear pixel scales to 0).
+inline void blendHairlinePixel(quint32* pixel, quint32 source)
+{
+    *pixel = source + scaledPixelWide(*pixel, 255 - qAlpha(source));
+}
+
+// Prepares a line between two points of the layer's pixels; false when it touches none.
+bool prepareHairline(double x0, double y0, double x1, double y1, double width, int imageWidth, int imageHeight,
+                     PreparedHairline& p)
+{
+    if (width <= 0)
+        return false;
     const double strength = std::min(width, 1.0) * 255;
-    // Into the layer's own pixels; a pixel's centre is at +0.5.
-    double x0 = line.x1() - m_area.x();
-    double y0 = line.y1() - m_area.y();
-    double x1 = line.x2() - m_area.x();
-    double y1 = line.y2() - m_area.y();
-    if (!clipLine(x0, y0, x1, y1, -1, -1, m_image.width() + 1, m_image.height() + 1))
-        return;
-    const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
-    if (steep) {
+    if (!clipLine(x0, y0, x1, y1, -1, -1, imageWidth + 1, imageHeight + 1))
+        return false;
+    p.steep = std::abs(y1 - y0) > std::abs(x1 - x0);
+    if (p.steep) {
         std::swap(x0, y0);
         std::swap(x1, y1);
     }
@@ -233,33 +264,179 @@ void ThinLineLayer::drawLine(const QLineF& line, const QColor& color, double wid
         std::swap(y0, y1);
     }
     const double gradient = x1 - x0 > 1e-9 ? (y1 - y0) / (x1 - x0) : 0;
-    // The pixels are reached through one pointer (scanLine() would check for sharing each
-    // time), and the walk along the minor axis is in 16.16 fixed point.
+    const int majorEnd = p.steep ? imageHeight : imageWidth;
+    p.minorEnd = p.steep ? imageWidth : imageHeight;
+    p.first = std::max(0, int(std::floor(x0)));
+    p.last = std::min(majorEnd - 1, int(std::floor(x1)));
+    if (p.first > p.last)
+        return false;
+    p.level = int(strength + 0.5);
+    p.minor = std::llround((y0 + gradient * (p.first + 0.5 - x0) - 0.5) * 65536.0);
+    p.step = std::llround(gradient * 65536.0);
+    if (p.steep) {
+        p.top = p.first;
+        p.bottom = p.last;
+    } else {
+        const qint64 end = p.minor + p.step * (p.last - p.first);
+        p.top = std::max(0, int(std::min(p.minor, end) >> 16));
+        p.bottom = std::min(imageHeight - 1, int(std::max(p.minor, end) >> 16) + 1);
+        if (p.top > p.bottom)
+            return false;
+    }
+    return true;
+}
+
+// The line's pixels within rows [top, bottom], blended in the order the line walks them.
+template <bool steep>
+void drawHairlineRows(const PreparedHairline& p, uchar* bits, qsizetype stride, int top, int bottom)
+{
+    int from = p.first;
+    int to = p.last;
+    if constexpr (steep) {
+        from = std::max(from, top);
+        to = std::min(to, bottom);
+    } else if (p.step != 0) {
+        // The columns whose two rows (lower and lower + 1) can reach the band, a column wider on
+        // each side; the rows are checked one by one below.
+        const double low = (double(top - 1) * 65536.0 - double(p.minor)) / double(p.step);
+        const double high = (double(bottom + 1) * 65536.0 - double(p.minor)) / double(p.step);
+        from = std::max(from, p.first + int(std::floor(std::min(low, high))) - 1);
+        to = std::min(to, p.first + int(std::ceil(std::max(low, high))) + 1);
+    }
+    if (from > to)
+        return;
+    // The minor coordinates a pixel may take: the columns of the layer for a steep line, the
+    // band's rows for a flat one.
+    const int minorLow = steep ? 0 : top;
+    const int minorHigh = steep ? p.minorEnd - 1 : bottom;
+    const int level = p.level;
+    const quint32* const sources = p.sources;
+    auto* const pixels = reinterpret_cast<quint32*>(bits);
+    const qsizetype rowPixels = stride / qsizetype(sizeof(quint32));
+    const qsizetype across = steep ? 1 : rowPixels;
+    qint64 minor = p.minor + p.step * (from - p.first);
+    for (int major = from; major <= to; ++major, minor += p.step) {
+        const int lower = int(minor >> 16);
+        const int far = (int((minor >> 8) & 0xff) * level) >> 8;
+        const int near = level - far;
+        // The two pixels across the line: side by side in a row for a steep line, one above the
+        // other for a flat one.
+        const qsizetype at = steep ? qsizetype(major) * rowPixels + lower : qsizetype(lower) * rowPixels + major;
+        // A coverage of 0 blends to the pixel as it was, so only the edges of the area need a
+        // test: most steps have both pixels inside.
+        if (unsigned(lower - minorLow) < unsigned(minorHigh - minorLow)) {
+            blendHairlinePixel(pixels + at, sources[near]);
+            blendHairlinePixel(pixels + at + across, sources[far]);
+            continue;
+        }
+        if (lower >= minorLow && lower <= minorHigh)
+            blendHairlinePixel(pixels + at, sources[near]);
+        if (lower + 1 >= minorLow && lower + 1 <= minorHigh)
+            blendHairlinePixel(pixels + at + across, sources[far]);
+    }
+}
+
+// Runs `draw` for every band, sharing them with a few threads of the application's pool that
+// are parked between frames (starting threads of its own each frame would cost a large part of
+// what they save). The calling thread draws too, so the bands are all done even when the pool
+// is busy with other work; a helper that starts late finds nothing left and does not touch the
+// drawing.
+void shareBands(int bands, const std::function<void(int)>& draw)
+{
+    struct Shared {
+        std::atomic<int> next{0};
+        int done = 0;
+        std::mutex mutex;
+        std::condition_variable finished;
+    };
+    const auto shared = std::make_shared<Shared>();
+    const std::function<void(int)>* const drawer = &draw;
+    const int bandCount = bands;
+    const auto work = [shared, drawer, bandCount] {
+        int drawn = 0;
+        for (int band = shared->next++; band < bandCount; band = shared->next++) {
+            (*drawer)(band);
+            ++drawn;
+        }
+        if (drawn == 0)
+            return;
+        const std::lock_guard lock(shared->mutex);
+        shared->done += drawn;
+        if (shared->done == bandCount)
+            shared->finished.notify_all();
+    };
+    const int helpers = std::min(std::clamp(QThread::idealThreadCount(), 1, 8), bands) - 1;
+    for (int i = 0; i < helpers; ++i)
+        QThreadPool::globalInstance()->start(work);
+    work();
+    std::unique_lock lock(shared->mutex);
+    shared->finished.wait(lock, [&] { return shared->done == bandCount; });
+}
+
+} // namespace
+
+void ThinLineLayer::drawLine(const QLineF& line, const QColor& color, double width)
+{
+    drawLines({{line, color, width}});
+}
+
+void ThinLineLayer::drawLines(const std::vector<Hairline>& lines)
+{
+    if (m_area.isEmpty() || lines.empty())
+        return;
+    const int imageWidth = m_image.width();
+    const int imageHeight = m_image.height();
+    // One table of blended sources per colour: a graph has a handful of colours.
+    std::vector<std::pair<quint32, std::size_t>> tableOf;
+    std::vector<quint32> tables;
+    std::vector<PreparedHairline> prepared;
+    prepared.reserve(lines.size());
+    std::vector<std::size_t> tableIndex;
+    tableIndex.reserve(lines.size());
+    for (const Hairline& line : lines) {
+        PreparedHairline p;
+        // Into the layer's own pixels; a pixel's centre is at +0.5.
+        if (!prepareHairline(line.line.x1() - m_area.x(), line.line.y1() - m_area.y(), line.line.x2() - m_area.x(),
+                             line.line.y2() - m_area.y(), line.width, imageWidth, imageHeight, p))
+            continue;
+        const quint32 premultiplied = qPremultiply(line.color.rgba());
+        auto known = std::find_if(tableOf.begin(), tableOf.end(), [&](const auto& t) { return t.first == premultiplied; });
+        if (known == tableOf.end()) {
+            tableOf.emplace_back(premultiplied, tables.size());
+            tables.resize(tables.size() + 256);
+            fillSources(premultiplied, tables.data() + tableOf.back().second);
+            known = tableOf.end() - 1;
+        }
+        tableIndex.push_back(known->second);
+        prepared.push_back(p);
+    }
+    for (std::size_t i = 0; i < prepared.size(); ++i)
+        prepared[i].sources = tables.data() + tableIndex[i];
+    // Drawn in bands of rows, taken in turn by a few threads: a large graph zoomed out has over
+    // a million pixels of edges a frame, more than one core blends in a sixtieth of a second.
+    // Each pixel lies in one band and sees the lines in their order, so the result is that of
+    // one line at a time, whatever the number of threads.
     uchar* const bits = m_image.bits();
     const qsizetype stride = m_image.bytesPerLine();
-    const int majorEnd = steep ? m_image.height() : m_image.width();
-    const int minorEnd = steep ? m_image.width() : m_image.height();
-    const int first = std::max(0, int(std::floor(x0)));
-    const int last = std::min(majorEnd - 1, int(std::floor(x1)));
-    if (first > last)
+    constexpr int bandRows = 32;
+    const int bands = (imageHeight + bandRows - 1) / bandRows;
+    const auto drawBand = [&](int band) {
+        const int top = band * bandRows;
+        const int bottom = std::min(imageHeight, top + bandRows) - 1;
+        for (const PreparedHairline& p : prepared)
+            if (p.bottom >= top && p.top <= bottom) {
+                if (p.steep)
+                    drawHairlineRows<true>(p, bits, stride, top, bottom);
+                else
+                    drawHairlineRows<false>(p, bits, stride, top, bottom);
+            }
+    };
+    if (prepared.size() < 64) {
+        for (int band = 0; band < bands; ++band)
+            drawBand(band);
         return;
-    const int level = int(strength + 0.5);
-    qint64 minor = std::llround((y0 + gradient * (first + 0.5 - x0) - 0.5) * 65536.0);
-    const qint64 step = std::llround(gradient * 65536.0);
-    for (int major = first; major <= last; ++major, minor += step) {
-        const int lower = int(minor >> 16);
-        const int fraction = int((minor >> 8) & 0xff);
-        const int far = (fraction * level) >> 8;
-        const int near = level - far;
-        for (int k = 0; k < 2; ++k) {
-            const int at = lower + k;
-            if (at < 0 || at >= minorEnd)
-                continue;
-            const int x = steep ? at : major;
-            const int y = steep ? major : at;
-            blendPixel(reinterpret_cast<quint32*>(bits + y * stride) + x, premultiplied, k ? far : near);
-        }
     }
+    shareBands(bands, drawBand);
 }
 
 void ThinLineLayer::drawStrokes(const std::vector<Stroke>& strokes)

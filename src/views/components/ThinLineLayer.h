@@ -33,6 +33,13 @@ public:
     // A line between two points in device pixels, `width` (0 to 1) device pixels wide, in a
     // colour that may be translucent. The parts outside the area are left out.
     void drawLine(const QLineF& line, const QColor& color, double width);
+    // Many such lines, blended in order: the same pixels as drawing them one at a time, faster.
+    struct Hairline {
+        QLineF line;    // device pixels
+        QColor color;   // may be translucent
+        double width = 1; // 0 to 1 device pixels
+    };
+    void drawLines(const std::vector<Hairline>& lines);
     // Lines of any width, solid or dashed, with flat ends: the strokes of a large graph at any
     // zoom. Each pixel takes the share of its square that the stroke covers (across the line and
     // along it, so dash ends are cut square to the line), and strokes are blended in order. The

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace mirefell {
@@ -480,13 +481,22 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
         QList<QLineF> lines;
     };
     std::vector<Batch> batches;
-    const auto batchFor = [&batches](const QPen& pen) -> QList<QLineF>& {
-        for (Batch& batch : batches)
-            if (batch.pen == pen)
-                return batch.lines;
+    const auto batchFor = [&batches](const QPen& pen) -> std::size_t {
+        for (std::size_t i = 0; i < batches.size(); ++i)
+            if (batches[i].pen == pen)
+                return i;
         batches.push_back({pen, {}});
-        return batches.back().lines;
+        return batches.size() - 1;
     };
+    // The batches of a kind's lines and arrow heads, found once per kind rather than by
+    // comparing pens for every edge.
+    constexpr std::size_t noBatch = std::numeric_limits<std::size_t>::max();
+    struct KindBatches {
+        std::size_t line;
+        std::size_t arrow; // taken when the kind's first arrow head is drawn
+        QColor arrowColor;
+    };
+    QHash<int, KindBatches> batchesOfKind;
     struct EdgeLabel {
         QPointF middle;
         const QString* text;
@@ -502,22 +512,28 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
         const QPointF to = toNode->position - lift;
         if (!edgeArea.intersects(QRectF(from, to).normalized().adjusted(-1, -1, 1, 1)))
             continue;
-        QColor color = edgeColors.value(int(edge.type));
-        color.setAlphaF(0.6);
-        QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap);
-        if (edgeDashed.value(int(edge.type))) {
-            if (fineDashes) {
-                pen.setDashPattern({3, 2});
-            } else {
-                color.setAlphaF(0.35);
-                pen.setColor(color);
+        auto kind = batchesOfKind.find(int(edge.type));
+        if (kind == batchesOfKind.end()) {
+            QColor color = edgeColors.value(int(edge.type));
+            color.setAlphaF(0.6);
+            QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap);
+            if (edgeDashed.value(int(edge.type))) {
+                if (fineDashes) {
+                    pen.setDashPattern({3, 2});
+                } else {
+                    color.setAlphaF(0.35);
+                    pen.setColor(color);
+                }
             }
+            kind = batchesOfKind.insert(int(edge.type), {batchFor(pen), noBatch, color});
         }
-        batchFor(pen).append(QLineF(from, to));
+        batches[kind->line].lines.append(QLineF(from, to));
         if (!edge.bidirectional) {
             const double theta = std::atan2(to.y() - from.y(), to.x() - from.x());
             const QPointF tip = to - 25 * QPointF(std::cos(theta), std::sin(theta));
-            QList<QLineF>& arrows = batchFor(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+            if (kind->arrow == noBatch)
+                kind->arrow = batchFor(QPen(kind->arrowColor, 2, Qt::SolidLine, Qt::RoundCap));
+            QList<QLineF>& arrows = batches[kind->arrow].lines;
             arrows.append(QLineF(tip, tip - 8 * QPointF(std::cos(theta - std::numbers::pi / 6), std::sin(theta - std::numbers::pi / 6))));
             arrows.append(QLineF(tip, tip - 8 * QPointF(std::cos(theta + std::numbers::pi / 6), std::sin(theta + std::numbers::pi / 6))));
         }
@@ -529,16 +545,14 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
     const QTransform toPixels = ThinLineLayer::toPixels(painter);
     const double pixelScale = std::hypot(toPixels.m11(), toPixels.m12());
     bool hairlines = false;
+    std::vector<ThinLineLayer::Hairline> thinLines;
     for (const Batch& batch : batches) {
         const double width = batch.pen.widthF() * pixelScale;
         if (m_keepsDrawings && width <= 1 && batch.pen.style() == Qt::SolidLine
             && painter.testRenderHint(QPainter::Antialiasing)) {
-            if (!hairlines) {
-                m_hairlines.begin(ThinLineLayer::paintedArea(painter));
-                hairlines = true;
-            }
+            hairlines = true;
             for (const QLineF& line : batch.lines)
-                m_hairlines.drawLine(toPixels.map(line), batch.pen.color(), width);
+                thinLines.push_back({toPixels.map(line), batch.pen.color(), width});
             continue;
         }
         QPen pen = batch.pen;
@@ -549,8 +563,11 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
         painter.setPen(pen);
         painter.drawLines(batch.lines);
     }
-    if (hairlines)
+    if (hairlines) {
+        m_hairlines.begin(ThinLineLayer::paintedArea(painter));
+        m_hairlines.drawLines(thinLines);
         m_hairlines.paint(painter);
+    }
     const QString edgeLabelKey = QStringLiteral("e|") + colorKey(edgeLabelFill) + u'|' + colorKey(secondaryText) + u'|';
     for (const EdgeLabel& label : labels) {
         const double w = smallMetrics.horizontalAdvance(*label.text) + 12;

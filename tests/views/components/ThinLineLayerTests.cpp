@@ -4,6 +4,9 @@
 
 #include <QPainter>
 
+#include <cmath>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using mirefell::ThinLineLayer;
@@ -76,6 +79,55 @@ TEST(ThinLineLayer, FlatLineOnPixelCentresFillsOneRowAndTranslucencyBlends)
     layer.drawLine(QLineF(0, 0, 9, 19), Qt::black, 1);
     layer.drawLine(QLineF(60, 0, 200, 5), Qt::black, 1);
     EXPECT_NEAR(ink(image), 31 * 214 / 255.0, 1); // the 31 pixels of the line alone
+}
+
+// Many lines drawn in one call over a tall layer (drawn in bands of rows) give the pixels of the
+// same lines drawn one at a time, and a line crossing band after band leaves no column or row
+// without its ink: at each step along it, its two pixels together hold the whole coverage.
+TEST(ThinLineLayer, LinesDrawnTogetherMatchOneAtATimeAndLeaveNoGaps)
+{
+    std::vector<ThinLineLayer::Hairline> lines;
+    for (int i = 0; i < 300; ++i) {
+        QColor colour = QColor::fromHsv(i * 7 % 360, 200, 220);
+        colour.setAlphaF(0.6);
+        lines.push_back({QLineF(i * 3 % 400 - 20, i * 11 % 300 + 0.3, i * 13 % 420, 310 - i * 5 % 320 - 0.7), colour,
+                         0.3 + 0.1 * (i % 8)});
+    }
+    ThinLineLayer together;
+    together.begin(QRect(0, 0, 400, 300));
+    together.drawLines(lines);
+    ThinLineLayer alone;
+    alone.begin(QRect(0, 0, 400, 300));
+    for (const auto& line : lines)
+        alone.drawLine(line.line, line.color, line.width);
+    EXPECT_EQ(together.image(), alone.image());
+    EXPECT_GT(ink(together.image()), 1000);
+
+    const struct {
+        QLineF line;
+        bool steep;
+    } crossings[] = {
+        {QLineF(10.2, 3.3, 30.7, 290.1), true},    // steep, through every band
+        {QLineF(201.4, 0.6, 200.2, 299.4), true},  // nearly upright
+        {QLineF(5.5, 2.2, 390.5, 297.9), false},   // shallow diagonal
+        {QLineF(0.5, 31.2, 399.5, 33.9), false},   // nearly flat, across a band's edge
+        {QLineF(390.1, 250.8, 3.9, 60.4), false},  // drawn backwards
+    };
+    for (const auto& c : crossings) {
+        ThinLineLayer layer;
+        layer.begin(QRect(0, 0, 400, 300));
+        layer.drawLine(c.line, Qt::black, 1);
+        const QImage& image = layer.image();
+        const int from = int(std::ceil(std::min(c.steep ? c.line.y1() : c.line.x1(), c.steep ? c.line.y2() : c.line.x2())));
+        const int to = int(std::floor(std::max(c.steep ? c.line.y1() : c.line.x1(), c.steep ? c.line.y2() : c.line.x2())));
+        for (int major = from; major < to; ++major) {
+            int sum = 0;
+            const int span = c.steep ? image.width() : image.height();
+            for (int minor = 0; minor < span; ++minor)
+                sum += qAlpha(c.steep ? image.pixel(minor, major) : image.pixel(major, minor));
+            ASSERT_NEAR(sum, 255, 2) << c.line.x1() << "," << c.line.y1() << " at " << major;
+        }
+    }
 }
 
 TEST(ThinLineLayer, PaintsItsPixelsAtItsAreaWhateverThePainterTransform)

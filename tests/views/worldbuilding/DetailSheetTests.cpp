@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace mirefell;
 using detailsheet::DetailSheet;
 using detailsheet::TagsFlow;
@@ -349,6 +351,61 @@ TEST_F(DetailSheets, CommaFieldPreviewFollowsTyping)
     EXPECT_FALSE(magic->rules()->fundamentalLaws.has_value());
     EXPECT_TRUE(emptyTexts(sheet->currentPage()).isEmpty());
     EXPECT_EQ(child<TagsFlow>(sheet->currentPage(), QStringLiteral("editCosts"))->items(), (QStringList{"fire and ice", "blood"}));
+}
+
+// A long list of cards builds in turns while the sheet shows; "Add" right away builds the rest
+// first. Either way every card shows, in buffer order, one below the other, the new one last.
+TEST_F(DetailSheets, LongCardListShowsEveryCardInOrderAndAddGoesLast)
+{
+    host.show();
+    const int count = int(detailsheet::NestedItemCardEditor::kCardsPerTurn) * 2 + 5;
+    auto* religion = context().create<Religion>(QStringLiteral("Sun Path"));
+    std::vector<Deity> deities;
+    for (int i = 0; i < count; ++i) {
+        Deity d;
+        d.name = QStringLiteral("Deity %1").arg(i);
+        d.domains = QStringList{QStringLiteral("sun"), QStringLiteral("dawn")};
+        deities.push_back(d);
+    }
+    religion->deities = deities;
+    stored(religion);
+
+    const auto shownCards = [](detailsheet::NestedItemCardEditor* editor) {
+        QList<QWidget*> cards = editor->findChildren<QWidget*>(QStringLiteral("editCard"), Qt::FindDirectChildrenOnly);
+        std::sort(cards.begin(), cards.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        return cards;
+    };
+    const auto expectStacked = [](const QList<QWidget*>& cards, const QStringList& titles) {
+        ASSERT_EQ(cards.size(), titles.size());
+        for (int i = 0; i < cards.size(); ++i) {
+            EXPECT_TRUE(cards[i]->isVisible()) << i;
+            EXPECT_GT(cards[i]->height(), 100) << i;
+            EXPECT_EQ(cards[i]->findChild<ThemeLabel*>(QStringLiteral("cardTitle"))->text(), titles[i]) << i;
+            if (i > 0)
+                EXPECT_GE(cards[i]->y(), cards[i - 1]->geometry().bottom()) << i;
+        }
+    };
+    QStringList titles;
+    for (int i = 0; i < count; ++i)
+        titles << QStringLiteral("Deity %1").arg(i);
+
+    for (const bool addAtOnce : {false, true}) {
+        DetailSheet* sheet = open(*religion);
+        click(sheet->primaryButton());
+        click(sheet->tabButton(1));
+        auto* editor = child<detailsheet::NestedItemCardEditor>(sheet->currentPage(), QStringLiteral("nestedItems"));
+        if (addAtOnce) {
+            click(editor->addButton());
+            QCoreApplication::processEvents();
+            expectStacked(shownCards(editor), titles + QStringList{QStringLiteral("New Deity")});
+            EXPECT_GE(editor->addButton()->y(), shownCards(editor).last()->geometry().bottom());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shownCards(editor).size() == count; }));
+            QCoreApplication::processEvents();
+            expectStacked(shownCards(editor), titles);
+        }
+        click(sheet->doneButton());
+    }
 }
 
 // A section that does not decode reads as missing, with a notice, and survives a save that did

@@ -5,14 +5,18 @@
 #include "theme/SymbolIcon.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCache>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace mirefell::detailsheet {
 
@@ -50,9 +54,19 @@ void TagsFlow::setItems(const QStringList& items)
         return;
     const int shownWidth = width();
     const int heightBefore = heightForWidth(shownWidth);
+    // A keystroke changes one tag: the widths of the others are kept, not measured again.
+    std::vector<int> widths;
+    if (m_textWidths.size() == std::size_t(m_items.size())) {
+        const QFontMetrics metrics(font());
+        widths.reserve(std::size_t(items.size()));
+        for (qsizetype i = 0; i < items.size(); ++i)
+            widths.push_back(i < m_items.size() && m_items[i] == items[i] ? m_textWidths[std::size_t(i)]
+                                                                          : metrics.horizontalAdvance(items[i]));
+    }
     m_items = items;
     m_laidOutWidth = -1;
-    m_textWidths.clear();
+    m_textWidths = std::move(widths);
+    m_texts.resize(std::size_t(items.size())); // kept where the tag's text is the same
     setAccessibleName(items.join(QStringLiteral(", ")));
     // A keystroke mostly changes one tag's text: the page is laid out again only when the tags
     // need another height.
@@ -66,6 +80,7 @@ void TagsFlow::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) {
         m_laidOutWidth = -1;
         m_textWidths.clear();
+        m_texts.clear();
     }
     QWidget::changeEvent(event);
 }
@@ -132,26 +147,94 @@ QSize TagsFlow::minimumSizeHint() const
     return {tagColumnMinimum, m_items.isEmpty() ? 0 : heightForWidth(tagColumnMinimum)};
 }
 
+namespace {
+
+// The two ends of a capsule `height` pixels high in a colour, each as wide as the whole pixels
+// its radius spans: a capsule of any width is its two ends with a plain fill between them. The
+// ends are drawn once and copied, for an antialiased fill of a whole capsule costs far more (the
+// painter shares it out to worker threads and waits for them) and a long list of tags repaints
+// many of them at every keystroke in its field.
+struct CapsuleEnds {
+    QImage left;
+    QImage right;
+    int width = 0; // of each end, in points
+};
+
+const CapsuleEnds& capsuleEnds(int height, const QColor& fill, double pixelRatio)
+{
+    static QCache<QString, CapsuleEnds> ends(256);
+    const QString key = QString::number(height) + u'|' + QString::number(fill.rgba64(), 16) + u'|' + QString::number(pixelRatio);
+    if (const CapsuleEnds* known = ends.object(key))
+        return *known;
+    auto* made = new CapsuleEnds;
+    made->width = int(std::ceil(height / 2.0));
+    // A capsule with a short straight middle, cut into its ends.
+    const int whole = 2 * made->width + 2;
+    QImage capsule(QSize(whole, height) * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    capsule.setDevicePixelRatio(pixelRatio);
+    capsule.fill(Qt::transparent);
+    {
+        QPainter painter(&capsule);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(0, 0, whole, height), height / 2.0, height / 2.0);
+    }
+    const int endPixels = int(std::lround(made->width * pixelRatio));
+    made->left = capsule.copy(0, 0, endPixels, capsule.height());
+    made->right = capsule.copy(capsule.width() - endPixels, 0, endPixels, capsule.height());
+    made->left.setDevicePixelRatio(pixelRatio);
+    made->right.setDevicePixelRatio(pixelRatio);
+    ends.insert(key, made);
+    return *made;
+}
+
+} // namespace
+
 void TagsFlow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = ThemeColor::named(m_colorName).resolve(this);
     QColor fill = color;
     fill.setAlphaF(color.alphaF() * 0.1);
     const auto rects = tagRects(width());
+    const double pixelRatio = devicePixelRatioF();
+    if (m_texts.size() != rects.size())
+        m_texts.resize(rects.size()); // each is checked against its tag's text below
     painter.setFont(font());
     for (std::size_t i = 0; i < rects.size(); ++i) {
         if (!event->rect().intersects(rects[i]))
             continue; // only what the scroll view shows is drawn
-        const QRectF r = rects[i];
-        const double radius = std::min(r.height(), r.width()) / 2;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(r, radius, radius);
+        const QRect r = rects[i];
+        const CapsuleEnds& ends = capsuleEnds(r.height(), fill, pixelRatio);
+        if (r.width() >= 2 * ends.width) {
+            painter.drawImage(r.topLeft(), ends.left);
+            painter.drawImage(QPoint(r.right() + 1 - ends.width, r.top()), ends.right);
+            painter.fillRect(QRect(r.left() + ends.width, r.top(), r.width() - 2 * ends.width, r.height()), fill);
+        } else {
+            const QRectF box = r;
+            const double radius = std::min(box.height(), box.width()) / 2;
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawRoundedRect(box, radius, radius);
+            painter.restore();
+        }
+        // The tag's text is laid out once and kept until it changes.
+        const QString& text = m_items[int(i)];
+        const int inner = r.width() - 2 * tagPadH;
+        QStaticText& shown = m_texts[i];
+        const double wrapWidth = m_textWidths.size() == rects.size() && m_textWidths[i] < inner ? -1 : double(std::max(1, inner));
+        if (shown.text() != text || shown.textWidth() != wrapWidth) {
+            shown = QStaticText(text);
+            shown.setTextFormat(Qt::PlainText);
+            shown.setTextWidth(wrapWidth);
+            shown.prepare(QTransform(), font());
+        }
+        const double textHeight = shown.size().height();
         painter.setPen(color);
-        painter.drawText(r.adjusted(tagPadH, tagPadV, -tagPadH, -tagPadV),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_items[int(i)]);
+        painter.drawStaticText(QPointF(r.left() + tagPadH, r.top() + tagPadV + (r.height() - 2 * tagPadV - textHeight) / 2), shown);
     }
 }
 

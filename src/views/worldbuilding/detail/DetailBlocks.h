@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>
+#include <QStaticText>
 #include <QStringList>
 #include <QWidget>
 
@@ -45,6 +46,7 @@ private:
     mutable int m_laidOutWidth = -1;
     mutable std::vector<QRect> m_laidOut;
     mutable std::vector<int> m_textWidths; // per item, in the tag font
+    mutable std::vector<QStaticText> m_texts; // per item, laid out when first painted
 };
 
 // Body text in the secondary text colour, wrapped, shown as typed.

@@ -167,8 +167,15 @@ NestedItemCardEditor::NestedItemCardEditor(const CardSpec& blueprint, worldbuild
 
 void NestedItemCardEditor::buildPending(std::size_t count)
 {
-    std::size_t built = 0;
-    while (!m_pending.empty() && built < count) {
+    showTogether(takePending(count));
+    if (!m_pending.empty())
+        QTimer::singleShot(0, this, [this] { buildPending(kCardsPerTurn); });
+}
+
+std::vector<QWidget*> NestedItemCardEditor::takePending(std::size_t count)
+{
+    std::vector<QWidget*> built;
+    while (!m_pending.empty() && built.size() < count) {
         const QString id = m_pending.front();
         m_pending.pop_front();
         const auto& items = m_buffers.items(m_key);
@@ -176,11 +183,58 @@ void NestedItemCardEditor::buildPending(std::size_t count)
                                      [&](const json::OrderedJson& item) { return itemText(item, QStringLiteral("id")) == id; });
         if (it == items.end())
             continue; // removed before its card was made
-        m_cards->addWidget(buildCard(*it));
-        ++built;
+        built.push_back(addCard(*it));
     }
-    if (!m_pending.empty())
-        QTimer::singleShot(0, this, [this] { buildPending(kCardsPerTurn); });
+    return built;
+}
+
+QWidget* NestedItemCardEditor::addCard(const json::OrderedJson& item)
+{
+    QWidget* card = buildCard(item);
+    // On a shown editor, the card waits hidden for showTogether; otherwise it shows with the
+    // editor.
+    if (isVisible())
+        card->hide();
+    m_cards->addWidget(card);
+    return card;
+}
+
+void NestedItemCardEditor::showTogether(const std::vector<QWidget*>& cards)
+{
+    if (cards.empty() || !isVisible())
+        return;
+    // A card added to a shown editor would show by itself in a later turn, and every card that
+    // shows lays out the column of cards and the page around it again: cards made by the dozen
+    // would cost a layout of every card per card. They are shown with the column's layout held,
+    // and the column and the page above it are laid out once.
+    // Each card is given its place's width before it shows, so it lays out its fields once at
+    // the size it keeps rather than first at a new widget's size.
+    const int width = m_cards->contentsRect().width() > 0 ? m_cards->contentsRect().width() : this->width();
+    QLayout* column = layout();
+    column->setEnabled(false);
+    for (QWidget* card : cards) {
+        const int height = card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
+        card->resize(width, std::max(height, card->minimumSizeHint().height()));
+        card->show();
+    }
+    column->setEnabled(true);
+    column->invalidate();
+    // The editor and the widgets around it first take the height their layouts now need, so
+    // the layout passes below place every card at the size it keeps instead of first squeezing
+    // the column into the height it had.
+    for (QWidget* w = this; w && !w->isWindow(); w = w->parentWidget()) {
+        QLayout* l = w->layout();
+        if (!l || !l->hasHeightForWidth())
+            break;
+        if (const int needed = l->totalHeightForWidth(w->width()); needed > w->height())
+            w->resize(w->width(), needed);
+    }
+    for (QWidget* w = this; w && w->isVisible(); w = w->parentWidget()) {
+        if (QLayout* l = w->layout())
+            l->activate();
+        if (w->isWindow())
+            break;
+    }
 }
 
 void NestedItemCardEditor::finishCards()
@@ -205,13 +259,15 @@ QWidget* NestedItemCardEditor::card(const QString& id) const
 
 QString NestedItemCardEditor::addItem()
 {
-    finishCards(); // the new card goes after every earlier one
+    // The new card goes after every earlier one, and shows with those still waiting.
+    std::vector<QWidget*> shown = takePending(std::numeric_limits<std::size_t>::max());
     auto& items = m_buffers.itemsForEdit(m_key);
     items.push_back(worldbuilding::newItem(m_spec.titleKey));
     if (!m_spec.newTitle.isEmpty())
         items.back()[stdKey(m_spec.titleKey)] = m_spec.newTitle.toStdString();
     const QString id = itemText(items.back(), QStringLiteral("id"));
-    m_cards->addWidget(buildCard(items.back()));
+    shown.push_back(addCard(items.back()));
+    showTogether(shown);
     emit itemsChanged();
     return id;
 }

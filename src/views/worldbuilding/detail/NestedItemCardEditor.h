@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <vector>
 
 class QAbstractButton;
 class QLabel;
@@ -46,7 +47,13 @@ signals:
 
 private:
     QWidget* buildCard(const json::OrderedJson& item);
+    // Builds a card and puts it at the end of the column (hidden until showTogether when the
+    // editor is on screen).
+    QWidget* addCard(const json::OrderedJson& item);
     void buildPending(std::size_t count);
+    // Builds up to `count` of the cards still waiting, in order, without showing them.
+    std::vector<QWidget*> takePending(std::size_t count);
+    void showTogether(const std::vector<QWidget*>& cards);
     void setField(const QString& id, const CardField& field, const QString& text);
     void setChoice(const QString& id, const CardField& field, const QString& name, const QString& recordId);
     QWidget* choiceField(const QString& id, const CardField& field, const json::OrderedJson& item, QWidget* card,
