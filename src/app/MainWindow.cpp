@@ -246,6 +246,10 @@ void MainWindow::restoreWindowState()
         // Saved on a larger screen, or another layout of screens: whole on this one.
         WindowPlacement::keepOnScreen(this);
         m_restoredGeometry = true;
+    } else {
+        // The first start: in the middle of the screen, and whole on it, placed before it shows
+        // so the welcome pages open centred on it rather than where a window manager puts it later.
+        WindowPlacement::centre(this, nullptr);
     }
     const QByteArray splitter = WindowPreferences::mainWindowSplitterState.value(settings);
     if (!splitter.isEmpty() && m_shell)
