@@ -39,7 +39,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace editor_spelling_menu_tests {
 
 // The underlined words of an editor, in order.
 QStringList underlinedWords(RichTextEditor& editor)
@@ -336,4 +336,6 @@ TEST_F(SpellingMenuApp, APopOutWindowOffersTheSameAndTheMainWindowFollows)
     EXPECT_EQ(CustomDictionaryManager::shared().learnedWords(), QStringList{QStringLiteral("Elowen")});
 }
 
-} // namespace
+} // namespace editor_spelling_menu_tests
+
+using namespace editor_spelling_menu_tests;

@@ -76,7 +76,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace editor_view_tests {
 
 QByteArray completion(const QString& content)
 {
@@ -600,7 +600,9 @@ TEST_F(EditorViewTest, AFailedSaveTakesTheExtractedProfilesBack)
     EXPECT_EQ(named(), 1u);
 }
 
-} // namespace
+} // namespace editor_view_tests
+
+using namespace editor_view_tests;
 
 // "AI Settings" from the view's menu and from its panel, and "Settings" from the assistant sheet,
 // open the preferences on the AI tab, and the window takes input although the view (and the sheet)

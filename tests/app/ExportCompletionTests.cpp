@@ -47,7 +47,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace export_completion_tests {
 
 class ExportCompletion : public test::LibraryFolderTest {
 protected:
@@ -220,7 +220,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace export_completion_tests
+
+using namespace export_completion_tests;
 
 TEST_F(ExportCompletion, EveryDocumentExportEndsWithItsFileShownInTheHeader)
 {

@@ -16,7 +16,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace find_bar_escape_end_to_end_tests {
 
 class FindBarEscapeEndToEnd : public ::testing::TestWithParam<const char*> {
 protected:
@@ -53,7 +53,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace find_bar_escape_end_to_end_tests
+
+using namespace find_bar_escape_end_to_end_tests;
 
 TEST_P(FindBarEscapeEndToEnd, OneEscapeInTheFindFieldClosesTheBar)
 {

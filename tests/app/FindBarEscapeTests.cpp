@@ -28,7 +28,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace find_bar_escape_tests {
 
 struct FindHost {
     const char* name;
@@ -51,7 +51,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace find_bar_escape_tests
+
+using namespace find_bar_escape_tests;
 
 TEST_P(FindBarEscape, OneEscapeAfterASearchClosesTheBar)
 {

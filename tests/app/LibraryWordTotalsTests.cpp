@@ -33,7 +33,7 @@ using namespace mirefell;
 using test::pumpUntil;
 using Kind = NavigationDestination::Kind;
 
-namespace {
+namespace library_word_totals_tests {
 
 class LibraryWordTotals : public test::LibraryFolderTest {
 protected:
@@ -109,7 +109,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace library_word_totals_tests
+
+using namespace library_word_totals_tests;
 
 TEST_F(LibraryWordTotals, HomeAndInsightsShowTheWholeLibrarysWords)
 {

@@ -37,7 +37,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace paged_editor_layout_tests {
 
 // The page, the room around it and the editor these tests look at, as a first start has them.
 const QStringList pagedEditorTouchedKeys{
@@ -124,7 +124,9 @@ QRect globalRect(const QWidget* widget, const QRect& local)
     return QRect(widget->mapToGlobal(local.topLeft()), local.size());
 }
 
-} // namespace
+} // namespace paged_editor_layout_tests
+
+using namespace paged_editor_layout_tests;
 
 // A 1200-pixel window leaves the pages too little room beside the AI column for a page at
 // 100 or 110 %: the pages show smaller, wholly in view, the floating button in the margin clear

@@ -42,7 +42,7 @@
 using namespace mirefell;
 using test::pumpUntil;
 
-namespace {
+namespace proofing_wiring_tests {
 
 // Words no dictionary knows, so the checker flags them whatever its language.
 const QString coined = QStringLiteral("Quorblex");
@@ -167,7 +167,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace proofing_wiring_tests
+
+using namespace proofing_wiring_tests;
 
 // Every editor underlines the words it finishes, the pop-outs' too, and a word added to the
 // dictionary loses its underline in every window at once, without being typed again.

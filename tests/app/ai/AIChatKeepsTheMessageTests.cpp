@@ -46,7 +46,7 @@
 using namespace mirefell;
 using mirefell::ai::ModelCache;
 
-namespace {
+namespace ai_chat_keeps_the_message_tests {
 
 // An address on this machine where nothing listens.
 QString unansweredAddress()
@@ -302,4 +302,6 @@ TEST_F(AIChatServerDownAtStartTest, TheChatNamesTheServerItCouldNotListModelsFro
               QStringLiteral("Ollama (Local) at %1 did not answer: Connection refused").arg(address));
 }
 
-} // namespace
+} // namespace ai_chat_keeps_the_message_tests
+
+using namespace ai_chat_keeps_the_message_tests;

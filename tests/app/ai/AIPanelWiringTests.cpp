@@ -96,7 +96,7 @@
 using namespace mirefell;
 using mirefell::ai::ModelCache;
 
-namespace {
+namespace ai_panel_wiring_tests {
 
 QByteArray chatDelta(const QString& content)
 {
@@ -642,7 +642,9 @@ TEST_F(AIPanelWiringTest, ProposalsAreAddedOneByOneAndInBulk)
     EXPECT_TRUE(panel().proposalCards().empty());
 }
 
-} // namespace
+} // namespace ai_panel_wiring_tests
+
+using namespace ai_panel_wiring_tests;
 
 TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
 {
@@ -1312,7 +1314,7 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
     expectLaidOutAsShown("a new chat");
 }
 
-namespace {
+namespace ai_panel_wiring_tests {
 
 class AIPanelFreshSettingsTest : public AIPanelWiringTest {
 protected:
@@ -1380,4 +1382,6 @@ TEST_F(AIPanelStoredHomeChatTest, TheHomeCardOffersAStoredHomeChatRightAway)
     EXPECT_FALSE(aiColumn()->isVisible());
 }
 
-} // namespace
+} // namespace ai_panel_wiring_tests
+
+using namespace ai_panel_wiring_tests;

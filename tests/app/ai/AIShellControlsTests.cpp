@@ -59,7 +59,7 @@
 using namespace mirefell;
 using mirefell::ai::ModelCache;
 
-namespace {
+namespace ai_shell_controls_tests {
 
 QByteArray shellChatDelta(const QString& content)
 {
@@ -168,7 +168,9 @@ protected:
     QString plainReply = QStringLiteral("writing");
 };
 
-} // namespace
+} // namespace ai_shell_controls_tests
+
+using namespace ai_shell_controls_tests;
 
 TEST_F(AIShellControlsTest, TheHeaderButtonTogglesTheColumnAndAMediumWindowFoldsTheSidebar)
 {

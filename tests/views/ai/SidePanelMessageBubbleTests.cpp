@@ -26,7 +26,7 @@
 
 using namespace mirefell;
 
-namespace {
+namespace side_panel_message_bubble_tests {
 
 // A font's size in logical pixels, the unit of every length of the chat views.
 double sidePanelPixels(const QFont& font)
@@ -192,4 +192,6 @@ TEST_F(SidePanelMessageBubbleTest, ActionsFollowTheRoleAndTheCallbacksAndHandOnP
     EXPECT_EQ(replaced, std::vector<QString>{"Mara leads the crew."});
 }
 
-} // namespace
+} // namespace side_panel_message_bubble_tests
+
+using namespace side_panel_message_bubble_tests;
