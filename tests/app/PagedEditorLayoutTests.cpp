@@ -17,6 +17,8 @@
 #include "viewmodels/chat/MainAIChatState.h"
 #include "views/ai/AIPanelColumn.h"
 #include "views/components/AIFloatingButton.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/export/DocumentNameSheet.h"
@@ -171,6 +173,43 @@ TEST_F(PagedEditorLayoutTest, PagesStayWhollyInViewBesideTheAIColumn)
         EXPECT_DOUBLE_EQ(Settings::standard().value<double>(QStringLiteral("paginatedEditorZoomLevel"), 0), zoom);
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The continuous editor keeps a strip beside its lines for the floating button: no line runs
+// under it, and it stays clear of the scroll bar, with the AI column closed and open.
+TEST_F(PagedEditorLayoutTest, TheContinuousEditorKeepsItsLinesClearOfTheFloatingButton)
+{
+    Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+    ASSERT_NO_FATAL_FAILURE(start(1200, 800));
+    library->createDocument(QStringLiteral("Marsh"), true);
+    QString text;
+    for (int i = 0; i < 6; ++i)
+        text += longParagraphs();
+    library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+    window().appState()->openManuscriptWorkspace(Uuid::canonical(library->currentDocument()->id), std::nullopt);
+    screen()->reloadContent();
+    RichTextEditor* editor = screen()->editor();
+    ASSERT_TRUE(pumpUntil([&] { return screen()->isVisible() && editor->plainText() == text; }));
+    AIFloatingButton* button = screen()->assistantButton();
+    ASSERT_TRUE(button && button->isVisible());
+    RichPasteTextView* view = editor->textView();
+    for (const bool columnOpen : {false, true}) {
+        SCOPED_TRACE(columnOpen ? "with the AI column" : "alone");
+        if (columnOpen) {
+            const int before = view->viewport()->width();
+            QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_TRUE(pumpUntil([&] { return aiColumn()->isVisible() && view->viewport()->width() < before; }));
+        }
+        QApplication::processEvents();
+        const QRect buttonRect = globalRect(button, button->rect());
+        // Every line shown lies in the viewport, and the viewport is clear of the button.
+        QWidget* port = view->viewport();
+        EXPECT_FALSE(buttonRect.intersects(globalRect(port, port->rect()))) << "the button covers the text";
+        QScrollBar* bar = view->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_FALSE(buttonRect.intersects(globalRect(bar, bar->rect()))) << "the button covers the scroll bar";
+        EXPECT_TRUE(globalRect(view, view->rect()).contains(buttonRect));
     }
 }
 

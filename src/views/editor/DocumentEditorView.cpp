@@ -401,6 +401,8 @@ void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions acti
         m_assistantButton->raise();
     } else if (!m_assistant.setAssistantShown && m_assistantButton) {
         delete std::exchange(m_assistantButton, nullptr);
+        if (m_editor && m_editor->textView())
+            m_editor->textView()->setTrailingInset(0);
     }
 }
 
@@ -417,14 +419,22 @@ void DocumentEditorView::placeAssistantButton()
     // Inside the text view's visible area, clear of its scroll bars and of the row under the
     // pages, where the paged editor leaves the margin beside the page.
     QRect area = m_editorHost->rect();
-    if (m_editor && m_editor->textView() && m_editor->isVisibleTo(m_editorHost)) {
-        const QWidget* port = m_editor->textView()->viewport();
+    const QSize size = m_assistantButton->size();
+    RichPasteTextView* view = m_editor ? m_editor->textView() : nullptr;
+    // Continuous text runs the width of the view: it keeps a strip free beside the lines for
+    // the button, which sits there, clear of the text and of the scroll bar.
+    constexpr int stripPadding = 8;
+    if (view)
+        view->setTrailingInset(size.width() + 2 * stripPadding - 12);
+    const bool inStrip = view && view->trailingInset() > 0;
+    if (view && m_editor->isVisibleTo(m_editorHost)) {
+        const QWidget* port = view->viewport();
         const QRect mapped(port->mapTo(m_editorHost, QPoint(0, 0)), port->size());
         if (!mapped.isEmpty())
             area = mapped;
     }
-    const QSize size = m_assistantButton->size();
-    m_assistantButton->move(area.right() + 1 - size.width() - 20, area.bottom() + 1 - size.height() - 20);
+    const int x = inStrip ? area.right() + 1 + stripPadding : area.right() + 1 - size.width() - 20;
+    m_assistantButton->move(x, area.bottom() + 1 - size.height() - 20);
     m_assistantButton->raise();
 }
 

@@ -45,6 +45,15 @@ RichPasteTextView::RichPasteTextView(QWidget* parent) : QTextEdit(parent)
         layout->setPaintDevice(&m_layoutDevice);
 }
 
+void RichPasteTextView::setTrailingInset(int inset)
+{
+    inset = std::max(0, inset);
+    if (inset == m_trailingInset)
+        return;
+    m_trailingInset = inset;
+    setViewportMargins(12, 0, 12 + inset, 0);
+}
+
 RichPasteTextView::~RichPasteTextView()
 {
     // The layout outlives this part of the view: it must not keep measuring against the image.

@@ -24,6 +24,12 @@ public:
     explicit RichPasteTextView(QWidget* parent = nullptr);
     ~RichPasteTextView() override;
 
+    // Room kept free beside the text, between it and the vertical scroll bar, for a control that
+    // floats over the editor (the AI button): lines never run under it. Continuous text only;
+    // the pages keep their own margins.
+    virtual void setTrailingInset(int inset);
+    int trailingInset() const { return m_trailingInset; }
+
     // Pastes from `data`; false when it offers none of the supported types (then the caller
     // may fall back to the default paste). Also true when a supported type read as nothing.
     bool pasteFrom(const QMimeData& data);
@@ -94,6 +100,7 @@ private:
     // turn of the event loop: the text view's own background layout is given up for good by
     // the first edit, which would leave the rest of the text unlaid and out of the scroll range.
     QTimer* m_remainderLayout = nullptr;
+    int m_trailingInset = 0;
     int m_firstUnlaidBlock = 0;
 
     // What the document's layout measures against: an image at the viewport's resolution. An

@@ -96,6 +96,9 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // The pages sit in the middle of the view with the floating button in their margin.
+    void setTrailingInset(int) override {}
+
     // Whether the caret is blinking now (only with the keyboard, and not when the desktop
     // asks for a steady caret).
     bool isCaretBlinking() const { return m_caretBlink.isActive(); }
