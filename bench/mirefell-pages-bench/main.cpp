@@ -12,8 +12,8 @@
 #include "platform/text/TextAttributeKeys.h"
 #include "services/export/PDFExportService.h"
 #include "services/pages/PaginatedLayoutManager.h"
-#include "views/pages/PageContainerView.h"
-#include "views/pages/PaginatedTextEditor.h"
+#include "views/editor/PageContainerView.h"
+#include "views/editor/PaginatedTextEditor.h"
 
 #include <QApplication>
 #include <QDir>

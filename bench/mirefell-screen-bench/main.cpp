@@ -15,8 +15,8 @@
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
-#include "views/pages/PageContainerView.h"
-#include "views/pages/PaginatedTextEditor.h"
+#include "views/editor/PageContainerView.h"
+#include "views/editor/PaginatedTextEditor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -18,8 +18,8 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichTextEditor.h"
-#include "views/pages/PageSettingsView.h"
-#include "views/pages/PaginatedTextEditor.h"
+#include "views/editor/PageSettingsView.h"
+#include "views/editor/PaginatedTextEditor.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -23,8 +23,8 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/LibraryDocumentEditor.h"
-#include "views/pages/PaginatedTextEditor.h"
-#include "views/pages/ZoomToolbarView.h"
+#include "views/editor/PaginatedTextEditor.h"
+#include "views/editor/ZoomToolbarView.h"
 #include "services/pages/DocumentPageConfigurationStore.h"
 
 #include <QApplication>

@@ -36,7 +36,7 @@
 #include "views/main/MainContentView.h"
 #include "views/main/ManuscriptWorkspaceView.h"
 #include "views/main/MainShellView.h"
-#include "views/pages/PaginatedTextEditor.h"
+#include "views/editor/PaginatedTextEditor.h"
 
 #include <QAbstractAnimation>
 #include <QAction>

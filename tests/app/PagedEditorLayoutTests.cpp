@@ -23,8 +23,8 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/main/MainShellView.h"
-#include "views/pages/PageContainerView.h"
-#include "views/pages/PaginatedTextEditor.h"
+#include "views/editor/PageContainerView.h"
+#include "views/editor/PaginatedTextEditor.h"
 
 #include <QApplication>
 #include <QDialog>

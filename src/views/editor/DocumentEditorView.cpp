@@ -44,9 +44,9 @@
 #include "views/editor/SubmissionExportController.h"
 #include "views/editor/VersionHistoryView.h"
 #include "views/components/EditorFormattingBar.h"
-#include "views/pages/PaginatedTextEditor.h"
+#include "views/editor/PaginatedTextEditor.h"
 #include "views/components/MenuText.h"
-#include "views/pages/ZoomToolbarView.h"
+#include "views/editor/ZoomToolbarView.h"
 
 #include <QScrollBar>
 #include <QAbstractScrollArea>

@@ -19,7 +19,7 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/SaveStatusView.h"
 #include "views/editor/VersionHistoryView.h"
-#include "views/pages/PaginatedTextEditor.h"
+#include "views/editor/PaginatedTextEditor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

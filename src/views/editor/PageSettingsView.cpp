@@ -1,4 +1,4 @@
-#include "views/pages/PageSettingsView.h"
+#include "views/editor/PageSettingsView.h"
 
 #include "theme/SymbolIcon.h"
 

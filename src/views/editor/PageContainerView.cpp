@@ -1,7 +1,7 @@
-#include "views/pages/PageContainerView.h"
+#include "views/editor/PageContainerView.h"
 
 #include "theme/DocumentTypography.h"
-#include "views/pages/PageTextAccessibility.h"
+#include "views/editor/PageTextAccessibility.h"
 
 #include "platform/Logging.h"
 #include "platform/text/TextDocumentBridge.h"

@@ -1,4 +1,4 @@
-#include "views/pages/PaginatedTextEditor.h"
+#include "views/editor/PaginatedTextEditor.h"
 
 #include "models/writing/SubmissionPreferences.h"
 #include "platform/Settings.h"
@@ -8,10 +8,10 @@
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/pages/PaginatedLayoutManager.h"
 #include "theme/SymbolIcon.h"
-#include "views/pages/PDFSavePanel.h"
-#include "views/pages/PageContainerView.h"
-#include "views/pages/PageSettingsView.h"
-#include "views/pages/ZoomToolbarView.h"
+#include "views/editor/PDFSavePanel.h"
+#include "views/editor/PageContainerView.h"
+#include "views/editor/PageSettingsView.h"
+#include "views/editor/ZoomToolbarView.h"
 
 #include <QHBoxLayout>
 #include <QFileDialog>

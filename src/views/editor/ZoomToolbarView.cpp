@@ -1,4 +1,4 @@
-#include "views/pages/ZoomToolbarView.h"
+#include "views/editor/ZoomToolbarView.h"
 
 #include "theme/SymbolIcon.h"
 

@@ -1,6 +1,6 @@
-#include "views/pages/PageTextAccessibility.h"
+#include "views/editor/PageTextAccessibility.h"
 
-#include "views/pages/PageContainerView.h"
+#include "views/editor/PageContainerView.h"
 
 #include <QAccessibleWidget>
 #include <QScrollBar>

@@ -10,11 +10,11 @@
 #include "services/editor/TextDocumentEditing.h"
 #include "services/pages/PaginatedLayoutManager.h"
 #include "support/OutsideReaders.h"
-#include "views/pages/PageContainerView.h"
-#include "views/pages/PageSettingsView.h"
+#include "views/editor/PageContainerView.h"
+#include "views/editor/PageSettingsView.h"
 #include "theme/DocumentTypography.h"
-#include "views/pages/PaginatedTextEditor.h"
-#include "views/pages/ZoomToolbarView.h"
+#include "views/editor/PaginatedTextEditor.h"
+#include "views/editor/ZoomToolbarView.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -48,7 +48,7 @@ using mirefell::test::runForOutput;
 
 namespace paginated_text_editor_tests {
 
-const QString scope = QStringLiteral("main-document-editor-PAGES");
+const QString pagesScope = QStringLiteral("main-document-editor-PAGES");
 
 QString prose(int paragraphs, const QString& tag = QStringLiteral("p"))
 {
@@ -72,7 +72,7 @@ protected:
 
     void SetUp() override
     {
-        editor.setNotificationScopeID(scope);
+        editor.setNotificationScopeID(pagesScope);
         editor.resize(900, 700);
         editor.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
@@ -94,7 +94,7 @@ protected:
     }
     int caretPage() const { return layout->caretPageIndex(caret()); }
     QString text() const { return TextDocumentEditing::plainText(*view->document()); }
-    void post(const QLatin1String& name) { commands.post(name, scope); }
+    void post(const QLatin1String& name) { commands.post(name, pagesScope); }
 };
 
 } // namespace paginated_text_editor_tests
@@ -238,7 +238,7 @@ TEST_F(PaginatedTextEditorTest, FindAndReplaceReachEveryPageAndStayOverlays)
     EXPECT_EQ(text().count(QStringLiteral("lantern")), 3);
 
     // "highlightRange" marks without writing a background into the text, and clears.
-    commands.post(CommandNames::highlightRange, scope,
+    commands.post(CommandNames::highlightRange, pagesScope,
                   QVariantMap{{QStringLiteral("range"), QVariantMap{{QStringLiteral("location"), 10},
                                                                     {QStringLiteral("length"), 5}}}});
     EXPECT_FALSE(view->extraSelections().isEmpty());

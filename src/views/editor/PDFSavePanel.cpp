@@ -1,4 +1,4 @@
-#include "views/pages/PDFSavePanel.h"
+#include "views/editor/PDFSavePanel.h"
 
 #include "services/export/ExportFileInstaller.h"
 

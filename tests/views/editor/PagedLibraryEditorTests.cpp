@@ -5,8 +5,8 @@
 #include "services/pages/PaginatedLayoutManager.h"
 #include "support/LibraryTestSupport.h"
 #include "views/editor/LibraryDocumentEditor.h"
-#include "views/pages/PageContainerView.h"
-#include "views/pages/PaginatedTextEditor.h"
+#include "views/editor/PageContainerView.h"
+#include "views/editor/PaginatedTextEditor.h"
 
 #include <QScrollBar>
 #include <QTest>
