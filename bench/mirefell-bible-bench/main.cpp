@@ -8,7 +8,7 @@
 // (the median of several runs each).
 
 #include "services/ai/AIChatGroundingContextBuilder.h"
-#include "services/ai/AIProfileMatcher.h"
+#include "services/story/AIProfileMatcher.h"
 #include "services/story/RelationshipGraphLayout.h"
 #include "services/story/SeriesDuplicationService.h"
 
@@ -31,6 +31,7 @@
 
 using namespace mirefell;
 using namespace mirefell::ai;
+using namespace mirefell::story;
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
-#include "services/ai/AIProfileMatcher.h"
+#include "services/story/AIProfileMatcher.h"
 #include "services/story/ChatStoryScope.h"
 #include "services/story/StoryRecordFetch.h"
 

@@ -1,11 +1,11 @@
-#include "services/ai/AIProfileMatcher.h"
+#include "services/story/AIProfileMatcher.h"
 
 #include "models/story/EntityProfile.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
-namespace mirefell::ai {
+namespace mirefell::story {
 
 namespace {
 
@@ -206,4 +206,4 @@ AIProposalReviewKind AIProfileMatcher::classify(const ProfileProposal& proposal,
     return AIProposalReviewKind::identical(match->profile->name());
 }
 
-} // namespace mirefell::ai
+} // namespace mirefell::story

@@ -17,7 +17,7 @@ namespace mirefell {
 class EntityProfile;
 }
 
-namespace mirefell::ai {
+namespace mirefell::story {
 
 enum class AIProfileMatchKind { exactName, alias, normalizedName };
 
@@ -88,4 +88,4 @@ private:
     static bool proposalAddsNewContent(const ProfileProposal& proposal, const EntityProfile& profile);
 };
 
-} // namespace mirefell::ai
+} // namespace mirefell::story

@@ -1,9 +1,9 @@
-#include "services/ai/AIProfileMatcher.h"
+#include "services/story/AIProfileMatcher.h"
 
 #include "../story/StoryTestSupport.h"
 
 using namespace mirefell;
-using namespace mirefell::ai;
+using namespace mirefell::story;
 using namespace mirefell::test;
 
 namespace ai_profile_matcher_tests {
