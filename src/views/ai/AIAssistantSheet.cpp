@@ -1404,25 +1404,11 @@ void AIAssistantSheet::handleCompressChat()
 void AIAssistantSheet::showExportOptions()
 {
     delete m_exportOptions;
-    m_exportOptions = new QMessageBox(QMessageBox::NoIcon, tr("Export Chat"), tr("Export Chat"), QMessageBox::NoButton, this);
-    m_exportOptions->setObjectName(QStringLiteral("aiSheetExportOptions"));
-    QPushButton* markdown = m_exportOptions->addButton(tr("Export as Markdown"), QMessageBox::ActionRole);
-    QPushButton* json = m_exportOptions->addButton(tr("Export as JSON"), QMessageBox::ActionRole);
-    m_exportOptions->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    m_exportOptions->setWindowModality(Qt::WindowModal);
-    connect(m_exportOptions, &QMessageBox::finished, this, [this, markdown, json] {
-        QMessageBox* box = m_exportOptions;
+    m_exportOptions = openChatExportOptions(this, QStringLiteral("aiSheetExportOptions"), [this](auto format) {
         m_exportOptions = nullptr;
-        if (!box)
-            return;
-        QAbstractButton* clicked = box->clickedButton();
-        box->deleteLater();
-        if (clicked == markdown)
-            exportChat(ai::ChatExportService::ExportFormat::markdown);
-        else if (clicked == json)
-            exportChat(ai::ChatExportService::ExportFormat::json);
+        if (format)
+            exportChat(*format);
     });
-    m_exportOptions->open();
 }
 
 void AIAssistantSheet::exportChat(ai::ChatExportService::ExportFormat format)
@@ -1434,13 +1420,7 @@ void AIAssistantSheet::exportChat(ai::ChatExportService::ExportFormat format)
         return; // nothing to export, or the file could not be written: nothing is shown
     }
     m_exportURL = path;
-    delete m_shareSheet;
-    m_shareSheet = new DataExportShareSheet({QUrl::fromLocalFile(path)}, this);
-    connect(m_shareSheet, &QObject::destroyed, this, [this, sheet = m_shareSheet] {
-        if (m_shareSheet == sheet)
-            m_shareSheet = nullptr;
-    });
-    m_shareSheet->open();
+    showExportedChat(this, path, m_shareSheet);
 }
 
 // ---- proposals ----

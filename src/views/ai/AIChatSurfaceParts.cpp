@@ -6,6 +6,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/ai/AIProposalCardView.h"
+#include "views/components/DataExportShareSheet.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 
@@ -14,6 +15,9 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -397,6 +401,43 @@ QWidget* aiChatNoticeRow(const QString& symbol, ThemeColor color, QLabel*& label
     label = text;
     layout->addWidget(text, 1);
     return row;
+}
+
+QMessageBox* openChatExportOptions(QWidget* parent, const QString& objectName,
+                                   std::function<void(std::optional<ai::ChatExportService::ExportFormat>)> finished)
+{
+    const auto text = [](const char* source) { return QCoreApplication::translate("AIChatExport", source); };
+    auto* box = new QMessageBox(QMessageBox::NoIcon, text("Export Chat"), text("Export Chat"), QMessageBox::NoButton,
+                                parent);
+    box->setObjectName(objectName);
+    QPushButton* markdown = box->addButton(text("Export as Markdown"), QMessageBox::ActionRole);
+    QPushButton* json = box->addButton(text("Export as JSON"), QMessageBox::ActionRole);
+    box->addButton(text("Cancel"), QMessageBox::RejectRole);
+    box->setWindowModality(Qt::WindowModal);
+    QObject::connect(box, &QMessageBox::finished, box, [box, markdown, json, finished = std::move(finished)] {
+        QAbstractButton* clicked = box->clickedButton();
+        box->deleteLater();
+        std::optional<ai::ChatExportService::ExportFormat> format;
+        if (clicked == markdown)
+            format = ai::ChatExportService::ExportFormat::markdown;
+        else if (clicked == json)
+            format = ai::ChatExportService::ExportFormat::json;
+        if (finished)
+            finished(format);
+    });
+    box->open();
+    return box;
+}
+
+void showExportedChat(QWidget* parent, const QString& path, DataExportShareSheet*& sheet)
+{
+    delete sheet;
+    sheet = new DataExportShareSheet({QUrl::fromLocalFile(path)}, parent);
+    QObject::connect(sheet, &QObject::destroyed, parent, [&sheet, shown = sheet] {
+        if (sheet == shown)
+            sheet = nullptr;
+    });
+    sheet->open();
 }
 
 AIChatCompactionCard::AIChatCompactionCard(QWidget* parent) : QWidget(parent)

@@ -4,6 +4,7 @@
 // sheet): the round send / stop button, the suggestions box and its pills, the gradient capsule
 // of "New Chat", the empty state's emblem and the notice rows under the message field.
 
+#include "services/ai/ChatExportService.h"
 #include "theme/AppTheme.h"
 #include "theme/ThemeColor.h"
 
@@ -19,12 +20,14 @@
 #include <QStringList>
 #include <QWidget>
 
+class QMessageBox;
 class QVBoxLayout;
 
 namespace mirefell {
 
 struct AIProposal;
 class AIProposalCardView;
+class DataExportShareSheet;
 
 // Suggestions and the notices about them settle with a slight, quick swing.
 inline constexpr AnimationCurve aiProposalSpring = AnimationCurve::spring(0.3, 0.825);
@@ -161,6 +164,15 @@ private:
 // A notice under the message field: a symbol and up to three lines of text (`label` is set to
 // the text label).
 QWidget* aiChatNoticeRow(const QString& symbol, ThemeColor color, QLabel*& label);
+
+// "Export Chat": Markdown, JSON or Cancel, window-modal over `parent`. `finished` runs once when
+// it closes, with the format chosen (none for Cancel); the box deletes itself afterwards.
+QMessageBox* openChatExportOptions(QWidget* parent, const QString& objectName,
+                                   std::function<void(std::optional<ai::ChatExportService::ExportFormat>)> finished);
+
+// Shows the exported chat file in the share sheet (its name and place, reveal, copy), replacing
+// the one in `sheet`, which goes back to null when that sheet closes.
+void showExportedChat(QWidget* parent, const QString& path, DataExportShareSheet*& sheet);
 
 // The note at the head of a freshly compacted chat: "Chat compressed" and what it means, on the
 // accent's background with a faint accent outline.

@@ -1224,25 +1224,11 @@ void AISidePanelContent::runSeriesQuestionAgain(const QString& question, const Q
 void AISidePanelContent::showExportOptions()
 {
     delete m_exportOptions;
-    m_exportOptions = new QMessageBox(QMessageBox::NoIcon, tr("Export Chat"), tr("Export Chat"), QMessageBox::NoButton, this);
-    m_exportOptions->setObjectName(QStringLiteral("aiExportOptions"));
-    QPushButton* markdown = m_exportOptions->addButton(tr("Export as Markdown"), QMessageBox::ActionRole);
-    QPushButton* json = m_exportOptions->addButton(tr("Export as JSON"), QMessageBox::ActionRole);
-    m_exportOptions->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    m_exportOptions->setWindowModality(Qt::WindowModal);
-    connect(m_exportOptions, &QMessageBox::finished, this, [this, markdown, json] {
-        QMessageBox* box = m_exportOptions;
+    m_exportOptions = openChatExportOptions(this, QStringLiteral("aiExportOptions"), [this](auto format) {
         m_exportOptions = nullptr;
-        if (!box)
-            return;
-        QAbstractButton* clicked = box->clickedButton();
-        box->deleteLater();
-        if (clicked == markdown)
-            exportChat(ai::ChatExportService::ExportFormat::markdown);
-        else if (clicked == json)
-            exportChat(ai::ChatExportService::ExportFormat::json);
+        if (format)
+            exportChat(*format);
     });
-    m_exportOptions->open();
 }
 
 void AISidePanelContent::exportChat(ai::ChatExportService::ExportFormat format)
@@ -1254,14 +1240,7 @@ void AISidePanelContent::exportChat(ai::ChatExportService::ExportFormat format)
         return; // nothing to export, or the file could not be written: nothing is shown
     }
     m_exportURL = path;
-    delete m_shareSheet;
-    // The same sheet as the library's data exports: the file's name and place, reveal, copy.
-    m_shareSheet = new DataExportShareSheet({QUrl::fromLocalFile(path)}, this);
-    connect(m_shareSheet, &QObject::destroyed, this, [this, sheet = m_shareSheet] {
-        if (m_shareSheet == sheet)
-            m_shareSheet = nullptr;
-    });
-    m_shareSheet->open();
+    showExportedChat(this, path, m_shareSheet);
 }
 
 } // namespace mirefell
