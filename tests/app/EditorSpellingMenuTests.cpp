@@ -20,6 +20,7 @@
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/FindReplaceBar.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -222,6 +223,38 @@ TEST_P(SpellingMenuInTheMainWindow, AGuessReplacesTheWordAsOneUndoStep)
     const QStringList plain = rightClickWord(*editor, QStringLiteral("grey"), QString());
     EXPECT_FALSE(plain.contains(addToDictionary)) << plain.join(u',').toStdString();
     EXPECT_TRUE(plain.contains(QStringLiteral("Paste"))) << plain.join(u',').toStdString();
+}
+
+// Find & Replace with a word of the same length: the new word is checked like any other.
+TEST_P(SpellingMenuInTheMainWindow, AReplacedWordOfTheSameLengthIsCheckedAgain)
+{
+    RichTextEditor* editor = createDraft(QStringLiteral("Harbour Notes"));
+    ASSERT_TRUE(editor);
+    ASSERT_NO_FATAL_FAILURE(typeAndWaitForUnderlines(
+        *editor, QStringLiteral("teh gulls saw teh boats. "), {QStringLiteral("teh"), QStringLiteral("teh")}));
+    DocumentEditorView* screen = app->window().documentEditor()->screen();
+    FindReplaceBar* bar = screen->findBar();
+    app->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+    editor->textView()->setFocus();
+    QTest::keyClick(editor->textView(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return bar->isVisible(); }, 3000));
+    QTest::keyClicks(bar->findField(), QStringLiteral("teh"));
+    // Ctrl+Alt+F asks for the replace row.
+    QTest::keyClick(bar->findField(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return bar->replaceRow()->isVisible() && !bar->isAnimatingReplaceRow(); }, 5000));
+    QTest::keyClicks(bar->replaceField(), QStringLiteral("the"));
+    ASSERT_TRUE(pumpUntil([&] { return bar->matchCount() == 2; }, 3000)) << bar->matchCount();
+    QTest::mouseClick(bar->replaceButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return editor->plainText() == QStringLiteral("the gulls saw teh boats. "); }))
+        << editor->plainText().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return underlinedWords(*editor) == QStringList{QStringLiteral("teh")}; }, 5000))
+        << underlinedWords(*editor).join(u',').toStdString();
+    QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return editor->plainText() == QStringLiteral("the gulls saw the boats. "); }))
+        << editor->plainText().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return underlinedWords(*editor).isEmpty(); }, 5000))
+        << underlinedWords(*editor).join(u',').toStdString();
 }
 
 // The Menu key opens the same menu on the word at the caret, beside the caret.

@@ -531,6 +531,10 @@ void RichTextEditor::replaceCurrentMatch()
     c.insertText(m_findQuery.replacement, format);
     c.endEditBlock();
     highlightMatches(true);
+    // A replacement of the same length reads as a format change to the underline's bookkeeping:
+    // say that the words there are new.
+    if (!m_findQuery.replacement.isEmpty())
+        emit textReplaced(r.location, int(m_findQuery.replacement.size()));
 }
 
 void RichTextEditor::replaceAllMatches()
@@ -557,6 +561,14 @@ void RichTextEditor::replaceAllMatches()
     }
     c.endEditBlock();
     highlightMatches(true);
+    // The stretch from the first replacement to the end of the last, in the text as it is now.
+    if (!m_findQuery.replacement.isEmpty()) {
+        qsizetype grown = 0;
+        for (const TextRange& r : ranges)
+            grown += m_findQuery.replacement.size() - r.length;
+        emit textReplaced(ranges.front().location,
+                          int(ranges.back().end() - ranges.front().location + grown));
+    }
 }
 
 // ---- read aloud -----------------------------------------------------------------------------
