@@ -101,7 +101,7 @@ protected:
 // "Older messages are hidden…": a clock symbol and the note on the secondary background.
 class PanelOlderNotice : public QWidget {
 public:
-    explicit PanelOlderNotice(QLabel*& text)
+    PanelOlderNotice(QLabel*& text, const QFont& font)
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 12, 8);
@@ -110,7 +110,7 @@ public:
                        Qt::AlignVCenter);
         text = new ThemeLabel(QCoreApplication::translate("AISidePanelContent",
                                                           "Older messages are hidden to keep the chat responsive."),
-                              AppTheme::Colors::textSecondary, AIChatFonts::forSize(aiChatTextSize(this)).caption);
+                              AppTheme::Colors::textSecondary, font);
         text->setWordWrap(true);
         row->addWidget(text, 1);
     }
@@ -342,7 +342,8 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     m_compactionCard = new AIChatCompactionCard;
     m_compactionCard->setObjectName(QStringLiteral("aiPanelCompactionCard"));
     m_transcript->addLeadingRow(m_compactionCard);
-    m_olderNotice = new PanelOlderNotice(m_olderText);
+    // The panel's chat text size: the notice has no parent yet to read it from.
+    m_olderNotice = new PanelOlderNotice(m_olderText, AIChatFonts::forSize(aiChatTextSize(this)).caption);
     m_olderNotice->setObjectName(QStringLiteral("aiPanelOlderNotice"));
     m_transcript->addLeadingRow(m_olderNotice);
     m_pendingRow = new QLabel;
