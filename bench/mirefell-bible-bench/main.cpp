@@ -7,7 +7,7 @@
 //   graph-layout-step  seconds for one layout step of the 2,000 profile cards and their links
 // (the median of several runs each).
 
-#include "services/ai/AIChatGroundingContextBuilder.h"
+#include "services/story/AIChatGroundingContextBuilder.h"
 #include "services/story/AIProfileMatcher.h"
 #include "services/story/RelationshipGraphLayout.h"
 #include "services/story/SeriesDuplicationService.h"

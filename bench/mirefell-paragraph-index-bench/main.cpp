@@ -13,7 +13,7 @@
 #include "platform/Settings.h"
 #include "platform/ondevice/GenerationSchema.h"
 #include "platform/ondevice/OnDeviceModel.h"
-#include "services/ai/SeriesPassageQuery.h"
+#include "services/editor/SeriesPassageQuery.h"
 #include "services/ai/SeriesQuoteLookup.h"
 #include "services/editor/SqliteParagraphIndex.h"
 #include "services/library/DocumentManager.h"

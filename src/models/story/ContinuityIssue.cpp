@@ -1,6 +1,5 @@
 #include "models/story/ContinuityIssue.h"
 
-#include "models/writing/Manuscript.h"
 
 namespace mirefell {
 

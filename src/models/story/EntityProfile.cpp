@@ -1,7 +1,5 @@
 #include "models/story/EntityProfile.h"
 
-#include "models/writing/Manuscript.h"
-#include "models/writing/WritingSeries.h"
 
 #include <QSet>
 

@@ -1,7 +1,6 @@
 #include "models/story/EntityRelationship.h"
 
 #include "models/story/EntityProfile.h"
-#include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
 
 namespace mirefell {

@@ -1,6 +1,5 @@
 #include "models/story/TimelineEvent.h"
 
-#include "models/writing/WritingSeries.h"
 
 namespace mirefell {
 

@@ -3,7 +3,7 @@
 
 #include "services/ai/AIChatTurnRunner.h"
 
-#include "services/ai/AIChatGroundingContextBuilder.h"
+#include "services/story/AIChatGroundingContextBuilder.h"
 
 #include "models/ai/AIProposalParser.h"
 #include "models/ai/ChatMessage.h"

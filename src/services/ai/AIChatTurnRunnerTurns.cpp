@@ -4,7 +4,7 @@
 #include "services/ai/SeriesChatRouting.h"
 #include "services/ai/AIChatTurnRunner.h"
 
-#include "services/ai/AIChatGroundingContextBuilder.h"
+#include "services/story/AIChatGroundingContextBuilder.h"
 
 #include "models/ai/AIProposalParser.h"
 #include "models/ai/ChatMessage.h"

@@ -6,7 +6,7 @@
 #include "services/ai/SeriesChatTurn.h"
 
 #include "services/ai/SeriesChatRouting.h"
-#include "services/ai/SeriesPassageQuery.h"
+#include "services/editor/SeriesPassageQuery.h"
 #include "services/ai/SeriesQuoteLookup.h"
 
 #include "services/editor/ParagraphIndexDatabase.h"

@@ -1,7 +1,7 @@
 #include "services/ai/SeriesChatRouting.h"
 
 #include "platform/text/IcuRegex.h"
-#include "services/ai/SeriesPassageQuery.h"
+#include "services/editor/SeriesPassageQuery.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>

@@ -1,6 +1,6 @@
 #include "services/editor/ParagraphIndexDatabase.h"
 
-#include "services/ai/SeriesPassageQuery.h"
+#include "services/editor/SeriesPassageQuery.h"
 
 namespace mirefell {
 

@@ -4,7 +4,7 @@
 // every preset ends by restyling scene breaks.
 
 #include "platform/text/AttributedString.h"
-#include "services/import/ImportedTextCleanupFormatter.h"
+#include "services/editor/ImportedTextCleanupFormatter.h"
 
 namespace mirefell {
 

@@ -1,7 +1,7 @@
 #include "services/editor/SqliteParagraphIndex.h"
 
 #include "platform/AppIdentity.h"
-#include "services/ai/SeriesPassageQuery.h"
+#include "services/editor/SeriesPassageQuery.h"
 
 #include <QDir>
 #include <QFile>

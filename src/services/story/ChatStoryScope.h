@@ -5,7 +5,7 @@
 // sees the series and its books), the manuscripts of a series, and the tracked facts (profiles,
 // events, worldbuilding, story memory) a reply is grounded in, within a character budget.
 
-#include "services/ai/AIChatGroundingContextBuilder.h"
+#include "services/story/AIChatGroundingContextBuilder.h"
 
 #include <QSet>
 #include <QString>

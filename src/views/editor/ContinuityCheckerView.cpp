@@ -5,7 +5,7 @@
 #include "models/writing/Manuscript.h"
 #include "platform/store/ModelContext.h"
 #include "services/ai/AIServiceTypes.h"
-#include "services/story/ContinuityCheckerService.h"
+#include "services/ai/ContinuityCheckerService.h"
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"

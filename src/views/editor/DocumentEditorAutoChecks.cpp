@@ -11,9 +11,9 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/AIServiceTypes.h"
 #include "services/library/DocumentManager.h"
-#include "services/story/AutoStoryChecks.h"
-#include "services/story/ContinuityCheckerService.h"
-#include "services/story/EntityExtractionService.h"
+#include "services/ai/AutoStoryChecks.h"
+#include "services/ai/ContinuityCheckerService.h"
+#include "services/ai/EntityExtractionService.h"
 #include "services/story/ManuscriptLinkingService.h"
 #include "views/editor/RichTextEditor.h"
 

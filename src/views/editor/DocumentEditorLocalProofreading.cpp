@@ -7,7 +7,7 @@
 #include "services/CommandCenter.h"
 #include "services/editor/DocumentOutlineService.h"
 #include "platform/spelling/SpellChecker.h"
-#include "services/editor/NativeProofreading.h"
+#include "services/proofreading/NativeProofreading.h"
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "views/editor/EditableDocument.h"
 #include "views/editor/EditorSpellingMenu.h"

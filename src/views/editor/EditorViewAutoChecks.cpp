@@ -14,9 +14,9 @@
 #include "platform/Logging.h"
 #include "platform/store/ModelContext.h"
 #include "services/ai/AIServiceTypes.h"
-#include "services/story/ContinuityCheckerService.h"
-#include "services/story/EntityExtractionService.h"
-#include "services/story/AutoStoryChecks.h"
+#include "services/ai/ContinuityCheckerService.h"
+#include "services/ai/EntityExtractionService.h"
+#include "services/ai/AutoStoryChecks.h"
 #include "views/editor/EditorTextCounts.h"
 #include "views/editor/RichTextEditor.h"
 

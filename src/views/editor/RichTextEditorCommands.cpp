@@ -7,7 +7,7 @@
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/FormatterEdit.h"
-#include "services/editor/NativeProofreading.h"
+#include "services/proofreading/NativeProofreading.h"
 #include "services/editor/PasteTextCleanupFormatter.h"
 #include "services/editor/ManuscriptSubmissionFormatter.h"
 #include "services/editor/PageBreakFormatter.h"

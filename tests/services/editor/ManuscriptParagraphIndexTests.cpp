@@ -1,6 +1,6 @@
 // Cutting a manuscript into chapter-labelled passages, and the words of a series question.
 #include "models/writing/WritingDocument.h"
-#include "services/ai/SeriesPassageQuery.h"
+#include "services/editor/SeriesPassageQuery.h"
 #include "services/editor/ManuscriptParagraphIndex.h"
 #include "services/editor/RevisionParagraphChange.h"
 #include "services/library/SeriesCitationResolution.h"

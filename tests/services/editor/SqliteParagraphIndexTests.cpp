@@ -1,6 +1,6 @@
 // The paragraph index on disk: real SQLite files in a temporary folder, read back with the
 // sqlite3 shell and the C API.
-#include "services/ai/SeriesPassageQuery.h"
+#include "services/editor/SeriesPassageQuery.h"
 #include "services/editor/SqliteParagraphIndex.h"
 #include "support/LibraryTestSupport.h"
 

@@ -189,8 +189,9 @@ protected:
 
         auto connect = [&](WorldbuildingNodeType st, const QString& s, const QString& sn, WorldbuildingNodeType tt,
                            const QString& t, const QString& tn) {
-            context().create<WorldbuildingConnection>(st, s, sn, tt, t, tn, ConnectionType::allies,
-                                                      ConnectionStrength::strong, std::nullopt, saga);
+            auto* connection = context().create<WorldbuildingConnection>(st, s, sn, tt, t, tn, ConnectionType::allies,
+                                                                         ConnectionStrength::strong, std::nullopt);
+            connection->series = saga;
         };
         connect(WorldbuildingNodeType::faction, faction->id(), QStringLiteral("Old Name"), WorldbuildingNodeType::culture,
                 culture->id(), QStringLiteral("Vale Folk"));

@@ -74,6 +74,8 @@ TEST_P(MarkdownMessageSizing, ALongMessageGetsTheWidthItsLinesGetAlone)
 
     }
     const int last = sizing.hostWidths.back();
+    // On a busy machine the last width can settle after the wait above.
+    QTest::qWaitFor([&] { return view->width() == std::min(last, expected); }, 2000);
     EXPECT_EQ(view->sizeHint().width(), expected);
     EXPECT_EQ(view->width(), std::min(last, expected));
     EXPECT_EQ(view->document()->textWidth(), view->width()); // laid out at the width shown

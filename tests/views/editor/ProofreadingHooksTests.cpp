@@ -3,7 +3,7 @@
 
 #include "platform/text/TextDocumentBridge.h"
 #include "services/CommandCenter.h"
-#include "services/editor/NativeProofreading.h"
+#include "services/proofreading/NativeProofreading.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 

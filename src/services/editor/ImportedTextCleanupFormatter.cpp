@@ -1,4 +1,4 @@
-#include "services/import/ImportedTextCleanupFormatter.h"
+#include "services/editor/ImportedTextCleanupFormatter.h"
 
 #include "platform/text/TextAttributeKeys.h"
 #include "services/editor/SceneBreakFormatter.h"

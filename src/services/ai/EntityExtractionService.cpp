@@ -1,4 +1,4 @@
-#include "services/story/EntityExtractionService.h"
+#include "services/ai/EntityExtractionService.h"
 
 #include "services/ai/AIServiceManager.h"
 #include "services/ai/ModelCache.h"

@@ -1,4 +1,4 @@
-#include "services/editor/NativeProofreading.h"
+#include "services/proofreading/NativeProofreading.h"
 
 #include "services/CommandCenter.h"
 #include "services/editor/DocumentFindNavigator.h"

@@ -1,4 +1,4 @@
-#include "services/import/ImportedTextCleanupFormatter.h"
+#include "services/editor/ImportedTextCleanupFormatter.h"
 #include "platform/text/TextAttributeKeys.h"
 
 #include <gtest/gtest.h>

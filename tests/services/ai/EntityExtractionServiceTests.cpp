@@ -1,6 +1,6 @@
-#include "services/story/EntityExtractionService.h"
+#include "services/ai/EntityExtractionService.h"
 
-#include "StoryTestSupport.h"
+#include "services/story/StoryTestSupport.h"
 #include "support/LocalHttpServer.h"
 
 #include "models/ai/AISettings.h"

@@ -1,4 +1,4 @@
-#include "services/ai/AIChatGroundingContextBuilder.h"
+#include "services/story/AIChatGroundingContextBuilder.h"
 
 #include "models/story/EntityProfile.h"
 #include "models/story/TimelineEvent.h"

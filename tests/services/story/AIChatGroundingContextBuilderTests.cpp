@@ -1,4 +1,4 @@
-#include "services/ai/AIChatGroundingContextBuilder.h"
+#include "services/story/AIChatGroundingContextBuilder.h"
 
 #include "../story/StoryTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "services/story/AutoStoryChecks.h"
+#include "services/ai/AutoStoryChecks.h"
 
 #include "models/ai/AISettings.h"
 #include "models/story/EntityProfile.h"
@@ -7,7 +7,7 @@
 #include "platform/Logging.h"
 #include "platform/store/ModelContext.h"
 #include "services/ai/AIServiceTypes.h"
-#include "services/story/EntityExtractionService.h"
+#include "services/ai/EntityExtractionService.h"
 #include "services/story/SeriesScopeSupport.h"
 #include "services/story/StoreRollback.h"
 

@@ -1,4 +1,4 @@
-#include "services/ai/SeriesPassageQuery.h"
+#include "services/editor/SeriesPassageQuery.h"
 
 #include <QChar>
 

@@ -1,4 +1,4 @@
-#include "services/story/ContinuityCheckerService.h"
+#include "services/ai/ContinuityCheckerService.h"
 
 #include "services/ai/AIServiceManager.h"
 #include "services/story/AIReplyJson.h"
