@@ -7,7 +7,7 @@
 #include "services/export/ExportStatusCenter.h"
 #include "services/library/DocumentManager.h"
 
-#include "views/components/ExportFolder.h"
+#include "views/export/ExportFolder.h"
 
 #include <QAction>
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
 #include "platform/store/ModelContext.h"
-#include "views/components/DataExportView.h"
+#include "views/export/DataExportView.h"
 #include "views/editor/EditorPanelView.h"
 #include "platform/Settings.h"
 #include "platform/ondevice/OnDeviceModel.h"

@@ -16,7 +16,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "viewmodels/chat/MainAIChatState.h"
 #include "views/ai/AIPanelColumn.h"
-#include "views/components/AIFloatingButton.h"
+#include "views/editor/AIFloatingButton.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/DocumentEditorView.h"

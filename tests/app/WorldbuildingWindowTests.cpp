@@ -41,7 +41,7 @@
 #include "views/worldbuilding/WorldOverviewView.h"
 #include "views/worldbuilding/WorldBibleExportSheet.h"
 #include "views/worldbuilding/WorldbuildingDashboard.h"
-#include "views/components/DataExportShareSheet.h"
+#include "views/export/DataExportShareSheet.h"
 #include "models/story/EntityProfile.h"
 #include "support/OutsideReaders.h"
 #include "views/worldbuilding/WorldbuildingSmallViews.h"

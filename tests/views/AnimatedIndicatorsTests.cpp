@@ -5,7 +5,7 @@
 #include "views/components/ProgressRing.h"
 #include "views/components/PulsingDot.h"
 #include "views/components/ShimmerEffect.h"
-#include "views/components/TypingIndicator.h"
+#include "views/ai/TypingIndicator.h"
 #include "support/QtWarningGuard.h"
 #include "support/WidgetRendering.h"
 

@@ -11,7 +11,7 @@
 #include "views/components/LabeledDivider.h"
 #include "views/components/LoadingView.h"
 #include "views/components/PlainTextButton.h"
-#include "views/components/QuickActionChip.h"
+#include "views/ai/QuickActionChip.h"
 #include "views/components/StatusBadge.h"
 #include "views/components/StyledSectionHeader.h"
 #include "views/components/ToastView.h"

@@ -1,5 +1,5 @@
 #include "views/ai/AIAssistantSheet.h"
-#include "views/components/DataExportShareSheet.h"
+#include "views/export/DataExportShareSheet.h"
 
 #include "models/ai/AISettings.h"
 #include "models/ai/ChatMessage.h"

@@ -6,7 +6,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/ai/AIProposalCardView.h"
-#include "views/components/DataExportShareSheet.h"
+#include "views/export/DataExportShareSheet.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 

@@ -18,7 +18,7 @@
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "services/editor/ParagraphIndexDatabase.h"
 #include "views/ai/AIProposalCardView.h"
-#include "views/components/DataExportShareSheet.h"
+#include "views/export/DataExportShareSheet.h"
 #include "services/ai/AIConnectivityManager.h"
 #include "theme/ThemeLabel.h"
 #include "views/ai/AIChatSurfaceParts.h"

@@ -5,7 +5,7 @@
 #include "views/ai/MarkdownMessageView.h"
 #include "views/ai/RoundedCornerMac.h"
 #include "views/components/PulsingDot.h"
-#include "views/components/TypingIndicator.h"
+#include "views/ai/TypingIndicator.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

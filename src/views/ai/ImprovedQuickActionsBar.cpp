@@ -4,7 +4,7 @@
 #include "theme/SymbolView.h"
 #include "views/ai/RoundedCornerMac.h"
 #include "views/components/DividerLine.h"
-#include "views/components/QuickActionChip.h"
+#include "views/ai/QuickActionChip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

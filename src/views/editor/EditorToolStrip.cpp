@@ -3,7 +3,7 @@
 #include "theme/AppTheme.h"
 #include "theme/Appearance.h"
 #include "theme/SymbolIcon.h"
-#include "views/components/EditorFormattingBar.h"
+#include "views/editor/EditorFormattingBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -13,7 +13,7 @@
 #include "services/library/DocumentManager.h"
 
 #include <QDesktopServices>
-#include "views/components/ExportFolder.h"
+#include "views/export/ExportFolder.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

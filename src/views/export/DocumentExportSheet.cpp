@@ -18,7 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include "views/components/ExportFolder.h"
+#include "views/export/ExportFolder.h"
 
 #include <QFileDialog>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "views/settings/GeneralSettingsView.h"
 
-#include "views/components/DataExportView.h"
+#include "views/export/DataExportView.h"
 
 #include "models/editor/EditorMode.h"
 #include "models/writing/SubmissionPreferences.h"

@@ -5,6 +5,7 @@
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
+#include "views/components/ZoomPanCanvas.h"
 #include "views/story/AddProfileSheet.h"
 #include "views/story/RelationshipGraphView.h"
 #include "views/story/RelationshipRow.h"

@@ -3,7 +3,7 @@
 #include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/worldbuilding/WorldbuildingDashboardState.h"
-#include "views/components/DataExportShareSheet.h"
+#include "views/export/DataExportShareSheet.h"
 
 #include <QCheckBox>
 #include <QComboBox>

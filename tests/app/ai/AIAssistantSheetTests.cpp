@@ -42,7 +42,7 @@
 #include "views/ai/AIProposalCardView.h"
 #include "views/ai/AIProviderSetupCard.h"
 #include "views/ai/AIQuickActionsBar.h"
-#include "views/components/DataExportShareSheet.h"
+#include "views/export/DataExportShareSheet.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/AIStoryTrackingSection.h"
 #include "views/ai/AITaskShortcutArea.h"

@@ -29,7 +29,7 @@
 #include "views/ai/AISetupWizardView.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/SidePanelMessageBubble.h"
-#include "views/components/AIFloatingButton.h"
+#include "views/editor/AIFloatingButton.h"
 #include "views/components/MirefellMenu.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"

@@ -33,7 +33,7 @@
 #include "viewmodels/chat/MainAIChatState.h"
 #include "views/ai/AIActionOutcomeBanner.h"
 #include "views/ai/AIPanelColumn.h"
-#include "views/components/DataExportShareSheet.h"
+#include "views/export/DataExportShareSheet.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/SeriesAnswerCitationsView.h"
 #include "views/ai/SeriesProviderRow.h"

@@ -11,7 +11,7 @@
 #include "views/ai/ImprovedQuickActionsBar.h"
 #include "views/ai/RoundedCornerMac.h"
 #include "views/ai/UserMessageBubble.h"
-#include "views/components/QuickActionChip.h"
+#include "views/ai/QuickActionChip.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
 

@@ -1,4 +1,4 @@
-#include "views/components/ToolbarIconButton.h"
+#include "views/editor/ToolbarIconButton.h"
 
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"

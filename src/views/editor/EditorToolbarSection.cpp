@@ -1,8 +1,8 @@
-#include "views/components/EditorToolbarSection.h"
+#include "views/editor/EditorToolbarSection.h"
 
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
-#include "views/components/ToolbarIconButton.h"
+#include "views/editor/ToolbarIconButton.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "views/components/TypingIndicator.h"
+#include "views/ai/TypingIndicator.h"
 
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"

@@ -1,4 +1,4 @@
-#include "views/components/DataExportShareSheet.h"
+#include "views/export/DataExportShareSheet.h"
 
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"

@@ -1,9 +1,9 @@
 #include "theme/StyledButton.h"
-#include "views/components/AIFloatingButton.h"
+#include "views/editor/AIFloatingButton.h"
 #include "support/LibraryTestSupport.h"
-#include "views/components/EditorToolbarSection.h"
+#include "views/editor/EditorToolbarSection.h"
 #include "views/components/MirefellMenu.h"
-#include "views/components/ToolbarIconButton.h"
+#include "views/editor/ToolbarIconButton.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "views/components/ContinuityIssueCard.h"
+#include "views/story/ContinuityIssueCard.h"
 
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"

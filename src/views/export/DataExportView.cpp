@@ -1,4 +1,4 @@
-#include "views/components/DataExportView.h"
+#include "views/export/DataExportView.h"
 
 #include "models/story/EntityProfile.h"
 #include "models/story/TimelineEvent.h"
@@ -22,7 +22,7 @@
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
-#include "views/components/DataExportShareSheet.h"
+#include "views/export/DataExportShareSheet.h"
 #include "views/components/SelectableCardButton.h"
 
 #include <QCheckBox>

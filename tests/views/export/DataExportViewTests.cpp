@@ -3,8 +3,8 @@
 // sheet, Cancel, and the share sheet's buttons. Screenshots are written when
 // MIREFELL_SHOTS_DIR is set.
 
-#include "views/components/DataExportShareSheet.h"
-#include "views/components/DataExportView.h"
+#include "views/export/DataExportShareSheet.h"
+#include "views/export/DataExportView.h"
 
 #include "models/ModelSchema.h"
 #include "models/story/EntityProfile.h"

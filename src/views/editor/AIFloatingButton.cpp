@@ -1,4 +1,4 @@
-#include "views/components/AIFloatingButton.h"
+#include "views/editor/AIFloatingButton.h"
 
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"

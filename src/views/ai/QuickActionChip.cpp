@@ -1,4 +1,4 @@
-#include "views/components/QuickActionChip.h"
+#include "views/ai/QuickActionChip.h"
 
 #include "theme/AppStyles.h"
 #include "theme/SymbolIcon.h"

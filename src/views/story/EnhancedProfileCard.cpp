@@ -1,4 +1,4 @@
-#include "views/components/EnhancedProfileCard.h"
+#include "views/story/EnhancedProfileCard.h"
 
 #include "theme/AppTheme.h"
 #include "theme/NativeSurface.h"

@@ -1,4 +1,4 @@
-#include "views/components/StoryBibleCardBinding.h"
+#include "views/story/StoryBibleCardBinding.h"
 
 #include "models/story/ContinuityIssue.h"
 #include "models/story/EntityProfile.h"

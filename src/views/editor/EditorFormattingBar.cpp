@@ -1,4 +1,4 @@
-#include "views/components/EditorFormattingBar.h"
+#include "views/editor/EditorFormattingBar.h"
 
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"

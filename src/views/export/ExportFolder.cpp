@@ -1,4 +1,4 @@
-#include "views/components/ExportFolder.h"
+#include "views/export/ExportFolder.h"
 
 #include "platform/Settings.h"
 

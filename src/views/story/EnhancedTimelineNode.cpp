@@ -1,4 +1,4 @@
-#include "views/components/EnhancedTimelineNode.h"
+#include "views/story/EnhancedTimelineNode.h"
 
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
