@@ -5,9 +5,9 @@
 //   peak-rss-mb            the process's peak resident memory after all runs
 // and the same stream at 8 MB, whose peak memory should match the 1 MB one.
 
-#include "services/ai/AnthropicService.h"
-#include "services/ai/ModelCache.h"
-#include "services/ai/OpenAICompatibleLocalService.h"
+#include "services/ai/providers/AnthropicService.h"
+#include "services/ai/providers/ModelCache.h"
+#include "services/ai/providers/OpenAICompatibleLocalService.h"
 
 #include "platform/Settings.h"
 #include "support/BenchFigures.h"

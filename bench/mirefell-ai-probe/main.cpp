@@ -8,13 +8,13 @@
 // never printed. The reply is printed as it arrives, then "finish REASON" and
 // "usage PROMPT_TOKENS COMPLETION_TOKENS"; a failure prints the error text and exits 1.
 
-#include "services/ai/AIServiceManager.h"
-#include "services/ai/AnthropicService.h"
-#include "services/ai/GeminiService.h"
-#include "services/ai/OllamaService.h"
-#include "services/ai/OpenAICompatibleLocalService.h"
-#include "services/ai/OpenAIService.h"
-#include "services/ai/ProxyAIService.h"
+#include "services/ai/providers/AIServiceManager.h"
+#include "services/ai/providers/AnthropicService.h"
+#include "services/ai/providers/GeminiService.h"
+#include "services/ai/providers/OllamaService.h"
+#include "services/ai/providers/OpenAICompatibleLocalService.h"
+#include "services/ai/providers/OpenAIService.h"
+#include "services/ai/providers/ProxyAIService.h"
 
 #include "platform/RawEnum.h"
 #include "support/LocalHttpServer.h"

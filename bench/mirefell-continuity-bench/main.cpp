@@ -10,7 +10,7 @@
 // (the median of several runs each). The store's AI settings name no model, so the full check
 // ends right after its local pass with the provider layer's "no model" failure: no network.
 
-#include "services/ai/ContinuityCheckerService.h"
+#include "services/ai/checks/ContinuityCheckerService.h"
 
 #include "support/BenchFigures.h"
 #include "support/ModelManuscript.h"

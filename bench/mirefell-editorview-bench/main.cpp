@@ -15,7 +15,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
-#include "services/ai/AIServiceManager.h"
+#include "services/ai/providers/AIServiceManager.h"
 #include "services/library/DocumentManager.h"
 #include "support/BenchFigures.h"
 #include "support/ModelManuscript.h"

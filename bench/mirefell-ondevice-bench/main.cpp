@@ -8,7 +8,7 @@
 //   decode-16k        a 16,384-byte JSON reply read and checked
 //   probe             one availability probe
 
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "services/proofreading/OnDeviceProofreadingAttempt.h"
 #include "services/proofreading/OnDeviceProofreadingReplies.h"
 #include "services/proofreading/OnDeviceProofreadingTokenBudget.h"

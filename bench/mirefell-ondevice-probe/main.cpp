@@ -5,7 +5,7 @@
 // the rule checks, the spelling checker, placement, the evidence checks and the merge all run as
 // they do for a selection in the editor.
 
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "services/proofreading/OnDeviceProofreadingAttempt.h"
 #include "support/LocalHttpServer.h"
 #include "support/BenchFigures.h"

@@ -19,7 +19,7 @@
 #include "platform/Settings.h"
 #include "platform/ondevice/OnDeviceModel.h"
 #include "services/editor/SqliteParagraphIndex.h"
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "services/insights/WritingHistoryLibraryObserver.h"
 #include "services/insights/WritingHistoryTrackingService.h"
 #include "services/library/DocumentManager.h"

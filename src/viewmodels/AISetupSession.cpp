@@ -3,11 +3,11 @@
 #include "models/ai/AISettings.h"
 #include "platform/keychain/KeychainService.h"
 #include "platform/store/ModelContext.h"
-#include "services/ai/AIConnectivityManager.h"
-#include "services/ai/AIServiceManager.h"
+#include "services/ai/providers/AIConnectivityManager.h"
+#include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/ChatModelChoice.h"
-#include "services/ai/OpenAICompatibleLocalService.h"
-#include "services/ai/ProviderKeys.h"
+#include "services/ai/providers/OpenAICompatibleLocalService.h"
+#include "services/ai/providers/ProviderKeys.h"
 #include "viewmodels/AIAssistantViewModel.h"
 
 #include <QCoreApplication>

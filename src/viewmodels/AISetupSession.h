@@ -11,7 +11,7 @@
 
 #include "models/ai/AIProviderType.h"
 #include "platform/TaskScope.h"
-#include "services/ai/AISetupSupport.h"
+#include "services/ai/providers/AISetupSupport.h"
 
 #include <QObject>
 

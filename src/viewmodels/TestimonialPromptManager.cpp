@@ -2,7 +2,7 @@
 
 #include "platform/Logging.h"
 #include "platform/Settings.h"
-#include "services/ai/AppVariant.h"
+#include "services/ai/providers/AppVariant.h"
 #include "platform/preferences/OnboardingPreferences.h"
 
 #include <QUrlQuery>

@@ -13,7 +13,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
-#include "services/ai/AIServiceManager.h"
+#include "services/ai/providers/AIServiceManager.h"
 #include "services/proofreading/AIGrammarService.h"
 #include "services/proofreading/AISpellingService.h"
 #include "support/AppearanceShots.h"

@@ -20,7 +20,7 @@
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
-#include "services/ai/AIServiceManager.h"
+#include "services/ai/providers/AIServiceManager.h"
 #include "services/story/RelationshipMigrationService.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/DocXPackages.h"

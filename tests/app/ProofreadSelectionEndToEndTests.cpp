@@ -9,7 +9,7 @@
 #include "platform/Settings.h"
 #include "platform/ondevice/OnDeviceModel.h"
 #include "platform/preferences/OnDeviceModelPreferences.h"
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "support/LibraryTestSupport.h"
 #include "support/LocalHttpServer.h"
 #include "support/StoreFile.h"

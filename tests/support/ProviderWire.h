@@ -8,10 +8,10 @@
 
 #include "models/ai/AISettings.h"
 #include "platform/JsonCoding.h"
-#include "services/ai/AIServiceManager.h"
-#include "services/ai/AnthropicService.h"
-#include "services/ai/GeminiService.h"
-#include "services/ai/OpenAIService.h"
+#include "services/ai/providers/AIServiceManager.h"
+#include "services/ai/providers/AnthropicService.h"
+#include "services/ai/providers/GeminiService.h"
+#include "services/ai/providers/OpenAIService.h"
 #include "support/LocalHttpServer.h"
 
 #include <QJsonArray>

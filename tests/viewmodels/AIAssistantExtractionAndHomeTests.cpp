@@ -6,7 +6,7 @@
 
 #include "models/ai/LibraryAction.h"
 #include "models/story/EntityProfile.h"
-#include "services/ai/WriterPrompts.h"
+#include "services/ai/prompts/WriterPrompts.h"
 
 using namespace mirefell;
 using namespace mirefell::test;

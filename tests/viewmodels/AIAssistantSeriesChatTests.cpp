@@ -9,7 +9,7 @@
 #include "models/writing/WritingSeries.h"
 #include "platform/Uuid.h"
 #include "platform/ondevice/OnDeviceModel.h"
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "services/editor/SqliteParagraphIndex.h"
 #include "support/LibraryTestSupport.h"
 

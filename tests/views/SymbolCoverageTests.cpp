@@ -7,7 +7,7 @@
 #include "views/components/StatusBadge.h"
 
 #include "models/ai/AIProposal.h"
-#include "services/ai/WriterPrompts.h"
+#include "services/ai/prompts/WriterPrompts.h"
 #include "services/proofreading/RefinementService.h"
 #include "models/story/ContinuityIssue.h"
 #include "models/story/EntityKinds.h"

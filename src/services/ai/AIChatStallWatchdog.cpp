@@ -2,7 +2,7 @@
 
 #include "services/ai/AIChatTurnRunner.h"
 
-#include "services/ai/AIStream.h"
+#include "services/ai/providers/AIStream.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -7,11 +7,11 @@
 #include "models/ai/ChatSession.h"
 #include "platform/Logging.h"
 #include "platform/store/ModelContext.h"
-#include "services/ai/AIConnectivityManager.h"
-#include "services/ai/AIServiceManager.h"
+#include "services/ai/providers/AIConnectivityManager.h"
+#include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/ChatSessionSelection.h"
-#include "services/ai/OllamaService.h"
-#include "services/ai/OpenAICompatibleLocalService.h"
+#include "services/ai/providers/OllamaService.h"
+#include "services/ai/providers/OpenAICompatibleLocalService.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -17,10 +17,10 @@
 #include "models/ai/AIProposal.h"
 #include "models/ai/AISettings.h"
 #include "platform/TaskScope.h"
-#include "services/ai/AIServiceTypes.h"
+#include "services/ai/providers/AIServiceTypes.h"
 #include "services/ai/ChatModelChoice.h"
 #include "services/ai/LibraryActionSnapshot.h"
-#include "services/ai/WriterPrompts.h"
+#include "services/ai/prompts/WriterPrompts.h"
 
 #include <QElapsedTimer>
 #include <QFuture>

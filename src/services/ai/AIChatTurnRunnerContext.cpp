@@ -8,7 +8,7 @@
 #include "models/writing/WritingDocument.h"
 #include "platform/Logging.h"
 #include "platform/store/ModelContext.h"
-#include "services/ai/AIServiceManager.h"
+#include "services/ai/providers/AIServiceManager.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>

@@ -9,9 +9,9 @@
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
 #include "platform/store/ModelContext.h"
-#include "services/ai/AIServiceManager.h"
-#include "services/ai/AIStream.h"
-#include "services/ai/ScopedChatBackend.h"
+#include "services/ai/providers/AIServiceManager.h"
+#include "services/ai/providers/AIStream.h"
+#include "services/ai/providers/ScopedChatBackend.h"
 
 namespace mirefell::ai {
 

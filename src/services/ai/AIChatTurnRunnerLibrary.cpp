@@ -9,11 +9,11 @@
 #include "models/ai/ChatSession.h"
 #include "models/ai/LibraryAction.h"
 #include "platform/store/ModelContext.h"
-#include "services/ai/AIServiceManager.h"
-#include "services/ai/AIStream.h"
+#include "services/ai/providers/AIServiceManager.h"
+#include "services/ai/providers/AIStream.h"
 #include "services/ai/LibraryActionService.h"
 #include "services/ai/LibraryChatRouting.h"
-#include "services/ai/ScopedChatBackend.h"
+#include "services/ai/providers/ScopedChatBackend.h"
 
 namespace mirefell::ai {
 

@@ -4,7 +4,7 @@
 #include "services/ai/AIChatTurnTypes.h"
 #include "services/ai/SeriesOnDeviceChat.h"
 
-#include "services/ai/OpenAICompatibleLocalService.h"
+#include "services/ai/providers/OpenAICompatibleLocalService.h"
 
 #include <QUrl>
 

@@ -6,7 +6,7 @@
 // streamed turn (injectable so tests need not wait a minute for a stall).
 
 #include "models/ai/AIProviderType.h"
-#include "services/ai/AIServiceTypes.h"
+#include "services/ai/providers/AIServiceTypes.h"
 #include "services/ai/SeriesOpeningQuestion.h"
 
 #include <qcoro/qcorotask.h>

@@ -4,7 +4,7 @@
 // a file name for it, and a private folder of its own under the temporary directory to write it
 // into. Stateless.
 
-#include "services/ai/AIServiceTypes.h"
+#include "services/ai/providers/AIServiceTypes.h"
 
 #include "platform/Expected.h"
 

@@ -4,11 +4,11 @@
 #include "services/ai/ChatModelChoice.h"
 
 #include "platform/store/ModelContext.h"
-#include "services/ai/AIServiceManager.h"
-#include "services/ai/CloudModelCatalog.h"
-#include "services/ai/ModelCache.h"
-#include "services/ai/OllamaService.h"
-#include "services/ai/OpenAICompatibleLocalService.h"
+#include "services/ai/providers/AIServiceManager.h"
+#include "services/ai/providers/CloudModelCatalog.h"
+#include "services/ai/providers/ModelCache.h"
+#include "services/ai/providers/OllamaService.h"
+#include "services/ai/providers/OpenAICompatibleLocalService.h"
 
 #include <QUrl>
 

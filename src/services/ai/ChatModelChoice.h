@@ -11,7 +11,7 @@
 
 #include "models/ai/AISettings.h"
 #include "platform/TaskScope.h"
-#include "services/ai/AIServiceTypes.h"
+#include "services/ai/providers/AIServiceTypes.h"
 
 #include <QDateTime>
 #include <QObject>

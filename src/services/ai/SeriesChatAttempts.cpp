@@ -5,9 +5,9 @@
 
 #include "services/ai/SeriesChatTurn.h"
 
-#include "services/ai/AIServiceManager.h"
-#include "services/ai/OllamaService.h"
-#include "services/ai/ScopedChatBackend.h"
+#include "services/ai/providers/AIServiceManager.h"
+#include "services/ai/providers/OllamaService.h"
+#include "services/ai/providers/ScopedChatBackend.h"
 #include "services/ai/SeriesChatRouting.h"
 #include "services/ai/SeriesOnDeviceChat.h"
 

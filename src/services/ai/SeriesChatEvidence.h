@@ -5,7 +5,7 @@
 // cite those numbers, accepted only when every claim rests on passages that were offered.
 
 #include "models/ai/SeriesAnswerSources.h"
-#include "services/ai/AIServiceTypes.h"
+#include "services/ai/providers/AIServiceTypes.h"
 #include "services/editor/ManuscriptParagraphIndex.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // request a model answers with SEARCH or CHAT, reading that answer, a keyword fallback when no
 // model decides, and whether a message points at the passage selected in the editor.
 
-#include "services/ai/AIServiceTypes.h"
+#include "services/ai/providers/AIServiceTypes.h"
 
 #include <QString>
 #include <QStringList>

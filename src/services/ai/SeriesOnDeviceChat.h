@@ -6,7 +6,7 @@
 // request's model name.
 
 #include "services/ai/AIChatTurnTypes.h"
-#include "services/ai/AIServiceTypes.h"
+#include "services/ai/providers/AIServiceTypes.h"
 #include "services/ai/SeriesOpeningQuestion.h"
 
 #include <QString>

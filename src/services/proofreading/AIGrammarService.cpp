@@ -5,8 +5,8 @@
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 #include "platform/text/SentenceSegmenter.h"
-#include "services/ai/AIServiceManager.h"
-#include "services/ai/ScopedChatBackend.h"
+#include "services/ai/providers/AIServiceManager.h"
+#include "services/ai/providers/ScopedChatBackend.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>

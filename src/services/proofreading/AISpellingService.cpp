@@ -1,7 +1,7 @@
 #include "services/proofreading/AISpellingService.h"
 
 #include "platform/Settings.h"
-#include "services/ai/AIServiceManager.h"
+#include "services/ai/providers/AIServiceManager.h"
 #include "services/proofreading/AIGrammarService.h"
 #include "services/proofreading/CustomDictionaryManager.h"
 

@@ -1,6 +1,6 @@
 #include "services/proofreading/OnDeviceSceneSummary.h"
 
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "services/editor/DocumentOutlineService.h"
 
 #include "platform/Uuid.h"

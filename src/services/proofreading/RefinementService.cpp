@@ -1,8 +1,8 @@
 #include "services/proofreading/RefinementService.h"
 
 #include "platform/Uuid.h"
-#include "services/ai/AIServiceManager.h"
-#include "services/ai/ScopedChatBackend.h"
+#include "services/ai/providers/AIServiceManager.h"
+#include "services/ai/providers/ScopedChatBackend.h"
 
 #include <QCoreApplication>
 

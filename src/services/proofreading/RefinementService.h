@@ -13,7 +13,7 @@
 
 #include "models/ai/AIProviderType.h"
 #include "platform/text/AttributedString.h"
-#include "services/ai/AIServiceTypes.h"
+#include "services/ai/providers/AIServiceTypes.h"
 #include "services/proofreading/ProofingCorrection.h"
 
 #include <QObject>

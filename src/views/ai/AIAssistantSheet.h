@@ -13,7 +13,7 @@
 
 #include "models/ai/AIProposal.h"
 #include "services/ai/ChatExportService.h"
-#include "services/ai/WriterPrompts.h"
+#include "services/ai/prompts/WriterPrompts.h"
 #include "theme/AppTheme.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"

@@ -4,7 +4,7 @@
 // preview of the selection and one button per quick action. A click hands the action's task
 // and the whole selection the bar was built with to `onAction`; the bar sends nothing itself.
 
-#include "services/ai/WriterPrompts.h"
+#include "services/ai/prompts/WriterPrompts.h"
 
 #include <QWidget>
 

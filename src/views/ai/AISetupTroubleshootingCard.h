@@ -3,7 +3,7 @@
 // its title, why it failed and the next steps, as the diagnostics word them. Without notes it
 // says that nothing needs attention.
 
-#include "services/ai/AISetupSupport.h"
+#include "services/ai/providers/AISetupSupport.h"
 
 #include <QFrame>
 

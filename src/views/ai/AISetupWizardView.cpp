@@ -3,7 +3,7 @@
 #include "views/ai/AIConnectionFields.h"
 
 #include "models/ai/AISettings.h"
-#include "services/ai/AIConnectivityManager.h"
+#include "services/ai/providers/AIConnectivityManager.h"
 #include "services/ai/ChatModelChoice.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"

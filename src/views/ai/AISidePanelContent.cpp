@@ -19,7 +19,7 @@
 #include "services/editor/ParagraphIndexDatabase.h"
 #include "views/ai/AIProposalCardView.h"
 #include "views/export/DataExportShareSheet.h"
-#include "services/ai/AIConnectivityManager.h"
+#include "services/ai/providers/AIConnectivityManager.h"
 #include "theme/ThemeLabel.h"
 #include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/AIChatTextSizeMenu.h"

@@ -11,7 +11,7 @@
 
 #include "theme/AppTheme.h"
 #include "services/ai/ChatExportService.h"
-#include "services/ai/WriterPrompts.h"
+#include "services/ai/prompts/WriterPrompts.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "views/ai/AIActionOutcomeBanner.h"
 #include "views/ai/AIStoryTrackingSection.h"

@@ -1,6 +1,6 @@
 #include "views/ai/AIStoryTrackingSection.h"
 
-#include "services/ai/ExtractionPrompts.h"
+#include "services/ai/prompts/ExtractionPrompts.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"

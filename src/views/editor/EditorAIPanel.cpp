@@ -2,7 +2,7 @@
 
 #include "platform/Settings.h"
 #include "platform/preferences/AIChatPreferences.h"
-#include "services/ai/AIConnectivityManager.h"
+#include "services/ai/providers/AIConnectivityManager.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"

@@ -8,7 +8,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
-#include "services/ai/AIConnectivityManager.h"
+#include "services/ai/providers/AIConnectivityManager.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/EditorContentSyncBarrier.h"
 #include "services/library/DocumentManager.h"

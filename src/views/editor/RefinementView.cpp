@@ -1,8 +1,8 @@
 #include "views/editor/RefinementView.h"
 
 #include "platform/Settings.h"
-#include "services/ai/AIServiceManager.h"
-#include "services/ai/ModelCache.h"
+#include "services/ai/providers/AIServiceManager.h"
+#include "services/ai/providers/ModelCache.h"
 #include "services/proofreading/AIGrammarService.h"
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"

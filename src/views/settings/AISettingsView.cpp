@@ -5,7 +5,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
-#include "services/ai/AIConnectivityManager.h"
+#include "services/ai/providers/AIConnectivityManager.h"
 #include "services/ai/ChatModelChoice.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"

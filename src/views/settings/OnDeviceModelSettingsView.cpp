@@ -3,7 +3,7 @@
 #include "platform/Settings.h"
 #include "platform/ondevice/OnDeviceModel.h"
 #include "platform/preferences/OnDeviceModelPreferences.h"
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
 

@@ -25,7 +25,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
-#include "services/ai/ModelCache.h"
+#include "services/ai/providers/ModelCache.h"
 #include "services/editor/SqliteParagraphIndex.h"
 #include "services/library/DocumentManager.h"
 #include "services/windows/DocumentWindowSession.h"

@@ -15,7 +15,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/NavigationDestination.h"
-#include "services/ai/ModelCache.h"
+#include "services/ai/providers/ModelCache.h"
 #include "services/library/DocumentManager.h"
 #include "support/LibraryTestSupport.h"
 #include "support/LocalHttpServer.h"

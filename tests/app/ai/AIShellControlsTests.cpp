@@ -14,7 +14,7 @@
 #include "platform/keychain/KeychainService.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
-#include "services/ai/ModelCache.h"
+#include "services/ai/providers/ModelCache.h"
 #include "support/LibraryTestSupport.h"
 #include "support/LocalHttpServer.h"
 #include "viewmodels/AIAssistantViewModel.h"

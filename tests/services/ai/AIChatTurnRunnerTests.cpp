@@ -1,10 +1,10 @@
 // The chat-turn runner on its own, as a panel's services see it: a whole streamed reply is stored
 // without its proposal blocks and its proposals leave, parsed and unreviewed, through one signal.
 
-#include "AITestSupport.h"
+#include "services/ai/AITestSupport.h"
 
 #include "services/ai/AIChatTurnRunner.h"
-#include "services/ai/AIServiceManager.h"
+#include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/ChatSessionSelection.h"
 
 #include "models/ModelSchema.h"

@@ -3,8 +3,8 @@
 // Shared pieces of the AI provider tests: a fixture with an in-memory keyring and model cache,
 // a local server, and helpers that run a client call to its end and catch what it throws.
 
-#include "services/ai/AIServiceProtocol.h"
-#include "services/ai/ModelCache.h"
+#include "services/ai/providers/AIServiceProtocol.h"
+#include "services/ai/providers/ModelCache.h"
 
 #include "platform/Settings.h"
 #include "platform/keychain/KeychainService.h"

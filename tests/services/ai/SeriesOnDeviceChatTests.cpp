@@ -1,12 +1,12 @@
 // The on-device chat tasks and the client's routing, against a local model server speaking the
 // Ollama and the OpenAI-compatible formats.
-#include "AITestSupport.h"
+#include "services/ai/AITestSupport.h"
 
 #include "models/ai/LibraryAction.h"
 #include "platform/JsonCoding.h"
 #include "services/ai/LibraryActionService.h"
 #include "services/ai/LibraryChatRouting.h"
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "services/ai/SeriesOnDeviceChat.h"
 
 using namespace mirefell;

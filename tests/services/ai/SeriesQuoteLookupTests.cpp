@@ -1,10 +1,10 @@
 // The quote lookup's textual checks, and its model requests against a local model server speaking
 // the Ollama and the OpenAI-compatible formats.
-#include "AITestSupport.h"
+#include "services/ai/AITestSupport.h"
 
 #include "platform/JsonCoding.h"
 #include "platform/text/LexicalTagger.h"
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "services/ai/SeriesQuoteLookup.h"
 
 #include <QLoggingCategory>

@@ -12,7 +12,7 @@
 #include "platform/spelling/SpellChecker.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
-#include "services/ai/AIServiceManager.h"
+#include "services/ai/providers/AIServiceManager.h"
 #include "services/proofreading/AIGrammarService.h"
 #include "services/proofreading/AISpellingService.h"
 #include "services/proofreading/RefinementService.h"

@@ -5,7 +5,7 @@
 #include "services/proofreading/OnDeviceProofreadingAttempt.h"
 #include "services/proofreading/OnDeviceProofreadingTokenBudget.h"
 
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 
 #include "platform/JsonCoding.h"
 #include "platform/ondevice/OnDeviceModel.h"

@@ -4,7 +4,7 @@
 
 #include "services/proofreading/OnDeviceSceneSummary.h"
 
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 
 #include "platform/JsonCoding.h"
 #include "platform/ondevice/OnDeviceModel.h"

@@ -3,7 +3,7 @@
 
 #include "services/proofreading/ProofreadingFocusedReview.h"
 
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 
 #include "platform/JsonCoding.h"
 #include "platform/ondevice/OnDeviceModel.h"

@@ -2,7 +2,7 @@
 // suggested-task rules and row, the quick actions bar, the text size menu and the setup card's
 // condition. Each is driven with real clicks and checked for what it calls back with.
 
-#include "services/ai/WriterPrompts.h"
+#include "services/ai/prompts/WriterPrompts.h"
 #include "views/ai/AICapsuleButton.h"
 #include "views/ai/AIChatTextSizeMenu.h"
 #include "views/ai/AIContextUsageCard.h"

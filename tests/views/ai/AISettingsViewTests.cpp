@@ -16,7 +16,7 @@
 #include "platform/Settings.h"
 #include "platform/ondevice/OnDeviceModel.h"
 #include "platform/preferences/OnDeviceModelPreferences.h"
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,7 +10,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
-#include "services/ai/AIServiceManager.h"
+#include "services/ai/providers/AIServiceManager.h"
 #include "support/AppearanceShots.h"
 #include "support/ProviderWire.h"
 #include "theme/StyledButton.h"

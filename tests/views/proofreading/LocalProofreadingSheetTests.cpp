@@ -10,7 +10,7 @@
 #include "platform/Settings.h"
 #include "platform/ondevice/OnDeviceModel.h"
 #include "services/CommandCenter.h"
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "theme/StyledButton.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/EditableDocument.h"

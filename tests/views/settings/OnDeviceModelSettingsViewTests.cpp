@@ -6,7 +6,7 @@
 
 #include "platform/Settings.h"
 #include "platform/preferences/OnDeviceModelPreferences.h"
-#include "services/ai/LocalServerOnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "support/AppearanceShots.h"
 #include "support/LocalHttpServer.h"
 

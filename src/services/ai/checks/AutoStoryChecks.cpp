@@ -1,0 +1,92 @@
+#include "services/ai/checks/AutoStoryChecks.h"
+
+#include "models/ai/AISettings.h"
+#include "models/story/EntityProfile.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Logging.h"
+#include "platform/store/ModelContext.h"
+#include "services/ai/providers/AIServiceTypes.h"
+#include "services/ai/checks/EntityExtractionService.h"
+#include "services/story/SeriesScopeSupport.h"
+#include "services/story/StoreRollback.h"
+
+#include <QPointer>
+
+#include <memory>
+
+MIREFELL_LOG(lcAutoStoryChecks, "AutoStoryChecks")
+
+namespace mirefell::story {
+
+namespace {
+
+std::vector<Manuscript*> autoCheckManuscripts(store::ModelContext& context)
+{
+    auto fetched = context.fetch<Manuscript>();
+    return fetched ? std::move(*fetched) : std::vector<Manuscript*>{};
+}
+
+} // namespace
+
+std::optional<std::vector<EntityProfile*>> profilesInScope(store::ModelContext& context, const QString& documentID)
+{
+    const std::optional<QString> document = documentID;
+    const auto seriesID = SeriesScopeSupport::currentSeriesID(document, std::nullopt, autoCheckManuscripts(context));
+    auto profiles = context.fetch<EntityProfile>([&](const EntityProfile& profile) {
+        const WritingSeries* series = profile.series();
+        const std::optional<QString> profileSeries = series ? std::optional<QString>(series->id()) : std::nullopt;
+        return SeriesScopeSupport::matches(profile.documentId(), profileSeries, document, seriesID, {},
+                                           SeriesContentFilter::combined);
+    });
+    if (!profiles)
+        return std::nullopt;
+    return std::move(*profiles);
+}
+
+QCoro::Task<std::optional<int>> extractAndSaveEntities(store::ModelContext& contextRef, AISettings& settings,
+                                                       ai::AIServiceManager* services, QString text,
+                                                       QString documentID, QString title,
+                                                       std::vector<EntityProfile*> profiles)
+{
+    QPointer<store::ModelContext> context(&contextRef);
+    ExtractionRequest request;
+    request.content = std::move(text);
+    request.fileId = documentID;
+    request.fileName = std::move(title);
+    request.existingEntities = profiles;
+    // The profiles the service may change in place, as they were, in case the save fails.
+    auto rollback = std::make_shared<StoreRollback>(contextRef);
+    rollback->keepAll(profiles);
+    EntityExtractionService service(settings, services);
+    std::optional<ExtractionResult> result;
+    try {
+        auto extraction = service.extractEntities(std::move(request));
+        result = co_await std::move(extraction);
+    } catch (...) {
+        qCInfo(lcAutoStoryChecks).noquote()
+            << "event autoExtraction outcome=failed reason=" << ai::describeFailure(std::current_exception());
+    }
+    if (!context)
+        co_return std::nullopt;
+    if (!result)
+        co_return std::nullopt;
+    const int added = int(result->newEntities.size());
+    // Found in this book's text, so they belong to this book alone. A series link as well would
+    // file them in the series bible (a record with a series is the bible's), where every other
+    // book of the series would see them; moving one there is the author's choice.
+    for (auto& created : result->newEntities) {
+        created->documentId = std::optional<QString>(documentID);
+        created->series = nullptr;
+        rollback->inserted(context->insert(std::move(created)));
+    }
+    if (auto saved = rollback->save(); !saved) {
+        qCInfo(lcAutoStoryChecks).noquote()
+            << "event autoExtraction outcome=saveFailed reason=" << saved.error().description();
+        co_return std::nullopt;
+    }
+    rollback->commit();
+    co_return added;
+}
+
+} // namespace mirefell::story

@@ -1,0 +1,120 @@
+#pragma once
+
+// Small pieces the provider clients share: reading bodies, event-stream data lines, sorting
+// model lists, keeping keys out of error texts.
+
+#include "services/ai/providers/AIServiceTypes.h"
+#include "services/ai/providers/AISession.h"
+
+#include "platform/JsonLimits.h"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
+
+namespace mirefell::ai::support {
+
+// Reads a body as T; a body that is not JSON or has the wrong shape throws PlatformError
+// (decoding), which callers pass on unconverted.
+template <class T>
+T decodeBody(const QByteArray& bytes)
+{
+    const auto parsed = json::parseUntrusted(bytes);
+    if (!parsed)
+        throw PlatformError(PlatformError::Kind::decoding,
+                            QCoreApplication::translate("AIServiceError",
+                                                        "The data couldn't be read because it isn't valid JSON."));
+    try {
+        return json::decodeValue<T>(*parsed);
+    } catch (const json::DecodingError& e) {
+        throw PlatformError(PlatformError::Kind::decoding,
+                            QCoreApplication::translate("AIServiceError",
+                                                        "The data couldn't be read because it is missing or has the wrong type (%1).")
+                                .arg(e.message()));
+    }
+}
+
+template <class T>
+std::optional<T> tryDecode(QByteArrayView bytes)
+{
+    const auto parsed = json::parseUntrusted(bytes.toByteArray());
+    if (!parsed)
+        return std::nullopt;
+    try {
+        return json::decodeValue<T>(*parsed);
+    } catch (const json::DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+// The body as UTF-8 text, or nothing when it is not valid UTF-8.
+inline std::optional<QString> utf8Text(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// The payload of an event-stream line that starts with `prefix` exactly, else nothing.
+inline std::optional<QByteArrayView> dataPayload(QByteArrayView line, QByteArrayView prefix = "data: ")
+{
+    if (!line.startsWith(prefix))
+        return std::nullopt;
+    return line.sliced(prefix.size());
+}
+
+inline QByteArrayView trimmedBlanks(QByteArrayView text)
+{
+    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
+        text = text.sliced(1);
+    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t'))
+        text.chop(1);
+    return text;
+}
+
+// Sorted by name with the user's locale, ignoring case; equal names keep their order.
+inline void sortByLocalizedName(std::vector<AIModelInfo>& models)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(models.begin(), models.end(),
+                     [&](const AIModelInfo& a, const AIModelInfo& b) { return collator.compare(a.name, b.name) < 0; });
+}
+
+// Rethrows the failure being handled with every occurrence of `secret` replaced by "[redacted]".
+[[noreturn]] inline void rethrowRedacted(const QString& secret)
+{
+    try {
+        throw;
+    } catch (const AIServiceError& e) {
+        throw e.redacting(secret);
+    } catch (const PlatformError& e) {
+        throw e.redacting(secret);
+    }
+}
+
+inline HttpRequest jsonRequest(const QUrl& url, const QByteArray& method, double timeoutSeconds)
+{
+    HttpRequest request;
+    request.url = url;
+    request.method = method;
+    request.timeoutSeconds = timeoutSeconds;
+    request.setHeader("Content-Type", "application/json");
+    return request;
+}
+
+// A body whose temperature is not a finite number cannot be written.
+inline void requireFinite(double value)
+{
+    if (!std::isfinite(value))
+        throw PlatformError(PlatformError::Kind::encoding,
+                            QCoreApplication::translate("AIServiceError",
+                                                        "The request could not be written: the temperature is not a number."));
+}
+
+} // namespace mirefell::ai::support

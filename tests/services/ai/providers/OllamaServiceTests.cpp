@@ -1,0 +1,141 @@
+#include "services/ai/AITestSupport.h"
+
+#include "services/ai/providers/OllamaService.h"
+#include "platform/JsonCoding.h"
+
+using namespace mirefell;
+using namespace mirefell::test;
+
+namespace ollama_service_tests {
+
+class OllamaServiceTest : public AIProviderTest {
+protected:
+    std::shared_ptr<OllamaService> client() { return OllamaService::create(server.baseAddress()); }
+    json::Json lastBody() { return json::Json::parse(server.requests().last().body.toStdString()); }
+};
+
+TEST_F(OllamaServiceTest, PlainHttpIsRefusedOffTheLocalNetwork)
+{
+    auto remote = OllamaService::create(QStringLiteral("http://ollama.example.com:11434"));
+    EXPECT_FALSE(remote->endpointAllowed());
+    EXPECT_FALSE(run(remote->checkAvailability()).value.value());
+    EXPECT_EQ(run(remote->chat(request("llama3"))).serviceError(), AIServiceError(AIServiceError::Kind::invalidURL));
+    EXPECT_TRUE(OllamaService::create(QStringLiteral("https://ollama.example.com"))->endpointAllowed());
+    EXPECT_TRUE(OllamaService::create(QStringLiteral("http://192.168.1.5:11434"))->endpointAllowed());
+    EXPECT_EQ(OllamaService::create(QStringLiteral("not a url"))->endpoint(), QUrl(OllamaService::defaultEndpoint()));
+}
+
+TEST_F(OllamaServiceTest, ListsInstalledModelsWithTheirLimits)
+{
+    server.route("/api/tags", ScriptedResponse::json(R"({"models":[{"name":"llama3.1:8b","details":{"parameter_size":"8B"}},
+        {"name":"gemma3:4b"},{"name":"slow:1b"}]})"));
+    server.setFallback([](const RecordedRequest& request) {
+        const auto body = json::Json::parse(request.body.toStdString());
+        if (body["name"] == "llama3.1:8b")
+            return ScriptedResponse::json(R"({"model_info":{"llama.context_length":131072},
+                "parameters":"num_ctx    8192\nnum_predict 512\nstop \"x\""})");
+        if (body["name"] == "gemma3:4b")
+            return ScriptedResponse::json(R"({"parameters":"num_ctx 0\nnum_ctx abc\nnum_ctx   4096\nnum_ctx 2048"})");
+        return ScriptedResponse::text("no details", 500);
+    });
+    auto service = client();
+    const auto models = run(service->availableModels(ModelDiscoveryCachePolicy::reloadIgnoringCache));
+    ASSERT_FALSE(models.failure) << models.description().toStdString();
+    ASSERT_EQ(models.value->size(), 3u);
+    EXPECT_EQ(models.value->at(0).contextLength, 131072);
+    EXPECT_EQ(models.value->at(0).maxOutputTokens, 512);
+    EXPECT_EQ(models.value->at(0).description, "8B");
+    EXPECT_EQ(models.value->at(1).contextLength, 4096);
+    EXPECT_FALSE(models.value->at(2).contextLength); // its details failed; it is listed all the same
+
+    server.route("/api/tags", ScriptedResponse::json(R"({"models":[]})"));
+    const auto empty = run(client()->availableModels(ModelDiscoveryCachePolicy::reloadIgnoringCache));
+    EXPECT_TRUE(empty.value && empty.value->empty());
+    EXPECT_TRUE(cache->hasValidCache(AIProviderType::ollama));
+}
+
+TEST_F(OllamaServiceTest, ChatBodiesAndReplies)
+{
+    server.route("/api/chat", ScriptedResponse::json(
+        R"({"model":"llama3","message":{"role":"assistant","content":" Hi "},"done":true,"prompt_eval_count":4,"eval_count":6})"));
+    auto request = AIProviderTest::request("llama3");
+    const auto reply = run(client()->chat(request));
+    ASSERT_FALSE(reply.failure) << reply.description().toStdString();
+    EXPECT_EQ(reply.value->content, " Hi ");
+    EXPECT_EQ(reply.value->finishReason, "stop");
+    EXPECT_EQ(reply.value->usage.totalTokens, 10);
+    auto body = lastBody();
+    EXPECT_EQ(body["stream"], false);
+    EXPECT_EQ(body["options"]["num_predict"], 256);
+    EXPECT_FALSE(body["options"].contains("num_ctx"));
+    EXPECT_FALSE(body.contains("think"));
+
+    request.contextTokens = 8192;
+    run(client()->chatForSeries(request));
+    body = lastBody();
+    EXPECT_EQ(body["options"]["num_ctx"], 8192);
+    EXPECT_EQ(body["think"], false);
+    EXPECT_EQ(body["truncate"], false);
+    EXPECT_EQ(body["shift"], false);
+
+    server.route("/api/chat", ScriptedResponse::text("model not found", 404));
+    EXPECT_EQ(run(client()->chat(request)).serviceError(), AIServiceError::httpError(404, "model not found"));
+    // Ollama's own error object: its text, not the JSON around it.
+    server.route("/api/chat", ScriptedResponse::json(R"({"error":"model \"llama9\" not found, try pulling it first"})", 404));
+    EXPECT_EQ(run(client()->chat(request)).description(), "HTTP error 404: model \"llama9\" not found, try pulling it first");
+}
+
+TEST_F(OllamaServiceTest, StreamsOneObjectPerLine)
+{
+    server.route("/api/chat", ScriptedResponse::events({"{\"message\":{\"role\":\"assistant\",\"content\":\"Hel\"},\"done\":false}\n",
+                                                        "not json\n{\"message\":{\"role\":\"assis",
+                                                        "tant\",\"content\":\"lo\"},\"done\":false}\n",
+                                                        "{\"message\":{\"role\":\"assistant\",\"content\":\"!\"},\"done\":true,"
+                                                        "\"prompt_eval_count\":3,\"eval_count\":4}\n"},
+                                                       1, "application/x-ndjson"));
+    const auto streamed = runStream(client()->stream(request("llama3")));
+    ASSERT_FALSE(streamed.failure) << streamed.description().toStdString();
+    EXPECT_EQ(streamed.text(), "Hello!");
+    ASSERT_EQ(streamed.chunks.size(), 4u);
+    EXPECT_EQ(streamed.chunks.back().usage->totalTokens, 7);
+    EXPECT_EQ(lastBody()["stream"], true);
+
+    server.route("/api/chat", ScriptedResponse::text("busy", 503));
+    EXPECT_EQ(runStream(client()->stream(request("llama3"))).serviceError(), AIServiceError::httpError(503, std::nullopt));
+}
+
+TEST_F(OllamaServiceTest, LocalSummariesNeedALoopbackServerAndALocalModel)
+{
+    auto remote = OllamaService::create(QStringLiteral("http://192.168.1.5:11434"));
+    EXPECT_EQ(run(remote->summarizeLocally("i", "p", std::nullopt, 100, 1000)).description(),
+              "Set the Ollama URL to a server running on this computer.");
+
+    server.route("/api/tags", ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10},
+        {"name":"big:cloud","size":10},{"name":"far","size":10,"remote_host":"x"},{"name":"empty","size":0}]})"));
+    server.route("/api/chat", std::vector<ScriptedResponse>{
+                                  ScriptedResponse::json(R"({"message":{"role":"assistant","content":" Summary. "},"done":true})"),
+                                  ScriptedResponse::json(R"({"message":{"role":"assistant","content":"cut"},"done":true,"done_reason":"length"})")});
+    auto local = OllamaService::create(QStringLiteral("http://localhost:%1").arg(server.url().port()));
+    EXPECT_EQ(run(local->summarizeLocally("i", "p", QStringLiteral("mistral"), 100, 1000)).value, "Summary.");
+    EXPECT_EQ(lastBody()["think"], false);
+    EXPECT_EQ(run(local->summarizeLocally("i", "p", std::nullopt, 100, 1000)).description(),
+              "Ollama returned an incomplete summary. Try a shorter passage or another local model.");
+    EXPECT_EQ(run(local->summarizeLocally("i", "p", QStringLiteral("big"), 100, 1000)).description(),
+              "Choose an installed local Ollama model in AI Settings.");
+
+    server.route("/api/tags", ScriptedResponse::redirect("http://192.168.1.5/api/tags"));
+    EXPECT_EQ(run(local->summarizeLocally("i", "p", std::nullopt, 100, 1000)).serviceError(),
+              AIServiceError(AIServiceError::Kind::invalidResponse));
+}
+
+TEST_F(OllamaServiceTest, TitlesUseTheFirstListedModel)
+{
+    server.route("/api/tags", ScriptedResponse::json(R"({"models":[{"name":"first"},{"name":"second"}]})"));
+    server.route("/api/chat", ScriptedResponse::json(R"({"message":{"role":"assistant","content":"   "},"done":true})"));
+    EXPECT_EQ(run(client()->generateTitle("text")).value, "New Chat");
+    EXPECT_EQ(lastBody()["model"], "first");
+}
+
+} // namespace ollama_service_tests
+
+using namespace ollama_service_tests;

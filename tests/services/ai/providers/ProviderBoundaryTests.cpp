@@ -1,0 +1,228 @@
+// What the provider clients send and read at the edge of the program: keys never follow a
+// redirect to another server, a streamed reply cannot grow one line without end, and the relay
+// and the edition are what the build and a safe address make them.
+
+#include "services/ai/AITestSupport.h"
+
+#include "services/ai/providers/AIServiceManager.h"
+#include "services/ai/providers/AnthropicService.h"
+#include "services/ai/providers/AppVariant.h"
+#include "services/ai/providers/GeminiService.h"
+#include "services/ai/providers/OllamaService.h"
+#include "services/ai/providers/OpenAIService.h"
+#include "services/ai/providers/ProviderKeys.h"
+#include "services/ai/providers/ProxyAIService.h"
+
+#include "platform/JsonLimits.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace mirefell;
+using namespace mirefell::test;
+
+namespace provider_boundary_tests {
+
+const QString relaySetting = QStringLiteral("relayBaseURL");
+
+class ProviderBoundaryTest : public AIProviderTest {
+protected:
+    void SetUp() override
+    {
+        AIProviderTest::SetUp();
+        // The keys the application would find in the keychain.
+        for (auto provider : {AIProviderType::openAI, AIProviderType::anthropic, AIProviderType::gemini,
+                              AIProviderType::openAICompatibleLocal})
+            secrets->set(KeychainService::identifier(*ProviderKeys::item(provider)),
+                         "key-of-" + toRaw(provider).toUtf8());
+        secrets->set(ProxyAIService::sessionTokenItem(), "relay-session-token");
+        Settings::standard().remove(relaySetting);
+    }
+    void TearDown() override
+    {
+        Settings::standard().remove(relaySetting);
+        AIProviderTest::TearDown();
+    }
+
+    // The provider manager as the application makes it, every client pointed at `server`.
+    std::unique_ptr<AIServiceManager> managerAt(AppVariant variant)
+    {
+        Settings::standard().setValue(relaySetting, server.baseAddress());
+        auto manager = std::make_unique<AIServiceManager>(variant);
+        manager->updateOllamaEndpoint(server.baseAddress());
+        manager->updateOpenAICompatibleLocalEndpoint(server.baseAddress());
+        manager->setOpenAIService(OpenAIService::create(server.url(QStringLiteral("/v1"))));
+        manager->setAnthropicService(AnthropicService::create(server.url(QStringLiteral("/v1"))));
+        manager->setGeminiService(GeminiService::create(server.url(QStringLiteral("/v1beta"))));
+        return manager;
+    }
+
+    LocalHttpServer elsewhere;
+};
+
+QString sentHeaders(const LocalHttpServer& server)
+{
+    QStringList lines;
+    for (const auto& r : server.requests())
+        for (auto it = r.headers.begin(); it != r.headers.end(); ++it)
+            lines << QString::fromUtf8(it.key() + ": " + it.value());
+    return lines.join(QStringLiteral("; "));
+}
+
+TEST_F(ProviderBoundaryTest, NoProviderFollowsARedirectToAnotherServer)
+{
+    // Every path of the provider's server sends the request on to a second server.
+    server.setFallback([this](const RecordedRequest& r) {
+        QUrl to = elsewhere.url(r.path);
+        to.setQuery(r.query);
+        return ScriptedResponse::redirect(to.toEncoded(), 307);
+    });
+    elsewhere.setFallback([](const RecordedRequest&) { return ScriptedResponse::json("{}"); });
+
+    const struct {
+        AppVariant edition;
+        AIProviderType provider;
+        const char* model;
+    } cases[] = {
+        {AppVariant::direct, AIProviderType::openAI, "gpt-4o"},
+        {AppVariant::direct, AIProviderType::anthropic, "claude-3-5-sonnet-latest"},
+        {AppVariant::direct, AIProviderType::gemini, "gemini-2.0-flash"},
+        {AppVariant::direct, AIProviderType::ollama, "llama3"},
+        {AppVariant::direct, AIProviderType::openAICompatibleLocal, "local-model"},
+        {AppVariant::mas, AIProviderType::openAI, "gpt-4o"},
+        {AppVariant::mas, AIProviderType::anthropic, "claude-3-5-sonnet-latest"},
+        {AppVariant::mas, AIProviderType::gemini, "gemini-2.0-flash"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toRaw(c.provider).toStdString() + (usesProxy(c.edition) ? " through the relay" : ""));
+        auto manager = managerAt(c.edition);
+        manager->setCurrentProvider(c.provider);
+        manager->setCurrentModel(QString::fromLatin1(c.model));
+        server.clear();
+
+        const auto chat = run(manager->chat(request(QString::fromLatin1(c.model))));
+        ASSERT_TRUE(chat.failure);
+        EXPECT_EQ(chat.serviceError().statusCode(), 307);
+        EXPECT_TRUE(chat.description().contains(QLatin1String("not followed"))) << chat.description().toStdString();
+
+        const auto streamed = runStream(manager->stream(request(QString::fromLatin1(c.model))));
+        ASSERT_TRUE(streamed.failure);
+        EXPECT_TRUE(streamed.callFailed);
+        EXPECT_EQ(streamed.serviceError().statusCode(), 307);
+        EXPECT_TRUE(streamed.description().contains(QLatin1String("not followed")))
+            << streamed.description().toStdString();
+
+        ModelCache::shared().invalidateAll();
+        EXPECT_TRUE(run(manager->availableModels()).failure);
+
+        EXPECT_GE(server.requests().size(), 3);
+        EXPECT_TRUE(elsewhere.requests().isEmpty()) << sentHeaders(elsewhere).toStdString();
+        elsewhere.clear();
+    }
+}
+
+TEST_F(ProviderBoundaryTest, ARedirectOnTheSameServerIsStillFollowed)
+{
+    server.route("/api/chat", ScriptedResponse::redirect(server.url(QStringLiteral("/moved/api/chat")).toEncoded(), 307));
+    server.route("/moved/api/chat",
+                 ScriptedResponse::events({"{\"message\":{\"role\":\"assistant\",\"content\":\"Moved\"},\"done\":true}\n"},
+                                          0, "application/x-ndjson"));
+    auto manager = managerAt(AppVariant::direct);
+    manager->setCurrentProvider(AIProviderType::ollama);
+    const auto streamed = runStream(manager->stream(request(QStringLiteral("llama3"))));
+    ASSERT_FALSE(streamed.failure) << streamed.description().toStdString();
+    EXPECT_EQ(streamed.text(), "Moved");
+    ASSERT_EQ(server.requestCount(QStringLiteral("/moved/api/chat")), 1);
+    EXPECT_FALSE(server.requestsTo(QStringLiteral("/moved/api/chat")).first().body.isEmpty());
+}
+
+TEST_F(ProviderBoundaryTest, AStreamedLineWithoutEndStopsTheReplyWithAClearError)
+{
+    // One event line that never ends: a megabyte at a time, past the cap, then silence.
+    const QByteArray megabyte(1024 * 1024, 'a');
+    const int pieces = int(json::untrustedMaxLineBytes / megabyte.size()) + 2;
+    const struct {
+        AIProviderType provider;
+        QString path;
+        std::vector<QByteArray> start;
+    } cases[] = {
+        {AIProviderType::ollama, QStringLiteral("/api/chat"),
+         {"{\"message\":{\"role\":\"assistant\",\"content\":\"Hel\"},\"done\":false}\n",
+          "{\"message\":{\"role\":\"assistant\",\"content\":\""}},
+        {AIProviderType::openAI, QStringLiteral("/v1/responses"),
+         {"data: {\"type\":\"response.output_text.delta\",\"delta\":\"Hel\"}\n\n",
+          "data: {\"type\":\"response.output_text.delta\",\"delta\":\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toRaw(c.provider).toStdString());
+        std::vector<QByteArray> body = c.start;
+        for (int i = 0; i < pieces; ++i)
+            body.push_back(megabyte);
+        ScriptedResponse endless = ScriptedResponse::events(body, 1);
+        endless.stallAfterPieces = true;
+        server.route(c.path, endless);
+        const int abortedBefore = server.abortedConnections();
+
+        auto manager = managerAt(AppVariant::direct);
+        manager->setCurrentProvider(c.provider);
+        manager->setCurrentModel(QStringLiteral("m"));
+        QElapsedTimer clock;
+        clock.start();
+        const auto streamed = runStream(manager->stream(request(QStringLiteral("m"))));
+        EXPECT_EQ(streamed.text(), "Hel"); // what came before the long line is kept
+        ASSERT_TRUE(streamed.failure);
+        EXPECT_FALSE(streamed.callFailed);
+        EXPECT_EQ(streamed.serviceError().kind(), AIServiceError::Kind::streamingError);
+        EXPECT_EQ(streamed.description(), "Streaming error: The reply sent a line longer than 16 MB, so it was stopped.");
+        // Ended by the cap, not by the minute-long wait for data.
+        EXPECT_LT(clock.elapsed(), 30000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() > abortedBefore; }, 5000));
+    }
+}
+
+TEST_F(ProviderBoundaryTest, TheRelayIsReachedOverHttpsOrOnThisComputerOnly)
+{
+    const QUrl relay = QUrl(QStringLiteral("https://relay.lorvane.com/"));
+    const struct {
+        const char* setting;
+        QUrl expected;
+    } cases[] = {
+        {"https://relay.example.org/api/", QUrl(QStringLiteral("https://relay.example.org/api/"))},
+        {"http://127.0.0.1:8080", QUrl(QStringLiteral("http://127.0.0.1:8080"))},
+        {"http://[::1]:9000/", QUrl(QStringLiteral("http://[::1]:9000/"))},
+        {"http://localhost:9000/", QUrl(QStringLiteral("http://localhost:9000/"))},
+        {"http://relay.example.org/", relay},
+        {"http://192.168.1.20:8080/", relay},
+        {"ftp://relay.example.org/", relay},
+        {"file:///etc/", relay},
+        {"https://user:secret@relay.example.org/", relay},
+        {"relay.example.org", relay},
+        {"", relay},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Settings::standard().setValue(relaySetting, QString::fromLatin1(c.setting));
+        // As the application reaches it: the relay edition's client for a cloud provider.
+        AIServiceManager manager(AppVariant::mas);
+        auto client = std::dynamic_pointer_cast<ProxyAIService>(manager.service(AIProviderType::anthropic));
+        ASSERT_TRUE(client);
+        EXPECT_EQ(client->baseURL(), c.expected);
+    }
+}
+
+TEST_F(ProviderBoundaryTest, TheEditionIsTheBuildsWhateverTheSettingsSay)
+{
+    // A settings file that names the other edition changes nothing: this build is the direct
+    // edition, the build's default.
+    Settings::standard().setValue(QStringLiteral("appVariant"), QStringLiteral("mas"));
+    EXPECT_EQ(currentAppVariant(), AppVariant::direct);
+    AIServiceManager manager;
+    EXPECT_EQ(manager.variant(), AppVariant::direct);
+    EXPECT_TRUE(std::dynamic_pointer_cast<OpenAIService>(manager.service(AIProviderType::openAI)));
+    EXPECT_TRUE(manager.proxyServices().empty());
+    Settings::standard().remove(QStringLiteral("appVariant"));
+}
+
+} // namespace provider_boundary_tests
+
+using namespace provider_boundary_tests;
