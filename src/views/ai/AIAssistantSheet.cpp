@@ -15,6 +15,7 @@
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
+#include "views/ai/AIChatEmptyState.h"
 #include "views/ai/AIChatProposalsSection.h"
 #include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/AIContextUsageCard.h"
@@ -385,52 +386,26 @@ void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
 
 void AIAssistantSheet::buildEmptyState(QVBoxLayout* layout)
 {
-    const AIChatFonts fonts = AIChatFonts::forSize(aiChatTextSize(this));
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("aiSheetEmptyState"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_emptyState = scroll;
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(16);
-    column->addStretch(1);
-    column->addWidget(new AIEmptyStateEmblem(120, 50), 0, Qt::AlignHCenter);
-    auto* title = new ThemeLabel(tr("AI Writing Assistant"), AppTheme::Colors::textPrimary, fonts.displaySmall);
-    title->setObjectName(QStringLiteral("aiSheetEmptyTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    auto* subtitle = new ThemeLabel(tr("Start a conversation to get help with your writing"),
-                                    AppTheme::Colors::textSecondary, fonts.body);
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setWordWrap(true);
-    subtitle->setContentsMargins(20, 0, 20, 0);
-    column->addWidget(subtitle);
-    auto* hint = new ThemeLabel(tr("⇧ + Enter to start a new line"), AppTheme::Colors::textTertiary, fonts.caption);
-    hint->setAlignment(Qt::AlignCenter);
-    column->addWidget(hint);
-    m_setupCard = new AIProviderSetupCard([this] { openSettings(); });
-    m_setupCard->setExplanation(tr("Add an API key from any supported provider to unlock AI writing assistance, "
-                                   "grammar checking, and document analysis."));
-    m_setupCard->hide();
-    auto* cardRow = new QHBoxLayout;
-    cardRow->setContentsMargins(16, 0, 16, 0);
-    cardRow->addWidget(m_setupCard);
-    column->addLayout(cardRow);
-    m_tracking = new AIStoryTrackingSection([this](ExtractionType type) { sendExtractionPrompt(type); });
-    m_tracking->setContentsMargins(0, 12, 0, 0);
-    m_tracking->hide();
-    column->addWidget(m_tracking);
-    m_emptyNewChat = new AIGradientCapsuleButton(QStringLiteral("plus.circle.fill"), tr("New Chat"));
-    m_emptyNewChat->setObjectName(QStringLiteral("aiSheetEmptyNewChat"));
-    m_emptyNewChat->setFont(fonts.bodySmallSemibold);
-    m_emptyNewChat->setAutoDefault(false);
-    connect(m_emptyNewChat, &QPushButton::clicked, this, [this] { m_viewModel->createNewSession(); });
-    column->addWidget(m_emptyNewChat, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    scroll->setWidget(content);
+    AIChatEmptyState::Look look;
+    look.margins = QMargins(0, 12, 0, 12);
+    look.emblemDiameter = 120;
+    look.emblemSymbolSize = 50;
+    look.title = tr("AI Writing Assistant");
+    look.subtitle = tr("Start a conversation to get help with your writing");
+    look.subtitleMargins = QMargins(20, 0, 20, 0);
+    look.hint = tr("⇧ + Enter to start a new line");
+    look.setupExplanation = tr("Add an API key from any supported provider to unlock AI writing assistance, "
+                               "grammar checking, and document analysis.");
+    look.setupCardMargins = QMargins(16, 0, 16, 0);
+    look.autoDefaultButtons = false;
+    look.name = QStringLiteral("aiSheetEmptyState");
+    look.titleName = QStringLiteral("aiSheetEmptyTitle");
+    look.newChatName = QStringLiteral("aiSheetEmptyNewChat");
+    AIChatEmptyState::Actions actions;
+    actions.showSettings = [this] { openSettings(); };
+    actions.track = [this](ExtractionType type) { sendExtractionPrompt(type); };
+    actions.newChat = [this] { m_viewModel->createNewSession(); };
+    m_emptyState = new AIChatEmptyState(look, AIChatFonts::forSize(aiChatTextSize(this)), std::move(actions));
     layout->addWidget(m_emptyState, 1);
 }
 
@@ -847,9 +822,9 @@ void AIAssistantSheet::refresh()
 
 void AIAssistantSheet::refreshEmptyState()
 {
-    m_setupCard->setVisible(ai::currentAppVariant() == ai::AppVariant::direct
+    m_emptyState->setupCard()->setVisible(ai::currentAppVariant() == ai::AppVariant::direct
                             && aiChatNeedsProviderSetup(*m_viewModel, onDeviceChatIsReady()));
-    m_tracking->setVisible(hasDraft());
+    m_emptyState->trackingSection()->setVisible(hasDraft());
 }
 
 void AIAssistantSheet::refreshMessages()
@@ -927,6 +902,12 @@ void AIAssistantSheet::refreshTaskArea()
 std::vector<MessageBubble*> AIAssistantSheet::messageBubbles() const { return m_transcript->rows<MessageBubble>(); }
 
 StreamingBubble* AIAssistantSheet::streamingBubble() const { return m_transcript->streamingBubble(); }
+
+AIProviderSetupCard* AIAssistantSheet::setupCard() const { return m_emptyState->setupCard(); }
+
+AIStoryTrackingSection* AIAssistantSheet::storyTrackingSection() const { return m_emptyState->trackingSection(); }
+
+QPushButton* AIAssistantSheet::emptyStateNewChatButton() const { return m_emptyState->newChatButton(); }
 
 std::vector<SeriesAnswerCitationsView*> AIAssistantSheet::seriesCitations() const
 {

@@ -12,6 +12,7 @@
 // used (quick actions, bubbles, sending) and never pushed to the assistant.
 
 #include "viewmodels/AIAssistantViewModel.h"
+#include "views/ai/AIChatEmptyState.h"
 #include "views/ai/AIChatInputField.h"
 #include "views/ai/AIChatSurfaceControls.h"
 
@@ -137,10 +138,10 @@ public:
     DataExportShareSheet* shareSheet() const { return m_export->shareSheet(); }
     const std::optional<QString>& exportURL() const { return m_export->url(); }
     // the empty state,
-    QWidget* emptyState() const { return m_emptyState; }
-    AIProviderSetupCard* setupCard() const { return m_setupCard; }
-    AIStoryTrackingSection* storyTrackingSection() const { return m_tracking; }
-    QPushButton* emptyStateNewChatButton() const { return m_emptyNewChat; }
+    AIChatEmptyState* emptyState() const { return m_emptyState; }
+    AIProviderSetupCard* setupCard() const;
+    AIStoryTrackingSection* storyTrackingSection() const;
+    QPushButton* emptyStateNewChatButton() const;
     // the input bar,
     AIQuickActionsBar* quickActionsBar() const { return m_quickActions; }
     SeriesProviderRow* seriesProviderRow() const { return m_seriesProviderRow; }
@@ -234,10 +235,7 @@ private:
     std::optional<QString> m_unsentText;
     std::optional<QString> m_unsentSessionID;
     AIChatProposalsSection* m_proposals = nullptr;
-    QWidget* m_emptyState = nullptr;
-    AIProviderSetupCard* m_setupCard = nullptr;
-    AIStoryTrackingSection* m_tracking = nullptr;
-    QPushButton* m_emptyNewChat = nullptr;
+    AIChatEmptyState* m_emptyState = nullptr;
     AIQuickActionsBar* m_quickActions = nullptr;
     SeriesProviderRow* m_seriesProviderRow = nullptr;
     AITaskShortcutArea* m_taskArea = nullptr;

@@ -14,6 +14,7 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
+#include "views/ai/AIChatEmptyState.h"
 #include "views/ai/AIChatProposalsSection.h"
 #include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/AIChatWindowView.h"
@@ -308,47 +309,21 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
 
 void AISidePanelContent::buildEmptyState(QVBoxLayout* layout)
 {
-    const AIChatFonts fonts = AIChatFonts::forSize(aiChatTextSize(this));
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("aiEmptyState"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_emptyState = scroll;
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
-    column->addStretch(1);
-    auto* emblem = new AIEmptyStateEmblem(100, 40);
-    column->addWidget(emblem, 0, Qt::AlignHCenter);
-    auto* title = new ThemeLabel(tr("AI Assistant"), AppTheme::Colors::textPrimary, fonts.displaySmall);
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    auto* subtitle = new ThemeLabel(tr("Ask for help with your writing"), AppTheme::Colors::textSecondary, fonts.body);
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setWordWrap(true);
-    column->addWidget(subtitle);
-    auto* hint = new ThemeLabel(tr("Shift + Enter to start a new line"), AppTheme::Colors::textTertiary, fonts.caption);
-    hint->setAlignment(Qt::AlignCenter);
-    column->addWidget(hint);
-    m_setupCard = new AIProviderSetupCard([this] {
+    AIChatEmptyState::Look look;
+    look.margins = QMargins(16, 16, 16, 16);
+    look.title = tr("AI Assistant");
+    look.subtitle = tr("Ask for help with your writing");
+    look.hint = tr("Shift + Enter to start a new line");
+    look.name = QStringLiteral("aiEmptyState");
+    look.newChatName = QStringLiteral("aiEmptyNewChat");
+    AIChatEmptyState::Actions actions;
+    actions.showSettings = [this] {
         if (m_inputs.onShowSettings)
             m_inputs.onShowSettings();
-    });
-    m_setupCard->hide();
-    column->addWidget(m_setupCard);
-    m_tracking = new AIStoryTrackingSection([this](ExtractionType type) { sendExtractionPrompt(type); });
-    m_tracking->setContentsMargins(0, 12, 0, 0);
-    m_tracking->hide();
-    column->addWidget(m_tracking);
-    m_emptyNewChat = new AIGradientCapsuleButton(QStringLiteral("plus.circle.fill"), tr("New Chat"));
-    m_emptyNewChat->setObjectName(QStringLiteral("aiEmptyNewChat"));
-    m_emptyNewChat->setFont(fonts.bodySmallSemibold);
-    connect(m_emptyNewChat, &QPushButton::clicked, this, [this] { activeChat().newChat(); });
-    column->addWidget(m_emptyNewChat, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    scroll->setWidget(content);
+    };
+    actions.track = [this](ExtractionType type) { sendExtractionPrompt(type); };
+    actions.newChat = [this] { activeChat().newChat(); };
+    m_emptyState = new AIChatEmptyState(look, AIChatFonts::forSize(aiChatTextSize(this)), std::move(actions));
     layout->addWidget(m_emptyState, 1);
 }
 
@@ -546,8 +521,8 @@ void AISidePanelContent::sendQuickAction(ai::WritingTaskPrompt task, const QStri
 
 void AISidePanelContent::refreshEmptyState()
 {
-    m_setupCard->setVisible(aiChatNeedsProviderSetup(activeChat().model(), onDeviceChatIsReady()));
-    m_tracking->setVisible(hasDraftContext());
+    m_emptyState->setupCard()->setVisible(aiChatNeedsProviderSetup(activeChat().model(), onDeviceChatIsReady()));
+    m_emptyState->trackingSection()->setVisible(hasDraftContext());
 }
 
 void AISidePanelContent::refreshTaskArea()
@@ -630,6 +605,12 @@ std::vector<SidePanelMessageBubble*> AISidePanelContent::messageBubbles() const
 }
 
 StreamingBubble* AISidePanelContent::streamingBubble() const { return m_transcript->streamingBubble(); }
+
+AIProviderSetupCard* AISidePanelContent::setupCard() const { return m_emptyState->setupCard(); }
+
+AIStoryTrackingSection* AISidePanelContent::storyTrackingSection() const { return m_emptyState->trackingSection(); }
+
+QPushButton* AISidePanelContent::emptyStateNewChatButton() const { return m_emptyState->newChatButton(); }
 
 QToolButton* AISidePanelContent::sendButton() const { return m_inputRows.send; }
 

@@ -10,6 +10,7 @@
 // hosts differ only in the inputs they hand over. All chat state lives in the chat coordinator.
 
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
+#include "views/ai/AIChatEmptyState.h"
 #include "views/ai/AIChatInputField.h"
 #include "views/ai/AIChatSurfaceControls.h"
 
@@ -125,10 +126,10 @@ public:
     StreamingBubble* streamingBubble() const;
     AIChatProposalsSection* proposalsSection() const { return m_proposals; }
     // the empty state and the notices over the chat,
-    QWidget* emptyState() const { return m_emptyState; }
-    AIProviderSetupCard* setupCard() const { return m_setupCard; }
-    AIStoryTrackingSection* storyTrackingSection() const { return m_tracking; }
-    QPushButton* emptyStateNewChatButton() const { return m_emptyNewChat; }
+    AIChatEmptyState* emptyState() const { return m_emptyState; }
+    AIProviderSetupCard* setupCard() const;
+    AIStoryTrackingSection* storyTrackingSection() const;
+    QPushButton* emptyStateNewChatButton() const;
     ChatProviderToast* providerToast() const { return m_providerToast; }
     QLabel* insertToast() const { return m_insertToast; }
     ChatHistoryOverlay* historyOverlay() const { return m_history; }
@@ -197,10 +198,7 @@ private:
     QPushButton* m_edit = nullptr;
     AIChatProposalsSection* m_proposals = nullptr;
 
-    QWidget* m_emptyState = nullptr;
-    AIProviderSetupCard* m_setupCard = nullptr;
-    AIStoryTrackingSection* m_tracking = nullptr;
-    QPushButton* m_emptyNewChat = nullptr;
+    AIChatEmptyState* m_emptyState = nullptr;
     QVBoxLayout* m_toastSlot = nullptr;
     ChatProviderToast* m_providerToast = nullptr;
     QLabel* m_insertToast = nullptr;
