@@ -1,12 +1,8 @@
 #include "views/ai/AIAssistantSheet.h"
-#include "views/export/DataExportShareSheet.h"
 
 #include "models/ai/AISettings.h"
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
-#include "platform/Settings.h"
-#include "platform/preferences/AIChatPreferences.h"
-#include "platform/preferences/AppearancePreferences.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/ai/providers/AIConnectivityManager.h"
@@ -14,43 +10,38 @@
 #include "services/editor/ParagraphIndexDatabase.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AIChatTextSize.h"
-#include "theme/AccessibilitySettings.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
+#include "views/ai/AIChatEmptyState.h"
+#include "views/ai/AIChatProposalsSection.h"
 #include "views/ai/AIChatSurfaceParts.h"
-#include "views/ai/AIChatTextSizeMenu.h"
 #include "views/ai/AIContextUsageCard.h"
-#include "views/ai/AIProposalCardView.h"
 #include "views/ai/AIProviderSetupCard.h"
 #include "views/ai/AIQuickActionsBar.h"
-#include "views/ai/AISidePanelContent.h"
 #include "views/ai/AITaskShortcutArea.h"
-#include "views/ai/UnsentMessageRow.h"
 #include "views/ai/ChatTranscriptView.h"
 #include "views/ai/MessageBubble.h"
 #include "views/ai/SeriesAnswerCitationsView.h"
 #include "views/ai/SeriesProviderRow.h"
 #include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
+#include "views/ai/UnsentMessageRow.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -76,17 +67,6 @@ namespace {
 
 // Below this width the editor that presents the sheet is in its narrow layout.
 constexpr int sheetCompactHostWidth = 600;
-
-// Resolved against `reference`, whose palette is the appearance's (the widget's own palette
-// holds the colours set last).
-void setSheetTextColor(QWidget* widget, ThemeColor color, const QWidget* reference = nullptr)
-{
-    const QWidget* from = reference ? reference : widget;
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color.resolve(from));
-    palette.setColor(QPalette::ButtonText, color.resolve(from));
-    widget->setPalette(palette);
-}
 
 // The "Text inserted at cursor" confirmation: a green check and the message on a rounded,
 // shadowed capsule near the top of the sheet.
@@ -159,23 +139,6 @@ protected:
     }
 };
 
-QString proposalKindWord(AIProposalType type)
-{
-    switch (type) {
-    case AIProposalType::profile:
-        return QStringLiteral("Profile");
-    case AIProposalType::timelineEvent:
-        return QStringLiteral("Timeline Event");
-    case AIProposalType::relationship:
-        return QStringLiteral("Relationship");
-    case AIProposalType::worldbuilding:
-        return QStringLiteral("Worldbuilding");
-    case AIProposalType::storyMemory:
-        return QStringLiteral("Story Memory");
-    }
-    return QStringLiteral("Story");
-}
-
 // The sends run as their own coroutines: every value they need is a parameter, so it lives in
 // the coroutine's frame for as long as the turn runs.
 // `notTaken` hears of a turn that did not go through: with true when it was tried and failed
@@ -239,6 +202,9 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     setMinimumSize(280, 420);
     resize(540, 820);
     applyAIChatTextSize(this, storedAIChatTextSize());
+    m_announcer = new AIChatStatusAnnouncer(this);
+    m_export = std::make_unique<AIChatExporter>(this, QStringLiteral("aiSheetExportOptions"),
+                                                [this]() -> AIAssistantViewModel& { return *m_viewModel; });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -250,9 +216,10 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_bannerSlot = new QVBoxLayout;
-    m_bannerSlot->setContentsMargins(16, 8, 16, 0);
-    layout->addLayout(m_bannerSlot);
+    auto* bannerSlot = new QVBoxLayout;
+    bannerSlot->setContentsMargins(16, 8, 16, 0);
+    layout->addLayout(bannerSlot);
+    m_outcome = std::make_unique<AIChatOutcomeSlot>(bannerSlot);
     m_providerToast = new ChatProviderToast(*m_viewModel);
     layout->addWidget(m_providerToast);
     buildChatView(layout);
@@ -326,15 +293,13 @@ void AIAssistantSheet::buildToolbar(QVBoxLayout* layout)
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    setSheetTextColor(line, AppTheme::Colors::divider);
+    setAIChatTextColor(line, AppTheme::Colors::divider);
     layout->addWidget(line);
 }
 
 void AIAssistantSheet::fillOptionsMenu()
 {
-    for (auto* previous : m_optionsMenu->findChildren<AIChatTextSizeMenu*>(Qt::FindDirectChildrenOnly))
-        previous->deleteLater();
-    m_optionsMenu->clear();
+    clearAIChatMenu(m_optionsMenu);
     m_optionsMenu->addAction(SymbolIcon::icon(u"plus"), tr("New Chat"), this, [this] { m_viewModel->createNewSession(); });
     if (m_viewModel->currentSession()) {
         QAction* compress = m_optionsMenu->addAction(SymbolIcon::icon(u"arrow.triangle.branch"), tr("Compress Chat"),
@@ -348,9 +313,7 @@ void AIAssistantSheet::fillOptionsMenu()
         AISettings* settings = m_viewModel->settings();
         refreshContext->setEnabled(hasDraft() && settings && settings->includeDocumentContext());
     }
-    m_optionsMenu->addMenu(new AIChatTextSizeMenu(
-        [] { return AppearancePreferences::aiChatTextSize.value(Settings::standard()); },
-        [this](const QString& raw) { applyTextSize(raw); }, m_optionsMenu));
+    addAIChatTextSizeMenu(m_optionsMenu, [this](const QString& raw) { applyTextSize(raw); });
     m_optionsMenu->addSeparator();
     m_optionsMenu->addAction(SymbolIcon::icon(u"gear"), tr("Settings"), this, &AIAssistantSheet::openSettings);
 }
@@ -392,63 +355,30 @@ void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
     connect(m_unsentRow, &UnsentMessageRow::editRequested, this, [this] {
         if (m_unsentText)
             setInputText(*m_unsentText);
-        m_input->setFocus(Qt::OtherFocusReason);
+        m_inputRows.field->setFocus(Qt::OtherFocusReason);
     });
     m_transcript->addTrailingRow(m_unsentRow);
 
-    m_proposals = new AISuggestionsBox(16);
-    m_proposals->setObjectName(QStringLiteral("aiSheetProposals"));
-    auto* proposals = new QVBoxLayout(m_proposals);
-    proposals->setContentsMargins(16, 16, 16, 16);
-    proposals->setSpacing(12);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(6);
-    header->addWidget(new SymbolView(QStringLiteral("lightbulb.fill"), 13, AppTheme::Colors::warning));
-    QFont headerFont = AppTheme::Typography::bodySmall();
-    headerFont.setWeight(QFont::DemiBold);
-    header->addWidget(new ThemeLabel(tr("Suggestions"), AppTheme::Colors::textPrimary, headerFont));
-    m_proposalCount = new AISuggestionsPill(ThemeColor::fixed({1, 1, 1}), AppTheme::Colors::warning, 6, 2);
-    m_proposalCount->setObjectName(QStringLiteral("aiSheetProposalCount"));
-    header->addWidget(m_proposalCount);
-    header->addStretch(1);
-    proposals->addLayout(header);
-    m_proposalSummary = new QWidget;
-    auto* summary = new QHBoxLayout(m_proposalSummary);
-    summary->setContentsMargins(0, 0, 0, 0);
-    summary->setSpacing(6);
-    m_readyPill = new AISuggestionsPill(AppTheme::Colors::success, AppTheme::Colors::success.withOpacity(0.12), 8, 3);
-    m_reviewPill = new AISuggestionsPill(AppTheme::Colors::warning, AppTheme::Colors::warning.withOpacity(0.12), 8, 3);
-    summary->addWidget(m_readyPill);
-    summary->addWidget(m_reviewPill);
-    summary->addStretch(1);
-    proposals->addWidget(m_proposalSummary);
-    m_unreadableProposals = makeUnreadableProposalsLine(QStringLiteral("aiSheetUnreadableProposals"));
-    proposals->addWidget(m_unreadableProposals);
-    m_proposalBulkRow = new QWidget;
-    auto* bulk = new QHBoxLayout(m_proposalBulkRow);
-    bulk->setContentsMargins(0, 0, 0, 0);
-    bulk->setSpacing(12);
-    m_bulkAdd = new QPushButton;
-    m_bulkAdd->setObjectName(QStringLiteral("aiSheetAddReady"));
-    m_dismissAll = new QPushButton(tr("Dismiss All"));
-    m_dismissAll->setObjectName(QStringLiteral("aiSheetDismissAll"));
-    for (QPushButton* button : {m_bulkAdd, m_dismissAll}) {
-        button->setFlat(true);
-        button->setAutoDefault(false);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFont(AppTheme::Typography::caption());
-    }
-    setSheetTextColor(m_bulkAdd, AppTheme::Colors::success);
-    setSheetTextColor(m_dismissAll, AppTheme::Colors::textSecondary);
-    connect(m_bulkAdd, &QPushButton::clicked, this, &AIAssistantSheet::acceptAllReadyProposals);
-    connect(m_dismissAll, &QPushButton::clicked, this, [this] { m_viewModel->clearAllProposals(); });
-    bulk->addWidget(m_bulkAdd);
-    bulk->addWidget(m_dismissAll);
-    bulk->addStretch(1);
-    proposals->addWidget(m_proposalBulkRow);
-    m_proposalCards = new QVBoxLayout;
-    m_proposalCards->setSpacing(8);
-    proposals->addLayout(m_proposalCards);
+    AIChatProposalsSection::Look look;
+    look.cornerRadius = 16;
+    look.padding = 16;
+    look.spacing = 12;
+    look.symbolSize = 13;
+    look.titleFont = AppTheme::Typography::bodySmall();
+    look.titleFont.setWeight(QFont::DemiBold);
+    look.countAtTrailingEdge = false;
+    look.buttonFont = AppTheme::Typography::caption();
+    look.autoDefaultButtons = false;
+    look.noticeNamesKind = true;
+    look.sectionName = QStringLiteral("aiSheetProposals");
+    look.countName = QStringLiteral("aiSheetProposalCount");
+    look.unreadableName = QStringLiteral("aiSheetUnreadableProposals");
+    look.addReadyName = QStringLiteral("aiSheetAddReady");
+    look.dismissAllName = QStringLiteral("aiSheetDismissAll");
+    look.reviewAlertName = QStringLiteral("aiSheetReviewAlert");
+    m_proposals = new AIChatProposalsSection(
+        look, [this]() -> AIAssistantViewModel& { return *m_viewModel; },
+        [this](const AIActionOutcome& outcome) { setActionOutcome(outcome, aiProposalSpring); }, this);
     m_transcript->addTrailingRow(m_proposals);
     column->addWidget(m_transcript, 1);
     layout->addWidget(m_chatView, 1);
@@ -456,52 +386,26 @@ void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
 
 void AIAssistantSheet::buildEmptyState(QVBoxLayout* layout)
 {
-    const AIChatFonts fonts = AIChatFonts::forSize(aiChatTextSize(this));
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("aiSheetEmptyState"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_emptyState = scroll;
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(16);
-    column->addStretch(1);
-    column->addWidget(new AIEmptyStateEmblem(120, 50), 0, Qt::AlignHCenter);
-    auto* title = new ThemeLabel(tr("AI Writing Assistant"), AppTheme::Colors::textPrimary, fonts.displaySmall);
-    title->setObjectName(QStringLiteral("aiSheetEmptyTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    auto* subtitle = new ThemeLabel(tr("Start a conversation to get help with your writing"),
-                                    AppTheme::Colors::textSecondary, fonts.body);
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setWordWrap(true);
-    subtitle->setContentsMargins(20, 0, 20, 0);
-    column->addWidget(subtitle);
-    auto* hint = new ThemeLabel(tr("⇧ + Enter to start a new line"), AppTheme::Colors::textTertiary, fonts.caption);
-    hint->setAlignment(Qt::AlignCenter);
-    column->addWidget(hint);
-    m_setupCard = new AIProviderSetupCard([this] { openSettings(); });
-    m_setupCard->setExplanation(tr("Add an API key from any supported provider to unlock AI writing assistance, "
-                                   "grammar checking, and document analysis."));
-    m_setupCard->hide();
-    auto* cardRow = new QHBoxLayout;
-    cardRow->setContentsMargins(16, 0, 16, 0);
-    cardRow->addWidget(m_setupCard);
-    column->addLayout(cardRow);
-    m_tracking = new AIStoryTrackingSection([this](ExtractionType type) { sendExtractionPrompt(type); });
-    m_tracking->setContentsMargins(0, 12, 0, 0);
-    m_tracking->hide();
-    column->addWidget(m_tracking);
-    m_emptyNewChat = new AIGradientCapsuleButton(QStringLiteral("plus.circle.fill"), tr("New Chat"));
-    m_emptyNewChat->setObjectName(QStringLiteral("aiSheetEmptyNewChat"));
-    m_emptyNewChat->setFont(fonts.bodySmallSemibold);
-    m_emptyNewChat->setAutoDefault(false);
-    connect(m_emptyNewChat, &QPushButton::clicked, this, [this] { m_viewModel->createNewSession(); });
-    column->addWidget(m_emptyNewChat, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    scroll->setWidget(content);
+    AIChatEmptyState::Look look;
+    look.margins = QMargins(0, 12, 0, 12);
+    look.emblemDiameter = 120;
+    look.emblemSymbolSize = 50;
+    look.title = tr("AI Writing Assistant");
+    look.subtitle = tr("Start a conversation to get help with your writing");
+    look.subtitleMargins = QMargins(20, 0, 20, 0);
+    look.hint = tr("⇧ + Enter to start a new line");
+    look.setupExplanation = tr("Add an API key from any supported provider to unlock AI writing assistance, "
+                               "grammar checking, and document analysis.");
+    look.setupCardMargins = QMargins(16, 0, 16, 0);
+    look.autoDefaultButtons = false;
+    look.name = QStringLiteral("aiSheetEmptyState");
+    look.titleName = QStringLiteral("aiSheetEmptyTitle");
+    look.newChatName = QStringLiteral("aiSheetEmptyNewChat");
+    AIChatEmptyState::Actions actions;
+    actions.showSettings = [this] { openSettings(); };
+    actions.track = [this](ExtractionType type) { sendExtractionPrompt(type); };
+    actions.newChat = [this] { m_viewModel->createNewSession(); };
+    m_emptyState = new AIChatEmptyState(look, AIChatFonts::forSize(aiChatTextSize(this)), std::move(actions));
     layout->addWidget(m_emptyState, 1);
 }
 
@@ -516,7 +420,7 @@ void AIAssistantSheet::buildInputBar(QVBoxLayout* layout)
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    setSheetTextColor(line, AppTheme::Colors::divider);
+    setAIChatTextColor(line, AppTheme::Colors::divider);
     column->addWidget(line);
 
     m_seriesProviderRow = new SeriesProviderRow(*m_viewModel);
@@ -537,29 +441,35 @@ void AIAssistantSheet::buildInputBar(QVBoxLayout* layout)
     cardRow->addWidget(m_contextCard);
     column->addLayout(cardRow);
 
-    auto* messageRow = new QHBoxLayout;
-    messageRow->setContentsMargins(16, 16, 16, 16);
-    messageRow->setSpacing(12);
-    m_input = new AIChatInputField;
-    m_input->setObjectName(QStringLiteral("aiSheetMessageField"));
-    m_input->setFont(fonts.body);
-    m_input->setMinimumHeight(40);
-    m_input->setMaximumHeight(120);
-    connect(m_input, &QPlainTextEdit::textChanged, this, [this] {
-        m_input->updateGeometry();
+    AIChatTaskControls::Actions actions;
+    actions.fillMessage = [this](const QString& request) {
+        setInputText(request);
+        m_inputRows.field->setFocus(Qt::OtherFocusReason);
+    };
+    actions.extract = [this] { sendExtractionPrompt(ExtractionType::all); };
+    actions.toggleContext = [this] { setIncludeContextForMessage(!m_includeContextForMessage); };
+    actions.refreshContext = [this] { m_viewModel->refreshDocumentContextArtifact(); };
+    actions.changed = [this] { scheduleRefresh(); };
+    m_taskControls = std::make_unique<AIChatTaskControls>(m_taskArea, m_contextCard, std::move(actions));
+
+    AIChatInputRows::MessageLook message;
+    message.fieldName = QStringLiteral("aiSheetMessageField");
+    message.sendName = QStringLiteral("aiSheetSendButton");
+    message.margins = QMargins(16, 16, 16, 16);
+    message.spacing = 12;
+    message.fieldMinimumHeight = 40;
+    message.fieldMaximumHeight = 120;
+    message.sendSize = 40;
+    column->addLayout(m_inputRows.makeMessageRow(message, fonts.body));
+    connect(m_inputRows.field, &QPlainTextEdit::textChanged, this, [this] {
+        m_inputRows.field->updateGeometry();
         refreshInputBar();
     });
-    connect(m_input, &AIChatInputField::submitRequested, this, [this] {
+    connect(m_inputRows.field, &AIChatInputField::submitRequested, this, [this] {
         if (!m_viewModel->isStreaming() && !inputText().trimmed().isEmpty())
             sendMessage();
     });
-    messageRow->addWidget(m_input, 1, Qt::AlignBottom);
-    auto* send = new AIChatSendButton;
-    m_send = send;
-    m_send->setObjectName(QStringLiteral("aiSheetSendButton"));
-    m_send->setFixedSize(40, 40);
-    m_send->setCursor(Qt::PointingHandCursor);
-    connect(m_send, &QToolButton::clicked, this, [this] {
+    connect(m_inputRows.send, &QToolButton::clicked, this, [this] {
         if (m_viewModel->isStreaming()) {
             m_viewModel->cancelStreaming();
             AppAccessibility::announce(tr("AI response cancelled."));
@@ -567,46 +477,32 @@ void AIAssistantSheet::buildInputBar(QVBoxLayout* layout)
             sendMessage();
         }
     });
-    messageRow->addWidget(m_send, 0, Qt::AlignBottom);
-    column->addLayout(messageRow);
+    m_inputRows.addNotices(column, QMargins(16, 0, 16, 0), fonts.caption);
 
-    m_contextTruncationRow = aiChatNoticeRow(QStringLiteral("info.circle"), AppTheme::Colors::textSecondary,
-                                             m_contextTruncation);
-    m_contextTruncationRow->setContentsMargins(16, 0, 16, 0);
-    m_contextTruncationRow->hide();
-    column->addWidget(m_contextTruncationRow);
-    m_historyTruncationRow = aiChatNoticeRow(QStringLiteral("clock.arrow.circlepath"), AppTheme::Colors::textSecondary,
-                                             m_historyTruncation);
-    m_historyTruncationRow->setContentsMargins(16, 0, 16, 0);
-    m_historyTruncationRow->hide();
-    column->addWidget(m_historyTruncationRow);
-    m_contextTruncation->setFont(fonts.caption);
-    m_historyTruncation->setFont(fonts.caption);
-
-    m_chatErrorRow = new SheetErrorRow;
-    m_chatErrorRow->setObjectName(QStringLiteral("aiSheetErrorRow"));
-    auto* errorRow = new QHBoxLayout(m_chatErrorRow);
+    m_inputRows.errorRow = new SheetErrorRow;
+    m_inputRows.errorRow->setObjectName(QStringLiteral("aiSheetErrorRow"));
+    auto* errorRow = new QHBoxLayout(m_inputRows.errorRow);
     errorRow->setContentsMargins(16, 8, 16, 8);
     errorRow->setSpacing(8);
     errorRow->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 12, AppTheme::Colors::error));
-    m_chatError = new ThemeLabel(QString(), AppTheme::Colors::error, fonts.caption);
-    m_chatError->setWordWrap(true);
-    m_chatError->setTextFormat(Qt::PlainText);
-    errorRow->addWidget(m_chatError, 1);
-    m_openSettings = new QPushButton(tr("Open AI Settings"));
-    m_openSettings->setAutoDefault(false);
-    connect(m_openSettings, &QPushButton::clicked, this, &AIAssistantSheet::openSettings);
-    errorRow->addWidget(m_openSettings);
+    m_inputRows.error = new ThemeLabel(QString(), AppTheme::Colors::error, fonts.caption);
+    m_inputRows.error->setWordWrap(true);
+    m_inputRows.error->setTextFormat(Qt::PlainText);
+    errorRow->addWidget(m_inputRows.error, 1);
+    m_inputRows.openSettings = new QPushButton(tr("Open AI Settings"));
+    m_inputRows.openSettings->setAutoDefault(false);
+    connect(m_inputRows.openSettings, &QPushButton::clicked, this, &AIAssistantSheet::openSettings);
+    errorRow->addWidget(m_inputRows.openSettings);
     m_dismissError = new QPushButton(tr("Dismiss"));
     m_dismissError->setFlat(true);
     m_dismissError->setAutoDefault(false);
     QFont dismissFont = fonts.caption;
     dismissFont.setWeight(QFont::DemiBold);
     m_dismissError->setFont(dismissFont);
-    setSheetTextColor(m_dismissError, AppTheme::Colors::error);
+    setAIChatTextColor(m_dismissError, AppTheme::Colors::error);
     connect(m_dismissError, &QPushButton::clicked, this, [this] { m_viewModel->dismissChatError(); });
     errorRow->addWidget(m_dismissError);
-    column->addWidget(m_chatErrorRow);
+    column->addWidget(m_inputRows.errorRow);
     layout->addWidget(bar);
 }
 
@@ -640,7 +536,7 @@ void AIAssistantSheet::buildSessionList()
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    setSheetTextColor(line, AppTheme::Colors::divider);
+    setAIChatTextColor(line, AppTheme::Colors::divider);
     panel->addWidget(line);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -674,57 +570,22 @@ void AIAssistantSheet::buildSessionList()
 void AIAssistantSheet::connectModel()
 {
     AIAssistantViewModel* model = m_viewModel.get();
-    for (auto signal : {&AIAssistantViewModel::currentSessionChanged, &AIAssistantViewModel::activeMessageWindowChanged,
-                        &AIAssistantViewModel::isStreamingChanged, &AIAssistantViewModel::chatErrorChanged,
-                        &AIAssistantViewModel::showChatProviderSettingsChanged,
-                        &AIAssistantViewModel::pendingProposalsChanged, &AIAssistantViewModel::sessionsChanged,
-                        &AIAssistantViewModel::documentContextStatusChanged,
-                        &AIAssistantViewModel::contextTruncationMessageChanged,
-                        &AIAssistantViewModel::historyTruncationMessageChanged,
-                        &AIAssistantViewModel::isDetectingProposalsChanged})
-        connect(model, signal, this, &AIAssistantSheet::scheduleRefresh);
-    connect(&model->turns(), &ai::AIChatTurnRunner::settingsChanged, this, &AIAssistantSheet::scheduleRefresh);
+    connectAIChatSurface(model, this, [this] { scheduleRefresh(); }, m_transcript, false);
+    connect(model, &AIAssistantViewModel::isDetectingProposalsChanged, this, &AIAssistantSheet::scheduleRefresh);
     connect(&connectivityManager(), &ai::AIConnectivityManager::providerStatusesChanged, this,
             &AIAssistantSheet::scheduleRefresh);
-    // The streamed text goes straight to the bubble, which renders at most once per frame.
-    connect(model, &AIAssistantViewModel::streamingContentChanged, this, [this, model] {
-        if (m_transcript && model->isStreaming()) {
-            const QString shown = model->displayStreamingContent();
-            const bool detecting = model->isDetectingProposals();
-            m_transcript->showStreaming(true, shown, detecting, detecting ? tr("Looking for story suggestions") : shown);
-        }
-    });
-    connect(model, &AIAssistantViewModel::isStreamingChanged, this, [this, model] {
-        const bool streaming = model->isStreaming();
-        if (streaming && !m_wasStreaming)
-            AppAccessibility::announce(tr("AI is responding."));
-        else if (!streaming && m_wasStreaming)
-            AppAccessibility::announce(tr("AI response finished."));
-        m_wasStreaming = streaming;
-        // The field and the stop button follow at once.
-        refreshInputBar();
-    });
-    connect(model, &AIAssistantViewModel::chatErrorChanged, this, [this, model] {
-        const auto error = model->errorMessage();
-        if (error && error != m_lastChatError)
-            AppAccessibility::announce(tr("AI error. ") + *error);
-        m_lastChatError = error;
-    });
+    m_announcer->watch(model);
+    // The field and the stop button follow at once.
+    connect(model, &AIAssistantViewModel::isStreamingChanged, this, &AIAssistantSheet::refreshInputBar);
 }
 
-ai::AIConnectivityManager& AIAssistantSheet::connectivityManager() const
-{
-    if (ai::AIConnectivityManager* own = m_viewModel->turns().connectivityManager())
-        return *own;
-    return ai::AIConnectivityManager::shared();
-}
+ai::AIConnectivityManager& AIAssistantSheet::connectivityManager() const { return aiChatConnectivity(*m_viewModel); }
 
 bool AIAssistantSheet::onDeviceChatIsReady() const
 {
     if (!m_documentId && !m_seriesId)
         return false;
-    const OnDeviceChatClient& onDevice = m_viewModel->turns().onDeviceChat();
-    return m_viewModel->turns().prefersOnDeviceChat() && onDevice.isAvailable && onDevice.isAvailable();
+    return aiChatPrefersReadyOnDeviceModel(*m_viewModel);
 }
 
 // ---- inputs ----
@@ -822,14 +683,15 @@ QString AIAssistantSheet::inputPlaceholder() const
     return hasDraft() ? tr("Ask about this draft or choose a task...") : tr("Ask for help or choose a task...");
 }
 
-QString AIAssistantSheet::inputText() const { return m_input->toPlainText(); }
+QString AIAssistantSheet::inputText() const { return m_inputRows.field->toPlainText(); }
 
 void AIAssistantSheet::setInputText(const QString& text)
 {
-    if (m_input->toPlainText() == text)
+    AIChatInputField* field = m_inputRows.field;
+    if (field->toPlainText() == text)
         return;
-    m_input->setPlainText(text);
-    m_input->moveCursor(QTextCursor::End);
+    field->setPlainText(text);
+    field->moveCursor(QTextCursor::End);
 }
 
 void AIAssistantSheet::setIncludeContextForMessage(bool include)
@@ -852,11 +714,10 @@ void AIAssistantSheet::showEvent(QShowEvent* event)
     m_viewModel->setCurrentDocumentId(m_documentId);
     m_viewModel->setCurrentSeriesId(m_seriesId);
     m_viewModel->updateDocumentContextSource(m_documentContext);
-    m_wasStreaming = m_viewModel->isStreaming();
-    m_lastChatError = m_viewModel->errorMessage();
+    m_announcer->resync();
     refresh();
     // The field exists once this event is over.
-    QTimer::singleShot(0, this, [this] { m_input->setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(0, this, [this] { m_inputRows.field->setFocus(Qt::OtherFocusReason); });
 }
 
 void AIAssistantSheet::hideEvent(QHideEvent* event)
@@ -878,9 +739,8 @@ void AIAssistantSheet::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     // Colours held in palettes follow the appearance.
     if (event->type() == QEvent::PaletteChange && m_content) {
-        setSheetTextColor(m_bulkAdd, AppTheme::Colors::success, this);
-        setSheetTextColor(m_dismissAll, AppTheme::Colors::textSecondary, this);
-        setSheetTextColor(m_dismissError, AppTheme::Colors::error, this);
+        m_proposals->applyColors(this);
+        setAIChatTextColor(m_dismissError, AppTheme::Colors::error, this);
         refreshInputBar();
     }
 }
@@ -917,13 +777,9 @@ void AIAssistantSheet::openSettings() { CommandCenter::shared().post(QString(Com
 
 void AIAssistantSheet::applyTextSize(const QString& raw)
 {
-    AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), raw);
-    applyAIChatTextSize(this, fromRaw<AIChatTextSize>(raw).value_or(AIChatTextSize::standard));
-    const AIChatFonts fonts = AIChatFonts::forSize(aiChatTextSize(this));
-    m_input->setFont(fonts.body);
-    m_chatError->setFont(fonts.caption);
-    m_contextTruncation->setFont(fonts.caption);
-    m_historyTruncation->setFont(fonts.caption);
+    const AIChatFonts fonts = storeAIChatTextSize(this, raw);
+    m_inputRows.field->setFont(fonts.body);
+    m_inputRows.setCaptionFont(fonts.caption);
     // Bubbles take their fonts when made: make them anew.
     m_transcript->forgetRows(sheetBubbleRows);
     m_transcript->remakeStreamingBubble();
@@ -934,13 +790,7 @@ void AIAssistantSheet::applyTextSize(const QString& raw)
 
 void AIAssistantSheet::scheduleRefresh()
 {
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
+    queueAIChatRefresh(this, m_refreshQueued, [this] { refresh(); });
 }
 
 void AIAssistantSheet::refresh()
@@ -963,10 +813,7 @@ void AIAssistantSheet::refresh()
         m_lastSessionUpdate.reset();
         refreshEmptyState();
     }
-    const bool quick = hasSelectedText() && !m_viewModel->isStreaming();
-    if (quick && m_quickActions->selectedText() != *m_selectedText)
-        m_quickActions->setSelectedText(*m_selectedText);
-    m_quickActions->setVisible(quick);
+    showAIChatQuickActions(m_quickActions, m_selectedText, m_viewModel->isStreaming());
     refreshInputBar();
     refreshTaskArea();
     if (m_sessionOverlay->isVisible())
@@ -975,12 +822,9 @@ void AIAssistantSheet::refresh()
 
 void AIAssistantSheet::refreshEmptyState()
 {
-    ai::AIConnectivityManager& connectivity = connectivityManager();
-    const bool show = ai::currentAppVariant() == ai::AppVariant::direct
-        && AIProviderSetupCard::shouldShow(onDeviceChatIsReady(), connectivity.hasAvailableProvider(),
-                                           connectivity.allUnavailableDueToMissingKeys());
-    m_setupCard->setVisible(show);
-    m_tracking->setVisible(hasDraft());
+    m_emptyState->setupCard()->setVisible(ai::currentAppVariant() == ai::AppVariant::direct
+                            && aiChatNeedsProviderSetup(*m_viewModel, onDeviceChatIsReady()));
+    m_emptyState->trackingSection()->setVisible(hasDraft());
 }
 
 void AIAssistantSheet::refreshMessages()
@@ -1011,198 +855,66 @@ void AIAssistantSheet::refreshMessages()
         return new MessageBubble(message, selection, insert, replace, parent);
     };
     // A series reply's sources, when they belong to the sheet's series and it has a library.
-    const auto citations = [this, streaming](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
-        const auto sources = message->seriesAnswerSources();
-        if (!sources || !m_seriesId || sources->seriesID != *m_seriesId || !m_seriesDocuments)
-            return nullptr;
-        const bool showsSearchLabel = m_documentId.has_value();
-        if (auto* shown = qobject_cast<SeriesAnswerCitationsView*>(existing)) {
-            shown->update(m_seriesMemberIDs, m_openSeriesCitation, showsSearchLabel, streaming);
-            return shown;
-        }
-        const QString question = sources->question;
-        const QString seriesID = sources->seriesID;
-        return new SeriesAnswerCitationsView(
-            *sources, *m_seriesDocuments, m_seriesMemberIDs, m_openSeriesCitation, showsSearchLabel,
-            [this, question, seriesID] { runSeriesQuestionAgain(question, seriesID); }, streaming, parent);
-    };
-    m_transcript->setMessages(window.messages, {bubble, citations});
+    AIChatCitationInputs citations{m_seriesId,
+                                   m_documentId.has_value(),
+                                   m_seriesDocuments,
+                                   m_seriesMemberIDs,
+                                   m_openSeriesCitation,
+                                   streaming,
+                                   [this](const QString& question, const QString& seriesID) {
+                                       runSeriesQuestionAgain(question, seriesID);
+                                   }};
+    m_transcript->setMessages(window.messages, {bubble, aiChatCitationRows(std::move(citations))});
 
     const bool offersRetry = m_unsentText && !streaming && session && session->id() == m_unsentSessionID;
     m_unsentRow->setMessage(offersRetry ? m_unsentText : std::nullopt);
     m_unsentRow->setVisible(offersRetry);
 
-    const QString shown = model.displayStreamingContent();
-    const bool detecting = model.isDetectingProposals();
-    m_transcript->showStreaming(streaming, shown, detecting, detecting ? tr("Looking for story suggestions") : shown);
-
-    refreshProposals();
+    showAIChatStreaming(m_transcript, model, streaming, false);
+    m_transcript->noteProposalCount(m_proposals->refresh(isVisible()));
 
     const std::optional<QString> lastID =
         window.messages.empty() ? std::nullopt : std::optional<QString>(window.messages.back()->id());
     m_transcript->noteScrollTriggers(lastID, streaming);
 }
 
-void AIAssistantSheet::refreshProposals()
-{
-    AIAssistantViewModel& model = *m_viewModel;
-    const auto& pending = model.pendingProposals();
-    const bool shownBefore = m_proposals->isVisible();
-    const int heightBefore = shownBefore ? m_proposals->height() : 0;
-    const qint64 unreadable = model.unreadableProposalCount();
-    m_proposals->setVisible((!pending.empty() || unreadable > 0) && !model.isStreaming());
-    showUnreadableProposals(m_unreadableProposals, unreadable);
-    const qint64 ready = model.readyProposalCount();
-    const qint64 review = model.reviewProposalCount();
-    const bool several = pending.size() >= 2;
-    m_proposalCount->setVisible(several);
-    m_proposalCount->setText(QString::number(pending.size()));
-    m_proposalSummary->setVisible(several);
-    m_readyPill->setVisible(ready >= 1);
-    m_readyPill->setText(QString::number(ready) + tr(" ready to add"));
-    m_reviewPill->setVisible(review >= 1);
-    m_reviewPill->setText(QString::number(review) + tr(" need review"));
-    m_proposalBulkRow->setVisible(several);
-    m_bulkAdd->setVisible(several && ready >= 1);
-    m_bulkAdd->setText(review > 0 ? tr("Add Ready") : tr("Add All"));
-    m_transcript->noteProposalCount(pending.size());
-    const bool rebuilt = rebuildProposalCards(m_proposalCards, m_shownProposalIDs, pending, shownBefore && isVisible(),
-                                              [this](const AIProposal& proposal) {
-                                                  auto* card = new AIProposalCardView(
-                                                      proposal, [this, proposal] { acceptProposal(proposal); }, {},
-                                                      [this, proposal] { m_viewModel->dismissProposal(proposal); });
-                                                  card->setObjectName(proposal.id);
-                                                  return card;
-                                              });
-    if (rebuilt && isVisible())
-        settleProposalSection(m_proposals, shownBefore, heightBefore);
-}
-
 void AIAssistantSheet::refreshInputBar()
 {
     if (!m_content)
         return;
-    AIAssistantViewModel& model = *m_viewModel;
-    const bool streaming = model.isStreaming();
-    m_input->setPlaceholderText(inputPlaceholder());
-    m_input->setReadOnly(streaming);
-    m_input->setAccessibleDescription(streaming ? tr("AI is responding. Stop the response before typing.")
-                                                : tr("Type a message. Press Return to send or Shift Return for a new line."));
-    auto* send = static_cast<AIChatSendButton*>(m_send);
     const bool hasText = !inputText().trimmed().isEmpty();
-    send->setLook(streaming, hasText);
-    if (streaming) {
-        m_send->setEnabled(true);
-        m_send->setAccessibleName(tr("Stop AI Response"));
-        m_send->setToolTip(tr("Stops the current AI response."));
-    } else {
-        m_send->setEnabled(hasText);
-        m_send->setAccessibleName(tr("Send Message"));
-        m_send->setToolTip(hasText ? tr("Sends your message to the AI assistant.") : tr("Type a message before sending."));
-    }
-    m_send->update();
-
-    const auto& contextNotice = model.contextTruncationMessage();
-    m_contextTruncationRow->setVisible(contextNotice.has_value());
-    m_contextTruncation->setText(contextNotice.value_or(QString()));
-    const auto& historyNotice = model.historyTruncationMessage();
-    m_historyTruncationRow->setVisible(historyNotice.has_value());
-    m_historyTruncation->setText(historyNotice.value_or(QString()));
-
-    const auto error = model.errorMessage();
-    m_chatErrorRow->setVisible(error.has_value());
-    m_chatError->setText(error.value_or(QString()));
-    m_openSettings->setVisible(model.showChatProviderSettings());
+    m_inputRows.refresh(*m_viewModel, inputPlaceholder(), hasText, hasText);
     m_seriesProviderRow->setVisible(isSeriesOnly());
     m_providerLabel->setVisible(m_documentId.has_value());
 }
 
 void AIAssistantSheet::refreshTaskArea()
 {
-    AIAssistantViewModel& model = *m_viewModel;
-    AITaskShortcutRules rules;
-    rules.isStreaming = model.isStreaming();
-    rules.hasSelectedText = hasSelectedText();
-    rules.showingOnDemand = m_showingTaskShortcutsOnDemand;
-    rules.defaultVisible = AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard());
-    rules.isCompactLayout = isCompactAssistantLayout();
-    const ChatHistoryWindow& window = model.activeMessageWindow();
-    rules.sessionMessageCount = AITaskShortcutRules::messageCountOf(
-        model.currentSession() ? qint64(window.messages.size()) : 0, model.currentSession() && window.hasOlderMessages);
-    rules.includesDocumentContextBySetting = model.settings() && model.settings()->includeDocumentContext();
-    rules.hasDraftContext = hasDraft();
-    rules.status = model.documentContextStatus();
-
-    const bool seriesOnly = isSeriesOnly();
-    AITaskShortcutArea::Values values;
-    // A series chat without a document shows its provider row in place of the tasks.
-    values.form = seriesOnly ? AITaskShortcutRules::Form::none : rules.form();
-    values.hasDraftContext = hasDraft();
-    values.isCompactLayout = rules.isCompactLayout;
-    values.includesDraft = m_includeContextForMessage;
-    values.fillMessage = [this](const QString& request) {
-        setInputText(request);
-        m_input->setFocus(Qt::OtherFocusReason);
-    };
-    values.extract = [this] { sendExtractionPrompt(ExtractionType::all); };
-    values.hide = [this] {
-        if (m_showingTaskShortcutsOnDemand)
-            m_showingTaskShortcutsOnDemand = false;
-        else
-            AIChatPreferences::aiSuggestedTasksDefaultVisible.setValue(Settings::standard(), false);
-        scheduleRefresh();
-    };
-    values.showOnDemand = [this] {
-        m_showingTaskShortcutsOnDemand = true;
-        scheduleRefresh();
-    };
-    values.toggleContext = [this] { setIncludeContextForMessage(!m_includeContextForMessage); };
-    const AITaskShortcutArea::Values& shownValues = m_taskArea->values();
-    const bool sameArea = shownValues.form == values.form && shownValues.hasDraftContext == values.hasDraftContext
-        && shownValues.isCompactLayout == values.isCompactLayout && shownValues.includesDraft == values.includesDraft
-        && bool(shownValues.fillMessage);
-    if (!sameArea)
-        m_taskArea->setValues(std::move(values));
-    m_taskArea->setVisible(m_taskArea->values().form != AITaskShortcutRules::Form::none);
-
-    const bool inlineToggle = rules.shouldInlineContextToggleWithTaskTrigger();
-    const bool showCard = !seriesOnly && rules.includesDocumentContextBySetting
-        && (!inlineToggle || model.documentContextStatus().kind == DocumentContextStatus::Kind::stale);
-    if (!showCard) {
-        m_contextCard->hide();
-        return;
-    }
-    const bool draft = hasDraft();
-    AIContextUsageCard::Values card;
-    card.isIncludingContext = m_includeContextForMessage;
-    card.hasDocumentContext = draft;
-    card.status = model.documentContextStatus();
-    card.showsPrimaryToggle = !inlineToggle;
-    if (draft) {
-        card.onToggleInclusion = [this] { setIncludeContextForMessage(!m_includeContextForMessage); };
-        card.onRefresh = [this] { m_viewModel->refreshDocumentContextArtifact(); };
-    }
-    card.canRefresh = draft && card.status.kind != DocumentContextStatus::Kind::rebuilding;
-    const AIContextUsageCard::Values& shown = m_contextCard->values();
-    const bool same = shown.isIncludingContext == card.isIncludingContext
-        && shown.hasDocumentContext == card.hasDocumentContext && shown.status == card.status
-        && shown.showsPrimaryToggle == card.showsPrimaryToggle && shown.canRefresh == card.canRefresh
-        && bool(shown.onToggleInclusion) == bool(card.onToggleInclusion) && m_contextCard->hasRows();
-    if (!same)
-        m_contextCard->setValues(std::move(card));
-    m_contextCard->setVisible(m_contextCard->hasRows());
+    AIChatTaskControls::State state;
+    state.hasSelectedText = hasSelectedText();
+    state.isCompactLayout = isCompactAssistantLayout();
+    state.hasDraft = hasDraft();
+    state.seriesOnly = isSeriesOnly();
+    state.includesDraft = m_includeContextForMessage;
+    m_taskControls->refresh(*m_viewModel, state);
 }
 
 std::vector<MessageBubble*> AIAssistantSheet::messageBubbles() const { return m_transcript->rows<MessageBubble>(); }
 
 StreamingBubble* AIAssistantSheet::streamingBubble() const { return m_transcript->streamingBubble(); }
 
+AIProviderSetupCard* AIAssistantSheet::setupCard() const { return m_emptyState->setupCard(); }
+
+AIStoryTrackingSection* AIAssistantSheet::storyTrackingSection() const { return m_emptyState->trackingSection(); }
+
+QPushButton* AIAssistantSheet::emptyStateNewChatButton() const { return m_emptyState->newChatButton(); }
+
 std::vector<SeriesAnswerCitationsView*> AIAssistantSheet::seriesCitations() const
 {
     return m_transcript->rows<SeriesAnswerCitationsView>();
 }
 
-std::vector<AIProposalCardView*> AIAssistantSheet::proposalCards() const { return proposalCardsIn(m_proposalCards); }
+QToolButton* AIAssistantSheet::sendButton() const { return m_inputRows.send; }
 
 // ---- sending ----
 
@@ -1271,33 +983,12 @@ void AIAssistantSheet::sendText(const QString& text, bool fromField)
 
 void AIAssistantSheet::sendExtractionPrompt(ExtractionType type)
 {
-    if (!hasDraft())
-        return;
-    const QString displayText = extractionDisplayText(type);
-    const QString prompt = extractionPrompt(type, *m_documentContext);
-    if (!m_documentId)
-        return;
-    const QString documentId = *m_documentId;
-    QPointer<AIAssistantViewModel> model = m_viewModel.get();
-    QTimer::singleShot(0, model.data(), [model, documentId, displayText, prompt] {
-        if (!model || model->turns().currentDocumentId() != documentId)
-            return;
-        model->sendExtractionMessage(displayText, prompt);
-    });
+    sendAIChatExtraction(*m_viewModel, m_documentId, m_documentContext, type);
 }
 
 void AIAssistantSheet::sendQuickAction(ai::WritingTaskPrompt task, const QString& selectedText)
 {
-    if (!m_documentId)
-        return;
-    const QString documentId = *m_documentId;
-    const std::optional<QString> context = m_documentContext;
-    QPointer<AIAssistantViewModel> model = m_viewModel.get();
-    QTimer::singleShot(0, model.data(), [model, documentId, task, selectedText, context] {
-        if (!model || model->turns().currentDocumentId() != documentId)
-            return;
-        model->sendQuickAction(task, selectedText, context);
-    });
+    sendAIChatQuickAction(*m_viewModel, m_documentId, m_documentContext, task, selectedText);
 }
 
 void AIAssistantSheet::runSeriesQuestionAgain(const QString& question, const QString& seriesID)
@@ -1372,143 +1063,12 @@ void AIAssistantSheet::hideInsertConfirmation()
 void AIAssistantSheet::setActionOutcome(const std::optional<AIActionOutcome>& outcome,
                                         std::optional<AnimationCurve> animation)
 {
-    const bool newTitle = outcome && (!m_actionOutcome || m_actionOutcome->title != outcome->title);
-    m_actionOutcome = outcome;
-    if (m_banner) {
-        m_banner->hide();
-        m_banner->deleteLater();
-    }
-    if (outcome) {
-        m_banner = new AIActionOutcomeBanner(*outcome, [this] { setActionOutcome(std::nullopt); });
-        m_bannerSlot->addWidget(m_banner);
-        if (animation)
-            aiSpringIn(m_banner);
-        if (newTitle)
-            AppAccessibility::announce(outcome->title);
-    }
+    m_outcome->show(outcome, animation.has_value());
 }
 
 void AIAssistantSheet::handleCompressChat()
 {
-    const auto result = m_viewModel->compressCurrentSession();
-    if (!result.isSuccess())
-        setActionOutcome(AIActionOutcome{tr("Couldn't compress chat"), result.failureMessage.value_or(QString()),
-                                         QStringLiteral("info.circle.fill"), AIActionOutcomeTone::info});
-    else
-        setActionOutcome(AIActionOutcome{tr("Chat compressed"),
-                                         tr("This chat was compacted into a fresh thread. Continue here and your "
-                                            "previous context will still be used."),
-                                         QStringLiteral("arrow.triangle.branch"), AIActionOutcomeTone::info});
-}
-
-void AIAssistantSheet::showExportOptions()
-{
-    delete m_exportOptions;
-    m_exportOptions = openChatExportOptions(this, QStringLiteral("aiSheetExportOptions"), [this](auto format) {
-        m_exportOptions = nullptr;
-        if (format)
-            exportChat(*format);
-    });
-}
-
-void AIAssistantSheet::exportChat(ai::ChatExportService::ExportFormat format)
-{
-    QString path;
-    try {
-        path = m_viewModel->createExportFile(format);
-    } catch (const std::exception&) {
-        return; // nothing to export, or the file could not be written: nothing is shown
-    }
-    m_exportURL = path;
-    showExportedChat(this, path, m_shareSheet);
-}
-
-// ---- proposals ----
-
-void AIAssistantSheet::showProposalUpdatedToast(const AIProposal& proposal)
-{
-    setActionOutcome(AIActionOutcome{tr("Existing entry updated"),
-                                     proposal.displayTitle() + tr(" picked up the new details from this suggestion."),
-                                     QStringLiteral("square.and.pencil.circle.fill"), AIActionOutcomeTone::success}, aiProposalSpring);
-}
-
-void AIAssistantSheet::showProposalAcceptedToast(const AIProposal& proposal)
-{
-    setActionOutcome(AIActionOutcome{tr("Suggestion added"),
-                                     proposal.displayTitle() + tr(" was added to your ")
-                                         + proposalKindWord(proposal.type).toLower() + tr(" notes."),
-                                     QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, aiProposalSpring);
-}
-
-void AIAssistantSheet::acceptProposal(const AIProposal& proposal)
-{
-    const ProposalAcceptResult result = m_viewModel->acceptProposalWithCheck(proposal);
-    using Kind = ProposalAcceptResult::Kind;
-    const QString quoted = QStringLiteral("\"%1\"").arg(result.existingName);
-    switch (result.kind) {
-    case Kind::success:
-        showProposalAcceptedToast(proposal);
-        return;
-    case Kind::duplicateIdentical:
-        setActionOutcome(AIActionOutcome{tr("Nothing new to add"), quoted + tr(" is already tracked and up to date."),
-                                         QStringLiteral("info.circle.fill"), AIActionOutcomeTone::info}, aiProposalSpring);
-        return;
-    case Kind::duplicate:
-        openReviewAlert(proposal, tr("Add Anyway"),
-                        quoted + tr(" already exists. You can update it with new details, add a separate entry, or cancel."));
-        return;
-    case Kind::conflicting:
-        openReviewAlert(proposal, tr("Add Separate Entry"),
-                        result.reason + QStringLiteral("\n\n") + quoted
-                            + tr(" already exists. You can update the tracked profile, add a separate entry, or cancel."));
-        return;
-    case Kind::error:
-        return;
-    }
-}
-
-void AIAssistantSheet::openReviewAlert(const AIProposal& proposal, const QString& addTitle, const QString& message)
-{
-    m_duplicateProposal = proposal;
-    delete m_reviewAlert;
-    m_reviewAlert = new QMessageBox(QMessageBox::Question, tr("Review Suggestion"), message, QMessageBox::NoButton, this);
-    m_reviewAlert->setObjectName(QStringLiteral("aiSheetReviewAlert"));
-    QPushButton* update = m_reviewAlert->addButton(tr("Update Existing"), QMessageBox::AcceptRole);
-    QPushButton* add = m_reviewAlert->addButton(addTitle, QMessageBox::ActionRole);
-    m_reviewAlert->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    m_reviewAlert->setWindowModality(Qt::WindowModal);
-    connect(m_reviewAlert, &QMessageBox::finished, this, [this, update, add] {
-        QMessageBox* box = m_reviewAlert;
-        m_reviewAlert = nullptr;
-        if (!box)
-            return;
-        QAbstractButton* clicked = box->clickedButton();
-        box->deleteLater();
-        const std::optional<AIProposal> proposal = m_duplicateProposal;
-        m_duplicateProposal.reset();
-        if (!proposal)
-            return;
-        if (clicked == update && m_viewModel->updateExistingWithProposal(*proposal))
-            showProposalUpdatedToast(*proposal);
-        else if (clicked == add && m_viewModel->forceAcceptProposal(*proposal))
-            showProposalAcceptedToast(*proposal);
-    });
-    m_reviewAlert->open();
-}
-
-void AIAssistantSheet::acceptAllReadyProposals()
-{
-    const qint64 count = m_viewModel->acceptAllReadyProposals();
-    if (count < 1)
-        return;
-    if (count == 1)
-        setActionOutcome(AIActionOutcome{tr("1 suggestion added"), tr("The ready suggestion was added to your story notes."),
-                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, aiProposalSpring);
-    else
-        setActionOutcome(AIActionOutcome{QString::number(count) + tr(" suggestions added"),
-                                         tr("All ready suggestions were added. Items that still need review remain in "
-                                            "the list."),
-                                         QStringLiteral("checkmark.circle.fill"), AIActionOutcomeTone::success}, aiProposalSpring);
+    setActionOutcome(aiChatCompressionOutcome(m_viewModel->compressCurrentSession()));
 }
 
 // ---- the chat list ----
@@ -1535,8 +1095,6 @@ void AIAssistantSheet::showSessionList(bool show)
             m_sessionOverlay->hide();
     }
 }
-
-bool AIAssistantSheet::showingSessionList() const { return m_showingSessionList; }
 
 void AIAssistantSheet::refreshSessionList()
 {

@@ -11,25 +11,18 @@
 // or document text is passed on to the assistant at once; the selection is read where it is
 // used (quick actions, bubbles, sending) and never pushed to the assistant.
 
-#include "models/ai/AIProposal.h"
-#include "services/ai/ChatExportService.h"
-#include "services/ai/prompts/WriterPrompts.h"
-#include "theme/AppTheme.h"
 #include "viewmodels/AIAssistantViewModel.h"
-#include "viewmodels/chat/AIAssistantWindowContextStore.h"
-#include "views/ai/AIActionOutcomeBanner.h"
-#include "views/ai/AIStoryTrackingSection.h"
+#include "views/ai/AIChatEmptyState.h"
+#include "views/ai/AIChatInputField.h"
+#include "views/ai/AIChatSurfaceControls.h"
 
+#include <QDateTime>
 #include <QDialog>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUuid>
 
-#include <QDateTime>
-
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,36 +31,23 @@ class QLabel;
 class QMenu;
 class QMessageBox;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
 namespace mirefell {
 
-class UnsentMessageRow;
-class AIChatInputField;
-class AIContextUsageCard;
-class AIProposalCardView;
+class AIChatProposalsSection;
 class AIProviderSetupCard;
-class AIQuickActionsBar;
-class DataExportShareSheet;
-class AIStoryTrackingSection;
-class AITaskShortcutArea;
 class ChatProviderLabel;
 class ChatProviderToast;
-class DocumentManager;
-class ChatTranscriptView;
 class MessageBubble;
 class SeriesAnswerCitationsView;
 class SeriesProviderRow;
 class SessionRow;
 class StreamingBubble;
-struct AIProposal;
+class UnsentMessageRow;
 namespace store {
 class ModelContext;
-}
-namespace ai {
-class AIConnectivityManager;
 }
 
 class AIAssistantSheet : public QDialog {
@@ -126,67 +106,61 @@ public:
     void handleInsertToDocument(const QString& text);
     void handleReplaceSelection(const QString& text);
     void handleCompressChat();
-    void showExportOptions();
-    void exportChat(ai::ChatExportService::ExportFormat format);
-    void acceptProposal(const AIProposal& proposal);
-    void acceptAllReadyProposals();
+    void showExportOptions() { m_export->showOptions(); }
+    void exportChat(ai::ChatExportService::ExportFormat format) { m_export->exportChat(format); }
     // With an animation the banner grows into place with it (unless reduce motion is on).
     void setActionOutcome(const std::optional<AIActionOutcome>& outcome,
                           std::optional<AnimationCurve> animation = std::nullopt);
-    const std::optional<AIActionOutcome>& actionOutcome() const { return m_actionOutcome; }
+    const std::optional<AIActionOutcome>& actionOutcome() const { return m_outcome->outcome(); }
     void showSessionList(bool show);
-    bool showingSessionList() const;
+    bool showingSessionList() const { return m_showingSessionList; }
     // The on-device model will answer this chat (it is preferred and available).
     bool onDeviceChatIsReady() const;
     ai::AIConnectivityManager& connectivityManager() const;
 
-    // ---- parts, for the host and tests ----
+    // ---- parts, for the host and tests: the toolbar, ----
     QToolButton* sessionsButton() const { return m_sessionsButton; }
+    QLabel* titleLabel() const { return m_titleLabel; }
     QToolButton* optionsButton() const { return m_optionsButton; }
     QMenu* optionsMenu() const { return m_optionsMenu; }
     QPushButton* doneButton() const { return m_doneButton; }
-    QLabel* titleLabel() const { return m_titleLabel; }
-    AIChatInputField* inputField() const { return m_input; }
-    QToolButton* sendButton() const { return m_send; }
-    QWidget* emptyState() const { return m_emptyState; }
+    // the chat,
     QWidget* chatView() const { return m_chatView; }
-    AIProviderSetupCard* setupCard() const { return m_setupCard; }
-    AIStoryTrackingSection* storyTrackingSection() const { return m_tracking; }
-    QPushButton* emptyStateNewChatButton() const { return m_emptyNewChat; }
-    AIQuickActionsBar* quickActionsBar() const { return m_quickActions; }
-    AITaskShortcutArea* taskShortcutArea() const { return m_taskArea; }
-    AIContextUsageCard* contextUsageCard() const { return m_contextCard; }
-    SeriesProviderRow* seriesProviderRow() const { return m_seriesProviderRow; }
-    ChatProviderLabel* providerLabel() const { return m_providerLabel; }
     QWidget* compactionCard() const { return m_compactionCard; }
     QWidget* olderMessagesNotice() const { return m_olderNotice; }
-    StreamingBubble* streamingBubble() const;
     std::vector<MessageBubble*> messageBubbles() const;
     std::vector<SeriesAnswerCitationsView*> seriesCitations() const;
-    QWidget* proposalsSection() const { return m_proposals; }
-    std::vector<AIProposalCardView*> proposalCards() const;
-    QLabel* proposalCountBadge() const { return m_proposalCount; }
-    QLabel* readyProposalsPill() const { return m_readyPill; }
-    QLabel* unreadableProposalsLine() const { return m_unreadableProposals; }
-    QLabel* reviewProposalsPill() const { return m_reviewPill; }
-    QPushButton* bulkAddButton() const { return m_bulkAdd; }
-    QPushButton* dismissAllProposalsButton() const { return m_dismissAll; }
-    QMessageBox* proposalReviewAlert() const { return m_reviewAlert; }
-    QMessageBox* exportOptions() const { return m_exportOptions; }
-    DataExportShareSheet* shareSheet() const { return m_shareSheet; }
-    const std::optional<QString>& exportURL() const { return m_exportURL; }
+    UnsentMessageRow* unsentRow() const { return m_unsentRow; }
+    StreamingBubble* streamingBubble() const;
+    AIChatProposalsSection* proposalsSection() const { return m_proposals; }
     QLabel* insertConfirmation() const { return m_insertConfirmation; }
+    QMessageBox* exportOptions() const { return m_export->options(); }
+    DataExportShareSheet* shareSheet() const { return m_export->shareSheet(); }
+    const std::optional<QString>& exportURL() const { return m_export->url(); }
+    // the empty state,
+    AIChatEmptyState* emptyState() const { return m_emptyState; }
+    AIProviderSetupCard* setupCard() const;
+    AIStoryTrackingSection* storyTrackingSection() const;
+    QPushButton* emptyStateNewChatButton() const;
+    // the input bar,
+    AIQuickActionsBar* quickActionsBar() const { return m_quickActions; }
+    SeriesProviderRow* seriesProviderRow() const { return m_seriesProviderRow; }
+    AITaskShortcutArea* taskShortcutArea() const { return m_taskArea; }
+    ChatProviderLabel* providerLabel() const { return m_providerLabel; }
+    AIContextUsageCard* contextUsageCard() const { return m_contextCard; }
+    AIChatInputField* inputField() const { return m_inputRows.field; }
+    QToolButton* sendButton() const;
+    QLabel* contextTruncationLabel() const { return m_inputRows.contextNotice; }
+    QLabel* historyTruncationLabel() const { return m_inputRows.historyNotice; }
+    QWidget* chatErrorRow() const { return m_inputRows.errorRow; }
+    QLabel* chatErrorLabel() const { return m_inputRows.error; }
+    QPushButton* openAISettingsButton() const { return m_inputRows.openSettings; }
+    QPushButton* dismissErrorButton() const { return m_dismissError; }
+    // and the chat list.
     QWidget* sessionListOverlay() const { return m_sessionOverlay; }
     QWidget* sessionListPanel() const { return m_sessionPanel; }
     std::vector<SessionRow*> sessionRows() const;
     QLabel* sessionListEmptyLabel() const { return m_sessionEmpty; }
-    QWidget* chatErrorRow() const { return m_chatErrorRow; }
-    QLabel* chatErrorLabel() const { return m_chatError; }
-    UnsentMessageRow* unsentRow() const { return m_unsentRow; }
-    QPushButton* openAISettingsButton() const { return m_openSettings; }
-    QPushButton* dismissErrorButton() const { return m_dismissError; }
-    QLabel* contextTruncationLabel() const { return m_contextTruncation; }
-    QLabel* historyTruncationLabel() const { return m_historyTruncation; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -207,7 +181,6 @@ private:
     void scheduleRefresh();
     void refresh();
     void refreshMessages();
-    void refreshProposals();
     void refreshEmptyState();
     void refreshInputBar();
     void refreshTaskArea();
@@ -217,9 +190,6 @@ private:
     QPoint insertConfirmationPosition(bool shown) const;
     void hideInsertConfirmation();
     void showInsertConfirmation(const QString& message);
-    void openReviewAlert(const AIProposal& proposal, const QString& addTitle, const QString& message);
-    void showProposalUpdatedToast(const AIProposal& proposal);
-    void showProposalAcceptedToast(const AIProposal& proposal);
     void applyTextSize(const QString& raw);
     void openSettings();
     bool hasDraft() const;
@@ -239,16 +209,12 @@ private:
     std::unique_ptr<AIAssistantViewModel> m_viewModel;
 
     bool m_includeContextForMessage = true;
-    bool m_showingTaskShortcutsOnDemand = false;
     bool m_configured = false;
     bool m_refreshQueued = false;
-    bool m_wasStreaming = false;
-    std::optional<QString> m_lastChatError;
     std::optional<QDateTime> m_lastSessionUpdate;
-    std::optional<AIActionOutcome> m_actionOutcome;
-    std::optional<QString> m_exportURL;
-    std::optional<AIProposal> m_duplicateProposal;
-    QStringList m_shownProposalIDs;
+    AIChatStatusAnnouncer* m_announcer = nullptr;
+    std::unique_ptr<AIChatOutcomeSlot> m_outcome;
+    std::unique_ptr<AIChatExporter> m_export;
 
     QToolButton* m_sessionsButton = nullptr;
     QToolButton* m_optionsButton = nullptr;
@@ -256,8 +222,6 @@ private:
     QPushButton* m_doneButton = nullptr;
     QLabel* m_titleLabel = nullptr;
     QWidget* m_content = nullptr;
-    QVBoxLayout* m_bannerSlot = nullptr;
-    QPointer<AIActionOutcomeBanner> m_banner;
     ChatProviderToast* m_providerToast = nullptr;
     QWidget* m_chatView = nullptr;
     // The rows of each message in the transcript, by kind.
@@ -270,39 +234,17 @@ private:
     // The text of the last turn that failed, and the chat it belongs to.
     std::optional<QString> m_unsentText;
     std::optional<QString> m_unsentSessionID;
-    QWidget* m_proposals = nullptr;
-    QVBoxLayout* m_proposalCards = nullptr;
-    QLabel* m_proposalCount = nullptr;
-    QWidget* m_proposalSummary = nullptr;
-    QLabel* m_unreadableProposals = nullptr;
-    QLabel* m_readyPill = nullptr;
-    QLabel* m_reviewPill = nullptr;
-    QWidget* m_proposalBulkRow = nullptr;
-    QPushButton* m_bulkAdd = nullptr;
-    QPushButton* m_dismissAll = nullptr;
-    QWidget* m_emptyState = nullptr;
-    AIProviderSetupCard* m_setupCard = nullptr;
-    AIStoryTrackingSection* m_tracking = nullptr;
-    QPushButton* m_emptyNewChat = nullptr;
+    AIChatProposalsSection* m_proposals = nullptr;
+    AIChatEmptyState* m_emptyState = nullptr;
     AIQuickActionsBar* m_quickActions = nullptr;
     SeriesProviderRow* m_seriesProviderRow = nullptr;
     AITaskShortcutArea* m_taskArea = nullptr;
     ChatProviderLabel* m_providerLabel = nullptr;
     AIContextUsageCard* m_contextCard = nullptr;
-    AIChatInputField* m_input = nullptr;
-    QToolButton* m_send = nullptr;
-    QWidget* m_contextTruncationRow = nullptr;
-    QLabel* m_contextTruncation = nullptr;
-    QWidget* m_historyTruncationRow = nullptr;
-    QLabel* m_historyTruncation = nullptr;
-    QWidget* m_chatErrorRow = nullptr;
-    QLabel* m_chatError = nullptr;
-    QPushButton* m_openSettings = nullptr;
+    std::unique_ptr<AIChatTaskControls> m_taskControls;
+    AIChatInputRows m_inputRows;
     QPushButton* m_dismissError = nullptr;
     QLabel* m_insertConfirmation = nullptr;
-    QMessageBox* m_reviewAlert = nullptr;
-    QMessageBox* m_exportOptions = nullptr;
-    DataExportShareSheet* m_shareSheet = nullptr;
     QWidget* m_sessionOverlay = nullptr;
     // Whether the chat list is meant to show; the overlay stays up while it slides away.
     bool m_showingSessionList = false;

@@ -53,6 +53,14 @@ void showUnreadableProposals(QLabel* line, qint64 count)
     line->setVisible(count > 0);
 }
 
+void setAIChatTextColor(QWidget* widget, ThemeColor color, const QWidget* reference)
+{
+    const QWidget* from = reference ? reference : widget;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color.resolve(from));
+    palette.setColor(QPalette::ButtonText, color.resolve(from));
+    widget->setPalette(palette);
+}
 
 void aiSpringIn(QWidget* widget)
 {

@@ -32,6 +32,11 @@ class DataExportShareSheet;
 // Suggestions and the notices about them settle with a slight, quick swing.
 inline constexpr AnimationCurve aiProposalSpring = AnimationCurve::spring(0.3, 0.825);
 
+// Sets the text colours of `widget`'s palette to `color`, resolved against `reference` (or the
+// widget itself): when the appearance changes the surface hears of it before its children, whose
+// own palettes would still read as the old appearance.
+void setAIChatTextColor(QWidget* widget, ThemeColor color, const QWidget* reference = nullptr);
+
 // A widget that joins a chat surface (a notice, a new suggestion) fades in with the spring; with
 // reduce motion it is simply there. (Capping its height instead would squeeze its contents.)
 void aiSpringIn(QWidget* widget);

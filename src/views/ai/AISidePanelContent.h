@@ -9,22 +9,17 @@
 // all. One widget serves every host (the main window's column and sheet, the AI chat window);
 // hosts differ only in the inputs they hand over. All chat state lives in the chat coordinator.
 
-#include "theme/AppTheme.h"
-#include "services/ai/ChatExportService.h"
-#include "services/ai/prompts/WriterPrompts.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
-#include "views/ai/AIActionOutcomeBanner.h"
-#include "views/ai/AIStoryTrackingSection.h"
-#include "views/ai/AITaskShortcutArea.h"
+#include "views/ai/AIChatEmptyState.h"
+#include "views/ai/AIChatInputField.h"
+#include "views/ai/AIChatSurfaceControls.h"
 
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -38,28 +33,19 @@ class QVBoxLayout;
 namespace mirefell {
 
 class AIChatCoordinator;
-class UnsentMessageRow;
-class AIContextUsageCard;
+class AIChatProposalsSection;
 class AIProviderSetupCard;
-class AIQuickActionsBar;
 class ChatHistoryOverlay;
-class DocumentManager;
-class AIProposalCardView;
-class DataExportShareSheet;
 class ChatProviderLabel;
 class ChatProviderToast;
 class LibraryActionReviews;
 class SeriesAnswerCitationsView;
 class SeriesProviderRow;
-struct AIProposal;
-class ChatTranscriptView;
 class SidePanelMessageBubble;
 class StreamingBubble;
+class UnsentMessageRow;
 namespace store {
 class ModelContext;
-}
-namespace ai {
-class AIConnectivityManager;
 }
 
 struct AISidePanelInputs {
@@ -74,21 +60,6 @@ struct AISidePanelInputs {
     std::function<void(const QString&)> onInsertToDocument;
     std::function<void(const QString&)> onReplaceSelection;
     std::function<void()> onShowSettings;
-};
-
-// The message field: Return sends, Shift-Return puts a line break at the caret (replacing a
-// selection); the editor never inserts a line break on its own.
-class AIChatInputField : public QPlainTextEdit {
-    Q_OBJECT
-public:
-    explicit AIChatInputField(QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-signals:
-    void submitRequested();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class AISidePanelContent : public QWidget {
@@ -112,23 +83,17 @@ public:
     // With an animation the banner comes in with it (unless reduce motion is on).
     void setActionOutcome(const std::optional<AIActionOutcome>& outcome,
                           std::optional<AnimationCurve> animation = std::nullopt);
-    const std::optional<AIActionOutcome>& actionOutcome() const { return m_actionOutcome; }
+    const std::optional<AIActionOutcome>& actionOutcome() const { return m_outcome->outcome(); }
     void handleCompressChat();
     // Asks "Export Chat" (Markdown, JSON or Cancel); a chosen format goes to exportChat.
-    void showExportOptions();
-    QMessageBox* exportOptions() const { return m_exportOptions; }
+    void showExportOptions() { m_export->showOptions(); }
     // Writes the current chat to a file and offers it in the share sheet; a failure shows nothing.
-    void exportChat(ai::ChatExportService::ExportFormat format);
-    DataExportShareSheet* shareSheet() const { return m_shareSheet; }
-    const std::optional<QString>& exportURL() const { return m_exportURL; }
+    void exportChat(ai::ChatExportService::ExportFormat format) { m_export->exportChat(format); }
+    QMessageBox* exportOptions() const { return m_export->options(); }
+    DataExportShareSheet* shareSheet() const { return m_export->shareSheet(); }
+    const std::optional<QString>& exportURL() const { return m_export->url(); }
     // Asks the question of a cited series reply again, searching the series.
     void runSeriesQuestionAgain(const QString& question, const QString& seriesID);
-    // The proposals section: accept one (with the duplicate review), accept the ready ones.
-    void acceptProposal(const AIProposal& proposal);
-    void acceptAllReadyProposals();
-    std::vector<AIProposalCardView*> proposalCards() const;
-    QPushButton* bulkAddButton() const { return m_bulkAdd; }
-    QMessageBox* proposalReviewAlert() const { return m_reviewAlert; }
     void showSessionList(bool show);
     bool showingSessionList() const;
 
@@ -140,51 +105,46 @@ public:
     bool onDeviceChatIsReady();
     bool isCompactAssistantLayout() const;
     bool hasDraftContext() const;
-    AITaskShortcutRules taskShortcutRules();
-    bool shouldShowContextUsageCard();
     ai::AIConnectivityManager& connectivityManager();
 
-    // Parts, for hosts and tests.
-    AIChatInputField* inputField() const { return m_input; }
-    QToolButton* sendButton() const { return m_send; }
-    QLabel* submissionErrorLabel() const { return m_submissionError; }
-    QWidget* retryRow() const { return m_retryRow; }
-    UnsentMessageRow* unsentRow() const { return m_unsentRow; }
-    QPushButton* retryButton() const { return m_retry; }
-    QPushButton* editButton() const { return m_edit; }
-    QLabel* chatErrorLabel() const { return m_chatError; }
+    // Parts, for hosts and tests: the session header and the messages,
     QPushButton* sessionTitleButton() const { return m_sessionTitle; }
-    QWidget* emptyState() const { return m_emptyState; }
+    QToolButton* sessionMenuButton() const { return m_sessionMenu; }
     QWidget* chatView() const { return m_chatView; }
-    StreamingBubble* streamingBubble() const;
-    QLabel* pendingRow() const { return m_pendingRow; }
-    QLabel* insertToast() const { return m_insertToast; }
-    ChatHistoryOverlay* historyOverlay() const { return m_history; }
     ChatTranscriptView* transcript() const { return m_transcript; }
+    QScrollArea* messageScroll() const { return m_scroll; }
+    QWidget* compactionCard() const { return m_compactionCard; }
+    QWidget* olderMessagesNotice() const { return m_olderNotice; }
     std::vector<SidePanelMessageBubble*> messageBubbles() const;
     std::vector<LibraryActionReviews*> libraryReviews() const;
     std::vector<SeriesAnswerCitationsView*> seriesCitations() const;
+    QLabel* pendingRow() const { return m_pendingRow; }
+    UnsentMessageRow* unsentRow() const { return m_unsentRow; }
+    QWidget* retryRow() const { return m_retryRow; }
+    QPushButton* retryButton() const { return m_retry; }
+    QPushButton* editButton() const { return m_edit; }
+    StreamingBubble* streamingBubble() const;
+    AIChatProposalsSection* proposalsSection() const { return m_proposals; }
+    // the empty state and the notices over the chat,
+    AIChatEmptyState* emptyState() const { return m_emptyState; }
+    AIProviderSetupCard* setupCard() const;
+    AIStoryTrackingSection* storyTrackingSection() const;
+    QPushButton* emptyStateNewChatButton() const;
+    ChatProviderToast* providerToast() const { return m_providerToast; }
+    QLabel* insertToast() const { return m_insertToast; }
+    ChatHistoryOverlay* historyOverlay() const { return m_history; }
+    // and the input bar.
+    AIQuickActionsBar* quickActionsBar() const { return m_quickActions; }
+    QLabel* submissionErrorLabel() const { return m_submissionError; }
     SeriesProviderRow* seriesProviderRow() const { return m_seriesProviderRow; }
     ChatProviderLabel* providerLabel() const { return m_providerLabel; }
-    ChatProviderToast* providerToast() const { return m_providerToast; }
-    QToolButton* sessionMenuButton() const { return m_sessionMenu; }
-    QWidget* compactionCard() const { return m_compactionCard; }
-    QWidget* olderMessagesNotice() const { return m_olderNotice; }
-    QScrollArea* messageScroll() const { return m_scroll; }
-    AIProviderSetupCard* setupCard() const { return m_setupCard; }
-    AIStoryTrackingSection* storyTrackingSection() const { return m_tracking; }
-    QPushButton* emptyStateNewChatButton() const { return m_emptyNewChat; }
-    AIQuickActionsBar* quickActionsBar() const { return m_quickActions; }
     AITaskShortcutArea* taskShortcutArea() const { return m_taskArea; }
     AIContextUsageCard* contextUsageCard() const { return m_contextCard; }
-    QWidget* proposalsSection() const { return m_proposals; }
-    QLabel* proposalCountBadge() const { return m_proposalCount; }
-    QLabel* readyProposalsPill() const { return m_readyPill; }
-    QLabel* unreadableProposalsLine() const { return m_unreadableProposals; }
-    QLabel* reviewProposalsPill() const { return m_reviewPill; }
-    QPushButton* dismissAllProposalsButton() const { return m_dismissAll; }
-    QLabel* contextTruncationLabel() const { return m_contextTruncation; }
-    QLabel* historyTruncationLabel() const { return m_historyTruncation; }
+    AIChatInputField* inputField() const { return m_inputRows.field; }
+    QToolButton* sendButton() const;
+    QLabel* contextTruncationLabel() const { return m_inputRows.contextNotice; }
+    QLabel* historyTruncationLabel() const { return m_inputRows.historyNotice; }
+    QLabel* chatErrorLabel() const { return m_inputRows.error; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -200,29 +160,25 @@ private:
     void refresh();
     void refreshMessages();
     void refreshInputBar();
-    void refreshProposals();
     void refreshProviderRows();
     void refreshEmptyState();
-    void refreshQuickActions();
     void refreshTaskArea();
     void fillMessage(const QString& request);
+    void showInsertToast(const QString& message);
     // Text colours held in palettes, resolved again when the appearance changes.
     void applyPanelColors();
     void applyTextSize(const QString& raw);
-    void announce(const QString& message);
 
     AISidePanelInputs m_inputs;
     store::ModelContext* m_context = nullptr;
     std::unique_ptr<AIChatCoordinator> m_localChat;
     QPointer<AIChatCoordinator> m_connectedChat;
-    std::optional<AIActionOutcome> m_actionOutcome;
     bool m_refreshQueued = false;
-    bool m_wasStreaming = false;
-    std::optional<QString> m_lastChatError;
     QUuid m_lastFocusRequest;
+    AIChatStatusAnnouncer* m_announcer = nullptr;
+    std::unique_ptr<AIChatOutcomeSlot> m_outcome;
+    std::unique_ptr<AIChatExporter> m_export;
 
-    QVBoxLayout* m_bannerSlot = nullptr;
-    QPointer<AIActionOutcomeBanner> m_banner;
     QWidget* m_chatView = nullptr;
     QPushButton* m_sessionTitle = nullptr;
     QToolButton* m_sessionMenu = nullptr;
@@ -234,54 +190,31 @@ private:
     QWidget* m_compactionCard = nullptr;
     QWidget* m_olderNotice = nullptr;
     QLabel* m_olderText = nullptr;
-    QVBoxLayout* m_toastSlot = nullptr;
-    ChatProviderToast* m_providerToast = nullptr;
-    QVBoxLayout* m_providerSlot = nullptr;
-    SeriesProviderRow* m_seriesProviderRow = nullptr;
-    ChatProviderLabel* m_providerLabel = nullptr;
-    QMessageBox* m_exportOptions = nullptr;
-    DataExportShareSheet* m_shareSheet = nullptr;
-    std::optional<QString> m_exportURL;
     QLabel* m_pendingRow = nullptr;
-    QWidget* m_emptyState = nullptr;
-    QLabel* m_submissionError = nullptr;
-    QWidget* m_retryRow = nullptr;
     UnsentMessageRow* m_unsentRow = nullptr;
+    QWidget* m_retryRow = nullptr;
     QLabel* m_retryNote = nullptr;
     QPushButton* m_retry = nullptr;
     QPushButton* m_edit = nullptr;
-    AIChatInputField* m_input = nullptr;
-    QToolButton* m_send = nullptr;
-    QWidget* m_chatErrorRow = nullptr;
-    QLabel* m_chatError = nullptr;
-    QPushButton* m_openSettings = nullptr;
+    AIChatProposalsSection* m_proposals = nullptr;
+
+    AIChatEmptyState* m_emptyState = nullptr;
+    QVBoxLayout* m_toastSlot = nullptr;
+    ChatProviderToast* m_providerToast = nullptr;
     QLabel* m_insertToast = nullptr;
-    QWidget* m_proposals = nullptr;
-    QVBoxLayout* m_proposalCards = nullptr;
-    QLabel* m_proposalHeader = nullptr;
-    QLabel* m_proposalCount = nullptr;
-    QWidget* m_proposalSummary = nullptr;
-    QLabel* m_unreadableProposals = nullptr;
-    QLabel* m_readyPill = nullptr;
-    QLabel* m_reviewPill = nullptr;
-    QWidget* m_proposalBulkRow = nullptr;
-    AIProviderSetupCard* m_setupCard = nullptr;
-    AIStoryTrackingSection* m_tracking = nullptr;
-    QPushButton* m_emptyNewChat = nullptr;
+    ChatHistoryOverlay* m_history = nullptr;
+
     AIQuickActionsBar* m_quickActions = nullptr;
+    QLabel* m_submissionError = nullptr;
+    // The series provider row (series chat without a book) or the provider label (a book).
+    QVBoxLayout* m_providerSlot = nullptr;
+    SeriesProviderRow* m_seriesProviderRow = nullptr;
+    ChatProviderLabel* m_providerLabel = nullptr;
     AITaskShortcutArea* m_taskArea = nullptr;
     AIContextUsageCard* m_contextCard = nullptr;
-    QWidget* m_contextTruncationRow = nullptr;
-    QLabel* m_contextTruncation = nullptr;
-    QWidget* m_historyTruncationRow = nullptr;
-    QLabel* m_historyTruncation = nullptr;
-    bool m_showingTaskShortcutsOnDemand = false;
+    std::unique_ptr<AIChatTaskControls> m_taskControls;
+    AIChatInputRows m_inputRows;
     QPointer<ai::AIConnectivityManager> m_connectedConnectivity;
-    QPushButton* m_bulkAdd = nullptr;
-    QPushButton* m_dismissAll = nullptr;
-    QStringList m_shownProposalIDs;
-    QMessageBox* m_reviewAlert = nullptr;
-    ChatHistoryOverlay* m_history = nullptr;
 };
 
 } // namespace mirefell

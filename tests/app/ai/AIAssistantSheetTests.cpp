@@ -38,6 +38,7 @@
 #include "theme/AccessibilitySettings.h"
 #include "views/ai/AIAssistantSheet.h"
 #include "views/ai/AICapsuleButton.h"
+#include "views/ai/AIChatProposalsSection.h"
 #include "views/ai/AIContextUsageCard.h"
 #include "views/ai/AIProposalCardView.h"
 #include "views/ai/AIProviderSetupCard.h"
@@ -561,21 +562,21 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     ASSERT_FALSE(prompts.isEmpty());
     EXPECT_TRUE(prompts.back().startsWith("Analyze this document and extract character profiles:\n\n---\n" + sheetLooseText));
 
-    auto cards = s.proposalCards();
+    auto cards = s.proposalsSection()->cards();
     ASSERT_EQ(cards.size(), 2u);
-    EXPECT_EQ(s.proposalCountBadge()->text(), "2");
-    EXPECT_EQ(s.readyProposalsPill()->text(), "2 ready to add");
-    EXPECT_FALSE(s.reviewProposalsPill()->isVisible());
-    EXPECT_EQ(s.bulkAddButton()->text(), "Add All");
+    EXPECT_EQ(s.proposalsSection()->countBadge()->text(), "2");
+    EXPECT_EQ(s.proposalsSection()->readyPill()->text(), "2 ready to add");
+    EXPECT_FALSE(s.proposalsSection()->reviewPill()->isVisible());
+    EXPECT_EQ(s.proposalsSection()->bulkAddButton()->text(), "Add All");
     saveShots(QStringLiteral("proposals"));
     ASSERT_TRUE(clickOnceInPlace(cards[0]->addButton()));
     ASSERT_TRUE(s.actionOutcome());
     EXPECT_EQ(s.actionOutcome()->title, "Suggestion added");
     EXPECT_EQ(s.actionOutcome()->message, "Mara was added to your profile notes.");
     QTest::qWait(50);
-    ASSERT_EQ(s.proposalCards().size(), 1u);
-    EXPECT_FALSE(s.proposalCountBadge()->isVisible());
-    EXPECT_FALSE(s.bulkAddButton()->isVisible());
+    ASSERT_EQ(s.proposalsSection()->cards().size(), 1u);
+    EXPECT_FALSE(s.proposalsSection()->countBadge()->isVisible());
+    EXPECT_FALSE(s.proposalsSection()->bulkAddButton()->isVisible());
     // The new profile belongs to the sheet's document.
     bool scoped = false;
     const auto profiles = context().fetch<EntityProfile>();
@@ -591,22 +592,22 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
                    sheetProfileBlock(QStringLiteral("Tomas")), sheetProfileBlock(QStringLiteral("Wren")),
                    QStringLiteral("[[TIMELINE_PROPOSAL]]{\"title\":\"The wreck\",\"eventType\":\"catastrophe\"}"
                                   "[[/TIMELINE_PROPOSAL]]")};
-    EXPECT_FALSE(s.unreadableProposalsLine()->isVisible());
+    EXPECT_FALSE(s.proposalsSection()->unreadableLine()->isVisible());
     typeAndSend(QStringLiteral("And who else?"));
     ASSERT_TRUE(waitForReplies(4));
     QTest::qWait(50);
-    ASSERT_GE(s.proposalCards().size(), 3u);
+    ASSERT_GE(s.proposalsSection()->cards().size(), 3u);
     // The event without its flashback flag cannot be read; the sheet says so.
-    EXPECT_TRUE(s.unreadableProposalsLine()->isVisible());
-    EXPECT_EQ(s.unreadableProposalsLine()->text(), "1 suggestion could not be read.");
-    EXPECT_EQ(s.bulkAddButton()->text(), "Add Ready");
+    EXPECT_TRUE(s.proposalsSection()->unreadableLine()->isVisible());
+    EXPECT_EQ(s.proposalsSection()->unreadableLine()->text(), "1 suggestion could not be read.");
+    EXPECT_EQ(s.proposalsSection()->bulkAddButton()->text(), "Add Ready");
     AIProposalCardView* mara = nullptr;
-    for (AIProposalCardView* card : s.proposalCards())
+    for (AIProposalCardView* card : s.proposalsSection()->cards())
         if (card->proposal().displayTitle() == "Mara")
             mara = card;
     ASSERT_TRUE(mara);
     ASSERT_TRUE(clickOnceInPlace(mara->addButton()));
-    QMessageBox* alert = s.proposalReviewAlert();
+    QMessageBox* alert = s.proposalsSection()->reviewAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->windowTitle(), "Review Suggestion");
     EXPECT_TRUE(alert->text().contains("\"Mara\" already exists.")) << alert->text().toStdString();
@@ -623,7 +624,7 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     QTest::qWait(30);
     EXPECT_EQ(s.actionOutcome()->title, "Suggestion added"); // unchanged
     ASSERT_TRUE(clickOnceInPlace(mara->addButton()));
-    alert = s.proposalReviewAlert();
+    alert = s.proposalsSection()->reviewAlert();
     ASSERT_TRUE(alert);
     for (QAbstractButton* button : alert->buttons())
         if (button->text() == "Update Existing")
@@ -634,11 +635,11 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
 
     // The ready ones go in bulk.
     QTest::qWait(30);
-    ASSERT_TRUE(s.bulkAddButton()->isVisible());
-    ASSERT_TRUE(clickOnceInPlace(s.bulkAddButton()));
+    ASSERT_TRUE(s.proposalsSection()->bulkAddButton()->isVisible());
+    ASSERT_TRUE(clickOnceInPlace(s.proposalsSection()->bulkAddButton()));
     EXPECT_EQ(s.actionOutcome()->title, "3 suggestions added"); // Ilse, Tomas, Wren
     QTest::qWait(50);
-    EXPECT_TRUE(s.proposalCards().empty());
+    EXPECT_TRUE(s.proposalsSection()->cards().empty());
     saveShots(QStringLiteral("chat"));
 }
 

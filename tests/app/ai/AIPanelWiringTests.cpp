@@ -59,6 +59,7 @@
 #include "theme/Appearance.h"
 #include "views/ai/AICapsuleButton.h"
 #include "views/ai/AIChatTextSizeMenu.h"
+#include "views/ai/AIChatProposalsSection.h"
 #include "views/ai/AIContextUsageCard.h"
 #include "views/ai/AIProviderSetupCard.h"
 #include "views/ai/AIQuickActionsBar.h"
@@ -616,30 +617,30 @@ TEST_F(AIPanelWiringTest, ProposalsAreAddedOneByOneAndInBulk)
     typeAndSend(QStringLiteral("Who is in this chapter?"));
     ASSERT_TRUE(waitIdle());
     QTest::qWait(50);
-    auto cards = panel().proposalCards();
+    auto cards = panel().proposalsSection()->cards();
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[0]->editButton(), nullptr); // no edit action on this surface
-    ASSERT_TRUE(panel().bulkAddButton()->isVisible());
-    EXPECT_EQ(panel().bulkAddButton()->text(), "Add All");
+    ASSERT_TRUE(panel().proposalsSection()->bulkAddButton()->isVisible());
+    EXPECT_EQ(panel().proposalsSection()->bulkAddButton()->text(), "Add All");
     saveShots(QStringLiteral("panel-proposals"));
 
     QTest::mouseClick(cards[0]->addButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
     QTest::qWait(50);
-    EXPECT_EQ(panel().proposalCards().size(), 1u);
-    EXPECT_FALSE(panel().bulkAddButton()->isVisible()); // one left: no bulk buttons
+    EXPECT_EQ(panel().proposalsSection()->cards().size(), 1u);
+    EXPECT_FALSE(panel().proposalsSection()->bulkAddButton()->isVisible()); // one left: no bulk buttons
 
     replyPieces = {QStringLiteral("More.\n"), profile("Tomas"), profile("Wren")};
     typeAndSend(QStringLiteral("And the rest?"));
     ASSERT_TRUE(waitIdle());
     QTest::qWait(50);
-    ASSERT_GE(panel().proposalCards().size(), 2u);
-    QTest::mouseClick(panel().bulkAddButton(), Qt::LeftButton);
+    ASSERT_GE(panel().proposalsSection()->cards().size(), 2u);
+    QTest::mouseClick(panel().proposalsSection()->bulkAddButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_TRUE(panel().actionOutcome()->title.endsWith(" suggestions added"));
     QTest::qWait(50);
-    EXPECT_TRUE(panel().proposalCards().empty());
+    EXPECT_TRUE(panel().proposalsSection()->cards().empty());
 }
 
 } // namespace ai_panel_wiring_tests
@@ -775,14 +776,14 @@ TEST_F(AIPanelWiringTest, TheSuggestionsSayHowManyOfAReplyCouldNotBeRead)
         "[[TIMELINE_PROPOSAL]]{\"title\":\"The wreck\",\"eventType\":\"catastrophe\"}[[/TIMELINE_PROPOSAL]]");
     const QString unknownKind =
         QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"Person\",\"name\":\"Ilse\"}[[/PROFILE_PROPOSAL]]");
-    QLabel* line = panel().unreadableProposalsLine();
+    QLabel* line = panel().proposalsSection()->unreadableLine();
     ASSERT_TRUE(line);
 
     replyPieces = {QStringLiteral("One event.\n"), noFlashback};
     typeAndSend(QStringLiteral("What happened?"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, 3000));
-    EXPECT_TRUE(panel().proposalCards().empty());
+    EXPECT_TRUE(panel().proposalsSection()->cards().empty());
     EXPECT_EQ(line->text(), "1 suggestion could not be read.");
 
     replyPieces = {QStringLiteral("Three things.\n"),
@@ -790,7 +791,7 @@ TEST_F(AIPanelWiringTest, TheSuggestionsSayHowManyOfAReplyCouldNotBeRead)
                    noFlashback, unknownKind};
     typeAndSend(QStringLiteral("And who?"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().proposalCards().size() == 1u; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().proposalsSection()->cards().size() == 1u; }, 3000));
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->text(), "2 suggestions could not be read.");
     saveShots(QStringLiteral("panel-unreadable-suggestions"));
@@ -800,7 +801,7 @@ TEST_F(AIPanelWiringTest, TheSuggestionsSayHowManyOfAReplyCouldNotBeRead)
     typeAndSend(QStringLiteral("Anything else?"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !line->isVisible(); }, 3000));
-    EXPECT_EQ(panel().proposalCards().size(), 1u);
+    EXPECT_EQ(panel().proposalsSection()->cards().size(), 1u);
 }
 
 class AIPanelStoreFileTest : public AIPanelWiringTest {
@@ -835,8 +836,8 @@ TEST_F(AIPanelStoreFileTest, ACharacterAddedFromABooksChatIsListedUnderTheBook)
                                   "[[/PROFILE_PROPOSAL]]")};
     typeAndSend(QStringLiteral("Who steers the ferry?"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().proposalCards().size() == 1u; }, 3000));
-    QTest::mouseClick(panel().proposalCards()[0]->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().proposalsSection()->cards().size() == 1u; }, 3000));
+    QTest::mouseClick(panel().proposalsSection()->cards()[0]->addButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
 
@@ -870,10 +871,10 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     typeAndSend(QStringLiteral("Who steers the ferry?"));
     ASSERT_TRUE(waitIdle());
     QTest::qWait(50);
-    ASSERT_EQ(panel().proposalCards().size(), 1u);
-    EXPECT_FALSE(panel().proposalCountBadge()->isVisible()); // one suggestion: no count, no bulk row
-    EXPECT_FALSE(panel().dismissAllProposalsButton()->isVisible());
-    QTest::mouseClick(panel().proposalCards()[0]->addButton(), Qt::LeftButton);
+    ASSERT_EQ(panel().proposalsSection()->cards().size(), 1u);
+    EXPECT_FALSE(panel().proposalsSection()->countBadge()->isVisible()); // one suggestion: no count, no bulk row
+    EXPECT_FALSE(panel().proposalsSection()->dismissAllButton()->isVisible());
+    QTest::mouseClick(panel().proposalsSection()->cards()[0]->addButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
 
@@ -885,19 +886,19 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     typeAndSend(QStringLiteral("And who else?"));
     ASSERT_TRUE(waitIdle());
     QTest::qWait(50);
-    ASSERT_EQ(panel().proposalCards().size(), 2u);
-    EXPECT_TRUE(panel().proposalCountBadge()->isVisible());
-    EXPECT_EQ(panel().proposalCountBadge()->text(), "2");
-    EXPECT_EQ(panel().readyProposalsPill()->text(), "1 ready to add");
-    EXPECT_TRUE(panel().reviewProposalsPill()->isVisible());
-    EXPECT_EQ(panel().reviewProposalsPill()->text(), "1 need review");
-    EXPECT_EQ(panel().bulkAddButton()->text(), "Add Ready");
+    ASSERT_EQ(panel().proposalsSection()->cards().size(), 2u);
+    EXPECT_TRUE(panel().proposalsSection()->countBadge()->isVisible());
+    EXPECT_EQ(panel().proposalsSection()->countBadge()->text(), "2");
+    EXPECT_EQ(panel().proposalsSection()->readyPill()->text(), "1 ready to add");
+    EXPECT_TRUE(panel().proposalsSection()->reviewPill()->isVisible());
+    EXPECT_EQ(panel().proposalsSection()->reviewPill()->text(), "1 need review");
+    EXPECT_EQ(panel().proposalsSection()->bulkAddButton()->text(), "Add Ready");
 
     // Mara is tracked already: adding her asks first. Cancel leaves everything as it was.
-    AIProposalCardView* mara = panel().proposalCards()[0];
+    AIProposalCardView* mara = panel().proposalsSection()->cards()[0];
     ASSERT_EQ(mara->proposal().displayTitle(), "Mara");
     QTest::mouseClick(mara->addButton(), Qt::LeftButton);
-    QMessageBox* alert = panel().proposalReviewAlert();
+    QMessageBox* alert = panel().proposalsSection()->reviewAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->windowTitle(), "Review Suggestion");
     EXPECT_TRUE(alert->text().contains("\"Mara\" already exists.")) << alert->text().toStdString();
@@ -908,12 +909,12 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     EXPECT_TRUE(titles.contains("Add Anyway") || titles.contains("Add Separate Entry")) << titles.join('|').toStdString();
     alert->button(QMessageBox::Cancel)->click();
     QTest::qWait(30);
-    EXPECT_EQ(panel().proposalCards().size(), 2u);
+    EXPECT_EQ(panel().proposalsSection()->cards().size(), 2u);
     EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
 
     // Update Existing takes the new details into the tracked entry.
-    QTest::mouseClick(panel().proposalCards()[0]->addButton(), Qt::LeftButton);
-    alert = panel().proposalReviewAlert();
+    QTest::mouseClick(panel().proposalsSection()->cards()[0]->addButton(), Qt::LeftButton);
+    alert = panel().proposalsSection()->reviewAlert();
     ASSERT_TRUE(alert);
     for (QAbstractButton* button : alert->buttons())
         if (button->text() == QStringLiteral("Update Existing"))
@@ -923,12 +924,12 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     EXPECT_EQ(panel().actionOutcome()->title, "Existing entry updated");
 
     // The ready one goes in bulk.
-    ASSERT_FALSE(panel().proposalCards().empty());
-    if (panel().bulkAddButton()->isVisible()) {
-        QTest::mouseClick(panel().bulkAddButton(), Qt::LeftButton);
+    ASSERT_FALSE(panel().proposalsSection()->cards().empty());
+    if (panel().proposalsSection()->bulkAddButton()->isVisible()) {
+        QTest::mouseClick(panel().proposalsSection()->bulkAddButton(), Qt::LeftButton);
         EXPECT_EQ(panel().actionOutcome()->title, "1 suggestion added");
     } else {
-        QTest::mouseClick(panel().proposalCards().back()->addButton(), Qt::LeftButton);
+        QTest::mouseClick(panel().proposalsSection()->cards().back()->addButton(), Qt::LeftButton);
         EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
     }
 }
@@ -977,7 +978,7 @@ TEST_F(AIPanelWiringTest, StoryTrackingSendsTheDraftAndADraftBeyondTheContextIsN
     const auto& after = chat().model().activeMessageWindow().messages;
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after[after.size() - 2]->content(), "Track characters, timeline, and relationships from this draft");
-    EXPECT_EQ(panel().proposalCards().size(), 1u);
+    EXPECT_EQ(panel().proposalsSection()->cards().size(), 1u);
 }
 
 TEST_F(AIPanelWiringTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheField)
